@@ -1,0 +1,30 @@
+#include "platform/apppath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString executableFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    // Before a QCoreApplication exists, /proc tells where the executable is.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
+} // namespace
+
+QString AppPath()
+{
+    const QString home = qEnvironmentVariable("PLENVOX_HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(QDir(home).absolutePath());
+    return QDir::cleanPath(executableFolder());
+}
+
+QString appFile(const QString &relative)
+{
+    return AppPath() + QLatin1Char('/') + relative;
+}

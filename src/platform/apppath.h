@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The program folder: the folder of the running executable, or the folder
+// named by PLENVOX_HOME (tests, read-only installations). Every component
+// finds its data, settings and logs below it.
+QString AppPath();
+
+// A path below the program folder ("system/plenvox.pvf" -> "<AppPath>/system/plenvox.pvf").
+QString appFile(const QString &relative);
+
+// Canonical names of the program folder's contents.
+namespace AppNames {
+inline constexpr auto SystemFolder = "system";
+inline constexpr auto AddressLists = "AddressLists";
+inline constexpr auto Templates = "Templates";
+inline constexpr auto Attach = "Attach";
+inline constexpr auto MailEventProfiles = "MailEventProfiles";
+inline constexpr auto Mailboxes = "Mailboxes";
+inline constexpr auto Mailings = "Mailings";
+inline constexpr auto SearchFiles = "Search Files";
+inline constexpr auto Temp = "temp";
+inline constexpr auto SystemDatabase = "system/plenvox.pvf";
+inline constexpr auto SettingsFile = "Plenvox.ini";
+inline constexpr auto SendLog = "sendlog.log";
+inline constexpr auto ErrorLog = "Errors.log";
+} // namespace AppNames

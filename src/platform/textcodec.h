@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Text read from outside: UTF-8 when the bytes are valid UTF-8 (a byte-order
+// mark is dropped), else Windows-1252, the code page of the files this system
+// meets from other programs.
+QString decodeExternalText(const QByteArray &bytes);
+
+// Windows-1252 alone, for sources that declare that code page.
+QString decodeWindows1252(const QByteArray &bytes);
+
+// Every line end (CR LF, lone LF, lone CR) becomes CR LF.
+QString normalizeCrLf(const QString &text);

@@ -1,0 +1,370 @@
+#include "platform/ui/prompt.h"
+
+#include "platform/apppath.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+QString g_programTitle = QStringLiteral("Plenvox");
+PromptResponder *g_responder = nullptr;
+
+QList<int> buttonsOf(int style)
+{
+    switch (style & 0xF) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+QMessageBox::StandardButton standardButton(int vbButton)
+{
+    switch (vbButton) {
+    case vbCancel: return QMessageBox::Cancel;
+    case vbAbort: return QMessageBox::Abort;
+    case vbRetry: return QMessageBox::Retry;
+    case vbIgnore: return QMessageBox::Ignore;
+    case vbYes: return QMessageBox::Yes;
+    case vbNo: return QMessageBox::No;
+    default: return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon iconOf(int style)
+{
+    switch (style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+QString titleOf(const PromptRequest &request)
+{
+    return request.title.isEmpty() ? g_programTitle : request.title;
+}
+
+// Shows the system's real dialogs.
+class DialogResponder final : public PromptResponder
+{
+public:
+    PromptAnswer answer(const PromptRequest &r) override
+    {
+        PromptAnswer a;
+        switch (r.kind) {
+        case PromptKind::Message: a.button = message(r); break;
+        case PromptKind::Input: {
+            bool ok = false;
+            a.text = QInputDialog::getText(r.parent, titleOf(r), r.text, QLineEdit::Normal, r.defaultText, &ok);
+            a.button = ok ? vbOK : vbCancel;
+            break;
+        }
+        case PromptKind::Beep: QApplication::beep(); break;
+        case PromptKind::Help: openHelp(r); break;
+        case PromptKind::OpenFile:
+            a.text = QFileDialog::getOpenFileName(r.parent, r.title, r.directory, qtFileFilter(r.filter));
+            a.button = a.text.isEmpty() ? vbCancel : vbOK;
+            break;
+        case PromptKind::SaveFile: {
+            const QString start = r.defaultText.isEmpty() ? r.directory : r.directory + QLatin1Char('/') + r.defaultText;
+            a.text = QFileDialog::getSaveFileName(r.parent, r.title, start, qtFileFilter(r.filter));
+            a.button = a.text.isEmpty() ? vbCancel : vbOK;
+            break;
+        }
+        case PromptKind::Folder:
+            a.text = QFileDialog::getExistingDirectory(r.parent, r.title, r.directory);
+            a.button = a.text.isEmpty() ? vbCancel : vbOK;
+            break;
+        case PromptKind::Colour:
+            a.colour = QColorDialog::getColor(r.colour, r.parent, r.title);
+            a.button = a.colour.isValid() ? vbOK : vbCancel;
+            break;
+        case PromptKind::Font: {
+            bool ok = false;
+            a.font = QFontDialog::getFont(&ok, r.font, r.parent, r.title);
+            a.button = ok ? vbOK : vbCancel;
+            break;
+        }
+        case PromptKind::Window:
+            if (r.showWindow)
+                a = r.showWindow();
+            break;
+        }
+        return a;
+    }
+
+private:
+    // Windows help files cannot be had: a page of ours stands in where one exists.
+    static void openHelp(const PromptRequest &r)
+    {
+        const QString page = appFile(QStringLiteral("help/") + r.text + QStringLiteral(".html"));
+        const bool safeTopic = !r.text.isEmpty() && !r.text.contains(QLatin1Char('/'));
+        if (safeTopic && QFileInfo::exists(page)) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+            return;
+        }
+        PromptRequest note;
+        note.text = QStringLiteral("Help is not available on this system.");
+        note.style = vbInformation;
+        note.parent = r.parent;
+        message(note);
+    }
+
+    static int message(const PromptRequest &r)
+    {
+        QMessageBox box(iconOf(r.style), titleOf(r), r.text, QMessageBox::NoButton, r.parent);
+        const QList<int> buttons = buttonsOf(r.style);
+        for (int b : buttons)
+            box.addButton(standardButton(b));
+        box.setDefaultButton(standardButton(r.defaultButton()));
+        box.exec();
+        const auto pressed = box.standardButton(box.clickedButton());
+        for (int b : buttons)
+            if (standardButton(b) == pressed)
+                return b;
+        // Closed through the window frame: VB answers Cancel where there is one.
+        return buttons.contains(vbCancel) ? vbCancel : buttons.first();
+    }
+};
+
+// Answers every prompt with its default and writes it to standard error.
+class StderrResponder final : public PromptResponder
+{
+public:
+    PromptAnswer answer(const PromptRequest &r) override
+    {
+        const QByteArray line = describePrompt(r).toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+        PromptAnswer a;
+        switch (r.kind) {
+        case PromptKind::Message: a.button = r.defaultButton(); break;
+        case PromptKind::Input: a.text = r.defaultText; break;
+        case PromptKind::OpenFile:
+        case PromptKind::SaveFile:
+        case PromptKind::Folder:
+        case PromptKind::Colour:
+        case PromptKind::Font:
+        case PromptKind::Window: a.button = vbCancel; break;
+        case PromptKind::Beep:
+        case PromptKind::Help: break;
+        }
+        return a;
+    }
+};
+
+PromptResponder &defaultResponder()
+{
+    static DialogResponder dialogs;
+    static StderrResponder toStderr;
+    if (qEnvironmentVariable("PLENVOX_PROMPTS").compare(QLatin1String("stderr"), Qt::CaseInsensitive) == 0)
+        return toStderr;
+    return dialogs;
+}
+
+QString kindName(PromptKind kind)
+{
+    switch (kind) {
+    case PromptKind::Message: return {};
+    case PromptKind::Input: return QStringLiteral("[input] ");
+    case PromptKind::Beep: return QStringLiteral("[beep] ");
+    case PromptKind::Help: return QStringLiteral("[help] ");
+    case PromptKind::OpenFile: return QStringLiteral("[open file] ");
+    case PromptKind::SaveFile: return QStringLiteral("[save file] ");
+    case PromptKind::Colour: return QStringLiteral("[colour] ");
+    case PromptKind::Font: return QStringLiteral("[font] ");
+    case PromptKind::Folder: return QStringLiteral("[folder] ");
+    case PromptKind::Window: return QStringLiteral("[window] ");
+    }
+    return {};
+}
+
+QString fileAnswer(const PromptAnswer &a)
+{
+    return a.accepted() ? a.text : QString();
+}
+
+} // namespace
+
+int PromptRequest::defaultButton() const
+{
+    const QList<int> buttons = buttonsOf(style);
+    const int index = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
+    return buttons.value(index, buttons.first());
+}
+
+void setPromptResponder(PromptResponder *responder)
+{
+    g_responder = responder;
+}
+
+PromptResponder *promptResponder()
+{
+    return g_responder ? g_responder : &defaultResponder();
+}
+
+void setProgramTitle(const QString &title)
+{
+    g_programTitle = title;
+}
+
+QString programTitle()
+{
+    return g_programTitle;
+}
+
+PromptAnswer ask(const PromptRequest &request)
+{
+    return promptResponder()->answer(request);
+}
+
+QString describePrompt(const PromptRequest &request)
+{
+    QString text = kindName(request.kind) + request.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\r'), QLatin1String("\\n"));
+    return QStringLiteral("PROMPT %1: %2").arg(titleOf(request), text);
+}
+
+QString qtFileFilter(const QString &filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries.append(QStringLiteral("%1 (%2)").arg(parts[i].section(QLatin1String(" ("), 0, 0), patterns));
+    }
+    return entries.join(QLatin1String(";;"));
+}
+
+int MsgBox(const QString &prompt, int style, const QString &title, QWidget *parent)
+{
+    PromptRequest r;
+    r.kind = PromptKind::Message;
+    r.text = prompt;
+    r.style = style;
+    r.title = title;
+    r.parent = parent;
+    return ask(r).button;
+}
+
+std::optional<QString> InputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                                QWidget *parent)
+{
+    PromptRequest r;
+    r.kind = PromptKind::Input;
+    r.text = prompt;
+    r.title = title;
+    r.defaultText = defaultText;
+    r.parent = parent;
+    const PromptAnswer a = ask(r);
+    if (!a.accepted())
+        return std::nullopt;
+    return a.text;
+}
+
+void Beep()
+{
+    PromptRequest r;
+    r.kind = PromptKind::Beep;
+    ask(r);
+}
+
+void ShowHelp(const QString &topic, QWidget *parent)
+{
+    PromptRequest r;
+    r.kind = PromptKind::Help;
+    r.text = topic;
+    r.parent = parent;
+    ask(r);
+}
+
+QString OpenFileDialog(const QString &title, const QString &filter, const QString &directory, QWidget *parent)
+{
+    PromptRequest r;
+    r.kind = PromptKind::OpenFile;
+    r.title = title;
+    r.filter = filter;
+    r.directory = directory;
+    r.parent = parent;
+    return fileAnswer(ask(r));
+}
+
+QString SaveFileDialog(const QString &title, const QString &filter, const QString &directory,
+                       const QString &fileName, QWidget *parent)
+{
+    PromptRequest r;
+    r.kind = PromptKind::SaveFile;
+    r.title = title;
+    r.filter = filter;
+    r.directory = directory;
+    r.defaultText = fileName;
+    r.parent = parent;
+    return fileAnswer(ask(r));
+}
+
+QString FolderDialog(const QString &title, const QString &directory, QWidget *parent)
+{
+    PromptRequest r;
+    r.kind = PromptKind::Folder;
+    r.title = title;
+    r.directory = directory;
+    r.parent = parent;
+    return fileAnswer(ask(r));
+}
+
+std::optional<QColor> ColourDialog(const QColor &initial, QWidget *parent)
+{
+    PromptRequest r;
+    r.kind = PromptKind::Colour;
+    r.colour = initial;
+    r.parent = parent;
+    const PromptAnswer a = ask(r);
+    if (!a.accepted())
+        return std::nullopt;
+    return a.colour;
+}
+
+std::optional<QFont> FontDialog(const QFont &initial, QWidget *parent)
+{
+    PromptRequest r;
+    r.kind = PromptKind::Font;
+    r.font = initial;
+    r.parent = parent;
+    const PromptAnswer a = ask(r);
+    if (!a.accepted())
+        return std::nullopt;
+    return a.font;
+}
+
+PromptAnswer ShowModalWindow(const QString &windowName, const QString &title,
+                             const std::function<PromptAnswer()> &show)
+{
+    PromptRequest r;
+    r.kind = PromptKind::Window;
+    r.text = windowName;
+    r.title = title;
+    r.showWindow = show;
+    return ask(r);
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The prompt seam: every message box, input box, beep, help request and
+// common dialog of the system is asked through here, in the vocabulary of
+// VB's MsgBox. The program shows real dialogs; a test installs a scripted
+// responder; PLENVOX_PROMPTS=stderr answers every prompt with its default
+// and writes it to standard error, so programs can run unattended.
+
+// MsgBox buttons, icons and default button (added together, as in VB).
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+};
+
+// MsgBox answers: the button pressed.
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7,
+};
+
+enum class PromptKind {
+    Message,  // MsgBox
+    Input,    // input box: text, or Cancel
+    Beep,
+    Help,     // help topic requested
+    OpenFile, // common dialogs
+    SaveFile,
+    Colour,
+    Font,
+    Folder,
+    Window,   // a modal window of our own (input box window, summary box, ...)
+};
+
+struct PromptRequest
+{
+    PromptKind kind = PromptKind::Message;
+    QString title;
+    QString text;             // message, input prompt, help topic or window name
+    int style = vbOKOnly;     // Message: MsgBoxStyle sum
+    QString defaultText;      // Input: start text; file dialogs: start file name
+    QString filter;           // file dialogs: "Text (*.txt)|*.txt" or Qt's form
+    QString directory;        // file and folder dialogs: start folder
+    QColor colour;            // Colour: start colour
+    QFont font;               // Font: start font
+    QWidget *parent = nullptr;
+    // Window: shows the window modally and gives its answer (program only).
+    std::function<struct PromptAnswer()> showWindow;
+
+    // The button a Message answers with when nobody is there to press one.
+    int defaultButton() const;
+};
+
+struct PromptAnswer
+{
+    int button = vbOK;  // vbOK or vbCancel for dialogs; the pressed button for messages
+    QString text;       // Input, Window: the text; OpenFile/SaveFile/Folder: the path
+    QStringList files;  // OpenFile with several files
+    QColor colour;
+    QFont font;
+    int value = 0;      // Window: any further number the window answers
+
+    bool accepted() const { return button != vbCancel; }
+};
+
+// Answers prompts. The program's responder shows real dialogs.
+class PromptResponder
+{
+public:
+    virtual ~PromptResponder() = default;
+    virtual PromptAnswer answer(const PromptRequest &request) = 0;
+};
+
+// The responder in charge; nullptr restores the default (real dialogs, or
+// standard error under PLENVOX_PROMPTS=stderr). The caller keeps ownership.
+void setPromptResponder(PromptResponder *responder);
+PromptResponder *promptResponder();
+
+// The program's title, shown by a message box whose title is not given.
+void setProgramTitle(const QString &title);
+QString programTitle();
+
+// Asks the responder in charge.
+PromptAnswer ask(const PromptRequest &request);
+
+// VB's MsgBox: returns the button pressed.
+int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {}, QWidget *parent = nullptr);
+
+// A plain input box: the text typed, or nothing on Cancel.
+std::optional<QString> InputBox(const QString &prompt, const QString &title = {},
+                                const QString &defaultText = {}, QWidget *parent = nullptr);
+
+void Beep();
+
+// Opens help for a topic: a page under help/ in the program folder when one
+// exists for it, else a message that help is not available.
+void ShowHelp(const QString &topic, QWidget *parent = nullptr);
+
+// Common dialogs: an empty text (or nothing) on Cancel.
+QString OpenFileDialog(const QString &title, const QString &filter, const QString &directory = {},
+                       QWidget *parent = nullptr);
+QString SaveFileDialog(const QString &title, const QString &filter, const QString &directory = {},
+                       const QString &fileName = {}, QWidget *parent = nullptr);
+QString FolderDialog(const QString &title, const QString &directory = {}, QWidget *parent = nullptr);
+std::optional<QColor> ColourDialog(const QColor &initial, QWidget *parent = nullptr);
+std::optional<QFont> FontDialog(const QFont &initial, QWidget *parent = nullptr);
+
+// Shows a modal window of our own through the seam: the program runs show(),
+// a test answers for it by name.
+PromptAnswer ShowModalWindow(const QString &windowName, const QString &title,
+                             const std::function<PromptAnswer()> &show);
+
+// One line of a prompt for logs and standard error: "PROMPT <title>: <text>"
+// with line breaks shown as \n.
+QString describePrompt(const PromptRequest &request);
+
+// Turns a VB common-dialog filter ("Text Files (*.txt)|*.txt|All (*.*)|*.*")
+// into Qt's form; a filter already in Qt's form is returned as it is.
+QString qtFileFilter(const QString &filter);

@@ -1,0 +1,24 @@
+#include "platform/timescale.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(TimeScale, ScalesOnlyLongIntervals)
+{
+    setTimeScale(0.001);
+    EXPECT_EQ(scaledInterval(0), 0);
+    EXPECT_EQ(scaledInterval(50), 50);
+    EXPECT_EQ(scaledInterval(30000), 30);
+    EXPECT_EQ(scaledInterval(60000), 60);
+    setTimeScale(1.0);
+    EXPECT_EQ(scaledInterval(30000), 30000);
+}
+
+TEST(TimeScale, WaitUntilRunsTheLoop)
+{
+    bool fired = false;
+    QTimer::singleShot(5, [&] { fired = true; });
+    EXPECT_TRUE(waitUntil([&] { return fired; }, 5000));
+    EXPECT_FALSE(waitUntil([] { return false; }, 10));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/ui/prompt.h"
+
+#include <QList>
+
+#include <deque>
+
+// A prompt responder for tests: answers in turn with the answers the test
+// gave, records every prompt, and fails the test on a prompt it has no
+// answer for (naming the prompt's text). Installed for its own lifetime.
+class ScriptedPrompts : public PromptResponder
+{
+public:
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+
+    // Queue answers, in the order the prompts will come.
+    ScriptedPrompts &button(int vbButton);
+    ScriptedPrompts &text(const QString &typed);      // Input / Window: OK with this text
+    ScriptedPrompts &file(const QString &path);       // file or folder dialog: OK with this path
+    ScriptedPrompts &cancel();
+    ScriptedPrompts &answer(const PromptAnswer &a);
+
+    // Beeps and help requests are recorded but need no answer.
+    PromptAnswer answer(const PromptRequest &request) override;
+
+    const QList<PromptRequest> &asked() const { return m_asked; }
+    // The texts of the message boxes shown so far.
+    QStringList messages() const;
+    qsizetype pending() const { return qsizetype(m_answers.size()); }
+
+private:
+    std::deque<PromptAnswer> m_answers;
+    QList<PromptRequest> m_asked;
+};
