@@ -15,3 +15,12 @@ function(plenvox_add_test name)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PLENVOX_SOURCE_DIR=${CMAKE_SOURCE_DIR};PLENVOX_BIN_DIR=${PLENVOX_BIN_DIR}"
       TIMEOUT 300)
 endfunction()
+
+# plenvox_folder_test(<name> [LIBS <targets...>])
+# One test binary for a test folder: every *_test.cpp in it, plus any helper
+# sources (*.cpp without the suffix) the folder keeps beside them.
+function(plenvox_folder_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  plenvox_add_test(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
+endfunction()
