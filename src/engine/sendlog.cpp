@@ -1,0 +1,173 @@
+#include "engine/sendlog.h"
+
+#include "platform/apppath.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+const QString Ruler = QStringLiteral("***********************************************************");
+
+// Log labels are 23 characters wide, the window's statistics labels 19.
+QString logLabel(const QString &label)
+{
+    return QString(QStringLiteral("*** ") + label).leftJustified(23, QLatin1Char(' '));
+}
+
+QString windowLabel(const QString &label)
+{
+    return label.leftJustified(19, QLatin1Char(' '));
+}
+
+// Dates and times of the log in the fixed en-US short forms.
+QString logDate(const QDateTime &when)
+{
+    return when.date().toString(QStringLiteral("M/d/yyyy"));
+}
+
+QString logTime(const QDateTime &when)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(when.time(), QStringLiteral("h:mm:ss AP"));
+}
+
+QStringList rulers(int count)
+{
+    return QStringList(count, Ruler);
+}
+
+} // namespace
+
+qint32 SendStatistics::elapsedSeconds() const
+{
+    if (!start.isValid() || !end.isValid())
+        return 0;
+    return qint32(start.secsTo(end));
+}
+
+float SendStatistics::messagesPerSecond() const
+{
+    return float(double(totalSent) / double(std::max(elapsedSeconds(), 1)));
+}
+
+float SendStatistics::bytesPerSecond() const
+{
+    return float(double(totalSent) * double(messageSize) / double(std::max(elapsedSeconds(), 1)));
+}
+
+QString szTrimCRLF(const QString &szString)
+{
+    if (szString.endsWith(QStringLiteral("\r\n")))
+        return szString.chopped(2);
+    if (szString.endsWith(QLatin1Char('\r')) || szString.endsWith(QLatin1Char('\n')))
+        return szString.chopped(1);
+    return szString;
+}
+
+QString rateText(float rate)
+{
+    return QString::number(double(rate), 'g', 7).toUpper();
+}
+
+QString externalMailerVersion(int major, int minor, int revision)
+{
+    return QStringLiteral("External Mailer v%1.%2.%3")
+        .arg(major)
+        .arg(minor)
+        .arg(revision == 0 ? QString() : QString::number(revision));
+}
+
+QStringList sendLogStartBlock(const SendLogMailing &mailing, const QDateTime &start)
+{
+    QStringList lines{QString(), QString()};
+    lines << rulers(3) << QStringLiteral("*** MAILING STARTS HERE ") << rulers(2);
+    lines << logLabel(QStringLiteral("Date:")) + logDate(start) << logLabel(QStringLiteral("Time:")) + logTime(start);
+    lines << rulers(2);
+    lines << logLabel(QStringLiteral("Group:")) + mailing.group
+          << logLabel(QStringLiteral("Message:")) + mailing.message
+          << logLabel(QStringLiteral("Mailing List:")) + mailing.list
+          << logLabel(QStringLiteral("Delivery Options:")) + mailing.deliveryOptions;
+    lines << rulers(2);
+    lines << logLabel(QStringLiteral("SMTP Server:")) + mailing.server
+          << logLabel(QStringLiteral("SMTP Port:")) + QString::number(mailing.port)
+          << logLabel(QStringLiteral("From Address:")) + mailing.from;
+    lines << rulers(2) << logLabel(QStringLiteral("Product Version:")) + mailing.productVersion << rulers(3)
+          << QString();
+    return lines;
+}
+
+QStringList sendLogEndBlock(const SendStatistics &stats)
+{
+    QStringList lines = rulers(3);
+    lines << QStringLiteral("*** MAILING ENDS HERE ") << rulers(2);
+    lines << logLabel(QStringLiteral("Date:")) + logDate(stats.end)
+          << logLabel(QStringLiteral("Time:")) + logTime(stats.end);
+    lines << rulers(2);
+    lines << logLabel(QStringLiteral("Total Sent:")) + QString::number(stats.totalSent)
+          << logLabel(QStringLiteral("Total Passed:")) + QString::number(stats.totalPassed)
+          << logLabel(QStringLiteral("Total Failed:")) + QString::number(stats.totalFailed);
+    lines << rulers(2);
+    lines << logLabel(QStringLiteral("Message Size:")) + QString::number(stats.messageSize) + QStringLiteral(" bytes")
+          << logLabel(QStringLiteral("Messages / Sec:")) + rateText(stats.messagesPerSecond()) +
+                 QStringLiteral(" (Approx)")
+          << logLabel(QStringLiteral("bytes / Sec:")) + rateText(stats.bytesPerSecond()) + QStringLiteral(" (Approx)");
+    lines << rulers(3);
+    return lines;
+}
+
+QStringList sendStatisticsLines(const SendStatistics &stats)
+{
+    return {
+        QStringLiteral("Mailing Statistics"),
+        windowLabel(QStringLiteral("Total Time:")) + QString::number(stats.elapsedSeconds()) +
+            QStringLiteral(" Seconds"),
+        windowLabel(QStringLiteral("Total Sent:")) + QString::number(stats.totalSent),
+        windowLabel(QStringLiteral("Total Passed:")) + QString::number(stats.totalPassed),
+        windowLabel(QStringLiteral("Total Failed:")) + QString::number(stats.totalFailed),
+        windowLabel(QStringLiteral("Message Size:")) + QString::number(stats.messageSize) + QStringLiteral(" bytes"),
+        windowLabel(QStringLiteral("Messages / Sec:")) + rateText(stats.messagesPerSecond()) +
+            QStringLiteral(" (Approx)"),
+        windowLabel(QStringLiteral("bytes / Sec:")) + rateText(stats.bytesPerSecond()) + QStringLiteral(" (Approx)"),
+    };
+}
+
+SendLog::SendLog(const QString &path)
+    : m_file(path.isEmpty() ? appFile(QString::fromLatin1(AppNames::SendLog)) : path)
+{
+    open();
+    shrinkIfTooLong();
+}
+
+SendLog::~SendLog() = default;
+
+bool SendLog::open()
+{
+    // Unbuffered appends: each line reaches the file in one write, so the
+    // lines of senders running side by side never cut into each other.
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+}
+
+void SendLog::shrinkIfTooLong()
+{
+    if (!m_file.isOpen() && !open())
+        return;
+    // Another process may have begun the file again: look at the file on
+    // disk, not at this handle's position.
+    if (QFileInfo(m_file.fileName()).size() <= MaxSize)
+        return;
+    m_file.close();
+    QFile::remove(m_file.fileName());
+    open();
+}
+
+bool SendLog::writeLines(const QStringList &lines)
+{
+    if (!m_file.isOpen() && !open())
+        return false;
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return m_file.write(bytes) == bytes.size();
+}

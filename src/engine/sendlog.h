@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+// The send log: one text file in the program folder that the engine of the
+// main program and of every unattended sender append to. A start block names
+// the mailing, one line follows per step and per exchange with the server, and
+// an end block gives the totals and rates.
+
+// The names and connection settings of a mailing, for the start block.
+struct SendLogMailing
+{
+    QString group;
+    QString message;
+    QString list;
+    QString deliveryOptions;
+    QString server;
+    int port = 25;
+    QString from;
+    QString productVersion; // the text after "*** Product Version:   "
+};
+
+// The counts and times of a mailing, for the end block and the window's
+// statistics lines.
+struct SendStatistics
+{
+    QDateTime start;
+    QDateTime end;
+    qint32 totalSent = 0;
+    qint32 totalPassed = 0;
+    qint32 totalFailed = 0;
+    qint32 messageSize = 0;
+
+    qint32 elapsedSeconds() const;
+    // A mailing that ended within the second it began counts as one second,
+    // so the rates always have a value.
+    float messagesPerSecond() const;
+    float bytesPerSecond() const;
+};
+
+// The text without one trailing CR LF, or else without one trailing CR or LF.
+QString szTrimCRLF(const QString &szString);
+
+// A single-precision rate in its shortest decimal form (up to 7 digits).
+QString rateText(float rate);
+
+// The product version text of the unattended sender: "External Mailer v4.1."
+// for revision 0, "External Mailer v4.1.2" otherwise.
+QString externalMailerVersion(int major, int minor, int revision);
+
+QStringList sendLogStartBlock(const SendLogMailing &mailing, const QDateTime &start);
+QStringList sendLogEndBlock(const SendStatistics &stats);
+// The lines the send window shows after the end block.
+QStringList sendStatisticsLines(const SendStatistics &stats);
+
+class SendLog
+{
+  public:
+    // The file past which the log is begun again.
+    static constexpr qint64 MaxSize = 3000000;
+
+    // Opens the log for appending (sendlog.log in the program folder unless
+    // another file is named) and begins it again when it is too long.
+    explicit SendLog(const QString &path = {});
+    ~SendLog();
+
+    SendLog(const SendLog &) = delete;
+    SendLog &operator=(const SendLog &) = delete;
+
+    QString path() const { return m_file.fileName(); }
+
+    // Writes each text as one line ended by CR LF. Returns false when the
+    // file cannot be written.
+    bool writeLines(const QStringList &lines);
+    bool writeLine(const QString &line) { return writeLines({line}); }
+
+    // Deletes the file and begins it again when it has grown past MaxSize.
+    void shrinkIfTooLong();
+
+  private:
+    bool open();
+
+    QFile m_file;
+};

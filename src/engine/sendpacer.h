@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/waitdepth.h"
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+// The delivery options that slow a mailing down: a delay before every message
+// and a pause of some minutes after every block of messages.
+struct PacingOptions
+{
+    bool bInsertTimeDelay = false;
+    qint32 TimeDelay = 0; // tenths of a second
+    bool bTimedBlocks = false;
+    qint32 TimedBlockSize = 0; // recipients per block
+    qint16 TimeIncrement = 0;  // minutes of pause
+};
+
+// What the pacer asks of the send session it slows down.
+class PacedSession
+{
+  public:
+    virtual ~PacedSession() = default;
+    virtual void logLine(const QString &line) = 0;
+    virtual void sayQuit() = 0;
+    // Opens the connection again after a pause; the session starts over.
+    virtual void reconnect() = 0;
+    // Ends the conversation of a stopped mailing, without QUIT.
+    virtual void disconnectStopped() = 0;
+    virtual void abortMailing() = 0;
+};
+
+// Decides, each time the server is ready for the next message, whether the
+// mailing goes on, waits for its delay, pauses for the user, pauses between
+// blocks or disconnects because it was stopped. It drives the two timers the
+// send window lends for the delay and the block pause.
+class SendPacer : public QObject
+{
+    Q_OBJECT
+
+  public:
+    SendPacer(PacedSession &session, WaitDepth &waits, QTimer *tmrPauseEachMessage, QTimer *tmrPauseInBlocks,
+              QObject *parent = nullptr);
+
+    bool Paused() const { return m_paused; }
+    void setPaused(bool paused) { m_paused = paused; }
+    bool Stopped() const { return m_stopped; }
+    void setStopped(bool stopped) { m_stopped = stopped; }
+
+    // A new mailing: the flags are cleared and the options taken.
+    void begin(const PacingOptions &options);
+
+    // The beginning of every Ready. True when the next message is to be
+    // prepared now (after its delay); false when Ready ends here.
+    bool beginReady(qint32 totalSent);
+
+    int pauseMinutes() const { return m_pauseMinutes; }
+    bool afterBlockPause() const { return m_afterBlockPause; }
+
+  private:
+    bool blockPauseDue(qint32 totalSent) const;
+    void beginBlockPause();
+    void waitForDelay();
+    void PauseMailing();
+    void tmrPauseEachMessage_Timer();
+    void tmrPauseInBlocks_Timer();
+
+    PacedSession &m_session;
+    WaitDepth &m_waits;
+    QTimer *m_tmrPauseEachMessage;
+    QTimer *m_tmrPauseInBlocks;
+    PacingOptions m_options;
+    bool m_paused = false;
+    bool m_stopped = false;
+    bool m_delayElapsed = false;
+    bool m_afterBlockPause = false;
+    int m_pauseMinutes = 0;
+};

@@ -1,0 +1,129 @@
+#include "engine/sendlog.h"
+
+#include "support/testhome.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(SendLogText, TrimsOneLineEnd)
+{
+    const struct
+    {
+        QString in, out;
+    } cases[] = {
+        {"", ""},
+        {"RCPT TO: <a@b.c>\r\n", "RCPT TO: <a@b.c>"},
+        {"x\r\n\r\n", "x\r\n"},
+        {"x\r", "x"},
+        {"x\n", "x"},
+        {"x\n\r", "x\n"},
+        {"x", "x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(szTrimCRLF(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(SendLogText, ProductVersionDropsARevisionOfZero)
+{
+    EXPECT_EQ(externalMailerVersion(4, 1, 0), "External Mailer v4.1.");
+    EXPECT_EQ(externalMailerVersion(4, 1, 2), "External Mailer v4.1.2");
+}
+
+TEST(SendLogText, StartBlockLayout)
+{
+    SendLogMailing mailing{"News",
+                           "Autumn",
+                           "Customers",
+                           "Default Delivery Options",
+                           "mail.example.com",
+                           2525,
+                           "me@example.com",
+                           "External Mailer v1.0."};
+    const QStringList lines = sendLogStartBlock(mailing, QDateTime(QDate(2026, 3, 4), QTime(14, 5, 9)));
+    ASSERT_EQ(lines.size(), 28);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[2], QString(59, '*'));
+    EXPECT_EQ(lines[5], "*** MAILING STARTS HERE ");
+    EXPECT_EQ(lines[8], "*** Date:              3/4/2026");
+    EXPECT_EQ(lines[9], "*** Time:              2:05:09 PM");
+    EXPECT_EQ(lines[12], "*** Group:             News");
+    EXPECT_EQ(lines[15], "*** Delivery Options:  Default Delivery Options");
+    EXPECT_EQ(lines[19], "*** SMTP Port:         2525");
+    EXPECT_EQ(lines[23], "*** Product Version:   External Mailer v1.0.");
+    EXPECT_EQ(lines[26], QString(59, '*'));
+    EXPECT_EQ(lines[27], "");
+}
+
+TEST(SendLogText, EndBlockAndStatisticsAcrossMidnight)
+{
+    SendStatistics stats;
+    stats.start = QDateTime(QDate(2026, 1, 31), QTime(23, 59, 50));
+    stats.end = QDateTime(QDate(2026, 2, 1), QTime(0, 0, 10));
+    stats.totalSent = 30;
+    stats.totalPassed = 29;
+    stats.totalFailed = 1;
+    stats.messageSize = 1000;
+    EXPECT_EQ(stats.elapsedSeconds(), 20);
+
+    const QStringList end = sendLogEndBlock(stats);
+    ASSERT_EQ(end.size(), 21);
+    EXPECT_EQ(end[3], "*** MAILING ENDS HERE ");
+    EXPECT_EQ(end[6], "*** Date:              2/1/2026");
+    EXPECT_EQ(end[7], "*** Time:              12:00:10 AM");
+    EXPECT_EQ(end[10], "*** Total Sent:        30");
+    EXPECT_EQ(end[15], "*** Message Size:      1000 bytes");
+    EXPECT_EQ(end[16], "*** Messages / Sec:    1.5 (Approx)");
+    EXPECT_EQ(end[17], "*** bytes / Sec:       1500 (Approx)");
+
+    EXPECT_EQ(sendStatisticsLines(stats),
+              (QStringList{"Mailing Statistics", "Total Time:        20 Seconds", "Total Sent:        30",
+                           "Total Passed:      29", "Total Failed:      1", "Message Size:      1000 bytes",
+                           "Messages / Sec:    1.5 (Approx)", "bytes / Sec:       1500 (Approx)"}));
+}
+
+TEST(SendLogText, ElapsedTimeOfZeroStillGivesRates)
+{
+    SendStatistics stats;
+    stats.start = stats.end = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+    stats.totalSent = 3;
+    stats.messageSize = 7;
+    EXPECT_EQ(stats.elapsedSeconds(), 0);
+    EXPECT_EQ(rateText(stats.messagesPerSecond()), "3");
+    EXPECT_EQ(rateText(stats.bytesPerSecond()), "21");
+    EXPECT_EQ(rateText(1.0f / 3.0f), "0.3333333");
+}
+
+TEST_F(HomeTest, SendLogAppendsLinesWithCrLf)
+{
+    home.write("sendlog.log", "earlier\r\n");
+    {
+        SendLog log;
+        EXPECT_EQ(log.path(), home.file("sendlog.log"));
+        EXPECT_TRUE(log.writeLine("S: 250-first\r\n250 second"));
+        EXPECT_TRUE(log.writeLines({"a", "b"}));
+    }
+    EXPECT_EQ(readAll(home.file("sendlog.log")), "earlier\r\nS: 250-first\r\n250 second\r\na\r\nb\r\n");
+}
+
+TEST_F(HomeTest, SendLogBeginsAgainOnlyPastItsLimit)
+{
+    for (const qint64 size : {SendLog::MaxSize, SendLog::MaxSize + 1}) {
+        home.write("sendlog.log", QByteArray(size, 'x'));
+        SendLog log;
+        log.shrinkIfTooLong();
+        log.writeLine("next");
+        const qint64 expected = size > SendLog::MaxSize ? 6 : size + 6;
+        EXPECT_EQ(QFileInfo(home.file("sendlog.log")).size(), expected) << size;
+    }
+}
