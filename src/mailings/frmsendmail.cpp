@@ -1,0 +1,134 @@
+#include "mailings/frmsendmail.h"
+
+#include "mailings/sendwindowimages.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *addNamedRow(QFormLayout *form, const QString &caption, const QString &name, const QString &text = {})
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(name);
+    form->addRow(caption, label);
+    return label;
+}
+
+} // namespace
+
+frmSendMail::frmSendMail(SendWindowSetup setup, QWidget *parent)
+    : QDialog(parent)
+    , m_controller(std::move(setup))
+{
+    setObjectName(QStringLiteral("frmSendMail"));
+    setWindowTitle(m_controller.setup().unattended ? QStringLiteral("Plenvox Mailer") : QStringLiteral("Send Mailing"));
+    buildControls();
+    connect(&m_controller, &SendWindowController::changed, this, &frmSendMail::refresh);
+    connect(&m_controller, &SendWindowController::closeAgain, this, &QWidget::close);
+    m_controller.load();
+    refresh();
+}
+
+frmSendMail::~frmSendMail() = default;
+
+void frmSendMail::buildControls()
+{
+    const SendWindowSetup &setup = m_controller.setup();
+    auto *names = new QFormLayout;
+    addNamedRow(names, QStringLiteral("Delivery Options:"), QStringLiteral("lblMailOptions"), setup.MailOptionsName);
+    addNamedRow(names, QStringLiteral("Plenvox Group:"), QStringLiteral("lblPlenvox"), setup.Plenvox);
+    addNamedRow(names, QStringLiteral("Mailing List:"), QStringLiteral("lblList"), setup.AddrListName);
+    addNamedRow(names, QStringLiteral("Message:"), QStringLiteral("lblMsg"), setup.MsgName);
+
+    auto *progress = new QFormLayout;
+    m_lblMsgCount = addNamedRow(progress, QStringLiteral("Sent:"), QStringLiteral("lblMsgCount"));
+    m_lblFailedCount = addNamedRow(progress, QStringLiteral("Failed:"), QStringLiteral("lblFailedCount"));
+    m_lblConnectionStatus = addNamedRow(progress, QStringLiteral("Connection:"), QStringLiteral("lblConnectionStatus"));
+    m_lblMailingStatus = addNamedRow(progress, QStringLiteral("Mailing Status:"), QStringLiteral("lblMailingStatus"));
+
+    m_image1 = new QLabel;
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    auto *buttons = new QHBoxLayout;
+    const QString captions[3] = {QStringLiteral("Send"), QStringLiteral("Pause"), QStringLiteral("Stop")};
+    for (int index = 0; index < 3; ++index) {
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("cmdSend_") + QString::number(index));
+        button->setText(captions[index]);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(32, 32));
+        connect(button, &QToolButton::clicked, this, [this, index] {
+            m_lstMailing->setFocus();
+            m_controller.cmdSend(index);
+        });
+        buttons->addWidget(button);
+        m_cmdSend[size_t(index)] = button;
+    }
+    buttons->addStretch();
+    buttons->addWidget(m_image1);
+
+    m_lstMailing = new QListView;
+    m_lstMailing->setObjectName(QStringLiteral("lstMailing"));
+    m_lstMailing->setModel(m_controller.lstMailing());
+    m_lstMailing->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lstMailing->setUniformItemSizes(true);
+    connect(m_controller.lstMailing(), &QAbstractItemModel::rowsInserted, m_lstMailing, &QListView::scrollToBottom);
+
+    m_cmdClose = new QPushButton(QStringLiteral("&Close"));
+    m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    connect(m_cmdClose, &QPushButton::clicked, this, &frmSendMail::CloseSendWindow);
+
+    auto *top = new QHBoxLayout;
+    top->addLayout(names);
+    top->addLayout(progress);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    layout->addWidget(m_lstMailing, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_cmdClose);
+    layout->addLayout(bottom);
+    resize(560, 420);
+}
+
+void frmSendMail::refresh()
+{
+    for (int index = 0; index < 3; ++index)
+        m_cmdSend[size_t(index)]->setIcon(sendWindowImage(m_controller.buttonPicture(index)));
+    m_image1->setPixmap(sendWindowImage(m_controller.image1()).pixmap(32, 32));
+    m_cmdClose->setEnabled(m_controller.closeEnabled());
+    m_lblMsgCount->setText(m_controller.msgCount());
+    m_lblFailedCount->setText(m_controller.failedCount());
+    m_lblConnectionStatus->setText(m_controller.connectionStatus());
+    m_lblMailingStatus->setText(m_controller.mailingStatus());
+}
+
+void frmSendMail::CloseSendWindow()
+{
+    hide();
+    close();
+}
+
+void frmSendMail::closeEvent(QCloseEvent *event)
+{
+    if (m_controller.requestClose()) {
+        event->accept();
+        done(QDialog::Accepted);
+    } else {
+        event->ignore();
+    }
+}
+
+void frmSendMail::reject()
+{
+    // Escape closes the window through the same checks as its frame.
+    close();
+}

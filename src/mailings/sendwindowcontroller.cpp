@@ -1,0 +1,257 @@
+#include "mailings/sendwindowcontroller.h"
+
+#include "mailings/sendwindowimages.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+namespace {
+
+constexpr int BadFileName = 52;
+
+const QString BadFileNameMessage = QStringLiteral(
+    "Windows complained of an invalid file name.  In this case the error may be due to accessing a drive letter "
+    "assigned to a device which is not ready, for instance an empty ZIP drive or CD-ROM drive.");
+
+// The command table: the next state for each state and button.
+enuSendState nextState(enuSendState state, int button)
+{
+    static const enuSendState table[4][3] = {
+        /* SEND_IDLE    */ {SEND_RUNNING, SEND_IDLE, SEND_IDLE},
+        /* SEND_RUNNING */ {SEND_RUNNING, SEND_PAUSED, SEND_STOPPED},
+        /* SEND_PAUSED  */ {SEND_RUNNING, SEND_RUNNING, SEND_STOPPED},
+        /* SEND_STOPPED */ {SEND_RUNNING, SEND_STOPPED, SEND_STOPPED},
+    };
+    if (button < 0 || button > 2)
+        return state;
+    return table[state][button];
+}
+
+} // namespace
+
+SendWindowController::SendWindowController(SendWindowSetup setup, QObject *parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+{
+    m_tmrWiz.setObjectName(QStringLiteral("tmrWiz"));
+    m_tmrImages.setObjectName(QStringLiteral("tmrImages"));
+    m_tmrPauseMsgs.setObjectName(QStringLiteral("tmrPauseMsgs"));
+    m_tmrPauseBlocks.setObjectName(QStringLiteral("tmrPauseBlocks"));
+    m_tmrState.setObjectName(QStringLiteral("tmrState"));
+    m_tmrWiz.setInterval(250);
+    m_tmrImages.setInterval(250);
+    m_tmrState.setInterval(1000);
+    connect(&m_tmrWiz, &QTimer::timeout, this, &SendWindowController::tmrWiz_Timer);
+    connect(&m_tmrImages, &QTimer::timeout, this, &SendWindowController::tmrImages_Timer);
+}
+
+SendWindowController::~SendWindowController()
+{
+    releaseEngine();
+}
+
+void SendWindowController::load()
+{
+    m_sendState = SEND_IDLE;
+    if (m_setup.createEngine)
+        m_engine = m_setup.createEngine(*this);
+    connectEngine();
+    SetSendState();
+    clearMailingList();
+    m_mailingStatus.clear();
+    if (m_engine) {
+        m_engine->setStopped(true);
+        m_engine->setPaused(false);
+    }
+    emit changed();
+}
+
+void SendWindowController::connectEngine()
+{
+    if (!m_engine)
+        return;
+    SendEngine *engine = m_engine.get();
+    connect(engine, &SendEngine::CounterUpdate, this, [this](qint32 nSent, qint32 nFailed) {
+        m_msgCount = QString::number(nSent);
+        m_failedCount = QString::number(nFailed);
+        emit changed();
+    });
+    connect(engine, &SendEngine::ReenableSendButton, this, &SendWindowController::SMTP1_stopped);
+    connect(engine, &SendEngine::MailOutComplete, this, &SendWindowController::SMTP1_stopped);
+    connect(engine, &SendEngine::MessageSent, this, [this](qint32 counter) {
+        m_mailingStatus = QString::number(counter) + QStringLiteral(" messages sent.");
+        emit changed();
+    });
+    connect(engine, &SendEngine::ResultString, this, [this](const QString &text) {
+        m_mailingStatus = text;
+        emit changed();
+    });
+    connect(engine, &SendEngine::sckState, this, [this](const QString &state) {
+        m_connectionStatus = state;
+        emit changed();
+    });
+    connect(engine, &SendEngine::waitsEnded, this, [this] {
+        if (m_closePending)
+            QMetaObject::invokeMethod(this, &SendWindowController::closeAgain, Qt::QueuedConnection);
+    });
+}
+
+void SendWindowController::SMTP1_stopped()
+{
+    m_sendState = SEND_STOPPED;
+    SetSendState();
+}
+
+void SendWindowController::cmdSend(int Index)
+{
+    m_sendState = nextState(m_sendState, Index);
+    SetSendState();
+}
+
+void SendWindowController::setButtonPictures(const QString &send, const QString &pause, const QString &stop)
+{
+    m_buttonPictures = {send, pause, stop};
+}
+
+void SendWindowController::SetSendState()
+{
+    bool start = false;
+    switch (m_sendState) {
+    case SEND_IDLE:
+    case SEND_STOPPED:
+        if (m_sendState == SEND_IDLE)
+            setButtonPictures(QStringLiteral("send_off"), QStringLiteral("pause_off"), QStringLiteral("stop_off"));
+        else
+            setButtonPictures(QStringLiteral("send_off"), QStringLiteral("pause_off"), QStringLiteral("stop_on"));
+        m_image1 = QStringLiteral("wiz_4");
+        m_tmrImages.stop();
+        mbAnimate = false;
+        if (m_engine) {
+            m_engine->setStopped(true);
+            m_engine->setPaused(false);
+        }
+        m_closeEnabled = true;
+        break;
+    case SEND_RUNNING:
+        setButtonPictures(QStringLiteral("send_on"), QStringLiteral("pause_off"), QStringLiteral("stop_off"));
+        mnWizFrame = 1;
+        m_tmrImages.stop();
+        mbAnimate = true;
+        start = m_engine && m_engine->Stopped();
+        if (m_engine) {
+            m_engine->setPaused(false);
+            m_engine->setStopped(false);
+        }
+        m_closeEnabled = false;
+        break;
+    case SEND_PAUSED:
+        setButtonPictures(QStringLiteral("send_pause"), QStringLiteral("pause_on"), QStringLiteral("stop_off"));
+        m_image1 = QStringLiteral("wiz_4");
+        mbBlinkOn = true;
+        m_tmrImages.start();
+        mbAnimate = false;
+        if (m_engine) {
+            m_engine->setPaused(true);
+            m_engine->setStopped(false);
+        }
+        m_closeEnabled = false;
+        break;
+    }
+    // The run starts after the running state is in place: a refusal comes
+    // back as ReenableSendButton during the start and then leaves the
+    // stopped state, with the engine stopped and Close enabled.
+    if (start)
+        StartMailing();
+    if (mbAnimate)
+        m_tmrWiz.start();
+    else
+        m_tmrWiz.stop();
+    emit changed();
+}
+
+void SendWindowController::StartMailing()
+{
+    m_msgCount = QStringLiteral("0");
+    m_failedCount = QStringLiteral("0");
+    emit changed();
+    try {
+        const SendDeliveryAddresses options =
+            m_setup.loadDeliveryOptions ? m_setup.loadDeliveryOptions() : SendDeliveryAddresses{};
+        const QString from = options.From.trimmed().isEmpty() ? QString() : options.From;
+        QString server = options.SmtpServer.trimmed();
+        if (server.isEmpty() && !m_setup.unattended)
+            server = m_setup.fallbackMailServer;
+        m_engine->sendEmailToList(from, options.ErrorsTo, options.ReplyTo, options.X_URL, server);
+    } catch (const VbError &error) {
+        if (error.number() == BadFileName)
+            MsgBox(BadFileNameMessage, vbOKOnly);
+        else
+            MsgBox(QString::number(error.number()) + QStringLiteral(". ") + error.description(), vbOKOnly | vbCritical);
+    }
+}
+
+void SendWindowController::AddMailed(const QString &SendStr, bool bPicture, bool bPass)
+{
+    if (m_lstMailing.rowCount() > MaxMailingLines)
+        m_lstMailing.clear();
+    auto *item = new QStandardItem(SendStr);
+    item->setEditable(false);
+    if (bPicture) {
+        const QString picture = bPass ? QStringLiteral("Ok") : QStringLiteral("Fail");
+        item->setData(picture, PictureRole);
+        item->setIcon(sendWindowImage(picture));
+    }
+    m_lstMailing.appendRow(item);
+}
+
+void SendWindowController::clearMailingList()
+{
+    m_lstMailing.clear();
+}
+
+void SendWindowController::tmrImages_Timer()
+{
+    // The Stop picture does not blink.
+    if (mbBlinkOn)
+        setButtonPictures(QStringLiteral("send_off"), QStringLiteral("pause_off"), m_buttonPictures[2]);
+    else
+        setButtonPictures(QStringLiteral("send_pause"), QStringLiteral("pause_on"), m_buttonPictures[2]);
+    mbBlinkOn = !mbBlinkOn;
+    emit changed();
+}
+
+void SendWindowController::tmrWiz_Timer()
+{
+    if (mnWizFrame >= 1 && mnWizFrame <= 6) {
+        m_image1 = QStringLiteral("wiz_") + QString::number(mnWizFrame);
+        mnWizFrame = mnWizFrame % 6 + 1;
+        emit changed();
+    }
+}
+
+bool SendWindowController::requestClose()
+{
+    if (m_engine && m_engine->inWait()) {
+        // The engine is inside one of its own event loops: stop the mailing
+        // and release the engine once that loop has returned.
+        if (m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED)
+            cmdSend(2);
+        m_closePending = true;
+        return false;
+    }
+    if (m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED)
+        cmdSend(2);
+    m_closePending = false;
+    releaseEngine();
+    return true;
+}
+
+void SendWindowController::releaseEngine()
+{
+    if (!m_engine)
+        return;
+    m_engine->disconnect(this);
+    m_engine.reset();
+    m_tmrState.stop();
+    m_tmrPauseMsgs.stop();
+    m_tmrPauseBlocks.stop();
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "engine/sendengine.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+// The states of the send window.
+enum enuSendState : int {
+    SEND_IDLE = 0,
+    SEND_RUNNING = 1,
+    SEND_PAUSED = 2,
+    SEND_STOPPED = 3,
+};
+
+// The delivery options the send window hands the engine at every start.
+struct SendDeliveryAddresses
+{
+    QString From;
+    QString ErrorsTo;
+    QString ReplyTo;
+    QString X_URL;
+    QString SmtpServer;
+};
+
+// What a send window is told when it is made: which program it serves, the
+// names of the current mailing, how it loads the mailing's delivery options
+// afresh at every start and how it creates its engine.
+struct SendWindowSetup
+{
+    bool unattended = false; // the unattended sender's window ("Plenvox Mailer")
+    QString MailOptionsName;
+    QString Plenvox; // the mailing group
+    QString AddrListName;
+    QString MsgName;
+    // Loads the mailing's set of delivery options into a fresh program-wide
+    // delivery-options object and returns what the engine is started with.
+    std::function<SendDeliveryAddresses()> loadDeliveryOptions;
+    // The main program's MailServer setting, for sets that name no server.
+    QString fallbackMailServer;
+    std::function<std::unique_ptr<SendEngine>(SendWindowHost &)> createEngine;
+};
+
+// The rules of the send window, callable without a click: its send, pause
+// and stop states, what each state shows, the start of a mailing and the
+// engine's events. The widget frmSendMail is a view over it.
+class SendWindowController : public QObject, public SendWindowHost
+{
+    Q_OBJECT
+
+  public:
+    // Result lines past this count empty the list first.
+    static constexpr int MaxMailingLines = 5000;
+    // Roles of lstMailing's items beside the text.
+    static constexpr int PictureRole = Qt::UserRole + 1;
+
+    explicit SendWindowController(SendWindowSetup setup, QObject *parent = nullptr);
+    ~SendWindowController() override;
+
+    // Loading: the engine is created and the window shows the idle state.
+    void load();
+
+    // The three command buttons: 0 Send, 1 Pause, 2 Stop.
+    void cmdSend(int Index);
+    // The unattended sender's start: the same as pressing Send.
+    void Start() { cmdSend(0); }
+
+    // Unloading. Returns true when the window may close now: the engine has
+    // been released. While the engine waits inside one of its own calls the
+    // mailing is stopped first and closeAgain() comes once the wait is over.
+    bool requestClose();
+
+    enuSendState sendState() const { return m_sendState; }
+    const SendWindowSetup &setup() const { return m_setup; }
+    SendEngine *SMTP1() const { return m_engine.get(); }
+
+    // What the window shows.
+    QString buttonPicture(int index) const { return m_buttonPictures.at(size_t(index)); }
+    QString image1() const { return m_image1; }
+    bool closeEnabled() const { return m_closeEnabled; }
+    bool blinking() const { return m_tmrImages.isActive(); }
+    bool animating() const { return m_tmrWiz.isActive(); }
+    QString msgCount() const { return m_msgCount; }
+    QString failedCount() const { return m_failedCount; }
+    QString connectionStatus() const { return m_connectionStatus; }
+    QString mailingStatus() const { return m_mailingStatus; }
+    QStandardItemModel *lstMailing() { return &m_lstMailing; }
+
+    // What the window lends its engine.
+    void AddMailed(const QString &SendStr, bool bPicture, bool bPass) override;
+    void clearMailingList() override;
+    QTimer *tmrPauseMsgs() override { return &m_tmrPauseMsgs; }
+    QTimer *tmrPauseBlocks() override { return &m_tmrPauseBlocks; }
+    QTimer *tmrState() override { return &m_tmrState; }
+    QTimer *tmrWiz() { return &m_tmrWiz; }
+    QTimer *tmrImages() { return &m_tmrImages; }
+
+    // Ticks of the window's own timers: blinking while paused, animation
+    // while sending.
+    void tmrImages_Timer();
+    void tmrWiz_Timer();
+
+  signals:
+    // Something the window shows has changed.
+    void changed();
+    // A close held back while the engine waited may now go ahead.
+    void closeAgain();
+
+  private:
+    void SetSendState();
+    void StartMailing();
+    void setButtonPictures(const QString &send, const QString &pause, const QString &stop);
+    void connectEngine();
+    void releaseEngine();
+    void SMTP1_stopped();
+
+    SendWindowSetup m_setup;
+    std::unique_ptr<SendEngine> m_engine;
+    QTimer m_tmrWiz;
+    QTimer m_tmrImages;
+    QTimer m_tmrPauseMsgs;
+    QTimer m_tmrPauseBlocks;
+    QTimer m_tmrState;
+    QStandardItemModel m_lstMailing;
+
+    bool mbBlinkOn = false;
+    enuSendState m_sendState = SEND_IDLE;
+    bool mbAnimate = false;
+    int mnWizFrame = 1;
+    bool m_closePending = false;
+
+    std::array<QString, 3> m_buttonPictures;
+    QString m_image1;
+    bool m_closeEnabled = true;
+    QString m_msgCount;
+    QString m_failedCount;
+    QString m_connectionStatus;
+    QString m_mailingStatus;
+};

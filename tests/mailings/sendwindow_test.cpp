@@ -1,0 +1,367 @@
+#include "mailings/frmsendmail.h"
+#include "mailings/sendwindowcontroller.h"
+
+#include "platform/timescale.h"
+#include "platform/vberror.h"
+#include "support/scriptedprompts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct StartCall
+{
+    QString from, errorsTo, replyTo, xurl, server;
+};
+
+// An engine that records what the window asks of it; it can refuse a start
+// as the real one does, raise an error, or pretend to wait.
+class FakeEngine : public SendEngine
+{
+  public:
+    explicit FakeEngine(SendWindowHost &host)
+        : host(host)
+    {}
+
+    bool Paused() const override { return paused; }
+    void setPaused(bool p) override { paused = p; }
+    bool Stopped() const override { return stopped; }
+    void setStopped(bool s) override { stopped = s; }
+    bool inWait() const override { return waiting; }
+
+    qint32 sendEmailToList(const QString &FromAddress, const QString &ErrorsTo, const QString &ReplyTo,
+                           const QString &XURL, const QString &MailServer) override
+    {
+        starts.push_back({FromAddress, ErrorsTo, ReplyTo, XURL, MailServer});
+        if (errorNumber)
+            raiseError(errorNumber, QStringLiteral("Disk not ready"));
+        stopped = false;
+        paused = false;
+        if (refuse) {
+            emit ReenableSendButton();
+            return 0;
+        }
+        return 1;
+    }
+
+    void leaveWait()
+    {
+        waiting = false;
+        emit waitsEnded();
+    }
+
+    SendWindowHost &host;
+    bool paused = false;
+    bool stopped = false;
+    bool waiting = false;
+    bool refuse = false;
+    int errorNumber = 0;
+    std::vector<StartCall> starts;
+};
+
+class SendWindowTest : public ::testing::Test
+{
+  protected:
+    SendWindowSetup makeSetup(bool unattended = false)
+    {
+        SendWindowSetup setup;
+        setup.unattended = unattended;
+        setup.MailOptionsName = QStringLiteral("Weekly");
+        setup.Plenvox = QStringLiteral("News");
+        setup.AddrListName = QStringLiteral("Customers");
+        setup.MsgName = QStringLiteral("Autumn");
+        setup.loadDeliveryOptions = [this] {
+            ++loads;
+            return options;
+        };
+        setup.fallbackMailServer = QStringLiteral("settings.example.com");
+        setup.createEngine = [this](SendWindowHost &host) {
+            auto engine = std::make_unique<FakeEngine>(host);
+            lastEngine = engine.get();
+            return engine;
+        };
+        return setup;
+    }
+
+    std::unique_ptr<SendWindowController> makeController(bool unattended = false)
+    {
+        auto controller = std::make_unique<SendWindowController>(makeSetup(unattended));
+        controller->load();
+        return controller;
+    }
+
+    SendDeliveryAddresses options{QStringLiteral("me@example.com"), QStringLiteral(" errors@example.com "),
+                                  QStringLiteral("reply@example.com"), QStringLiteral("www.example.com"),
+                                  QStringLiteral("  smtp.example.com  ")};
+    int loads = 0;
+    FakeEngine *lastEngine = nullptr;
+};
+
+// Brings a fresh window into a state through its buttons.
+void reach(SendWindowController &window, enuSendState state)
+{
+    if (state == SEND_IDLE)
+        return;
+    window.cmdSend(0);
+    if (state == SEND_PAUSED)
+        window.cmdSend(1);
+    if (state == SEND_STOPPED)
+        window.cmdSend(2);
+}
+
+} // namespace
+
+TEST_F(SendWindowTest, LoadingCreatesTheEngineStoppedAndIdle)
+{
+    auto window = makeController();
+    ASSERT_NE(lastEngine, nullptr);
+    EXPECT_EQ(&lastEngine->host, static_cast<SendWindowHost *>(window.get()));
+    EXPECT_EQ(window->sendState(), SEND_IDLE);
+    EXPECT_TRUE(lastEngine->Stopped());
+    EXPECT_FALSE(lastEngine->Paused());
+    EXPECT_TRUE(window->closeEnabled());
+    EXPECT_TRUE(lastEngine->starts.empty());
+}
+
+TEST_F(SendWindowTest, CommandTable)
+{
+    const enuSendState expected[4][3] = {
+        {SEND_RUNNING, SEND_IDLE, SEND_IDLE},
+        {SEND_RUNNING, SEND_PAUSED, SEND_STOPPED},
+        {SEND_RUNNING, SEND_RUNNING, SEND_STOPPED},
+        {SEND_RUNNING, SEND_STOPPED, SEND_STOPPED},
+    };
+    for (int state = SEND_IDLE; state <= SEND_STOPPED; ++state) {
+        for (int button = 0; button < 3; ++button) {
+            auto window = makeController();
+            reach(*window, enuSendState(state));
+            ASSERT_EQ(window->sendState(), state);
+            window->cmdSend(button);
+            EXPECT_EQ(window->sendState(), expected[state][button]) << "state " << state << " button " << button;
+        }
+    }
+}
+
+TEST_F(SendWindowTest, WhatEachStateShows)
+{
+    struct Look
+    {
+        enuSendState state;
+        const char *send, *pause, *stop;
+        bool blinking, animating, stopped, paused, closeEnabled;
+    };
+    const Look looks[] = {
+        {SEND_IDLE, "send_off", "pause_off", "stop_off", false, false, true, false, true},
+        {SEND_RUNNING, "send_on", "pause_off", "stop_off", false, true, false, false, false},
+        {SEND_PAUSED, "send_pause", "pause_on", "stop_off", true, false, false, true, false},
+        {SEND_STOPPED, "send_off", "pause_off", "stop_on", false, false, true, false, true},
+    };
+    for (const Look &look : looks) {
+        auto window = makeController();
+        reach(*window, look.state);
+        EXPECT_EQ(window->buttonPicture(0), look.send) << look.state;
+        EXPECT_EQ(window->buttonPicture(1), look.pause) << look.state;
+        EXPECT_EQ(window->buttonPicture(2), look.stop) << look.state;
+        EXPECT_EQ(window->blinking(), look.blinking) << look.state;
+        EXPECT_EQ(window->animating(), look.animating) << look.state;
+        EXPECT_EQ(lastEngine->Stopped(), look.stopped) << look.state;
+        EXPECT_EQ(lastEngine->Paused(), look.paused) << look.state;
+        EXPECT_EQ(window->closeEnabled(), look.closeEnabled) << look.state;
+        if (look.state != SEND_RUNNING) {
+            EXPECT_EQ(window->image1(), "wiz_4") << look.state;
+        }
+    }
+}
+
+TEST_F(SendWindowTest, SendStartsOneRunWithTheFreshlyLoadedOptions)
+{
+    auto window = makeController();
+    window->cmdSend(0);
+    ASSERT_EQ(lastEngine->starts.size(), 1u);
+    const StartCall &call = lastEngine->starts[0];
+    EXPECT_EQ(call.from, "me@example.com");
+    EXPECT_EQ(call.errorsTo, " errors@example.com ");
+    EXPECT_EQ(call.replyTo, "reply@example.com");
+    EXPECT_EQ(call.xurl, "www.example.com");
+    EXPECT_EQ(call.server, "smtp.example.com");
+    EXPECT_EQ(window->msgCount(), "0");
+    EXPECT_EQ(window->failedCount(), "0");
+    EXPECT_EQ(loads, 1);
+
+    // Send while running redraws the running state: no second run.
+    window->cmdSend(0);
+    EXPECT_EQ(lastEngine->starts.size(), 1u);
+    // Pause and resume: the engine goes on, no new run.
+    window->cmdSend(1);
+    window->cmdSend(1);
+    EXPECT_EQ(window->sendState(), SEND_RUNNING);
+    EXPECT_EQ(lastEngine->starts.size(), 1u);
+    // Send after Stop starts a new run with the counts back at 0.
+    emit lastEngine->CounterUpdate(4, 1);
+    EXPECT_EQ(window->msgCount(), "4");
+    window->cmdSend(2);
+    window->cmdSend(0);
+    EXPECT_EQ(lastEngine->starts.size(), 2u);
+    EXPECT_EQ(window->msgCount(), "0");
+    EXPECT_EQ(loads, 2);
+}
+
+TEST_F(SendWindowTest, ServerAndSenderFallbacks)
+{
+    options.SmtpServer = QStringLiteral("   ");
+    options.From = QStringLiteral("  ");
+    auto mainWindow = makeController(false);
+    mainWindow->cmdSend(0);
+    EXPECT_EQ(lastEngine->starts.at(0).server, "settings.example.com");
+    EXPECT_EQ(lastEngine->starts.at(0).from, "");
+
+    auto unattended = makeController(true);
+    unattended->Start();
+    EXPECT_EQ(lastEngine->starts.at(0).server, "");
+}
+
+TEST_F(SendWindowTest, RefusedStartLeavesTheWindowStopped)
+{
+    auto window = makeController();
+    lastEngine->refuse = true;
+    window->cmdSend(0);
+    EXPECT_EQ(window->sendState(), SEND_STOPPED);
+    EXPECT_TRUE(lastEngine->Stopped());
+    EXPECT_FALSE(lastEngine->Paused());
+    EXPECT_TRUE(window->closeEnabled());
+    EXPECT_FALSE(window->animating());
+    EXPECT_EQ(window->buttonPicture(2), "stop_on");
+    // A following Send starts again.
+    lastEngine->refuse = false;
+    window->cmdSend(0);
+    EXPECT_EQ(lastEngine->starts.size(), 2u);
+    EXPECT_EQ(window->sendState(), SEND_RUNNING);
+}
+
+TEST_F(SendWindowTest, ErrorsOfTheStartAreShownAndChangeNoState)
+{
+    const struct
+    {
+        int number;
+        QString message;
+    } cases[] = {
+        {52, "Windows complained of an invalid file name.  In this case the error may be due to accessing a drive "
+             "letter assigned to a device which is not ready, for instance an empty ZIP drive or CD-ROM drive."},
+        {71, "71. Disk not ready"},
+    };
+    for (const auto &c : cases) {
+        auto window = makeController();
+        lastEngine->errorNumber = c.number;
+        ScriptedPrompts prompts;
+        prompts.button(vbOK);
+        window->cmdSend(0);
+        EXPECT_EQ(prompts.messages(), QStringList{c.message});
+        EXPECT_EQ(window->sendState(), SEND_RUNNING);
+    }
+}
+
+TEST_F(SendWindowTest, EngineEventsReachTheLabels)
+{
+    auto window = makeController();
+    window->cmdSend(0);
+    emit lastEngine->ResultString(QStringLiteral("Sending From"));
+    EXPECT_EQ(window->mailingStatus(), "Sending From");
+    emit lastEngine->sckState(QStringLiteral("Connected"));
+    EXPECT_EQ(window->connectionStatus(), "Connected");
+    emit lastEngine->MessageSent(12);
+    EXPECT_EQ(window->mailingStatus(), "12 messages sent.");
+    emit lastEngine->CounterUpdate(7, 2);
+    EXPECT_EQ(window->msgCount(), "7");
+    EXPECT_EQ(window->failedCount(), "2");
+    emit lastEngine->MailOutComplete(7);
+    EXPECT_EQ(window->sendState(), SEND_STOPPED);
+    EXPECT_TRUE(window->closeEnabled());
+}
+
+TEST_F(SendWindowTest, ResultLinesAndTheirLimit)
+{
+    auto window = makeController();
+    QStandardItemModel *list = window->lstMailing();
+    window->AddMailed(QStringLiteral("To: a@example.com"), true, true);
+    window->AddMailed(QStringLiteral("To: b@example.com"), true, false);
+    window->AddMailed(QStringLiteral("Mailing Statistics"), false, false);
+    EXPECT_EQ(list->item(0)->data(SendWindowController::PictureRole).toString(), "Ok");
+    EXPECT_EQ(list->item(1)->data(SendWindowController::PictureRole).toString(), "Fail");
+    EXPECT_FALSE(list->item(2)->data(SendWindowController::PictureRole).isValid());
+
+    while (list->rowCount() < 5001)
+        window->AddMailed(QStringLiteral("line"), false, false);
+    EXPECT_EQ(list->rowCount(), 5001);
+    window->AddMailed(QStringLiteral("last"), false, false);
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0)->text(), "last");
+}
+
+TEST_F(SendWindowTest, BlinkingAndAnimationFrames)
+{
+    auto window = makeController();
+    window->cmdSend(0);
+    for (int frame : {1, 2, 3, 4, 5, 6, 1}) {
+        window->tmrWiz_Timer();
+        EXPECT_EQ(window->image1(), QStringLiteral("wiz_%1").arg(frame));
+    }
+    window->cmdSend(1);
+    window->tmrImages_Timer();
+    EXPECT_EQ(window->buttonPicture(0), "send_off");
+    EXPECT_EQ(window->buttonPicture(1), "pause_off");
+    window->tmrImages_Timer();
+    EXPECT_EQ(window->buttonPicture(0), "send_pause");
+    EXPECT_EQ(window->buttonPicture(1), "pause_on");
+    EXPECT_EQ(window->buttonPicture(2), "stop_off");
+}
+
+TEST_F(SendWindowTest, ClosingWhileTheEngineWaitsStopsFirstAndReleasesAfterTheWait)
+{
+    auto window = makeController();
+    window->cmdSend(0);
+    window->cmdSend(1);
+    QPointer<SendEngine> engine = lastEngine;
+    lastEngine->waiting = true;
+    QSignalSpy closeAgain(window.get(), &SendWindowController::closeAgain);
+
+    EXPECT_FALSE(window->requestClose());
+    EXPECT_EQ(window->sendState(), SEND_STOPPED);
+    EXPECT_TRUE(lastEngine->Stopped());
+    EXPECT_FALSE(engine.isNull());
+
+    lastEngine->leaveWait();
+    EXPECT_TRUE(closeAgain.wait(1000));
+    EXPECT_TRUE(window->requestClose());
+    EXPECT_TRUE(engine.isNull());
+    EXPECT_FALSE(window->tmrState()->isActive());
+}
+
+TEST_F(SendWindowTest, WindowWiresButtonsAndCaption)
+{
+    frmSendMail mainWindow(makeSetup(false));
+    EXPECT_EQ(mainWindow.windowTitle(), "Send Mailing");
+    frmSendMail window(makeSetup(true));
+    EXPECT_EQ(window.windowTitle(), "Plenvox Mailer");
+    window.show();
+    auto *send = window.findChild<QToolButton *>("cmdSend_0");
+    auto *close = window.findChild<QPushButton *>("cmdClose");
+    ASSERT_TRUE(send && close);
+    EXPECT_TRUE(close->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(window.controller().sendState(), SEND_RUNNING);
+    EXPECT_EQ(lastEngine->starts.size(), 1u);
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_EQ(window.findChild<QLabel *>("lblList")->text(), "Customers");
+
+    QTest::mouseClick(window.findChild<QToolButton *>("cmdSend_2"), Qt::LeftButton);
+    EXPECT_TRUE(close->isEnabled());
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.controller().SMTP1(), nullptr);
+}
