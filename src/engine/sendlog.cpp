@@ -71,14 +71,6 @@ QString rateText(float rate)
     return QString::number(double(rate), 'g', 7).toUpper();
 }
 
-QString externalMailerVersion(int major, int minor, int revision)
-{
-    return QStringLiteral("External Mailer v%1.%2.%3")
-        .arg(major)
-        .arg(minor)
-        .arg(revision == 0 ? QString() : QString::number(revision));
-}
-
 QStringList sendLogStartBlock(const SendLogMailing &mailing, const QDateTime &start)
 {
     QStringList lines{QString(), QString()};

@@ -47,10 +47,6 @@ QString szTrimCRLF(const QString &szString);
 // A single-precision rate in its shortest decimal form (up to 7 digits).
 QString rateText(float rate);
 
-// The product version text of the unattended sender: "External Mailer v4.1."
-// for revision 0, "External Mailer v4.1.2" otherwise.
-QString externalMailerVersion(int major, int minor, int revision);
-
 QStringList sendLogStartBlock(const SendLogMailing &mailing, const QDateTime &start);
 QStringList sendLogEndBlock(const SendStatistics &stats);
 // The lines the send window shows after the end block.

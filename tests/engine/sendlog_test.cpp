@@ -34,12 +34,6 @@ TEST(SendLogText, TrimsOneLineEnd)
         EXPECT_EQ(szTrimCRLF(c.in), c.out) << c.in.toStdString();
 }
 
-TEST(SendLogText, ProductVersionDropsARevisionOfZero)
-{
-    EXPECT_EQ(externalMailerVersion(4, 1, 0), "External Mailer v4.1.");
-    EXPECT_EQ(externalMailerVersion(4, 1, 2), "External Mailer v4.1.2");
-}
-
 TEST(SendLogText, StartBlockLayout)
 {
     SendLogMailing mailing{"News",
