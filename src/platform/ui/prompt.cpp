@@ -23,54 +23,36 @@ PromptResponder *g_responder = nullptr;
 QList<int> buttonsOf(int style)
 {
     switch (style & 0xF) {
-    case vbOKCancel:
-        return {vbOK, vbCancel};
-    case vbAbortRetryIgnore:
-        return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel:
-        return {vbYes, vbNo, vbCancel};
-    case vbYesNo:
-        return {vbYes, vbNo};
-    case vbRetryCancel:
-        return {vbRetry, vbCancel};
-    default:
-        return {vbOK};
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
     }
 }
 
 QMessageBox::StandardButton standardButton(int vbButton)
 {
     switch (vbButton) {
-    case vbCancel:
-        return QMessageBox::Cancel;
-    case vbAbort:
-        return QMessageBox::Abort;
-    case vbRetry:
-        return QMessageBox::Retry;
-    case vbIgnore:
-        return QMessageBox::Ignore;
-    case vbYes:
-        return QMessageBox::Yes;
-    case vbNo:
-        return QMessageBox::No;
-    default:
-        return QMessageBox::Ok;
+    case vbCancel: return QMessageBox::Cancel;
+    case vbAbort: return QMessageBox::Abort;
+    case vbRetry: return QMessageBox::Retry;
+    case vbIgnore: return QMessageBox::Ignore;
+    case vbYes: return QMessageBox::Yes;
+    case vbNo: return QMessageBox::No;
+    default: return QMessageBox::Ok;
     }
 }
 
 QMessageBox::Icon iconOf(int style)
 {
     switch (style & 0x70) {
-    case vbCritical:
-        return QMessageBox::Critical;
-    case vbQuestion:
-        return QMessageBox::Question;
-    case vbExclamation:
-        return QMessageBox::Warning;
-    case vbInformation:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
     }
 }
 
@@ -82,34 +64,28 @@ QString titleOf(const PromptRequest &request)
 // Shows the system's real dialogs.
 class DialogResponder final : public PromptResponder
 {
-  public:
+public:
     PromptAnswer answer(const PromptRequest &r) override
     {
         PromptAnswer a;
         switch (r.kind) {
-        case PromptKind::Message:
-            a.button = message(r);
-            break;
+        case PromptKind::Message: a.button = message(r); break;
         case PromptKind::Input: {
             bool ok = false;
             a.text = QInputDialog::getText(r.parent, titleOf(r), r.text, QLineEdit::Normal, r.defaultText, &ok);
             a.button = ok ? vbOK : vbCancel;
             break;
         }
-        case PromptKind::Beep:
-            QApplication::beep();
-            break;
-        case PromptKind::Help:
-            openHelp(r);
-            break;
+        case PromptKind::Beep: QApplication::beep(); break;
+        case PromptKind::Help: openHelp(r); break;
         case PromptKind::OpenFile:
             a.text = QFileDialog::getOpenFileName(r.parent, r.title, startPath(r), qtFileFilter(r.filter));
             a.button = a.text.isEmpty() ? vbCancel : vbOK;
             break;
         case PromptKind::SaveFile: {
             const auto options = r.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-            a.text =
-                QFileDialog::getSaveFileName(r.parent, r.title, startPath(r), qtFileFilter(r.filter), nullptr, options);
+            a.text = QFileDialog::getSaveFileName(r.parent, r.title, startPath(r), qtFileFilter(r.filter), nullptr,
+                                                  options);
             a.button = a.text.isEmpty() ? vbCancel : vbOK;
             break;
         }
@@ -135,7 +111,7 @@ class DialogResponder final : public PromptResponder
         return a;
     }
 
-  private:
+private:
     // A file dialog starts at its start file; a bare file name lies in the start folder.
     static QString startPath(const PromptRequest &r)
     {
@@ -182,7 +158,7 @@ class DialogResponder final : public PromptResponder
 // Answers every prompt with its default and writes it to standard error.
 class StderrResponder final : public PromptResponder
 {
-  public:
+public:
     PromptAnswer answer(const PromptRequest &r) override
     {
         const QByteArray line = describePrompt(r).toUtf8() + '\n';
@@ -190,23 +166,16 @@ class StderrResponder final : public PromptResponder
         std::fflush(stderr);
         PromptAnswer a;
         switch (r.kind) {
-        case PromptKind::Message:
-            a.button = r.defaultButton();
-            break;
-        case PromptKind::Input:
-            a.text = r.defaultText;
-            break;
+        case PromptKind::Message: a.button = r.defaultButton(); break;
+        case PromptKind::Input: a.text = r.defaultText; break;
         case PromptKind::OpenFile:
         case PromptKind::SaveFile:
         case PromptKind::Folder:
         case PromptKind::Colour:
         case PromptKind::Font:
-        case PromptKind::Window:
-            a.button = vbCancel;
-            break;
+        case PromptKind::Window: a.button = vbCancel; break;
         case PromptKind::Beep:
-        case PromptKind::Help:
-            break;
+        case PromptKind::Help: break;
         }
         return a;
     }
@@ -224,26 +193,16 @@ PromptResponder &defaultResponder()
 QString kindName(PromptKind kind)
 {
     switch (kind) {
-    case PromptKind::Message:
-        return {};
-    case PromptKind::Input:
-        return QStringLiteral("[input] ");
-    case PromptKind::Beep:
-        return QStringLiteral("[beep] ");
-    case PromptKind::Help:
-        return QStringLiteral("[help] ");
-    case PromptKind::OpenFile:
-        return QStringLiteral("[open file] ");
-    case PromptKind::SaveFile:
-        return QStringLiteral("[save file] ");
-    case PromptKind::Colour:
-        return QStringLiteral("[colour] ");
-    case PromptKind::Font:
-        return QStringLiteral("[font] ");
-    case PromptKind::Folder:
-        return QStringLiteral("[folder] ");
-    case PromptKind::Window:
-        return QStringLiteral("[window] ");
+    case PromptKind::Message: return {};
+    case PromptKind::Input: return QStringLiteral("[input] ");
+    case PromptKind::Beep: return QStringLiteral("[beep] ");
+    case PromptKind::Help: return QStringLiteral("[help] ");
+    case PromptKind::OpenFile: return QStringLiteral("[open file] ");
+    case PromptKind::SaveFile: return QStringLiteral("[save file] ");
+    case PromptKind::Colour: return QStringLiteral("[colour] ");
+    case PromptKind::Font: return QStringLiteral("[font] ");
+    case PromptKind::Folder: return QStringLiteral("[folder] ");
+    case PromptKind::Window: return QStringLiteral("[window] ");
     }
     return {};
 }
@@ -363,8 +322,8 @@ QString OpenFileDialog(const QString &title, const QString &filter, const QStrin
     return fileAnswer(ask(r));
 }
 
-QString SaveFileDialog(const QString &title, const QString &filter, const QString &directory, const QString &fileName,
-                       QWidget *parent)
+QString SaveFileDialog(const QString &title, const QString &filter, const QString &directory,
+                       const QString &fileName, QWidget *parent)
 {
     PromptRequest r;
     r.kind = PromptKind::SaveFile;
@@ -410,7 +369,8 @@ std::optional<QFont> FontDialog(const QFont &initial, QWidget *parent)
     return a.font;
 }
 
-PromptAnswer ShowModalWindow(const QString &windowName, const QString &title, const std::function<PromptAnswer()> &show)
+PromptAnswer ShowModalWindow(const QString &windowName, const QString &title,
+                             const std::function<PromptAnswer()> &show)
 {
     PromptRequest r;
     r.kind = PromptKind::Window;

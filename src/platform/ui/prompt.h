@@ -45,8 +45,8 @@ enum MsgBoxResult : int {
 };
 
 enum class PromptKind {
-    Message, // MsgBox
-    Input,   // input box: text, or Cancel
+    Message,  // MsgBox
+    Input,    // input box: text, or Cancel
     Beep,
     Help,     // help topic requested
     OpenFile, // common dialogs
@@ -54,21 +54,21 @@ enum class PromptKind {
     Colour,
     Font,
     Folder,
-    Window, // a modal window of our own (input box window, summary box, ...)
+    Window,   // a modal window of our own (input box window, summary box, ...)
 };
 
 struct PromptRequest
 {
     PromptKind kind = PromptKind::Message;
     QString title;
-    QString text;                 // message, input prompt, help topic or window name
-    int style = vbOKOnly;         // Message: MsgBoxStyle sum
-    QString defaultText;          // Input: start text; file dialogs: start file name
-    QString filter;               // file dialogs: "Text (*.txt)|*.txt" or Qt's form
-    QString directory;            // file and folder dialogs: start folder
+    QString text;             // message, input prompt, help topic or window name
+    int style = vbOKOnly;     // Message: MsgBoxStyle sum
+    QString defaultText;      // Input: start text; file dialogs: start file name
+    QString filter;           // file dialogs: "Text (*.txt)|*.txt" or Qt's form
+    QString directory;        // file and folder dialogs: start folder
     bool confirmOverwrite = true; // SaveFile: ask before an existing file is replaced
-    QColor colour;                // Colour: start colour
-    QFont font;                   // Font: start font
+    QColor colour;            // Colour: start colour
+    QFont font;               // Font: start font
     QWidget *parent = nullptr;
     // Window: shows the window modally and gives its answer (program only).
     std::function<struct PromptAnswer()> showWindow;
@@ -79,12 +79,12 @@ struct PromptRequest
 
 struct PromptAnswer
 {
-    int button = vbOK; // vbOK or vbCancel for dialogs; the pressed button for messages
-    QString text;      // Input, Window: the text; OpenFile/SaveFile/Folder: the path
-    QStringList files; // OpenFile with several files
+    int button = vbOK;  // vbOK or vbCancel for dialogs; the pressed button for messages
+    QString text;       // Input, Window: the text; OpenFile/SaveFile/Folder: the path
+    QStringList files;  // OpenFile with several files
     QColor colour;
     QFont font;
-    int value = 0; // Window: any further number the window answers
+    int value = 0;      // Window: any further number the window answers
 
     bool accepted() const { return button != vbCancel; }
 };
@@ -92,7 +92,7 @@ struct PromptAnswer
 // Answers prompts. The program's responder shows real dialogs.
 class PromptResponder
 {
-  public:
+public:
     virtual ~PromptResponder() = default;
     virtual PromptAnswer answer(const PromptRequest &request) = 0;
 };
@@ -113,8 +113,8 @@ PromptAnswer ask(const PromptRequest &request);
 int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {}, QWidget *parent = nullptr);
 
 // A plain input box: the text typed, or nothing on Cancel.
-std::optional<QString> InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {},
-                                QWidget *parent = nullptr);
+std::optional<QString> InputBox(const QString &prompt, const QString &title = {},
+                                const QString &defaultText = {}, QWidget *parent = nullptr);
 
 void Beep();
 
