@@ -1,9 +1,9 @@
 #include "engine/sendlog.h"
 
 #include "platform/apppath.h"
+#include "platform/conversions.h"
 
 #include <QFileInfo>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -20,17 +20,6 @@ QString logLabel(const QString &label)
 QString windowLabel(const QString &label)
 {
     return label.leftJustified(19, QLatin1Char(' '));
-}
-
-// Dates and times of the log in the fixed en-US short forms.
-QString logDate(const QDateTime &when)
-{
-    return when.date().toString(QStringLiteral("M/d/yyyy"));
-}
-
-QString logTime(const QDateTime &when)
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(when.time(), QStringLiteral("h:mm:ss AP"));
 }
 
 QStringList rulers(int count)
@@ -66,16 +55,12 @@ QString szTrimCRLF(const QString &szString)
     return szString;
 }
 
-QString rateText(float rate)
-{
-    return QString::number(double(rate), 'g', 7).toUpper();
-}
-
 QStringList sendLogStartBlock(const SendLogMailing &mailing, const QDateTime &start)
 {
     QStringList lines{QString(), QString()};
     lines << rulers(3) << QStringLiteral("*** MAILING STARTS HERE ") << rulers(2);
-    lines << logLabel(QStringLiteral("Date:")) + logDate(start) << logLabel(QStringLiteral("Time:")) + logTime(start);
+    lines << logLabel(QStringLiteral("Date:")) + formatShortDate(start.date())
+          << logLabel(QStringLiteral("Time:")) + formatLongTime(start.time());
     lines << rulers(2);
     lines << logLabel(QStringLiteral("Group:")) + mailing.group
           << logLabel(QStringLiteral("Message:")) + mailing.message
@@ -94,17 +79,18 @@ QStringList sendLogEndBlock(const SendStatistics &stats)
 {
     QStringList lines = rulers(3);
     lines << QStringLiteral("*** MAILING ENDS HERE ") << rulers(2);
-    lines << logLabel(QStringLiteral("Date:")) + logDate(stats.end)
-          << logLabel(QStringLiteral("Time:")) + logTime(stats.end);
+    lines << logLabel(QStringLiteral("Date:")) + formatShortDate(stats.end.date())
+          << logLabel(QStringLiteral("Time:")) + formatLongTime(stats.end.time());
     lines << rulers(2);
     lines << logLabel(QStringLiteral("Total Sent:")) + QString::number(stats.totalSent)
           << logLabel(QStringLiteral("Total Passed:")) + QString::number(stats.totalPassed)
           << logLabel(QStringLiteral("Total Failed:")) + QString::number(stats.totalFailed);
     lines << rulers(2);
     lines << logLabel(QStringLiteral("Message Size:")) + QString::number(stats.messageSize) + QStringLiteral(" bytes")
-          << logLabel(QStringLiteral("Messages / Sec:")) + rateText(stats.messagesPerSecond()) +
+          << logLabel(QStringLiteral("Messages / Sec:")) + formatSingle(stats.messagesPerSecond()) +
                  QStringLiteral(" (Approx)")
-          << logLabel(QStringLiteral("bytes / Sec:")) + rateText(stats.bytesPerSecond()) + QStringLiteral(" (Approx)");
+          << logLabel(QStringLiteral("bytes / Sec:")) + formatSingle(stats.bytesPerSecond()) +
+                 QStringLiteral(" (Approx)");
     lines << rulers(3);
     return lines;
 }
@@ -119,9 +105,10 @@ QStringList sendStatisticsLines(const SendStatistics &stats)
         windowLabel(QStringLiteral("Total Passed:")) + QString::number(stats.totalPassed),
         windowLabel(QStringLiteral("Total Failed:")) + QString::number(stats.totalFailed),
         windowLabel(QStringLiteral("Message Size:")) + QString::number(stats.messageSize) + QStringLiteral(" bytes"),
-        windowLabel(QStringLiteral("Messages / Sec:")) + rateText(stats.messagesPerSecond()) +
+        windowLabel(QStringLiteral("Messages / Sec:")) + formatSingle(stats.messagesPerSecond()) +
             QStringLiteral(" (Approx)"),
-        windowLabel(QStringLiteral("bytes / Sec:")) + rateText(stats.bytesPerSecond()) + QStringLiteral(" (Approx)"),
+        windowLabel(QStringLiteral("bytes / Sec:")) + formatSingle(stats.bytesPerSecond()) +
+            QStringLiteral(" (Approx)"),
     };
 }
 

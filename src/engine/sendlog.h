@@ -44,9 +44,6 @@ struct SendStatistics
 // The text without one trailing CR LF, or else without one trailing CR or LF.
 QString szTrimCRLF(const QString &szString);
 
-// A single-precision rate in its shortest decimal form (up to 7 digits).
-QString rateText(float rate);
-
 QStringList sendLogStartBlock(const SendLogMailing &mailing, const QDateTime &start);
 QStringList sendLogEndBlock(const SendStatistics &stats);
 // The lines the send window shows after the end block.

@@ -1,5 +1,6 @@
 #include "sender/senderstartup.h"
 
+#include "common/launchkey.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const SenderCommandLine commandLine =
-        checkSenderCommandLine(senderCommandLineText(app.arguments().mid(1)), QStringLiteral("PVX"));
+        checkSenderCommandLine(senderCommandLineText(app.arguments().mid(1)), LaunchKey());
     if (!commandLine.accepted()) {
         MsgBox(commandLine.refusal, vbOKOnly);
         return 1;

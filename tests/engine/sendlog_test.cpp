@@ -1,5 +1,7 @@
 #include "engine/sendlog.h"
 
+#include "platform/conversions.h"
+
 #include "support/testhome.h"
 
 #include <QFile>
@@ -93,9 +95,9 @@ TEST(SendLogText, ElapsedTimeOfZeroStillGivesRates)
     stats.totalSent = 3;
     stats.messageSize = 7;
     EXPECT_EQ(stats.elapsedSeconds(), 0);
-    EXPECT_EQ(rateText(stats.messagesPerSecond()), "3");
-    EXPECT_EQ(rateText(stats.bytesPerSecond()), "21");
-    EXPECT_EQ(rateText(1.0f / 3.0f), "0.3333333");
+    EXPECT_EQ(formatSingle(stats.messagesPerSecond()), "3");
+    EXPECT_EQ(formatSingle(stats.bytesPerSecond()), "21");
+    EXPECT_EQ(formatSingle(1.0f / 3.0f), "0.3333333");
 }
 
 TEST_F(HomeTest, SendLogAppendsLinesWithCrLf)
