@@ -105,15 +105,21 @@ bool ShowInputBox(const QString &prompt, const QString &title, QString &value, i
                   const QString &passwordChar)
 {
     const QString start = value;
-    const PromptAnswer answer =
-        ShowModalWindow(QStringLiteral("frmPVInputBox"), title.isEmpty() ? programTitle() : title, [&] {
-            frmPVInputBox box;
-            QString typed = start;
-            PromptAnswer a;
-            a.button = box.PVInputBox(prompt, title, typed, maxLength, passwordChar) ? vbOK : vbCancel;
-            a.text = typed;
-            return a;
-        });
+    // An input box: unattended runs answer its start text, tests answer by text.
+    PromptRequest request;
+    request.kind = PromptKind::Input;
+    request.title = title.isEmpty() ? programTitle() : title;
+    request.text = prompt;
+    request.defaultText = start;
+    request.showWindow = [&] {
+        frmPVInputBox box;
+        QString typed = start;
+        PromptAnswer a;
+        a.button = box.PVInputBox(prompt, title, typed, maxLength, passwordChar) ? vbOK : vbCancel;
+        a.text = typed;
+        return a;
+    };
+    const PromptAnswer answer = ask(request);
     value = answer.accepted() ? answer.text : QString();
     return answer.accepted();
 }

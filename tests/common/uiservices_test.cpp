@@ -83,9 +83,19 @@ TEST(ShowInputBox, AsksForTheWindowThroughTheSeam)
     EXPECT_FALSE(ShowInputBox("Account name:", "POP", value));
     EXPECT_EQ(value, QString());
     ASSERT_EQ(prompts.asked().size(), 2);
-    EXPECT_EQ(prompts.asked()[0].kind, PromptKind::Window);
-    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("frmPVInputBox"));
+    EXPECT_EQ(prompts.asked()[0].kind, PromptKind::Input);
+    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Account name:"));
+    EXPECT_EQ(prompts.asked()[0].defaultText, QStringLiteral("default"));
     EXPECT_EQ(prompts.asked()[0].title, QStringLiteral("POP"));
+}
+
+TEST(ShowInputBox, UnattendedRunsAnswerTheStartText)
+{
+    qputenv("PLENVOX_PROMPTS", "stderr");
+    QString value = "start";
+    EXPECT_TRUE(ShowInputBox("Account name:", "POP", value));
+    EXPECT_EQ(value, QStringLiteral("start"));
+    qunsetenv("PLENVOX_PROMPTS");
 }
 
 // Runs the real windows, as the program does.
