@@ -102,16 +102,15 @@ int FindTagAttribute(const QString &name, const QList<udtTagAttribute> &attribut
     return -1;
 }
 
-bool SetBodyBgColor(DHTMLEdit &editor, qint64 colour)
+QString BodyWithBgColor(const QString &html, qint64 colour)
 {
     const QString c = ColorToHTML(colour);
-    const QString html = editor.DocumentHTML();
     const int start = html.indexOf(QLatin1String("<BODY"), 0, Qt::CaseInsensitive);
     if (start < 0)
-        return false;
+        return {};
     const int end = html.indexOf(QLatin1Char('>'), start);
     if (end < 0)
-        return false;
+        return {};
     const QList<udtTagAttribute> attributes = SplitTagAttributes(html.mid(start, end - start + 1));
     const int i = FindTagAttribute(QStringLiteral("bgcolor"), attributes);
     QString tag = QStringLiteral("<BODY ");
@@ -122,7 +121,15 @@ bool SetBodyBgColor(DHTMLEdit &editor, qint64 colour)
             tag += attributes[n].Name + QLatin1Char('=') + attributes[n].Value + QLatin1Char(' ');
     }
     tag += i < 0 ? QStringLiteral(" bgcolor=") + c + QLatin1Char('>') : QStringLiteral(">");
-    editor.setDocumentHTML(html.left(start) + tag + html.mid(end + 1));
+    return html.left(start) + tag + html.mid(end + 1);
+}
+
+bool SetBodyBgColor(DHTMLEdit &editor, qint64 colour)
+{
+    const QString html = BodyWithBgColor(editor.DocumentHTML(), colour);
+    if (html.isNull())
+        return false;
+    editor.setDocumentHTML(html);
     return true;
 }
 

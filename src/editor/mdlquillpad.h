@@ -27,6 +27,10 @@ int FindTagAttribute(const QString &name, const QList<udtTagAttribute> &attribut
 qint64 colourNumber(const QColor &colour);
 QColor colourFromNumber(qint64 number);
 
+// The html with the background colour set on its BODY tag; a null text
+// when it has no BODY tag.
+QString BodyWithBgColor(const QString &html, qint64 colour);
+
 // Sets the background colour on the BODY tag of the editor's document;
 // false when the document has no BODY tag.
 bool SetBodyBgColor(DHTMLEdit &editor, qint64 colour);
