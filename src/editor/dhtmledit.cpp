@@ -158,8 +158,8 @@ DHTMLEdit::DHTMLEdit(QWidget *parent)
     QFont font = document()->defaultFont();
     font.setPointSize(htmlSizeToPoints(kDefaultHtmlSize));
     document()->setDefaultFont(font);
-    connect(this, &QTextEdit::cursorPositionChanged, this, &DHTMLEdit::DisplayChanged);
-    connect(this, &QTextEdit::selectionChanged, this, &DHTMLEdit::DisplayChanged);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &DHTMLEdit::reportDisplayChange);
+    connect(this, &QTextEdit::selectionChanged, this, &DHTMLEdit::reportDisplayChange);
 }
 
 QString DHTMLEdit::DocumentHTML() const
@@ -169,12 +169,27 @@ QString DHTMLEdit::DocumentHTML() const
 
 void DHTMLEdit::setDocumentHTML(const QString &html)
 {
+    m_loading = true;
     setHtml(html);
     convertFontSizes();
     document()->clearUndoRedoStacks();
+    m_loading = false;
     // The document counts as loaded only once the loop has run, as with a
     // browser-based editor: callers wait for DocumentComplete.
-    QMetaObject::invokeMethod(this, &DHTMLEdit::DocumentComplete, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            emit DocumentComplete();
+            emit DisplayChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+// The display is reported once a load is over, not on each step of it.
+void DHTMLEdit::reportDisplayChange()
+{
+    if (!m_loading)
+        emit DisplayChanged();
 }
 
 // HTML font sizes (1 to 7) arrive as size steps; the editor works in points.
@@ -557,8 +572,18 @@ void DHTMLEdit::insertTable(const DEInsertTableParam &param)
         return;
     const QString cell = QStringLiteral("<td%1>&nbsp;</td>").arg(tightAttributes(param.CellAttrs));
     const QString row = QStringLiteral("<tr>") + cell.repeated(param.NumCols) + QStringLiteral("</tr>");
+    const int start = textCursor().selectionStart();
     pasteHTML(QStringLiteral("<table%1>").arg(tightAttributes(param.TableAttrs)) + row.repeated(param.NumRows) +
               QStringLiteral("</table>"));
+    // The caret goes into the new table's first cell.
+    QTextCursor cursor(document());
+    for (int at = start; at < document()->characterCount(); ++at) {
+        cursor.setPosition(at);
+        if (QTextTable *table = cursor.currentTable()) {
+            setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+            break;
+        }
+    }
 }
 
 void DHTMLEdit::editTable(int command)

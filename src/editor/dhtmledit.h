@@ -147,9 +147,11 @@ private:
     void findText();
     void convertFontSizes();
     void updateReadOnly();
+    void reportDisplayChange();
 
     QStringList m_menuStrings;
     QList<int> m_menuStates;
     bool m_showDetails = true;
     bool m_showBorders = true;
+    bool m_loading = false;
 };
