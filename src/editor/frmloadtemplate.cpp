@@ -47,7 +47,10 @@ frmLoadTemplate::frmLoadTemplate(QWidget *parent)
 
     connect(ddOpen, &QComboBox::currentIndexChanged, this, &frmLoadTemplate::ddOpen_Click);
     connect(cmdOpen, &QPushButton::clicked, this, &frmLoadTemplate::cmdOpen_Click);
-    connect(lstFiles, &QListWidget::itemDoubleClicked, this, &frmLoadTemplate::cmdOk_Click);
+    connect(lstFiles, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        lstFiles->setCurrentItem(item);
+        cmdOk_Click();
+    });
     connect(ok, &QPushButton::clicked, this, &frmLoadTemplate::cmdOk_Click);
     connect(cancel, &QPushButton::clicked, this, &frmLoadTemplate::reject);
 }
