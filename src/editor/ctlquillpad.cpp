@@ -18,9 +18,10 @@ constexpr int kMinWidthTwips = 5000;
 constexpr int kMinHeightTwips = 3135;
 constexpr int kTwipsPerPixel = 15;
 
-const QStringList kMenuStrings = {"Undo", "Redo", "", "Add Row", "Add Column", "", "Merge Cells",
-                                  "", "Delete Row", "Delete Column", "", "Bring To Front", "Send To Back",
-                                  "", "Cut", "Copy", "Paste", "Delete", "", "Select All"};
+const QStringList kMenuStrings = {
+    "Undo",       "Redo",          "", "Add Row",        "Add Column",   "", "Merge Cells", "",
+    "Delete Row", "Delete Column", "", "Bring To Front", "Send To Back", "", "Cut",         "Copy",
+    "Paste",      "Delete",        "", "Select All"};
 
 QWidget *frame(const QString &name, QWidget *child)
 {
@@ -195,7 +196,8 @@ QVariant ctlQuillpad::HTML_Find()
     if (HTMLEditor->QueryStatus(DECMD_FINDTEXT) == DECMDF_ENABLED)
         HTMLEditor->ExecCommand(DECMD_FINDTEXT, OLECMDEXECOPT_PROMPTUSER);
     else
-        MsgBox(QStringLiteral("Unable to invoke find at this time."), vbOKOnly, QStringLiteral("Find Unavailable"), this);
+        MsgBox(QStringLiteral("Unable to invoke find at this time."), vbOKOnly, QStringLiteral("Find Unavailable"),
+               this);
     return {};
 }
 
@@ -203,9 +205,14 @@ int ctlQuillpad::Find(const QString &sFind, int nStart, int nFinish, int nOption
 {
     QuillTextBox *target = nullptr;
     switch (CurrentVisibleView()) {
-    case v_Text: target = rtfPlainText; break;
-    case v_Source: target = rtfSource; break;
-    case v_HTML: return 0;
+    case v_Text:
+        target = rtfPlainText;
+        break;
+    case v_Source:
+        target = rtfSource;
+        break;
+    case v_HTML:
+        return 0;
     }
     return target->Find(sFind, present(nStart), present(nFinish), present(nOptions));
 }
@@ -267,9 +274,15 @@ void ctlQuillpad::ddView_Click()
 void ctlQuillpad::ShowCurrentView()
 {
     switch (CurrentVisibleView()) {
-    case v_Text: ShowTextView(); break;
-    case v_HTML: ShowHTMLView(); break;
-    case v_Source: ShowSourceView(); break;
+    case v_Text:
+        ShowTextView();
+        break;
+    case v_HTML:
+        ShowHTMLView();
+        break;
+    case v_Source:
+        ShowSourceView();
+        break;
     }
 }
 

@@ -30,7 +30,7 @@ class ctlQuillpad : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     explicit ctlQuillpad(QWidget *parent = nullptr);
 
     // The WYSIWYG document's text without markup.
@@ -102,7 +102,7 @@ public:
     QuillTextBox *plainTextBox() const { return rtfPlainText; }
     QuillTextBox *sourceBox() const { return rtfSource; }
 
-private:
+  private:
     void buildTopBand();
     void buildToolbar();
     void Initialize();

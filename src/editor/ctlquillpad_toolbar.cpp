@@ -28,7 +28,7 @@ const QStringList kFontSizes = {"8", "10", "12", "14", "18", "24", "36"};
 // A list that reports being dropped down.
 class DropComboBox : public QComboBox
 {
-public:
+  public:
     std::function<void()> onDropDown;
     void showPopup() override
     {
@@ -74,10 +74,10 @@ const ButtonSpec kButtons[] = {
 const int kSeparators[] = {2, 4, 7, 10, 14, 18, 21, 24, 29};
 
 // The commands whose status decides each context-menu item's state.
-const int kMenuCommands[20] = {DECMD_UNDO,       DECMD_REDO,        0, DECMD_INSERTROW, DECMD_INSERTCOL,
-                               0,                DECMD_MERGECELLS,  0, DECMD_DELETEROWS, DECMD_DELETECOLS,
-                               0,                DECMD_BRING_TO_FRONT, DECMD_SEND_TO_BACK, 0, DECMD_CUT,
-                               DECMD_COPY,       DECMD_PASTE,       DECMD_DELETE, 0, DECMD_SELECTALL};
+const int kMenuCommands[20] = {
+    DECMD_UNDO,       DECMD_REDO,       0, DECMD_INSERTROW,      DECMD_INSERTCOL,    0, DECMD_MERGECELLS, 0,
+    DECMD_DELETEROWS, DECMD_DELETECOLS, 0, DECMD_BRING_TO_FRONT, DECMD_SEND_TO_BACK, 0, DECMD_CUT,        DECMD_COPY,
+    DECMD_PASTE,      DECMD_DELETE,     0, DECMD_SELECTALL};
 
 } // namespace
 
@@ -110,8 +110,8 @@ void ctlQuillpad::buildToolbar()
         } else if (index == 3 || index == 9) {
             m_buttons[index] = Toolbar1->addWidget(index == 3 ? cmbParaFormat : cmbFontSize);
         } else {
-            QAction *action = Toolbar1->addAction(QIcon::fromTheme(QLatin1String(spec->icon)),
-                                                  QLatin1String(spec->label));
+            QAction *action =
+                Toolbar1->addAction(QIcon::fromTheme(QLatin1String(spec->icon)), QLatin1String(spec->label));
             action->setObjectName(QLatin1String(spec->key));
             action->setToolTip(QLatin1String(spec->tooltip));
             action->setCheckable(spec->check);
@@ -143,14 +143,30 @@ void ctlQuillpad::Toolbar1_ButtonClick(int index)
 void ctlQuillpad::runButton(int index)
 {
     switch (index) {
-    case 1: OpenDocument(); break;
-    case 5: SetForegroundColor(); break;
-    case 6: SetBackgroundColor(); break;
-    case 8: ChooseFont(); break;
-    case 11: runFormatCommand(DECMD_BOLD, QStringLiteral("Current selection cannot be made bold")); break;
-    case 12: runFormatCommand(DECMD_ITALIC, QStringLiteral("Current selection cannot be made italic")); break;
-    case 13: runFormatCommand(DECMD_UNDERLINE, QStringLiteral("Current selection cannot be underlined")); break;
-    case 15: runFormatCommand(DECMD_JUSTIFYLEFT, QStringLiteral("Current selection cannot be Left-justified")); break;
+    case 1:
+        OpenDocument();
+        break;
+    case 5:
+        SetForegroundColor();
+        break;
+    case 6:
+        SetBackgroundColor();
+        break;
+    case 8:
+        ChooseFont();
+        break;
+    case 11:
+        runFormatCommand(DECMD_BOLD, QStringLiteral("Current selection cannot be made bold"));
+        break;
+    case 12:
+        runFormatCommand(DECMD_ITALIC, QStringLiteral("Current selection cannot be made italic"));
+        break;
+    case 13:
+        runFormatCommand(DECMD_UNDERLINE, QStringLiteral("Current selection cannot be underlined"));
+        break;
+    case 15:
+        runFormatCommand(DECMD_JUSTIFYLEFT, QStringLiteral("Current selection cannot be Left-justified"));
+        break;
     case 16:
         runFormatCommand(DECMD_JUSTIFYCENTER, QStringLiteral("Current selection cannot be Center-justified"));
         break;
@@ -161,18 +177,34 @@ void ctlQuillpad::runButton(int index)
         runFormatCommand(DECMD_ORDERLIST, QStringLiteral("Current selection cannot be made into an Ordered List"));
         break;
     case 20:
-        runFormatCommand(DECMD_UNORDERLIST,
-                         QStringLiteral("Current selection cannot be made into an Unordered List"));
+        runFormatCommand(DECMD_UNORDERLIST, QStringLiteral("Current selection cannot be made into an Unordered List"));
         break;
-    case 22: runFormatCommand(DECMD_INDENT, QStringLiteral("Current selection cannot be Indented")); break;
-    case 23: runFormatCommand(DECMD_OUTDENT, QStringLiteral("Current selection cannot be Unindented")); break;
-    case 25: InsertHorizontalRule(); break;
-    case 26: InsertHyperlink(); break;
-    case 27: ShowImageDialog(); break;
-    case 28: InsertTable(); break;
-    case 30: flipBrowseMode(); break;
-    case 31: toggleView(); break;
-    default: break;
+    case 22:
+        runFormatCommand(DECMD_INDENT, QStringLiteral("Current selection cannot be Indented"));
+        break;
+    case 23:
+        runFormatCommand(DECMD_OUTDENT, QStringLiteral("Current selection cannot be Unindented"));
+        break;
+    case 25:
+        InsertHorizontalRule();
+        break;
+    case 26:
+        InsertHyperlink();
+        break;
+    case 27:
+        ShowImageDialog();
+        break;
+    case 28:
+        InsertTable();
+        break;
+    case 30:
+        flipBrowseMode();
+        break;
+    case 31:
+        toggleView();
+        break;
+    default:
+        break;
     }
 }
 
@@ -187,9 +219,15 @@ void ctlQuillpad::runFormatCommand(int command, const QString &refusal)
 void ctlQuillpad::ChooseFont()
 {
     switch (HTMLEditor->QueryStatus(DECMD_FONT)) {
-    case DECMDF_DISABLED: MsgBox(QStringLiteral("Cannot change font of current selection"), vbOKOnly, {}, this); break;
-    case DECMDF_ENABLED: HTMLEditor->ExecCommand(DECMD_FONT); break;
-    default: MsgBox(QStringLiteral("unexpected return value from QueryStatus"), vbOKOnly, {}, this); break;
+    case DECMDF_DISABLED:
+        MsgBox(QStringLiteral("Cannot change font of current selection"), vbOKOnly, {}, this);
+        break;
+    case DECMDF_ENABLED:
+        HTMLEditor->ExecCommand(DECMD_FONT);
+        break;
+    default:
+        MsgBox(QStringLiteral("unexpected return value from QueryStatus"), vbOKOnly, {}, this);
+        break;
     }
 }
 
@@ -354,9 +392,9 @@ void ctlQuillpad::syncFontSize()
 
 void ctlQuillpad::syncButtons()
 {
-    const std::pair<int, int> pressed[] = {{11, DECMD_BOLD},          {12, DECMD_ITALIC},      {13, DECMD_UNDERLINE},
-                                           {15, DECMD_JUSTIFYLEFT},   {16, DECMD_JUSTIFYCENTER},
-                                           {17, DECMD_JUSTIFYRIGHT},  {19, DECMD_ORDERLIST},   {20, DECMD_UNORDERLIST}};
+    const std::pair<int, int> pressed[] = {{11, DECMD_BOLD},        {12, DECMD_ITALIC},        {13, DECMD_UNDERLINE},
+                                           {15, DECMD_JUSTIFYLEFT}, {16, DECMD_JUSTIFYCENTER}, {17, DECMD_JUSTIFYRIGHT},
+                                           {19, DECMD_ORDERLIST},   {20, DECMD_UNORDERLIST}};
     for (const auto &[index, command] : pressed) {
         const int status = HTMLEditor->QueryStatus(command);
         QAction *button = m_buttons[index];
@@ -384,11 +422,21 @@ void ctlQuillpad::HTMLEditor_ShowContextMenu()
 void ctlQuillpad::HTMLEditor_ContextMenuAction(int index)
 {
     switch (index) {
-    case 14: HTML_Cut(); break;
-    case 15: copySelection(); break;
-    case 16: HTML_Paste(); break;
-    case 17: HTML_Delete(); break;
-    case 19: HTML_SelectAll(); break;
+    case 14:
+        HTML_Cut();
+        break;
+    case 15:
+        copySelection();
+        break;
+    case 16:
+        HTML_Paste();
+        break;
+    case 17:
+        HTML_Delete();
+        break;
+    case 19:
+        HTML_SelectAll();
+        break;
     default:
         if (index >= 0 && index < 20 && kMenuCommands[index])
             HTMLEditor->ExecCommand(kMenuCommands[index]);
@@ -400,7 +448,7 @@ void ctlQuillpad::HTMLEditor_ContextMenuAction(int index)
 void ctlQuillpad::copySelection()
 {
     const QString type = HTMLEditor->selectionType();
-    if (type == QLatin1String("Control") || ((type == QLatin1String("None") || type == QLatin1String("Text")) &&
-                                             !HTML_Selected().isEmpty()))
+    if (type == QLatin1String("Control") ||
+        ((type == QLatin1String("None") || type == QLatin1String("Text")) && !HTML_Selected().isEmpty()))
         HTML_Copy();
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr std::array<int, 7> kPointSizes = {8, 10, 12, 14, 18, 24, 36};
 constexpr int kDefaultHtmlSize = 3;
 
-const QStringList kBlockFormats = {"Normal",    "Formatted", "Heading 1", "Heading 2",    "Heading 3",
+const QStringList kBlockFormats = {"Normal",    "Formatted", "Heading 1", "Heading 2",     "Heading 3",
                                    "Heading 4", "Heading 5", "Heading 6", "Numbered List", "Bulleted List"};
 
 bool isNumbered(QTextListFormat::Style style)
@@ -83,18 +83,24 @@ template <typename T> int triState(const QList<T> &items, const std::function<bo
 std::function<bool(const QTextCharFormat &)> charFlag(int command)
 {
     switch (command) {
-    case DECMD_BOLD: return [](const QTextCharFormat &f) { return f.fontWeight() >= QFont::Bold; };
-    case DECMD_ITALIC: return [](const QTextCharFormat &f) { return f.fontItalic(); };
-    default: return [](const QTextCharFormat &f) { return f.fontUnderline(); };
+    case DECMD_BOLD:
+        return [](const QTextCharFormat &f) { return f.fontWeight() >= QFont::Bold; };
+    case DECMD_ITALIC:
+        return [](const QTextCharFormat &f) { return f.fontItalic(); };
+    default:
+        return [](const QTextCharFormat &f) { return f.fontUnderline(); };
     }
 }
 
 Qt::Alignment alignmentOf(int command)
 {
     switch (command) {
-    case DECMD_JUSTIFYCENTER: return Qt::AlignHCenter;
-    case DECMD_JUSTIFYRIGHT: return Qt::AlignRight;
-    default: return Qt::AlignLeft;
+    case DECMD_JUSTIFYCENTER:
+        return Qt::AlignHCenter;
+    case DECMD_JUSTIFYRIGHT:
+        return Qt::AlignRight;
+    default:
+        return Qt::AlignLeft;
     }
 }
 
@@ -306,7 +312,8 @@ int DHTMLEdit::QueryStatus(int command) const
             return b.textList() && isNumbered(b.textList()->format().style()) == numbered;
         });
     }
-    case DECMD_INDENT: return enabledIf(text);
+    case DECMD_INDENT:
+        return enabledIf(text);
     case DECMD_OUTDENT: {
         bool indented = false;
         for (const QTextBlock &b : selectedBlocks(cursor))
@@ -321,24 +328,35 @@ int DHTMLEdit::QueryStatus(int command) const
     case DECMD_GETBLOCKFMT:
     case DECMD_HYPERLINK:
     case DECMD_IMAGE:
-    case DECMD_INSERTTABLE: return enabledIf(text);
+    case DECMD_INSERTTABLE:
+        return enabledIf(text);
     case DECMD_GETBLOCKFMTNAMES:
     case DECMD_SELECTALL:
-    case DECMD_FINDTEXT: return DECMDF_ENABLED;
-    case DECMD_COPY: return enabledIf(cursor.hasSelection());
+    case DECMD_FINDTEXT:
+        return DECMDF_ENABLED;
+    case DECMD_COPY:
+        return enabledIf(cursor.hasSelection());
     case DECMD_CUT:
-    case DECMD_DELETE: return enabledIf(edit && cursor.hasSelection());
-    case DECMD_PASTE: return enabledIf(edit && canPaste());
-    case DECMD_UNDO: return enabledIf(edit && document()->isUndoAvailable());
-    case DECMD_REDO: return enabledIf(edit && document()->isRedoAvailable());
+    case DECMD_DELETE:
+        return enabledIf(edit && cursor.hasSelection());
+    case DECMD_PASTE:
+        return enabledIf(edit && canPaste());
+    case DECMD_UNDO:
+        return enabledIf(edit && document()->isUndoAvailable());
+    case DECMD_REDO:
+        return enabledIf(edit && document()->isRedoAvailable());
     case DECMD_INSERTROW:
     case DECMD_INSERTCOL:
     case DECMD_DELETEROWS:
-    case DECMD_DELETECOLS: return enabledIf(edit && cursor.currentTable());
-    case DECMD_MERGECELLS: return enabledIf(edit && cursor.hasComplexSelection());
+    case DECMD_DELETECOLS:
+        return enabledIf(edit && cursor.currentTable());
+    case DECMD_MERGECELLS:
+        return enabledIf(edit && cursor.hasComplexSelection());
     case DECMD_BRING_TO_FRONT:
-    case DECMD_SEND_TO_BACK: return DECMDF_DISABLED; // no positioned elements here
-    default: return DECMDF_NOTSUPPORTED;
+    case DECMD_SEND_TO_BACK:
+        return DECMDF_DISABLED; // no positioned elements here
+    default:
+        return DECMDF_NOTSUPPORTED;
     }
 }
 
@@ -351,16 +369,29 @@ QVariant DHTMLEdit::ExecCommand(int command, int option, const QVariant &value)
     switch (command) {
     case DECMD_BOLD:
     case DECMD_ITALIC:
-    case DECMD_UNDERLINE: toggleCharFlag(command); break;
+    case DECMD_UNDERLINE:
+        toggleCharFlag(command);
+        break;
     case DECMD_JUSTIFYLEFT:
     case DECMD_JUSTIFYCENTER:
-    case DECMD_JUSTIFYRIGHT: setAlignment(alignmentOf(command)); break;
+    case DECMD_JUSTIFYRIGHT:
+        setAlignment(alignmentOf(command));
+        break;
     case DECMD_ORDERLIST:
-    case DECMD_UNORDERLIST: toggleList(command); break;
-    case DECMD_INDENT: indent(1); break;
-    case DECMD_OUTDENT: indent(-1); break;
-    case DECMD_FONT: chooseFont(); break;
-    case DECMD_GETFONTSIZE: return currentFontSize();
+    case DECMD_UNORDERLIST:
+        toggleList(command);
+        break;
+    case DECMD_INDENT:
+        indent(1);
+        break;
+    case DECMD_OUTDENT:
+        indent(-1);
+        break;
+    case DECMD_FONT:
+        chooseFont();
+        break;
+    case DECMD_GETFONTSIZE:
+        return currentFontSize();
     case DECMD_SETFONTSIZE: {
         QTextCharFormat format;
         format.setFontPointSize(htmlSizeToPoints(value.toInt()));
@@ -373,28 +404,54 @@ QVariant DHTMLEdit::ExecCommand(int command, int option, const QVariant &value)
         applyCharFormat(format);
         break;
     }
-    case DECMD_GETBLOCKFMT: return currentBlockFormat();
-    case DECMD_SETBLOCKFMT: setBlockFormat(value.toString()); break;
-    case DECMD_HYPERLINK: insertHyperlink(option, value); break;
+    case DECMD_GETBLOCKFMT:
+        return currentBlockFormat();
+    case DECMD_SETBLOCKFMT:
+        setBlockFormat(value.toString());
+        break;
+    case DECMD_HYPERLINK:
+        insertHyperlink(option, value);
+        break;
     case DECMD_IMAGE:
         if (!value.toString().isEmpty())
             textCursor().insertImage(value.toString());
         break;
-    case DECMD_INSERTTABLE: insertTable(value.value<DEInsertTableParam>()); break;
+    case DECMD_INSERTTABLE:
+        insertTable(value.value<DEInsertTableParam>());
+        break;
     case DECMD_INSERTROW:
     case DECMD_INSERTCOL:
     case DECMD_DELETEROWS:
     case DECMD_DELETECOLS:
-    case DECMD_MERGECELLS: editTable(command); break;
-    case DECMD_FINDTEXT: findText(); break;
-    case DECMD_COPY: copy(); break;
-    case DECMD_CUT: cut(); break;
-    case DECMD_PASTE: paste(); break;
-    case DECMD_DELETE: textCursor().removeSelectedText(); break;
-    case DECMD_SELECTALL: selectAll(); break;
-    case DECMD_UNDO: undo(); break;
-    case DECMD_REDO: redo(); break;
-    default: break;
+    case DECMD_MERGECELLS:
+        editTable(command);
+        break;
+    case DECMD_FINDTEXT:
+        findText();
+        break;
+    case DECMD_COPY:
+        copy();
+        break;
+    case DECMD_CUT:
+        cut();
+        break;
+    case DECMD_PASTE:
+        paste();
+        break;
+    case DECMD_DELETE:
+        textCursor().removeSelectedText();
+        break;
+    case DECMD_SELECTALL:
+        selectAll();
+        break;
+    case DECMD_UNDO:
+        undo();
+        break;
+    case DECMD_REDO:
+        redo();
+        break;
+    default:
+        break;
     }
     return {};
 }
@@ -558,7 +615,7 @@ void DHTMLEdit::setBlockFormat(const QString &name)
         chars.setFontWeight(level > 0 ? QFont::Bold : QFont::Normal);
         chars.setFontFixedPitch(name == QLatin1String("Formatted"));
         chars.setFontFamilies(name == QLatin1String("Formatted") ? QStringList{QStringLiteral("monospace")}
-                                                                : document()->defaultFont().families());
+                                                                 : document()->defaultFont().families());
         c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         c.mergeCharFormat(chars);
     }
@@ -601,12 +658,23 @@ void DHTMLEdit::editTable(int command)
         firstCol = cell.column();
     }
     switch (command) {
-    case DECMD_INSERTROW: table->insertRows(firstRow + rows, 1); break;
-    case DECMD_INSERTCOL: table->insertColumns(firstCol + cols, 1); break;
-    case DECMD_DELETEROWS: table->removeRows(firstRow, rows); break;
-    case DECMD_DELETECOLS: table->removeColumns(firstCol, cols); break;
-    case DECMD_MERGECELLS: table->mergeCells(cursor); break;
-    default: break;
+    case DECMD_INSERTROW:
+        table->insertRows(firstRow + rows, 1);
+        break;
+    case DECMD_INSERTCOL:
+        table->insertColumns(firstCol + cols, 1);
+        break;
+    case DECMD_DELETEROWS:
+        table->removeRows(firstRow, rows);
+        break;
+    case DECMD_DELETECOLS:
+        table->removeColumns(firstCol, cols);
+        break;
+    case DECMD_MERGECELLS:
+        table->mergeCells(cursor);
+        break;
+    default:
+        break;
     }
     emit DisplayChanged();
 }
@@ -635,9 +703,8 @@ void DHTMLEdit::insertHyperlink(int option, const QVariant &value)
     QString url = value.toString();
     if (option == OLECMDEXECOPT_PROMPTUSER) {
         const QString current = cursor.charFormat().anchorHref();
-        const std::optional<QString> typed =
-            InputBox(QStringLiteral("URL:"), QStringLiteral("Hyperlink"),
-                     current.isEmpty() ? QStringLiteral("http://") : current, this);
+        const std::optional<QString> typed = InputBox(QStringLiteral("URL:"), QStringLiteral("Hyperlink"),
+                                                      current.isEmpty() ? QStringLiteral("http://") : current, this);
         if (!typed)
             return;
         url = typed->trimmed();
@@ -661,8 +728,8 @@ void DHTMLEdit::insertHyperlink(int option, const QVariant &value)
 
 void DHTMLEdit::findText()
 {
-    const std::optional<QString> what = InputBox(QStringLiteral("Find what:"), QStringLiteral("Find"),
-                                                 textCursor().selectedText(), this);
+    const std::optional<QString> what =
+        InputBox(QStringLiteral("Find what:"), QStringLiteral("Find"), textCursor().selectedText(), this);
     if (!what || what->isEmpty())
         return;
     QTextCursor found = document()->find(*what, textCursor());

@@ -82,7 +82,7 @@ class DHTMLEdit : public QTextEdit
 {
     Q_OBJECT
 
-public:
+  public:
     explicit DHTMLEdit(QWidget *parent = nullptr);
 
     // The whole document, normalised; writing it loads a new document and
@@ -117,17 +117,17 @@ public:
     void setShowDetails(bool on);
     void setShowBorders(bool on);
 
-signals:
+  signals:
     void DocumentComplete();
     void DisplayChanged();
     void ShowContextMenu();
     void ContextMenuAction(int index);
 
-protected:
+  protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-private:
+  private:
     bool editable() const;
     bool controlSelected() const;
     QStringList blockFormatNames() const;

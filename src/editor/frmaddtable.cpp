@@ -64,18 +64,23 @@ frmAddTable::frmAddTable()
     txtRows = addRow(grid, QStringLiteral("Enter number of Rows:"), QStringLiteral("txtRows"), QStringLiteral("3"));
     txtCols = addRow(grid, QStringLiteral("Enter number of Columns:"), QStringLiteral("txtCols"), QStringLiteral("2"));
     grid->addWidget(new QLabel(QStringLiteral("Table Properties:")), grid->rowCount(), 0, 1, 3);
-    txtBorderWidth = addRow(grid, QStringLiteral("Border Width:"), QStringLiteral("txtBorderWidth"), QStringLiteral("0"));
+    txtBorderWidth =
+        addRow(grid, QStringLiteral("Border Width:"), QStringLiteral("txtBorderWidth"), QStringLiteral("0"));
     txtTableWidthpctg =
         addRow(grid, QStringLiteral("Table Width (%):"), QStringLiteral("txtTableWidthpctg"), QStringLiteral("75"));
-    txtCellSpacing = addRow(grid, QStringLiteral("Cell Spacing:"), QStringLiteral("txtCellSpacing"), QStringLiteral("10"));
-    txtCellPadding = addRow(grid, QStringLiteral("Cell Padding:"), QStringLiteral("txtCellPadding"), QStringLiteral("10"));
+    txtCellSpacing =
+        addRow(grid, QStringLiteral("Cell Spacing:"), QStringLiteral("txtCellSpacing"), QStringLiteral("10"));
+    txtCellPadding =
+        addRow(grid, QStringLiteral("Cell Padding:"), QStringLiteral("txtCellPadding"), QStringLiteral("10"));
     txtBorderColor = addRow(grid, QStringLiteral("Border Color:"), QStringLiteral("txtBorderColor"), QString());
     connect(addButton(grid, QStringLiteral("cmdBorderColor")), &QPushButton::clicked, this,
             &frmAddTable::cmdBorderColor_Click);
     txtColor = addRow(grid, QStringLiteral("Back Color:"), QStringLiteral("txtColor"), QString());
-    connect(addButton(grid, QStringLiteral("cmdGetColor")), &QPushButton::clicked, this, &frmAddTable::cmdGetColor_Click);
+    connect(addButton(grid, QStringLiteral("cmdGetColor")), &QPushButton::clicked, this,
+            &frmAddTable::cmdGetColor_Click);
     txtImage = addRow(grid, QStringLiteral("Back Image:"), QStringLiteral("txtImage"), QString());
-    connect(addButton(grid, QStringLiteral("cmdGetImage")), &QPushButton::clicked, this, &frmAddTable::cmdGetImage_Click);
+    connect(addButton(grid, QStringLiteral("cmdGetImage")), &QPushButton::clicked, this,
+            &frmAddTable::cmdGetImage_Click);
 
     auto *buttons = new QHBoxLayout;
     auto *ok = new QPushButton(QStringLiteral("Ok"));
@@ -124,9 +129,9 @@ QString frmAddTable::tableAttributes() const
         QLineEdit *box;
         const char *name;
     };
-    const Piece pieces[] = {{txtBorderWidth, "border"},        {txtTableWidthpctg, "width"},
-                            {txtCellSpacing, "cellspacing"},   {txtCellPadding, "cellpadding"},
-                            {txtBorderColor, "bordercolor"},   {txtColor, "bgcolor"},
+    const Piece pieces[] = {{txtBorderWidth, "border"},      {txtTableWidthpctg, "width"},
+                            {txtCellSpacing, "cellspacing"}, {txtCellPadding, "cellpadding"},
+                            {txtBorderColor, "bordercolor"}, {txtColor, "bgcolor"},
                             {txtImage, "background"}};
     QString text;
     for (const Piece &p : pieces) {

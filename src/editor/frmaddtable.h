@@ -10,7 +10,7 @@ class frmAddTable : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     static frmAddTable &instance();
 
     // Shows the dialog; true when confirmed, with the rows, columns and the
@@ -36,10 +36,10 @@ public:
     void cmdGetColor_Click();
     void cmdGetImage_Click();
 
-protected:
+  protected:
     void reject() override;
 
-private:
+  private:
     frmAddTable();
     void pickColour(QLineEdit *box);
 

@@ -115,7 +115,8 @@ void frmLoadTemplate::FillTemplateList()
 
 void frmLoadTemplate::cmdOpen_Click()
 {
-    txtPath->setText(OpenFileDialog(QString(), QStringLiteral("HTML Files|*.html;*.htm|All Files|*.*"), AppPath(), this));
+    txtPath->setText(
+        OpenFileDialog(QString(), QStringLiteral("HTML Files|*.html;*.htm|All Files|*.*"), AppPath(), this));
 }
 
 void frmLoadTemplate::cmdOk_Click()

@@ -13,7 +13,7 @@ class frmLoadTemplate : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit frmLoadTemplate(QWidget *parent = nullptr);
 
     // Shows the dialog; the chosen file's full path, or "" when cancelled.
@@ -37,10 +37,10 @@ public:
     QLineEdit *txtPath;
     QPushButton *cmdOpen;
 
-protected:
+  protected:
     void reject() override;
 
-private:
+  private:
     QString msTemplateDir;
     bool mbCancelled = true;
 };

@@ -11,7 +11,7 @@ class frmSelectImage : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit frmSelectImage(QWidget *parent = nullptr);
 
     QString ImageName() const;
@@ -27,6 +27,6 @@ public:
     QLineEdit *txtAltText;
     QComboBox *ComboAlign;
 
-signals:
+  signals:
     void InsertImage(bool &bOk);
 };

@@ -42,8 +42,8 @@ QStringList nameValuePairs(const QStringList &pieces)
 {
     QStringList pairs;
     for (const QString &piece : pieces) {
-        const bool continues = !pairs.isEmpty() && (pairs.last().endsWith(QLatin1Char('=')) ||
-                                                    piece.startsWith(QLatin1Char('=')));
+        const bool continues =
+            !pairs.isEmpty() && (pairs.last().endsWith(QLatin1Char('=')) || piece.startsWith(QLatin1Char('=')));
         if (continues)
             pairs.last() += piece;
         else

@@ -74,8 +74,7 @@ int QuillTextBox::Find(const QString &text, std::optional<int> start, std::optio
     const auto isWordChar = [&all](int i) {
         return i >= 0 && i < all.size() && (all[i].isLetterOrNumber() || all[i] == QLatin1Char('_'));
     };
-    for (int at = all.indexOf(text, from, cs); at >= 0 && at + text.size() <= to;
-         at = all.indexOf(text, at + 1, cs)) {
+    for (int at = all.indexOf(text, from, cs); at >= 0 && at + text.size() <= to; at = all.indexOf(text, at + 1, cs)) {
         if ((flags & rtfWholeWord) && (isWordChar(at - 1) || isWordChar(at + int(text.size()))))
             continue;
         if (!(flags & rtfNoHighlight)) {
@@ -101,13 +100,14 @@ void QuillTextBox::SaveFile(const QString &fileName) const
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(toPlainText().toUtf8()) < 0 || !file.commit())
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + fileName, QStringLiteral("Quillpad"));
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + fileName,
+                   QStringLiteral("Quillpad"));
 }
 
 void QuillTextBox::keyPressEvent(QKeyEvent *event)
 {
-    const bool backTab = event->key() == Qt::Key_Backtab ||
-                         (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
+    const bool backTab =
+        event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
     if (backTab) {
         const int start = SelStart();
         if (start > 0 && toPlainText().at(start - 1) == QLatin1Char('\t'))

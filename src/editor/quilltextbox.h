@@ -16,7 +16,7 @@ class QuillTextBox : public QPlainTextEdit
 {
     Q_OBJECT
 
-public:
+  public:
     explicit QuillTextBox(QWidget *parent = nullptr);
 
     QString Text() const { return toPlainText(); }
@@ -41,13 +41,13 @@ public:
     void LoadFile(const QString &fileName);
     void SaveFile(const QString &fileName) const;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool) override { return false; }
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
-private:
+  private:
     void updateSelectionLook();
 
     bool m_hideSelection = true;

@@ -15,7 +15,7 @@ namespace {
 // the entries (and the colour dialog's last answer) it changed.
 class AddTableTest : public QuillpadTest
 {
-protected:
+  protected:
     frmAddTable &dialog = frmAddTable::instance();
 
     void TearDown() override
@@ -27,9 +27,11 @@ protected:
         dialog.cmdGetColor_Click();
         dialog.cmdGetImage_Click();
         const std::pair<QLineEdit *, const char *> initial[] = {
-            {dialog.txtRows, "3"},           {dialog.txtCols, "2"},        {dialog.txtBorderWidth, "0"},
-            {dialog.txtTableWidthpctg, "75"}, {dialog.txtCellSpacing, "10"}, {dialog.txtCellPadding, "10"},
-            {dialog.txtBorderColor, ""},      {dialog.txtColor, ""},        {dialog.txtImage, ""}};
+            {dialog.txtRows, "3"},         {dialog.txtCols, "2"},
+            {dialog.txtBorderWidth, "0"},  {dialog.txtTableWidthpctg, "75"},
+            {dialog.txtCellSpacing, "10"}, {dialog.txtCellPadding, "10"},
+            {dialog.txtBorderColor, ""},   {dialog.txtColor, ""},
+            {dialog.txtImage, ""}};
         for (const auto &[box, text] : initial)
             box->setText(QLatin1String(text));
     }
@@ -156,7 +158,7 @@ TEST_F(AddTableTest, TableButtonInsertsWhatTheDialogGives)
 
 class SelectImageTest : public QuillpadTest
 {
-protected:
+  protected:
     QString gif()
     {
         home.write("pics/dot.gif",

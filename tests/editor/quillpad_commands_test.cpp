@@ -58,8 +58,9 @@ TEST_F(EditingCommands, CharacterCommandsToggleOverAMixedSelection)
 
 TEST_F(EditingCommands, JustifyCommandsSetTheBlocksAlignment)
 {
-    const std::pair<int, Qt::Alignment> cases[] = {
-        {DECMD_JUSTIFYCENTER, Qt::AlignHCenter}, {DECMD_JUSTIFYRIGHT, Qt::AlignRight}, {DECMD_JUSTIFYLEFT, Qt::AlignLeft}};
+    const std::pair<int, Qt::Alignment> cases[] = {{DECMD_JUSTIFYCENTER, Qt::AlignHCenter},
+                                                   {DECMD_JUSTIFYRIGHT, Qt::AlignRight},
+                                                   {DECMD_JUSTIFYLEFT, Qt::AlignLeft}};
     for (const auto &[command, alignment] : cases) {
         load("<p>one</p><p align=center>two</p><p align=right>three</p>");
         selectText(editor(), "one");
@@ -252,7 +253,8 @@ TEST_F(QuillpadToolbar, ButtonsFollowTheCaret)
 TEST_F(QuillpadToolbar, BoldRefusesWhereItCannotApply)
 {
     pad->setMessageType(1);
-    home.write("Templates/dot.gif", QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
+    home.write("Templates/dot.gif",
+               QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
     load("<p>a<img src=\"" + home.file("Templates/dot.gif") + "\">b</p>");
     QTextCursor cursor(editor()->document());
     cursor.setPosition(1);
@@ -367,7 +369,8 @@ TEST_F(QuillpadToolbar, ContextMenuGreysDisabledItems)
 
 TEST_F(QuillpadToolbar, ContextCopyNeedsSelectedTextOrAnElement)
 {
-    home.write("Templates/dot.gif", QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
+    home.write("Templates/dot.gif",
+               QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
     load("<p>words<img src=\"" + home.file("Templates/dot.gif") + "\"></p>");
     QApplication::clipboard()->setText("before");
     caretIn(editor(), "words");

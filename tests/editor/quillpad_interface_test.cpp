@@ -56,7 +56,7 @@ TEST_F(QuillpadInterface, ViewFollowsTypeViewAndEditView)
         const char *pane;
     };
     const Case cases[] = {
-        {0, 0, 0, v_Text, "picText"},   {0, 1, 1, v_Text, "picText"},   {1, 0, 0, v_HTML, "picHTMLEdit"},
+        {0, 0, 0, v_Text, "picText"},         {0, 1, 1, v_Text, "picText"}, {1, 0, 0, v_HTML, "picHTMLEdit"},
         {1, 1, 1, v_Source, "picSourceEdit"}, {2, 0, 1, v_Text, "picText"}, {2, 1, 0, v_HTML, "picHTMLEdit"},
         {2, 1, 1, v_Source, "picSourceEdit"},
     };
@@ -148,11 +148,11 @@ TEST_F(QuillpadInterface, FindSearchesTheVisibleTextBox)
         int start, finish, options, expected;
     };
     const Case cases[] = {
-        {-2, -2, -2, 0},                   // from the caret at 0, no options: "one" at 0
-        {1, -2, -2, 8},                    // case ignored by default
-        {1, -2, rtfMatchCase, -1},         // "one" with case from 1: none
-        {-2, 5, -2, 0},                    // start left out, end given
-        {1, 9, -2, -1},                    // the match must end before the finish
+        {-2, -2, -2, 0},           // from the caret at 0, no options: "one" at 0
+        {1, -2, -2, 8},            // case ignored by default
+        {1, -2, rtfMatchCase, -1}, // "one" with case from 1: none
+        {-2, 5, -2, 0},            // start left out, end given
+        {1, 9, -2, -1},            // the match must end before the finish
         {-2, -2, rtfWholeWord, 0},
     };
     for (const Case &c : cases) {
@@ -243,7 +243,8 @@ TEST_F(QuillpadInterface, SelectedHtmlTextReadsAndReplaces)
 
 TEST_F(QuillpadInterface, ASelectedImageIsAControlSelection)
 {
-    home.write("Templates/dot.gif", QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
+    home.write("Templates/dot.gif",
+               QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
     load("<p>a<img src=\"" + home.file("Templates/dot.gif") + "\">b</p>");
     QTextCursor cursor(editor()->document());
     cursor.setPosition(1);

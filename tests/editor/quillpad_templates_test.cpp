@@ -129,10 +129,9 @@ using OpenDocumentTest = QuillpadTest;
 TEST_F(OpenDocumentTest, LoadsATemplateWithItsImagesFound)
 {
     home.write("Templates/logo.gif", kGif);
-    home.write("Templates/welcome.tpl",
-               ("<html><body><p>Welcome</p><img src=\"" + kPlaceholder + "logo.gif\"><img src=\"" + kPlaceholder +
-                "logo.gif\">end</body></html>")
-                   .toUtf8());
+    home.write("Templates/welcome.tpl", ("<html><body><p>Welcome</p><img src=\"" + kPlaceholder +
+                                         "logo.gif\"><img src=\"" + kPlaceholder + "logo.gif\">end</body></html>")
+                                            .toUtf8());
     pad->setMessageType(1);
     pad->setSourceText_Text("source stays");
     WindowDriver prompts;

@@ -22,19 +22,19 @@ void caretIn(DHTMLEdit *editor, const QString &text);
 // it (fills it in, clicks its buttons) once it is up.
 class WindowDriver : public ScriptedPrompts
 {
-public:
+  public:
     using ScriptedPrompts::answer;
     WindowDriver &drive(const std::function<void(QWidget *)> &driver);
     PromptAnswer answer(const PromptRequest &request) override;
 
-private:
+  private:
     std::deque<std::function<void(QWidget *)>> m_drivers;
 };
 
 // A control that has loaded its first document, in a program folder of its own.
 class QuillpadTest : public HomeTest
 {
-protected:
+  protected:
     void SetUp() override;
     // Loads html through HTML_Content and lets it complete.
     void load(const QString &html);
