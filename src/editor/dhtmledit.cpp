@@ -218,9 +218,10 @@ void DHTMLEdit::convertFontSizes()
     }
 }
 
+// Pictures and other embedded objects have no text.
 QString DHTMLEdit::bodyInnerText() const
 {
-    return document()->toPlainText();
+    return document()->toPlainText().remove(QChar::ObjectReplacementCharacter);
 }
 
 bool DHTMLEdit::controlSelected() const
@@ -253,7 +254,7 @@ QString DHTMLEdit::selectionType() const
 
 QString DHTMLEdit::selectionText() const
 {
-    QString text = textCursor().selectedText();
+    QString text = textCursor().selectedText().remove(QChar::ObjectReplacementCharacter);
     return text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
 }
 

@@ -156,15 +156,15 @@ TEST_F(AddTableTest, TableButtonInsertsWhatTheDialogGives)
     EXPECT_EQ(pad->HTML_Content(), before);
 }
 
+int imageCount(DHTMLEdit *editor)
+{
+    return int(editor->document()->toPlainText().count(QChar::ObjectReplacementCharacter));
+}
+
 class SelectImageTest : public QuillpadTest
 {
   protected:
-    QString gif()
-    {
-        home.write("pics/dot.gif",
-                   QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
-        return home.file("pics/dot.gif");
-    }
+    QString gif() { return writeGif(home, "pics/dot.gif"); }
 };
 
 TEST_F(SelectImageTest, OkChecksTheFileBeforeAskingForTheInsert)
@@ -225,7 +225,8 @@ TEST_F(SelectImageTest, ImageButtonPastesTheChosenPicture)
     prompts.drive([](QWidget *window) { clickButton(window, "cmdCancel"); });
     pad->Toolbar1_ButtonClick(27);
     EXPECT_TRUE(pad->HTML_Content().contains("<img src=\"" + path + "\"")) << pad->HTML_Content().toStdString();
-    EXPECT_EQ(pad->GetPlainText().size(), 3); // a, the picture, b
+    EXPECT_EQ(pad->GetPlainText(), "ab"); // the picture has no text
+    EXPECT_EQ(imageCount(editor()), 1);
     const QString before = pad->HTML_Content();
     pad->Toolbar1_ButtonClick(27);
     EXPECT_EQ(pad->HTML_Content(), before);

@@ -253,13 +253,8 @@ TEST_F(QuillpadToolbar, ButtonsFollowTheCaret)
 TEST_F(QuillpadToolbar, BoldRefusesWhereItCannotApply)
 {
     pad->setMessageType(1);
-    home.write("Templates/dot.gif",
-               QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
-    load("<p>a<img src=\"" + home.file("Templates/dot.gif") + "\">b</p>");
-    QTextCursor cursor(editor()->document());
-    cursor.setPosition(1);
-    cursor.setPosition(2, QTextCursor::KeepAnchor);
-    editor()->setTextCursor(cursor);
+    load("<p>a<img src=\"" + writeGif(home, "Templates/dot.gif") + "\">b</p>");
+    selectRange(editor(), 1, 2);
     EXPECT_FALSE(pad->toolbarButton(11)->isEnabled());
     const QString before = pad->HTML_Content();
     ScriptedPrompts prompts;
@@ -369,17 +364,12 @@ TEST_F(QuillpadToolbar, ContextMenuGreysDisabledItems)
 
 TEST_F(QuillpadToolbar, ContextCopyNeedsSelectedTextOrAnElement)
 {
-    home.write("Templates/dot.gif",
-               QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
-    load("<p>words<img src=\"" + home.file("Templates/dot.gif") + "\"></p>");
+    load("<p>words<img src=\"" + writeGif(home, "Templates/dot.gif") + "\"></p>");
     QApplication::clipboard()->setText("before");
     caretIn(editor(), "words");
     emit editor()->ContextMenuAction(15);
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
-    QTextCursor cursor(editor()->document());
-    cursor.setPosition(5);
-    cursor.setPosition(6, QTextCursor::KeepAnchor);
-    editor()->setTextCursor(cursor);
+    selectRange(editor(), 5, 6);
     ASSERT_EQ(editor()->selectionType(), "Control");
     emit editor()->ContextMenuAction(15);
     EXPECT_NE(QApplication::clipboard()->text(), "before");

@@ -243,13 +243,8 @@ TEST_F(QuillpadInterface, SelectedHtmlTextReadsAndReplaces)
 
 TEST_F(QuillpadInterface, ASelectedImageIsAControlSelection)
 {
-    home.write("Templates/dot.gif",
-               QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
-    load("<p>a<img src=\"" + home.file("Templates/dot.gif") + "\">b</p>");
-    QTextCursor cursor(editor()->document());
-    cursor.setPosition(1);
-    cursor.setPosition(2, QTextCursor::KeepAnchor);
-    editor()->setTextCursor(cursor);
+    load("<p>a<img src=\"" + writeGif(home, "Templates/dot.gif") + "\">b</p>");
+    selectRange(editor(), 1, 2);
     EXPECT_EQ(editor()->selectionType(), "Control");
     EXPECT_EQ(pad->HTML_Selected(), QString());
     pad->setHTML_Selected("text");
@@ -290,6 +285,35 @@ TEST_F(QuillpadInterface, KeepsItsMinimumSize)
     pad->resize(10, 10);
     EXPECT_GE(pad->width(), 5000 / 15);
     EXPECT_GE(pad->height(), 3135 / 15);
+}
+
+} // namespace
+
+namespace {
+
+// What a message window does with the control, end to end.
+TEST(QuillpadHost, CreatesLoadsEditsSwitchesAndReadsBack)
+{
+    TestHome home;
+    ctlQuillpad pad;
+    pad.show();
+    settle(); // the first document completes
+    pad.setMessageType(2);
+    pad.setMessageView(1);
+    pad.setPlainText_Text("Hello reader");
+    pad.setHTML_Content("<html><body><p>Hello reader</p></body></html>");
+    settle();
+    selectText(pad.htmlEditor(), "reader");
+    pad.Toolbar1_ButtonClick(11);
+    pad.Toolbar1_ButtonClick(31);
+    EXPECT_EQ(pad.CurrentVisibleView(), v_Source);
+    EXPECT_TRUE(pad.SourceText_Text().contains("<span style=\" font-weight:700;\">reader</span>"))
+        << pad.SourceText_Text().toStdString();
+    pad.setMessageView(0);
+    EXPECT_EQ(pad.CurrentVisibleView(), v_Text);
+    EXPECT_EQ(pad.PlainText_Text(), "Hello reader");
+    EXPECT_EQ(pad.GetPlainText(), "Hello reader");
+    EXPECT_EQ(pad.HTML_Content(), pad.SourceText_Text());
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 
 namespace {
 
-const QByteArray kGif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
 const QString kPlaceholder = ";;*pvTemplateDir*;;";
 
 QStringList listed(const frmLoadTemplate &dialog)
@@ -128,7 +127,7 @@ using OpenDocumentTest = QuillpadTest;
 
 TEST_F(OpenDocumentTest, LoadsATemplateWithItsImagesFound)
 {
-    home.write("Templates/logo.gif", kGif);
+    writeGif(home, "Templates/logo.gif");
     home.write("Templates/welcome.tpl", ("<html><body><p>Welcome</p><img src=\"" + kPlaceholder +
                                          "logo.gif\"><img src=\"" + kPlaceholder + "logo.gif\">end</body></html>")
                                             .toUtf8());
@@ -149,7 +148,7 @@ TEST_F(OpenDocumentTest, LoadsATemplateWithItsImagesFound)
 // Templates used to lose their placeholders past 32,767 characters.
 TEST_F(OpenDocumentTest, ALongTemplateStillHasItsPlaceholdersReplaced)
 {
-    home.write("Templates/logo.gif", kGif);
+    writeGif(home, "Templates/logo.gif");
     const QString filler = "<p>" + QString(40000, QLatin1Char('x')) + "</p>";
     home.write("Templates/long.tpl",
                ("<html><body>" + filler + "<img src=\"" + kPlaceholder + "logo.gif\"></body></html>").toUtf8());

@@ -20,6 +20,20 @@ void selectText(DHTMLEdit *editor, const QString &text)
     editor->setTextCursor(found);
 }
 
+void selectRange(DHTMLEdit *editor, int from, int to)
+{
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+}
+
+QString writeGif(const TestHome &home, const QString &relative)
+{
+    home.write(relative, QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
+    return home.file(relative);
+}
+
 void caretIn(DHTMLEdit *editor, const QString &text)
 {
     QTextCursor found = editor->document()->find(text);

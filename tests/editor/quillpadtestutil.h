@@ -14,6 +14,10 @@ void settle();
 
 // Selects the first occurrence of text in the WYSIWYG pane.
 void selectText(DHTMLEdit *editor, const QString &text);
+// Selects the characters from..to (an image is one character).
+void selectRange(DHTMLEdit *editor, int from, int to);
+// Writes a one-pixel GIF below the program folder; returns its path.
+QString writeGif(const TestHome &home, const QString &relative);
 // Puts the caret just inside the first occurrence of text.
 void caretIn(DHTMLEdit *editor, const QString &text);
 
