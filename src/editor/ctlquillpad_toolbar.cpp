@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLineEdit>
 #include <QToolBar>
 
 #include <functional>
@@ -272,12 +273,19 @@ void ctlQuillpad::ShowImageDialog()
     frmSelectImage dialog(this);
     mfrmSelectImage = &dialog;
     connect(&dialog, &frmSelectImage::InsertImage, this, &ctlQuillpad::mfrmSelectImage_InsertImage);
-    ShowModalWindow(dialog.objectName(), dialog.windowTitle(), [&dialog] {
+    bool shown = false;
+    const PromptAnswer answer = ShowModalWindow(dialog.objectName(), dialog.windowTitle(), [&dialog, &shown] {
+        shown = true;
         PromptAnswer a;
         a.button = dialog.exec() == QDialog::Accepted ? vbOK : vbCancel;
         a.text = dialog.ImageName();
         return a;
     });
+    // A script answering for the window names the picture; OK then runs as a click would.
+    if (!shown && answer.accepted() && !answer.text.isEmpty()) {
+        dialog.txtImageFile->setText(answer.text);
+        dialog.cmdOk_Click();
+    }
     mfrmSelectImage = nullptr;
 }
 

@@ -232,4 +232,19 @@ TEST_F(SelectImageTest, ImageButtonPastesTheChosenPicture)
     EXPECT_EQ(pad->HTML_Content(), before);
 }
 
+TEST_F(SelectImageTest, AScriptedAnswerNamesThePicture)
+{
+    pad->setMessageType(1);
+    load("<p>ab</p>");
+    caretIn(editor(), "ab");
+    ScriptedPrompts prompts;
+    prompts.text(gif()).text(home.file("none.gif")).button(vbOK);
+    pad->Toolbar1_ButtonClick(27);
+    EXPECT_EQ(imageCount(editor()), 1);
+    pad->Toolbar1_ButtonClick(27);
+    EXPECT_EQ(imageCount(editor()), 1);
+    EXPECT_EQ(prompts.messages(), QStringList{"The file \"" + home.file("none.gif") + "\" does not exist."});
+    EXPECT_EQ(prompts.asked().first().text, "frmSelectImage");
+}
+
 } // namespace

@@ -47,6 +47,18 @@ TEST_F(QuillpadInterface, GivesBackPlainNormalisedHtml)
     EXPECT_EQ(pad->GetPlainText(), "Hello big");
 }
 
+TEST_F(QuillpadInterface, HtmlRoundTripsKeepEmptyParagraphsAndIndents)
+{
+    load("<p>a</p><p></p><p>b</p><p style=\"-qt-block-indent:1\">c</p>");
+    const QString once = pad->HTML_Content();
+    const QString text = editor()->document()->toPlainText();
+    load(once);
+    EXPECT_EQ(editor()->document()->toPlainText(), text);
+    EXPECT_EQ(pad->HTML_Content(), once) << once.toStdString();
+    caretIn(editor(), "c");
+    EXPECT_EQ(editor()->textCursor().blockFormat().indent(), 1);
+}
+
 TEST_F(QuillpadInterface, ViewFollowsTypeViewAndEditView)
 {
     struct Case
