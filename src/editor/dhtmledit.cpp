@@ -777,13 +777,22 @@ void DHTMLEdit::mouseReleaseEvent(QMouseEvent *event)
     QTextEdit::mouseReleaseEvent(event);
     if (textCursor().hasSelection())
         return;
-    QTextCursor at = cursorForPosition(event->position().toPoint());
-    for (const int position : {at.position(), at.position() + 1}) {
-        QTextCursor probe(document());
-        probe.setPosition(std::min(position, document()->characterCount() - 1));
-        if (probe.charFormat().isImageFormat() && probe.position() > 0) {
-            probe.setPosition(probe.position() - 1, QTextCursor::KeepAnchor);
-            setTextCursor(probe);
+    const QPoint point = event->position().toPoint();
+    const int near = cursorForPosition(point).position();
+    for (const int position : {near - 1, near}) {
+        if (position < 0 || position + 1 >= document()->characterCount())
+            continue;
+        QTextCursor picture(document());
+        picture.setPosition(position);
+        picture.setPosition(position + 1, QTextCursor::KeepAnchor);
+        if (!picture.charFormat().isImageFormat())
+            continue;
+        QTextCursor left(document());
+        left.setPosition(position);
+        const QRect box = cursorRect(left).united(cursorRect(picture));
+        if (point.x() >= box.left() && point.x() <= box.right() && point.y() >= box.top() &&
+            point.y() <= box.bottom()) {
+            setTextCursor(picture);
             return;
         }
     }

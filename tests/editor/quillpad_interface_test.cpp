@@ -264,6 +264,19 @@ TEST_F(QuillpadInterface, ASelectedImageIsAControlSelection)
     EXPECT_EQ(editor()->QueryStatus(DECMD_BOLD), DECMDF_DISABLED);
 }
 
+TEST_F(QuillpadInterface, ClickingAPictureSelectsIt)
+{
+    pad->setMessageType(1);
+    load("<p>a<img width=40 height=40 src=\"" + writeGif(home, "Templates/dot.gif") + "\">b</p>");
+    QTextCursor before(editor()->document());
+    before.setPosition(1);
+    const QRect caret = editor()->cursorRect(before);
+    QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {}, QPoint(caret.x() + 20, caret.center().y()));
+    EXPECT_EQ(editor()->selectionType(), "Control");
+    QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {}, QPoint(caret.x() - 3, caret.center().y()));
+    EXPECT_EQ(editor()->selectionType(), "None");
+}
+
 TEST_F(QuillpadInterface, ClipboardMembersWorkOnTheWysiwygPane)
 {
     load("<p>alpha beta</p>");
