@@ -39,7 +39,7 @@ class DropComboBox : public QComboBox
     }
 };
 
-struct ButtonSpec
+struct ToolButton
 {
     int index;
     const char *key;
@@ -49,7 +49,7 @@ struct ButtonSpec
     bool check;
 };
 
-const ButtonSpec kButtons[] = {
+const ToolButton kButtons[] = {
     {1, "tb_Open", "Open", "document-open", "Open an HTML document", false},
     {5, "tb_Forecolor", "Color", "format-text-color", "Set the foreground color", false},
     {6, "tb_BackColor", "Back", "format-fill-color", "Set the background color", false},
@@ -104,7 +104,7 @@ void ctlQuillpad::buildToolbar()
 
     auto *justify = new QActionGroup(this);
     justify->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    const auto *spec = std::begin(kButtons);
+    const auto *button = std::begin(kButtons);
     for (int index = 1; index <= 31; ++index) {
         if (std::find(std::begin(kSeparators), std::end(kSeparators), index) != std::end(kSeparators)) {
             Toolbar1->addSeparator();
@@ -112,15 +112,15 @@ void ctlQuillpad::buildToolbar()
             m_buttons[index] = Toolbar1->addWidget(index == 3 ? cmbParaFormat : cmbFontSize);
         } else {
             QAction *action =
-                Toolbar1->addAction(QIcon::fromTheme(QLatin1String(spec->icon)), QLatin1String(spec->label));
-            action->setObjectName(QLatin1String(spec->key));
-            action->setToolTip(QLatin1String(spec->tooltip));
-            action->setCheckable(spec->check);
+                Toolbar1->addAction(QIcon::fromTheme(QLatin1String(button->icon)), QLatin1String(button->label));
+            action->setObjectName(QLatin1String(button->key));
+            action->setToolTip(QLatin1String(button->tooltip));
+            action->setCheckable(button->check);
             if (index >= 15 && index <= 17)
                 justify->addAction(action);
             connect(action, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
             m_buttons[index] = action;
-            ++spec;
+            ++button;
         }
     }
 }
