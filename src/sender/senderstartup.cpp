@@ -1,5 +1,7 @@
 #include "sender/senderstartup.h"
 
+#include "platform/vberror.h"
+
 QString senderCommandLineText(const QStringList &arguments)
 {
     return arguments.join(QLatin1Char(' '));
@@ -17,4 +19,10 @@ SenderCommandLine checkSenderCommandLine(const QString &text, const QString &lau
     else if (result.fields[3].toUpper() != launchKey.toUpper())
         result.refusal = QStringLiteral("Invalid Key value.") + result.fields[3];
     return result;
+}
+
+QString startupErrorMessage(const VbError &error)
+{
+    return QStringLiteral("An Error occured: ") + QString::number(error.number()) + QStringLiteral("\r\n") +
+           error.description();
 }

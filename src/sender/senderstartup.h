@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class VbError;
+
 // The command line of the unattended sender: ";<mailing number>;<database>;
 // <error file>;<launch key>". The scheduler passes it as one argument;
 // several arguments are joined with single blanks.
@@ -23,3 +25,7 @@ struct SenderCommandLine
 // has four fields and that the fourth is the launch key (without regard to
 // case).
 SenderCommandLine checkSenderCommandLine(const QString &text, const QString &launchKey);
+
+// The message of an error that ends the sender's start: "An Error occured: "
+// with the error number, a line break and the description.
+QString startupErrorMessage(const VbError &error);
