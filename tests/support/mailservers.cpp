@@ -208,6 +208,7 @@ void DovecotPop3::writeConfig(quint16 port) const
 listen = 127.0.0.1
 ssl = no
 disable_plaintext_auth = no
+auth_failure_delay = 0
 auth_mechanisms = plain
 base_dir = %1/run
 state_dir = %1/state
