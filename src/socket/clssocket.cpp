@@ -171,6 +171,7 @@ void clsSocket::transmitCommand(const QString &command)
         return;
     setLastCmd(command);
     m_transport->send(command);
+    m_transport->flush();
     if (m_timerBound)
         m_transport->startTimer();
 }

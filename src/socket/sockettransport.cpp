@@ -61,17 +61,21 @@ SocketTransport::SocketTransport()
     m_timer.setSingleShot(false);
     QObject::connect(&m_socket, &QTcpSocket::readyRead, this, &SocketTransport::onReadyRead);
     QObject::connect(&m_socket, &QTcpSocket::errorOccurred, this, &SocketTransport::onError);
-    QObject::connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
-        if (!m_closingHere)
-            m_peerClosed = true;
-    });
     QObject::connect(&m_timer, &QTimer::timeout, this, &SocketTransport::tick);
+    // One command at a time, each awaited: nothing is gained by holding a
+    // short command back for more.
+    QObject::connect(&m_socket, &QTcpSocket::connected, this, [this] {
+        m_opened = true;
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    });
 }
 
 void SocketTransport::connectTo(const QString &host, quint16 port)
 {
     close();
-    m_socket.connectToHost(host, port);
+    // Unbuffered: a write goes straight to the socket instead of through
+    // Qt's write buffer and notifier, which cost a turn of the loop per command.
+    m_socket.connectToHost(host, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 void SocketTransport::close()
@@ -80,25 +84,32 @@ void SocketTransport::close()
     m_socket.abort();
     m_closingHere = false;
     m_waiting.clear();
-    m_peerClosed = false;
+    m_outgoing.clear();
+    m_opened = false;
     m_failed = false;
 }
 
 void SocketTransport::send(const QString &text)
 {
-    if (m_socket.state() != QAbstractSocket::ConnectedState || m_peerClosed)
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
         raiseError(BadState,
                    QStringLiteral("Wrong protocol or connection state for the requested transaction or request"),
                    QString::fromLatin1(TransportName));
-    m_socket.write(text.toLatin1());
+    m_outgoing += text.toLatin1();
+}
+
+void SocketTransport::flush()
+{
+    if (m_outgoing.isEmpty())
+        return;
+    m_socket.write(m_outgoing);
+    m_outgoing.clear();
 }
 
 int SocketTransport::state() const
 {
     if (m_failed)
         return 9;
-    if (m_peerClosed)
-        return 8;
     switch (m_socket.state()) {
     case QAbstractSocket::HostLookupState:
         return 4;
@@ -115,7 +126,9 @@ int SocketTransport::state() const
     case QAbstractSocket::UnconnectedState:
         break;
     }
-    return 0;
+    // Open once and not closed here: the peer closed it, and it stays
+    // "closing" until the local close, as Winsock reported it.
+    return m_opened ? 8 : 0;
 }
 
 QString SocketTransport::take()

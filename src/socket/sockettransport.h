@@ -20,8 +20,12 @@ class SocketTransport : public QObject
 
     void connectTo(const QString &host, quint16 port);
     void close();
-    // Raw text, one byte per character. Throws VbError 40006 unless connected.
+    // Raw text, one byte per character, held until flush(). Throws VbError
+    // 40006 unless connected.
     void send(const QString &text);
+    // Hands everything sent so far to the network in one write: a command is
+    // complete and its reply awaited.
+    void flush();
 
     // The connection state numbered as the Winsock control numbered it.
     int state() const;
@@ -50,8 +54,9 @@ class SocketTransport : public QObject
     QTcpSocket m_socket;
     QTimer m_timer;
     QByteArray m_waiting;
+    QByteArray m_outgoing;
     bool m_arrivalPosted = false;
     bool m_closingHere = false;
-    bool m_peerClosed = false;
+    bool m_opened = false; // connected since the last local close
     bool m_failed = false;
 };
