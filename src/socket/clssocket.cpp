@@ -198,12 +198,15 @@ void clsSocket::onArrival()
         return;
     m_transport->stopTimer();
     m_data = waiting;
+    // An SMTP reply is taken at once, so a handler that lets the loop run
+    // cannot see it arrive a second time.
+    const QString smtpReply = m_commandSet == CS_SMTP ? m_transport->take() : QString();
     QPointer<clsSocket> alive(this);
     emit DataRecieved(m_lastCmd, m_data);
     if (!alive || !m_transport)
         return;
     if (m_commandSet == CS_SMTP)
-        handleSmtpReply(m_transport->take());
+        handleSmtpReply(smtpReply);
     else if (m_commandSet == CS_POP)
         handlePopReply();
 }

@@ -29,7 +29,7 @@ TEST_F(TransportTest, NoTimeoutUntilTheLengthIsSet)
     untimed.setPort(server.portText());
     server.silent();
     EXPECT_FALSE(untimed.connect());
-    waitUntil([] { return false; }, 1000);
+    letLoopRun(1000);
     EXPECT_TRUE(untimed.IsConnected());
     EXPECT_TRUE(events.events.isEmpty());
 }
@@ -49,7 +49,7 @@ TEST_F(TransportTest, CommandBeforeConnectSendsAndRaisesNothing)
     sock.SayHELO("me");
     sock.SayQUIT();
     sock.GetHeader(1);
-    waitUntil([] { return false; }, 700);
+    letLoopRun(700);
     EXPECT_TRUE(log.events.isEmpty());
     EXPECT_EQ(sock.GetLastCmd(), "");
     EXPECT_EQ(server.connectionCount(), 0);

@@ -75,7 +75,7 @@ TEST_F(Pop3Test, EmptyMailDrop)
     EXPECT_FALSE(sock.MessageSize(1).isValid());
     sock.GetMessage(1);
     sock.GetHeader(1);
-    waitUntil([] { return false; }, 300);
+    letLoopRun(300);
     EXPECT_EQ(server.received().last(), "LIST");
 }
 
@@ -102,7 +102,7 @@ TEST_F(Pop3Test, LoginRefusals)
         SocketEvents events(sock);
         open(CS_POP);
         ASSERT_TRUE(events.waitFor("POPStatus " + QString::number(c.lastCode)));
-        waitUntil([] { return false; }, 300);
+        letLoopRun(300);
         EXPECT_EQ(events.popCodes().last(), c.lastCode);
         EXPECT_EQ(events.popTexts.last(), c.lastText);
         EXPECT_EQ(refusing.received().size(), c.commandsSent); // no QUIT of our own

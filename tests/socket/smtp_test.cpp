@@ -69,7 +69,7 @@ TEST_F(SmtpTest, RefusedGreetingHeloAndMailFrom)
     sock.MessageFrom("<bad@example.test>");
     ASSERT_TRUE(helo.waitFor("MAILADDRRejected 553 not you\r\n"));
     // Nothing more goes out and no time-out follows a refused sender.
-    waitUntil([] { return false; }, 700);
+    letLoopRun(700);
     EXPECT_EQ(server.received().last(), "MAIL FROM: <bad@example.test>");
     EXPECT_FALSE(helo.events.contains("Timeout MAIL FROM: <bad@example.test>\r\n"));
 }
@@ -256,7 +256,7 @@ TEST_F(SmtpTest, SilentServerTimesOutWithTheLastCommand)
     EXPECT_EQ(log.events.mid(log.events.size() - 2), (QStringList{"State 7", "Timeout RSET\r\n"}));
     EXPECT_TRUE(sock.IsConnected());
     // The timer stays off until the next command.
-    waitUntil([] { return false; }, 800);
+    letLoopRun(800);
     EXPECT_EQ(log.events.count("Timeout RSET\r\n"), 1);
 }
 
@@ -274,7 +274,7 @@ TEST_F(SmtpTest, ServerThatHangsUpLeavesStateClosingUntilClosedHere)
     sock.SayQUIT();
     EXPECT_EQ(sock.GetLastCmd(), "RSET\r\n");
     EXPECT_THROW(sock.MessageBody("body"), VbError);
-    waitUntil([] { return false; }, 700);
+    letLoopRun(700);
     EXPECT_EQ(log.events.size(), before);
     EXPECT_TRUE(sock.DisConnect());
     sock.SocketState();

@@ -54,3 +54,9 @@ class SocketTest : public ::testing::Test
 };
 
 QList<udtAddressList> recipients(const QStringList &addresses);
+
+// Lets the event loop run for a while: to show that nothing more comes.
+inline void letLoopRun(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
