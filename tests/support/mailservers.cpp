@@ -45,9 +45,21 @@ void handOver(const QString &path, const MailAccount &account)
     [[maybe_unused]] const int rc = ::chown(QFile::encodeName(path).constData(), account.uid, account.gid);
 }
 
-void openUp(const QString &path)
+// The servers' unprivileged account must reach a folder made under the temp
+// folder: it gets `mode`, and the folders between it and the temp folder
+// let anyone pass.
+void openUp(const QString &path, mode_t mode)
 {
-    ::chmod(QFile::encodeName(path).constData(), 0777);
+    if (!runningAsRoot())
+        return;
+    ::chmod(QFile::encodeName(path).constData(), mode);
+    const QString temp = QDir(QDir::tempPath()).canonicalPath();
+    for (QString up = QFileInfo(QFileInfo(path).canonicalFilePath()).path(); up.startsWith(temp + QLatin1Char('/'));
+         up = QFileInfo(up).path()) {
+        struct stat info;
+        if (::stat(QFile::encodeName(up).constData(), &info) == 0)
+            ::chmod(QFile::encodeName(up).constData(), info.st_mode | S_IXGRP | S_IXOTH);
+    }
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -131,7 +143,7 @@ bool SmtpSink::start()
         options << QStringLiteral("-u") << mailAccount().name;
     if (!m_dumpFolder.isEmpty()) {
         QDir().mkpath(m_dumpFolder);
-        openUp(m_dumpFolder);
+        openUp(m_dumpFolder, 0777);
         options << QStringLiteral("-d") << m_dumpFolder + QStringLiteral("/%M.");
     }
     return launch(program(), [options](quint16 port) {
@@ -168,7 +180,7 @@ DovecotPop3::DovecotPop3(const QString &folder, const QString &user, const QStri
         QDir().mkpath(m_folder + QLatin1Char('/') + QLatin1String(sub));
         handOver(m_folder + QLatin1Char('/') + QLatin1String(sub), account);
     }
-    ::chmod(QFile::encodeName(m_folder).constData(), 0755);
+    openUp(m_folder, 0755);
 }
 
 void DovecotPop3::addMessage(const QByteArray &message)
