@@ -2,10 +2,14 @@
 
 #include "mailings/sendwindowimages.h"
 
+#include "common/windowfunctionsobject.h"
+#include "platform/ui/prompt.h"
+
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -35,6 +39,23 @@ frmSendMail::frmSendMail(SendWindowSetup setup, QWidget *parent)
     connect(&m_controller, &SendWindowController::closeAgain, this, &QWidget::close);
     m_controller.load();
     refresh();
+    if (m_controller.setup().unattended) {
+        raise();
+    } else {
+        // The main program's copy: modal, owned by the main window (the
+        // parent), centred, with its help topic.
+        setModal(true);
+        WindowFunctionsObject::centerform(this);
+    }
+}
+
+void frmSendMail::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && !m_controller.setup().unattended) {
+        ShowHelp(QStringLiteral("133"), this);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 frmSendMail::~frmSendMail() = default;

@@ -33,6 +33,7 @@ class frmSendMail : public QDialog
 
   protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 
   private:
