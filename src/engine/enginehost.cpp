@@ -1,5 +1,7 @@
 #include "engine/enginehost.h"
 
+#include "common/errorlog.h"
+#include "common/programinfo.h"
 #include "platform/ui/prompt.h"
 
 namespace {
@@ -12,13 +14,16 @@ EngineHost &currentHost()
 
 } // namespace
 
-EngineHost mainProgramHost(const QString &versionText, const QString &versionWithTitle)
+EngineHost mainProgramHost()
 {
     EngineHost host;
-    host.xMailerLine = QStringLiteral("X-Mailer: Quorvex ") + versionText;
-    host.productVersion = versionWithTitle;
-    host.rejectAngleBracketsInAddress = true;
+    host.xMailerLine = QStringLiteral("X-Mailer: Quorvex ") + GetVersionString(true, true);
+    host.productVersion = GetVersionString(true, false);
+    host.addressRules = AddressRules::MainProgram;
     host.systemDatabaseFailureEndsProcess = false;
+    host.logError = [](const QString &location, int number, const QString &description) {
+        LogError(location, number, description);
+    };
     return host;
 }
 
@@ -29,7 +34,7 @@ EngineHost unattendedSenderHost(int major, int minor, int revision)
         QStringLiteral("X-Mailer: Quorvex Dispatra Version %1.%2.%3").arg(major).arg(minor).arg(revision);
     host.productVersion = QStringLiteral("External Mailer v%1.%2.").arg(major).arg(minor) +
                           (revision == 0 ? QString() : QString::number(revision));
-    host.rejectAngleBracketsInAddress = false;
+    host.addressRules = AddressRules::UnattendedSender;
     host.systemDatabaseFailureEndsProcess = true;
     host.showNoAddresses = [] {
         MsgBox(

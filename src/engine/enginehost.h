@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/generalprocedures.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,8 +15,8 @@ struct EngineHost
     QString xMailerLine;
     // The version text of the send log's start banner.
     QString productVersion;
-    // Whether an address may not hold "<" or ">" (the unattended sender lets them pass).
-    bool rejectAngleBracketsInAddress = true;
+    // The address check's rules (the unattended sender lets "<" and ">" pass).
+    AddressRules addressRules = AddressRules::MainProgram;
     // The system database cannot be opened: the unattended sender shows a
     // message and ends; the main program raises the error to its caller.
     bool systemDatabaseFailureEndsProcess = false;
@@ -25,9 +27,8 @@ struct EngineHost
     std::function<void(const QString &location, int number, const QString &description)> logError;
 };
 
-// The main program's profile; versionText is its version with the title and
-// the word "Version " ("Plenvox Version 1.2").
-EngineHost mainProgramHost(const QString &versionText, const QString &versionWithTitle);
+// The main program's profile: its version texts and its error log.
+EngineHost mainProgramHost();
 
 // The unattended sender's profile.
 EngineHost unattendedSenderHost(int major, int minor, int revision);

@@ -1,6 +1,5 @@
 #include "engine/messagecomposer.h"
 
-#include "engine/addresscheck.h"
 #include "engine/enginehost.h"
 #include "engine/headerblock.h"
 #include "engine/headertext.h"
@@ -8,6 +7,8 @@
 #include "engine/mimeassembly.h"
 #include "engine/wordwrap.h"
 
+#include "common/generalprocedures.h"
+#include "common/stringfunctions.h"
 #include "platform/textcodec.h"
 #include "platform/ui/prompt.h"
 
@@ -17,18 +18,18 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QString textOf(const FieldRecord &row, const char *column)
 {
-    return GetFieldText(row, QLatin1String(column));
+    return NullToString(row.value(QLatin1String(column)));
 }
 
 int numberOf(const FieldRecord &row, const char *column)
 {
-    return row.value(QLatin1String(column)).toInt();
+    return NullToLong(row.value(QLatin1String(column)));
 }
 
 // The address check of the mailing's sender, reply and error addresses.
 bool addressPasses(const QString &address)
 {
-    return isValidMailingAddress(address, engineHost().rejectAngleBracketsInAddress);
+    return IsValidEmailAddress(address, engineHost().addressRules);
 }
 
 bool refuse(const QString &title, const QString &text)

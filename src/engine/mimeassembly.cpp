@@ -2,6 +2,8 @@
 
 #include "engine/headertext.h"
 
+#include "common/stringfunctions.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,7 +29,7 @@ QString multipartHead(const QString &subtype, const QString &boundary)
 
 QString attachmentFileName(const QString &entry)
 {
-    const QString name = quotedHeaderSafe(entry.mid(entry.lastIndexOf(QLatin1Char('/')) + 1));
+    const QString name = quotedHeaderSafe(FileNameFromPath(entry));
     return isAscii(name) ? name : encodedWords(name).replace(kCrLf, QStringLiteral(""));
 }
 

@@ -2,16 +2,20 @@
 
 #include <QString>
 
-// The seven sending settings, read once per run from the settings file by
-// the main program's start-up or the unattended sender, and read by the
-// engine for every mailing.
+// The seven sending settings of section ApplicationDefaults of Plenvox.ini,
+// read once per run (main program's start-up, unattended sender's SendMail)
+// and used by the engine for every mailing.
 struct SendSettings
 {
-    int WordWrapSize = 76; // 0 or less: no wrapping
-    int SMTPPort = 25;
-    int GroupMailBlockSize = 10;
+    qint32 WordWrapSize = 76; // 0 or less: no wrapping
+    qint16 SMTPPort = 25;
+    qint32 GroupMailBlockSize = 10;
     bool ServerWantsBracket = false;
     bool BracketOnFrom = true;
     bool CheckIfDomainWantsTextOnly = false;
     QString DomainsToCheck; // domains separated by ";"
 };
+
+// The settings of this process (the defaults until a program sets them).
+const SendSettings &sendSettings();
+void setSendSettings(const SendSettings &settings);

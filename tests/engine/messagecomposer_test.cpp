@@ -294,7 +294,7 @@ TEST_F(ComposerTest, AngleBracketsInTheSenderFollowTheHostRule)
     EXPECT_EQ(
         composer.prepare({"<news@shop.example>", "", "", ""}, c, kColumns, settings, QDateTime::currentDateTime()),
         MessageComposer::Start::Ready);
-    setEngineHost(mainProgramHost("Plenvox Version 1.0", "Plenvox 1.0"));
+    setEngineHost(mainProgramHost());
     ScriptedPrompts prompts;
     prompts.button(vbOK);
     EXPECT_EQ(
