@@ -1,7 +1,7 @@
 #include "engine/enginehost.h"
 #include "engine/messagecomposer.h"
 
-#include "mimeparse.h"
+#include "support/mimeparse.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 

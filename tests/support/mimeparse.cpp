@@ -1,4 +1,4 @@
-#include "mimeparse.h"
+#include "support/mimeparse.h"
 
 #include <QJsonDocument>
 #include <QProcess>
