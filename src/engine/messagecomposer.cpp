@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString textOf(const FieldRecord &row, const char *column)
 {
@@ -26,43 +25,39 @@ int numberOf(const FieldRecord &row, const char *column)
     return NullToLong(row.value(QLatin1String(column)));
 }
 
-// The address check of the mailing's sender, reply and error addresses.
-bool addressPasses(const QString &address)
+// The check of the sender, reply or error address of a mailing; a blank
+// reply or error address is not checked. A refusal shows its message.
+bool addressAccepted(const QString &address, bool blankAllowed, const QString &title, const QString &text)
 {
-    return IsValidEmailAddress(address, engineHost().addressRules);
-}
-
-bool refuse(const QString &title, const QString &text)
-{
+    const QString trimmed = address.trimmed();
+    if ((blankAllowed && trimmed.isEmpty()) || IsValidEmailAddress(trimmed, engineHost().addressRules))
+        return true;
     MsgBox(text, vbExclamation | vbOKOnly, title);
     return false;
 }
 
+const QString kCorrectIt =
+    QStringLiteral("You can correct this by opening the Mail Delivery Options for this mailing and");
+
 bool checkSender(const QString &from)
 {
-    return addressPasses(from.trimmed()) ||
-           refuse(QStringLiteral("Invalid 'From' Address"),
-                  QStringLiteral("The 'From:' address for this mailing is invalid. \r\n\r\n"
-                                 "You can correct this by opening the Mail Delivery Options for this mailing and\n"
-                                 "modifying this address."));
+    return addressAccepted(from, false, QStringLiteral("Invalid 'From' Address"),
+                           QStringLiteral("The 'From:' address for this mailing is invalid. \r\n\r\n") + kCorrectIt +
+                               QStringLiteral("\nmodifying this address."));
 }
 
 bool checkReplyTo(const QString &replyTo)
 {
-    return replyTo.trimmed().isEmpty() || addressPasses(replyTo.trimmed()) ||
-           refuse(QStringLiteral("Invalid 'Reply To' Address"),
-                  QStringLiteral("The 'ReplyTo:' address for this mailing is invalid\r\n"
-                                 "You can correct this by opening the Mail Delivery Options for this mailing and\r\n"
-                                 "modifying this address."));
+    return addressAccepted(replyTo, true, QStringLiteral("Invalid 'Reply To' Address"),
+                           QStringLiteral("The 'ReplyTo:' address for this mailing is invalid\r\n") + kCorrectIt +
+                               QStringLiteral("\r\nmodifying this address."));
 }
 
 bool checkErrorsTo(const QString &errorsTo)
 {
-    return errorsTo.trimmed().isEmpty() || addressPasses(errorsTo.trimmed()) ||
-           refuse(QStringLiteral("Invalid 'Errors To' Address"),
-                  QStringLiteral("The 'Error-To:' address for this mailing is invalid\r\n\r\n"
-                                 "You can correct this by opening the Mail Delivery Options for this mailing and\n"
-                                 "modifying this address."));
+    return addressAccepted(errorsTo, true, QStringLiteral("Invalid 'Errors To' Address"),
+                           QStringLiteral("The 'Error-To:' address for this mailing is invalid\r\n\r\n") + kCorrectIt +
+                               QStringLiteral("\nmodifying this address."));
 }
 
 QStringList withoutEmptyEntries(const QStringList &list)

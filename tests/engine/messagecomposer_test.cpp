@@ -95,6 +95,19 @@ class ComposerTest : public HomeTest
         return composer;
     }
 
+    // A plain-text message without attachments, greeting or personal To line.
+    MessageContent plainContent(const QString &subject, const QString &text)
+    {
+        MessageContent c = content(0);
+        c.subject = subject;
+        c.plainText = text;
+        c.attachments.clear();
+        c.addressType = 0;
+        c.greetingType = 0;
+        c.greeting.greetingType = 0;
+        return c;
+    }
+
     QJsonObject parse(const QString &message)
     {
         EXPECT_TRUE(std::all_of(message.cbegin(), message.cend(), [](QChar ch) { return ch.unicode() < 0x80; }));
@@ -189,14 +202,9 @@ TEST_F(ComposerTest, GroupHtmlMessageWithImage)
 
 TEST_F(ComposerTest, GroupPlainTextIsWrappedOnceOnly)
 {
-    MessageContent c = content(0);
-    c.subject = "Plain";
-    c.plainText = "one two three four five six seven eight nine ten eleven twelve";
-    c.attachments.clear();
-    c.addressType = 0;
-    c.greetingType = 0;
     settings.WordWrapSize = 20;
-    MessageComposer composer = prepared(c);
+    MessageComposer composer =
+        prepared(plainContent("Plain", "one two three four five six seven eight nine ten eleven twelve"));
     const QString text = composer.groupMessage("All");
     EXPECT_TRUE(text.endsWith("Content-Type: text/plain\r\n\r\none two three four \r\nfive six seven \r\n"
                               "eight nine ten \r\neleven twelve\r\n\r\n\r\n"))
@@ -238,13 +246,8 @@ TEST_F(ComposerTest, OtherCharactersThanAsciiReachTheReaderIntact)
 
 TEST_F(ComposerTest, PureAsciiKeepsTheLayoutByteForByte)
 {
-    MessageContent c = content(0);
-    c.subject = "Hi";
-    c.plainText = "Body";
-    c.attachments.clear();
+    MessageContent c = plainContent("Hi", "Body");
     c.addressType = 1;
-    c.greetingType = 0;
-    c.greeting.greetingType = 0;
     MessageComposer composer = prepared(c);
     EXPECT_EQ(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"),
               "X-Mailer: Quorvex Dispatra Version 2.1.0\r\nX-Sender: news@shop.example\r\n"
