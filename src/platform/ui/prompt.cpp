@@ -79,12 +79,13 @@ public:
         case PromptKind::Beep: QApplication::beep(); break;
         case PromptKind::Help: openHelp(r); break;
         case PromptKind::OpenFile:
-            a.text = QFileDialog::getOpenFileName(r.parent, r.title, r.directory, qtFileFilter(r.filter));
+            a.text = QFileDialog::getOpenFileName(r.parent, r.title, startPath(r), qtFileFilter(r.filter));
             a.button = a.text.isEmpty() ? vbCancel : vbOK;
             break;
         case PromptKind::SaveFile: {
-            const QString start = r.defaultText.isEmpty() ? r.directory : r.directory + QLatin1Char('/') + r.defaultText;
-            a.text = QFileDialog::getSaveFileName(r.parent, r.title, start, qtFileFilter(r.filter));
+            const auto options = r.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+            a.text = QFileDialog::getSaveFileName(r.parent, r.title, startPath(r), qtFileFilter(r.filter), nullptr,
+                                                  options);
             a.button = a.text.isEmpty() ? vbCancel : vbOK;
             break;
         }
@@ -111,6 +112,16 @@ public:
     }
 
 private:
+    // A file dialog starts at its start file; a bare file name lies in the start folder.
+    static QString startPath(const PromptRequest &r)
+    {
+        if (r.defaultText.isEmpty())
+            return r.directory;
+        if (QFileInfo(r.defaultText).isAbsolute() || r.directory.isEmpty())
+            return r.defaultText;
+        return r.directory + QLatin1Char('/') + r.defaultText;
+    }
+
     // Windows help files cannot be had: a page of ours stands in where one exists.
     static void openHelp(const PromptRequest &r)
     {

@@ -66,6 +66,7 @@ struct PromptRequest
     QString defaultText;      // Input: start text; file dialogs: start file name
     QString filter;           // file dialogs: "Text (*.txt)|*.txt" or Qt's form
     QString directory;        // file and folder dialogs: start folder
+    bool confirmOverwrite = true; // SaveFile: ask before an existing file is replaced
     QColor colour;            // Colour: start colour
     QFont font;               // Font: start font
     QWidget *parent = nullptr;
