@@ -681,8 +681,7 @@ void Database::setRequired(const QString &table, const QString &column, bool req
 void Database::copyFile(const QString &from, const QString &to)
 {
     Database source = open(from);
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(to + suffix);
+    removeFile(to);
     sqlite3 *target = nullptr;
     int rc = sqlite3_open_v2(to.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
@@ -701,6 +700,30 @@ void Database::copyFile(const QString &from, const QString &to)
         raiseError(jetErrorNumber(rc, message), message, QStringLiteral("DAO.Database"));
     }
     sqlite3_close(target);
+}
+
+namespace {
+const QStringList companionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+}
+
+void Database::removeFile(const QString &path)
+{
+    for (const QString &suffix : companionSuffixes)
+        QFile::remove(path + suffix);
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        raiseError(VbErr::PermissionDenied, QStringLiteral("Permission denied"), path);
+}
+
+void Database::renameFile(const QString &from, const QString &to)
+{
+    if (QFileInfo::exists(to))
+        raiseError(VbErr::FileAlreadyExists, QStringLiteral("File already exists"), to);
+    if (!QFile::rename(from, to))
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error"), from);
+    for (const QString &suffix : companionSuffixes) {
+        QFile::remove(to + suffix);
+        QFile::rename(from + suffix, to + suffix);
+    }
 }
 
 QSqlDatabase Database::qtDatabase() const

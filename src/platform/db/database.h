@@ -83,6 +83,13 @@ class Database
     // source is open elsewhere); replaces any file at `to`.
     static void copyFile(const QString &from, const QString &to);
 
+    // Deletes a closed database file with its -wal and -shm companions
+    // (70 when the file cannot be deleted).
+    static void removeFile(const QString &path);
+    // Renames a closed database file with its companions (58 when the target
+    // exists, 75 when the rename fails).
+    static void renameFile(const QString &from, const QString &to);
+
     // The connection for Qt's own models, and the raw handle.
     QSqlDatabase qtDatabase() const;
     sqlite3 *handle() const;
