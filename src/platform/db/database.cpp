@@ -203,13 +203,14 @@ sqlite3 *DbConnection::live() const
 
 // ---------------------------------------------------------------- statement
 
-Statement::Statement(DbConnection &connection, const QString &sql, RecordsetOption option)
+Statement::Statement(DbConnection &connection, const QString &sql, RecordsetOption option, Reuse reuse)
     : m_connection(connection)
     , m_sql(sql)
 {
     sqlite3 *db = connection.live();
     const bool readOnly = option == RecordsetOption::Criteria;
-    if (!readOnly) {
+    const bool cached = !readOnly && reuse == Reuse::Cached;
+    if (cached) {
         m_stmt = connection.cache.take(sql);
         m_cached = m_stmt != nullptr;
         if (m_stmt)
@@ -236,7 +237,7 @@ Statement::Statement(DbConnection &connection, const QString &sql, RecordsetOpti
         m_stmt = nullptr;
         raiseJetError(JetErr::ReadOnly);
     }
-    m_cached = !readOnly;
+    m_cached = cached;
 }
 
 Statement::~Statement()

@@ -27,11 +27,15 @@ struct DbConnection
 };
 
 // A prepared statement, taken from the connection's cache and given back
-// (reset) when it goes out of scope.
+// (reset) when it goes out of scope. A statement whose columns are read
+// before its first step is not reused: after a change of the schema its
+// columns would be those of the old table until it steps.
 class Statement
 {
   public:
-    Statement(DbConnection &connection, const QString &sql, RecordsetOption option = RecordsetOption::Trusted);
+    enum class Reuse { Cached, Fresh };
+    Statement(DbConnection &connection, const QString &sql, RecordsetOption option = RecordsetOption::Trusted,
+              Reuse reuse = Reuse::Cached);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;

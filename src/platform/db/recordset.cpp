@@ -104,7 +104,7 @@ Recordset Recordset::open(const std::shared_ptr<DbConnection> &connection, const
     Private &d = *set.d;
     d.connection = connection;
 
-    Statement statement(*connection, sql, option);
+    Statement statement(*connection, sql, option, Statement::Reuse::Fresh);
     statement.bind(params);
     for (int i = 0; i < statement.columnCount(); ++i) {
         d.names << statement.columnName(i);
@@ -123,7 +123,7 @@ Recordset Recordset::open(const std::shared_ptr<DbConnection> &connection, const
             QString rowidSql = sql;
             rowidSql.replace(select, QStringLiteral("SELECT _rowid_, "));
             try {
-                withRowid = std::make_unique<Statement>(*connection, rowidSql, option);
+                withRowid = std::make_unique<Statement>(*connection, rowidSql, option, Statement::Reuse::Fresh);
                 withRowid->bind(params);
                 d.source = source;
                 d.originColumns = origins;

@@ -252,6 +252,20 @@ TEST_F(DatabaseTest, ColumnsAreAddedDroppedAndRenamedWithTheirRules)
     db.execute(QStringLiteral("UPDATE People SET Name = ''"));
 }
 
+TEST_F(DatabaseTest, ARecordsetSeesTheTableAsItIsNow)
+{
+    Database db = makePeople();
+    db.execute(QStringLiteral("INSERT INTO People (Name) VALUES ('Ann')"));
+    EXPECT_FALSE(db.openTable(QStringLiteral("People")).hasField(QStringLiteral("City")));
+    db.addColumn(QStringLiteral("People"), ColumnDef(QStringLiteral("City")));
+    Recordset rs = db.openTable(QStringLiteral("People"));
+    ASSERT_TRUE(rs.hasField(QStringLiteral("City")));
+    rs.edit();
+    rs.setValue(QStringLiteral("City"), QStringLiteral("Bonn"));
+    rs.update();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT City FROM People")), QStringLiteral("Bonn"));
+}
+
 TEST_F(DatabaseTest, TextComparesWithoutRegardToCase)
 {
     Database db = makePeople();
