@@ -591,6 +591,35 @@ void Database::createTable(const QString &table, const QList<ColumnDef> &columns
     transaction.commit();
 }
 
+void Database::addPrimaryKey(const QString &table, const QString &name, const QStringList &columns)
+{
+    const TableDef def = tableDef(table);
+    if (!def.primaryKey.isEmpty())
+        raiseJetError(JetErr::PrimaryKeyExists);
+    QList<ColumnDef> made = def.columns;
+    QStringList keyColumns;
+    for (const QString &column : columns)
+        keyColumns << def.column(column).name;
+    QStringList names;
+    for (ColumnDef &column : made) {
+        names << quoteIdentifier(column.name);
+        column.required = column.required || keyColumns.contains(column.name);
+        column.allowZeroLength = true; // the rules come back below, under the table's own name
+    }
+    const QString rebuilt = def.name + QStringLiteral(" (being keyed)");
+    Transaction transaction(*this);
+    createTable(rebuilt, made, name, keyColumns);
+    execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                .arg(quoteIdentifier(rebuilt), names.join(QLatin1String(", ")), quoteIdentifier(def.name)));
+    execute(QStringLiteral("DROP TABLE ") + quoteIdentifier(def.name));
+    execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(rebuilt), quoteIdentifier(def.name)));
+    for (const ColumnDef &column : def.columns) {
+        if (column.isText() && !column.allowZeroLength)
+            setAllowZeroLength(def.name, column.name, false);
+    }
+    transaction.commit();
+}
+
 void Database::addColumn(const QString &table, const ColumnDef &column)
 {
     const TableDef def = tableDef(table);

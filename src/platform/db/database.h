@@ -71,6 +71,10 @@ class Database
     // is a named constraint over primaryKey.
     void createTable(const QString &table, const QList<ColumnDef> &columns, const QString &primaryKeyName = {},
                      const QStringList &primaryKey = {});
+    // Keys a table that has no key yet (3283 when it has one; 3022 or 3314
+    // when rows repeat a key or lack one). SQLite sets a key only when it
+    // makes a table, so the table is made again under its name.
+    void addPrimaryKey(const QString &table, const QString &name, const QStringList &columns);
     void addColumn(const QString &table, const ColumnDef &column); // 3380 when it exists
     void dropColumn(const QString &table, const QString &column);  // 3265 when absent
     void renameColumn(const QString &table, const QString &from, const QString &to);

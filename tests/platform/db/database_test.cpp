@@ -266,6 +266,33 @@ TEST_F(DatabaseTest, ARecordsetSeesTheTableAsItIsNow)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT City FROM People")), QStringLiteral("Bonn"));
 }
 
+TEST_F(DatabaseTest, AKeyIsAddedToATableWithRows)
+{
+    Database db = Database::create(dbPath);
+    ColumnDef address(QStringLiteral("EAddress"));
+    address.allowZeroLength = false;
+    db.createTable(QStringLiteral("AddressList"), {address, ColumnDef(QStringLiteral("Sent"))});
+    db.execute(QStringLiteral("INSERT INTO AddressList VALUES ('a@example.com', 'SENT'), ('b@example.com', NULL)"));
+    db.addPrimaryKey(QStringLiteral("AddressList"), QStringLiteral("MyPrKey"), {QStringLiteral("eaddress")});
+    const TableDef def = db.tableDef(QStringLiteral("AddressList"));
+    EXPECT_EQ(def.primaryKeyName, QStringLiteral("MyPrKey"));
+    EXPECT_EQ(def.primaryKey, QStringList{"EAddress"});
+    EXPECT_FALSE(def.column(QStringLiteral("EAddress")).allowZeroLength);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM AddressList")).toInt(), 2);
+    EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("INSERT INTO AddressList VALUES ('A@EXAMPLE.COM', NULL)")); }),
+              JetErr::DuplicateKey);
+    EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("INSERT INTO AddressList VALUES ('', NULL)")); }),
+              JetErr::ZeroLengthField);
+    EXPECT_EQ(errorOf([&] { db.addPrimaryKey(QStringLiteral("AddressList"), QStringLiteral("k"), {"Sent"}); }),
+              JetErr::PrimaryKeyExists);
+
+    db.execute(QStringLiteral("CREATE TABLE Twice (K TEXT(9) COLLATE NOCASE)"));
+    db.execute(QStringLiteral("INSERT INTO Twice VALUES ('x'), ('X')"));
+    EXPECT_EQ(errorOf([&] { db.addPrimaryKey(QStringLiteral("Twice"), QStringLiteral("k"), {"K"}); }),
+              JetErr::DuplicateKey);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Twice")).toInt(), 2); // left as it was
+}
+
 TEST_F(DatabaseTest, TextComparesWithoutRegardToCase)
 {
     Database db = makePeople();
