@@ -84,8 +84,9 @@ bool FileObject::openInMode(const QString &name)
         return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (m_mode == QLatin1String("append"))
         return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    // Binary mode falls back to reading alone on a file that cannot be written, as the run time did.
     if (m_mode == QLatin1String("binary"))
-        return m_file.open(QIODevice::ReadWrite);
+        return m_file.open(QIODevice::ReadWrite) || m_file.open(QIODevice::ReadOnly);
     return false; // "random" opens nothing
 }
 

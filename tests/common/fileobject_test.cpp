@@ -4,6 +4,7 @@
 #include "support/testhome.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,16 @@ TEST_F(FileObjectTest, WholeFileAsOneText)
     EXPECT_FALSE(fo.SaveStringToFile("", home.file("s.txt")));
     EXPECT_EQ(contents("s.txt"), QByteArray());
     EXPECT_EQ(fo.ReadFileIntoString(home.file("s.txt")), QString());
+}
+
+TEST_F(FileObjectTest, BinaryModeReadsAReadOnlyFile)
+{
+    home.write("ro.txt", "kept");
+    QFile::setPermissions(home.file("ro.txt"), QFile::ReadOwner);
+    if (QFileInfo(home.file("ro.txt")).isWritable())
+        GTEST_SKIP() << "this user may write any file";
+    FileObject fo;
+    EXPECT_EQ(fo.ReadFileIntoString(home.file("ro.txt")), QStringLiteral("kept"));
 }
 
 TEST_F(FileObjectTest, StringArraysInAndOut)

@@ -71,6 +71,10 @@ public:
         switch (r.kind) {
         case PromptKind::Message: a.button = message(r); break;
         case PromptKind::Input: {
+            if (r.showWindow) { // an input box window of our own
+                a = r.showWindow();
+                break;
+            }
             bool ok = false;
             a.text = QInputDialog::getText(r.parent, titleOf(r), r.text, QLineEdit::Normal, r.defaultText, &ok);
             a.button = ok ? vbOK : vbCancel;

@@ -70,7 +70,8 @@ struct PromptRequest
     QColor colour;            // Colour: start colour
     QFont font;               // Font: start font
     QWidget *parent = nullptr;
-    // Window: shows the window modally and gives its answer (program only).
+    // Window, or Input with an input box window of our own: shows the window
+    // modally and gives its answer (program only).
     std::function<struct PromptAnswer()> showWindow;
 
     // The button a Message answers with when nobody is there to press one.
