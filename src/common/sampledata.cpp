@@ -126,14 +126,6 @@ QVariantList values(const QStringList &texts)
     return list;
 }
 
-QString places(int count)
-{
-    QStringList list;
-    for (int i = 1; i <= count; ++i)
-        list << QStringLiteral("?%1").arg(i);
-    return list.join(QLatin1String(", "));
-}
-
 void createSampleListFile(const QString &path)
 {
     Database db = Database::create(path);
@@ -146,7 +138,7 @@ void createSampleListFile(const QString &path)
     db.createTable(QStringLiteral("AddressList"), columns, QStringLiteral("EAddress"), {QStringLiteral("EAddress")});
     Transaction transaction(db);
     for (const QStringList &contact : SampleContacts)
-        db.execute(QStringLiteral("INSERT INTO AddressList VALUES (%1)").arg(places(16)), values(contact));
+        db.execute(QStringLiteral("INSERT INTO AddressList VALUES (%1)").arg(parameterList(16)), values(contact));
     transaction.commit();
 }
 
@@ -185,9 +177,9 @@ void CreateSampleData(const QString &path)
 
     db.execute(QStringLiteral("INSERT INTO Plenvox VALUES (?1, ?2)"),
                {QStringLiteral("Sample"), QStringLiteral("Sample Plenvox Group")});
-    db.execute(QStringLiteral("INSERT INTO List VALUES (%1)").arg(places(12)),
+    db.execute(QStringLiteral("INSERT INTO List VALUES (%1)").arg(parameterList(12)),
                values({SampleListName, SampleListFile, QStringLiteral("SAMPLE"), {}, {}, {}, {}, {}, {}, {}, {}, {}}));
-    db.execute(QStringLiteral("INSERT INTO Message VALUES (%1)").arg(places(26)),
+    db.execute(QStringLiteral("INSERT INTO Message VALUES (%1)").arg(parameterList(26)),
                {SampleMessageName,
                 QStringLiteral("A Sample Message Using the Formal Template"),
                 QVariant(),

@@ -73,8 +73,7 @@ const char *const ProductVersionTable =
 void writeDefaultProfile(Database &db)
 {
     const QString none;
-    db.execute(QStringLiteral("INSERT INTO Profile VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-                              "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22)"),
+    db.execute(QStringLiteral("INSERT INTO Profile VALUES (%1)").arg(parameterList(22)),
                {QString::fromLatin1(DefaultProfileName),
                 none,
                 QVariant(),

@@ -91,17 +91,15 @@ bool copyTable(Database &oldDb, Database &newDb, const QString &table)
         Recordset source = oldDb.openTable(table);
         QStringList columns;
         QStringList names;
-        QStringList places;
         for (const QString &name : source.fieldNames()) {
             if (target.hasColumn(name)) {
                 names << name;
                 columns << quoteIdentifier(target.column(name).name);
-                places << QStringLiteral("?%1").arg(places.size() + 1);
             }
         }
-        const QString insert =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoteIdentifier(target.name), columns.join(QLatin1String(", ")), places.join(QLatin1String(", ")));
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(quoteIdentifier(target.name), columns.join(QLatin1String(", ")),
+                                        parameterList(int(columns.size())));
         Transaction transaction(newDb);
         for (; !source.eof(); source.moveNext()) {
             QVariantList values;

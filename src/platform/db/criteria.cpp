@@ -1,5 +1,7 @@
 #include "platform/db/criteria.h"
 
+#include "platform/db/tabledef.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -78,15 +80,10 @@ QList<Token> tokenize(const QString &text)
     return tokens;
 }
 
-QString singleQuoted(const QString &content)
-{
-    return u'\'' + QString(content).replace(u'\'', QLatin1String("''")) + u'\'';
-}
-
 QString doubleQuotedToSql(const QString &literal)
 {
     QString content = literal.mid(1, literal.endsWith(u'"') && literal.size() > 1 ? literal.size() - 2 : -1);
-    return singleQuoted(content.replace(QLatin1String("\"\""), QLatin1String("\"")));
+    return quoteText(content.replace(QLatin1String("\"\""), QLatin1String("\"")));
 }
 
 // #1/15/2000#, #1/15/2000 10:30:00 PM#, #2000-01-15# -> ISO text.
@@ -100,7 +97,7 @@ QString dateLiteralToSql(const QString &literal)
     for (const QString &form : dateTimeForms) {
         const QDateTime dt = english.toDateTime(content, form);
         if (dt.isValid())
-            return singleQuoted(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            return quoteText(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
     static const QStringList dateForms = {QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy"),
                                           QStringLiteral("yyyy-MM-dd")};
@@ -109,7 +106,7 @@ QString dateLiteralToSql(const QString &literal)
         if (date.isValid()) {
             if (form.endsWith(QLatin1String("/yy")) && date.year() < 1930)
                 date = date.addYears(100); // Jet reads two-digit years 30-99 as 19xx
-            return singleQuoted(date.toString(QStringLiteral("yyyy-MM-dd")));
+            return quoteText(date.toString(QStringLiteral("yyyy-MM-dd")));
         }
     }
     static const QStringList timeForms = {QStringLiteral("h:mm:ss AP"), QStringLiteral("h:mm AP"),
@@ -117,7 +114,7 @@ QString dateLiteralToSql(const QString &literal)
     for (const QString &form : timeForms) {
         const QTime time = english.toTime(content, form);
         if (time.isValid())
-            return singleQuoted(time.toString(QStringLiteral("HH:mm:ss")));
+            return quoteText(time.toString(QStringLiteral("HH:mm:ss")));
     }
     return literal; // left for SQLite to refuse
 }

@@ -32,11 +32,6 @@ QString ruleTriggerName(Rule rule, const QString &table, const QString &column, 
              column.toLower(), event);
 }
 
-QString sqlText(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\'';
-}
-
 int readOnlyAuthorizer(void *, int action, const char *, const char *function, const char *, const char *)
 {
     switch (action) {
@@ -355,6 +350,7 @@ Database Database::openConnection(const QString &path, bool create)
     }
     Database db(connection);
     sqlite3_extended_result_codes(connection->handle, 1);
+    sqlite3_busy_timeout(connection->handle, BusyTimeoutMs);
     registerJetFunctions(connection->handle);
     try {
         // Reading the header first tells a foreign file (a Jet file from another
@@ -685,7 +681,7 @@ void setRule(Database &db, Rule rule, const QString &table, const QString &colum
         const int number = rule == Rule::ZeroLength ? JetErr::ZeroLengthField : JetErr::RequiredField;
         const QString body =
             QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, %2); END")
-                .arg(when, sqlText(QStringLiteral("pvx:%1:%2.%3").arg(number).arg(def.name, col.name)));
+                .arg(when, quoteText(QStringLiteral("pvx:%1:%2.%3").arg(number).arg(def.name, col.name)));
         db.execute(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2")
                        .arg(quoteIdentifier(insertName), quoteIdentifier(def.name)) +
                    body);

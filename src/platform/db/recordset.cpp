@@ -329,11 +329,8 @@ void Recordset::update()
         if (columns.isEmpty()) {
             sql += QStringLiteral(" DEFAULT VALUES");
         } else {
-            QStringList places;
-            for (int i = 1; i <= columns.size(); ++i)
-                places << QStringLiteral("?%1").arg(i);
             sql += QStringLiteral(" (%1) VALUES (%2)")
-                       .arg(columns.join(QLatin1String(", ")), places.join(QLatin1String(", ")));
+                       .arg(columns.join(QLatin1String(", ")), parameterList(int(columns.size())));
         }
         Statement statement(*d.connection, sql);
         statement.bind(values);

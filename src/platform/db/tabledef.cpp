@@ -118,3 +118,16 @@ QString quoteIdentifier(const QString &name)
 {
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
+
+QString quoteText(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
+QString parameterList(int count)
+{
+    QStringList places;
+    for (int i = 1; i <= count; ++i)
+        places << QStringLiteral("?%1").arg(i);
+    return places.join(QLatin1String(", "));
+}

@@ -71,3 +71,7 @@ int textSizeOf(const QString &declaredType);
 QString columnSql(const ColumnDef &column);
 // "name" with inner double quotes doubled.
 QString quoteIdentifier(const QString &name);
+// 'text' with inner single quotes doubled, for SQL the layer writes itself.
+QString quoteText(const QString &text);
+// "?1, ?2, ... ?count": the parameters of a statement.
+QString parameterList(int count);
