@@ -32,9 +32,16 @@ QString ruleTriggerName(Rule rule, const QString &table, const QString &column, 
              column.toLower(), event);
 }
 
-int readOnlyAuthorizer(void *, int action, const char *, const char *function, const char *, const char *)
+// Lets a statement read, and append to the table named by `appendTable` (a
+// QByteArray, empty when the statement may only read).
+int readOnlyAuthorizer(void *appendTable, int action, const char *table, const char *function, const char *,
+                       const char *)
 {
     switch (action) {
+    case SQLITE_INSERT: {
+        const QByteArray &allowed = *static_cast<const QByteArray *>(appendTable);
+        return !allowed.isEmpty() && qstricmp(table, allowed.constData()) == 0 ? SQLITE_OK : SQLITE_DENY;
+    }
     case SQLITE_SELECT:
     case SQLITE_READ:
     case SQLITE_RECURSIVE:
@@ -198,7 +205,8 @@ sqlite3 *DbConnection::live() const
 
 // ---------------------------------------------------------------- statement
 
-Statement::Statement(DbConnection &connection, const QString &sql, RecordsetOption option, Reuse reuse)
+Statement::Statement(DbConnection &connection, const QString &sql, RecordsetOption option, Reuse reuse,
+                     const QString &appendTable)
     : m_connection(connection)
     , m_sql(sql)
 {
@@ -212,9 +220,10 @@ Statement::Statement(DbConnection &connection, const QString &sql, RecordsetOpti
             return;
     }
     const QByteArray utf8 = sql.toUtf8();
+    const QByteArray allowedAppend = appendTable.toUtf8();
     const char *tail = nullptr;
     if (readOnly)
-        sqlite3_set_authorizer(db, readOnlyAuthorizer, nullptr);
+        sqlite3_set_authorizer(db, readOnlyAuthorizer, const_cast<QByteArray *>(&allowedAppend));
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail);
     if (readOnly)
         sqlite3_set_authorizer(db, nullptr, nullptr);
@@ -227,7 +236,7 @@ Statement::Statement(DbConnection &connection, const QString &sql, RecordsetOpti
         m_stmt = nullptr;
         raiseJetError(JetErr::CharactersAfterEnd);
     }
-    if (readOnly && !sqlite3_stmt_readonly(m_stmt)) {
+    if (readOnly && appendTable.isEmpty() && !sqlite3_stmt_readonly(m_stmt)) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         raiseJetError(JetErr::ReadOnly);
@@ -614,6 +623,38 @@ void Database::addPrimaryKey(const QString &table, const QString &name, const QS
             setAllowZeroLength(def.name, column.name, false);
     }
     transaction.commit();
+}
+
+int Database::appendRows(const QString &table, const QStringList &columns, const QString &selectSql,
+                         const QVariantList &params, RecordsetOption option)
+{
+    const TableDef def = tableDef(table);
+    QStringList names;
+    QStringList targets;
+    QStringList conditions;
+    for (int i = 0; i < columns.size(); ++i) {
+        const ColumnDef &column = def.column(columns.at(i));
+        const QString name = QStringLiteral("c%1").arg(i + 1);
+        names << name;
+        targets << quoteIdentifier(column.name);
+        if (column.isText() && !column.allowZeroLength)
+            conditions << QStringLiteral("(%1 IS NULL OR %1 <> '')").arg(name);
+        if (column.required)
+            conditions << name + QStringLiteral(" IS NOT NULL");
+    }
+    for (const ColumnDef &column : def.columns) {
+        if (column.required && !column.autoIncrement && column.defaultValue.isEmpty() &&
+            !targets.contains(quoteIdentifier(column.name)))
+            conditions << QStringLiteral("0"); // every row would lack a required value
+    }
+    const QString sql =
+        QStringLiteral("WITH s(%1) AS (%2) INSERT OR IGNORE INTO %3 (%4) SELECT %1 FROM s")
+            .arg(names.join(QLatin1String(", ")), selectSql, quoteIdentifier(def.name),
+                 targets.join(QLatin1String(", "))) +
+        (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND ")));
+    Statement statement(connection(), sql, option, Statement::Reuse::Fresh, def.name);
+    statement.bind(params);
+    return statement.run();
 }
 
 void Database::addColumn(const QString &table, const ColumnDef &column)

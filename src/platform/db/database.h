@@ -52,6 +52,14 @@ class Database
     // A record set over a whole table, in its stored order.
     Recordset openTable(const QString &table);
 
+    // Appends the rows a SELECT gives to a table, its columns taken in the
+    // order of `columns`, as Jet runs an append query without fail-on-error:
+    // rows that would repeat a key or break a rule are left out and the rest
+    // kept. With Criteria the SELECT may hold outside text: the statement may
+    // read and append to this table, nothing else. The number of rows added.
+    int appendRows(const QString &table, const QStringList &columns, const QString &selectSql,
+                   const QVariantList &params = {}, RecordsetOption option = RecordsetOption::Trusted);
+
     // Transactions nest: the outermost one takes the write lock at once.
     void beginTrans();
     void commitTrans();

@@ -34,8 +34,10 @@ class Statement
 {
   public:
     enum class Reuse { Cached, Fresh };
+    // With RecordsetOption::Criteria the statement may only read, or append
+    // rows to appendTable when one is named.
     Statement(DbConnection &connection, const QString &sql, RecordsetOption option = RecordsetOption::Trusted,
-              Reuse reuse = Reuse::Cached);
+              Reuse reuse = Reuse::Cached, const QString &appendTable = {});
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;

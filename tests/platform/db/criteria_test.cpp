@@ -113,6 +113,36 @@ TEST_F(CriteriaTest, RowsOfASelectionAreMarkedOneByOne)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM AddressList WHERE Sent = 'sent'")).toInt(), 4);
 }
 
+TEST_F(CriteriaTest, ASelectionIsAppendedToAnotherList)
+{
+    ColumnDef address(QStringLiteral("EAddress"));
+    address.allowZeroLength = false;
+    db.createTable(QStringLiteral("Picked"), {address, ColumnDef(QStringLiteral("Name"))}, QStringLiteral("MyPrKey"),
+                   {QStringLiteral("EAddress")});
+    db.execute(QStringLiteral("INSERT INTO Picked VALUES ('JOHN@example.com', 'already there')"));
+    db.execute(QStringLiteral("INSERT INTO AddressList (EAddress, City) VALUES ('', 'Bolton')"));
+    const int added = db.appendRows(QStringLiteral("Picked"), {QStringLiteral("EAddress"), QStringLiteral("Name")},
+                                    QStringLiteral("SELECT EAddress, FirstName FROM AddressList ") +
+                                        translateCriteria(QStringLiteral(R"(WHERE [City] Like "Bo*")")),
+                                    {}, RecordsetOption::Criteria);
+    // john repeats a key and the empty address breaks a rule: both left out.
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(EAddress, ' ') FROM (SELECT EAddress FROM Picked ORDER "
+                                       "BY EAddress)")),
+              QStringLiteral("JOHN@example.com lee@example.com quote@example.org"));
+
+    int raised = 0;
+    try {
+        db.appendRows(QStringLiteral("Picked"), {QStringLiteral("EAddress")},
+                      QStringLiteral("SELECT EAddress FROM AddressList WHERE 1 = 1; DELETE FROM AddressList"), {},
+                      RecordsetOption::Criteria);
+    } catch (const VbError &error) {
+        raised = error.number();
+    }
+    EXPECT_NE(raised, 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM AddressList")).toInt(), 5);
+}
+
 TEST_F(CriteriaTest, ACriterionCannotWrite)
 {
     const QList<QPair<QString, int>> attempts = {
