@@ -246,13 +246,29 @@ class Translator
         }
     }
 
+    // An operand, or operands joined by &, which binds tighter than Like.
+    int joinedOperandEnd(int i, int end) const
+    {
+        int last = operandEnd(i, end);
+        while (last >= 0) {
+            const int join = nextNonSpace(last, end);
+            if (join >= end || t.at(join).text != u'&')
+                break;
+            const int next = operandEnd(nextNonSpace(join + 1, end), end);
+            if (next < 0)
+                break;
+            last = next;
+        }
+        return last;
+    }
+
     // "x Like p" and "x Not Like p" starting at i become jetlike(p, x);
     // the end of what was consumed, or -1.
     int renderLike(int i, int end, QString *out) const
     {
         if (isWord(t.at(i), "Like") || isWord(t.at(i), "Not"))
             return -1;
-        const int leftEnd = operandEnd(i, end);
+        const int leftEnd = joinedOperandEnd(i, end);
         if (leftEnd < 0)
             return -1;
         int op = nextNonSpace(leftEnd, end);
@@ -262,7 +278,7 @@ class Translator
         if (op >= end || !isWord(t.at(op), "Like"))
             return -1;
         const int rightBegin = nextNonSpace(op + 1, end);
-        const int rightEnd = operandEnd(rightBegin, end);
+        const int rightEnd = joinedOperandEnd(rightBegin, end);
         if (rightEnd < 0)
             return -1;
         *out += (negated ? QStringLiteral("NOT jetlike(") : QStringLiteral("jetlike(")) + render(rightBegin, rightEnd) +

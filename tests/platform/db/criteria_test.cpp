@@ -23,6 +23,8 @@ TEST(TranslateCriteria, TurnsJetTextIntoSqlite)
          R"(WHERE [FirstName] || ' ' || [LastName] = 'Ann Lee')"},
         {R"(WHERE ([Zip] Like "0[1-3]#*"))", R"(WHERE (jetlike('0[1-3]#*', [Zip])))"},
         {R"(WHERE [Like] = "Like")", R"(WHERE [Like] = 'Like')"},
+        {R"(WHERE [First] & [Last] Like "*" & [Key] & "*")",
+         R"(WHERE jetlike('*' || [Key] || '*', [First] || [Last]))"},
     };
     for (const auto &[jet, sqlite] : cases)
         EXPECT_EQ(translateCriteria(jet), sqlite) << jet.toStdString();
