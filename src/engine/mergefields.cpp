@@ -98,7 +98,11 @@ QString MergeMessage(const MergeSegments &segments, const FieldRecord &recipient
 {
     if (recipient.isEmpty())
         return {};
+    qsizetype length = 0;
+    for (const MergeSegment &segment : segments)
+        length += segment.text.size() + 16;
     QString merged;
+    merged.reserve(length);
     for (const MergeSegment &segment : segments) {
         merged += segment.text;
         if (segment.fieldName.isEmpty())

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 QString textOf(const FieldRecord &row, const char *column)
 {
     return NullToString(row.value(QLatin1String(column)));

@@ -47,8 +47,11 @@ void WrapTextPart(QString &text, int /*sendType*/, int width, bool plain)
         return;
     const qsizetype start = head + kPlainTextHead.size();
     const qsizetype alternative = text.indexOf(QStringLiteral("--QVXAlternativeMessage"), start, Qt::CaseInsensitive);
-    const qsizetype mixed = text.indexOf(QStringLiteral("--QVXMixedMessage"), start, Qt::CaseInsensitive);
-    qsizetype delimiter = alternative < 0 ? mixed : (mixed < 0 ? alternative : qMin(alternative, mixed));
+    // Only a mixed delimiter before the alternative one matters; the search
+    // stops there instead of running through the images.
+    const QStringView before = alternative < 0 ? QStringView(text) : QStringView(text).left(alternative);
+    const qsizetype mixed = before.indexOf(QStringLiteral("--QVXMixedMessage"), start, Qt::CaseInsensitive);
+    const qsizetype delimiter = mixed >= 0 ? mixed : alternative;
     const qsizetype end = delimiter >= 0 ? delimiter - 2 : text.size() - 2;
     if (end <= start)
         return;
