@@ -8,6 +8,25 @@
 
 namespace MailingFixture {
 
+namespace {
+
+void insertInto(Database &db, const QString &table, const QVariantMap &values)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        names.append(quoteIdentifier(it.key()));
+        marks.append("?");
+        params.append(it.value());
+    }
+    db.execute("INSERT INTO " + quoteIdentifier(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") +
+                   ")",
+               params);
+}
+
+} // namespace
+
 void makeSystemDatabase()
 {
     SetupFolders();
@@ -24,17 +43,8 @@ void addList(const QString &name, const QString &fileName, const QVector<ListRow
         columns.append(ColumnDef(column, dbText, column == "EAddress" ? 255 : 100));
     Database list = Database::create(ListFolder() + fileName);
     list.createTable("AddressList", columns, "MyPrKey", {"EAddress"});
-    for (const ListRow &row : rows) {
-        QStringList names;
-        QStringList marks;
-        QVariantList values;
-        for (auto it = row.cbegin(); it != row.cend(); ++it) {
-            names.append(quoteIdentifier(it.key()));
-            marks.append("?");
-            values.append(it.value());
-        }
-        list.execute("INSERT INTO [AddressList] (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
-    }
+    for (const ListRow &row : rows)
+        insertInto(list, "AddressList", row);
     list.close();
     insertRow("List", {{"ListName", name}, {"ListPath", fileName}});
 }
@@ -42,17 +52,7 @@ void addList(const QString &name, const QString &fileName, const QVector<ListRow
 void insertRow(const QString &table, const QVariantMap &values)
 {
     Database db = Database::open(SystemDatabasePath());
-    QStringList names;
-    QStringList marks;
-    QVariantList params;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        names.append(quoteIdentifier(it.key()));
-        marks.append("?");
-        params.append(it.value());
-    }
-    db.execute("INSERT INTO " + quoteIdentifier(table) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") +
-                   ")",
-               params);
+    insertInto(db, table, values);
     db.close();
 }
 
