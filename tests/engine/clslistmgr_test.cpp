@@ -267,3 +267,15 @@ TEST_F(ListMgrTest, EmptySelectionAtTheWalkShowsTheHostsNotice)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HomeTest, MainProgramRaisesAMissingSystemDatabaseToItsCaller)
+{
+    setEngineHost(mainProgramHost());
+    clsListMgr mgr;
+    mgr.setAddrListName("Customers");
+    EXPECT_THROW(mgr.InitMailingDBSupport(), VbError);
+}
+
+} // namespace
