@@ -8,7 +8,7 @@
 struct SendSettings
 {
     qint32 WordWrapSize = 76; // 0 or less: no wrapping
-    qint16 SMTPPort = 25;
+    quint16 SMTPPort = 25; // any TCP port, also those above 32767
     qint32 GroupMailBlockSize = 10;
     bool ServerWantsBracket = false;
     bool BracketOnFrom = true;

@@ -1,18 +1,39 @@
+#include "sender/clsmain.h"
 #include "sender/senderstartup.h"
 
 #include "common/launchkey.h"
+#include "common/programinfo.h"
+#include "engine/enginehost.h"
+#include "platform/apppath.h"
+#include "platform/conversions.h"
 #include "platform/ui/prompt.h"
+#include "platform/vberror.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const SenderCommandLine commandLine =
-        checkSenderCommandLine(senderCommandLineText(app.arguments().mid(1)), LaunchKey());
-    if (!commandLine.accepted()) {
-        MsgBox(commandLine.refusal, vbOKOnly);
+    setEngineHost(unattendedSenderHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
+    clsMain sender;
+    try {
+        const SenderCommandLine commandLine =
+            checkSenderCommandLine(senderCommandLineText(app.arguments().mid(1)), LaunchKey());
+        if (!commandLine.accepted()) {
+            MsgBox(commandLine.refusal, vbOKOnly);
+            return 1;
+        }
+        const QString xMailer = QStringLiteral("Quorvex External Mailer %1.%2.%3")
+                                    .arg(ProgramInfo::MajorVersion)
+                                    .arg(ProgramInfo::MinorVersion)
+                                    .arg(ProgramInfo::Revision);
+        if (!sender.SendMail(CLng(commandLine.mailingNumber()), AppPath(), xMailer, commandLine.errorFile()))
+            return 1;
+    } catch (const VbError &error) {
+        // A failing step is not tried again: the program ends.
+        MsgBox(startupErrorMessage(error), vbOKOnly);
         return 1;
     }
-    return 0;
+    // The window stays open with its results until the user closes it.
+    return app.exec();
 }

@@ -1,0 +1,501 @@
+#include "engine/clssocketcommunicator.h"
+
+#include "engine/clslistmgr.h"
+#include "engine/enginehost.h"
+
+#include "common/generalprocedures.h"
+#include "platform/timescale.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString EndOfBody = QStringLiteral("\r\n.\r\n");
+const QString CrLf = QStringLiteral("\r\n");
+constexpr int ReplyTimeoutSeconds = 30;
+constexpr int StatePollMs = 50;
+
+const QString TimeoutMessage =
+    QStringLiteral("Your mail server is not currently responding.  \r\n\r\n"
+                   "This situation could be caused by:\r\n"
+                   "1) A lost network or modem connection\r\n"
+                   "2) An unfinished or incorrect exchange between Plenvox and the mail server\r\n"
+                   "3) Having reached the limit of the mail server's message capacity or your mail quota\r\n\r\n"
+                   "Note that if your mailing Delivery Options have been set to record which messages have been sent, "
+                   "you can then resume this mailing, where it stopped, at a later time.\r\n\r\n"
+                   "If the mail server is reaching its capacity, modify the Delivery Options to send your mail in "
+                   "smaller blocks at timed intervals. \r\n\r\n");
+
+QString stateName(int socketstate)
+{
+    static const char *const names[] = {"Closed",         "Open",          "Listening",  "Connection Pending",
+                                        "Resolving Host", "Host Resolved", "Connecting", "Connected",
+                                        "Closing",        "Error"};
+    if (socketstate < 0 || socketstate > 9)
+        return {};
+    return QString::fromLatin1(names[socketstate]);
+}
+
+QString bracketed(const QString &address)
+{
+    return QLatin1Char('<') + address + QLatin1Char('>');
+}
+
+// Runs one step of a procedure that goes on after a failing step.
+template <typename Step> void guarded(const QString &location, Step step)
+{
+    try {
+        step();
+    } catch (const VbError &error) {
+        logEngineError(location, error.number(), error.description());
+    }
+}
+
+} // namespace
+
+clsSocketCommunicator::clsSocketCommunicator(SendWindowHost &window, clsListMgr &mailing,
+                                             std::function<EngineDeliveryOptions()> deliveryOptions, QObject *parent)
+    : SendEngine(parent)
+    , m_window(window)
+    , m_mailing(mailing)
+    , m_deliveryOptions(std::move(deliveryOptions))
+    , m_waits([this] { emit waitsEnded(); })
+    , m_pacer(*this, m_waits, window.tmrPauseMsgs(), window.tmrPauseBlocks())
+    , sckWirelet(std::make_unique<clsSocket>())
+    , tmrStateClock(window.tmrState())
+{
+    clsSocket *socket = sckWirelet.get();
+    connect(socket, &clsSocket::Connected, this, &clsSocketCommunicator::sckWirelet_Connected);
+    connect(socket, &clsSocket::DataRecieved, this, &clsSocketCommunicator::sckWirelet_DataRecieved);
+    connect(socket, &clsSocket::Disconnected, this, &clsSocketCommunicator::sckWirelet_Disconnected);
+    connect(socket, &clsSocket::Ready, this, &clsSocketCommunicator::sckWirelet_Ready);
+    connect(socket, &clsSocket::SENDFrom, this, &clsSocketCommunicator::sckWirelet_SENDFrom);
+    connect(socket, &clsSocket::SENDTo, this, &clsSocketCommunicator::sckWirelet_SENDTo);
+    connect(socket, &clsSocket::SENDToArray, this, &clsSocketCommunicator::sckWirelet_SENDToArray);
+    connect(socket, &clsSocket::SENDBody, this, &clsSocketCommunicator::sckWirelet_SENDBody);
+    connect(socket, &clsSocket::SENT, this, &clsSocketCommunicator::sckWirelet_SENT);
+    connect(socket, &clsSocket::SENTBlock, this, &clsSocketCommunicator::sckWirelet_SENTBlock);
+    connect(socket, &clsSocket::State, this, &clsSocketCommunicator::sckWirelet_State);
+    connect(socket, &clsSocket::Timeout, this, &clsSocketCommunicator::sckWirelet_Timeout);
+    // Refusals and transport errors would otherwise leave the mailing waiting for ever.
+    connect(socket, &clsSocket::Failure, this,
+            [this](const QString &, const QString &reply) { abortWithReason(szTrimCRLF(reply)); });
+    connect(socket, &clsSocket::MAILADDRRejected, this,
+            [this](const QVariant &reply) { abortWithReason(szTrimCRLF(reply.toString())); });
+    connect(socket, &clsSocket::error, this,
+            [this](short, const QString &description, const QString &) { abortWithReason(description); });
+
+    connect(tmrStateClock, &QTimer::timeout, this, &clsSocketCommunicator::tmrStateClock_Timer);
+    tmrStateClock->setInterval(StatePollMs);
+    tmrStateClock->start();
+}
+
+clsSocketCommunicator::~clsSocketCommunicator()
+{
+    tmrStateClock->stop();
+    sckWirelet->disconnect(this);
+}
+
+qint32 clsSocketCommunicator::sendEmailToList(const QString &FromAddress, const QString &ErrorsTo,
+                                              const QString &ReplyTo, const QString &XURL, const QString &MailServer)
+{
+    m_window.clearMailingList();
+    m_stats = SendStatistics{};
+    m_stats.start = QDateTime::currentDateTime();
+    SenderAddress = FromAddress.trimmed();
+    MailServerName = MailServer.trimmed();
+    m_settings = sendSettings();
+    m_options = m_deliveryOptions ? m_deliveryOptions() : EngineDeliveryOptions{};
+    m_pacer.begin(m_options.pacing);
+    m_running = false;
+    m_firstRead = true;
+    m_bodyRefused = false;
+
+    LogSend(QStringLiteral("Opening Addresslist..."), true, false);
+    bool listOpen = false;
+    guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [&] {
+        WaitDepth::Scope wait(m_waits); // the list manager may ask or tell
+        listOpen = m_mailing.InitMailingDBSupport();
+    });
+    if (!listOpen) {
+        emit ReenableSendButton();
+        return 0;
+    }
+    if (!startSession(FromAddress, ErrorsTo, ReplyTo, XURL)) {
+        setStopped(true);
+        guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [&] { m_mailing.EndMailingDBSupport(); });
+        emit ReenableSendButton();
+        return 0;
+    }
+    if (!acceptInvalidFields()) {
+        guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [&] { m_mailing.EndMailingDBSupport(); });
+        emit ReenableSendButton();
+        return 0;
+    }
+    m_running = true;
+    connectToServer();
+    tmrStateClock->start();
+    return 1;
+}
+
+bool clsSocketCommunicator::startSession(const QString &FromAddress, const QString &ErrorsTo, const QString &ReplyTo,
+                                         const QString &XURL)
+{
+    LogSend(QStringLiteral("constructing Header Information..."));
+    MessageComposer::Start start = MessageComposer::Start::AddressRefused;
+    bool built = false;
+    guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [&] {
+        const MessageContent content = messageContentFromRow(m_mailing.CurMessageRS());
+        m_greeting = content.greeting;
+        WaitDepth::Scope wait(m_waits); // a refused address is shown in a message box
+        start = m_composer.prepare({FromAddress, ErrorsTo, ReplyTo, XURL}, content, m_mailing.listColumns(), m_settings,
+                                   m_stats.start);
+        built = true;
+    });
+    if (!built || start != MessageComposer::Start::Ready)
+        return false;
+    LogSend(QStringLiteral("Initializing the greeting manager..."));
+    LogSend(QStringLiteral("Encoding Images..."));
+    LogSend(QStringLiteral("Encoding Attachments..."));
+    m_stats.messageSize = m_composer.messageSize();
+    return true;
+}
+
+bool clsSocketCommunicator::acceptInvalidFields()
+{
+    const QStringList invalid = m_composer.invalidFields();
+    if (invalid.isEmpty())
+        return true;
+    QString prompt = QStringLiteral("The following fields were found to be invalid in your message: ") + CrLf + CrLf;
+    for (const QString &tag : invalid)
+        prompt += QStringLiteral("   ") + tag + CrLf;
+    prompt += CrLf + CrLf + QStringLiteral("Do you want to continue?");
+    return ask(prompt, vbYesNo, QStringLiteral("Invalid Fields")) == vbYes;
+}
+
+int clsSocketCommunicator::ask(const QString &prompt, int style, const QString &title)
+{
+    WaitDepth::Scope wait(m_waits);
+    return MsgBox(prompt, style, title);
+}
+
+void clsSocketCommunicator::connectToServer()
+{
+    m_quitSent = false;
+    sckWirelet->setCommandSet(CS_SMTP);
+    sckWirelet->setPort(QString::number(m_settings.SMTPPort));
+    sckWirelet->setHostName(MailServerName);
+    sckWirelet->setTimeoutLength(ReplyTimeoutSeconds);
+    sckWirelet->connect();
+}
+
+void clsSocketCommunicator::sckWirelet_Connected()
+{
+    emit ResultString(QStringLiteral("Connected"));
+    const qsizetype at = SenderAddress.indexOf(QLatin1Char('@'));
+    sckWirelet->SayHELO((at < 0 ? SenderAddress : SenderAddress.mid(at + 1)).trimmed());
+}
+
+void clsSocketCommunicator::sckWirelet_Ready()
+{
+    if (!m_pacer.beginReady(m_stats.totalSent))
+        return;
+    // The delay lets the loop run: the mailing may have ended meanwhile.
+    if (!m_running)
+        return;
+    emit ResultString(QStringLiteral("Ready for send"));
+    LogSend(QStringLiteral("Ready for Send"));
+    GetNewRecipient();
+    if (m_composer.personalizedMode()) {
+        if (CurrentAddress.contains(kEndOfList)) {
+            MailingComplete();
+            return;
+        }
+        sckWirelet->SendPersonalizedMessage();
+        return;
+    }
+    if (RecipientBlock.isEmpty() || RecipientBlock.first().sAddress == kEndOfList) {
+        MailingComplete();
+        return;
+    }
+    if (RecipientBlock.last().sAddress == kEndOfList)
+        RecipientBlock.removeLast();
+    sckWirelet->SendGroupMessage();
+}
+
+QString clsSocketCommunicator::GetNextAddress()
+{
+    for (;;) {
+        QString address;
+        if (m_firstRead) {
+            m_firstRead = false;
+            WaitDepth::Scope wait(m_waits); // an empty selection is told in a message box
+            address = m_mailing.GetFirstAddr();
+        } else {
+            address = m_mailing.GetNextAddr();
+        }
+        if (address == kEndOfList || IsValidEmailAddress(address, engineHost().addressRules))
+            return address;
+    }
+}
+
+void clsSocketCommunicator::GetNewRecipient()
+{
+    guarded(QStringLiteral("GetNewRecipient in SMTPSocket"), [this] {
+        if (m_composer.personalizedMode()) {
+            CurrentAddress = GetNextAddress();
+            if (CurrentAddress != kEndOfList)
+                ++m_stats.totalSent;
+            if (m_settings.ServerWantsBracket)
+                CurrentAddress = bracketed(CurrentAddress);
+            const QString name = m_mailing.GetPersonalName(m_greeting);
+            ToName = name.trimmed().isEmpty() ? CurrentAddress : name;
+            return;
+        }
+        // A block size below 1 could never hold a recipient.
+        const int blockSize = std::max(m_settings.GroupMailBlockSize, 1);
+        RecipientBlock.clear();
+        for (int index = 0; index < blockSize; ++index) {
+            const QString address = GetNextAddress();
+            if (address == kEndOfList) {
+                if (index == 0)
+                    RecipientBlock.append({kEndOfList, false});
+                break;
+            }
+            RecipientBlock.append({m_settings.ServerWantsBracket ? bracketed(address) : address, false});
+            ++m_stats.totalSent;
+        }
+        ToName = m_mailing.GetGroupToAddress();
+    });
+}
+
+void clsSocketCommunicator::sckWirelet_SENDFrom()
+{
+    emit ResultString(QStringLiteral("Sending From"));
+    sckWirelet->MessageFrom(m_settings.BracketOnFrom ? bracketed(SenderAddress) : SenderAddress);
+}
+
+void clsSocketCommunicator::sckWirelet_SENDTo()
+{
+    emit ResultString(QStringLiteral("Sending To Info"));
+    CurrentRecipient = {CurrentAddress, false};
+    sckWirelet->MessageTo(CurrentRecipient);
+}
+
+void clsSocketCommunicator::sckWirelet_SENDToArray()
+{
+    emit ResultString(QStringLiteral("Sending To List"));
+    sckWirelet->MessageToArray(RecipientBlock);
+}
+
+void clsSocketCommunicator::sckWirelet_SENDBody()
+{
+    emit ResultString(QStringLiteral("Sending Message Body"));
+    m_bodyRefused = false;
+    try {
+        sckWirelet->MessageBody(GetMsgBody());
+    } catch (const VbError &error) {
+        abortWithReason(error.description());
+    }
+}
+
+QString clsSocketCommunicator::GetMsgBody()
+{
+    QString text;
+    guarded(QStringLiteral("GetMsgBody in SMTPSocket module"), [&] {
+        text = m_composer.personalizedMode() ? m_composer.personalizedMessage(m_mailing.currentRecipient(), ToName)
+                                             : m_composer.groupMessage(ToName);
+    });
+    if (text.contains(kEndOfList))
+        logEngineError(QStringLiteral("GetMsgBody in SMTPSocket -- *EOF* in message being sent out"), 0, {});
+    return text;
+}
+
+void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
+{
+    if (!m_running)
+        return;
+    CurrentRecipient = sAddr;
+    // A message the server refused after its body did not go out.
+    const bool passed = sAddr.bSent && !m_bodyRefused;
+    CurrentRecipient.bSent = passed;
+    RecordSentFlags();
+    if (passed)
+        ++m_stats.totalPassed;
+    else
+        ++m_stats.totalFailed;
+    m_window.AddMailed(QStringLiteral("To: ") + sAddr.sAddress, true, passed);
+    emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
+}
+
+void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &block)
+{
+    if (!m_running)
+        return;
+    RecipientBlock = block;
+    if (m_bodyRefused) {
+        for (udtAddressList &recipient : RecipientBlock)
+            recipient.bSent = false;
+    }
+    RecordSentFlags();
+    qint32 accepted = 0;
+    for (const udtAddressList &recipient : std::as_const(RecipientBlock)) {
+        m_window.AddMailed(QStringLiteral("To: ") + recipient.sAddress, true, recipient.bSent);
+        if (recipient.bSent)
+            ++accepted;
+    }
+    m_stats.totalPassed += accepted;
+    m_stats.totalFailed += qint32(RecipientBlock.size()) - accepted;
+    emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
+}
+
+void clsSocketCommunicator::RecordSentFlags()
+{
+    if (!m_options.bFlagSends)
+        return;
+    if (!m_composer.personalizedMode()) {
+        for (udtAddressList &recipient : RecipientBlock) {
+            if (recipient.bSent)
+                m_mailing.UpdateSuccessfulSentFlag(recipient.sAddress);
+        }
+        return;
+    }
+    if (CurrentRecipient.bSent) {
+        QString address = CurrentRecipient.sAddress;
+        m_mailing.UpdateSuccessfulSentFlag(address);
+    }
+}
+
+void clsSocketCommunicator::MailingComplete()
+{
+    m_stats.end = QDateTime::currentDateTime();
+    m_running = false;
+    if (onMailingResults)
+        onMailingResults(m_mailing.MailEventID(), m_stats.totalPassed, m_stats.totalFailed, m_composer.startDateText());
+    emit MailOutComplete(m_stats.totalPassed);
+    emit ReenableSendButton();
+    guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [this] { m_mailing.EndMailingDBSupport(); });
+    m_window.AddMailed(QStringLiteral("Mailing Complete. Send QUIT to Server."), false, false);
+    LogSend(QStringLiteral("Mailing Complete...Sending QUIT"), false, true);
+    sayQuit();
+    setStopped(true);
+}
+
+void clsSocketCommunicator::AbortCleanup()
+{
+    m_running = false;
+    m_window.AddMailed(QStringLiteral("***** MAILING ABORTED *****"), false, false);
+    m_stats.end = QDateTime::currentDateTime();
+    LogSend(QStringLiteral("Mailing Aborted...Sending Quit"), false, true);
+    sayQuit();
+    guarded(QStringLiteral("AbortCleanup in SMTPSocket"), [this] { m_mailing.EndMailingDBSupport(); });
+    setStopped(true);
+    emit ReenableSendButton();
+    WaitDepth::Scope wait(m_waits);
+    DoEvents();
+}
+
+void clsSocketCommunicator::abortWithReason(const QString &reason)
+{
+    if (!m_running)
+        return;
+    LogSend(QStringLiteral("Reason: ") + reason);
+    AbortCleanup();
+    m_window.AddMailed(QStringLiteral("Reason: ") + reason, false, false);
+}
+
+void clsSocketCommunicator::TimeoutAndCleanup()
+{
+    LogSend(QStringLiteral("Server Timeout."));
+    LogSend(QStringLiteral("Last Data recieved was : ") + sckWirelet->Data());
+    LogSend(QStringLiteral("Last data transmitted : ") + sckWirelet->GetLastCmd());
+    ask(TimeoutMessage, vbOKOnly, QStringLiteral("No response from Mail Server"));
+    AbortCleanup();
+    m_window.AddMailed(QStringLiteral("Server timed out."), false, false);
+}
+
+void clsSocketCommunicator::sckWirelet_DataRecieved(const QString &sCMD, const QString &sResponse)
+{
+    if (sCMD == EndOfBody) {
+        m_bodyRefused = !sResponse.startsWith(QLatin1String("250"));
+        LogSend(QStringLiteral("C: <CrLf>.<CrLf>"));
+    } else {
+        LogSend(QStringLiteral("C: ") + sCMD);
+    }
+    LogSend(QStringLiteral("S: ") + sResponse);
+}
+
+void clsSocketCommunicator::sckWirelet_Disconnected()
+{
+    emit ResultString(QStringLiteral("Disconnected"));
+}
+
+void clsSocketCommunicator::sckWirelet_State(int socketstate)
+{
+    // The server closed a conversation that this side did not end.
+    if (socketstate == sckClosing && m_running && !Stopped() && !Paused() && !m_quitSent &&
+        !sckWirelet->IsConnected()) {
+        const QString reason = sckWirelet->Data();
+        AbortCleanup();
+        m_window.AddMailed(QStringLiteral("Reason: ") + reason, false, false);
+    }
+    emit sckState(stateName(socketstate));
+}
+
+void clsSocketCommunicator::sckWirelet_Timeout(const QString &)
+{
+    if (m_running)
+        TimeoutAndCleanup();
+}
+
+void clsSocketCommunicator::tmrStateClock_Timer()
+{
+    sckWirelet->SocketState();
+}
+
+void clsSocketCommunicator::LogSend(const QString &SendStr, bool bStartMailing, bool bEndMailing)
+{
+    m_log.shrinkIfTooLong();
+    QStringList lines;
+    if (bStartMailing) {
+        SendLogMailing heading{m_mailing.Plenvox(),
+                               m_mailing.MsgName(),
+                               m_mailing.AddrListName(),
+                               m_mailing.MailOptionsName(),
+                               MailServerName,
+                               m_settings.SMTPPort,
+                               SenderAddress,
+                               engineHost().productVersion};
+        lines << sendLogStartBlock(heading, m_stats.start);
+    }
+    lines << szTrimCRLF(SendStr);
+    if (bEndMailing)
+        lines << sendLogEndBlock(m_stats);
+    if (!m_log.writeLines(lines))
+        logEngineError(QStringLiteral("LogSend in SMTPSocket"), 0, QStringLiteral("The send log cannot be written."));
+    if (bEndMailing) {
+        for (const QString &line : sendStatisticsLines(m_stats))
+            m_window.AddMailed(line, false, false);
+    }
+}
+
+void clsSocketCommunicator::sayQuit()
+{
+    m_quitSent = true;
+    sckWirelet->SayQUIT();
+}
+
+void clsSocketCommunicator::reconnect()
+{
+    connectToServer();
+}
+
+void clsSocketCommunicator::disconnectStopped()
+{
+    emit ResultString(QStringLiteral("Disconnecting"));
+    sckWirelet->DisConnect();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "engine/messagecomposer.h"
+#include "engine/sendengine.h"
+#include "engine/sendlog.h"
+#include "engine/sendpacer.h"
+#include "engine/sendsettings.h"
+#include "socket/clssocket.h"
+
+#include <QDateTime>
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+class clsListMgr;
+
+// The delivery options the engine reads while it sends.
+struct EngineDeliveryOptions
+{
+    bool bFlagSends = false; // mark every accepted address in the list
+    PacingOptions pacing;
+};
+
+// The mailing engine: sends one mailing at a time over one SMTP connection,
+// driven by the socket library's events. It walks the mailing's list through
+// the list manager, hands the library each recipient (or block of recipients)
+// and its message, counts and marks the accepted addresses, writes the send
+// log and reports its progress to the send window that created it.
+class clsSocketCommunicator : public SendEngine, private PacedSession
+{
+    Q_OBJECT
+
+  public:
+    // window: the send window that lends its timers and takes the result
+    // lines; mailing: the current-mailing object; deliveryOptions: reads the
+    // program-wide delivery options at every start. The sending settings are
+    // those of the process (sendSettings()) at every start.
+    clsSocketCommunicator(SendWindowHost &window, clsListMgr &mailing,
+                          std::function<EngineDeliveryOptions()> deliveryOptions, QObject *parent = nullptr);
+    ~clsSocketCommunicator() override;
+
+    bool Paused() const override { return m_pacer.Paused(); }
+    void setPaused(bool paused) override { m_pacer.setPaused(paused); }
+    bool Stopped() const override { return m_pacer.Stopped(); }
+    void setStopped(bool stopped) override { m_pacer.setStopped(stopped); }
+    bool inWait() const override { return m_waits.inWait(); }
+
+    qint32 sendEmailToList(const QString &FromAddress, const QString &ErrorsTo, const QString &ReplyTo,
+                           const QString &XURL, const QString &MailServer) override;
+
+    // One line of the send log, with the start block before it or the end
+    // block after it.
+    void LogSend(const QString &SendStr, bool bStartMailing = false, bool bEndMailing = false);
+    // Ends the running mailing early.
+    void AbortCleanup();
+    // The server did not answer in time.
+    void TimeoutAndCleanup();
+
+    qint32 TotalSent() const { return m_stats.totalSent; }
+    qint32 TotalPassed() const { return m_stats.totalPassed; }
+    qint32 TotalFailed() const { return m_stats.totalFailed; }
+    bool personalizedMode() const { return m_composer.personalizedMode(); }
+    QString StartDateText() const { return m_composer.startDateText(); }
+    clsSocket &socket() { return *sckWirelet; }
+
+    // The main program hands the results of a completed mailing to its
+    // console: mailing number, accepted, refused, start date text.
+    std::function<void(qint32, qint32, qint32, const QString &)> onMailingResults;
+
+  private:
+    // The socket library's events.
+    void sckWirelet_Connected();
+    void sckWirelet_DataRecieved(const QString &sCMD, const QString &sResponse);
+    void sckWirelet_Disconnected();
+    void sckWirelet_Ready();
+    void sckWirelet_SENDFrom();
+    void sckWirelet_SENDTo();
+    void sckWirelet_SENDToArray();
+    void sckWirelet_SENDBody();
+    void sckWirelet_SENT(const udtAddressList &sAddr);
+    void sckWirelet_SENTBlock(const QList<udtAddressList> &block);
+    void sckWirelet_State(int socketstate);
+    void sckWirelet_Timeout(const QString &sCMD);
+    void tmrStateClock_Timer();
+
+    // Refusals and transport errors that leave the conversation stuck.
+    void abortWithReason(const QString &reason);
+
+    bool startSession(const QString &FromAddress, const QString &ErrorsTo, const QString &ReplyTo, const QString &XURL);
+    bool acceptInvalidFields();
+    void connectToServer();
+    QString GetNextAddress();
+    void GetNewRecipient();
+    QString GetMsgBody();
+    void RecordSentFlags();
+    void MailingComplete();
+    void endMailing();
+    int ask(const QString &prompt, int style, const QString &title);
+
+    // What the pacer asks of the session.
+    void logLine(const QString &line) override { LogSend(line); }
+    void sayQuit() override;
+    void reconnect() override;
+    void disconnectStopped() override;
+    void abortMailing() override { AbortCleanup(); }
+
+    SendWindowHost &m_window;
+    clsListMgr &m_mailing;
+    SendSettings m_settings;
+    std::function<EngineDeliveryOptions()> m_deliveryOptions;
+    WaitDepth m_waits;
+    SendPacer m_pacer;
+    SendLog m_log;
+    std::unique_ptr<clsSocket> sckWirelet;
+    QTimer *tmrStateClock;
+    MessageComposer m_composer;
+    GreetingSettings m_greeting;
+
+    EngineDeliveryOptions m_options;
+    SendStatistics m_stats;
+    bool m_running = false;     // a mailing is under way
+    bool m_firstRead = true;    // the next list read is GetFirstAddr
+    bool m_quitSent = false;    // this side ended the conversation
+    bool m_bodyRefused = false; // the server refused the last message after its body
+    QString MailServerName;
+    QString SenderAddress;
+    QString CurrentAddress;
+    QString ToName;
+    udtAddressList CurrentRecipient;
+    QList<udtAddressList> RecipientBlock;
+};

@@ -1,0 +1,125 @@
+#include "sender/clsmain.h"
+
+#include "sender/senderstartup.h"
+
+#include "engine/clslistmgr.h"
+#include "engine/sendsettings.h"
+#include "mailings/frmsendmail.h"
+#include "mailings/mailingsendsetup.h"
+
+#include "common/inifilesobject.h"
+#include "platform/apppath.h"
+#include "platform/conversions.h"
+#include "platform/db/database.h"
+#include "platform/db/jeterrors.h"
+#include "platform/timescale.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QFile>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+// The unattended sender's program-wide state.
+std::unique_ptr<clsListMgr> g_mailing;
+QPointer<frmSendMail> g_window;
+
+QString settingOf(const IniFilesObject &settings, const char *key, const QString &defaultValue)
+{
+    return settings.GetValueWithDefault(QStringLiteral("ApplicationDefaults"), QLatin1String(key), defaultValue);
+}
+
+// Runs a step again once after clearing the read-only mark of the system
+// database, when the step could not open it for that reason.
+template <typename Step> auto retryIfReadOnly(const QString &path, Step step)
+{
+    try {
+        return step();
+    } catch (const VbError &error) {
+        QFile file(path);
+        const bool readOnly = file.exists() && !(file.permissions() & QFileDevice::WriteOwner);
+        if ((error.number() != JetErr::CannotOpen && error.number() != JetErr::ReadOnly) || !readOnly)
+            throw;
+        if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser))
+            throw;
+        return step();
+    }
+}
+
+// A TCP port: a 16-bit signed setting could not name the ports above 32767.
+quint16 portNumber(const QString &text)
+{
+    const qint32 port = CLng(text);
+    if (port < 0 || port > 65535)
+        raiseError(VbErr::Overflow, QStringLiteral("Overflow"));
+    return quint16(port);
+}
+
+} // namespace
+
+SendSettings readSenderSettings(const QString &settingsFile)
+{
+    IniFilesObject settings;
+    settings.InitializationFileName(settingsFile);
+    SendSettings s;
+    s.WordWrapSize = CLng(settingOf(settings, "WordWrapSize", QStringLiteral("76")));
+    s.SMTPPort = portNumber(settingOf(settings, "SMTPPort", QStringLiteral("25")));
+    s.GroupMailBlockSize = CLng(settingOf(settings, "GroupMailBlockSize", QStringLiteral("10")));
+    s.ServerWantsBracket = CBool(settingOf(settings, "ServerWantsBracket", QStringLiteral("False")));
+    s.BracketOnFrom = CBool(settingOf(settings, "BracketOnFrom", QStringLiteral("True")));
+    s.CheckIfDomainWantsTextOnly = CBool(settingOf(settings, "CheckIfDomainWantsTextOnly", QStringLiteral("0")));
+    s.DomainsToCheck = settingOf(settings, "DomainsToCheck", QString());
+    return s;
+}
+
+clsMain::~clsMain() = default;
+
+frmSendMail *clsMain::sendWindow() const
+{
+    return g_window;
+}
+
+bool clsMain::SendMail(qint32 nMailEventID, const QString &sPVAppDir, const QString &XMailer, const QString &)
+{
+    m_xMailer = XMailer;
+    try {
+        g_mailing = std::make_unique<clsListMgr>();
+        setSendSettings(readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile))));
+        if (!loadMailing(nMailEventID))
+            return false;
+    } catch (const VbError &error) {
+        // A mailing that cannot be loaded is told, never dropped in silence.
+        MsgBox(startupErrorMessage(error), vbOKOnly);
+        return false;
+    }
+    g_window = new frmSendMail(mailingSendSetup(*g_mailing, true));
+    g_window->setAttribute(Qt::WA_DeleteOnClose);
+    g_window->show();
+    g_window->raise();
+    DoEvents();
+    if (g_window)
+        g_window->Start();
+    return true;
+}
+
+bool clsMain::loadMailing(qint32 nMailEventID)
+{
+    const QString path = appFile(QString::fromLatin1(AppNames::SystemDatabase));
+    Database systemDb = retryIfReadOnly(path, [&] { return Database::open(path); });
+    Recordset row =
+        systemDb.openRecordset(QStringLiteral("SELECT * FROM MailEvent WHERE MailEventName = ?"), {nMailEventID});
+    if (row.eof()) {
+        MsgBox(QStringLiteral("This MailEvent does not exist:  ") + QString::number(nMailEventID), vbOKOnly);
+        return false;
+    }
+    g_mailing->setMailEventID(CInt(row.value(QStringLiteral("MailEventName"))));
+    g_mailing->setTotalSoFar(CLng(row.value(QStringLiteral("SentCount"))));
+    g_mailing->setPlenvox(CStr(row.value(QStringLiteral("PlenvoxName"))));
+    g_mailing->setAddrListName(CStr(row.value(QStringLiteral("ListName"))));
+    g_mailing->setMsgName(CStr(row.value(QStringLiteral("MessageName"))));
+    g_mailing->setMailOptionsName(CStr(row.value(QStringLiteral("Profile"))));
+    return true;
+}

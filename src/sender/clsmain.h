@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class clsListMgr;
+class frmSendMail;
+struct SendSettings;
+
+// The seven sending settings of the unattended sender, from section
+// ApplicationDefaults of the settings file. A value that does not convert
+// raises the conversion's error.
+SendSettings readSenderSettings(const QString &settingsFile);
+
+// The public class of the unattended sender: SendMail loads a stored mailing
+// and sends it through the sender's own send window.
+class clsMain : public QObject
+{
+    Q_OBJECT
+
+  public:
+    using QObject::QObject;
+    ~clsMain() override;
+
+    // Loads the mailing nMailEventID of the program folder sPVAppDir, shows
+    // the send window and starts it. False when nothing was started (the
+    // reason has been told through the prompt seam).
+    bool SendMail(qint32 nMailEventID, const QString &sPVAppDir, const QString &XMailer, const QString &ErrorFile);
+
+    // The send window of the running mailing, while it is open.
+    frmSendMail *sendWindow() const;
+
+  signals:
+    // Declared by the public class; never raised.
+    void Status(const QString &sStatus);
+
+  private:
+    bool loadMailing(qint32 nMailEventID);
+
+    QString m_xMailer;
+};

@@ -1,0 +1,368 @@
+// Whole mailings of the unattended sender against the scripted mail server:
+// counts, sent marks, send log and the send window's lines.
+#include "support/storedmailing.h"
+#include "support/testhome.h"
+
+#include "mailings/frmsendmail.h"
+
+#include "engine/enginehost.h"
+#include "sender/clsmain.h"
+
+#include "platform/timescale.h"
+#include "support/scriptedprompts.h"
+#include "support/scriptedserver.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Sender = QStringLiteral("news@example.com");
+
+// The replies of one conversation's opening, of whole accepted messages and of its end.
+void greet(ScriptedServer &server)
+{
+    server.reply("220 test ready").reply("250 hello");
+}
+
+void accept(ScriptedServer &server, int messages)
+{
+    for (int i = 0; i < messages; ++i)
+        server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").reply("250 queued");
+}
+
+class SendSessionTest : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        setTimeScale(0.01);
+        setEngineHost(unattendedSenderHost(4, 1, 0));
+        mailingNumber = StoredMailing::create(StoredMailing::recipients(3));
+        StoredMailing::useServer(server.port());
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setTimeScale(1.0);
+    }
+
+    // Starts the stored mailing as the unattended sender does.
+    void start()
+    {
+        ASSERT_TRUE(sender.SendMail(mailingNumber, home.path(), "Quorvex External Mailer 4.1.0", ""));
+        window = sender.sendWindow();
+        ASSERT_TRUE(window);
+    }
+
+    bool waitForStop(int limitMs = 10000)
+    {
+        return waitUntil([this] { return !window || window->controller().sendState() == SEND_STOPPED; }, limitMs);
+    }
+
+    void run()
+    {
+        start();
+        ASSERT_TRUE(waitForStop());
+    }
+
+    QStringList windowLines() const
+    {
+        QStringList lines;
+        QStandardItemModel *list = window->controller().lstMailing();
+        for (int row = 0; row < list->rowCount(); ++row) {
+            const QString picture = list->item(row)->data(SendWindowController::PictureRole).toString();
+            lines << (picture.isEmpty() ? QString() : picture + QStringLiteral(" ")) + list->item(row)->text();
+        }
+        return lines;
+    }
+
+    SendEngine *engine() const { return window->controller().SMTP1(); }
+
+    // Installed for every test: a prompt nobody expected fails the test at once.
+    ScriptedPrompts prompts;
+    ScriptedServer server;
+    qint32 mailingNumber = 0;
+    clsMain sender;
+    QPointer<frmSendMail> window;
+};
+
+} // namespace
+
+TEST_F(SendSessionTest, SendsEveryAddressMarksItAndLogsTheMailing)
+{
+    greet(server);
+    accept(server, 3);
+    server.reply("221 bye");
+    run();
+
+    EXPECT_EQ(window->controller().msgCount(), "3");
+    EXPECT_EQ(window->controller().failedCount(), "0");
+    EXPECT_EQ(StoredMailing::sentMarks(), (QMap<QString, QString>{{"r000@example.com", "SentNov5"},
+                                                                  {"r001@example.com", "SentNov5"},
+                                                                  {"r002@example.com", "SentNov5"}}));
+    const QStringList lines = windowLines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"Ok To: r000@example.com", "Ok To: r001@example.com",
+                                            "Ok To: r002@example.com", "Mailing Complete. Send QUIT to Server."}));
+    EXPECT_TRUE(lines.contains("Total Sent:        3"));
+    EXPECT_TRUE(lines.contains("Total Passed:      3"));
+
+    ASSERT_TRUE(server.waitForReceived(1 + 3 * 4 + 1));
+    const QStringList received = server.received();
+    EXPECT_EQ(received[0], "HELO example.com");
+    EXPECT_EQ(received[1], "MAIL FROM: <news@example.com>");
+    EXPECT_EQ(received[2], "RCPT TO: r000@example.com");
+    EXPECT_TRUE(received[4].contains("To: \"First000 Last000\" <r000@example.com>")) << received[4].toStdString();
+    EXPECT_TRUE(received[4].contains("Hello First000,\r\nour store in Leeds opens soon.")) << received[4].toStdString();
+    EXPECT_TRUE(received[4].contains("Subject: News for First000"));
+    EXPECT_EQ(received.last(), "QUIT");
+
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("*** MAILING STARTS HERE \r\n"));
+    EXPECT_TRUE(log.contains("*** Group:             News\r\n"));
+    EXPECT_TRUE(log.contains("*** Delivery Options:  Weekly\r\n"));
+    EXPECT_TRUE(log.contains("Opening Addresslist...\r\n"));
+    EXPECT_TRUE(log.contains("C: CNCT\r\nS: 220 test ready\r\n"));
+    EXPECT_TRUE(log.contains("C: RCPT TO: r001@example.com\r\nS: 250 recipient ok\r\n"));
+    EXPECT_TRUE(log.contains("C: <CrLf>.<CrLf>\r\nS: 250 queued\r\n"));
+    EXPECT_EQ(log.count("Ready for Send\r\n"), 4);
+    EXPECT_TRUE(log.contains("Mailing Complete...Sending QUIT\r\n"));
+    EXPECT_TRUE(log.contains("*** Total Passed:      3\r\n"));
+    EXPECT_TRUE(log.contains("*** MAILING ENDS HERE \r\n"));
+}
+
+TEST_F(SendSessionTest, RefusedRecipientsAreCountedAndNotMarked)
+{
+    greet(server);
+    accept(server, 1);
+    server.reply("250 sender ok").reply("550 no such user").reply("250 reset");
+    accept(server, 1);
+    server.reply("221 bye");
+    run();
+
+    EXPECT_EQ(window->controller().msgCount(), "2");
+    EXPECT_EQ(window->controller().failedCount(), "1");
+    const auto marks = StoredMailing::sentMarks();
+    EXPECT_EQ(marks["r000@example.com"], "SentNov5");
+    EXPECT_EQ(marks["r001@example.com"], "");
+    EXPECT_EQ(marks["r002@example.com"], "SentNov5");
+    EXPECT_EQ(windowLines().mid(0, 3),
+              (QStringList{"Ok To: r000@example.com", "Fail To: r001@example.com", "Ok To: r002@example.com"}));
+    EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Failed:      1\r\n"));
+}
+
+// Refusals that leave the conversation where it is end the mailing as an abort.
+TEST_F(SendSessionTest, RefusalsThatStopTheConversationAbortWithTheirReason)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(ScriptedServer &)> script;
+        QString reason;
+        int marked;
+    } cases[] = {
+        {"sender refused", [](ScriptedServer &s) { s.reply("550 sender not allowed"); },
+         "Reason: 550 sender not allowed", 0},
+        {"DATA refused",
+         [](ScriptedServer &s) {
+             accept(s, 1);
+             s.reply("250 sender ok").reply("250 recipient ok").reply("554 no data today");
+         },
+         "Reason: 554 no data today", 1},
+        {"greeting refused", [](ScriptedServer &s) { s.reply("554 go away"); }, "Reason: 554 go away", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer local;
+        StoredMailing::writeList(StoredMailing::recipients(3));
+        StoredMailing::useServer(local.port());
+        if (QString(c.name) != "greeting refused")
+            local.reply("220 test ready").reply("250 hello");
+        c.script(local);
+        run();
+        const QStringList lines = windowLines();
+        EXPECT_TRUE(lines.contains("***** MAILING ABORTED *****")) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.contains(c.reason)) << lines.join('|').toStdString();
+        EXPECT_TRUE(StoredMailing::sendLog().contains(c.reason + "\r\n"));
+        EXPECT_TRUE(StoredMailing::sendLog().contains("Mailing Aborted...Sending Quit\r\n"));
+        int marked = 0;
+        for (const QString &mark : StoredMailing::sentMarks())
+            marked += mark.isEmpty() ? 0 : 1;
+        EXPECT_EQ(marked, c.marked);
+        EXPECT_TRUE(engine()->Stopped());
+        EXPECT_TRUE(window->controller().closeEnabled());
+        window->close();
+    }
+}
+
+TEST_F(SendSessionTest, ServerThatStopsAnsweringTimesOut)
+{
+    greet(server);
+    accept(server, 1);
+    server.reply("250 sender ok").silent();
+    prompts.button(vbOK);
+    run();
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].title, "No response from Mail Server");
+    const QStringList lines = windowLines();
+    EXPECT_TRUE(lines.contains("***** MAILING ABORTED *****"));
+    EXPECT_EQ(lines.last(), "Server timed out.");
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("Server Timeout.\r\n"));
+    EXPECT_TRUE(log.contains("Last data transmitted : RCPT TO: r001@example.com\r\n"));
+    EXPECT_EQ(StoredMailing::sentMarks()["r000@example.com"], "SentNov5");
+    EXPECT_EQ(StoredMailing::sentMarks()["r001@example.com"], "");
+}
+
+TEST_F(SendSessionTest, DroppedConnectionAbortsWithTheLastReply)
+{
+    greet(server);
+    accept(server, 1);
+    server.reply("250 sender ok").hangUp();
+    run();
+    const QStringList lines = windowLines();
+    EXPECT_TRUE(lines.contains("***** MAILING ABORTED *****")) << lines.join('|').toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith("Reason: "); }));
+    EXPECT_EQ(window->controller().msgCount(), "1");
+}
+
+TEST_F(SendSessionTest, PauseQuitsAndResumeReconnectsAtTheNextRow)
+{
+    greet(server);
+    accept(server, 1);
+    server.reply("221 bye");
+    greet(server);
+    accept(server, 2);
+    server.reply("221 bye");
+    start();
+    bool paused = false;
+    QObject::connect(engine(), &SendEngine::CounterUpdate, window, [&] {
+        if (!paused) {
+            paused = true;
+            window->controller().cmdSend(1);
+            QTimer::singleShot(100, window, [this] { window->controller().cmdSend(0); });
+        }
+    });
+    ASSERT_TRUE(waitForStop());
+    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_EQ(window->controller().msgCount(), "3");
+    const QString log = StoredMailing::sendLog();
+    const qsizetype pause = log.indexOf("Mailing is Paused... Sending Quit\r\n");
+    const qsizetype pausing = log.indexOf("Pausing\r\n");
+    const qsizetype resuming = log.indexOf("Resuming\r\n");
+    EXPECT_TRUE(pause >= 0 && pause < pausing && pausing < resuming) << log.toStdString();
+    EXPECT_EQ(StoredMailing::sentMarks().values(), QStringList(3, "SentNov5"));
+}
+
+TEST_F(SendSessionTest, StopDuringPauseAborts)
+{
+    greet(server);
+    accept(server, 1);
+    server.reply("221 bye");
+    start();
+    QObject::connect(engine(), &SendEngine::CounterUpdate, window, [this] {
+        window->controller().cmdSend(1);
+        QTimer::singleShot(100, window, [this] { window->controller().cmdSend(2); });
+    });
+    ASSERT_TRUE(waitUntil([this] { return StoredMailing::sendLog().contains("MAILING ENDS HERE"); }, 10000));
+    const QString log = StoredMailing::sendLog();
+    EXPECT_LT(log.indexOf("Pausing\r\n"), log.indexOf("Stopping\r\n"));
+    EXPECT_TRUE(windowLines().contains("***** MAILING ABORTED *****"));
+    EXPECT_EQ(window->controller().sendState(), SEND_STOPPED);
+    EXPECT_EQ(StoredMailing::sentMarks()["r001@example.com"], "");
+}
+
+TEST_F(SendSessionTest, TimedBlocksPauseAndReconnect)
+{
+    StoredMailing::writeList(StoredMailing::recipients(5));
+    StoredMailing::setOptions({{"bTimedBlocks", -1}, {"TimedBlockSize", 2}, {"TimeIncrement", 1}});
+    for (int block : {2, 2, 1}) {
+        greet(server);
+        accept(server, block);
+        server.reply("221 bye");
+    }
+    run();
+    EXPECT_EQ(server.connectionCount(), 3);
+    EXPECT_EQ(window->controller().msgCount(), "5");
+    EXPECT_EQ(StoredMailing::sendLog().count("Mailing is pausing after the block of 2 was sent. Sending Quit.\r\n"), 2);
+}
+
+TEST_F(SendSessionTest, SendsOnlyTheFirstNNotYetMarked)
+{
+    auto list = StoredMailing::recipients(5);
+    list[0]["Sent"] = "SentSep30";
+    list[2]["Sent"] = "SentSep30";
+    StoredMailing::writeList(list);
+    StoredMailing::setOptions({{"bSendInBlocks", -1}, {"SendBlockSize", 2}, {"bIfNotYetFlagged", -1}});
+    greet(server);
+    accept(server, 2);
+    server.reply("221 bye");
+    run();
+    EXPECT_EQ(StoredMailing::sentMarks(), (QMap<QString, QString>{{"r000@example.com", "SentSep30"},
+                                                                  {"r001@example.com", "SentNov5"},
+                                                                  {"r002@example.com", "SentSep30"},
+                                                                  {"r003@example.com", "SentNov5"},
+                                                                  {"r004@example.com", ""}}));
+    EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Sent:        2\r\n"));
+}
+
+TEST_F(SendSessionTest, GroupModeSendsBlocksOfRecipients)
+{
+    StoredMailing::writeList(StoredMailing::recipients(5));
+    StoredMailing::setMessage(
+        {{"MessageText", "Hello all\r\n"}, {"Subject", "News"}, {"AddressType", 0}, {"GroupAddress", "Members"}});
+    StoredMailing::setSetting("GroupMailBlockSize", "2");
+    StoredMailing::setSetting("ServerWantsBracket", "1");
+    greet(server);
+    for (int block : {2, 2, 1}) {
+        server.reply("250 sender ok");
+        for (int r = 0; r < block; ++r)
+            server.reply("250 recipient ok");
+        server.reply("354 go ahead").reply("250 queued");
+    }
+    server.reply("221 bye");
+    run();
+    EXPECT_EQ(window->controller().msgCount(), "5");
+    const QStringList received = server.received();
+    EXPECT_EQ(received.filter("RCPT TO: <").size(), 5);
+    EXPECT_EQ(received.filter("MAIL FROM:").size(), 3);
+    EXPECT_TRUE(received.filter("To: \"Members \"").size() == 3);
+    EXPECT_EQ(windowLines().first(), "Ok To: <r000@example.com>");
+    EXPECT_EQ(StoredMailing::sentMarks().values(), QStringList(5, "SentNov5"));
+}
+
+TEST_F(SendSessionTest, AnEmptySelectionRefusesTheStartAndLeavesTheWindowStopped)
+{
+    StoredMailing::writeList({});
+    prompts.button(vbOK);
+    start();
+    EXPECT_EQ(window->controller().sendState(), SEND_STOPPED);
+    EXPECT_TRUE(engine()->Stopped());
+    EXPECT_TRUE(window->controller().closeEnabled());
+    EXPECT_EQ(prompts.messages(), QStringList{"This List contains no email addresses."});
+    EXPECT_EQ(server.connectionCount(), 0);
+}
+
+TEST_F(SendSessionTest, ClosingTheWindowDuringAPauseStopsTheMailingFirst)
+{
+    greet(server);
+    accept(server, 1);
+    server.reply("221 bye");
+    start();
+    QObject::connect(engine(), &SendEngine::CounterUpdate, window, [this] {
+        window->controller().cmdSend(1);
+        QTimer::singleShot(50, window, [this] { window->close(); });
+    });
+    ASSERT_TRUE(waitUntil([this] { return !window || !window->isVisible(); }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(StoredMailing::sendLog().contains("Stopping\r\n"));
+    EXPECT_TRUE(StoredMailing::sendLog().contains("*** MAILING ENDS HERE "));
+}
