@@ -30,7 +30,16 @@ constexpr std::array<TypeRow, ImportSourceTypeCount> kTypes{{
     {"DBTEXTFILE", "Text Files (*.txt,*.csv)|*.txt;*.csv", "Text;"},
 }};
 
-std::array<ImportTypeInfo, ImportSourceTypeCount> g_types;
+const std::array<ImportTypeInfo, ImportSourceTypeCount> &typeTable()
+{
+    static const auto table = [] {
+        std::array<ImportTypeInfo, ImportSourceTypeCount> t;
+        for (int code = 0; code < ImportSourceTypeCount; ++code)
+            t[code] = {QString::fromLatin1(kTypes[code].filter), QString::fromLatin1(kTypes[code].connect)};
+        return t;
+    }();
+    return table;
+}
 
 bool validCode(int code)
 {
@@ -53,14 +62,13 @@ QString ImportTypeInfo::filePattern() const
 
 void InitImportTypes()
 {
-    for (int code = 0; code < ImportSourceTypeCount; ++code)
-        g_types[code] = {QString::fromLatin1(kTypes[code].filter), QString::fromLatin1(kTypes[code].connect)};
+    typeTable();
 }
 
 const ImportTypeInfo &ImportType(int code)
 {
     static const ImportTypeInfo none;
-    return validCode(code) ? g_types[code] : none;
+    return validCode(code) ? typeTable()[code] : none;
 }
 
 QString ImportTypeName(int code)
