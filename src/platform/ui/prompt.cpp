@@ -71,6 +71,10 @@ public:
         switch (r.kind) {
         case PromptKind::Message: a.button = message(r); break;
         case PromptKind::Input: {
+            if (r.showWindow) { // an input box window of our own
+                a = r.showWindow();
+                break;
+            }
             bool ok = false;
             a.text = QInputDialog::getText(r.parent, titleOf(r), r.text, QLineEdit::Normal, r.defaultText, &ok);
             a.button = ok ? vbOK : vbCancel;
@@ -79,12 +83,13 @@ public:
         case PromptKind::Beep: QApplication::beep(); break;
         case PromptKind::Help: openHelp(r); break;
         case PromptKind::OpenFile:
-            a.text = QFileDialog::getOpenFileName(r.parent, r.title, r.directory, qtFileFilter(r.filter));
+            a.text = QFileDialog::getOpenFileName(r.parent, r.title, startPath(r), qtFileFilter(r.filter));
             a.button = a.text.isEmpty() ? vbCancel : vbOK;
             break;
         case PromptKind::SaveFile: {
-            const QString start = r.defaultText.isEmpty() ? r.directory : r.directory + QLatin1Char('/') + r.defaultText;
-            a.text = QFileDialog::getSaveFileName(r.parent, r.title, start, qtFileFilter(r.filter));
+            const auto options = r.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+            a.text = QFileDialog::getSaveFileName(r.parent, r.title, startPath(r), qtFileFilter(r.filter), nullptr,
+                                                  options);
             a.button = a.text.isEmpty() ? vbCancel : vbOK;
             break;
         }
@@ -111,6 +116,16 @@ public:
     }
 
 private:
+    // A file dialog starts at its start file; a bare file name lies in the start folder.
+    static QString startPath(const PromptRequest &r)
+    {
+        if (r.defaultText.isEmpty())
+            return r.directory;
+        if (QFileInfo(r.defaultText).isAbsolute() || r.directory.isEmpty())
+            return r.defaultText;
+        return r.directory + QLatin1Char('/') + r.defaultText;
+    }
+
     // Windows help files cannot be had: a page of ours stands in where one exists.
     static void openHelp(const PromptRequest &r)
     {

@@ -66,10 +66,12 @@ struct PromptRequest
     QString defaultText;      // Input: start text; file dialogs: start file name
     QString filter;           // file dialogs: "Text (*.txt)|*.txt" or Qt's form
     QString directory;        // file and folder dialogs: start folder
+    bool confirmOverwrite = true; // SaveFile: ask before an existing file is replaced
     QColor colour;            // Colour: start colour
     QFont font;               // Font: start font
     QWidget *parent = nullptr;
-    // Window: shows the window modally and gives its answer (program only).
+    // Window, or Input with an input box window of our own: shows the window
+    // modally and gives its answer (program only).
     std::function<struct PromptAnswer()> showWindow;
 
     // The button a Message answers with when nobody is there to press one.
