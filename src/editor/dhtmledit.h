@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QStringList>
+#include <QTextEdit>
+#include <QVariant>
+
+class QMenu;
+
+// The editing commands of the WYSIWYG pane, with the numbers hosts know them by.
+enum DECMD : int {
+    DECMD_BOLD = 5000,
+    DECMD_COPY = 5002,
+    DECMD_CUT = 5003,
+    DECMD_DELETE = 5004,
+    DECMD_DELETECOLS = 5006,
+    DECMD_DELETEROWS = 5007,
+    DECMD_FINDTEXT = 5008,
+    DECMD_FONT = 5009,
+    DECMD_GETBLOCKFMT = 5011,
+    DECMD_GETBLOCKFMTNAMES = 5012,
+    DECMD_GETFONTSIZE = 5014,
+    DECMD_HYPERLINK = 5016,
+    DECMD_IMAGE = 5017,
+    DECMD_INDENT = 5018,
+    DECMD_INSERTCOL = 5020,
+    DECMD_INSERTROW = 5021,
+    DECMD_INSERTTABLE = 5022,
+    DECMD_ITALIC = 5023,
+    DECMD_JUSTIFYCENTER = 5024,
+    DECMD_JUSTIFYLEFT = 5025,
+    DECMD_JUSTIFYRIGHT = 5026,
+    DECMD_MERGECELLS = 5029,
+    DECMD_ORDERLIST = 5030,
+    DECMD_OUTDENT = 5031,
+    DECMD_PASTE = 5032,
+    DECMD_REDO = 5033,
+    DECMD_SELECTALL = 5035,
+    DECMD_SEND_TO_BACK = 5040,
+    DECMD_BRING_TO_FRONT = 5041,
+    DECMD_SETBLOCKFMT = 5043,
+    DECMD_SETFONTSIZE = 5045,
+    DECMD_SETFORECOLOR = 5046,
+    DECMD_UNDERLINE = 5048,
+    DECMD_UNDO = 5049,
+    DECMD_UNORDERLIST = 5051,
+};
+
+// Command status as QueryStatus answers it.
+enum DECMDF : int {
+    DECMDF_NOTSUPPORTED = 0,
+    DECMDF_DISABLED = 1,
+    DECMDF_ENABLED = 3,
+    DECMDF_LATCHED = 7,
+    DECMDF_NINCHED = 11, // a selection of mixed formats
+};
+
+enum OLECMDEXECOPT : int {
+    OLECMDEXECOPT_DODEFAULT = 0,
+    OLECMDEXECOPT_PROMPTUSER = 1,
+};
+
+struct DEInsertTableParam
+{
+    int NumRows = 0;
+    int NumCols = 0;
+    QString TableAttrs;
+    QString CellAttrs;
+};
+Q_DECLARE_METATYPE(DEInsertTableParam)
+
+// The font sizes of HTML (1 to 7) as point sizes, both ways.
+int htmlSizeToPoints(int htmlSize);
+int pointsToHtmlSize(qreal points);
+
+// The WYSIWYG pane: a QTextEdit that speaks what the control expects of an
+// HTML editing control: the document's HTML in and out, the selection's type
+// and text, commands with their status, the document-complete event and a
+// context menu whose items the host sets.
+class DHTMLEdit : public QTextEdit
+{
+    Q_OBJECT
+
+  public:
+    explicit DHTMLEdit(QWidget *parent = nullptr);
+
+    // The whole document, normalised; writing it loads a new document and
+    // queues DocumentComplete.
+    QString DocumentHTML() const;
+    void setDocumentHTML(const QString &html);
+
+    // The body's text without markup.
+    QString bodyInnerText() const;
+
+    // "None", "Text" or "Control" (a selected image or whole table).
+    QString selectionType() const;
+    QString selectionText() const;
+    // Replaces the selection by plain text.
+    void setSelectionText(const QString &text);
+    // Pastes HTML over the selection.
+    void pasteHTML(const QString &html);
+    // Collapses the selection to its start.
+    void collapseSelection();
+
+    int QueryStatus(int command) const;
+    QVariant ExecCommand(int command, int option = OLECMDEXECOPT_DODEFAULT, const QVariant &value = {});
+
+    void SetContextMenu(const QStringList &strings, const QList<int> &states);
+    // The menu the pane shows next, built from the items the host set.
+    QMenu *createItemMenu(QWidget *parent);
+
+    // The pair of view options: both true gives the editing look, both
+    // false the browse look (read only).
+    bool ShowDetails() const { return m_showDetails; }
+    bool ShowBorders() const { return m_showBorders; }
+    void setShowDetails(bool on);
+    void setShowBorders(bool on);
+
+  signals:
+    void DocumentComplete();
+    void DisplayChanged();
+    void ShowContextMenu();
+    void ContextMenuAction(int index);
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+  private:
+    bool editable() const;
+    bool controlSelected() const;
+    QStringList blockFormatNames() const;
+    QString blockFormatName(const QTextBlock &block) const;
+    QString currentBlockFormat() const;
+    void setBlockFormat(const QString &name);
+    QVariant currentFontSize() const;
+    void applyCharFormat(const QTextCharFormat &format);
+    void toggleCharFlag(int command);
+    void setAlignment(Qt::Alignment alignment);
+    void toggleList(int command);
+    void indent(int step);
+    void insertTable(const DEInsertTableParam &param);
+    void editTable(int command);
+    void chooseFont();
+    void insertHyperlink(int option, const QVariant &value);
+    void findText();
+    void convertFontSizes();
+    void updateReadOnly();
+    void reportDisplayChange();
+
+    QStringList m_menuStrings;
+    QList<int> m_menuStates;
+    bool m_showDetails = true;
+    bool m_showBorders = true;
+    bool m_loading = false;
+};

@@ -1,0 +1,319 @@
+#include "engine/clslistmgr.h"
+
+#include "engine/enginehost.h"
+
+#include "common/programfolders.h"
+#include "common/stringfunctions.h"
+#include "platform/db/criteria.h"
+#include "platform/db/jeterrors.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdlib>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+FieldRecord recordOf(const Recordset &rs)
+{
+    FieldRecord record;
+    if (rs.bof() || rs.eof())
+        return record;
+    const QStringList names = rs.fieldNames();
+    for (int i = 0; i < names.size(); ++i)
+        record.append(names.at(i), rs.value(i));
+    return record;
+}
+
+// The condition of a stored criterion, without its own WHERE and closing ";".
+QString criterionCondition(const QString &filter)
+{
+    static const QRegularExpression where(QStringLiteral("^\\s*WHERE\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString condition = filter.trimmed();
+    condition.remove(where);
+    while (condition.endsWith(QLatin1Char(';')))
+        condition.chop(1);
+    return condition.trimmed();
+}
+
+void showFilteredError(const VbError &e)
+{
+    MsgBox(QStringLiteral("In Open List Filtered, Error: ") + QString::number(e.number()) + QStringLiteral("  ") +
+           e.description());
+}
+
+// Runs one step of the filtered selection: a missing column passes silently,
+// any other error is shown; either way the next step runs.
+template <typename Step> void filteredStep(Step step)
+{
+    try {
+        step();
+    } catch (const VbError &e) {
+        if (e.number() != JetErr::ItemNotFound)
+            showFilteredError(e);
+    }
+}
+
+} // namespace
+
+bool clsListMgr::InitMailingDBSupport()
+{
+    OpenPlenvoxDB();
+    const bool selected = OpenListFiltered();
+    GetMessageParams();
+    return selected;
+}
+
+void clsListMgr::EndMailingDBSupport()
+{
+    CloseListDatabase();
+    ClosePlenvoxDB();
+}
+
+void clsListMgr::OpenPlenvoxDB()
+{
+    try {
+        m_systemDb = Database::open(SystemDatabasePath());
+    } catch (const VbError &e) {
+        if (!engineHost().systemDatabaseFailureEndsProcess)
+            throw;
+        MsgBox(QStringLiteral("There was a problem opening the Plenvox Database."), vbOKOnly,
+               QStringLiteral("Error - ") + QString::number(e.number()));
+        std::exit(1);
+    }
+}
+
+void clsListMgr::ClosePlenvoxDB()
+{
+    try {
+        m_systemDb.close();
+    } catch (const VbError &) {
+        // Closing is best effort; the handle is let go either way.
+    }
+}
+
+void clsListMgr::CloseListDatabase()
+{
+    m_selection.clear();
+    m_current = -1;
+    m_currentRow.reset();
+    try {
+        m_listDb.close();
+    } catch (const VbError &) {
+    }
+}
+
+QString clsListMgr::listFilePathFor(const QString &listName)
+{
+    Recordset rs =
+        m_systemDb.openRecordset(QStringLiteral("SELECT [ListPath] FROM [List] WHERE [ListName] = ?"), {listName});
+    return ListFolder() + NullToString(rs.value(QStringLiteral("ListPath")));
+}
+
+QString clsListMgr::selectionSql(const QString &condition) const
+{
+    QStringList conditions;
+    if (!condition.isEmpty())
+        conditions.append(QLatin1Char('(') + condition + QLatin1Char(')'));
+    // Only together with the limit, as the delivery options have always worked.
+    if (m_options.bSendInBlocks && m_options.bIfNotYetFlagged)
+        conditions.append(QStringLiteral("([Sent] <> ?1 OR [Sent] IS NULL)"));
+    QString sql = QStringLiteral("SELECT [EAddress] FROM [AddressList]");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY [EAddress]");
+    if (m_options.bSendInBlocks)
+        sql += QStringLiteral(" LIMIT ") + QString::number(qMax(0, m_options.SendBlockSize));
+    return sql;
+}
+
+bool clsListMgr::readSelection(const QString &sql, bool criteria)
+{
+    const QVariantList params = m_options.bSendInBlocks && m_options.bIfNotYetFlagged
+                                    ? QVariantList{m_options.SentFlagToCheck}
+                                    : QVariantList{};
+    Recordset rs = m_listDb.openRecordset(sql, params, criteria ? RecordsetOption::Criteria : RecordsetOption::Trusted);
+    m_selection.clear();
+    m_selection.reserve(rs.recordCount());
+    for (; !rs.eof(); rs.moveNext())
+        m_selection.append(NullToString(rs.value(0)));
+    m_current = -1;
+    m_currentRow.reset();
+    return !m_selection.isEmpty();
+}
+
+bool clsListMgr::OpenList()
+{
+    m_listFilePath = listFilePathFor(m_addrListName);
+    if (!QFileInfo(m_listFilePath).isFile()) {
+        MsgBox(QStringLiteral("Cannot find ") + m_listFilePath + QLatin1Char('\n') +
+               QStringLiteral("Please check that the file exists, or choose another list"));
+        return false;
+    }
+    m_listDb = Database::open(m_listFilePath);
+    if (readSelection(selectionSql(QString()), false))
+        return true;
+    MsgBox(QStringLiteral("This List contains no email addresses."), vbOKOnly, QStringLiteral("No Addresses in List"));
+    return false;
+}
+
+bool clsListMgr::OpenListFiltered()
+{
+    QString filter;
+    filteredStep([&] {
+        Recordset rs = m_systemDb.openRecordset(
+            QStringLiteral("SELECT [bSendFiltered], [SQLFilter] FROM [Profile] WHERE [ProfileName] = ?"),
+            {m_mailOptionsName});
+        if (NullToLong(rs.value(QStringLiteral("bSendFiltered"))) != 0)
+            filter = NullToString(rs.value(QStringLiteral("SQLFilter")));
+    });
+    if (filter.isEmpty()) {
+        bool selected = false;
+        filteredStep([&] { selected = OpenList(); });
+        return selected;
+    }
+
+    filteredStep([&] { m_listFilePath = listFilePathFor(m_addrListName); });
+    filteredStep([&] { m_listDb = Database::open(m_listFilePath); });
+    bool selected = false;
+    try {
+        selected = readSelection(selectionSql(translateCriteria(criterionCondition(filter))), true);
+    } catch (const VbError &) {
+        selected = false; // a criterion the database rejects selects nothing
+    }
+    if (!selected) {
+        MsgBox(QStringLiteral("No messages were sent because there were no addresses that ") + kCrLf +
+                   QStringLiteral("matched the 'Selection Criteria' in this mailing's Delivery Options.") + kCrLf +
+                   kCrLf + QStringLiteral("Please review this mailing's Delivery Options before attempting to send."),
+               vbOKOnly, QStringLiteral("No Messages Sent"));
+    }
+    return selected;
+}
+
+QString clsListMgr::GetFirstAddr()
+{
+    if (m_selection.isEmpty()) {
+        if (engineHost().showNoAddresses)
+            engineHost().showNoAddresses();
+        return kEndOfList;
+    }
+    m_current = 0;
+    m_currentRow.reset();
+    return m_selection.first();
+}
+
+QString clsListMgr::GetNextAddr()
+{
+    m_currentRow.reset();
+    if (m_current < 0 || m_current + 1 >= m_selection.size()) {
+        m_current = m_selection.size();
+        return kEndOfList;
+    }
+    return m_selection.at(++m_current);
+}
+
+const FieldRecord &clsListMgr::currentRecipient() const
+{
+    if (m_currentRow)
+        return *m_currentRow;
+    m_currentRow.emplace();
+    if (m_current < 0 || m_current >= m_selection.size())
+        return *m_currentRow;
+    try {
+        *m_currentRow = recordOf(m_listDb.openRecordset(
+            QStringLiteral("SELECT * FROM [AddressList] WHERE [EAddress] = ?"), {m_selection.at(m_current)}));
+    } catch (const VbError &e) {
+        logEngineError(QStringLiteral("currentRecipient In SendMDBList"), e.number(), e.description());
+    }
+    return *m_currentRow;
+}
+
+void clsListMgr::UpdateSuccessfulSentFlag(QString &sEAddr)
+{
+    sEAddr = trimBlanks(sEAddr);
+    const QString address = sEAddr.startsWith(QLatin1Char('<')) ? sEAddr.mid(1, sEAddr.size() - 2) : sEAddr;
+    try {
+        // One statement, committed at once: a crash never loses a mark.
+        m_listDb.execute(QStringLiteral("UPDATE [AddressList] SET [Sent] = ? WHERE [EAddress] = ?"),
+                         {m_options.SentFlag, address});
+    } catch (const VbError &e) {
+        logEngineError(QStringLiteral("UpdateSuccessfulSentFlag in SendMDBList"), e.number(), e.description());
+    }
+}
+
+QStringList clsListMgr::listColumns() const
+{
+    try {
+        Recordset rs = m_listDb.openRecordset(QStringLiteral("SELECT * FROM [AddressList] LIMIT 1"));
+        return rs.eof() ? QStringList() : rs.fieldNames();
+    } catch (const VbError &) {
+        return {};
+    }
+}
+
+void clsListMgr::GetMessageParams()
+{
+    m_message.reset();
+    Recordset rs =
+        m_systemDb.openRecordset(QStringLiteral("SELECT * FROM [Message] WHERE [MessageName] = ?"), {m_msgName});
+    if (m_msgName.isEmpty())
+        MsgBox(QStringLiteral("The message name was blank. Please recreate your mailing and try again."));
+    if (rs.eof()) {
+        MsgBox(QStringLiteral("Plenvox was unable to find the Message ") + m_msgName +
+               QStringLiteral("  Please recreate your mailing and try again."));
+        return;
+    }
+    m_message = recordOf(rs);
+}
+
+const FieldRecord &clsListMgr::CurMessageRS() const
+{
+    if (!m_message)
+        raiseJetError(JetErr::NoCurrentRecord);
+    return *m_message;
+}
+
+QString clsListMgr::GetSubject() const
+{
+    return NullToString(CurMessageRS().field(QStringLiteral("Subject")));
+}
+
+QString clsListMgr::GetMsgText() const
+{
+    return NullToString(CurMessageRS().field(QStringLiteral("MessageText")));
+}
+
+QString clsListMgr::getHTMLText() const
+{
+    return NullToString(CurMessageRS().field(QStringLiteral("HTMLText")));
+}
+
+QString clsListMgr::GetAttachmentsString() const
+{
+    return trimBlanks(NullToString(CurMessageRS().field(QStringLiteral("Attachments"))));
+}
+
+qint16 clsListMgr::getMessageType() const
+{
+    return qint16(NullToLong(CurMessageRS().field(QStringLiteral("SendType"))));
+}
+
+QString clsListMgr::GetGroupToAddress() const
+{
+    return GetFieldText(CurMessageRS(), QStringLiteral("GroupAddress"));
+}
+
+bool clsListMgr::CheckIfPersonalizedToAddress() const
+{
+    const QString addressType = GetFieldText(CurMessageRS(), QStringLiteral("AddressType"));
+    return !addressType.isEmpty() && addressType.toInt() == 1;
+}
+
+QString clsListMgr::GetPersonalName(const GreetingSettings &aGreeting) const
+{
+    return BuildGreetingText(currentRecipient(), aGreeting, false);
+}

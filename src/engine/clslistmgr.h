@@ -1,0 +1,125 @@
+#pragma once
+
+#include "engine/fieldrecord.h"
+#include "engine/greeting.h"
+
+#include "platform/db/database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The text the list manager returns when the selection holds no further address.
+inline const QString kEndOfList = QStringLiteral("*EOF*");
+
+// What the delivery options say about which addresses a mailing selects
+// and how a sent address is marked.
+struct ListSelectionOptions
+{
+    bool bSendInBlocks = false;    // only the first SendBlockSize addresses
+    bool bIfNotYetFlagged = false; // only those not marked (with bSendInBlocks)
+    qint32 SendBlockSize = 0;
+    QString SentFlagToCheck; // the mark that counts as sent
+    QString SentFlag;        // the mark written into Sent
+};
+
+// The data access of one mailing: its names and number, its selection of
+// list addresses walked one at a time, the sent marks, and its message row.
+// The selection holds only the addresses (in address order); each
+// recipient's row is read when it is needed, so memory grows with the list
+// only by its keys.
+class clsListMgr
+{
+  public:
+    clsListMgr() = default;
+    clsListMgr(const clsListMgr &) = delete;
+    clsListMgr &operator=(const clsListMgr &) = delete;
+
+    // Names and numbers of the mailing, assigned before the start.
+    QString AddrListName() const { return m_addrListName; }
+    void setAddrListName(const QString &name) { m_addrListName = name; }
+    QString MsgName() const { return m_msgName; }
+    void setMsgName(const QString &name) { m_msgName = name; }
+    QString MailOptionsName() const { return m_mailOptionsName; }
+    void setMailOptionsName(const QString &name) { m_mailOptionsName = name; }
+    QString Plenvox() const { return m_plenvox; }
+    void setPlenvox(const QString &name) { m_plenvox = name; }
+    QString MailOption() const { return m_mailOption; }
+    void setMailOption(const QString &value) { m_mailOption = value; }
+    qint32 TotalSoFar() const { return m_totalSoFar; }
+    void setTotalSoFar(qint32 total) { m_totalSoFar = total; }
+    qint32 MailEventID() const { return m_mailEventId; }
+    void setMailEventID(qint32 id) { m_mailEventId = id; }
+    QString DateMailed() const { return m_dateMailed; }
+    void setDateMailed(const QString &value) { m_dateMailed = value; }
+
+    // The selection and marking rules of the mailing's delivery options,
+    // set (by the send window, from its delivery-options object) before the start.
+    void setSelectionOptions(const ListSelectionOptions &options) { m_options = options; }
+    const ListSelectionOptions &selectionOptions() const { return m_options; }
+
+    // Opens the system database, selects the mailing's addresses and opens
+    // its message row. False (after a message) stops the mailing.
+    bool InitMailingDBSupport();
+    void EndMailingDBSupport();
+    void OpenPlenvoxDB();
+    void ClosePlenvoxDB();
+    bool OpenList();
+    bool OpenListFiltered();
+
+    // The first and next address of the selection, or "*EOF*" at its end.
+    QString GetFirstAddr();
+    QString GetNextAddr();
+    // The current recipient's row of the list (empty when it is gone), read
+    // once per position.
+    const FieldRecord &currentRecipient() const;
+    // Marks the address as sent; trims it in place and takes it out of "<" ">".
+    // The mark is committed at once.
+    void UpdateSuccessfulSentFlag(QString &sEAddr);
+
+    // The full path of the mailing's list file.
+    QString ListDb() const { return m_listFilePath; }
+    // The list's columns, as merge fields may name them (none for a list
+    // without rows).
+    QStringList listColumns() const;
+    // The addresses selected, in the order they are walked.
+    const QStringList &selection() const { return m_selection; }
+
+    void GetMessageParams();
+    // The message row; readers raise 3021 when no row was found.
+    const FieldRecord &CurMessageRS() const;
+    QString GetSubject() const;
+    QString GetMsgText() const;
+    QString getHTMLText() const;
+    QString GetAttachmentsString() const;
+    qint16 getMessageType() const;
+    QString GetGroupToAddress() const;
+    bool CheckIfPersonalizedToAddress() const;
+    // The current recipient's display name, or the empty text.
+    QString GetPersonalName(const GreetingSettings &aGreeting) const;
+
+  private:
+    QString listFilePathFor(const QString &listName);
+    QString selectionSql(const QString &condition) const;
+    bool readSelection(const QString &sql, bool criteria);
+    void CloseListDatabase();
+
+    QString m_addrListName;
+    QString m_msgName;
+    QString m_mailOptionsName;
+    QString m_plenvox;
+    QString m_mailOption;
+    qint32 m_totalSoFar = 0;
+    qint32 m_mailEventId = 0;
+    QString m_dateMailed;
+    ListSelectionOptions m_options;
+
+    Database m_systemDb;
+    mutable Database m_listDb; // read by the const readers of the current row
+    QString m_listFilePath;
+    QStringList m_selection;
+    qsizetype m_current = -1;
+    mutable std::optional<FieldRecord> m_currentRow;
+    std::optional<FieldRecord> m_message;
+};

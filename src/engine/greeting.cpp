@@ -1,0 +1,180 @@
+#include "engine/greeting.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString kPlainTextHead = QStringLiteral("Content-Type: text/plain\r\n\r\n");
+
+bool hasValue(const QVariant &v)
+{
+    return !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+QString textOrEmpty(const QVariant &v)
+{
+    return hasValue(v) ? v.toString() : QString();
+}
+
+QString fieldIfTrue(const QVariant &v, const QString &column)
+{
+    return !v.isNull() && v.toBool() ? column : QString();
+}
+
+QString columnValue(const FieldRecord &recipient, const QString &field)
+{
+    return field.isEmpty() ? QString() : GetFieldText(recipient, field);
+}
+
+QString joinWords(const QStringList &words)
+{
+    QStringList present;
+    for (const QString &word : words) {
+        if (!word.isEmpty())
+            present.append(word);
+    }
+    return present.join(QLatin1Char(' '));
+}
+
+// Where the template's body begins: after the opening body tag, which the
+// editor writes with attributes.
+qsizetype bodyStart(const QString &html)
+{
+    const qsizetype tag = html.indexOf(QStringLiteral("<BODY"), 0, Qt::CaseInsensitive);
+    const qsizetype close = tag < 0 ? -1 : html.indexOf(QLatin1Char('>'), tag);
+    return close < 0 ? 5 : close + 1;
+}
+
+} // namespace
+
+GreetingSettings InitGreetingManager(const FieldRecord &message)
+{
+    GreetingSettings s;
+    s.titleField = fieldIfTrue(message.field(QStringLiteral("UseTitle")), QStringLiteral("Title"));
+    s.firstNameField = fieldIfTrue(message.field(QStringLiteral("UseFName")), QStringLiteral("FirstName"));
+    s.lastNameField = fieldIfTrue(message.field(QStringLiteral("UseLName")), QStringLiteral("LastName"));
+    s.salutation = textOrEmpty(message.field(QStringLiteral("Salutation")));
+    s.punctuation = textOrEmpty(message.field(QStringLiteral("Punctuation")));
+    s.genericName = textOrEmpty(message.field(QStringLiteral("GenericName")));
+    s.groupGreeting = textOrEmpty(message.field(QStringLiteral("GroupGreeting")));
+    s.groupAddress = textOrEmpty(message.field(QStringLiteral("GroupAddress")));
+    const auto flag = [&](const char *column) {
+        const QVariant v = message.field(QLatin1String(column));
+        return hasValue(v) && v.toBool();
+    };
+    s.missingFNameOption = flag("MissingFNameOption");
+    s.missingLNameOption = flag("MissingLNameOption");
+    s.greetingManagerOn = flag("UseGreetingManager");
+    const QVariant greetingType = message.field(QStringLiteral("GreetingType"));
+    s.greetingType = hasValue(greetingType) ? greetingType.toInt() : -1;
+    const QVariant addressType = message.field(QStringLiteral("AddressType"));
+    s.addressType = hasValue(addressType) ? addressType.toInt() : 0;
+    const QVariant html = message.field(QStringLiteral("HTMLGreeting"));
+    s.htmlGreeting = html.isNull() ? QString() : html.toString();
+    return s;
+}
+
+bool IsGreetingManagerOn(const GreetingSettings &settings)
+{
+    return settings.greetingManagerOn;
+}
+
+bool IsGreetingType(const GreetingSettings &settings, int value)
+{
+    return settings.greetingType == value;
+}
+
+bool IsPersonalGreetingType(const GreetingSettings &settings)
+{
+    return IsGreetingType(settings, 1);
+}
+
+bool HasNameFields(const GreetingSettings &settings)
+{
+    return !settings.firstNameField.isEmpty() || !settings.lastNameField.isEmpty();
+}
+
+bool HasPersonalGreeting(const GreetingSettings &settings)
+{
+    return IsGreetingManagerOn(settings) && IsPersonalGreetingType(settings) &&
+           (!settings.genericName.isEmpty() || HasNameFields(settings));
+}
+
+QString BuildGreetingText(const FieldRecord &recipient, const GreetingSettings &settings, bool greetingMode)
+{
+    if ((greetingMode && !HasPersonalGreeting(settings)) || recipient.isEmpty() ||
+        (!greetingMode && !HasNameFields(settings)))
+        return {};
+    const QString title = columnValue(recipient, settings.titleField);
+    const QString first = columnValue(recipient, settings.firstNameField);
+    const QString last = columnValue(recipient, settings.lastNameField);
+    const QString salutation = greetingMode ? settings.salutation : QString();
+    const bool firstChosen = !settings.firstNameField.isEmpty();
+    const bool lastChosen = !settings.lastNameField.isEmpty();
+
+    const QString generic = settings.genericName.isEmpty() ? QString() : joinWords({salutation, settings.genericName});
+    QString result;
+    if (first.isEmpty() && last.isEmpty())
+        result = generic;
+    else if (!last.isEmpty() && !first.isEmpty())
+        result = joinWords({salutation, title, first, last});
+    else if (!last.isEmpty())
+        result = !firstChosen || settings.missingFNameOption ? joinWords({salutation, title, last}) : generic;
+    else
+        result = lastChosen && !settings.missingLNameOption ? generic : joinWords({salutation, first});
+
+    if (!result.isEmpty() && greetingMode)
+        result += settings.punctuation + QStringLiteral("\r\n");
+    return result;
+}
+
+void InsertTextGreeting(QString &text, const QString &greeting, bool plain)
+{
+    if (plain) {
+        text.prepend(greeting);
+        return;
+    }
+    const qsizetype head = text.indexOf(kPlainTextHead, 0, Qt::CaseInsensitive);
+    if (head >= 0)
+        text.insert(head + kPlainTextHead.size(), greeting);
+}
+
+QString ParseHTMLGreeting(const GreetingSettings &settings, const QString &greeting)
+{
+    if (greeting.isEmpty() || settings.greetingType == -1 || settings.htmlGreeting.isEmpty())
+        return {};
+    const QString &html = settings.htmlGreeting;
+    const qsizetype start = bodyStart(html);
+    const qsizetype end = html.indexOf(QStringLiteral("</BODY>"), 0, Qt::CaseInsensitive);
+    if (end < 0 || end < start)
+        return {};
+    QString body = html.mid(start, end - start);
+    const bool personal = settings.greetingType != 0;
+    const QString prefix = personal ? settings.salutation : QString();
+    const QString name = personal ? greeting.mid(settings.salutation.size()) : settings.groupGreeting;
+    const qsizetype prefixAt = body.indexOf(QStringLiteral("{Prefix}"));
+    const qsizetype nameAt = body.indexOf(QStringLiteral("{Salutation}"));
+    if (prefixAt < 0 || nameAt < 0)
+        return {};
+    // Fill the later placeholder first, so the earlier one's position holds.
+    if (nameAt > prefixAt) {
+        body.replace(nameAt, 12, name);
+        body.replace(prefixAt, 8, prefix);
+    } else {
+        body.replace(prefixAt, 8, prefix);
+        body.replace(nameAt, 12, name);
+    }
+    return body;
+}
+
+void InsertAfterBodyTag(QString &text, const QString &insert)
+{
+    const qsizetype tag = text.indexOf(QStringLiteral("<BODY"), 0, Qt::CaseInsensitive);
+    if (tag < 0)
+        return;
+    const qsizetype close = text.indexOf(QLatin1Char('>'), tag);
+    if (close < 0)
+        text.prepend(insert);
+    else
+        text.insert(close + 1, insert);
+}

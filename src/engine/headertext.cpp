@@ -1,0 +1,186 @@
+#include "engine/headertext.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The quoted display name of a From or To line: prefix, name, rest.
+const QRegularExpression &displayNameLine()
+{
+    static const QRegularExpression re(QString::fromLatin1(R"re(^((?:From|To): )"((?:[^"\\]|\\.)*)"(.*)$)re"),
+                                       QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+QString unescapeQuoted(const QString &name)
+{
+    QString plain;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name.at(i) == QLatin1Char('\\') && i + 1 < name.size())
+            ++i;
+        plain += name.at(i);
+    }
+    return plain;
+}
+
+QString encodeHeaderLine(const QString &line)
+{
+    const QRegularExpressionMatch m = displayNameLine().match(line);
+    if (m.hasMatch() && isAscii(m.captured(3)))
+        return m.captured(1) + encodedWords(unescapeQuoted(m.captured(2))) + m.captured(3);
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return encodedWords(line);
+    const qsizetype valueStart =
+        line.size() > colon + 1 && line.at(colon + 1) == QLatin1Char(' ') ? colon + 2 : colon + 1;
+    return line.left(valueStart) + encodedWords(line.mid(valueStart));
+}
+
+QString encodeHeader(const QString &header)
+{
+    QStringList lines = header.split(kCrLf);
+    for (QString &line : lines) {
+        if (!isAscii(line))
+            line = encodeHeaderLine(line);
+    }
+    return lines.join(kCrLf);
+}
+
+// The content of the first text part of this subtype is declared utf-8 and
+// made quoted-printable when it holds other characters than ASCII.
+void encodeTextPart(QString &message, const QString &subtype)
+{
+    const QString typeLine = QStringLiteral("Content-Type: text/") + subtype;
+    const qsizetype typeAt = message.indexOf(typeLine + kCrLf + kCrLf, 0, Qt::CaseInsensitive);
+    if (typeAt < 0)
+        return;
+    const qsizetype contentStart = typeAt + typeLine.size() + 4;
+    qsizetype contentEnd = message.indexOf(QStringLiteral("\r\n--QVX"), contentStart);
+    if (contentEnd < 0)
+        contentEnd = message.size();
+    const QString content = message.mid(contentStart, contentEnd - contentStart);
+    if (isAscii(content))
+        return;
+    const QString encoded = QString::fromLatin1(quotedPrintable(content.toUtf8()));
+    message.replace(contentStart, contentEnd - contentStart, encoded);
+    message.replace(typeAt, typeLine.size(),
+                    typeLine + QStringLiteral("; charset=\"utf-8\"\r\nContent-Transfer-Encoding: quoted-printable"));
+}
+
+void appendQpByte(QByteArray &out, qsizetype &lineLength, const QByteArray &piece)
+{
+    // A soft break keeps every encoded line within 76 characters.
+    if (lineLength + piece.size() > 75) {
+        out += "=\r\n";
+        lineLength = 0;
+    }
+    out += piece;
+    lineLength += piece.size();
+}
+
+QByteArray quotedPrintableLine(const QByteArray &line)
+{
+    QByteArray out;
+    qsizetype lineLength = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line.at(i));
+        const bool last = i + 1 == line.size();
+        const bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
+        appendQpByte(out, lineLength,
+                     literal ? QByteArray(1, char(c))
+                             : QByteArray("=") + QByteArray::number(c, 16).rightJustified(2, '0').toUpper());
+    }
+    return out;
+}
+
+} // namespace
+
+QString headerSafe(const QString &value)
+{
+    QString safe = value;
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    return safe.replace(lineBreaks, QStringLiteral(" "));
+}
+
+QString quotedHeaderSafe(const QString &value)
+{
+    QString safe = headerSafe(value);
+    safe.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    safe.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return safe;
+}
+
+bool isInQuotedDisplayName(const QString &line)
+{
+    const bool from = line.startsWith(QStringLiteral("From: \""), Qt::CaseInsensitive);
+    if (!from && !line.startsWith(QStringLiteral("To: \""), Qt::CaseInsensitive))
+        return false;
+    bool inside = false;
+    for (qsizetype i = line.indexOf(QLatin1Char('"')); i < line.size(); ++i) {
+        if (line.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (line.at(i) == QLatin1Char('"'))
+            inside = !inside;
+    }
+    return inside;
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+QString encodedWords(const QString &text)
+{
+    // At most 45 bytes of UTF-8 per word keep each word within 75 characters.
+    QStringList words;
+    QByteArray chunk;
+    const auto flush = [&] {
+        if (!chunk.isEmpty())
+            words.append(QStringLiteral("=?utf-8?B?") + QString::fromLatin1(chunk.toBase64()) + QStringLiteral("?="));
+        chunk.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray bytes = text.mid(i, length).toUtf8();
+        if (chunk.size() + bytes.size() > 45)
+            flush();
+        chunk += bytes;
+        i += length - 1;
+    }
+    flush();
+    return words.join(QStringLiteral("\r\n "));
+}
+
+QByteArray quotedPrintable(const QByteArray &bytes)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    QByteArray out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i);
+        const bool brokenHere = i + 1 < lines.size();
+        if (brokenHere && line.endsWith('\r'))
+            line.chop(1);
+        out += quotedPrintableLine(line);
+        if (brokenHere)
+            out += "\r\n";
+    }
+    return out;
+}
+
+QString encodeForTransport(const QString &message)
+{
+    if (isAscii(message))
+        return message;
+    QString encoded = message;
+    const qsizetype headerEnd = encoded.indexOf(QStringLiteral("\r\n\r\n"));
+    const qsizetype headerLength = headerEnd < 0 ? encoded.size() : headerEnd;
+    encoded.replace(0, headerLength, encodeHeader(encoded.left(headerLength)));
+    encodeTextPart(encoded, QStringLiteral("plain"));
+    encodeTextPart(encoded, QStringLiteral("html"));
+    return encoded;
+}

@@ -1,0 +1,192 @@
+#include "engine/messagecomposer.h"
+
+#include "engine/enginehost.h"
+#include "engine/headerblock.h"
+#include "engine/headertext.h"
+#include "engine/imagediscovery.h"
+#include "engine/mimeassembly.h"
+#include "engine/wordwrap.h"
+
+#include "common/generalprocedures.h"
+#include "common/stringfunctions.h"
+#include "platform/textcodec.h"
+#include "platform/ui/prompt.h"
+
+namespace {
+
+QString textOf(const FieldRecord &row, const char *column)
+{
+    return NullToString(row.value(QLatin1String(column)));
+}
+
+int numberOf(const FieldRecord &row, const char *column)
+{
+    return NullToLong(row.value(QLatin1String(column)));
+}
+
+// The check of the sender, reply or error address of a mailing; a blank
+// reply or error address is not checked. A refusal shows its message.
+bool addressAccepted(const QString &address, bool blankAllowed, const QString &title, const QString &text)
+{
+    const QString trimmed = address.trimmed();
+    if ((blankAllowed && trimmed.isEmpty()) || IsValidEmailAddress(trimmed, engineHost().addressRules))
+        return true;
+    MsgBox(text, vbExclamation | vbOKOnly, title);
+    return false;
+}
+
+const QString kCorrectIt =
+    QStringLiteral("You can correct this by opening the Mail Delivery Options for this mailing and");
+
+bool checkSender(const QString &from)
+{
+    return addressAccepted(from, false, QStringLiteral("Invalid 'From' Address"),
+                           QStringLiteral("The 'From:' address for this mailing is invalid. \r\n\r\n") + kCorrectIt +
+                               QStringLiteral("\nmodifying this address."));
+}
+
+bool checkReplyTo(const QString &replyTo)
+{
+    return addressAccepted(replyTo, true, QStringLiteral("Invalid 'Reply To' Address"),
+                           QStringLiteral("The 'ReplyTo:' address for this mailing is invalid\r\n") + kCorrectIt +
+                               QStringLiteral("\r\nmodifying this address."));
+}
+
+bool checkErrorsTo(const QString &errorsTo)
+{
+    return addressAccepted(errorsTo, true, QStringLiteral("Invalid 'Errors To' Address"),
+                           QStringLiteral("The 'Error-To:' address for this mailing is invalid\r\n\r\n") + kCorrectIt +
+                               QStringLiteral("\nmodifying this address."));
+}
+
+QStringList withoutEmptyEntries(const QStringList &list)
+{
+    QStringList kept;
+    for (const QString &entry : list) {
+        if (!entry.isEmpty())
+            kept.append(entry);
+    }
+    return kept;
+}
+
+MergeSegments cutAtMergeFields(const QString &text, const QStringList &listColumns, QStringList &invalid)
+{
+    QStringList found;
+    MergeSegments segments = BuildMessageArray(text, listColumns, MergeMarkers(), found);
+    MarkHeaderSegments(segments);
+    invalid += withoutEmptyEntries(found);
+    return segments;
+}
+
+} // namespace
+
+MessageContent messageContentFromRow(const FieldRecord &message)
+{
+    MessageContent c;
+    c.subject = textOf(message, "Subject");
+    c.fromName = textOf(message, "From");
+    c.plainText = textOf(message, "MessageText");
+    c.html = textOf(message, "HTMLText");
+    c.attachments = textOf(message, "Attachments").trimmed();
+    c.sendType = numberOf(message, "SendType");
+    c.addressType = numberOf(message, "AddressType");
+    c.greetingType = numberOf(message, "GreetingType");
+    c.greeting = InitGreetingManager(message);
+    return c;
+}
+
+MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresses, const MessageContent &content,
+                                                const QStringList &listColumns, const SendSettings &settings,
+                                                const QDateTime &startTime)
+{
+    m_settings = settings;
+    m_content = content;
+    m_textOnlyDomains =
+        settings.DomainsToCheck.isEmpty() ? QStringList() : settings.DomainsToCheck.split(QLatin1Char(';'));
+    m_zoneText = ZoneText(startTime.offsetFromUtc());
+    m_startDateText = StartDateText(startTime);
+
+    if (!checkSender(addresses.FromAddress))
+        return Start::AddressRefused;
+    // The sender's display name is typed text and may hold line breaks.
+    m_headerBlock =
+        BuildHeaderBlock(engineHost().xMailerLine, addresses.FromAddress, content.fromName, DateStampText(startTime));
+    if (!checkReplyTo(addresses.ReplyTo) || !checkErrorsTo(addresses.ErrorsTo))
+        return Start::AddressRefused;
+    const QString subjectBlock =
+        BuildSubjectBlock(content.subject, addresses.ReplyTo, addresses.ErrorsTo, addresses.XURL);
+
+    const QString plainText = normalizeCrLf(content.plainText);
+    QString html = normalizeCrLf(content.html);
+    m_content.greeting.htmlGreeting = normalizeCrLf(content.greeting.htmlGreeting);
+
+    // A sender with blanks around it would break the cid: references.
+    ImageList images = AssignContentIDs(GetUniqueEntries(GetImages(html, QStringLiteral(">"), QStringLiteral("<IMG"))),
+                                        addresses.FromAddress.trimmed() + QStringLiteral("6497657"));
+    Path2CID(html, images);
+    const QString imageParts = EncodeImages(images, MimeBoundary::Related);
+    const QString attachmentParts = EncodeAttachments(content.attachments, MimeBoundary::Mixed);
+
+    m_mailText = subjectBlock + BuildMimeMessage(content.sendType, plainText, html, imageParts, attachmentParts);
+    m_textOnlyText =
+        subjectBlock + BuildMimeMessage(SendType::PlainText, plainText, QString(), QString(), attachmentParts);
+
+    m_invalidFields.clear();
+    m_bodySegments = cutAtMergeFields(m_mailText, listColumns, m_invalidFields);
+    QStringList textOnlyInvalid;
+    m_textOnlySegments = cutAtMergeFields(m_textOnlyText, listColumns, textOnlyInvalid);
+    m_headerSegments = cutAtMergeFields(m_headerBlock, listColumns, m_invalidFields);
+
+    m_personalized = HasMergeFields(m_headerSegments) || HasMergeFields(m_bodySegments) || content.addressType == 1 ||
+                     content.greetingType == 1;
+    // A group message goes out as it is now; wrapping it again per message
+    // would add a blank line after every full line.
+    if (!m_personalized && settings.WordWrapSize > 0)
+        WrapTextPart(m_mailText, content.sendType, settings.WordWrapSize, false);
+    return Start::Ready;
+}
+
+QString MessageComposer::personalizedMessage(const FieldRecord &recipient, const QString &toName) const
+{
+    const QString greeting = BuildGreetingText(recipient, m_content.greeting, true);
+    const QString address = GetFieldText(recipient, QStringLiteral("EAddress"));
+    QString text = HasMergeFields(m_headerSegments) ? MergeMessage(m_headerSegments, recipient) : m_headerBlock;
+    text += PersonalToLine(toName, address);
+
+    const bool textOnly =
+        m_settings.CheckIfDomainWantsTextOnly && m_content.sendType != SendType::PlainText &&
+        CheckDomain(m_settings.ServerWantsBracket ? QLatin1Char('<') + address + QLatin1Char('>') : address);
+    const MergeSegments &body = textOnly ? m_textOnlySegments : m_bodySegments;
+    text += HasMergeFields(body) ? MergeMessage(body, recipient) : (textOnly ? m_textOnlyText : m_mailText);
+
+    const int type = m_content.sendType;
+    if (type == SendType::PlainText || type == SendType::Both)
+        InsertTextGreeting(text, greeting, false);
+    if (type == SendType::Html || type == SendType::Both)
+        InsertAfterBodyTag(text, ParseHTMLGreeting(m_content.greeting, greeting));
+    if (m_settings.WordWrapSize > 0)
+        WrapTextPart(text, type, m_settings.WordWrapSize, false);
+    return finish(text);
+}
+
+QString MessageComposer::groupMessage(const QString &toName) const
+{
+    return finish(m_headerBlock + GroupToLine(toName) + m_mailText);
+}
+
+QString MessageComposer::finish(QString text) const
+{
+    if (text.contains(QStringLiteral("*EOF*")))
+        logEngineError(QStringLiteral("GetMsgBody in SMTPSocket -- *EOF* in message being sent out"), 0, QString());
+    return encodeForTransport(text);
+}
+
+bool MessageComposer::CheckDomain(const QString &address) const
+{
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    QString domain = at < 0 ? address : address.mid(at + 1);
+    if (m_settings.ServerWantsBracket)
+        domain.chop(1);
+    return std::any_of(m_textOnlyDomains.cbegin(), m_textOnlyDomains.cend(),
+                       [&](const QString &entry) { return entry.compare(domain, Qt::CaseInsensitive) == 0; });
+}

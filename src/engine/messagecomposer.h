@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/fieldrecord.h"
+#include "engine/greeting.h"
+#include "engine/mergefields.h"
+#include "engine/sendsettings.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The addresses and URL of a mailing, as the delivery options give them.
+struct MailingAddresses
+{
+    QString FromAddress;
+    QString ErrorsTo;
+    QString ReplyTo;
+    QString XURL;
+};
+
+// What a mailing sends of its Message row.
+struct MessageContent
+{
+    QString subject;
+    QString fromName; // the sender's display name
+    QString plainText;
+    QString html;
+    QString attachments; // ";"-separated file paths
+    int sendType = 0;    // 0 plain text, 1 HTML, 2 both
+    int addressType = 0; // 1 personal To
+    int greetingType = 0;
+    GreetingSettings greeting;
+};
+
+// The content of a Message row, Null read as empty text or 0.
+MessageContent messageContentFromRow(const FieldRecord &message);
+
+// Builds the messages of one mailing: the header block, the MIME bodies and
+// their merge segments once, then the text of each message sent.
+class MessageComposer
+{
+  public:
+    enum class Start { Ready, AddressRefused };
+
+    // Builds everything that is the same for every recipient. A sender,
+    // reply or error address that fails the address check is refused with
+    // its message box. listColumns are the columns of the mailing's list.
+    Start prepare(const MailingAddresses &addresses, const MessageContent &content, const QStringList &listColumns,
+                  const SendSettings &settings, const QDateTime &startTime);
+
+    // The merge tags that name no column of the list: those of the message
+    // text first, then those of the header block.
+    QStringList invalidFields() const { return m_invalidFields; }
+
+    // One message per recipient: the message holds a valid merge field, or
+    // asks for a personal To line or a personal greeting.
+    bool personalizedMode() const { return m_personalized; }
+
+    // The message for one recipient (its list row) with the To line's name.
+    QString personalizedMessage(const FieldRecord &recipient, const QString &toName) const;
+    // The message of a block of recipients, To line with the group text.
+    QString groupMessage(const QString &toName) const;
+
+    // True when the recipient's domain is one that wants text only.
+    bool CheckDomain(const QString &address) const;
+
+    QString zoneText() const { return m_zoneText; }
+    QString startDateText() const { return m_startDateText; }
+    QString headerBlock() const { return m_headerBlock; }
+    QString mailText() const { return m_mailText; }
+    int messageSize() const { return int(m_mailText.size()); }
+
+  private:
+    QString finish(QString text) const;
+
+    SendSettings m_settings;
+    QStringList m_textOnlyDomains;
+    MessageContent m_content;
+    QString m_zoneText;
+    QString m_startDateText;
+    QString m_headerBlock;
+    QString m_mailText;
+    QString m_textOnlyText;
+    MergeSegments m_headerSegments;
+    MergeSegments m_bodySegments;
+    MergeSegments m_textOnlySegments;
+    QStringList m_invalidFields;
+    bool m_personalized = false;
+};

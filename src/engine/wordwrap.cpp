@@ -1,0 +1,59 @@
+#include "engine/wordwrap.h"
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kPlainTextHead = QStringLiteral("Content-Type: text/plain\r\n\r\n");
+} // namespace
+
+QString WordWrap(const QString &text, int width)
+{
+    if (width < 1 || text.size() < width)
+        return text;
+    QString result;
+    result.reserve(text.size() + text.size() / width * 2 + 4);
+    qsizetype pos = 0;
+    while (true) {
+        QString piece = text.mid(pos, width);
+        qsizetype next;
+        const qsizetype crlf = piece.lastIndexOf(kCrLf);
+        const qsizetype blank = piece.lastIndexOf(QLatin1Char(' '));
+        if (crlf >= 0) {
+            // The line feed begins the next piece and counts toward its width.
+            piece.truncate(crlf + 1);
+            next = pos + crlf + 1;
+        } else if (blank >= 0) {
+            piece.truncate(blank + 1);
+            piece += kCrLf;
+            next = pos + blank + 1;
+        } else {
+            piece += kCrLf;
+            next = pos + width;
+        }
+        result += piece;
+        pos = next;
+        if (pos + 1 >= text.size() + width)
+            return result;
+    }
+}
+
+void WrapTextPart(QString &text, int /*sendType*/, int width, bool plain)
+{
+    if (plain) {
+        text = WordWrap(text, width);
+        return;
+    }
+    const qsizetype head = text.indexOf(kPlainTextHead, 0, Qt::CaseInsensitive);
+    if (head < 0)
+        return;
+    const qsizetype start = head + kPlainTextHead.size();
+    const qsizetype alternative = text.indexOf(QStringLiteral("--QVXAlternativeMessage"), start, Qt::CaseInsensitive);
+    // Only a mixed delimiter before the alternative one matters; the search
+    // stops there instead of running through the images.
+    const QStringView before = alternative < 0 ? QStringView(text) : QStringView(text).left(alternative);
+    const qsizetype mixed = before.indexOf(QStringLiteral("--QVXMixedMessage"), start, Qt::CaseInsensitive);
+    const qsizetype delimiter = mixed >= 0 ? mixed : alternative;
+    const qsizetype end = delimiter >= 0 ? delimiter - 2 : text.size() - 2;
+    if (end <= start)
+        return;
+    text.replace(start, end - start, WordWrap(text.mid(start, end - start), width));
+}

@@ -1,0 +1,829 @@
+#include "platform/db/database.h"
+
+#include "platform/db/criteria.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/jeterrors.h"
+#include "platform/vberror.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+constexpr int StatementCacheSize = 64;
+
+enum class Rule { ZeroLength, Required };
+
+// Jet sets the zero-length and required rules as column properties after a
+// table exists; here they are triggers, named after table and column, that
+// raise "pvx:<Jet number>:<table>.<column>" (read by jeterrors.cpp).
+QString ruleTriggerName(Rule rule, const QString &table, const QString &column, const QString &event)
+{
+    return QStringLiteral("pvx %1 %2.%3 %4")
+        .arg(rule == Rule::ZeroLength ? QStringLiteral("nozerolength") : QStringLiteral("required"), table.toLower(),
+             column.toLower(), event);
+}
+
+// Lets a statement read, and append to the table named by `appendTable` (a
+// QByteArray, empty when the statement may only read).
+int readOnlyAuthorizer(void *appendTable, int action, const char *table, const char *function, const char *,
+                       const char *)
+{
+    switch (action) {
+    case SQLITE_INSERT: {
+        const QByteArray &allowed = *static_cast<const QByteArray *>(appendTable);
+        return !allowed.isEmpty() && qstricmp(table, allowed.constData()) == 0 ? SQLITE_OK : SQLITE_DENY;
+    }
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        return qstricmp(function, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+bool onlyBlanksAndSemicolons(const char *text)
+{
+    for (; text && *text; ++text) {
+        if (*text != ';' && !QChar::isSpace(uchar(*text)))
+            return false;
+    }
+    return true;
+}
+
+QVariant parseStoredDate(const QString &text)
+{
+    switch (text.size()) {
+    case 19: {
+        const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt.isValid() ? QVariant(dt) : QVariant(text);
+    }
+    case 10: {
+        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        return date.isValid() ? QVariant(date) : QVariant(text);
+    }
+    case 8: {
+        const QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+        return time.isValid() ? QVariant(time) : QVariant(text);
+    }
+    }
+    return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- values
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    const auto bindText = [&](const QString &text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    };
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, value.toBool() ? -1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        break;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            sqlite3_bind_null(stmt, index);
+        else
+            bindText(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        break;
+    }
+    case QMetaType::QDate:
+        bindText(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        break;
+    case QMetaType::QTime:
+        bindText(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        bindText(value.toString());
+    }
+}
+
+QVariant readValue(sqlite3_stmt *stmt, int column, int jetType)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER: {
+        const qint64 number = sqlite3_column_int64(stmt, column);
+        if (jetType == dbBoolean)
+            return number != 0;
+        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+            return int(number);
+        return qlonglong(number);
+    }
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_column_double(stmt, column);
+        return jetType == dbBoolean ? QVariant(number != 0) : QVariant(number);
+    }
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    }
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                           sqlite3_column_bytes(stmt, column));
+    return jetType == dbDate ? parseStoredDate(text) : QVariant(text);
+}
+
+QVariant storedValue(const QVariant &value, int jetType)
+{
+    if (jetType != dbBoolean || !value.isValid() || value.isNull())
+        return value;
+    return value.toBool() || (value.canConvert<double>() && value.toDouble() != 0);
+}
+
+// ---------------------------------------------------------------- connection
+
+DbConnection::~DbConnection()
+{
+    close();
+}
+
+void DbConnection::close()
+{
+    if (!handle)
+        return;
+    for (sqlite3_stmt *stmt : std::as_const(cache))
+        sqlite3_finalize(stmt);
+    cache.clear();
+    if (transactionDepth > 0)
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    transactionDepth = 0;
+    // Leaves no -wal file behind when no other process has the file open.
+    sqlite3_exec(handle, "PRAGMA main.wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    handle = nullptr;
+    QSqlDatabase::database(qtName, false).close();
+    QSqlDatabase::removeDatabase(qtName);
+}
+
+sqlite3 *DbConnection::live() const
+{
+    if (!handle)
+        raiseJetError(JetErr::ObjectInvalid);
+    return handle;
+}
+
+// ---------------------------------------------------------------- statement
+
+Statement::Statement(DbConnection &connection, const QString &sql, RecordsetOption option, Reuse reuse,
+                     const QString &appendTable)
+    : m_connection(connection)
+    , m_sql(sql)
+{
+    sqlite3 *db = connection.live();
+    const bool readOnly = option == RecordsetOption::Criteria;
+    const bool cached = !readOnly && reuse == Reuse::Cached;
+    if (cached) {
+        m_stmt = connection.cache.take(sql);
+        m_cached = m_stmt != nullptr;
+        if (m_stmt)
+            return;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    const QByteArray allowedAppend = appendTable.toUtf8();
+    const char *tail = nullptr;
+    if (readOnly)
+        sqlite3_set_authorizer(db, readOnlyAuthorizer, const_cast<QByteArray *>(&allowedAppend));
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail);
+    if (readOnly)
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        raiseSqliteError(db, rc, sql);
+    if (!m_stmt)
+        raiseJetError(JetErr::SyntaxError, sql); // nothing but blanks
+    if (!onlyBlanksAndSemicolons(tail)) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        raiseJetError(JetErr::CharactersAfterEnd);
+    }
+    if (readOnly && appendTable.isEmpty() && !sqlite3_stmt_readonly(m_stmt)) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        raiseJetError(JetErr::ReadOnly);
+    }
+    m_cached = cached;
+}
+
+Statement::~Statement()
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    if (m_cached && m_connection.handle && m_connection.cache.size() < StatementCacheSize &&
+        !m_connection.cache.contains(m_sql))
+        m_connection.cache.insert(m_sql, m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(const QVariantList &params)
+{
+    const int expected = sqlite3_bind_parameter_count(m_stmt);
+    if (params.size() != expected)
+        raiseJetError(JetErr::TooFewParameters, m_sql);
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(m_stmt, i + 1, params.at(i));
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    raiseSqliteError(m_connection.handle, rc, m_sql);
+}
+
+int Statement::run()
+{
+    while (step()) {
+    }
+    return sqlite3_changes(m_connection.handle);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+int Statement::columnType(int column) const
+{
+    const char *declared = sqlite3_column_decltype(m_stmt, column);
+    return declared ? jetTypeOf(QString::fromUtf8(declared)) : 0;
+}
+
+QVariant Statement::value(int column, int jetType) const
+{
+    return readValue(m_stmt, column, jetType);
+}
+
+// ---------------------------------------------------------------- database
+
+Database::Database() = default;
+Database::~Database()
+{
+    close();
+}
+Database::Database(Database &&other) noexcept = default;
+Database &Database::operator=(Database &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_connection = std::move(other.m_connection);
+    }
+    return *this;
+}
+
+Database::Database(std::shared_ptr<DbConnection> connection)
+    : m_connection(std::move(connection))
+{}
+
+Database Database::open(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        raiseJetError(JetErr::FileNotFound, path);
+    return openConnection(path, false);
+}
+
+Database Database::create(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        raiseJetError(JetErr::DatabaseExists, path);
+    return openConnection(path, true);
+}
+
+Database Database::openConnection(const QString &path, bool create)
+{
+    static std::atomic<int> serial{0};
+    auto connection = std::make_shared<DbConnection>();
+    connection->path = QFileInfo(path).absoluteFilePath();
+    connection->qtName = QStringLiteral("plenvox-db-%1").arg(++serial);
+    {
+        QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->qtName);
+        qdb.setDatabaseName(connection->path);
+        qdb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        if (!qdb.open()) {
+            qdb = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connection->qtName);
+            raiseJetError(JetErr::CannotOpen, path);
+        }
+        connection->handle = *static_cast<sqlite3 *const *>(qdb.driver()->handle().constData());
+    }
+    Database db(connection);
+    sqlite3_extended_result_codes(connection->handle, 1);
+    sqlite3_busy_timeout(connection->handle, BusyTimeoutMs);
+    registerJetFunctions(connection->handle);
+    try {
+        // Reading the header first tells a foreign file (a Jet file from another
+        // machine) before anything could be written to it.
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        db.scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+        db.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } catch (const VbError &error) {
+        db.close();
+        if (create)
+            QFile::remove(path);
+        raiseJetError(error.number() == JetErr::NotADatabase || error.number() == JetErr::DatabaseCorrupt
+                          ? JetErr::NotADatabase
+                          : error.number(),
+                      path);
+    }
+    return db;
+}
+
+bool Database::isOpen() const
+{
+    return m_connection && m_connection->handle;
+}
+
+QString Database::path() const
+{
+    return m_connection ? m_connection->path : QString();
+}
+
+void Database::close()
+{
+    if (m_connection)
+        m_connection->close();
+}
+
+DbConnection &Database::connection() const
+{
+    if (!m_connection)
+        raiseJetError(JetErr::ObjectInvalid);
+    return *m_connection;
+}
+
+int Database::execute(const QString &sql, const QVariantList &params)
+{
+    Statement statement(connection(), sql);
+    statement.bind(params);
+    return statement.run();
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    Statement statement(connection(), sql);
+    statement.bind(params);
+    if (!statement.step() || statement.columnCount() == 0)
+        return {};
+    return statement.value(0, statement.columnType(0));
+}
+
+Recordset Database::openRecordset(const QString &sql, const QVariantList &params, RecordsetOption option)
+{
+    connection().live();
+    return Recordset::open(m_connection, sql, params, option);
+}
+
+Recordset Database::openTable(const QString &table)
+{
+    return openRecordset(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table));
+}
+
+void Database::beginTrans()
+{
+    DbConnection &c = connection();
+    execute(c.transactionDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                                    : QStringLiteral("SAVEPOINT pvx_%1").arg(c.transactionDepth));
+    ++c.transactionDepth;
+}
+
+void Database::commitTrans()
+{
+    DbConnection &c = connection();
+    if (c.transactionDepth == 0)
+        raiseJetError(JetErr::NoTransaction);
+    const int depth = c.transactionDepth - 1;
+    execute(depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE pvx_%1").arg(depth));
+    c.transactionDepth = depth;
+}
+
+void Database::rollback()
+{
+    DbConnection &c = connection();
+    if (c.transactionDepth == 0)
+        raiseJetError(JetErr::NoTransaction);
+    const int depth = c.transactionDepth - 1;
+    c.transactionDepth = depth;
+    if (depth == 0) {
+        execute(QStringLiteral("ROLLBACK"));
+    } else {
+        execute(QStringLiteral("ROLLBACK TO pvx_%1").arg(depth));
+        execute(QStringLiteral("RELEASE pvx_%1").arg(depth));
+    }
+}
+
+int Database::transactionDepth() const
+{
+    return m_connection ? m_connection->transactionDepth : 0;
+}
+
+void Database::attach(const QString &path, const QString &alias)
+{
+    if (!QFileInfo(path).isFile())
+        raiseJetError(JetErr::FileNotFound, path);
+    execute(QStringLiteral("ATTACH DATABASE ?1 AS ") + quoteIdentifier(alias), {path});
+    try {
+        scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoteIdentifier(alias)));
+    } catch (const VbError &error) {
+        detach(alias);
+        raiseJetError(error.number() == JetErr::DatabaseCorrupt ? JetErr::NotADatabase : error.number(), path);
+    }
+}
+
+void Database::detach(const QString &alias)
+{
+    execute(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(alias));
+}
+
+QStringList Database::tableNames() const
+{
+    QStringList names;
+    Statement statement(connection(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                     "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    while (statement.step())
+        names << statement.value(0, dbText).toString();
+    return names;
+}
+
+bool Database::hasTable(const QString &table) const
+{
+    Statement statement(
+        connection(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    statement.bind({table});
+    return statement.step();
+}
+
+TableDef Database::tableDef(const QString &table) const
+{
+    DbConnection &c = connection();
+    TableDef def;
+    QString createSql;
+    {
+        Statement statement(c, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND "
+                                              "name = ?1 COLLATE NOCASE"));
+        statement.bind({table});
+        if (!statement.step())
+            raiseJetError(JetErr::ItemNotFound);
+        def.name = statement.value(0, dbText).toString();
+        createSql = statement.value(1, dbText).toString();
+    }
+    QSet<QString> rules;
+    {
+        Statement statement(c, QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'trigger' AND "
+                                              "tbl_name = ?1 COLLATE NOCASE"));
+        statement.bind({def.name});
+        while (statement.step())
+            rules.insert(statement.value(0, dbText).toString());
+    }
+    QMap<int, QString> keyOrder;
+    Statement statement(c, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1)"));
+    statement.bind({def.name});
+    while (statement.step()) {
+        ColumnDef column;
+        column.name = statement.value(0, dbText).toString();
+        column.declaredType = statement.value(1, dbText).toString();
+        column.type = jetTypeOf(column.declaredType);
+        column.size = textSizeOf(column.declaredType);
+        column.required =
+            statement.value(2, 0).toInt() != 0 ||
+            rules.contains(ruleTriggerName(Rule::Required, def.name, column.name, QStringLiteral("insert")));
+        column.allowZeroLength =
+            column.isText() &&
+            !rules.contains(ruleTriggerName(Rule::ZeroLength, def.name, column.name, QStringLiteral("insert")));
+        column.defaultValue = statement.value(3, dbText).toString();
+        const int keyPosition = statement.value(4, 0).toInt();
+        column.primaryKey = keyPosition > 0;
+        if (column.primaryKey)
+            keyOrder.insert(keyPosition, column.name);
+        int autoIncrement = 0;
+        sqlite3_table_column_metadata(c.handle, nullptr, def.name.toUtf8().constData(),
+                                      column.name.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr,
+                                      &autoIncrement);
+        column.autoIncrement = autoIncrement != 0;
+        def.columns << column;
+    }
+    def.primaryKey = keyOrder.values();
+    static const QRegularExpression keyName(
+        QStringLiteral("CONSTRAINT\\s+(\"(?:[^\"]|\"\")+\"|\\[[^\\]]+\\]|[\\w]+)\\s+PRIMARY\\s+KEY"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto match = keyName.match(createSql);
+    if (match.hasMatch()) {
+        QString name = match.captured(1);
+        if (name.startsWith(u'"') || name.startsWith(u'['))
+            name = name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        def.primaryKeyName = name;
+    }
+    return def;
+}
+
+void Database::createTable(const QString &table, const QList<ColumnDef> &columns, const QString &primaryKeyName,
+                           const QStringList &primaryKey)
+{
+    const QString constraint =
+        primaryKeyName.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + quoteIdentifier(primaryKeyName) + u' ';
+    QStringList parts;
+    for (const ColumnDef &column : columns) {
+        QString part = columnSql(column);
+        if (column.required && !column.autoIncrement)
+            part += QStringLiteral(" NOT NULL");
+        if (column.autoIncrement)
+            part += QStringLiteral(" NOT NULL ") + constraint + QStringLiteral("PRIMARY KEY AUTOINCREMENT");
+        parts << part;
+    }
+    if (!primaryKey.isEmpty()) {
+        QStringList keyColumns;
+        for (const QString &name : primaryKey)
+            keyColumns << quoteIdentifier(name);
+        parts << constraint + QStringLiteral("PRIMARY KEY (") + keyColumns.join(QLatin1String(", ")) + u')';
+    }
+    Transaction transaction(*this);
+    execute(QStringLiteral("CREATE TABLE ") + quoteIdentifier(table) + QStringLiteral(" (") +
+            parts.join(QLatin1String(", ")) + u')');
+    for (const ColumnDef &column : columns) {
+        if (column.isText() && !column.allowZeroLength)
+            setAllowZeroLength(table, column.name, false);
+    }
+    transaction.commit();
+}
+
+void Database::addPrimaryKey(const QString &table, const QString &name, const QStringList &columns)
+{
+    const TableDef def = tableDef(table);
+    if (!def.primaryKey.isEmpty())
+        raiseJetError(JetErr::PrimaryKeyExists);
+    QList<ColumnDef> made = def.columns;
+    QStringList keyColumns;
+    for (const QString &column : columns)
+        keyColumns << def.column(column).name;
+    QStringList names;
+    for (ColumnDef &column : made) {
+        names << quoteIdentifier(column.name);
+        column.required = column.required || keyColumns.contains(column.name);
+        column.allowZeroLength = true; // the rules come back below, under the table's own name
+    }
+    const QString rebuilt = def.name + QStringLiteral(" (being keyed)");
+    Transaction transaction(*this);
+    createTable(rebuilt, made, name, keyColumns);
+    execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                .arg(quoteIdentifier(rebuilt), names.join(QLatin1String(", ")), quoteIdentifier(def.name)));
+    execute(QStringLiteral("DROP TABLE ") + quoteIdentifier(def.name));
+    execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(rebuilt), quoteIdentifier(def.name)));
+    for (const ColumnDef &column : def.columns) {
+        if (column.isText() && !column.allowZeroLength)
+            setAllowZeroLength(def.name, column.name, false);
+    }
+    transaction.commit();
+}
+
+int Database::appendRows(const QString &table, const QStringList &columns, const QString &selectSql,
+                         const QVariantList &params, RecordsetOption option)
+{
+    const TableDef def = tableDef(table);
+    QStringList names;
+    QStringList targets;
+    QStringList conditions;
+    for (int i = 0; i < columns.size(); ++i) {
+        const ColumnDef &column = def.column(columns.at(i));
+        const QString name = QStringLiteral("c%1").arg(i + 1);
+        names << name;
+        targets << quoteIdentifier(column.name);
+        if (column.isText() && !column.allowZeroLength)
+            conditions << QStringLiteral("(%1 IS NULL OR %1 <> '')").arg(name);
+        if (column.required)
+            conditions << name + QStringLiteral(" IS NOT NULL");
+    }
+    for (const ColumnDef &column : def.columns) {
+        if (column.required && !column.autoIncrement && column.defaultValue.isEmpty() &&
+            !targets.contains(quoteIdentifier(column.name)))
+            conditions << QStringLiteral("0"); // every row would lack a required value
+    }
+    const QString sql =
+        QStringLiteral("WITH s(%1) AS (%2) INSERT OR IGNORE INTO %3 (%4) SELECT %1 FROM s")
+            .arg(names.join(QLatin1String(", ")), selectSql, quoteIdentifier(def.name),
+                 targets.join(QLatin1String(", "))) +
+        (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND ")));
+    Statement statement(connection(), sql, option, Statement::Reuse::Fresh, def.name);
+    statement.bind(params);
+    return statement.run();
+}
+
+void Database::addColumn(const QString &table, const ColumnDef &column)
+{
+    const TableDef def = tableDef(table);
+    if (def.hasColumn(column.name))
+        raiseJetError(JetErr::FieldExists, column.name);
+    Transaction transaction(*this);
+    execute(QStringLiteral("ALTER TABLE ") + quoteIdentifier(def.name) + QStringLiteral(" ADD COLUMN ") +
+            columnSql(column));
+    if (column.isText() && !column.allowZeroLength)
+        setAllowZeroLength(def.name, column.name, false);
+    if (column.required)
+        setRequired(def.name, column.name, true);
+    transaction.commit();
+}
+
+void Database::dropColumn(const QString &table, const QString &column)
+{
+    const TableDef def = tableDef(table);
+    const ColumnDef &col = def.column(column);
+    Transaction transaction(*this);
+    setAllowZeroLength(def.name, col.name, true);
+    setRequired(def.name, col.name, false);
+    execute(QStringLiteral("ALTER TABLE ") + quoteIdentifier(def.name) + QStringLiteral(" DROP COLUMN ") +
+            quoteIdentifier(col.name));
+    transaction.commit();
+}
+
+void Database::renameColumn(const QString &table, const QString &from, const QString &to)
+{
+    const TableDef def = tableDef(table);
+    const ColumnDef col = def.column(from);
+    if (def.hasColumn(to) && from.compare(to, Qt::CaseInsensitive) != 0)
+        raiseJetError(JetErr::FieldExists, to);
+    const bool zeroLengthRule = col.isText() && !col.allowZeroLength;
+    const bool requiredRule = col.required;
+    Transaction transaction(*this);
+    setAllowZeroLength(def.name, col.name, true);
+    setRequired(def.name, col.name, false);
+    execute(QStringLiteral("ALTER TABLE ") + quoteIdentifier(def.name) + QStringLiteral(" RENAME COLUMN ") +
+            quoteIdentifier(col.name) + QStringLiteral(" TO ") + quoteIdentifier(to));
+    if (zeroLengthRule)
+        setAllowZeroLength(def.name, to, false);
+    if (requiredRule && !tableDef(def.name).column(to).required)
+        setRequired(def.name, to, true);
+    transaction.commit();
+}
+
+namespace {
+
+void setRule(Database &db, Rule rule, const QString &table, const QString &column, bool on)
+{
+    const TableDef def = db.tableDef(table);
+    const ColumnDef &col = def.column(column);
+    const QString insertName = ruleTriggerName(rule, def.name, col.name, QStringLiteral("insert"));
+    const QString updateName = ruleTriggerName(rule, def.name, col.name, QStringLiteral("update"));
+    Transaction transaction(db);
+    db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + quoteIdentifier(insertName));
+    db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + quoteIdentifier(updateName));
+    if (on) {
+        const QString field = QStringLiteral("NEW.") + quoteIdentifier(col.name);
+        const QString when =
+            rule == Rule::ZeroLength ? field + QStringLiteral(" = ''") : field + QStringLiteral(" IS NULL");
+        const int number = rule == Rule::ZeroLength ? JetErr::ZeroLengthField : JetErr::RequiredField;
+        const QString body =
+            QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, %2); END")
+                .arg(when, quoteText(QStringLiteral("pvx:%1:%2.%3").arg(number).arg(def.name, col.name)));
+        db.execute(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2")
+                       .arg(quoteIdentifier(insertName), quoteIdentifier(def.name)) +
+                   body);
+        db.execute(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3")
+                       .arg(quoteIdentifier(updateName), quoteIdentifier(col.name), quoteIdentifier(def.name)) +
+                   body);
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+void Database::setAllowZeroLength(const QString &table, const QString &column, bool allow)
+{
+    setRule(*this, Rule::ZeroLength, table, column, !allow);
+}
+
+void Database::setRequired(const QString &table, const QString &column, bool required)
+{
+    setRule(*this, Rule::Required, table, column, required);
+}
+
+void Database::copyFile(const QString &from, const QString &to)
+{
+    Database source = open(from);
+    removeFile(to);
+    sqlite3 *target = nullptr;
+    int rc = sqlite3_open_v2(to.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source.handle(), "main");
+        if (backup) {
+            sqlite3_backup_step(backup, -1);
+            rc = sqlite3_backup_finish(backup);
+        } else {
+            rc = sqlite3_errcode(target);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(target));
+        sqlite3_close(target);
+        QFile::remove(to);
+        raiseError(jetErrorNumber(rc, message), message, QStringLiteral("DAO.Database"));
+    }
+    sqlite3_close(target);
+}
+
+namespace {
+const QStringList companionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+}
+
+void Database::removeFile(const QString &path)
+{
+    for (const QString &suffix : companionSuffixes)
+        QFile::remove(path + suffix);
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        raiseError(VbErr::PermissionDenied, QStringLiteral("Permission denied"), path);
+}
+
+void Database::renameFile(const QString &from, const QString &to)
+{
+    if (QFileInfo::exists(to))
+        raiseError(VbErr::FileAlreadyExists, QStringLiteral("File already exists"), to);
+    if (!QFile::rename(from, to))
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error"), from);
+    for (const QString &suffix : companionSuffixes) {
+        QFile::remove(to + suffix);
+        QFile::rename(from + suffix, to + suffix);
+    }
+}
+
+QSqlDatabase Database::qtDatabase() const
+{
+    return QSqlDatabase::database(connection().qtName, false);
+}
+
+sqlite3 *Database::handle() const
+{
+    return connection().live();
+}
+
+// ---------------------------------------------------------------- transaction
+
+Transaction::Transaction(Database &db)
+    : m_db(db)
+{
+    m_db.beginTrans();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done && m_db.isOpen()) {
+        try {
+            m_db.rollback();
+        } catch (const VbError &) {
+            // a failed rollback leaves nothing more to undo
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.commitTrans();
+    m_done = true;
+}

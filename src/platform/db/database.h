@@ -1,0 +1,128 @@
+#pragma once
+
+#include "platform/db/recordset.h"
+#include "platform/db/tabledef.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct DbConnection;
+
+// One open database file: the stand-in for a Jet database reached through
+// DAO. Files are SQLite, opened shared in WAL mode with a busy timeout, so the
+// main program, unattended senders and the scheduler work on them at once.
+// Every failure is raised as VbError with the Jet error number (jeterrors.h).
+// Values are bound parameters (?1, ?2, ... or ?), names quoted identifiers.
+class Database
+{
+  public:
+    Database();
+    ~Database(); // closes
+    Database(Database &&other) noexcept;
+    Database &operator=(Database &&other) noexcept;
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens an existing file (3024 when missing, 3343 when it is not a
+    // database, 3051 when it cannot be opened).
+    static Database open(const QString &path);
+    // Creates a new, empty file (3204 when one exists at the path).
+    static Database create(const QString &path);
+
+    bool isOpen() const;
+    QString path() const;
+    // Checkpoints and closes; the file then has no -wal beside it unless
+    // another process still has it open. Open recordsets become invalid.
+    void close();
+
+    // Runs one statement; the result is the number of rows it changed.
+    int execute(const QString &sql, const QVariantList &params = {});
+    // The first column of the first row, Null when there is none.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // A record set over a SELECT. With Criteria the text is run as one
+    // statement under an authorizer that lets it read and nothing else: for
+    // text that came from outside (a typed criterion, see criteria.h).
+    Recordset openRecordset(const QString &sql, const QVariantList &params = {},
+                            RecordsetOption option = RecordsetOption::Trusted);
+    // A record set over a whole table, in its stored order.
+    Recordset openTable(const QString &table);
+
+    // Appends the rows a SELECT gives to a table, its columns taken in the
+    // order of `columns`, as Jet runs an append query without fail-on-error:
+    // rows that would repeat a key or break a rule are left out and the rest
+    // kept. With Criteria the SELECT may hold outside text: the statement may
+    // read and append to this table, nothing else. The number of rows added.
+    int appendRows(const QString &table, const QStringList &columns, const QString &selectSql,
+                   const QVariantList &params = {}, RecordsetOption option = RecordsetOption::Trusted);
+
+    // Transactions nest: the outermost one takes the write lock at once.
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionDepth() const;
+
+    // ATTACH with a bound path (3024 when missing, 3343 when not a database).
+    void attach(const QString &path, const QString &alias);
+    void detach(const QString &alias);
+
+    // User tables in creation order (SQLite's own tables left out).
+    QStringList tableNames() const;
+    bool hasTable(const QString &table) const;
+    // A table's columns with their Jet types and rules (3265 when absent).
+    TableDef tableDef(const QString &table) const;
+    // Creates a table; a counter column carries its own key, otherwise the key
+    // is a named constraint over primaryKey.
+    void createTable(const QString &table, const QList<ColumnDef> &columns, const QString &primaryKeyName = {},
+                     const QStringList &primaryKey = {});
+    // Keys a table that has no key yet (3283 when it has one; 3022 or 3314
+    // when rows repeat a key or lack one). SQLite sets a key only when it
+    // makes a table, so the table is made again under its name.
+    void addPrimaryKey(const QString &table, const QString &name, const QStringList &columns);
+    void addColumn(const QString &table, const ColumnDef &column); // 3380 when it exists
+    void dropColumn(const QString &table, const QString &column);  // 3265 when absent
+    void renameColumn(const QString &table, const QString &from, const QString &to);
+    // The zero-length and required rules of a column, as Jet's column
+    // properties: they check later writes, rows already stored stay.
+    void setAllowZeroLength(const QString &table, const QString &column, bool allow);
+    void setRequired(const QString &table, const QString &column, bool required);
+
+    // Copies a whole database file through SQLite's backup (works while the
+    // source is open elsewhere); replaces any file at `to`.
+    static void copyFile(const QString &from, const QString &to);
+
+    // Deletes a closed database file with its -wal and -shm companions
+    // (70 when the file cannot be deleted).
+    static void removeFile(const QString &path);
+    // Renames a closed database file with its companions (58 when the target
+    // exists, 75 when the rename fails).
+    static void renameFile(const QString &from, const QString &to);
+
+    // The connection for Qt's own models, and the raw handle.
+    QSqlDatabase qtDatabase() const;
+    sqlite3 *handle() const;
+
+  private:
+    explicit Database(std::shared_ptr<DbConnection> connection);
+    static Database openConnection(const QString &path, bool create);
+    DbConnection &connection() const;
+
+    std::shared_ptr<DbConnection> m_connection;
+};
+
+// A transaction that rolls back unless committed.
+class Transaction
+{
+  public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    void commit();
+
+  private:
+    Database &m_db;
+    bool m_done = false;
+};

@@ -1,0 +1,380 @@
+#include "platform/db/recordset.h"
+
+#include "platform/db/dbconnection.h"
+#include "platform/db/jeterrors.h"
+#include "platform/db/tabledef.h"
+#include "platform/vberror.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+struct Recordset::Private
+{
+    enum class Mode { None, Adding, Editing };
+
+    std::shared_ptr<DbConnection> connection;
+    QStringList names;
+    QHash<QString, int> indexByName; // lower-case name -> field
+    QList<int> types;                // Jet type per field, 0 for an expression
+    // Where the rows come from when the set is updatable: "schema"."table",
+    // and each field's column there.
+    QString source;
+    QStringList originColumns;
+    QList<QVariantList> rows;
+    QList<qint64> rowids;
+    int position = 0;
+    bool currentDeleted = false;
+    Mode mode = Mode::None;
+    QVariantList buffer;
+    QList<bool> changed;
+
+    bool updatable() const { return !source.isEmpty(); }
+    QVariantList readRow(qint64 rowid) const;
+};
+
+namespace {
+
+// A set can write back when all its fields come straight from one table and
+// the statement has one row per table row.
+bool selectsRowsOfOneTable(const QString &sql)
+{
+    static const QRegularExpression grouping(QStringLiteral("\\b(GROUP\\s+BY|UNION|INTERSECT|EXCEPT|DISTINCT)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
+    return select.match(sql).hasMatch() && !grouping.match(sql).hasMatch();
+}
+
+QString originOf(sqlite3_stmt *stmt, int column, QString *origin)
+{
+    const char *schema = sqlite3_column_database_name(stmt, column);
+    const char *table = sqlite3_column_table_name(stmt, column);
+    const char *name = sqlite3_column_origin_name(stmt, column);
+    if (!schema || !table || !name)
+        return {};
+    *origin = QString::fromUtf8(name);
+    return quoteIdentifier(QString::fromUtf8(schema)) + u'.' + quoteIdentifier(QString::fromUtf8(table));
+}
+
+// The one table all fields come from, with their columns there; empty when
+// the fields come from several tables or from expressions.
+QString singleSource(sqlite3_stmt *stmt, QStringList *origins)
+{
+    QString source;
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        QString origin;
+        const QString table = originOf(stmt, i, &origin);
+        if (table.isEmpty() || (!source.isEmpty() && table != source))
+            return {};
+        source = table;
+        *origins << origin;
+    }
+    return source;
+}
+
+} // namespace
+
+QVariantList Recordset::Private::readRow(qint64 rowid) const
+{
+    QStringList columns;
+    for (const QString &origin : originColumns)
+        columns << quoteIdentifier(origin);
+    Statement statement(
+        *connection,
+        QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?1").arg(columns.join(QLatin1String(", ")), source));
+    statement.bind({rowid});
+    QVariantList row;
+    if (statement.step()) {
+        for (int i = 0; i < types.size(); ++i)
+            row << statement.value(i, types.at(i));
+    }
+    return row;
+}
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+Recordset::Recordset(Recordset &&) noexcept = default;
+Recordset &Recordset::operator=(Recordset &&) noexcept = default;
+
+Recordset Recordset::open(const std::shared_ptr<DbConnection> &connection, const QString &sql,
+                          const QVariantList &params, RecordsetOption option)
+{
+    Recordset set;
+    set.d = std::make_unique<Private>();
+    Private &d = *set.d;
+    d.connection = connection;
+
+    Statement statement(*connection, sql, option, Statement::Reuse::Fresh);
+    statement.bind(params);
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        d.names << statement.columnName(i);
+        d.indexByName.insert(d.names.last().toLower(), i);
+        d.types << statement.columnType(i);
+    }
+
+    // An updatable set reads each row's rowid beside its fields.
+    std::unique_ptr<Statement> withRowid;
+    if (selectsRowsOfOneTable(sql)) {
+        QStringList origins;
+        const QString source = singleSource(statement.get(), &origins);
+        if (!source.isEmpty()) {
+            static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+            QString rowidSql = sql;
+            rowidSql.replace(select, QStringLiteral("SELECT _rowid_, "));
+            try {
+                withRowid = std::make_unique<Statement>(*connection, rowidSql, option, Statement::Reuse::Fresh);
+                withRowid->bind(params);
+                d.source = source;
+                d.originColumns = origins;
+            } catch (const VbError &) {
+                withRowid.reset(); // joins and views stay read-only
+            }
+        }
+    }
+    if (withRowid) {
+        while (withRowid->step()) {
+            d.rowids << sqlite3_column_int64(withRowid->get(), 0);
+            QVariantList row;
+            row.reserve(d.types.size());
+            for (int i = 0; i < d.types.size(); ++i)
+                row << withRowid->value(i + 1, d.types.at(i));
+            d.rows << row;
+        }
+    } else {
+        while (statement.step()) {
+            QVariantList row;
+            row.reserve(d.types.size());
+            for (int i = 0; i < d.types.size(); ++i)
+                row << statement.value(i, d.types.at(i));
+            d.rows << row;
+        }
+    }
+    return set;
+}
+
+Recordset::Private &Recordset::p() const
+{
+    if (!d)
+        raiseJetError(JetErr::ObjectInvalid);
+    return *d;
+}
+
+bool Recordset::bof() const
+{
+    const Private &d = p();
+    return !d.currentDeleted && (d.rows.isEmpty() || d.position < 0);
+}
+
+bool Recordset::eof() const
+{
+    const Private &d = p();
+    return !d.currentDeleted && (d.rows.isEmpty() || d.position >= d.rows.size());
+}
+
+int Recordset::recordCount() const
+{
+    return int(p().rows.size());
+}
+
+void Recordset::moveFirst()
+{
+    Private &d = p();
+    if (d.rows.isEmpty())
+        raiseJetError(JetErr::NoCurrentRecord);
+    d.mode = Private::Mode::None;
+    d.currentDeleted = false;
+    d.position = 0;
+}
+
+void Recordset::moveLast()
+{
+    Private &d = p();
+    if (d.rows.isEmpty())
+        raiseJetError(JetErr::NoCurrentRecord);
+    d.mode = Private::Mode::None;
+    d.currentDeleted = false;
+    d.position = int(d.rows.size()) - 1;
+}
+
+void Recordset::moveNext()
+{
+    Private &d = p();
+    if (eof())
+        raiseJetError(JetErr::NoCurrentRecord);
+    d.mode = Private::Mode::None;
+    if (d.currentDeleted)
+        d.currentDeleted = false; // the row after the deleted one is already in place
+    else
+        ++d.position;
+}
+
+void Recordset::movePrevious()
+{
+    Private &d = p();
+    if (bof())
+        raiseJetError(JetErr::NoCurrentRecord);
+    d.mode = Private::Mode::None;
+    d.currentDeleted = false;
+    --d.position;
+}
+
+int Recordset::absolutePosition() const
+{
+    return bof() || eof() ? -1 : p().position;
+}
+
+QStringList Recordset::fieldNames() const
+{
+    return p().names;
+}
+
+bool Recordset::hasField(const QString &name) const
+{
+    return p().indexByName.contains(name.toLower());
+}
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    const int index = p().indexByName.value(name.toLower(), -1);
+    if (index < 0)
+        raiseJetError(JetErr::ItemNotFound);
+    return index;
+}
+
+void Recordset::requireCurrent() const
+{
+    if (p().currentDeleted)
+        raiseJetError(JetErr::RecordDeleted);
+    if (bof() || eof())
+        raiseJetError(JetErr::NoCurrentRecord);
+}
+
+QVariant Recordset::value(const QString &name) const
+{
+    return value(fieldIndex(name));
+}
+
+QVariant Recordset::value(int index) const
+{
+    const Private &d = p();
+    if (index < 0 || index >= d.names.size())
+        raiseJetError(JetErr::ItemNotFound);
+    if (d.mode != Private::Mode::None)
+        return d.buffer.at(index);
+    requireCurrent();
+    return d.rows.at(d.position).at(index);
+}
+
+int Recordset::fieldType(const QString &name) const
+{
+    const int type = p().types.at(fieldIndex(name));
+    return type ? type : int(dbText);
+}
+
+bool Recordset::updatable() const
+{
+    return p().updatable();
+}
+
+void Recordset::addNew()
+{
+    Private &d = p();
+    d.connection->live();
+    if (!d.updatable())
+        raiseJetError(JetErr::ReadOnly);
+    d.mode = Private::Mode::Adding;
+    d.buffer = QVariantList(d.names.size());
+    d.changed = QList<bool>(d.names.size(), false);
+}
+
+void Recordset::edit()
+{
+    Private &d = p();
+    d.connection->live();
+    if (!d.updatable())
+        raiseJetError(JetErr::ReadOnly);
+    requireCurrent();
+    d.mode = Private::Mode::Editing;
+    d.buffer = d.rows.at(d.position);
+    d.changed = QList<bool>(d.names.size(), false);
+}
+
+void Recordset::setValue(const QString &name, const QVariant &value)
+{
+    Private &d = p();
+    const int index = fieldIndex(name);
+    if (d.mode == Private::Mode::None)
+        raiseJetError(JetErr::UpdateWithoutEdit);
+    d.buffer[index] = storedValue(value, d.types.at(index));
+    d.changed[index] = true;
+}
+
+void Recordset::update()
+{
+    Private &d = p();
+    if (d.mode == Private::Mode::None)
+        raiseJetError(JetErr::UpdateWithoutEdit);
+    sqlite3 *db = d.connection->live();
+    QStringList columns;
+    QVariantList values;
+    for (int i = 0; i < d.names.size(); ++i) {
+        if (d.changed.at(i)) {
+            columns << quoteIdentifier(d.originColumns.at(i));
+            values << d.buffer.at(i);
+        }
+    }
+    if (d.mode == Private::Mode::Adding) {
+        QString sql = QStringLiteral("INSERT INTO ") + d.source;
+        if (columns.isEmpty()) {
+            sql += QStringLiteral(" DEFAULT VALUES");
+        } else {
+            sql += QStringLiteral(" (%1) VALUES (%2)")
+                       .arg(columns.join(QLatin1String(", ")), parameterList(int(columns.size())));
+        }
+        Statement statement(*d.connection, sql);
+        statement.bind(values);
+        statement.run();
+        const qint64 rowid = sqlite3_last_insert_rowid(db);
+        d.rows << d.readRow(rowid);
+        d.rowids << rowid;
+    } else if (!columns.isEmpty()) {
+        QStringList assignments;
+        for (int i = 0; i < columns.size(); ++i)
+            assignments << QStringLiteral("%1 = ?%2").arg(columns.at(i)).arg(i + 1);
+        Statement statement(*d.connection, QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?%3")
+                                               .arg(d.source, assignments.join(QLatin1String(", ")))
+                                               .arg(columns.size() + 1));
+        const qint64 rowid = d.rowids.at(d.position);
+        statement.bind(values << rowid);
+        statement.run();
+        d.rows[d.position] = d.readRow(rowid);
+    }
+    d.mode = Private::Mode::None;
+}
+
+void Recordset::cancelUpdate()
+{
+    p().mode = Private::Mode::None;
+}
+
+void Recordset::deleteRow()
+{
+    Private &d = p();
+    d.connection->live();
+    if (!d.updatable())
+        raiseJetError(JetErr::ReadOnly);
+    requireCurrent();
+    d.mode = Private::Mode::None;
+    Statement statement(*d.connection, QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?1").arg(d.source));
+    statement.bind({d.rowids.at(d.position)});
+    statement.run();
+    d.rows.removeAt(d.position);
+    d.rowids.removeAt(d.position);
+    d.currentDeleted = true;
+}
+
+void Recordset::close()
+{
+    d.reset();
+}

@@ -1,0 +1,597 @@
+#include "socket/clssocket.h"
+
+#include "platform/textcodec.h"
+#include "platform/timescale.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+#include "socket/sockettransport.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString EndOfBody = QStringLiteral("\r\n.\r\n");
+constexpr qsizetype BodyPieceLength = 2048;
+constexpr int ObjectNotSet = 91;
+constexpr int CannotCreateObject = 429;
+
+// Every line after a "." gets one more in front, the first line as well, so
+// no line of the body can end the message early.
+QString dotStuff(const QString &text)
+{
+    QString stuffed = text;
+    stuffed.replace(QStringLiteral("\r\n."), QStringLiteral("\r\n.."));
+    if (stuffed.startsWith(QLatin1Char('.')))
+        stuffed.prepend(QLatin1Char('.'));
+    return stuffed;
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+int replyCode(const QString &reply)
+{
+    return reply.left(3).toInt();
+}
+
+// An SMTP reply is whole once its last line is a final one (no "-" after the code).
+bool smtpReplyComplete(const QString &text)
+{
+    if (!text.endsWith(QLatin1Char('\n')))
+        return false;
+    const qsizetype lastStart = text.lastIndexOf(QLatin1Char('\n'), text.size() - 2) + 1;
+    const QString last = text.mid(lastStart);
+    return last.size() < 4 || last.at(3) != QLatin1Char('-');
+}
+
+// A POP3 reply can be judged once its status line is whole.
+bool popStatusComplete(const QString &text)
+{
+    return text.contains(QLatin1Char('\n'));
+}
+
+int leadingNumber(const QString &text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    return text.left(end).toInt();
+}
+
+} // namespace
+
+clsSocket::clsSocket(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<udtAddressList>();
+    try {
+        bindTransport();
+    } catch (const VbError &e) {
+        MsgBox(QString::number(e.number()) + CrLf + e.description(), vbOKOnly);
+    }
+}
+
+clsSocket::~clsSocket()
+{
+    if (m_transport) {
+        m_transport->close();
+        return;
+    }
+    MsgBox(QStringLiteral("Error WL") + QString::number(ObjectNotSet) + QStringLiteral("004 Terminating Socket."),
+           vbOKOnly);
+}
+
+void clsSocket::bindTransport()
+{
+    m_transport = SocketTransport::shared();
+    if (!m_transport)
+        raiseError(CannotCreateObject, QStringLiteral("ActiveX component can't create object"),
+                   QStringLiteral("Wirelet.clsSocket"));
+    QObject::connect(m_transport, &SocketTransport::arrived, this, &clsSocket::onArrival);
+    QObject::connect(m_transport, &SocketTransport::failed, this, &clsSocket::error);
+}
+
+bool clsSocket::IsConnected() const
+{
+    if (!m_transport)
+        return false;
+    const int state = m_transport->state();
+    return state == sckOpen || state == sckConnected;
+}
+
+void clsSocket::SocketState()
+{
+    if (m_transport)
+        emit State(m_transport->state());
+}
+
+void clsSocket::setTimeoutLength(short nSeconds)
+{
+    const int seconds = std::max<int>(std::min<int>(nSeconds, 60), 10);
+    m_timeoutMilliseconds = seconds * 1000;
+}
+
+short clsSocket::TimeoutLength() const
+{
+    return short((m_timeoutMilliseconds + 500) / 1000);
+}
+
+bool clsSocket::connect()
+{
+    m_headerRequested = false;
+    if (!m_transport)
+        raiseError(ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
+                   QStringLiteral("Wirelet.clsSocket"));
+    if (!m_timerBound) {
+        QObject::connect(m_transport, &SocketTransport::tick, this, &clsSocket::onTimerTick);
+        m_timerBound = true;
+    }
+    m_transport->stopTimer();
+    m_transport->setTimerInterval(scaledInterval(m_timeoutMilliseconds));
+    m_lastCmd = QStringLiteral("CNCT");
+    m_transport->connectTo(m_hostName, m_port.toUShort());
+    m_transport->startTimer();
+    if (m_commandSet == CS_POP)
+        m_loginPending = true;
+    return false;
+}
+
+bool clsSocket::DisConnect()
+{
+    if (!m_transport)
+        return false;
+    m_transport->close();
+    return m_transport->handle() < 0;
+}
+
+// A command as the caller gives it; the line end is ours to add, so a text
+// that carries one of its own is refused rather than sent as two commands.
+void clsSocket::sendCommand(const QString &line)
+{
+    if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) {
+        emit error(VbErr::InvalidProcedureCall, QStringLiteral("Command text holds a line break; not sent"),
+                   QStringLiteral("Wirelet.clsSocket"));
+        return;
+    }
+    transmitCommand(line + CrLf);
+}
+
+void clsSocket::transmitCommand(const QString &command)
+{
+    if (!IsConnected())
+        return;
+    setLastCmd(command);
+    m_transport->send(command);
+    m_transport->flush();
+    if (m_timerBound)
+        m_transport->startTimer();
+}
+
+void clsSocket::setLastCmd(const QString &command)
+{
+    const bool isPassword = command.left(5).compare(QLatin1String("PASS "), Qt::CaseInsensitive) == 0;
+    m_lastCmd = isPassword ? QStringLiteral("PASS ****") + CrLf : command;
+}
+
+QString clsSocket::commandKey() const
+{
+    return m_lastCmd.left(4).toUpper();
+}
+
+void clsSocket::onArrival()
+{
+    const QString waiting = m_transport->peek();
+    if (waiting.isEmpty())
+        return; // another object of the process took it
+    if (m_commandSet == CS_SMTP && !smtpReplyComplete(waiting))
+        return;
+    if (m_commandSet == CS_POP && !popStatusComplete(waiting))
+        return;
+    m_transport->stopTimer();
+    m_data = waiting;
+    // An SMTP reply is taken at once, so a handler that lets the loop run
+    // cannot see it arrive a second time.
+    const QString smtpReply = m_commandSet == CS_SMTP ? m_transport->take() : QString();
+    QPointer<clsSocket> alive(this);
+    emit DataRecieved(m_lastCmd, m_data);
+    if (!alive || !m_transport)
+        return;
+    if (m_commandSet == CS_SMTP)
+        handleSmtpReply(smtpReply);
+    else if (m_commandSet == CS_POP)
+        handlePopReply();
+}
+
+void clsSocket::onTimerTick()
+{
+    m_transport->stopTimer();
+    if (m_commandSet == CS_SMTP) {
+        QPointer<clsSocket> alive(this);
+        emit State(m_transport->state());
+        if (alive)
+            emit Timeout(m_lastCmd);
+    } else {
+        emit POPStatus(m_lastCmd, POP_TIMEOUT, QString());
+    }
+}
+
+// ---- SMTP ----------------------------------------------------------------
+
+void clsSocket::SayHELO(const QString &sUsername)
+{
+    sendCommand(QStringLiteral("HELO ") + sUsername);
+}
+
+void clsSocket::SendPersonalizedMessage()
+{
+    emit SENDFrom();
+}
+
+void clsSocket::SendGroupMessage()
+{
+    m_groupMode = true;
+    emit SENDFrom();
+}
+
+void clsSocket::MessageFrom(const QString &sFromAddress)
+{
+    sendCommand(QStringLiteral("MAIL FROM: ") + sFromAddress);
+}
+
+void clsSocket::MessageTo(const udtAddressList &sToAddress)
+{
+    m_singleRecipient = sToAddress;
+    sendCommand(QStringLiteral("RCPT TO: ") + m_singleRecipient.sAddress);
+}
+
+void clsSocket::MessageToArray(const QList<udtAddressList> &sToAddresses)
+{
+    m_recipientArray = sToAddresses;
+    m_lastRecipientIndex = int(m_recipientArray.size()) - 1;
+    m_nextRecipientIndex = 0;
+    if (m_recipientArray.isEmpty())
+        return;
+    sendCommand(QStringLiteral("RCPT TO: ") + m_recipientArray.first().sAddress);
+    m_nextRecipientIndex = 1;
+}
+
+void clsSocket::MessageBody(const QString &sMsg)
+{
+    // Line ends made uniform first, so a lone CR or LF cannot hide a "." line
+    // from the stuffing.
+    QString body = trimBlanks(normalizeCrLf(sMsg));
+    if (!body.isEmpty())
+        body = dotStuff(body);
+    if (!m_transport)
+        raiseError(ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
+                   QStringLiteral("Wirelet.clsSocket"));
+    for (qsizetype at = 0; at < body.size(); at += BodyPieceLength)
+        m_transport->send(body.mid(at, BodyPieceLength));
+    transmitCommand(EndOfBody);
+}
+
+void clsSocket::SayRSET()
+{
+    sendCommand(QStringLiteral("RSET"));
+}
+
+void clsSocket::SayQUIT()
+{
+    sendCommand(QStringLiteral("QUIT"));
+}
+
+void clsSocket::handleSmtpReply(const QString &reply)
+{
+    const QString key = commandKey();
+    const int code = replyCode(reply);
+    QPointer<clsSocket> alive(this);
+    if (key == QLatin1String("CNCT")) {
+        if (code == 220)
+            emit Connected();
+        else
+            emit Failure(m_lastCmd, reply);
+    } else if (key == QLatin1String("HELO")) {
+        if (code == 250)
+            emit Ready();
+        else
+            emit Failure(m_lastCmd, reply);
+    } else if (key == QLatin1String("MAIL")) {
+        if (code != 250)
+            emit MAILADDRRejected(reply);
+        else if (m_groupMode)
+            emit SENDToArray();
+        else
+            emit SENDTo();
+    } else if (key == QLatin1String("RCPT")) {
+        handleRecipientReply(code == 250 || code == 251);
+    } else if (key == QLatin1String("DATA")) {
+        if (code == 354) {
+            emit SENDBody();
+            return;
+        }
+        emit Failure(m_lastCmd, reply);
+        if (alive)
+            refuseWholeMessage();
+    } else if (key == EndOfBody.left(4)) {
+        if (code == 250) {
+            raiseOutcome();
+            if (alive)
+                emit Ready();
+            return;
+        }
+        refuseWholeMessage();
+    } else if (key == QLatin1String("RSET")) {
+        if (code == 250 || code == 354) {
+            emit Ready();
+            return;
+        }
+        emit Failure(m_lastCmd, reply);
+        if (alive)
+            DisConnect();
+    } else if (key == QLatin1String("QUIT")) {
+        if (code != 221) {
+            emit Failure(m_lastCmd, reply);
+            return;
+        }
+        DisConnect();
+        emit Disconnected();
+    }
+}
+
+void clsSocket::handleRecipientReply(bool accepted)
+{
+    if (!m_groupMode) {
+        m_singleRecipient.bSent = accepted;
+        if (accepted) {
+            sendCommand(QStringLiteral("DATA"));
+            return;
+        }
+        QPointer<clsSocket> alive(this);
+        emit SENT(m_singleRecipient);
+        if (alive)
+            SayRSET();
+        return;
+    }
+    const int answered = m_nextRecipientIndex - 1;
+    if (answered >= 0 && answered < m_recipientArray.size())
+        m_recipientArray[answered].bSent = accepted;
+    if (m_nextRecipientIndex <= m_lastRecipientIndex) {
+        sendCommand(QStringLiteral("RCPT TO: ") + m_recipientArray.at(m_nextRecipientIndex).sAddress);
+        ++m_nextRecipientIndex;
+        return;
+    }
+    sendCommand(QStringLiteral("DATA"));
+}
+
+// A message the server would not take reached none of its recipients,
+// whatever their RCPT answers were; then the transaction is reset.
+void clsSocket::refuseWholeMessage()
+{
+    m_singleRecipient.bSent = false;
+    for (udtAddressList &recipient : m_recipientArray)
+        recipient.bSent = false;
+    QPointer<clsSocket> alive(this);
+    raiseOutcome();
+    if (alive)
+        SayRSET();
+}
+
+void clsSocket::raiseOutcome()
+{
+    if (m_groupMode)
+        emit SENTBlock(m_recipientArray);
+    else
+        emit SENT(m_singleRecipient);
+}
+
+// ---- POP3 ----------------------------------------------------------------
+
+void clsSocket::GetHeader(int nMsg)
+{
+    if (nMsg <= 0 || nMsg > m_messageCount)
+        return;
+    sendCommand(QStringLiteral("TOP ") + QString::number(nMsg) + QStringLiteral(" 0"));
+    m_headerRequested = true;
+}
+
+void clsSocket::GetMessage(int nMsg)
+{
+    if (nMsg <= 0 || nMsg > m_messageCount)
+        return;
+    sendCommand(QStringLiteral("RETR ") + QString::number(nMsg));
+    m_messageRequested = true;
+}
+
+void clsSocket::DeleteMail(int nMessageID)
+{
+    sendCommand(QStringLiteral("DELE ") + QString::number(nMessageID));
+}
+
+QVariant clsSocket::MessageSize(int nMsg) const
+{
+    if (nMsg < 1 || nMsg > m_messageCount || nMsg > m_messageList.size())
+        return {};
+    return QVariant(m_messageList.at(nMsg - 1).size);
+}
+
+QString clsSocket::takePopReply()
+{
+    m_popReplyBuffer = m_transport->take();
+    return m_popReplyBuffer;
+}
+
+void clsSocket::raisePop(enuPOPResponses code, const QString &desc)
+{
+    emit POPStatus(m_lastCmd, code, desc);
+}
+
+// The success reply to LIST, RETR or TOP is read until its closing "." line;
+// until then each arrival reports progress. True once the reply is whole.
+bool clsSocket::readMultiLine(enuPOPResponses pending)
+{
+    m_popReplyBuffer = m_transport->peek();
+    if (m_popReplyBuffer.endsWith(EndOfBody)) {
+        takePopReply();
+        return true;
+    }
+    const QString waiting = QString::number(m_transport->bytesWaiting());
+    switch (pending) {
+    case POP_RETRIEVINGMESSAGE:
+        raisePop(pending, QStringLiteral("Message Bytes Recieved: ") + waiting);
+        break;
+    case POP_RETRIEVINGHEADER:
+        raisePop(pending, QStringLiteral("Header Bytes Recieved: ") + waiting);
+        break;
+    default:
+        raisePop(pending, QStringLiteral("Currently retrieving message Listing."));
+        break;
+    }
+    return false;
+}
+
+void clsSocket::handlePopReply()
+{
+    const bool success = m_transport->peek().startsWith(QLatin1Char('+'));
+    const QString key = commandKey();
+    QPointer<clsSocket> alive(this);
+
+    if (key == QLatin1String("LIST")) {
+        if (!success) {
+            takePopReply();
+            raisePop(POP_FAILEDLISTRETRIEVE, QStringLiteral("FAILED to retrieve message listing."));
+        } else if (readMultiLine(POP_RETRIEVINGLIST)) {
+            readMessageList(m_popReplyBuffer);
+            raisePop(POP_LISTRETRIEVED, QStringLiteral("Finished retrieving the list of available messages."));
+        }
+        if (alive)
+            afterList();
+        return;
+    }
+    if (key == QLatin1String("RETR")) {
+        if (!success) {
+            takePopReply();
+            raisePop(POP_FAILEDMESSAGERETRIEVE, QStringLiteral("Failed Message Retrival."));
+        } else if (readMultiLine(POP_RETRIEVINGMESSAGE) && m_messageRequested) {
+            m_returnedMessage = m_popReplyBuffer;
+            raisePop(POP_RETRIEVEDMESSAGE, QStringLiteral("Retrieved the message n."));
+        }
+        return;
+    }
+    if (key == QLatin1String("TOP ")) {
+        if (!success) {
+            takePopReply();
+            raisePop(POP_HEADERFAILED, QStringLiteral("The Header was not retrieved."));
+        } else if (readMultiLine(POP_RETRIEVINGHEADER) && m_headerRequested) {
+            m_returnedHeader = m_popReplyBuffer;
+            raisePop(POP_RETRIEVEDHEADER, QStringLiteral("The Header has been retrieved."));
+            if (alive)
+                m_headerRequested = false;
+        }
+        return;
+    }
+
+    const QString reply = takePopReply();
+    if (key == QLatin1String("CNCT")) {
+        if (!success) {
+            raisePop(POP_CONNECTFAILED,
+                     QStringLiteral("Connection to Host ") + m_hostName + QStringLiteral(" FAILED."));
+            return;
+        }
+        raisePop(POP_CONNECTED,
+                 QStringLiteral("Connected to Host ") + m_hostName + QStringLiteral(".  Sending UserName"));
+        if (alive)
+            sendCommand(QStringLiteral("USER ") + m_username);
+    } else if (key == QLatin1String("USER")) {
+        if (!success) {
+            raisePop(POP_USERFAILED, QStringLiteral("The User was Rejected. Quiting..."));
+            return;
+        }
+        raisePop(POP_USERSUCCESS, QStringLiteral("User Accepted. Sending Password"));
+        if (alive)
+            sendCommand(QStringLiteral("PASS ") + m_password);
+    } else if (key == QLatin1String("PASS")) {
+        if (!success) {
+            raisePop(POP_PASSWORDFAILED, QStringLiteral("The password was incorrect.  Quiting."));
+            return;
+        }
+        raisePop(POP_PASSWORDACCEPTED, QStringLiteral("The Password was accepted, Geting MailDrop Info."));
+        if (alive)
+            sendCommand(QStringLiteral("STAT"));
+    } else if (key == QLatin1String("STAT")) {
+        if (success) {
+            raisePop(POP_STATSUCCESS, QStringLiteral("Retrieved MailDrop Information."));
+            if (alive)
+                readMessageCount(reply);
+        } else {
+            raisePop(POP_STATFAILED, QStringLiteral("Failed to retrieve MailDrop Information."));
+        }
+        if (alive && m_loginPending)
+            sendCommand(QStringLiteral("LIST"));
+    } else if (key == QLatin1String("DELE")) {
+        if (success)
+            raisePop(POP_MESSAGEDELETED, QStringLiteral("Message Deleted"));
+        else
+            raisePop(POP_MESSAGENOTDELETED, QStringLiteral("Message Not Deleted"));
+    } else if (key == QLatin1String("RSET")) {
+        if (success)
+            raisePop(POP_RESETSUCCESS, QStringLiteral("Server has been Reset."));
+        else
+            raisePop(POP_RSETFAIL, QStringLiteral("Server would not Reset."));
+        if (alive)
+            sendCommand(QStringLiteral("STAT"));
+    } else if (key == QLatin1String("QUIT")) {
+        if (!success) {
+            raisePop(POP_QUITFAILED, QStringLiteral("FAILED to disconnect from ") + m_hostName + QStringLiteral("."));
+            return;
+        }
+        raisePop(POP_QUITSUCCESS,
+                 QStringLiteral("Successfully Disconnected from Host ") + m_hostName + QStringLiteral("."));
+        if (alive && m_transport)
+            m_transport->close();
+    }
+}
+
+void clsSocket::afterList()
+{
+    if (!m_loginPending)
+        return;
+    m_loginPending = false;
+    emit Connected();
+}
+
+// "+OK 2 320": the number between the first and the second blank.
+void clsSocket::readMessageCount(const QString &reply)
+{
+    if (reply.size() <= 3) {
+        m_messageCount = 0;
+        return;
+    }
+    const qsizetype firstBlank = reply.indexOf(QLatin1Char(' '));
+    m_messageCount = firstBlank < 0 ? 0 : leadingNumber(reply.mid(firstBlank + 1));
+}
+
+// One entry (number, size) per line of the listing; (0, 0) alone when empty.
+void clsSocket::readMessageList(const QString &reply)
+{
+    m_messageList.clear();
+    const qsizetype bodyStart = reply.indexOf(CrLf);
+    QString body = bodyStart < 0 ? QString() : reply.mid(bodyStart + 2);
+    body.chop(3);
+    for (const QString &line : body.split(CrLf, Qt::SkipEmptyParts)) {
+        const qsizetype blank = line.indexOf(QLatin1Char(' '));
+        const QString number = blank < 0 ? line : line.left(blank);
+        const QString size = blank < 0 ? QString() : line.mid(blank + 1);
+        m_messageList.append({leadingNumber(number), leadingNumber(size)});
+    }
+    if (m_messageList.isEmpty())
+        m_messageList.append(MessageEntry{});
+}

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class SocketTransport;
+
+// One recipient of a message: the address as it follows "RCPT TO: ", and
+// whether the server took it.
+struct udtAddressList
+{
+    QString sAddress;
+    bool bSent = false;
+};
+Q_DECLARE_METATYPE(udtAddressList)
+
+// The protocol of a conversation.
+enum enCommandSet : int {
+    CS_SMTP = 0,
+    CS_POP = 1,
+    CS_HTTP = 2,
+    CS_FTP = 3,
+};
+
+// The status of every POP3 step, carried by POPStatus.
+enum enuPOPResponses : int {
+    POP_CONNECTED = 1,
+    POP_CONNECTFAILED,
+    POP_MESSAGEDELETED,
+    POP_MESSAGENOTDELETED,
+    POP_LISTRETRIEVED,
+    POP_RETRIEVINGLIST,
+    POP_FAILEDLISTRETRIEVE,
+    POP_NOOPSUCCESS,
+    POP_NOOPFAIL,
+    POP_PASSWORDACCEPTED,
+    POP_PASSWORDFAILED,
+    POP_QUITSUCCESS,
+    POP_QUITFAILED,
+    POP_RETRIEVEDMESSAGE,
+    POP_RETRIEVINGMESSAGE,
+    POP_FAILEDMESSAGERETRIEVE,
+    POP_RESETSUCCESS,
+    POP_RSETFAIL,
+    POP_STATSUCCESS,
+    POP_STATFAILED,
+    POP_RETRIEVEDHEADER,
+    POP_RETRIEVINGHEADER,
+    POP_HEADERFAILED,
+    POP_USERSUCCESS,
+    POP_USERFAILED,
+    POP_LOGGEDIN,
+    POP_TIMEOUT,
+};
+
+// Connection states of the transport, as the State event carries them.
+enum SocketStates : int {
+    sckClosed = 0,
+    sckOpen = 1,
+    sckListening = 2,
+    sckConnectionPending = 3,
+    sckResolvingHost = 4,
+    sckHostResolved = 5,
+    sckConnecting = 6,
+    sckConnected = 7,
+    sckClosing = 8, // the peer has closed; lasts until the local close
+    sckError = 9,
+};
+
+// A mail client for one SMTP or POP3 conversation over one TCP connection,
+// driven one command at a time; every reply, failure and time-out comes back
+// as a signal. All objects of a process share one connection and one reply
+// timer, so a process holds one conversation at a time.
+//
+// SMTP: set CommandSet, Port, HostName, TimeoutLength; connect() ->
+// Connected -> SayHELO -> Ready -> SendPersonalizedMessage / SendGroupMessage
+// -> SENDFrom -> MessageFrom -> SENDTo / SENDToArray -> MessageTo /
+// MessageToArray -> SENDBody -> MessageBody -> SENT / SENTBlock, Ready ...
+// -> SayQUIT -> Disconnected.
+// POP3: also set username and password; connect() logs in, reads STAT and
+// LIST by itself and raises Connected; then GetHeader, GetMessage,
+// DeleteMail, SayRSET, SayQUIT, each reported through POPStatus.
+class clsSocket : public QObject
+{
+    Q_OBJECT
+
+  public:
+    explicit clsSocket(QObject *parent = nullptr);
+    ~clsSocket() override;
+
+    // True while the connection is open (state 1 or 7). Named apart from the
+    // Connected signal, which C++ cannot overload on the result alone.
+    bool IsConnected() const;
+    // Raises State with the transport's state now.
+    void SocketState();
+
+    // Reply time-out in seconds, kept within 10 to 60; takes effect at the
+    // next connect(). Until set, no time-out.
+    void setTimeoutLength(short nSeconds);
+    short TimeoutLength() const;
+
+    // Always false: the outcome comes through the signals.
+    bool connect();
+    // Closes the connection; true when no socket is left open.
+    bool DisConnect();
+
+    // SMTP
+    void SayHELO(const QString &sUsername);
+    void SendPersonalizedMessage();
+    void SendGroupMessage();
+    void MessageFrom(const QString &sFromAddress);
+    void MessageTo(const udtAddressList &sToAddress);
+    void MessageToArray(const QList<udtAddressList> &sToAddresses);
+    // Sends the body and the closing dot. Throws VbError 40006 when the
+    // connection is gone.
+    void MessageBody(const QString &sMsg);
+    void SayRSET();
+    void SayQUIT();
+
+    // POP3
+    void GetHeader(int nMsg);
+    void GetMessage(int nMsg);
+    void DeleteMail(int nMessageID);
+    int MessageCount() const { return m_messageCount; }
+    // The size of message nMsg (an int), or an empty variant out of range.
+    QVariant MessageSize(int nMsg) const;
+    QString ReturnedMessage() const { return m_returnedMessage; }
+    QString ReturnedHeader() const { return m_returnedHeader; }
+
+    // The text waiting at the last arrival of data.
+    QString Data() const { return m_data; }
+    // The command sent last, line end included; a password shows as "****".
+    QString GetLastCmd() const { return m_lastCmd; }
+
+    QString username() const { return m_username; }
+    void setUsername(const QString &sName) { m_username = sName; }
+    QString password() const { return m_password; }
+    void setPassword(const QString &sPass) { m_password = sPass; }
+    QString HostName() const { return m_hostName; }
+    void setHostName(const QString &sHost) { m_hostName = sHost; }
+    QString Port() const { return m_port; }
+    void setPort(const QString &sPort) { m_port = sPort; }
+    int CommandSet() const { return m_commandSet; }
+    void setCommandSet(int nSet) { m_commandSet = nSet; }
+
+  signals:
+    void Timeout(const QString &sCmd);
+    void Connected();
+    void Disconnected();
+    void Failure(const QString &sFailedCommand, const QString &sFailDescription);
+    void error(short iNum, const QString &sDesc, const QString &sSrc);
+    void DataRecieved(const QString &sCmd, const QString &sResponse);
+    void NOOPResponse(bool bPositive);
+    void MAILADDRRejected(const QVariant &sFailDescription);
+    void State(int socketState);
+    void Ready();
+    void SENDFrom();
+    void SENDTo();
+    void SENDToArray();
+    void SENDBody();
+    void SENT(const udtAddressList &sAddr);
+    void SENTBlock(const QList<udtAddressList> &Block);
+    void Info(const QString &sCmd, const QString &sInfo);
+    void POPStatus(const QString &sLastCommand, int eCmdResponse, const QString &sDesc);
+
+  private:
+    struct MessageEntry
+    {
+        int number = 0;
+        int size = 0;
+    };
+
+    void bindTransport();
+    void sendCommand(const QString &line);
+    void transmitCommand(const QString &command);
+    void setLastCmd(const QString &command);
+    void onArrival();
+    void onTimerTick();
+    void onTransportError(short number, const QString &description, const QString &source);
+    QString commandKey() const;
+
+    // SMTP
+    void handleSmtpReply(const QString &reply);
+    void handleRecipientReply(bool accepted);
+    void raiseOutcome();
+    void refuseWholeMessage();
+
+    // POP3
+    void handlePopReply();
+    bool readMultiLine(enuPOPResponses pending);
+    QString takePopReply();
+    void raisePop(enuPOPResponses code, const QString &desc);
+    void afterList();
+    void readMessageCount(const QString &reply);
+    void readMessageList(const QString &reply);
+
+    QPointer<SocketTransport> m_transport;
+    bool m_timerBound = false;
+
+    int m_timeoutMilliseconds = 0;
+    QString m_lastCmd;
+    QString m_popReplyBuffer;
+    QString m_username;
+    QString m_password;
+    QString m_hostName;
+    QString m_port;
+    int m_messageCount = 0;
+    bool m_loginPending = false;
+    QString m_returnedHeader;
+    QString m_returnedMessage;
+    bool m_headerRequested = false;
+    bool m_messageRequested = false;
+    bool m_groupMode = false;
+    int m_commandSet = CS_SMTP;
+    udtAddressList m_singleRecipient;
+    QList<udtAddressList> m_recipientArray;
+    int m_lastRecipientIndex = 0;
+    int m_nextRecipientIndex = 0;
+    QList<MessageEntry> m_messageList{MessageEntry{}};
+    QString m_data;
+};

@@ -1,0 +1,175 @@
+#include "socket/sockettransport.h"
+
+#include "platform/vberror.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+// The Winsock control's error numbers and texts for what the socket reports.
+struct WinsockError
+{
+    short number;
+    const char *description;
+};
+
+WinsockError winsockError(QAbstractSocket::SocketError socketError)
+{
+    switch (socketError) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return {10061, "Connection is forcefully rejected"};
+    case QAbstractSocket::HostNotFoundError:
+        return {11001, "Authoritative answer: Host not found"};
+    case QAbstractSocket::SocketTimeoutError:
+        return {10060, "Connection timed out"};
+    case QAbstractSocket::NetworkError:
+        return {10051, "The network cannot be reached from this host at this time"};
+    case QAbstractSocket::AddressInUseError:
+        return {10048, "Address in use"};
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return {10049, "Address not available from the local machine"};
+    case QAbstractSocket::SocketAccessError:
+        return {10013, "Permission denied"};
+    default:
+        return {10053, "Connection is aborted due to timeout or other failure"};
+    }
+}
+
+constexpr int BadState = 40006;
+constexpr auto TransportName = "Winsock1";
+
+} // namespace
+
+SocketTransport *SocketTransport::shared()
+{
+    static SocketTransport *transport = nullptr;
+    auto *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    if (!transport) {
+        // Outlives every clsSocket, as the shared control did; goes with the application.
+        transport = new SocketTransport;
+        transport->setParent(app);
+        QObject::connect(transport, &QObject::destroyed, [] { transport = nullptr; });
+    }
+    return transport;
+}
+
+SocketTransport::SocketTransport()
+{
+    m_timer.setSingleShot(false);
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, this, &SocketTransport::onReadyRead);
+    QObject::connect(&m_socket, &QTcpSocket::errorOccurred, this, &SocketTransport::onError);
+    QObject::connect(&m_timer, &QTimer::timeout, this, &SocketTransport::tick);
+    // One command at a time, each awaited: nothing is gained by holding a
+    // short command back for more.
+    QObject::connect(&m_socket, &QTcpSocket::connected, this, [this] {
+        m_opened = true;
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    });
+}
+
+void SocketTransport::connectTo(const QString &host, quint16 port)
+{
+    close();
+    // Unbuffered: a write goes straight to the socket instead of through
+    // Qt's write buffer and notifier, which cost a turn of the loop per command.
+    m_socket.connectToHost(host, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+void SocketTransport::close()
+{
+    m_closingHere = true;
+    m_socket.abort();
+    m_closingHere = false;
+    m_waiting.clear();
+    m_outgoing.clear();
+    m_opened = false;
+    m_failed = false;
+}
+
+void SocketTransport::send(const QString &text)
+{
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        raiseError(BadState,
+                   QStringLiteral("Wrong protocol or connection state for the requested transaction or request"),
+                   QString::fromLatin1(TransportName));
+    m_outgoing += text.toLatin1();
+}
+
+void SocketTransport::flush()
+{
+    if (m_outgoing.isEmpty())
+        return;
+    m_socket.write(m_outgoing);
+    m_outgoing.clear();
+}
+
+int SocketTransport::state() const
+{
+    if (m_failed)
+        return 9;
+    switch (m_socket.state()) {
+    case QAbstractSocket::HostLookupState:
+        return 4;
+    case QAbstractSocket::ConnectingState:
+        return 6;
+    case QAbstractSocket::ConnectedState:
+        return 7;
+    case QAbstractSocket::BoundState:
+        return 1;
+    case QAbstractSocket::ListeningState:
+        return 2;
+    case QAbstractSocket::ClosingState:
+        return 8;
+    case QAbstractSocket::UnconnectedState:
+        break;
+    }
+    // Open once and not closed here: the peer closed it, and it stays
+    // "closing" until the local close, as Winsock reported it.
+    return m_opened ? 8 : 0;
+}
+
+QString SocketTransport::take()
+{
+    const QString text = peek();
+    m_waiting.clear();
+    return text;
+}
+
+void SocketTransport::setTimerInterval(int milliseconds)
+{
+    m_timer.setInterval(milliseconds);
+}
+
+void SocketTransport::startTimer()
+{
+    if (m_timer.interval() > 0)
+        m_timer.start();
+}
+
+void SocketTransport::onReadyRead()
+{
+    m_waiting += m_socket.readAll();
+    if (m_arrivalPosted)
+        return;
+    m_arrivalPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_arrivalPosted = false;
+            emit arrived();
+        },
+        Qt::QueuedConnection);
+}
+
+void SocketTransport::onError(QAbstractSocket::SocketError socketError)
+{
+    // A peer that closes is a state (closing), not an error, as it was for Winsock.
+    if (socketError == QAbstractSocket::RemoteHostClosedError || m_closingHere)
+        return;
+    m_failed = true;
+    const WinsockError e = winsockError(socketError);
+    emit failed(e.number, QString::fromLatin1(e.description), QString::fromLatin1(TransportName));
+}

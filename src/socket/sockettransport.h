@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+
+// The one TCP connection and the one reply timer that every clsSocket of the
+// process shares. Arriving bytes are gathered here and announced through a
+// queued call, so replies keep coming while a handler waits in a nested loop.
+class SocketTransport : public QObject
+{
+    Q_OBJECT
+
+  public:
+    // The process's transport, made on first use in the program's thread;
+    // nullptr when asked from another thread or before the application exists.
+    static SocketTransport *shared();
+
+    void connectTo(const QString &host, quint16 port);
+    void close();
+    // Raw text, one byte per character, held until flush(). Throws VbError
+    // 40006 unless connected.
+    void send(const QString &text);
+    // Hands everything sent so far to the network in one write: a command is
+    // complete and its reply awaited.
+    void flush();
+
+    // The connection state numbered as the Winsock control numbered it.
+    int state() const;
+    qintptr handle() const { return m_socket.socketDescriptor(); }
+
+    QString peek() const { return QString::fromLatin1(m_waiting); }
+    QString take();
+    qsizetype bytesWaiting() const { return m_waiting.size(); }
+
+    // The reply timer: an interval of 0 never fires.
+    void setTimerInterval(int milliseconds);
+    void startTimer();
+    void stopTimer() { m_timer.stop(); }
+
+  signals:
+    void arrived();
+    void failed(short number, const QString &description, const QString &source);
+    void tick();
+
+  private:
+    SocketTransport();
+
+    void onReadyRead();
+    void onError(QAbstractSocket::SocketError socketError);
+
+    QTcpSocket m_socket;
+    QTimer m_timer;
+    QByteArray m_waiting;
+    QByteArray m_outgoing;
+    bool m_arrivalPosted = false;
+    bool m_closingHere = false;
+    bool m_opened = false; // connected since the last local close
+    bool m_failed = false;
+};

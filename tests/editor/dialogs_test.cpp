@@ -1,0 +1,250 @@
+#include "editor/ctlquillpad.h"
+#include "editor/frmaddtable.h"
+#include "editor/frmselectimage.h"
+
+#include "quillpadtestutil.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTextDocument>
+#include <QTextTable>
+
+namespace {
+
+// The Add Table dialog lives as long as the library: each test puts back
+// the entries (and the colour dialog's last answer) it changed.
+class AddTableTest : public QuillpadTest
+{
+  protected:
+    frmAddTable &dialog = frmAddTable::instance();
+
+    void TearDown() override
+    {
+        PromptAnswer black;
+        black.colour = Qt::black;
+        ScriptedPrompts prompts;
+        prompts.answer(black).cancel();
+        dialog.cmdGetColor_Click();
+        dialog.cmdGetImage_Click();
+        const std::pair<QLineEdit *, const char *> initial[] = {
+            {dialog.txtRows, "3"},         {dialog.txtCols, "2"},
+            {dialog.txtBorderWidth, "0"},  {dialog.txtTableWidthpctg, "75"},
+            {dialog.txtCellSpacing, "10"}, {dialog.txtCellPadding, "10"},
+            {dialog.txtBorderColor, ""},   {dialog.txtColor, ""},
+            {dialog.txtImage, ""}};
+        for (const auto &[box, text] : initial)
+            box->setText(QLatin1String(text));
+    }
+
+    struct Result
+    {
+        bool ok = false;
+        int rows = 0, cols = 0;
+        QString table, cell = "unset";
+    };
+    Result confirm(int button = vbOK)
+    {
+        ScriptedPrompts prompts;
+        prompts.button(button);
+        Result r;
+        r.ok = dialog.AddHTMLTable(r.rows, r.cols, r.table, r.cell);
+        EXPECT_EQ(prompts.asked().first().text, "frmAddTable");
+        return r;
+    }
+};
+
+TEST_F(AddTableTest, InitialEntriesGiveTheStandardTable)
+{
+    const Result r = confirm();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.rows, 3);
+    EXPECT_EQ(r.cols, 2);
+    EXPECT_EQ(r.table, "border = \"0\" width = 75% cellspacing = \"10\" cellpadding = \"10\" ");
+    EXPECT_EQ(r.cell, QString());
+}
+
+TEST_F(AddTableTest, AttributeTextFollowsTheEntries)
+{
+    struct Case
+    {
+        QLineEdit *box;
+        const char *text;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {dialog.txtBorderWidth, "", "width = 75% cellspacing = \"10\" cellpadding = \"10\" "},
+        {dialog.txtTableWidthpctg, "100", "border = \"0\" width = 100% cellspacing = \"10\" cellpadding = \"10\" "},
+        {dialog.txtBorderColor, "255",
+         "border = \"0\" width = 75% cellspacing = \"10\" cellpadding = \"10\" bordercolor = \"#FF0000\" "},
+        {dialog.txtColor, "16711680",
+         "border = \"0\" width = 75% cellspacing = \"10\" cellpadding = \"10\" bgcolor = \"#0000FF\" "},
+        {dialog.txtImage, "/p/back.gif",
+         "border = \"0\" width = 75% cellspacing = \"10\" cellpadding = \"10\" background = \"/p/back.gif\" "},
+    };
+    for (const Case &c : cases) {
+        const QString before = c.box->text();
+        c.box->setText(QLatin1String(c.text));
+        EXPECT_EQ(dialog.tableAttributes(), QLatin1String(c.expected)) << c.text;
+        c.box->setText(before);
+    }
+}
+
+TEST_F(AddTableTest, RefusesQuietlyWhatIsNotANumberOrCancelled)
+{
+    dialog.txtRows->setText("three");
+    EXPECT_FALSE(confirm().ok);
+    dialog.txtRows->setText("3");
+    dialog.txtColor->setText("blue");
+    EXPECT_FALSE(confirm().ok);
+    dialog.txtColor->clear();
+    EXPECT_FALSE(confirm(vbCancel).ok);
+    EXPECT_TRUE(confirm().ok);
+}
+
+TEST_F(AddTableTest, KeepsItsEntriesForTheNextTime)
+{
+    dialog.txtRows->setText("5");
+    EXPECT_EQ(confirm().rows, 5);
+    EXPECT_EQ(frmAddTable::instance().txtRows->text(), "5");
+    EXPECT_EQ(confirm().rows, 5);
+}
+
+TEST_F(AddTableTest, ColourAndImageButtonsFillTheirBoxes)
+{
+    ScriptedPrompts prompts;
+    PromptAnswer green;
+    green.colour = QColor(0, 255, 0);
+    prompts.cancel().answer(green).cancel().file("/p/back.gif").cancel();
+    dialog.cmdGetColor_Click(); // cancelled the first time: black
+    EXPECT_EQ(dialog.txtColor->text(), "0");
+    EXPECT_TRUE(dialog.tableAttributes().contains("bgcolor = \"#000000\" "));
+    dialog.cmdBorderColor_Click();
+    EXPECT_EQ(dialog.txtBorderColor->text(), "65280");
+    dialog.cmdGetColor_Click(); // cancelled: the dialog's last colour
+    EXPECT_EQ(dialog.txtColor->text(), "65280");
+    dialog.cmdGetImage_Click();
+    EXPECT_EQ(dialog.txtImage->text(), "/p/back.gif");
+    EXPECT_EQ(prompts.asked()[3].filter, "Gifs and Jpegs|*.gif;*.jpg");
+    dialog.cmdGetImage_Click(); // cancelled: the last file
+    EXPECT_EQ(dialog.txtImage->text(), "/p/back.gif");
+}
+
+TEST_F(AddTableTest, TableButtonInsertsWhatTheDialogGives)
+{
+    pad->setMessageType(1);
+    load("<p>here</p>");
+    WindowDriver prompts;
+    prompts.drive([](QWidget *window) {
+        auto *table = qobject_cast<frmAddTable *>(window);
+        ASSERT_TRUE(table);
+        table->txtRows->setText("4");
+        table->txtBorderWidth->setText("2");
+        clickButton(table, "cmdOk");
+    });
+    prompts.drive([](QWidget *window) { clickButton(window, "cmdCancel"); });
+    pad->Toolbar1_ButtonClick(28);
+    QTextTable *table = editor()->textCursor().currentTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows(), 4);
+    EXPECT_EQ(table->columns(), 2);
+    EXPECT_EQ(table->format().border(), 2);
+    EXPECT_EQ(table->format().cellSpacing(), 10);
+    EXPECT_EQ(table->format().cellPadding(), 10);
+    EXPECT_EQ(table->format().width(), QTextLength(QTextLength::PercentageLength, 75));
+    const QString before = pad->HTML_Content();
+    pad->Toolbar1_ButtonClick(28); // cancelled
+    EXPECT_EQ(pad->HTML_Content(), before);
+}
+
+int imageCount(DHTMLEdit *editor)
+{
+    return int(editor->document()->toPlainText().count(QChar::ObjectReplacementCharacter));
+}
+
+class SelectImageTest : public QuillpadTest
+{
+  protected:
+    QString gif() { return writeGif(home, "pics/dot.gif"); }
+};
+
+TEST_F(SelectImageTest, OkChecksTheFileBeforeAskingForTheInsert)
+{
+    frmSelectImage dialog;
+    int asked = 0;
+    QObject::connect(&dialog, &frmSelectImage::InsertImage, [&asked](bool &bOk) {
+        ++asked;
+        bOk = true;
+    });
+    ScriptedPrompts prompts;
+    prompts.button(vbOK).button(vbOK);
+    dialog.cmdOk_Click();
+    dialog.txtImageFile->setText("/no/such.gif");
+    dialog.cmdOk_Click();
+    EXPECT_EQ(prompts.messages(),
+              (QStringList{"You must enter a value for the image file", "The file \"/no/such.gif\" does not exist."}));
+    EXPECT_EQ(prompts.asked()[1].style, vbOKOnly + vbExclamation);
+    EXPECT_EQ(asked, 0);
+    dialog.txtImageFile->setText(gif());
+    dialog.cmdOk_Click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(SelectImageTest, ReportsItsEntries)
+{
+    frmSelectImage dialog;
+    EXPECT_EQ(dialog.Alignment(), "bottom");
+    EXPECT_EQ(dialog.ComboAlign->count(), 5);
+    dialog.ComboAlign->setCurrentIndex(-1);
+    EXPECT_EQ(dialog.Alignment(), "bottom");
+    dialog.ComboAlign->setCurrentText("right");
+    EXPECT_EQ(dialog.Alignment(), "right");
+    ScriptedPrompts prompts;
+    prompts.file("/p/pic.jpg").cancel();
+    dialog.cmdBrowse_Click();
+    dialog.cmdBrowse_Click();
+    EXPECT_EQ(dialog.ImageName(), "/p/pic.jpg");
+    EXPECT_EQ(prompts.asked().first().filter, "Images (*.jpg;*.gif)|*.jpg;*.gif");
+}
+
+TEST_F(SelectImageTest, ImageButtonPastesTheChosenPicture)
+{
+    pad->setMessageType(1);
+    load("<p>ab</p>");
+    caretIn(editor(), "ab");
+    const QString path = gif();
+    WindowDriver prompts;
+    prompts.drive([path](QWidget *window) {
+        auto *dialog = qobject_cast<frmSelectImage *>(window);
+        ASSERT_TRUE(dialog);
+        dialog->txtImageFile->setText(path);
+        dialog->txtAltText->setText("Dot");
+        dialog->ComboAlign->setCurrentText("middle");
+        clickButton(dialog, "cmdOk");
+    });
+    prompts.drive([](QWidget *window) { clickButton(window, "cmdCancel"); });
+    pad->Toolbar1_ButtonClick(27);
+    EXPECT_TRUE(pad->HTML_Content().contains("<img src=\"" + path + "\"")) << pad->HTML_Content().toStdString();
+    EXPECT_EQ(pad->GetPlainText(), "ab"); // the picture has no text
+    EXPECT_EQ(imageCount(editor()), 1);
+    const QString before = pad->HTML_Content();
+    pad->Toolbar1_ButtonClick(27);
+    EXPECT_EQ(pad->HTML_Content(), before);
+}
+
+TEST_F(SelectImageTest, AScriptedAnswerNamesThePicture)
+{
+    pad->setMessageType(1);
+    load("<p>ab</p>");
+    caretIn(editor(), "ab");
+    ScriptedPrompts prompts;
+    prompts.text(gif()).text(home.file("none.gif")).button(vbOK);
+    pad->Toolbar1_ButtonClick(27);
+    EXPECT_EQ(imageCount(editor()), 1);
+    pad->Toolbar1_ButtonClick(27);
+    EXPECT_EQ(imageCount(editor()), 1);
+    EXPECT_EQ(prompts.messages(), QStringList{"The file \"" + home.file("none.gif") + "\" does not exist."});
+    EXPECT_EQ(prompts.asked().first().text, "frmSelectImage");
+}
+
+} // namespace

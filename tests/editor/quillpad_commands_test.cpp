@@ -1,0 +1,423 @@
+#include "editor/ctlquillpad.h"
+
+#include "quillpadtestutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+namespace {
+
+using EditingCommands = QuillpadTest;
+
+QTextCharFormat formatOf(DHTMLEdit *editor, const QString &text)
+{
+    QTextCursor found = editor->document()->find(text);
+    found.setPosition(found.selectionStart() + 1);
+    return found.charFormat();
+}
+
+// Each character command on a selection that is half formatted: mixed
+// first, then latched once applied, then plain once applied again.
+TEST_F(EditingCommands, CharacterCommandsToggleOverAMixedSelection)
+{
+    struct Case
+    {
+        int command;
+        const char *tag;
+        std::function<bool(const QTextCharFormat &)> has;
+    };
+    const Case cases[] = {
+        {DECMD_BOLD, "b", [](const QTextCharFormat &f) { return f.fontWeight() >= QFont::Bold; }},
+        {DECMD_ITALIC, "i", [](const QTextCharFormat &f) { return f.fontItalic(); }},
+        {DECMD_UNDERLINE, "u", [](const QTextCharFormat &f) { return f.fontUnderline(); }},
+    };
+    for (const Case &c : cases) {
+        load(QStringLiteral("<p>plain <%1>marked</%1> tail</p>").arg(c.tag));
+        caretIn(editor(), "marked");
+        EXPECT_EQ(editor()->QueryStatus(c.command), DECMDF_LATCHED) << c.tag;
+        caretIn(editor(), "plain");
+        EXPECT_EQ(editor()->QueryStatus(c.command), DECMDF_ENABLED) << c.tag;
+        selectText(editor(), "plain marked");
+        EXPECT_EQ(editor()->QueryStatus(c.command), DECMDF_NINCHED) << c.tag;
+        editor()->ExecCommand(c.command);
+        EXPECT_EQ(editor()->QueryStatus(c.command), DECMDF_LATCHED) << c.tag;
+        EXPECT_TRUE(c.has(formatOf(editor(), "plain"))) << c.tag;
+        EXPECT_FALSE(c.has(formatOf(editor(), "tail"))) << c.tag;
+        editor()->ExecCommand(c.command);
+        EXPECT_FALSE(c.has(formatOf(editor(), "marked"))) << c.tag;
+    }
+}
+
+TEST_F(EditingCommands, JustifyCommandsSetTheBlocksAlignment)
+{
+    const std::pair<int, Qt::Alignment> cases[] = {{DECMD_JUSTIFYCENTER, Qt::AlignHCenter},
+                                                   {DECMD_JUSTIFYRIGHT, Qt::AlignRight},
+                                                   {DECMD_JUSTIFYLEFT, Qt::AlignLeft}};
+    for (const auto &[command, alignment] : cases) {
+        load("<p>one</p><p align=center>two</p><p align=right>three</p>");
+        selectText(editor(), "one");
+        QTextCursor cursor = editor()->textCursor();
+        cursor.setPosition(editor()->document()->find("three").selectionEnd(), QTextCursor::KeepAnchor);
+        editor()->setTextCursor(cursor);
+        EXPECT_EQ(editor()->QueryStatus(command), DECMDF_NINCHED) << command;
+        editor()->ExecCommand(command);
+        EXPECT_EQ(editor()->QueryStatus(command), DECMDF_LATCHED) << command;
+        for (QTextBlock b = editor()->document()->begin(); b.isValid(); b = b.next())
+            EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, alignment) << b.text().toStdString();
+    }
+}
+
+TEST_F(EditingCommands, ListCommandsMakeAndUndoLists)
+{
+    const std::pair<int, QTextListFormat::Style> cases[] = {{DECMD_ORDERLIST, QTextListFormat::ListDecimal},
+                                                            {DECMD_UNORDERLIST, QTextListFormat::ListDisc}};
+    for (const auto &[command, style] : cases) {
+        load(command == DECMD_ORDERLIST ? "<ol><li>one</li></ol><p>two</p>" : "<ul><li>one</li></ul><p>two</p>");
+        editor()->selectAll();
+        EXPECT_EQ(editor()->QueryStatus(command), DECMDF_NINCHED);
+        editor()->ExecCommand(command);
+        EXPECT_EQ(editor()->QueryStatus(command), DECMDF_LATCHED);
+        const QTextBlock first = editor()->document()->begin();
+        ASSERT_TRUE(first.textList());
+        EXPECT_EQ(first.textList()->format().style(), style);
+        EXPECT_EQ(first.textList(), first.next().textList());
+        editor()->ExecCommand(command);
+        EXPECT_EQ(editor()->QueryStatus(command), DECMDF_ENABLED);
+        EXPECT_FALSE(editor()->document()->begin().textList());
+    }
+}
+
+TEST_F(EditingCommands, IndentAndOutdent)
+{
+    load("<p>text</p>");
+    caretIn(editor(), "text");
+    EXPECT_EQ(editor()->QueryStatus(DECMD_OUTDENT), DECMDF_DISABLED);
+    editor()->ExecCommand(DECMD_INDENT);
+    EXPECT_EQ(editor()->textCursor().blockFormat().indent(), 1);
+    EXPECT_EQ(editor()->QueryStatus(DECMD_OUTDENT), DECMDF_ENABLED);
+    editor()->ExecCommand(DECMD_OUTDENT);
+    EXPECT_EQ(editor()->textCursor().blockFormat().indent(), 0);
+    // Outdenting a list item takes it out of the list.
+    load("<ul><li>item</li></ul>");
+    caretIn(editor(), "item");
+    editor()->ExecCommand(DECMD_OUTDENT);
+    EXPECT_FALSE(editor()->textCursor().block().textList());
+}
+
+TEST_F(EditingCommands, FontSizesMapToHtmlSizes)
+{
+    load("<p><font size=2>small</font> <font size=7>huge</font></p>");
+    caretIn(editor(), "huge");
+    EXPECT_EQ(editor()->ExecCommand(DECMD_GETFONTSIZE).toInt(), 7);
+    EXPECT_EQ(formatOf(editor(), "huge").fontPointSize(), 36);
+    selectText(editor(), "small huge");
+    EXPECT_FALSE(editor()->ExecCommand(DECMD_GETFONTSIZE).isValid());
+    editor()->ExecCommand(DECMD_SETFONTSIZE, OLECMDEXECOPT_DODEFAULT, 6);
+    EXPECT_EQ(editor()->ExecCommand(DECMD_GETFONTSIZE).toInt(), 6);
+    EXPECT_EQ(formatOf(editor(), "small").fontPointSize(), 24);
+    load("<p>default</p>");
+    caretIn(editor(), "default");
+    EXPECT_EQ(editor()->ExecCommand(DECMD_GETFONTSIZE).toInt(), 3);
+}
+
+TEST_F(EditingCommands, ForeColourTakesAColourNumber)
+{
+    load("<p>paint</p>");
+    selectText(editor(), "paint");
+    editor()->ExecCommand(DECMD_SETFORECOLOR, OLECMDEXECOPT_DODEFAULT, 255);
+    EXPECT_EQ(formatOf(editor(), "paint").foreground().color(), QColor(255, 0, 0));
+}
+
+TEST_F(EditingCommands, BlockFormatsByName)
+{
+    load("<p>one</p><h2>two</h2>");
+    const QStringList names = editor()->ExecCommand(DECMD_GETBLOCKFMTNAMES).toStringList();
+    EXPECT_TRUE(names.contains("Normal"));
+    EXPECT_TRUE(names.contains("Heading 1"));
+    caretIn(editor(), "two");
+    EXPECT_EQ(editor()->ExecCommand(DECMD_GETBLOCKFMT).toString(), "Heading 2");
+    editor()->selectAll();
+    EXPECT_EQ(editor()->ExecCommand(DECMD_GETBLOCKFMT).toString(), QString());
+    editor()->ExecCommand(DECMD_SETBLOCKFMT, OLECMDEXECOPT_DODEFAULT, "Heading 1");
+    EXPECT_EQ(editor()->ExecCommand(DECMD_GETBLOCKFMT).toString(), "Heading 1");
+    EXPECT_EQ(pad->HTML_Content().count("<h1"), 2);
+    editor()->ExecCommand(DECMD_SETBLOCKFMT, OLECMDEXECOPT_DODEFAULT, "Normal");
+    EXPECT_EQ(editor()->ExecCommand(DECMD_GETBLOCKFMT).toString(), "Normal");
+    EXPECT_EQ(editor()->ExecCommand(DECMD_GETFONTSIZE).toInt(), 3);
+}
+
+TEST_F(EditingCommands, TableCommands)
+{
+    load("<p>before</p>");
+    caretIn(editor(), "before");
+    for (int command : {DECMD_INSERTROW, DECMD_INSERTCOL, DECMD_DELETEROWS, DECMD_DELETECOLS, DECMD_MERGECELLS})
+        EXPECT_EQ(editor()->QueryStatus(command), DECMDF_DISABLED) << command;
+    DEInsertTableParam param{2, 3, "border = \"1\" width = 50% cellspacing = \"4\" ", ""};
+    editor()->ExecCommand(DECMD_INSERTTABLE, OLECMDEXECOPT_PROMPTUSER, QVariant::fromValue(param));
+    QTextTable *table = editor()->textCursor().currentTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(table->format().border(), 1);
+    EXPECT_EQ(table->format().cellSpacing(), 4);
+    EXPECT_EQ(table->format().width(), QTextLength(QTextLength::PercentageLength, 50));
+    EXPECT_EQ(editor()->QueryStatus(DECMD_INSERTROW), DECMDF_ENABLED);
+    EXPECT_EQ(editor()->QueryStatus(DECMD_MERGECELLS), DECMDF_DISABLED);
+    editor()->ExecCommand(DECMD_INSERTROW);
+    editor()->ExecCommand(DECMD_INSERTCOL);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 4);
+    editor()->ExecCommand(DECMD_DELETECOLS);
+    editor()->setTextCursor(table->cellAt(1, 1).firstCursorPosition());
+    editor()->ExecCommand(DECMD_DELETEROWS);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 3);
+    QTextCursor cells = table->cellAt(0, 0).firstCursorPosition();
+    cells.setPosition(table->cellAt(0, 1).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    editor()->setTextCursor(cells);
+    EXPECT_EQ(editor()->QueryStatus(DECMD_MERGECELLS), DECMDF_ENABLED);
+    editor()->ExecCommand(DECMD_MERGECELLS);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+}
+
+TEST_F(EditingCommands, ClipboardUndoAndUnsupportedCommandsReportTheirStatus)
+{
+    load("<p>word</p>");
+    caretIn(editor(), "word");
+    EXPECT_EQ(editor()->QueryStatus(DECMD_CUT), DECMDF_DISABLED);
+    EXPECT_EQ(editor()->QueryStatus(DECMD_COPY), DECMDF_DISABLED);
+    EXPECT_EQ(editor()->QueryStatus(DECMD_UNDO), DECMDF_DISABLED);
+    EXPECT_EQ(editor()->QueryStatus(DECMD_SELECTALL), DECMDF_ENABLED);
+    EXPECT_EQ(editor()->QueryStatus(DECMD_BRING_TO_FRONT), DECMDF_DISABLED);
+    EXPECT_EQ(editor()->QueryStatus(DECMD_SEND_TO_BACK), DECMDF_DISABLED);
+    selectText(editor(), "word");
+    EXPECT_EQ(editor()->QueryStatus(DECMD_CUT), DECMDF_ENABLED);
+    editor()->ExecCommand(DECMD_DELETE);
+    EXPECT_EQ(pad->GetPlainText(), "");
+    EXPECT_EQ(editor()->QueryStatus(DECMD_UNDO), DECMDF_ENABLED);
+    editor()->ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(pad->GetPlainText(), "word");
+    EXPECT_EQ(editor()->QueryStatus(DECMD_REDO), DECMDF_ENABLED);
+    editor()->ExecCommand(DECMD_REDO);
+    EXPECT_EQ(pad->GetPlainText(), "");
+}
+
+TEST_F(EditingCommands, FontAndHyperlinkAskThroughTheSeam)
+{
+    load("<p>styled link</p>");
+    ScriptedPrompts prompts;
+    PromptAnswer font;
+    font.font = QFont("Serif", 18);
+    font.font.setItalic(true);
+    prompts.answer(font).text("https://example.com/").cancel();
+    selectText(editor(), "styled");
+    pad->Toolbar1_ButtonClick(8);
+    EXPECT_EQ(formatOf(editor(), "styled").fontPointSize(), 18);
+    EXPECT_TRUE(formatOf(editor(), "styled").fontItalic());
+    selectText(editor(), "link");
+    pad->Toolbar1_ButtonClick(26);
+    EXPECT_EQ(formatOf(editor(), "link").anchorHref(), "https://example.com/");
+    EXPECT_TRUE(pad->HTML_Content().contains("<a href=\"https://example.com/\""));
+    selectText(editor(), "styled");
+    pad->Toolbar1_ButtonClick(26); // cancelled: nothing changes
+    EXPECT_FALSE(formatOf(editor(), "styled").isAnchor());
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+using QuillpadToolbar = QuillpadTest;
+
+TEST_F(QuillpadToolbar, ButtonsFollowTheCaret)
+{
+    pad->setMessageType(1);
+    load("<p>plain <b>bold</b></p><ol><li>item</li></ol>");
+    caretIn(editor(), "bold");
+    EXPECT_TRUE(pad->toolbarButton(11)->isChecked());
+    EXPECT_TRUE(pad->toolbarButton(15)->isChecked());
+    caretIn(editor(), "plain");
+    EXPECT_FALSE(pad->toolbarButton(11)->isChecked());
+    EXPECT_FALSE(pad->toolbarButton(23)->isEnabled());
+    caretIn(editor(), "item");
+    EXPECT_TRUE(pad->toolbarButton(19)->isChecked());
+    EXPECT_FALSE(pad->toolbarButton(20)->isChecked());
+    EXPECT_TRUE(pad->toolbarButton(23)->isEnabled());
+}
+
+TEST_F(QuillpadToolbar, BoldRefusesWhereItCannotApply)
+{
+    pad->setMessageType(1);
+    load("<p>a<img src=\"" + writeGif(home, "Templates/dot.gif") + "\">b</p>");
+    selectRange(editor(), 1, 2);
+    EXPECT_FALSE(pad->toolbarButton(11)->isEnabled());
+    const QString before = pad->HTML_Content();
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    pad->Toolbar1_ButtonClick(11);
+    EXPECT_EQ(prompts.messages(), QStringList{"Current selection cannot be made bold"});
+    EXPECT_EQ(pad->HTML_Content(), before);
+}
+
+TEST_F(QuillpadToolbar, FontSizeListAppliesAndFollowsSizes)
+{
+    pad->setMessageType(1);
+    auto *sizes = pad->findChild<QComboBox *>("cmbFontSize");
+    auto *formats = pad->findChild<QComboBox *>("cmbParaFormat");
+    EXPECT_EQ(sizes->count(), 7);
+    EXPECT_EQ(sizes->itemText(6), "36");
+    EXPECT_EQ(formats->itemText(0), "Normal");
+    load("<p>one <font size=7>two</font> three</p>");
+    caretIn(editor(), "two");
+    EXPECT_EQ(sizes->currentText(), "36");
+    selectText(editor(), "one two");
+    EXPECT_EQ(sizes->currentIndex(), -1);
+    // Chosen from the dropped list: applied to the selection.
+    sizes->showPopup();
+    sizes->hidePopup();
+    sizes->setCurrentIndex(5);
+    EXPECT_EQ(formatOf(editor(), "one").fontPointSize(), 24);
+    EXPECT_EQ(editor()->ExecCommand(DECMD_GETFONTSIZE).toInt(), 6);
+    // Set by the caret alone: nothing applied.
+    caretIn(editor(), "three");
+    EXPECT_EQ(sizes->currentText(), "12");
+    EXPECT_EQ(formatOf(editor(), "three").fontPointSize(), 0);
+}
+
+TEST_F(QuillpadToolbar, ADroppedListLeftUnchosenAppliesAtTheNextSizeChange)
+{
+    pad->setMessageType(1);
+    load("<p>one <font size=7>two</font></p>");
+    auto *sizes = pad->findChild<QComboBox *>("cmbFontSize");
+    selectText(editor(), "one");
+    sizes->showPopup();
+    sizes->hidePopup();
+    selectText(editor(), "two"); // the list moves to "36" and applies it
+    EXPECT_EQ(sizes->currentText(), "36");
+    selectText(editor(), "one");
+    EXPECT_EQ(sizes->currentText(), "12"); // the flag was used up
+}
+
+TEST_F(QuillpadToolbar, ParagraphListAppliesTheChosenFormat)
+{
+    pad->setMessageType(1);
+    load("<p>title</p>");
+    auto *formats = pad->findChild<QComboBox *>("cmbParaFormat");
+    caretIn(editor(), "title");
+    EXPECT_EQ(formats->currentText(), "Normal");
+    formats->showPopup();
+    formats->hidePopup();
+    formats->setCurrentIndex(formats->findText("Heading 2"));
+    EXPECT_EQ(editor()->ExecCommand(DECMD_GETBLOCKFMT).toString(), "Heading 2");
+    EXPECT_TRUE(pad->HTML_Content().contains("<h2"));
+}
+
+TEST_F(QuillpadToolbar, ListsAreFilledOnce)
+{
+    pad->setMessageType(1);
+    load("<p><font size=6>big</font></p>");
+    caretIn(editor(), "big");
+    auto *sizes = pad->findChild<QComboBox *>("cmbFontSize");
+    ASSERT_EQ(sizes->currentText(), "24");
+    emit editor()->DocumentComplete();
+    EXPECT_EQ(sizes->currentText(), "24");
+    EXPECT_EQ(sizes->count(), 7);
+}
+
+TEST_F(QuillpadToolbar, ContextMenuGreysDisabledItems)
+{
+    load("<p>text</p>");
+    caretIn(editor(), "text");
+    QApplication::clipboard()->clear();
+    emit editor()->ShowContextMenu();
+    std::unique_ptr<QMenu> menu(editor()->createItemMenu(nullptr));
+    QStringList enabled, greyed;
+    int separators = 0;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            ++separators;
+        else
+            (a->isEnabled() ? enabled : greyed).append(a->text());
+    }
+    EXPECT_EQ(separators, 6);
+    EXPECT_EQ(enabled, QStringList{"Select All"});
+    EXPECT_EQ(greyed.size(), 13);
+    selectText(editor(), "text");
+    emit editor()->ShowContextMenu();
+    menu.reset(editor()->createItemMenu(nullptr));
+    QStringList nowEnabled;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator() && a->isEnabled())
+            nowEnabled.append(a->text());
+    EXPECT_EQ(nowEnabled, (QStringList{"Cut", "Copy", "Delete", "Select All"}));
+    // Choosing an item runs its action.
+    for (QAction *a : menu->actions())
+        if (a->text() == "Delete")
+            a->trigger();
+    EXPECT_EQ(pad->GetPlainText(), "");
+}
+
+TEST_F(QuillpadToolbar, ContextCopyNeedsSelectedTextOrAnElement)
+{
+    load("<p>words<img src=\"" + writeGif(home, "Templates/dot.gif") + "\"></p>");
+    QApplication::clipboard()->setText("before");
+    caretIn(editor(), "words");
+    emit editor()->ContextMenuAction(15);
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    selectRange(editor(), 5, 6);
+    ASSERT_EQ(editor()->selectionType(), "Control");
+    emit editor()->ContextMenuAction(15);
+    EXPECT_NE(QApplication::clipboard()->text(), "before");
+}
+
+TEST_F(QuillpadToolbar, ColourButtons)
+{
+    pad->setMessageType(1);
+    load("<p>ink</p>");
+    const QString before = pad->HTML_Content();
+    ScriptedPrompts prompts;
+    prompts.cancel().cancel();
+    pad->Toolbar1_ButtonClick(5);
+    pad->Toolbar1_ButtonClick(6);
+    EXPECT_EQ(pad->HTML_Content(), before);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    PromptAnswer green;
+    green.colour = QColor(0, 128, 0);
+    selectText(editor(), "ink");
+    prompts.answer(green).answer(green);
+    pad->Toolbar1_ButtonClick(5);
+    EXPECT_EQ(formatOf(editor(), "ink").foreground().color(), QColor(0, 128, 0));
+    pad->Toolbar1_ButtonClick(6);
+    settle();
+    EXPECT_TRUE(pad->HTML_Content().contains("<body bgcolor=\"#008000\">"));
+}
+
+TEST_F(QuillpadToolbar, HorizontalRuleGoesBeforeTheSelection)
+{
+    pad->setMessageType(1);
+    load("<p>above below</p>");
+    selectText(editor(), "below");
+    pad->Toolbar1_ButtonClick(25);
+    EXPECT_TRUE(pad->HTML_Content().contains("<hr")) << pad->HTML_Content().toStdString();
+    EXPECT_TRUE(pad->GetPlainText().contains("below"));
+}
+
+TEST_F(QuillpadToolbar, BrowseModeFlipsTheEditingLook)
+{
+    pad->setMessageType(1);
+    load("<p>text</p>");
+    pad->Toolbar1_ButtonClick(30);
+    EXPECT_TRUE(editor()->isReadOnly());
+    caretIn(editor(), "text");
+    EXPECT_EQ(editor()->QueryStatus(DECMD_BOLD), DECMDF_DISABLED);
+    pad->Toolbar1_ButtonClick(30);
+    EXPECT_FALSE(editor()->isReadOnly());
+    EXPECT_TRUE(editor()->ShowDetails() && editor()->ShowBorders());
+}
+
+} // namespace

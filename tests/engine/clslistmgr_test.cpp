@@ -1,0 +1,281 @@
+#include "engine/clslistmgr.h"
+#include "engine/enginehost.h"
+
+#include "common/programfolders.h"
+#include "platform/db/database.h"
+#include "platform/vberror.h"
+#include "support/mailingfixture.h"
+#include "support/scriptedprompts.h"
+#include "support/testhome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace MailingFixture;
+
+QString addressOf(int i)
+{
+    return QStringLiteral("user%1@example.com").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+// 25 addresses, inserted out of order; the even ones below 24 are marked
+// "SentSep30" (12 rows), row 3 carries another mark, row 5 an empty one.
+QVector<ListRow> twentyFiveRows()
+{
+    QVector<ListRow> rows;
+    for (int i = 24; i >= 0; --i) {
+        ListRow row{{"EAddress", addressOf(i)},
+                    {"FirstName", QStringLiteral("First%1").arg(i)},
+                    {"LastName", QStringLiteral("Last%1").arg(i)},
+                    {"City", i % 3 == 0 ? "Oslo" : "Bergen"}};
+        if (i % 2 == 0 && i < 24)
+            row.insert("Sent", "SentSep30");
+        else if (i == 3)
+            row.insert("Sent", "SentAug1");
+        else if (i == 5)
+            row.insert("Sent", "");
+        rows.append(row);
+    }
+    return rows;
+}
+
+class ListMgrTest : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        setEngineHost(unattendedSenderHost(1, 0, 0));
+        makeSystemDatabase();
+        addList("Customers", "customers.mdb", twentyFiveRows(), {"City"});
+        addMessage("Spring", {{"Subject", "Hello <<FirstName>>"}, {"MessageText", "Text"}, {"SendType", 2}});
+        addProfile("All", {{"bSendFiltered", false}});
+        addProfile("Oslo", {{"bSendFiltered", true}, {"SQLFilter", "WHERE (([AddressList].[City] = \"Oslo\"))"}});
+        addProfile("OsloOrBergen",
+                   {{"bSendFiltered", true},
+                    {"SQLFilter", "WHERE [AddressList].[City] = \"Oslo\" OR [AddressList].[City] = \"Bergen\""}});
+        addProfile("NoFilterText", {{"bSendFiltered", true}, {"SQLFilter", ""}});
+        addProfile("Nobody", {{"bSendFiltered", true}, {"SQLFilter", "WHERE [City] = \"Tromsø\""}});
+        addProfile("Broken", {{"bSendFiltered", true}, {"SQLFilter", "WHERE [NoSuchColumn] = 1 AND ("}});
+        addProfile("Writer", {{"bSendFiltered", true}, {"SQLFilter", "WHERE 1; DELETE FROM AddressList"}});
+        mgr.setAddrListName("Customers");
+        mgr.setMsgName("Spring");
+    }
+
+    QStringList walk()
+    {
+        QStringList seen;
+        for (QString a = mgr.GetFirstAddr(); a != kEndOfList; a = mgr.GetNextAddr())
+            seen.append(a);
+        return seen;
+    }
+
+    clsListMgr mgr;
+};
+
+QStringList addresses(std::initializer_list<int> numbers)
+{
+    QStringList list;
+    for (const int i : numbers)
+        list.append(addressOf(i));
+    return list;
+}
+
+QStringList addressRange(int from, int to)
+{
+    QStringList list;
+    for (int i = from; i <= to; ++i)
+        list.append(addressOf(i));
+    return list;
+}
+
+struct SelectionCase
+{
+    const char *name;
+    const char *profile;
+    ListSelectionOptions options;
+    QStringList expected;
+};
+
+class SelectionCases : public ListMgrTest, public ::testing::WithParamInterface<SelectionCase>
+{
+};
+
+TEST_P(SelectionCases, SelectsTheRightRecipientsInAddressOrder)
+{
+    const SelectionCase &c = GetParam();
+    mgr.setMailOptionsName(c.profile);
+    mgr.setSelectionOptions(c.options);
+    ScriptedPrompts prompts;
+    ASSERT_TRUE(mgr.InitMailingDBSupport());
+    EXPECT_EQ(walk(), c.expected);
+    EXPECT_EQ(mgr.GetNextAddr(), kEndOfList);
+    mgr.EndMailingDBSupport();
+}
+
+const ListSelectionOptions kAll{};
+const ListSelectionOptions kFirst10{true, false, 10, "SentSep30", "SentOct10"};
+const ListSelectionOptions kNotYetOnly{false, true, 10, "SentSep30", "SentOct10"};
+const ListSelectionOptions kNotYetFirst10{true, true, 10, "SentSep30", "SentOct10"};
+const ListSelectionOptions kNotYetFirst3{true, true, 3, "sentsep30", "SentOct10"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectionCases,
+    ::testing::Values(
+        SelectionCase{"All", "All", kAll, addressRange(0, 24)},
+        SelectionCase{"FirstN", "All", kFirst10, addressRange(0, 9)},
+        SelectionCase{"NotYetMarkedNeedsTheLimit", "All", kNotYetOnly, addressRange(0, 24)},
+        // Null, empty and other marks count as not yet sent.
+        SelectionCase{"NotYetMarkedFirstN", "All", kNotYetFirst10, addresses({1, 3, 5, 7, 9, 11, 13, 15, 17, 19})},
+        SelectionCase{"Filtered", "Oslo", kAll, addresses({0, 3, 6, 9, 12, 15, 18, 21, 24})},
+        SelectionCase{"FilteredFirstN", "Oslo", ListSelectionOptions{true, false, 4, "", ""}, addresses({0, 3, 6, 9})},
+        // The mark compares without regard to case, as Jet compared text.
+        SelectionCase{"FilteredNotYetMarkedFirstN", "Oslo", kNotYetFirst3, addresses({3, 9, 15})},
+        // The criterion's OR cannot bring back marked addresses.
+        SelectionCase{"CriterionWithOr", "OsloOrBergen", kNotYetFirst10,
+                      addresses({1, 3, 5, 7, 9, 11, 13, 15, 17, 19})},
+        SelectionCase{"FilterOnButEmpty", "NoFilterText", kFirst10, addressRange(0, 9)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ListMgrTest, FilterMatchingNothingOrRejectedSendsNothing)
+{
+    for (const char *profile : {"Nobody", "Broken", "Writer"}) {
+        mgr.setMailOptionsName(profile);
+        ScriptedPrompts prompts;
+        prompts.button(vbOK);
+        EXPECT_FALSE(mgr.InitMailingDBSupport()) << profile;
+        ASSERT_EQ(prompts.asked().size(), 1) << profile;
+        EXPECT_EQ(prompts.asked().at(0).title, "No Messages Sent");
+        EXPECT_TRUE(prompts.asked().at(0).text.startsWith("No messages were sent because there were no addresses"));
+        mgr.EndMailingDBSupport();
+    }
+    Database list = Database::open(ListFolder() + "customers.mdb");
+    EXPECT_EQ(list.scalar("SELECT COUNT(*) FROM AddressList").toInt(), 25) << "a criterion can only select";
+}
+
+TEST_F(ListMgrTest, UnknownProfileIsReportedThenAllAreSelected)
+{
+    mgr.setMailOptionsName("No such options");
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    ASSERT_TRUE(mgr.InitMailingDBSupport());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().at(0).startsWith("In Open List Filtered, Error: 3021  "));
+    EXPECT_EQ(walk().size(), 25);
+}
+
+TEST_F(ListMgrTest, MissingListFileIsNamed)
+{
+    QFile::remove(ListFolder() + "customers.mdb");
+    mgr.setMailOptionsName("All");
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    EXPECT_FALSE(mgr.InitMailingDBSupport());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().at(0), "Cannot find " + ListFolder() +
+                                            "customers.mdb\nPlease check that the file exists, or choose another list");
+}
+
+TEST_F(ListMgrTest, EmptyListIsRefused)
+{
+    addList("Empty", "empty.mdb", {});
+    mgr.setAddrListName("Empty");
+    mgr.setMailOptionsName("All");
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    EXPECT_FALSE(mgr.InitMailingDBSupport());
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked().at(0).title, "No Addresses in List") << prompts.messages().join("|").toStdString();
+}
+
+TEST_F(ListMgrTest, MarksAreCommittedAtOnceAndTheCallersTextIsTrimmed)
+{
+    mgr.setMailOptionsName("All");
+    mgr.setSelectionOptions(kNotYetFirst10);
+    ASSERT_TRUE(mgr.InitMailingDBSupport());
+    ASSERT_EQ(mgr.GetFirstAddr(), addressOf(1));
+    QString accepted = "  <" + addressOf(1).toUpper() + ">  ";
+    mgr.UpdateSuccessfulSentFlag(accepted);
+    EXPECT_EQ(accepted, "<" + addressOf(1).toUpper() + ">");
+
+    // Another connection (another sender) sees the mark while the mailing is still open.
+    Database other = Database::open(ListFolder() + "customers.mdb");
+    EXPECT_EQ(other.scalar("SELECT Sent FROM AddressList WHERE EAddress = ?", {addressOf(1)}).toString(), "SentOct10");
+    // Marked rows stay in the selection of this mailing.
+    EXPECT_EQ(mgr.GetNextAddr(), addressOf(3));
+    mgr.EndMailingDBSupport();
+}
+
+TEST_F(ListMgrTest, CurrentRecipientRowAndPersonalName)
+{
+    mgr.setMailOptionsName("All");
+    ASSERT_TRUE(mgr.InitMailingDBSupport());
+    mgr.GetFirstAddr();
+    mgr.GetNextAddr();
+    const FieldRecord row = mgr.currentRecipient();
+    EXPECT_EQ(GetFieldText(row, "EAddress"), addressOf(1));
+    EXPECT_EQ(GetFieldText(row, "city"), "Bergen");
+    GreetingSettings names;
+    names.firstNameField = "FirstName";
+    names.lastNameField = "LastName";
+    EXPECT_EQ(mgr.GetPersonalName(names), "First1 Last1");
+    EXPECT_TRUE(mgr.listColumns().contains("City"));
+    EXPECT_EQ(mgr.ListDb(), ListFolder() + "customers.mdb");
+}
+
+TEST_F(ListMgrTest, MessageRowReaders)
+{
+    insertRow("Message", {{"MessageName", "Bare"},
+                          {"From", "x"},
+                          {"HTMLText", "<p>"},
+                          {"XPlenvox", "x"},
+                          {"SendType", QVariant()},
+                          {"GroupAddress", "Members"},
+                          {"AddressType", 1},
+                          {"Attachments", "  /a.pdf;/b.pdf  "}});
+    mgr.setMsgName("Bare");
+    mgr.setMailOptionsName("All");
+    ASSERT_TRUE(mgr.InitMailingDBSupport());
+    EXPECT_EQ(mgr.getMessageType(), 0);
+    EXPECT_EQ(mgr.GetGroupToAddress(), "Members");
+    EXPECT_TRUE(mgr.CheckIfPersonalizedToAddress());
+    EXPECT_EQ(mgr.GetAttachmentsString(), "/a.pdf;/b.pdf");
+    EXPECT_EQ(mgr.GetSubject(), "");
+}
+
+TEST_F(ListMgrTest, MissingMessageIsReportedAndItsReadersFail)
+{
+    mgr.setMsgName("Gone");
+    mgr.setMailOptionsName("All");
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    EXPECT_TRUE(mgr.InitMailingDBSupport());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().at(0),
+              "Plenvox was unable to find the Message Gone  Please recreate your mailing and try again.");
+    EXPECT_THROW(mgr.GetSubject(), VbError);
+}
+
+TEST_F(ListMgrTest, EmptySelectionAtTheWalkShowsTheHostsNotice)
+{
+    int shown = 0;
+    EngineHost host = unattendedSenderHost(1, 0, 0);
+    host.showNoAddresses = [&] { ++shown; };
+    setEngineHost(host);
+    EXPECT_EQ(mgr.GetFirstAddr(), kEndOfList);
+    EXPECT_EQ(shown, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HomeTest, MainProgramRaisesAMissingSystemDatabaseToItsCaller)
+{
+    setEngineHost(mainProgramHost());
+    clsListMgr mgr;
+    mgr.setAddrListName("Customers");
+    EXPECT_THROW(mgr.InitMailingDBSupport(), VbError);
+}
+
+} // namespace

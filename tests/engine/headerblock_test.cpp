@@ -1,0 +1,63 @@
+#include "engine/headerblock.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DateHeader, ZoneInHoursAndMinutes)
+{
+    const struct
+    {
+        int seconds;
+        const char *zone;
+    } cases[] = {{0, "+0000"},     {3600, "+0100"},   {36000, "+1000"}, {39600, "+1100"},  {-18000, "-0500"},
+                 {19800, "+0530"}, {-12600, "-0330"}, {20700, "+0545"}, {-43200, "-1200"}, {50400, "+1400"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ZoneText(c.seconds), QString(c.zone)) << c.seconds;
+}
+
+TEST(DateHeader, EnglishNamesWhateverTheLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QDateTime t(QDate(2026, 3, 1), QTime(7, 5, 9), QTimeZone(19800));
+    EXPECT_EQ(DateStampText(t), "Sun, 01 Mar 2026  07:05:09 +0530");
+    EXPECT_EQ(StartDateText(t), "Mar 01 2026  07:05 AM");
+    const QDateTime evening(QDate(2026, 12, 12), QTime(22, 40, 0), QTimeZone(-18000));
+    EXPECT_EQ(DateStampText(evening), "Sat, 12 Dec 2026  22:40:00 -0500");
+    EXPECT_EQ(StartDateText(evening), "Dec 12 2026  10:40 PM");
+    QLocale::setDefault(before);
+}
+
+TEST(HeaderBlock, LinesInOrder)
+{
+    EXPECT_EQ(BuildHeaderBlock("X-Mailer: Quorvex Dispatra Version 1.2.3", "news@example.com", "News", "DATE"),
+              "X-Mailer: Quorvex Dispatra Version 1.2.3\r\nX-Sender: news@example.com\r\nDate: DATE\r\n"
+              "From: \"News\" <news@example.com>\r\n");
+    // A blank display name gives the bare address; the X-Sender keeps the blanks as given.
+    EXPECT_EQ(BuildHeaderBlock("X-Mailer: M", " news@example.com ", "   ", "D"),
+              "X-Mailer: M\r\nX-Sender:  news@example.com \r\nDate: D\r\nFrom: < news@example.com >\r\n");
+}
+
+TEST(HeaderBlock, TypedTextNeverBreaksAHeaderLine)
+{
+    EXPECT_EQ(BuildHeaderBlock("X-Mailer: M", "a@b.c", "Bad\r\nBcc: x@y.z \"q\"", "D"),
+              "X-Mailer: M\r\nX-Sender: a@b.c\r\nDate: D\r\nFrom: \"Bad Bcc: x@y.z \\\"q\\\"\" <a@b.c>\r\n");
+    EXPECT_EQ(PersonalToLine("Ann \"A\" Lee", "ann@x.org"), "To: \"Ann \\\"A\\\" Lee\" <ann@x.org>\r\n");
+    EXPECT_EQ(GroupToLine("Members"), "To: \"Members \"\r\n");
+    EXPECT_EQ(GroupToLine(""), "To: \" \"\r\n");
+    EXPECT_EQ(BuildSubjectBlock("Hi\r\nthere", "", "", ""), "Subject: Hi there\r\n");
+}
+
+TEST(SubjectBlock, OptionalLinesAndUrlScheme)
+{
+    EXPECT_EQ(BuildSubjectBlock(" Spring sale ", " reply@x.org ", "err@x.org", "www.x.org"),
+              "Subject: Spring sale\r\nReply-To: reply@x.org\r\nErrors-To: err@x.org\r\nX-URL: http://www.x.org\r\n");
+    EXPECT_EQ(BuildSubjectBlock("", "   ", "", "HTTP://WWW.X.ORG"), "Subject: \r\nX-URL: HTTP://WWW.X.ORG\r\n");
+    EXPECT_EQ(XUrlValue("https://x.org"), "http://https://x.org");
+}
+
+} // namespace

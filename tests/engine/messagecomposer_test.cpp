@@ -1,0 +1,308 @@
+#include "engine/enginehost.h"
+#include "engine/messagecomposer.h"
+
+#include "support/mimeparse.h"
+#include "support/scriptedprompts.h"
+#include "support/testhome.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kColumns{"EAddress", "FirstName", "LastName", "Title", "Sent", "City"};
+
+FieldRecord recipient(const QString &address, const QString &first, const QString &last, const QString &city = "Oslo")
+{
+    FieldRecord r;
+    r.append("EAddress", address);
+    r.append("FirstName", first);
+    r.append("LastName", last);
+    r.append("Title", QVariant());
+    r.append("Sent", QVariant());
+    r.append("City", city);
+    return r;
+}
+
+GreetingSettings personalGreeting()
+{
+    GreetingSettings g;
+    g.greetingManagerOn = true;
+    g.firstNameField = "FirstName";
+    g.lastNameField = "LastName";
+    g.missingFNameOption = g.missingLNameOption = true;
+    g.salutation = "Dear";
+    g.punctuation = ",";
+    g.greetingType = 1;
+    g.addressType = 1;
+    g.htmlGreeting = "<html><body>{Prefix}{Salutation}</body></html>";
+    return g;
+}
+
+QJsonObject leaf(const QJsonObject &node, std::initializer_list<int> path)
+{
+    QJsonObject at = node;
+    for (const int i : path)
+        at = at["parts"].toArray().at(i).toObject();
+    return at;
+}
+
+QString header(const QJsonObject &parsed, const char *name)
+{
+    return parsed["headers"].toObject()[name].toArray().at(0).toString();
+}
+
+class ComposerTest : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        setEngineHost(unattendedSenderHost(2, 1, 0));
+        image = QByteArray(20 * 1024, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char((i * 7919) % 251);
+        home.write("Attach/logo.gif", image);
+        home.write("Attach/price list.pdf", "%PDF-1.4 price list\n");
+        settings.WordWrapSize = 40;
+    }
+
+    MessageContent content(int sendType)
+    {
+        MessageContent c;
+        c.subject = "News for <<FirstName>>";
+        c.fromName = "Shop News";
+        c.plainText = "Hello from <<City>>.\nWe have a long line of text here that the wrap must break somewhere.";
+        c.html = "<html><body bgcolor=\"#ffffff\"><p>Hi &lt;&lt;FirstName&gt;&gt;</p><img src=\"" +
+                 home.file("Attach/logo.gif") + "\"></body></html>";
+        c.attachments = home.file("Attach/price list.pdf") + ";;" + home.file("Attach/missing.doc");
+        c.sendType = sendType;
+        c.addressType = 1;
+        c.greetingType = 1;
+        c.greeting = personalGreeting();
+        return c;
+    }
+
+    MessageComposer prepared(const MessageContent &c)
+    {
+        MessageComposer composer;
+        const MailingAddresses addresses{"news@shop.example", "", "reply@shop.example", "www.shop.example"};
+        EXPECT_EQ(composer.prepare(addresses, c, kColumns, settings,
+                                   QDateTime(QDate(2026, 12, 12), QTime(13, 45, 1), QTimeZone(3600))),
+                  MessageComposer::Start::Ready);
+        return composer;
+    }
+
+    // A plain-text message without attachments, greeting or personal To line.
+    MessageContent plainContent(const QString &subject, const QString &text)
+    {
+        MessageContent c = content(0);
+        c.subject = subject;
+        c.plainText = text;
+        c.attachments.clear();
+        c.addressType = 0;
+        c.greetingType = 0;
+        c.greeting.greetingType = 0;
+        return c;
+    }
+
+    QJsonObject parse(const QString &message)
+    {
+        EXPECT_TRUE(std::all_of(message.cbegin(), message.cend(), [](QChar ch) { return ch.unicode() < 0x80; }));
+        const QJsonObject parsed = parseWithPythonEmail(message.toLatin1());
+        EXPECT_TRUE(parsed["defects"].toArray().isEmpty())
+            << QJsonDocument(parsed["defects"].toArray()).toJson().toStdString();
+        return parsed;
+    }
+
+    QByteArray image;
+    SendSettings settings;
+};
+
+TEST_F(ComposerTest, PersonalisedHtmlWithTextImageAndAttachment)
+{
+    MessageComposer composer = prepared(content(2));
+    ASSERT_TRUE(composer.personalizedMode());
+    const QJsonObject parsed = parse(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"));
+    const QJsonObject body = parsed["body"].toObject();
+
+    EXPECT_EQ(header(parsed, "Subject"), "News for Ann");
+    EXPECT_EQ(header(parsed, "To"), "Ann Lee <ann@x.org>");
+    EXPECT_EQ(header(parsed, "From"), "Shop News <news@shop.example>");
+    EXPECT_EQ(header(parsed, "Date"), "Sat, 12 Dec 2026 13:45:01 +0100");
+    EXPECT_EQ(header(parsed, "X-Mailer"), "Quorvex Dispatra Version 2.1.0");
+    EXPECT_EQ(header(parsed, "Reply-To"), "reply@shop.example");
+    EXPECT_EQ(header(parsed, "X-URL"), "http://www.shop.example");
+
+    EXPECT_EQ(body["type"], "multipart/mixed");
+    EXPECT_EQ(leaf(body, {0})["type"], "multipart/alternative");
+    const QJsonObject plain = leaf(body, {0, 0});
+    EXPECT_EQ(plain["type"], "text/plain");
+    EXPECT_TRUE(plain["text"].toString().startsWith("Dear Ann Lee,\nHello from Oslo.\n"))
+        << plain["text"].toString().toStdString();
+    for (const QString &line : plain["text"].toString().split('\n'))
+        EXPECT_LE(line.size(), 40);
+
+    EXPECT_EQ(leaf(body, {0, 1})["type"], "multipart/related");
+    const QString html = leaf(body, {0, 1, 0})["text"].toString();
+    EXPECT_TRUE(html.contains("<body bgcolor=\"#ffffff\">Dear Ann Lee,\n<p>Hi Ann</p>")) << html.toStdString();
+    const QJsonObject img = leaf(body, {0, 1, 1});
+    EXPECT_EQ(img["type"], "image/gif");
+    EXPECT_EQ(QByteArray::fromBase64(img["bytes"].toString().toLatin1()), image);
+    const QString cid = img["cid"].toString();
+    ASSERT_TRUE(cid.startsWith('<') && cid.endsWith('>'));
+    EXPECT_EQ(cid, "<qvx0news@shop.example6497657>");
+    EXPECT_TRUE(html.contains("src=cid:" + cid.mid(1, cid.size() - 2) + ">"));
+
+    const QJsonArray top = body["parts"].toArray();
+    ASSERT_EQ(top.size(), 2) << "the missing attachment and the empty entry give no part";
+    const QJsonObject attachment = top.at(1).toObject();
+    EXPECT_EQ(attachment["type"], "application/pdf");
+    EXPECT_EQ(attachment["filename"], "price list.pdf");
+    EXPECT_EQ(QByteArray::fromBase64(attachment["bytes"].toString().toLatin1()), "%PDF-1.4 price list\n");
+}
+
+TEST_F(ComposerTest, EachRecipientGetsOwnNamesFromOnePreparation)
+{
+    MessageComposer composer = prepared(content(0));
+    const QJsonObject first = parse(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"));
+    const QJsonObject second =
+        parse(composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg", "Bergen"), "Bo Berg"));
+    EXPECT_EQ(header(first, "To"), "Ann Lee <ann@x.org>");
+    EXPECT_EQ(header(second, "To"), "Bo Berg <bo@y.org>");
+    EXPECT_EQ(header(second, "Subject"), "News for Bo");
+    const QJsonObject body = second["body"].toObject();
+    EXPECT_EQ(body["type"], "multipart/mixed");
+    EXPECT_EQ(leaf(body, {0})["type"], "text/plain");
+    EXPECT_TRUE(leaf(body, {0})["text"].toString().startsWith("Dear Bo Berg,\nHello from Bergen.\n"));
+    EXPECT_EQ(leaf(body, {1})["filename"], "price list.pdf");
+}
+
+TEST_F(ComposerTest, GroupHtmlMessageWithImage)
+{
+    MessageContent c = content(1);
+    c.subject = "Weekly news";
+    c.html = "<html><body><p>Hello all</p><img src=\"" + home.file("Attach/logo.gif") + "\"></body></html>";
+    c.attachments.clear();
+    c.addressType = 0;
+    c.greetingType = 0;
+    c.greeting.greetingType = 0;
+    MessageComposer composer = prepared(c);
+    ASSERT_FALSE(composer.personalizedMode());
+    const QString text = composer.groupMessage("Members");
+    EXPECT_TRUE(text.contains("\r\nTo: \"Members \"\r\nSubject: Weekly news\r\n"));
+    const QJsonObject parsed = parse(text);
+    const QJsonObject body = parsed["body"].toObject();
+    EXPECT_EQ(body["type"], "multipart/related");
+    EXPECT_TRUE(leaf(body, {0})["text"].toString().startsWith("<html><body><p>Hello all</p>"));
+    EXPECT_EQ(leaf(body, {1})["cid"], "<qvx0news@shop.example6497657>");
+}
+
+TEST_F(ComposerTest, GroupPlainTextIsWrappedOnceOnly)
+{
+    settings.WordWrapSize = 20;
+    MessageComposer composer =
+        prepared(plainContent("Plain", "one two three four five six seven eight nine ten eleven twelve"));
+    const QString text = composer.groupMessage("All");
+    EXPECT_TRUE(text.endsWith("Content-Type: text/plain\r\n\r\none two three four \r\nfive six seven \r\n"
+                              "eight nine ten \r\neleven twelve\r\n\r\n\r\n"))
+        << QString(text).replace("\r", "<CR>").replace("\n", "<LF>").toStdString();
+    EXPECT_EQ(composer.groupMessage("All"), text);
+}
+
+TEST_F(ComposerTest, TextOnlyDomainGetsThePlainBody)
+{
+    settings.CheckIfDomainWantsTextOnly = true;
+    settings.DomainsToCheck = "aol.example; y.org;Y.ORG";
+    MessageComposer composer = prepared(content(2));
+    const QJsonObject textOnly = parse(composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg"), "Bo Berg"));
+    EXPECT_EQ(leaf(textOnly["body"].toObject(), {0})["type"], "text/plain");
+    const QJsonObject full = parse(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"));
+    EXPECT_EQ(leaf(full["body"].toObject(), {0})["type"], "multipart/alternative");
+}
+
+TEST_F(ComposerTest, OtherCharactersThanAsciiReachTheReaderIntact)
+{
+    MessageContent c = content(2);
+    c.subject = "Grüße an <<FirstName>> – Ärger? Nein";
+    c.fromName = "Café \"Süd\"";
+    c.html = "<html><body><p>Willkommen &lt;&lt;FirstName&gt;&gt; aus &lt;&lt;City&gt;&gt;</p></body></html>";
+    MessageComposer composer = prepared(c);
+    const QJsonObject parsed =
+        parse(composer.personalizedMessage(recipient("zoe@x.org", "Zoë", "Ñúñez", "Zürich"), "Zoë Ñúñez"));
+    EXPECT_EQ(header(parsed, "Subject"), "Grüße an Zoë – Ärger? Nein");
+    EXPECT_EQ(header(parsed, "From"), "\"Café \\\"Süd\\\"\" <news@shop.example>");
+    EXPECT_EQ(header(parsed, "To"), "Zoë Ñúñez <zoe@x.org>");
+    const QJsonObject body = parsed["body"].toObject();
+    const QJsonObject plain = leaf(body, {0, 0});
+    EXPECT_EQ(plain["charset"], "utf-8");
+    EXPECT_TRUE(plain["text"].toString().startsWith("Dear Zoë Ñúñez,\nHello from Zürich.\n"));
+    const QJsonObject html = leaf(body, {0, 1});
+    EXPECT_EQ(html["type"], "text/html");
+    EXPECT_TRUE(html["text"].toString().contains("<p>Willkommen Zoë aus Zürich</p>"));
+}
+
+TEST_F(ComposerTest, PureAsciiKeepsTheLayoutByteForByte)
+{
+    MessageContent c = plainContent("Hi", "Body");
+    c.addressType = 1;
+    MessageComposer composer = prepared(c);
+    EXPECT_EQ(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"),
+              "X-Mailer: Quorvex Dispatra Version 2.1.0\r\nX-Sender: news@shop.example\r\n"
+              "Date: Sat, 12 Dec 2026  13:45:01 +0100\r\nFrom: \"Shop News\" <news@shop.example>\r\n"
+              "To: \"Ann Lee\" <ann@x.org>\r\nSubject: Hi\r\nReply-To: reply@shop.example\r\n"
+              "X-URL: http://www.shop.example\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\n"
+              "Body\r\n\r\n");
+}
+
+TEST_F(ComposerTest, InvalidFieldsAreListedBodyFirst)
+{
+    MessageContent c = content(0);
+    c.plainText = "<<Nickname>>";
+    c.fromName = "<<Shop>> News";
+    MessageComposer composer;
+    ASSERT_EQ(composer.prepare({"news@shop.example", "", "", ""}, c, kColumns, settings, QDateTime::currentDateTime()),
+              MessageComposer::Start::Ready);
+    EXPECT_EQ(composer.invalidFields(), QStringList({"<<Nickname>>", "<<Shop>>"}));
+}
+
+TEST_F(ComposerTest, RefusedAddressesShowTheirMessage)
+{
+    const struct
+    {
+        MailingAddresses addresses;
+        const char *title;
+    } cases[] = {
+        {{"not an address", "", "", ""}, "Invalid 'From' Address"},
+        {{"news@shop.example", "", "reply@", ""}, "Invalid 'Reply To' Address"},
+        {{"news@shop.example", "bad..x@y.z", "  ", ""}, "Invalid 'Errors To' Address"},
+    };
+    for (const auto &c : cases) {
+        ScriptedPrompts prompts;
+        prompts.button(vbOK);
+        MessageComposer composer;
+        EXPECT_EQ(composer.prepare(c.addresses, content(0), kColumns, settings, QDateTime::currentDateTime()),
+                  MessageComposer::Start::AddressRefused);
+        ASSERT_EQ(prompts.asked().size(), 1);
+        EXPECT_EQ(prompts.asked().at(0).title, c.title);
+    }
+}
+
+TEST_F(ComposerTest, AngleBracketsInTheSenderFollowTheHostRule)
+{
+    MessageContent c = content(0);
+    MessageComposer composer;
+    EXPECT_EQ(
+        composer.prepare({"<news@shop.example>", "", "", ""}, c, kColumns, settings, QDateTime::currentDateTime()),
+        MessageComposer::Start::Ready);
+    setEngineHost(mainProgramHost());
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    EXPECT_EQ(
+        composer.prepare({"<news@shop.example>", "", "", ""}, c, kColumns, settings, QDateTime::currentDateTime()),
+        MessageComposer::Start::AddressRefused);
+}
+
+} // namespace

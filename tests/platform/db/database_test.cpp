@@ -1,0 +1,373 @@
+#include "platform/db/database.h"
+#include "platform/db/jeterrors.h"
+#include "platform/vberror.h"
+#include "support/testhome.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <functional>
+
+namespace {
+
+// The Jet number a call raises, 0 when it raises nothing.
+int errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const VbError &error) {
+        return error.number();
+    }
+    return 0;
+}
+
+class DatabaseTest : public HomeTest
+{
+  protected:
+    QString dbPath = home.file(QStringLiteral("test.mdb"));
+
+    Database makePeople()
+    {
+        Database db = Database::create(dbPath);
+        ColumnDef id{QStringLiteral("ID"), dbLong};
+        id.autoIncrement = true;
+        ColumnDef name{QStringLiteral("Name"), dbText, 50};
+        name.required = true;
+        name.allowZeroLength = false;
+        ColumnDef note{QStringLiteral("Note"), dbMemo};
+        ColumnDef active{QStringLiteral("Active"), dbBoolean};
+        ColumnDef born{QStringLiteral("Born"), dbDate};
+        ColumnDef count{QStringLiteral("Visits"), dbInteger};
+        count.defaultValue = QStringLiteral("7");
+        db.createTable(QStringLiteral("People"), {id, name, note, active, born, count}, QStringLiteral("PeopleKey"));
+        return db;
+    }
+};
+
+TEST_F(DatabaseTest, OpenRefusesMissingForeignAndExistingFiles)
+{
+    EXPECT_EQ(errorOf([&] { Database::open(dbPath); }), JetErr::FileNotFound);
+
+    const QByteArray jetHeader("\x00\x01\x00\x00Standard Jet DB\x00 and the rest of a file from another machine", 62);
+    home.write(QStringLiteral("jet.mdb"), jetHeader);
+    EXPECT_EQ(errorOf([&] { Database::open(home.file(QStringLiteral("jet.mdb"))); }), JetErr::NotADatabase);
+    QFile jet(home.file(QStringLiteral("jet.mdb")));
+    ASSERT_TRUE(jet.open(QIODevice::ReadOnly));
+    EXPECT_EQ(jet.readAll(), jetHeader); // left untouched
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("jet.mdb-wal"))));
+
+    Database::create(dbPath).close();
+    EXPECT_EQ(errorOf([&] { Database::create(dbPath); }), JetErr::DatabaseExists);
+}
+
+TEST_F(DatabaseTest, TableDefinitionReadsBackTypesKeysDefaultsAndRules)
+{
+    Database db = makePeople();
+    const TableDef def = db.tableDef(QStringLiteral("people"));
+    EXPECT_EQ(def.name, QStringLiteral("People"));
+    EXPECT_EQ(def.columnNames(), QStringList({"ID", "Name", "Note", "Active", "Born", "Visits"}));
+    EXPECT_EQ(def.primaryKey, QStringList{"ID"});
+    EXPECT_EQ(def.primaryKeyName, QStringLiteral("PeopleKey"));
+
+    struct Expected
+    {
+        const char *column;
+        int type;
+        int size;
+        bool required;
+        bool zeroLength;
+        const char *defaultValue;
+    };
+    const Expected expected[] = {
+        {"ID", dbLong, 0, true, false, ""},    {"Name", dbText, 50, true, false, ""},
+        {"Note", dbMemo, 0, false, true, ""},  {"Active", dbBoolean, 0, false, false, "0"},
+        {"Born", dbDate, 0, false, false, ""}, {"Visits", dbInteger, 0, false, false, "7"},
+    };
+    for (const Expected &e : expected) {
+        SCOPED_TRACE(e.column);
+        const ColumnDef &column = def.column(QString::fromLatin1(e.column));
+        EXPECT_EQ(column.type, e.type);
+        EXPECT_EQ(column.size, e.size);
+        EXPECT_EQ(column.required, e.required);
+        EXPECT_EQ(column.allowZeroLength, e.zeroLength);
+        EXPECT_EQ(column.defaultValue, QString::fromLatin1(e.defaultValue));
+    }
+    EXPECT_TRUE(def.column(QStringLiteral("id")).autoIncrement);
+    EXPECT_FALSE(def.column(QStringLiteral("Visits")).autoIncrement);
+    EXPECT_EQ(errorOf([&] { def.column(QStringLiteral("Nope")); }), JetErr::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { db.tableDef(QStringLiteral("Nope")); }), JetErr::ItemNotFound);
+}
+
+TEST(JetTypes, DeclaredTypesMapToJetCodes)
+{
+    const QList<QPair<QString, int>> cases = {
+        {"TEXT(50)", dbText},     {"LONGTEXT", dbMemo},   {"BOOLEAN", dbBoolean}, {"SMALLINT", dbInteger},
+        {"INTEGER", dbLong},      {"DATETIME", dbDate},   {"REAL", dbSingle},     {"DOUBLE", dbDouble},
+        {"VARCHAR(20)", dbText},  {"BIGINT", dbLong},     {"", dbLongBinary},     {"NUMERIC", dbDouble},
+        {"CURRENCY", dbCurrency}, {"BLOB", dbLongBinary},
+    };
+    for (const auto &[declared, code] : cases) {
+        EXPECT_EQ(jetTypeOf(declared), code) << declared.toStdString();
+        if (code != dbLong || declared == QLatin1String("INTEGER")) {
+            EXPECT_EQ(jetTypeOf(declaredTypeFor(code, 40)), code) << declared.toStdString();
+        }
+    }
+    EXPECT_EQ(textSizeOf(QStringLiteral("TEXT(50)")), 50);
+    EXPECT_EQ(textSizeOf(QStringLiteral("TEXT")), 255);
+}
+
+TEST_F(DatabaseTest, YesNoAndDatesAreStoredInTheirFixedForms)
+{
+    Database db = makePeople();
+    db.execute(QStringLiteral("INSERT INTO People (Name, Active, Born) VALUES (?1, ?2, ?3)"),
+               {QStringLiteral("Ann"), true, QDateTime(QDate(1999, 12, 31), QTime(23, 5, 9))});
+    db.execute(QStringLiteral("INSERT INTO People (Name, Active, Born) VALUES ('Bob', 1, ?1)"), {QDate(2000, 1, 2)});
+    db.execute(QStringLiteral("INSERT INTO People (Name, Born) VALUES ('Cy', ?1)"), {QTime(8, 30)});
+
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Active FROM People WHERE Name = 'Ann'")).toBool(), true);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT CAST(Active AS TEXT) FROM People WHERE Name = 'Ann'")).toString(),
+              QStringLiteral("-1"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT CAST(Born AS TEXT) || '|' || Active FROM People WHERE Name = 'Cy'")),
+              QStringLiteral("08:30:00|0"));
+
+    Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM People ORDER BY ID"));
+    EXPECT_EQ(rs.value(QStringLiteral("Born")), QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 5, 9))));
+    EXPECT_EQ(rs.value(QStringLiteral("Active")), QVariant(true));
+    rs.moveNext();
+    EXPECT_EQ(rs.value(QStringLiteral("Born")), QVariant(QDate(2000, 1, 2)));
+    EXPECT_EQ(rs.value(QStringLiteral("Active")), QVariant(true)); // any non-zero reads as True
+    rs.moveNext();
+    EXPECT_EQ(rs.value(QStringLiteral("Born")), QVariant(QTime(8, 30)));
+    EXPECT_EQ(rs.value(QStringLiteral("Active")), QVariant(false));
+    // Edited Yes/No fields store True as -1 whatever number they are given.
+    rs.edit();
+    rs.setValue(QStringLiteral("Active"), 5);
+    rs.update();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Active + 0 FROM People WHERE Name = 'Cy'")).toInt(), -1);
+}
+
+TEST_F(DatabaseTest, RecordsetWalksAddsEditsAndDeletes)
+{
+    Database db = makePeople();
+    Recordset rs = db.openTable(QStringLiteral("People"));
+    EXPECT_TRUE(rs.bof());
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(errorOf([&] { rs.moveFirst(); }), JetErr::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.value(QStringLiteral("Name")); }), JetErr::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.update(); }), JetErr::UpdateWithoutEdit);
+
+    for (const char *name : {"Ann", "Bob", "Cy"}) {
+        rs.addNew();
+        rs.setValue(QStringLiteral("name"), QString::fromLatin1(name));
+        rs.update();
+    }
+    EXPECT_EQ(rs.recordCount(), 3);
+    rs.moveFirst();
+    EXPECT_EQ(rs.value(QStringLiteral("ID")).toInt(), 1); // the counter and default come back
+    EXPECT_EQ(rs.value(QStringLiteral("Visits")).toInt(), 7);
+    EXPECT_EQ(rs.value(QStringLiteral("Note")), QVariant());
+    EXPECT_EQ(errorOf([&] { rs.value(QStringLiteral("Missing")); }), JetErr::ItemNotFound);
+
+    rs.moveNext();
+    rs.edit();
+    rs.setValue(QStringLiteral("Note"), QStringLiteral("edited"));
+    rs.update();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Note FROM People WHERE Name = 'Bob'")), QStringLiteral("edited"));
+
+    rs.deleteRow();
+    EXPECT_EQ(errorOf([&] { rs.value(QStringLiteral("Name")); }), JetErr::RecordDeleted);
+    rs.moveNext();
+    EXPECT_EQ(rs.value(QStringLiteral("Name")), QStringLiteral("Cy"));
+    rs.deleteRow();
+    EXPECT_FALSE(rs.eof());
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }), JetErr::NoCurrentRecord);
+    rs.movePrevious();
+    EXPECT_EQ(rs.value(QStringLiteral("Name")), QStringLiteral("Ann"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(), 1);
+
+    // A set over expressions or several tables reads but does not write.
+    Recordset counted = db.openRecordset(QStringLiteral("SELECT count(*) AS C_Name FROM People"));
+    EXPECT_EQ(counted.value(QStringLiteral("c_name")).toInt(), 1);
+    EXPECT_FALSE(counted.updatable());
+    EXPECT_EQ(errorOf([&] { counted.edit(); }), JetErr::ReadOnly);
+}
+
+TEST_F(DatabaseTest, FailuresCarryTheirJetNumbers)
+{
+    Database db = makePeople();
+    db.execute(QStringLiteral("CREATE TABLE Keys (K TEXT(10) COLLATE NOCASE PRIMARY KEY)"));
+    db.execute(QStringLiteral("INSERT INTO Keys VALUES ('abc')"));
+    const QList<QPair<std::function<void()>, int>> cases = {
+        {[&] { db.execute(QStringLiteral("INSERT INTO Keys VALUES (?1)"), {QStringLiteral("ABC")}); },
+         JetErr::DuplicateKey},
+        {[&] { db.execute(QStringLiteral("SELECT * FROM Nowhere")); }, JetErr::TableNotFound},
+        {[&] { db.execute(QStringLiteral("SELECT Missing FROM Keys")); }, JetErr::TooFewParameters},
+        {[&] { db.execute(QStringLiteral("SELEKT 1")); }, JetErr::SyntaxError},
+        {[&] { db.execute(QStringLiteral("SELECT 1; SELECT 2")); }, JetErr::CharactersAfterEnd},
+        {[&] { db.execute(QStringLiteral("INSERT INTO People (Name) VALUES ('')")); }, JetErr::ZeroLengthField},
+        {[&] { db.execute(QStringLiteral("INSERT INTO People (Note) VALUES ('x')")); }, JetErr::RequiredField},
+        {[&] {
+             db.addColumn(QStringLiteral("People"), {QStringLiteral("note"), dbText});
+         },
+         JetErr::FieldExists},
+        {[&] { db.dropColumn(QStringLiteral("People"), QStringLiteral("Nope")); }, JetErr::ItemNotFound},
+        {[&] { db.dropColumn(QStringLiteral("Keys"), QStringLiteral("K")); }, JetErr::FieldInIndex},
+        {[&] { db.commitTrans(); }, JetErr::NoTransaction},
+        {[&] { db.execute(QStringLiteral("SELECT ?1"), {}); }, JetErr::TooFewParameters},
+    };
+    for (int i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(errorOf(cases[i].first), cases[i].second) << "case " << i;
+}
+
+TEST_F(DatabaseTest, ColumnsAreAddedDroppedAndRenamedWithTheirRules)
+{
+    Database db = makePeople();
+    db.execute(QStringLiteral("INSERT INTO People (Name, Note) VALUES ('Ann', '')"));
+    // A rule checks later writes; the row stored before it stays.
+    db.setAllowZeroLength(QStringLiteral("People"), QStringLiteral("Note"), false);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM People WHERE Note = ''")).toInt(), 1);
+    EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("UPDATE People SET Note = ''")); }), JetErr::ZeroLengthField);
+
+    db.renameColumn(QStringLiteral("People"), QStringLiteral("Note"), QStringLiteral("Remark"));
+    TableDef def = db.tableDef(QStringLiteral("People"));
+    EXPECT_FALSE(def.hasColumn(QStringLiteral("Note")));
+    EXPECT_FALSE(def.column(QStringLiteral("Remark")).allowZeroLength);
+    EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("UPDATE People SET Remark = ''")); }), JetErr::ZeroLengthField);
+
+    ColumnDef city{QStringLiteral("City"), dbText, 255};
+    city.allowZeroLength = false;
+    db.addColumn(QStringLiteral("People"), city);
+    def = db.tableDef(QStringLiteral("People"));
+    EXPECT_EQ(def.columns.last().name, QStringLiteral("City"));
+    EXPECT_FALSE(def.columns.last().allowZeroLength);
+    db.dropColumn(QStringLiteral("People"), QStringLiteral("city"));
+    db.dropColumn(QStringLiteral("People"), QStringLiteral("Remark"));
+    EXPECT_EQ(db.tableDef(QStringLiteral("People")).columnNames(),
+              QStringList({"ID", "Name", "Active", "Born", "Visits"}));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Name FROM People")), QStringLiteral("Ann"));
+
+    db.setAllowZeroLength(QStringLiteral("People"), QStringLiteral("Name"), true);
+    db.execute(QStringLiteral("UPDATE People SET Name = ''"));
+}
+
+TEST_F(DatabaseTest, ARecordsetSeesTheTableAsItIsNow)
+{
+    Database db = makePeople();
+    db.execute(QStringLiteral("INSERT INTO People (Name) VALUES ('Ann')"));
+    EXPECT_FALSE(db.openTable(QStringLiteral("People")).hasField(QStringLiteral("City")));
+    db.addColumn(QStringLiteral("People"), ColumnDef(QStringLiteral("City")));
+    Recordset rs = db.openTable(QStringLiteral("People"));
+    ASSERT_TRUE(rs.hasField(QStringLiteral("City")));
+    rs.edit();
+    rs.setValue(QStringLiteral("City"), QStringLiteral("Bonn"));
+    rs.update();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT City FROM People")), QStringLiteral("Bonn"));
+}
+
+TEST_F(DatabaseTest, AKeyIsAddedToATableWithRows)
+{
+    Database db = Database::create(dbPath);
+    ColumnDef address(QStringLiteral("EAddress"));
+    address.allowZeroLength = false;
+    db.createTable(QStringLiteral("AddressList"), {address, ColumnDef(QStringLiteral("Sent"))});
+    db.execute(QStringLiteral("INSERT INTO AddressList VALUES ('a@example.com', 'SENT'), ('b@example.com', NULL)"));
+    db.addPrimaryKey(QStringLiteral("AddressList"), QStringLiteral("MyPrKey"), {QStringLiteral("eaddress")});
+    const TableDef def = db.tableDef(QStringLiteral("AddressList"));
+    EXPECT_EQ(def.primaryKeyName, QStringLiteral("MyPrKey"));
+    EXPECT_EQ(def.primaryKey, QStringList{"EAddress"});
+    EXPECT_FALSE(def.column(QStringLiteral("EAddress")).allowZeroLength);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM AddressList")).toInt(), 2);
+    EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("INSERT INTO AddressList VALUES ('A@EXAMPLE.COM', NULL)")); }),
+              JetErr::DuplicateKey);
+    EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("INSERT INTO AddressList VALUES ('', NULL)")); }),
+              JetErr::ZeroLengthField);
+    EXPECT_EQ(errorOf([&] { db.addPrimaryKey(QStringLiteral("AddressList"), QStringLiteral("k"), {"Sent"}); }),
+              JetErr::PrimaryKeyExists);
+
+    db.execute(QStringLiteral("CREATE TABLE Twice (K TEXT(9) COLLATE NOCASE)"));
+    db.execute(QStringLiteral("INSERT INTO Twice VALUES ('x'), ('X')"));
+    EXPECT_EQ(errorOf([&] { db.addPrimaryKey(QStringLiteral("Twice"), QStringLiteral("k"), {"K"}); }),
+              JetErr::DuplicateKey);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Twice")).toInt(), 2); // left as it was
+}
+
+TEST_F(DatabaseTest, TextComparesWithoutRegardToCase)
+{
+    Database db = makePeople();
+    db.execute(QStringLiteral("INSERT INTO People (Name) VALUES ('Ann')"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM People WHERE Name = ?1"), {QStringLiteral("aNN")}).toInt(),
+              1);
+}
+
+TEST_F(DatabaseTest, AttachTakesABoundPathAndCopiesByColumnName)
+{
+    const QString otherPath = home.file(QStringLiteral("it's \"other\".mdb"));
+    {
+        Database other = Database::create(otherPath);
+        other.execute(QStringLiteral("CREATE TABLE AddressList (Sent TEXT(255), EAddress TEXT(255))"));
+        other.execute(QStringLiteral("INSERT INTO AddressList VALUES ('SENT', 'a@example.com')"));
+    }
+    Database db = Database::create(dbPath);
+    db.execute(QStringLiteral("CREATE TABLE AddressList (EAddress TEXT(255), Sent TEXT(255))"));
+    db.attach(otherPath, QStringLiteral("src"));
+    db.execute(QStringLiteral("INSERT INTO AddressList (EAddress, Sent) SELECT EAddress, Sent FROM src.AddressList"));
+    db.detach(QStringLiteral("src"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT EAddress || Sent FROM AddressList")),
+              QStringLiteral("a@example.comSENT"));
+
+    EXPECT_EQ(errorOf([&] { db.attach(home.file(QStringLiteral("none.mdb")), QStringLiteral("x")); }),
+              JetErr::FileNotFound);
+    home.write(QStringLiteral("text.mdb"), QByteArray("plain text, not a database at all, long enough to tell."));
+    EXPECT_EQ(errorOf([&] { db.attach(home.file(QStringLiteral("text.mdb")), QStringLiteral("x")); }),
+              JetErr::NotADatabase);
+}
+
+TEST_F(DatabaseTest, TransactionsNestAndRollBack)
+{
+    Database db = makePeople();
+    {
+        Transaction outer(db);
+        db.execute(QStringLiteral("INSERT INTO People (Name) VALUES ('kept')"));
+        db.beginTrans();
+        db.execute(QStringLiteral("INSERT INTO People (Name) VALUES ('undone')"));
+        db.rollback();
+        outer.commit();
+    }
+    try {
+        Transaction failed(db);
+        db.execute(QStringLiteral("INSERT INTO People (Name) VALUES ('lost')"));
+        db.execute(QStringLiteral("INSERT INTO People (Name) VALUES ('')"));
+        failed.commit();
+    } catch (const VbError &) {
+    }
+    EXPECT_EQ(db.transactionDepth(), 0);
+    Recordset rs = db.openRecordset(QStringLiteral("SELECT Name FROM People"));
+    EXPECT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.value(0), QStringLiteral("kept"));
+}
+
+TEST_F(DatabaseTest, SharedFilesSeeEachOthersWorkAndCloseCleanly)
+{
+    Database writer = makePeople();
+    Database reader = Database::open(dbPath);
+    writer.beginTrans();
+    writer.execute(QStringLiteral("INSERT INTO People (Name) VALUES ('pending')"));
+    EXPECT_EQ(reader.scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(), 0); // reads while one writes
+    writer.commitTrans();
+    EXPECT_EQ(reader.scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(), 1);
+
+    Recordset open = reader.openTable(QStringLiteral("People"));
+    reader.close();
+    writer.close();
+    EXPECT_EQ(errorOf([&] { open.edit(); }), JetErr::ObjectInvalid);
+    EXPECT_EQ(errorOf([&] { reader.execute(QStringLiteral("SELECT 1")); }), JetErr::ObjectInvalid);
+    EXPECT_FALSE(QFile::exists(dbPath + QStringLiteral("-wal")));
+
+    const QString copy = home.file(QStringLiteral("copy.mdb"));
+    Database::copyFile(dbPath, copy);
+    EXPECT_EQ(Database::open(copy).scalar(QStringLiteral("SELECT Name FROM People")), QStringLiteral("pending"));
+}
+
+} // namespace

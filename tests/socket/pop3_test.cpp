@@ -1,0 +1,201 @@
+#include "socketevents.h"
+
+namespace {
+
+class Pop3Test : public SocketTest
+{
+  protected:
+    Pop3Test()
+    {
+        sock.setUsername("tester");
+        sock.setPassword("s3cret");
+    }
+
+    // Greeting, USER and PASS accepted; the rest as the test queues it.
+    void scriptLogin() { server.reply("+OK POP3 ready").reply("+OK user").reply("+OK logged in"); }
+
+    void loginWithTwoMessages()
+    {
+        scriptLogin();
+        server.reply("+OK 2 320").reply("+OK 2 messages\r\n1 120\r\n2 200\r\n.");
+        open(CS_POP);
+        ASSERT_TRUE(log.waitFor("Connected"));
+    }
+};
+
+TEST_F(Pop3Test, LoginReadsCountAndListing)
+{
+    loginWithTwoMessages();
+    EXPECT_EQ(log.events,
+              (QStringList{"POPStatus 1", "POPStatus 24", "POPStatus 10", "POPStatus 19", "POPStatus 5", "Connected"}));
+    EXPECT_EQ(log.popTexts,
+              (QStringList{"Connected to Host 127.0.0.1.  Sending UserName", "User Accepted. Sending Password",
+                           "The Password was accepted, Geting MailDrop Info.", "Retrieved MailDrop Information.",
+                           "Finished retrieving the list of available messages."}));
+    EXPECT_EQ(server.received(), (QStringList{"USER tester", "PASS s3cret", "STAT", "LIST"}));
+    EXPECT_EQ(sock.MessageCount(), 2);
+    EXPECT_EQ(sock.MessageSize(1), QVariant(120));
+    EXPECT_EQ(sock.MessageSize(2), QVariant(200));
+    EXPECT_FALSE(sock.MessageSize(3).isValid());
+    EXPECT_FALSE(sock.MessageSize(0).isValid());
+}
+
+// The password goes to the server only: what the class reports shows stars.
+TEST_F(Pop3Test, PasswordNeverLeavesTheClassInClear)
+{
+    server.reply("+OK POP3 ready").reply("+OK user").silent();
+    open(CS_POP);
+    ASSERT_TRUE(log.waitFor("POPStatus 27"));
+    EXPECT_EQ(sock.GetLastCmd(), "PASS ****\r\n");
+    EXPECT_EQ(log.popCommands.last(), "PASS ****\r\n");
+    EXPECT_EQ(log.popTexts.last(), "");
+    for (const QString &text : log.popCommands + log.arrivalCmds + log.popTexts)
+        EXPECT_FALSE(text.contains("s3cret"));
+    EXPECT_EQ(server.received().last(), "PASS s3cret");
+}
+
+TEST_F(Pop3Test, ListingInTwoPiecesRaisesConnectedAtTheFirst)
+{
+    scriptLogin();
+    server.reply("+OK 2 320").replyInPieces({"+OK 2 messages\r\n1 120\r\n", "2 200\r\n."}, 150);
+    open(CS_POP);
+    ASSERT_TRUE(log.waitFor("POPStatus 5"));
+    EXPECT_EQ(log.since(4), (QStringList{"POPStatus 6", "Connected", "POPStatus 5"}));
+    EXPECT_EQ(log.popTexts.at(4), "Currently retrieving message Listing.");
+    EXPECT_EQ(sock.MessageSize(2), QVariant(200));
+}
+
+TEST_F(Pop3Test, EmptyMailDrop)
+{
+    scriptLogin();
+    server.reply("+OK 0 0").reply("+OK 0 messages\r\n.");
+    open(CS_POP);
+    ASSERT_TRUE(log.waitFor("Connected"));
+    EXPECT_EQ(sock.MessageCount(), 0);
+    EXPECT_FALSE(sock.MessageSize(1).isValid());
+    sock.GetMessage(1);
+    sock.GetHeader(1);
+    letLoopRun(300);
+    EXPECT_EQ(server.received().last(), "LIST");
+}
+
+TEST_F(Pop3Test, LoginRefusals)
+{
+    struct Case
+    {
+        QStringList replies;
+        int lastCode;
+        QString lastText;
+        qsizetype commandsSent;
+    };
+    const QList<Case> cases = {
+        {{"-ERR busy"}, POP_CONNECTFAILED, "Connection to Host 127.0.0.1 FAILED.", 0},
+        {{"+OK", "-ERR who?"}, POP_USERFAILED, "The User was Rejected. Quiting...", 1},
+        {{"+OK", "+OK", "-ERR wrong"}, POP_PASSWORDFAILED, "The password was incorrect.  Quiting.", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lastText.toStdString());
+        ScriptedServer refusing;
+        for (const QString &reply : c.replies)
+            refusing.reply(reply);
+        sock.setPort(refusing.portText());
+        SocketEvents events(sock);
+        open(CS_POP);
+        ASSERT_TRUE(events.waitFor("POPStatus " + QString::number(c.lastCode)));
+        letLoopRun(300);
+        EXPECT_EQ(events.popCodes().last(), c.lastCode);
+        EXPECT_EQ(events.popTexts.last(), c.lastText);
+        EXPECT_EQ(refusing.received().size(), c.commandsSent); // no QUIT of our own
+        EXPECT_FALSE(events.events.contains("Connected"));
+        EXPECT_TRUE(sock.IsConnected());
+    }
+}
+
+TEST_F(Pop3Test, RefusedStatOrListStillEndsTheLogin)
+{
+    scriptLogin();
+    server.reply("-ERR no stat").reply("-ERR no list");
+    open(CS_POP);
+    ASSERT_TRUE(log.waitFor("Connected"));
+    EXPECT_EQ(log.popCodes().mid(3), (QList<int>{POP_STATFAILED, POP_FAILEDLISTRETRIEVE}));
+    EXPECT_EQ(sock.MessageCount(), 0);
+}
+
+TEST_F(Pop3Test, MessageInThreePiecesReportsBytesSoFar)
+{
+    loginWithTwoMessages();
+    const QByteArray status = "+OK 10000 octets\r\n";
+    QByteArray message;
+    while (message.size() < 10000)
+        message += "Line of a long message ....................................................\r\n";
+    const QByteArray whole = status + message + ".\r\n";
+    const QString text = QString::fromLatin1(whole.left(whole.size() - 2)); // the server adds CR LF
+    server.replyInPieces({text.left(4000), text.mid(4000, 4000), text.mid(8000)}, 150);
+    sock.GetMessage(2);
+    ASSERT_TRUE(log.waitFor("POPStatus 14"));
+    EXPECT_EQ(log.popCodes().mid(5), (QList<int>{POP_RETRIEVINGMESSAGE, POP_RETRIEVINGMESSAGE, POP_RETRIEVEDMESSAGE}));
+    EXPECT_EQ(log.popTexts.mid(5), (QStringList{"Message Bytes Recieved: 4000", "Message Bytes Recieved: 8000",
+                                                "Retrieved the message n."}));
+    EXPECT_EQ(sock.ReturnedMessage(), QString::fromLatin1(whole));
+    EXPECT_EQ(server.received().last(), "RETR 2");
+}
+
+TEST_F(Pop3Test, HeaderDeleteResetAndQuit)
+{
+    loginWithTwoMessages();
+    const qsizetype from = log.events.size();
+    const qsizetype fromCode = log.popCodes().size();
+    server.reply("+OK\r\nSubject: one\r\n\r\n.").reply("-ERR no such message");
+    sock.GetHeader(1);
+    ASSERT_TRUE(log.waitFor("POPStatus 21"));
+    EXPECT_EQ(sock.ReturnedHeader(), "+OK\r\nSubject: one\r\n\r\n.\r\n");
+    sock.GetHeader(3); // out of range: nothing
+    sock.GetHeader(2);
+    ASSERT_TRUE(log.waitFor("POPStatus 23"));
+
+    server.reply("+OK deleted").reply("-ERR gone").reply("-ERR no such message");
+    sock.DeleteMail(1);
+    ASSERT_TRUE(log.waitFor("POPStatus 3"));
+    sock.DeleteMail(7); // no range check
+    ASSERT_TRUE(log.waitFor("POPStatus 4"));
+    sock.GetMessage(1);
+    ASSERT_TRUE(log.waitFor("POPStatus 16"));
+
+    // RSET, good or bad, reads the count again, without a listing.
+    server.reply("+OK reset").reply("+OK 5 900").reply("-ERR no").reply("+OK 4 800");
+    sock.SayRSET();
+    ASSERT_TRUE(log.waitFor("POPStatus 19"));
+    EXPECT_EQ(sock.MessageCount(), 5);
+    sock.SayRSET();
+    ASSERT_TRUE(log.waitFor("POPStatus 19"));
+    EXPECT_EQ(sock.MessageCount(), 4);
+
+    server.reply("-ERR not now").reply("+OK bye");
+    sock.SayQUIT();
+    ASSERT_TRUE(log.waitFor("POPStatus 13"));
+    EXPECT_TRUE(sock.IsConnected());
+    sock.SayQUIT();
+    ASSERT_TRUE(log.waitFor("POPStatus 12"));
+    EXPECT_FALSE(sock.IsConnected());
+
+    EXPECT_EQ(log.popCodes().mid(fromCode),
+              (QList<int>{POP_RETRIEVEDHEADER, POP_HEADERFAILED, POP_MESSAGEDELETED, POP_MESSAGENOTDELETED,
+                          POP_FAILEDMESSAGERETRIEVE, POP_RESETSUCCESS, POP_STATSUCCESS, POP_RSETFAIL, POP_STATSUCCESS,
+                          POP_QUITFAILED, POP_QUITSUCCESS}));
+    EXPECT_EQ(log.popTexts.last(), "Successfully Disconnected from Host 127.0.0.1.");
+    EXPECT_EQ(server.received().mid(4), (QStringList{"TOP 1 0", "TOP 2 0", "DELE 1", "DELE 7", "RETR 1", "RSET", "STAT",
+                                                     "RSET", "STAT", "QUIT", "QUIT"}));
+    EXPECT_LT(log.events.indexOf("Connected", from), 0);
+}
+
+TEST_F(Pop3Test, SilentServerReportsTimeoutAndStaysConnected)
+{
+    loginWithTwoMessages();
+    server.silent();
+    sock.DeleteMail(2);
+    ASSERT_TRUE(log.waitFor("POPStatus 27"));
+    EXPECT_EQ(log.popCommands.last(), "DELE 2\r\n");
+    EXPECT_TRUE(sock.IsConnected());
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "support/scriptedserver.h"
+
+#include "platform/timescale.h"
+
+#include <QTimer>
+
+namespace {
+const QByteArray CrLf("\r\n");
+const QByteArray EndOfBody("\r\n.\r\n");
+} // namespace
+
+ScriptedServer::ScriptedServer()
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &ScriptedServer::onNewConnection);
+    m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+ScriptedServer::~ScriptedServer()
+{
+    if (m_client)
+        m_client->abort();
+}
+
+ScriptedServer &ScriptedServer::reply(const QString &text)
+{
+    return replyInPieces({text}, 0);
+}
+
+ScriptedServer &ScriptedServer::replyInPieces(const QStringList &pieces, int pauseMs)
+{
+    Step step;
+    for (const QString &piece : pieces)
+        step.pieces.append(piece.toLatin1());
+    step.pieces.last().append(CrLf);
+    step.pauseMs = pauseMs;
+    m_steps.push_back(step);
+    return *this;
+}
+
+ScriptedServer &ScriptedServer::silent()
+{
+    m_steps.push_back(Step{Step::Silent, {}, 0});
+    return *this;
+}
+
+ScriptedServer &ScriptedServer::hangUp()
+{
+    m_steps.push_back(Step{Step::HangUp, {}, 0});
+    return *this;
+}
+
+bool ScriptedServer::waitForReceived(int count, int limitMs) const
+{
+    return waitUntil([&] { return m_received.size() >= count; }, limitMs);
+}
+
+bool ScriptedServer::waitForClientClose(int limitMs) const
+{
+    return waitUntil([&] { return !m_client || m_client->state() == QAbstractSocket::UnconnectedState; }, limitMs);
+}
+
+void ScriptedServer::onNewConnection()
+{
+    while (QTcpSocket *next = m_server.nextPendingConnection()) {
+        if (m_client)
+            m_client->abort();
+        m_client = next;
+        ++m_connections;
+        m_incoming.clear();
+        m_inBody = false;
+        connect(next, &QTcpSocket::readyRead, this, &ScriptedServer::onReadyRead);
+        answer(); // the greeting
+    }
+}
+
+void ScriptedServer::onReadyRead()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    const QByteArray bytes = socket->readAll();
+    if (socket != m_client)
+        return;
+    m_bytes += bytes;
+    m_incoming += bytes;
+    processIncoming();
+}
+
+// One line, or one body, per step; a reply still being written in pieces
+// holds the next one back.
+void ScriptedServer::processIncoming()
+{
+    while (!m_writing && m_client) {
+        const QByteArray &end = m_inBody ? EndOfBody : CrLf;
+        // A body may be empty: then its closing "." line follows at once.
+        const bool emptyBody = m_inBody && m_incoming.startsWith(".\r\n");
+        const qsizetype at = emptyBody ? 0 : m_incoming.indexOf(end);
+        if (at < 0)
+            return;
+        const qsizetype used = emptyBody ? 3 : at + end.size();
+        const QString unit = QString::fromLatin1(m_incoming.left(at));
+        m_incoming.remove(0, used);
+        m_received.append(unit);
+        const bool wasData = !m_inBody && unit.compare(QLatin1String("DATA"), Qt::CaseInsensitive) == 0;
+        m_inBody = false;
+        const bool replyIsGoAhead =
+            !m_steps.empty() && m_steps.front().kind == Step::Reply && m_steps.front().pieces.first().startsWith('3');
+        m_inBody = wasData && replyIsGoAhead;
+        answer();
+    }
+}
+
+void ScriptedServer::answer()
+{
+    if (m_steps.empty() || !m_client)
+        return;
+    const Step step = m_steps.front();
+    m_steps.pop_front();
+    switch (step.kind) {
+    case Step::Silent:
+        break;
+    case Step::HangUp:
+        m_client->disconnectFromHost();
+        break;
+    case Step::Reply:
+        writePieces(step.pieces, step.pauseMs);
+        break;
+    }
+}
+
+void ScriptedServer::writePieces(QList<QByteArray> pieces, int pauseMs)
+{
+    if (!m_client)
+        return;
+    m_client->write(pieces.takeFirst());
+    m_client->flush();
+    if (pieces.isEmpty()) {
+        if (m_writing) {
+            m_writing = false;
+            processIncoming();
+        }
+        return;
+    }
+    m_writing = true;
+    QTimer::singleShot(pauseMs, this, [this, pieces, pauseMs] { writePieces(pieces, pauseMs); });
+}

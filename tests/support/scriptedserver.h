@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <deque>
+
+// A mail server on 127.0.0.1 for tests, answering as the test scripts it.
+// It listens on a free port from construction to destruction.
+//
+// Steps are queued in order and each answers the next thing the client does:
+// the first step answers the connection (the greeting), each further step
+// answers the next command line, or, after a "DATA" answered with a 3xx
+// reply, the message body up to its closing "." line. A command that finds
+// no step left is recorded and gets no answer.
+//
+//   ScriptedServer server;
+//   server.reply("220 ready").reply("250 hello").reply("550 no such user");
+//   sock.setPort(server.portText()); ...
+//   server.waitForReceived(2);   // "HELO me", "RCPT TO: x"
+//
+// A reply holds one or several lines joined by CR LF; CR LF is added after
+// the last. Lines of a multi-line reply are written as given ("250-a\r\n250 b").
+class ScriptedServer : public QObject
+{
+  public:
+    ScriptedServer();
+    ~ScriptedServer() override;
+
+    quint16 port() const { return m_server.serverPort(); }
+    QString portText() const { return QString::number(port()); }
+
+    // Answer with this reply (accept or refuse, by the code the test writes).
+    ScriptedServer &reply(const QString &text);
+    // Answer with one reply written in several pieces, pauseMs apart; CR LF
+    // is added after the last piece.
+    ScriptedServer &replyInPieces(const QStringList &pieces, int pauseMs = 100);
+    // Do not answer: the client's time-out runs out.
+    ScriptedServer &silent();
+    // Close the connection instead of answering.
+    ScriptedServer &hangUp();
+
+    // What the client sent, in order: each command line without its CR LF,
+    // and each message body as one entry, as it came over the wire (dot-
+    // stuffing kept) without the closing CR LF "." CR LF.
+    QStringList received() const { return m_received; }
+    // Every byte the client sent on any connection.
+    QByteArray receivedBytes() const { return m_bytes; }
+    int connectionCount() const { return m_connections; }
+    int stepsLeft() const { return int(m_steps.size()); }
+    // Runs the event loop until `count` entries have been received or
+    // limitMs has passed; true when they have.
+    bool waitForReceived(int count, int limitMs = 5000) const;
+    // Runs the event loop until the client has closed its connection.
+    bool waitForClientClose(int limitMs = 5000) const;
+
+  private:
+    struct Step
+    {
+        enum Kind { Reply, Silent, HangUp } kind = Reply;
+        QList<QByteArray> pieces;
+        int pauseMs = 0;
+    };
+
+    void onNewConnection();
+    void onReadyRead();
+    void processIncoming();
+    void answer();
+    void writePieces(QList<QByteArray> pieces, int pauseMs);
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_client;
+    std::deque<Step> m_steps;
+    QByteArray m_incoming;
+    QByteArray m_bytes;
+    QStringList m_received;
+    int m_connections = 0;
+    bool m_inBody = false;
+    bool m_writing = false;
+};
