@@ -1,5 +1,9 @@
 #include "listdb/listdbhost.h"
 
+#include "platform/ui/forms.h"
+
+#include <QWidget>
+
 namespace {
 
 // The host when the program has set none: no windows, nothing shown; the
@@ -9,10 +13,7 @@ class NoWindowsHost : public ListEngineHost
   public:
     void setStatusPanel(int, const QString &) override {}
     void showList(QString &path) override { path.clear(); }
-    HostWindow *activeForm() override { return nullptr; }
-    ListWindow *activeListWindow() override { return nullptr; }
-    QList<HostWindow *> windows() override { return {}; }
-    QList<ListWindow *> listWindows() override { return {}; }
+    QWidget *activeForm() override { return nullptr; }
     QList<MessageWindow *> OpenMessageWindows() override { return {}; }
     ListWindow *newListWindow() override { return nullptr; }
     ImportWizard *importWizard() override { return nullptr; }
@@ -42,7 +43,15 @@ ListEngineHost &listEngineHost()
     return g_host ? *g_host : none;
 }
 
-int CountListWindows()
+ListWindow *asListWindow(QWidget *window)
 {
-    return int(listEngineHost().listWindows().size());
+    return dynamic_cast<ListWindow *>(window);
+}
+
+void unloadWindow(QWidget *window)
+{
+    if (window && window->close()) {
+        Forms::unload(window);
+        window->deleteLater();
+    }
 }

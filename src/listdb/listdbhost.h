@@ -4,24 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // What the list engine reaches of the program's windows: the main window, the
 // list and message windows, the import and extraction wizards, the summary
 // box, the criteria builder, the delivery-options wizard and the mailings
 // console. The engine shows no window itself; the main program implements
 // these interfaces over its windows, tests over doubles. Members keep the
 // names the windows give them.
-
-// A document window of the main window.
-class HostWindow
-{
-  public:
-    virtual ~HostWindow() = default;
-    virtual QString Caption() const = 0;
-    virtual void setCaption(const QString &caption) = 0;
-    virtual QString Tag() const = 0;
-    // Closes the window (as unloading it did).
-    virtual void unload() = 0;
-};
 
 // The data control `dtaAddresstarget` of a list window.
 class ListDataControl
@@ -53,16 +43,21 @@ class ListGrid
     virtual QString columnCaption(int index) const = 0;
 };
 
-// A list window, `frmList`.
-class ListWindow : public HostWindow
+// A list window, `frmList`: a window of the Forms collection (its caption
+// is the window title, its Tag the list file) that also offers these.
+class ListWindow
 {
   public:
+    virtual ~ListWindow() = default;
+    virtual QWidget *widget() = 0;
     virtual ListDataControl &dtaAddresstarget() = 0;
     virtual ListGrid &grdAddresstarget() = 0;
-    virtual void setTag(const QString &tag) = 0;
-    // Shows the window modeless.
-    virtual void show() = 0;
 };
+
+// The list window behind a loaded window, null when it is none.
+ListWindow *asListWindow(QWidget *window);
+// Unloads a window: closes it (it may refuse) and lets it go.
+void unloadWindow(QWidget *window);
 
 // A message window, `frmMessageEdit`.
 class MessageWindow
@@ -132,15 +127,10 @@ class ListEngineHost
     // mdiMain.showList: opens the list in a new list window, which becomes
     // the active child; sets `path` to the empty text when it opens none.
     virtual void showList(QString &path) = 0;
-    // The active child window, null when there is none; the list window when
-    // the active child is one.
-    virtual HostWindow *activeForm() = 0;
-    virtual ListWindow *activeListWindow() = 0;
-    // Every open document window, list windows among them.
-    virtual QList<HostWindow *> windows() = 0;
-    virtual QList<ListWindow *> listWindows() = 0;
+    // The active child window, null when there is none.
+    virtual QWidget *activeForm() = 0;
     virtual QList<MessageWindow *> OpenMessageWindows() = 0;
-    // A new, hidden list window.
+    // A new list window, loaded and not shown yet.
     virtual ListWindow *newListWindow() = 0;
 
     // Neighbouring windows; null when the window is not loaded.
@@ -162,6 +152,3 @@ class ListEngineHost
 // no windows at all, under which the engine still works unattended.
 void setListEngineHost(ListEngineHost *host);
 ListEngineHost &listEngineHost();
-
-// CountFormInstances("frmList").
-int CountListWindows();

@@ -1,14 +1,17 @@
 #include "listdb/listrules.h"
 
+#include "listdb/datatank.h"
+
 #include <QRegularExpression>
+
+namespace {
 
 const QStringList &StandardColumnNames()
 {
-    static const QStringList names{QStringLiteral("EAddress"), QStringLiteral("FirstName"), QStringLiteral("LastName"),
-                                   QStringLiteral("Title"),    QStringLiteral("Sent"),      QStringLiteral("Keyword1"),
-                                   QStringLiteral("Keyword2"), QStringLiteral("Date")};
-    return names;
+    return DataTank::instance().StandardColumnNames;
 }
+
+} // namespace
 
 bool IsSystemColumn(const QString &column)
 {

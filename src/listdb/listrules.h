@@ -7,9 +7,6 @@
 // field map of an import, the rewrite of the import wizard's criterion, the
 // union of two lists' columns and the file-name helpers.
 
-// The eight standard columns of a list, in the engine's order.
-const QStringList &StandardColumnNames();
-
 // One of the eight standard column names, in any letter case.
 bool IsSystemColumn(const QString &column);
 

@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void unrecognized(const QString &path)
 {
-    raiseError(SourceErr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    raiseError(JetErr::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
 }
 
 bool isSqliteFile(const QString &path)
@@ -94,8 +94,7 @@ class MdbCursor : public SourceCursor
         m_table = entry ? mdb_read_table(entry) : nullptr;
         if (!m_table) {
             mdb_close(m_mdb);
-            raiseError(SourceErr::TableNotFound,
-                       QStringLiteral("Cannot find the input table or query '%1'.").arg(table));
+            raiseError(JetErr::TableNotFound, QStringLiteral("Cannot find the input table or query '%1'.").arg(table));
         }
         mdb_read_columns(m_table);
         mdb_rewind_table(m_table);
@@ -122,7 +121,7 @@ class MdbCursor : public SourceCursor
         if (!m_onRow)
             raiseError(3021, QStringLiteral("No current record."));
         if (column < 0 || column >= int(m_types.size()))
-            raiseError(SourceErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+            raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
         return mdbValue(m_types[column], m_buffers[column].data(), m_lengths[column]);
     }
 
@@ -184,7 +183,7 @@ sqlite3 *openSqlite(const QString &path)
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
-        raiseError(SourceErr::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path));
+        raiseError(JetErr::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path));
     }
     sqlite3_busy_timeout(db, 5000);
     return db;
@@ -204,7 +203,7 @@ class SqliteCursor : public SourceCursor
         if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_stmt, nullptr) != SQLITE_OK) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
             sqlite3_close(m_db);
-            raiseError(SourceErr::UnrecognizedFormat, message);
+            raiseError(JetErr::NotADatabase, message);
         }
     }
     ~SqliteCursor() override
@@ -222,7 +221,7 @@ class SqliteCursor : public SourceCursor
         if (!m_onRow)
             raiseError(3021, QStringLiteral("No current record."));
         if (column < 0 || column >= sqlite3_column_count(m_stmt))
-            raiseError(SourceErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+            raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
         switch (sqlite3_column_type(m_stmt, column)) {
         case SQLITE_NULL:
             return {};
@@ -289,7 +288,7 @@ class SqliteSource : public SourceDatabase
 std::unique_ptr<SourceDatabase> openAccessSource(const QString &path)
 {
     if (!QFileInfo(path).isFile())
-        raiseError(SourceErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+        raiseError(JetErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
     if (isSqliteFile(path))
         return std::make_unique<SqliteSource>(path);
     return std::make_unique<MdbSource>(path);

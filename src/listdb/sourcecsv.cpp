@@ -75,10 +75,10 @@ class TextTable : public SourceTableFile
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            raiseError(SourceErr::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path));
+            raiseError(JetErr::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path));
         const QByteArray bytes = file.readAll();
         if (bytes.contains('\0'))
-            raiseError(SourceErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
+            raiseError(JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
         m_rows = parseDelimited(decodeExternalText(bytes));
         if (!m_rows.isEmpty()) {
             const QStringList header = m_rows.takeFirst();
@@ -97,7 +97,7 @@ class TextTable : public SourceTableFile
     {
         const QStringList &fields = m_rows.at(row);
         if (column >= m_columns.size())
-            raiseError(SourceErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+            raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
         if (column >= fields.size() || fields.at(column).isNull())
             return {};
         return fields.at(column);

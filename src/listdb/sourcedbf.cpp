@@ -36,7 +36,7 @@ quint32 be32(const char *p)
 
 [[noreturn]] void notExpectedFormat()
 {
-    raiseError(SourceErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
+    raiseError(JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
 }
 
 // The code page a table declares in its language-driver byte; 0 declares none.
@@ -215,7 +215,7 @@ DbfTable::DbfTable(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        raiseError(SourceErr::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path));
+        raiseError(JetErr::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path));
     m_data = file.readAll();
     if (m_data.size() < 33)
         notExpectedFormat();

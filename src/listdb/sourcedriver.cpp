@@ -25,7 +25,7 @@ QString SourceDatabase::tableName(const QString &table) const
         if (t.name.compare(table, Qt::CaseInsensitive) == 0)
             return t.name;
     }
-    raiseError(SourceErr::TableNotFound,
+    raiseError(JetErr::TableNotFound,
                QStringLiteral("Cannot find the input table or query '%1'.  Make sure it exists and that its name "
                               "is spelled correctly.")
                    .arg(table));
@@ -45,7 +45,7 @@ QVariant SourceDatabase::firstValue(const QString &table, const QString &column)
 {
     const int index = columnIndex(table, column);
     if (index < 0)
-        raiseError(SourceErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
     auto cursor = open(table);
     return cursor->next() ? cursor->value(index) : QVariant();
 }
@@ -108,7 +108,7 @@ FileTableSource::FileTableSource(const QString &path, const QStringList &suffixe
     } else if (info.isFile()) {
         files << info.absoluteFilePath();
     } else {
-        raiseError(SourceErr::NotValidPath, QStringLiteral("'%1' is not a valid path.").arg(path));
+        raiseError(JetErr::NotValidPath, QStringLiteral("'%1' is not a valid path.").arg(path));
     }
     for (const QString &file : files) {
         const QString table = tableNameOfFile(file, keepExtension);
@@ -161,7 +161,7 @@ qint64 FileTableSource::rowCount(const QString &table) const
 
 std::unique_ptr<SourceDatabase> openBtrieveSource(const QString &path)
 {
-    raiseError(SourceErr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    raiseError(JetErr::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
 }
 
 std::unique_ptr<SourceDatabase> openImportSource(int sourceType, const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/jeterrors.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,17 +13,7 @@
 // its tables, their columns in order and their rows. One driver per kind of
 // source stands in for the installable drivers of the original database
 // engine; failures are raised as VbError with the engine's error numbers
-// (SourceErr), so callers keep branching on them.
-
-namespace SourceErr {
-inline constexpr int FileNotFound = 3024;       // "Could not find file"
-inline constexpr int NotValidPath = 3044;       // a folder that is not there
-inline constexpr int CannotOpen = 3051;         // locked or no permission
-inline constexpr int TableNotFound = 3078;      // no such table
-inline constexpr int ItemNotFound = 3265;       // column or index out of range
-inline constexpr int NotExpectedFormat = 3274;  // a table file of the wrong kind
-inline constexpr int UnrecognizedFormat = 3343; // a database file of the wrong kind
-} // namespace SourceErr
+// (JetErr), so callers keep branching on them.
 
 // A forward walk over one table's rows. Values are Null (an invalid QVariant),
 // text, whole or fractional numbers, Booleans, dates or date-times.

@@ -49,11 +49,11 @@ class ExcelSource : public SourceDatabase
         : m_path(path)
     {
         if (!QFileInfo(path).isFile())
-            raiseError(SourceErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+            raiseError(JetErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
         const void *handle = nullptr;
         if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
             freexl_close(handle);
-            raiseError(SourceErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
+            raiseError(JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
         }
         try {
             readSheets(handle);
@@ -91,7 +91,7 @@ class ExcelSource : public SourceDatabase
     {
         unsigned int count = 0;
         if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            raiseError(SourceErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
+            raiseError(JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
         for (unsigned short i = 0; i < count; ++i) {
             const char *utf8 = nullptr;
             if (freexl_get_worksheet_name(handle, i, &utf8) != FREEXL_OK ||
@@ -141,7 +141,7 @@ class ExcelCursor : public SourceCursor
         if (m_row < 0 || m_row >= m_sheet.rows.size())
             raiseError(3021, QStringLiteral("No current record."));
         if (column < 0 || column >= m_sheet.columns.size())
-            raiseError(SourceErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+            raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
         return m_sheet.rows.at(m_row).value(column);
     }
 

@@ -28,7 +28,7 @@ void recordError(pxdoc_t *, int, const char *message, void *data)
 
 [[noreturn]] void notExpectedFormat()
 {
-    raiseError(SourceErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
+    raiseError(JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
 }
 
 QString blobPath(const QString &tablePath)

@@ -1,3 +1,4 @@
+#include "listdb/datatank.h"
 #include "listdb/listrules.h"
 #include "sourcefiles.h"
 
@@ -40,7 +41,7 @@ TEST(FieldMap, KeyColumnsStandardNamesAndCollisions)
         const QStringList text = mapText(map);
         EXPECT_EQ(text.mid(0, c.expectedHead.size()), c.expectedHead) << c.sources.join(",").toStdString();
         // every standard column is filled, by a source or with the empty text
-        for (const QString &standard : StandardColumnNames())
+        for (const QString &standard : DataTank::instance().StandardColumnNames)
             EXPECT_TRUE(map.targets.contains(standard)) << standard.toStdString();
     }
 }

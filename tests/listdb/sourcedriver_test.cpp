@@ -122,17 +122,17 @@ TEST_F(SourceTest, DbfFolderIsADatabaseOfItsTables)
     auto db = openDbfSource(folder);
     EXPECT_EQ(tableNames(*db), (QStringList{"A", "b"}));
     EXPECT_EQ(db->rowCount("a"), 2);
-    EXPECT_EQ(errorNumber([&] { db->columns("missing"); }), SourceErr::TableNotFound);
+    EXPECT_EQ(errorNumber([&] { db->columns("missing"); }), JetErr::TableNotFound);
 }
 
 TEST_F(SourceTest, FileOfTheWrongKindIsRefused)
 {
     const QString folder = dir("bad");
     writeFile(folder + "/junk.dbf", "this is not a table at all, just text");
-    EXPECT_EQ(errorNumber([&] { openDbfSource(folder + "/junk.dbf"); }), SourceErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumber([&] { openDbfSource(folder + "/junk.dbf"); }), JetErr::NotExpectedFormat);
     auto db = openDbfSource(folder);
-    EXPECT_EQ(errorNumber([&] { db->columns("junk"); }), SourceErr::NotExpectedFormat);
-    EXPECT_EQ(errorNumber([&] { openDbfSource(folder + "/nothing-here"); }), SourceErr::NotValidPath);
+    EXPECT_EQ(errorNumber([&] { db->columns("junk"); }), JetErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumber([&] { openDbfSource(folder + "/nothing-here"); }), JetErr::NotValidPath);
 }
 
 // ---- text and CSV ----
@@ -178,7 +178,7 @@ TEST_F(SourceTest, ExcelSheetsAreTablesWithTheFirstRowAsNames)
     EXPECT_EQ(db->columns("contacts$"), (QStringList{"Email", "First Name", "Last Name", "Title", "Company", "City"}));
     EXPECT_EQ(db->rowCount("Contacts$"), 6);
     EXPECT_EQ(db->firstValue("Contacts$", "Email").toString(), "ada.lovelace@example.com");
-    EXPECT_EQ(errorNumber([&] { openExcelSource(fixturePath("dbase/contacts3.dbf")); }), SourceErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumber([&] { openExcelSource(fixturePath("dbase/contacts3.dbf")); }), JetErr::NotExpectedFormat);
 }
 
 // ---- Paradox ----
@@ -221,7 +221,7 @@ TEST_F(SourceTest, ParadoxTableWrittenThroughPxlib)
     EXPECT_EQ(rowsAsText(*db, "people"),
               (QStringList{"p@example.com|Pat|7|2000-01-01", "q@example.com||8|2000-01-01"}));
     writeFile(folder + "/junk.db", QByteArray(4096, 'x'));
-    EXPECT_EQ(errorNumber([&] { openParadoxSource(folder + "/junk.db"); }), SourceErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumber([&] { openParadoxSource(folder + "/junk.db"); }), JetErr::NotExpectedFormat);
 }
 
 // ---- Access ----
@@ -275,8 +275,8 @@ TEST_F(SourceTest, ListFileOfThisSystemIsReadAsAnAccessSource)
 TEST_F(SourceTest, AccessSourceRefusesOtherFiles)
 {
     writeFile(home.file("not.mdb"), QByteArray(8192, 'z'));
-    EXPECT_EQ(errorNumber([&] { openAccessSource(home.file("not.mdb")); }), SourceErr::UnrecognizedFormat);
-    EXPECT_EQ(errorNumber([&] { openAccessSource(home.file("missing.mdb")); }), SourceErr::FileNotFound);
+    EXPECT_EQ(errorNumber([&] { openAccessSource(home.file("not.mdb")); }), JetErr::NotADatabase);
+    EXPECT_EQ(errorNumber([&] { openAccessSource(home.file("missing.mdb")); }), JetErr::FileNotFound);
 }
 
 // ---- source types ----
@@ -284,7 +284,7 @@ TEST_F(SourceTest, AccessSourceRefusesOtherFiles)
 TEST_F(SourceTest, BtrieveIsRefusedAsAnUnrecognisedFormat)
 {
     writeFile(home.file("FILE.DDF"), "anything");
-    EXPECT_EQ(errorNumber([&] { openImportSource(DBBTRIEVE, home.file("FILE.DDF")); }), SourceErr::UnrecognizedFormat);
+    EXPECT_EQ(errorNumber([&] { openImportSource(DBBTRIEVE, home.file("FILE.DDF")); }), JetErr::NotADatabase);
 }
 
 TEST_F(SourceTest, ImportSourceTypeChoosesTheDriver)
