@@ -54,19 +54,21 @@ void showPage(ResyncLists::Page page, const QStringList &entries)
 ListRegistryMismatch CompareListRegistry()
 {
     ListRegistryMismatch result;
+    QDir folder(ListFolder());
+    folder.setNameFilters({QStringLiteral("*.mdb")});
+    const QStringList files = folder.entryList(QDir::Files);
     QStringList registered;
     {
         Database system = Database::open(SystemDatabasePath());
         for (Recordset rows = system.openTable(QStringLiteral("List")); !rows.eof(); rows.moveNext()) {
             const QString listPath = rows.value(QStringLiteral("ListPath")).toString();
             registered << listPath;
-            if (!QFile::exists(ListFolder() + listPath))
+            // File names compare as on the system the lists came from, without regard to case.
+            if (!files.contains(listPath, Qt::CaseInsensitive) && !QFile::exists(ListFolder() + listPath))
                 result.missing << listPath;
         }
     }
-    QDir folder(ListFolder());
-    folder.setNameFilters({QStringLiteral("*.mdb")});
-    for (const QString &file : folder.entryList(QDir::Files)) {
+    for (const QString &file : files) {
         if (namedByRegistry(file, registered))
             continue;
         result.extra << file;
