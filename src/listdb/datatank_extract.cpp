@@ -30,8 +30,8 @@ int DataTank::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QS
         return 0;
     }
     if (Cmd == QLatin1String("INIT") || NewTargetPending || !m_target.isOpen()) {
-        Database next = Database::open(CreateBlankDatabase());
-        m_target = std::move(next);
+        m_extractionTarget = CreateBlankDatabase();
+        m_target = Database::open(m_extractionTarget);
         TargetRecordCount = 0;
     }
     if (mFN == QLatin1String("not_found"))
