@@ -8,6 +8,7 @@
 #include "common/generalprocedures.h"
 #include "listdb/listdbhost.h"
 #include "listdb/listrules.h"
+#include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
@@ -15,6 +16,8 @@
 
 #include <QFile>
 #include <QWidget>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -36,7 +39,6 @@ QList<ColumnDef> importColumns(const FieldMap &map)
     QList<ColumnDef> columns;
     for (const char *name : {"EAddress", "FirstName", "LastName", "Title", "Sent", "Date", "Keyword1", "Keyword2"})
         columns << textColumn(QString::fromLatin1(name));
-    columns[0].allowZeroLength = false;
     columns[0].required = true;
     for (const QString &extra : map.extraColumns())
         columns << textColumn(extra);
@@ -82,6 +84,44 @@ QString companionName(const QString &tempName)
     const qsizetype mdb = tempName.indexOf(QLatin1String(".mdb"), 0, Qt::CaseInsensitive);
     return (mdb < 0 ? tempName : tempName.left(mdb)) + QStringLiteral("(No Addresses).mdb");
 }
+
+// The copy's one insert, prepared once on the new list's connection: the
+// layer's statement cache would look the text up again for every row.
+class RowWriter
+{
+  public:
+    RowWriter(Database &db, const QString &sql)
+        : m_db(db.handle())
+    {
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr);
+        if (rc != SQLITE_OK)
+            raiseSqliteError(m_db, rc, sql);
+    }
+    ~RowWriter() { sqlite3_finalize(m_statement); }
+    RowWriter(const RowWriter &) = delete;
+    RowWriter &operator=(const RowWriter &) = delete;
+
+    void write(const QStringList &values)
+    {
+        for (int i = 0; i < values.size(); ++i) {
+            if (values.at(i).isEmpty()) {
+                sqlite3_bind_text(m_statement, i + 1, "", 0, SQLITE_STATIC);
+            } else {
+                const QByteArray text = values.at(i).toUtf8();
+                sqlite3_bind_text(m_statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        const int rc = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        if (rc != SQLITE_DONE)
+            raiseSqliteError(m_db, rc);
+    }
+
+  private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
 
 } // namespace
 
@@ -161,6 +201,7 @@ std::optional<Database> DataTank::ImportSourceTable(const QString &tableName, co
     };
     qint64 n = 0;
     Transaction copy(db);
+    RowWriter writer(db, insert);
     while (!interrupted()) {
         if (n % 50 == 0) {
             if (ImportWizard *w = host.importWizard())
@@ -179,7 +220,7 @@ std::optional<Database> DataTank::ImportSourceTable(const QString &tableName, co
         if (!more)
             break;
         ++n;
-        QVariantList values;
+        QStringList values;
         values.reserve(targets.size());
         for (int i = 0; i < targets.size(); ++i) {
             QString text;
@@ -193,18 +234,24 @@ std::optional<Database> DataTank::ImportSourceTable(const QString &tableName, co
         }
         if (ImportWizard *w = host.importWizard())
             w->setQuickImport(QString::number(n));
-        const QString address = values[addressAt].toString();
+        const QString address = values[addressAt];
         if (!IsValidEmailAddress(address)) {
             values[addressAt] = placeholderAddress(n);
             values[keywordAt] = address;
         }
         try {
-            db.execute(insert, values);
+            writer.write(values);
         } catch (const VbError &) {
             // A row the list refuses is left out, as the key leaves repeats out.
         }
     }
     copy.commit();
+    // The copy never stores an empty address (it stores a placeholder), so
+    // the rule is set once the rows are in, sparing the copy its check.
+    try {
+        db.setAllowZeroLength(QStringLiteral("AddressList"), QStringLiteral("EAddress"), false);
+    } catch (const VbError &) {
+    }
 
     srcdb.reset();
     if (ImportWizard *w = host.importWizard())

@@ -262,12 +262,19 @@ QString DataTank::gFilterList(const QString &listPath, const QString &Filter)
         result.attach(listPath, QStringLiteral("source"));
         const QString selection =
             QStringLiteral("SELECT AddressList.* FROM \"source\".\"AddressList\" AS AddressList ") + where;
-        qint64 matches = 0;
+        QStringList names;
+        QStringList values;
+        for (const ColumnDef &column : columns) {
+            names << column.name;
+            values << QStringLiteral("NULLIF(") + quoteIdentifier(column.name) + QStringLiteral(", '')");
+        }
+        int matches = 0;
         try {
-            // Outside text: it may only read, here and in the copy below.
-            Recordset count = result.openRecordset(
-                QStringLiteral("SELECT count(*) FROM (") + selection + QLatin1Char(')'), {}, RecordsetOption::Criteria);
-            matches = count.value(0).toLongLong();
+            // Outside text: the statement may only read and append to the new list.
+            matches = result.appendRows(kAddressList, names,
+                                        QStringLiteral("SELECT ") + values.join(QLatin1String(", ")) +
+                                            QStringLiteral(" FROM (") + selection + QLatin1Char(')'),
+                                        {}, RecordsetOption::Criteria);
         } catch (const VbError &e) {
             MsgBox(QStringLiteral("The selection criteria you supplied appears to have an error in it.\r\n"
                                   "If you used the advanced SQL editor to modify or create your criteria,\r\n"
@@ -279,16 +286,6 @@ QString DataTank::gFilterList(const QString &listPath, const QString &Filter)
         }
         if (matches == 0)
             return QStringLiteral("<No Records");
-        QStringList names;
-        QStringList values;
-        for (const ColumnDef &column : columns) {
-            names << column.name;
-            values << QStringLiteral("NULLIF(") + quoteIdentifier(column.name) + QStringLiteral(", '')");
-        }
-        result.appendRows(kAddressList, names,
-                          QStringLiteral("SELECT ") + values.join(QLatin1String(", ")) + QStringLiteral(" FROM (") +
-                              selection + QLatin1Char(')'),
-                          {}, RecordsetOption::Criteria);
         result.detach(QStringLiteral("source"));
         return CurrentTempListName();
     } catch (const VbError &e) {
@@ -338,24 +335,33 @@ namespace {
 
 // A value in the text driver's delimited layout: text in double quotes
 // (inner quotes doubled), numbers plain, Null as nothing.
-void appendCsvValue(QByteArray &line, sqlite3_stmt *row, int column)
+void appendCsvValue(QByteArray &out, sqlite3_stmt *row, int column)
 {
     switch (sqlite3_column_type(row, column)) {
     case SQLITE_NULL:
         return;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-        line += reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+        out += reinterpret_cast<const char *>(sqlite3_column_text(row, column));
         return;
     default: {
-        const QByteArray text(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
-                              sqlite3_column_bytes(row, column));
-        line += '"';
-        line += QByteArray(text).replace('"', "\"\"");
-        line += '"';
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+        int size = sqlite3_column_bytes(row, column);
+        out += '"';
+        for (const char *quote; size > 0 && (quote = static_cast<const char *>(memchr(text, '"', size)));) {
+            const int upTo = int(quote - text) + 1;
+            out.append(text, upTo);
+            out += '"';
+            text += upTo;
+            size -= upTo;
+        }
+        out.append(text, size);
+        out += '"';
     }
     }
 }
+
+constexpr qsizetype kBlockSize = 1 << 20;
 
 void writeDelimited(Database &source, const QString &target)
 {
@@ -372,18 +378,22 @@ void writeDelimited(Database &source, const QString &target)
     const QByteArray sql = QByteArrayLiteral("SELECT * FROM \"AddressList\"");
     if (sqlite3_prepare_v2(source.handle(), sql.constData(), int(sql.size()), &row, nullptr) != SQLITE_OK)
         raiseError(3000, QString::fromUtf8(sqlite3_errmsg(source.handle())));
-    QByteArray line;
+    QByteArray block;
+    block.reserve(kBlockSize + 4096);
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
-        line.clear();
         for (int c = 0; c < columns.size(); ++c) {
             if (c > 0)
-                line += ',';
-            appendCsvValue(line, row, c);
+                block += ',';
+            appendCsvValue(block, row, c);
         }
-        line += "\r\n";
-        file.write(line);
+        block += "\r\n";
+        if (block.size() >= kBlockSize) {
+            file.write(block);
+            block.clear();
+        }
     }
+    file.write(block);
     sqlite3_finalize(row);
     if (rc != SQLITE_DONE)
         raiseError(3000, QString::fromUtf8(sqlite3_errmsg(source.handle())));

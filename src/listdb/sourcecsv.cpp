@@ -13,61 +13,75 @@
 
 namespace {
 
-// Splits the text into lines of fields; quoted fields may span lines.
-QList<QStringList> parseDelimited(const QString &text)
+// Reads the text line by line into fields; quoted fields may span lines.
+class DelimitedReader
 {
-    QList<QStringList> lines;
-    QStringList fields;
-    QString field;
-    bool quoted = false;    // inside a quoted part
-    bool fieldSeen = false; // the line has begun
-    const qsizetype n = text.size();
-    auto endField = [&] {
-        fields.append(field.isEmpty() ? QString() : field);
-        field = QString();
-    };
-    auto endLine = [&] {
-        if (fieldSeen) {
-            endField();
-            lines.append(fields);
-        }
+  public:
+    explicit DelimitedReader(const QString &text)
+        : m_text(text)
+    {}
+
+    // The next line that holds anything; false at the end of the text.
+    bool readLine(QStringList &fields)
+    {
         fields.clear();
-        fieldSeen = false;
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
+        const QChar *const begin = m_text.constData();
+        const qsizetype n = m_text.size();
+        QString field;
+        bool fieldSeen = false;
+        auto endField = [&] {
+            fields.append(field.isEmpty() ? QString() : field);
+            field.clear();
+        };
+        while (m_pos < n) {
+            const QChar c = begin[m_pos];
             if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    field.append(c);
-                    ++i;
-                } else {
-                    quoted = false;
+                // A quoted part runs to the next lone quote; a doubled one stands for one.
+                fieldSeen = true;
+                ++m_pos;
+                while (m_pos < n) {
+                    const qsizetype quote = m_text.indexOf(QLatin1Char('"'), m_pos);
+                    const qsizetype end = quote < 0 ? n : quote;
+                    field.append(begin + m_pos, end - m_pos);
+                    m_pos = end + 1;
+                    if (quote < 0 || m_pos >= n || begin[m_pos] != QLatin1Char('"'))
+                        break;
+                    field.append(QLatin1Char('"'));
+                    ++m_pos;
+                }
+            } else if (c == QLatin1Char(',')) {
+                endField();
+                fieldSeen = true;
+                ++m_pos;
+            } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                m_pos += (c == QLatin1Char('\r') && m_pos + 1 < n && begin[m_pos + 1] == QLatin1Char('\n')) ? 2 : 1;
+                if (fieldSeen) {
+                    endField();
+                    return true;
                 }
             } else {
-                field.append(c);
+                // A run of plain characters up to the next special one.
+                qsizetype end = m_pos + 1;
+                while (end < n && begin[end] != QLatin1Char(',') && begin[end] != QLatin1Char('"') &&
+                       begin[end] != QLatin1Char('\r') && begin[end] != QLatin1Char('\n'))
+                    ++end;
+                field.append(begin + m_pos, end - m_pos);
+                fieldSeen = true;
+                m_pos = end;
             }
-            continue;
         }
-        if (c == QLatin1Char('"')) {
-            quoted = true;
-            fieldSeen = true;
-        } else if (c == QLatin1Char(',')) {
-            endField();
-            fieldSeen = true;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            endLine();
-        } else {
-            field.append(c);
-            fieldSeen = true;
-        }
+        if (!fieldSeen)
+            return false;
+        endField();
+        return true;
     }
-    endLine();
-    return lines;
-}
 
+  private:
+    const QString &m_text;
+    qsizetype m_pos = 0;
+};
+
+// A text file, decoded once; its rows are read as a cursor walks them.
 class TextTable : public SourceTableFile
 {
   public:
@@ -79,33 +93,36 @@ class TextTable : public SourceTableFile
         const QByteArray bytes = file.readAll();
         if (bytes.contains('\0'))
             raiseError(JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
-        m_rows = parseDelimited(decodeExternalText(bytes));
-        if (!m_rows.isEmpty()) {
-            const QStringList header = m_rows.takeFirst();
-            for (int i = 0; i < header.size(); ++i) {
-                const QString name = header.at(i).trimmed();
-                m_columns << (name.isEmpty() ? QStringLiteral("F%1").arg(i + 1) : name);
-            }
+        m_text = decodeExternalText(bytes);
+        DelimitedReader reader(m_text);
+        QStringList header;
+        reader.readLine(header);
+        for (int i = 0; i < header.size(); ++i) {
+            const QString name = header.at(i).trimmed();
+            m_columns << (name.isEmpty() ? QStringLiteral("F%1").arg(i + 1) : name);
         }
     }
 
     QStringList columns() const override { return m_columns; }
-    qint64 rowCount() const override { return m_rows.size(); }
-    std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const override;
-
-    QVariant value(qsizetype row, int column) const
+    qint64 rowCount() const override
     {
-        const QStringList &fields = m_rows.at(row);
-        if (column >= m_columns.size())
-            raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
-        if (column >= fields.size() || fields.at(column).isNull())
-            return {};
-        return fields.at(column);
+        if (m_rowCount < 0) {
+            m_rowCount = 0;
+            DelimitedReader reader(m_text);
+            QStringList fields;
+            reader.readLine(fields);
+            while (reader.readLine(fields))
+                ++m_rowCount;
+        }
+        return m_rowCount;
     }
+    std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const override;
+    const QString &text() const { return m_text; }
 
   private:
+    QString m_text;
     QStringList m_columns;
-    QList<QStringList> m_rows;
+    mutable qint64 m_rowCount = -1;
 };
 
 class TextCursor : public SourceCursor
@@ -113,18 +130,31 @@ class TextCursor : public SourceCursor
   public:
     explicit TextCursor(std::shared_ptr<const TextTable> table)
         : m_table(std::move(table))
-    {}
-    bool next() override { return ++m_row < m_table->rowCount(); }
+        , m_reader(m_table->text())
+    {
+        m_reader.readLine(m_fields); // the names
+    }
+    bool next() override
+    {
+        m_onRow = m_reader.readLine(m_fields);
+        return m_onRow;
+    }
     QVariant value(int column) const override
     {
-        if (m_row < 0 || m_row >= m_table->rowCount())
+        if (!m_onRow)
             raiseError(3021, QStringLiteral("No current record."));
-        return m_table->value(m_row, column);
+        if (column < 0 || column >= m_table->columns().size())
+            raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        if (column >= m_fields.size() || m_fields.at(column).isNull())
+            return {};
+        return m_fields.at(column);
     }
 
   private:
     std::shared_ptr<const TextTable> m_table;
-    qsizetype m_row = -1;
+    DelimitedReader m_reader;
+    QStringList m_fields;
+    bool m_onRow = false;
 };
 
 std::unique_ptr<SourceCursor> TextTable::open(std::shared_ptr<const SourceTableFile> self) const

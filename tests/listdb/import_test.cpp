@@ -83,6 +83,8 @@ TEST_F(ImportTest, CsvImportMapsColumnsAndSetsPlaceholdersApart)
     db->close();
     EXPECT_EQ(tank.TargetDatabaseName, path);
     EXPECT_EQ(tank.SourceConnect, "Text;");
+    EXPECT_FALSE(Database::open(path).tableDef("AddressList").column("EAddress").allowZeroLength);
+    EXPECT_EQ(Database::open(path).tableDef("AddressList").primaryKeyName, "MyPrKey");
     EXPECT_EQ(readColumns(path), (kStandard + QStringList{"Phone", "_sent", "_EAddress"}));
     EXPECT_EQ(readRows(path, "EAddress"),
               (QStringList{"ann@x.com|Ann|||||||1,2|yes|other", "unknown@x.com|Una|||||||5||"}))
