@@ -1,5 +1,7 @@
 #include "listdb/importtypes.h"
 
+#include "listdb/templistnames.h"
+
 #include <array>
 
 namespace {
@@ -63,6 +65,7 @@ QString ImportTypeInfo::filePattern() const
 void InitImportTypes()
 {
     typeTable();
+    ClearTempListFolder();
 }
 
 const ImportTypeInfo &ImportType(int code)

@@ -296,9 +296,17 @@ TEST_F(SourceTest, ImportSourceTypeChoosesTheDriver)
     EXPECT_EQ(errorNumber([&] { openImportSource(16, home.path()); }), VbErr::InvalidProcedureCall);
 }
 
+TEST_F(SourceTest, InitImportTypesClearsTheTemporaryLists)
+{
+    home.write("temp/NewMailingList0.mdb", "x");
+    home.write("temp/Other.MDB", "x");
+    home.write("temp/notes.txt", "x");
+    InitImportTypes();
+    EXPECT_EQ(QDir(home.file("temp")).entryList(QDir::Files), QStringList{"notes.txt"});
+}
+
 TEST(ImportTypes, TableOfCodesNamesAndPatterns)
 {
-    InitImportTypes();
     EXPECT_EQ(ImportTypeName(0), "DBACCESS");
     EXPECT_EQ(ImportTypeName(15), "DBTEXTFILE");
     EXPECT_EQ(ImportTypeName(16), "UNKNOWN");
