@@ -4,6 +4,7 @@
 #include "listdb/datatank.h"
 
 #include "platform/db/tabledef.h"
+#include "platform/db/jeterrors.h"
 #include "platform/vberror.h"
 
 #include <QHash>
@@ -19,7 +20,7 @@ int requiredColumn(const SourceDatabase &source, const QString &table, const QSt
 {
     const int index = source.columnIndex(table, column);
     if (index < 0)
-        raiseError(3265, QStringLiteral("Item not found in this collection: %1.%2").arg(table, column));
+        raiseJetError(JetErr::ItemNotFound, table + QLatin1Char('.') + column);
     return index;
 }
 

@@ -9,6 +9,7 @@
 #include "listdb/listdbhost.h"
 #include "listdb/listrules.h"
 #include "platform/db/criteria.h"
+#include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -296,22 +297,21 @@ QString DataTank::gFilterList(const QString &listPath, const QString &Filter)
 
 QString DataTank::gFindDuplicates(const QString &db1, const QString &db2)
 {
+    auto noRecords = [] {
+        MsgBox(QStringLiteral("Both elements of a Find Duplicates action must be valid Plenvox address lists with "
+                              "records"));
+        return QStringLiteral("<Cancel");
+    };
     Database first = OpenSourceDatabase(db1);
     if (!first.isOpen())
         return unableToOpen(db1);
-    if (!hasRows(first)) {
-        MsgBox(QStringLiteral("Both elements of a Find Duplicates action must be valid Plenvox address lists with "
-                              "records"));
-        return QStringLiteral("<Cancel");
-    }
+    if (!hasRows(first))
+        return noRecords();
     Database second = OpenSecondaryDatabase(db2);
     if (!second.isOpen())
         return unableToOpen(db2);
-    if (!hasRows(second)) {
-        MsgBox(QStringLiteral("Both elements of a Find Duplicates action must be valid Plenvox address lists with "
-                              "records"));
-        return QStringLiteral("<Cancel");
-    }
+    if (!hasRows(second))
+        return noRecords();
     Database result = CreateTargetDatabase(false);
     if (!result.isOpen())
         return QStringLiteral("<Error: Unable to open target database for output");
@@ -368,7 +368,7 @@ void writeDelimited(Database &source, const QString &target)
     const QStringList columns = listColumns(source);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
-        raiseError(3051, QStringLiteral("Cannot open the file '%1'.").arg(target));
+        raiseJetError(JetErr::CannotOpen, target);
     QStringList header;
     for (const QString &name : columns)
         header << QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -376,8 +376,9 @@ void writeDelimited(Database &source, const QString &target)
 
     sqlite3_stmt *row = nullptr;
     const QByteArray sql = QByteArrayLiteral("SELECT * FROM \"AddressList\"");
-    if (sqlite3_prepare_v2(source.handle(), sql.constData(), int(sql.size()), &row, nullptr) != SQLITE_OK)
-        raiseError(3000, QString::fromUtf8(sqlite3_errmsg(source.handle())));
+    if (const int rc = sqlite3_prepare_v2(source.handle(), sql.constData(), int(sql.size()), &row, nullptr);
+        rc != SQLITE_OK)
+        raiseSqliteError(source.handle(), rc);
     QByteArray block;
     block.reserve(kBlockSize + 4096);
     int rc = SQLITE_OK;
@@ -396,9 +397,9 @@ void writeDelimited(Database &source, const QString &target)
     file.write(block);
     sqlite3_finalize(row);
     if (rc != SQLITE_DONE)
-        raiseError(3000, QString::fromUtf8(sqlite3_errmsg(source.handle())));
+        raiseSqliteError(source.handle(), rc);
     if (!file.commit())
-        raiseError(3051, QStringLiteral("Cannot open the file '%1'.").arg(target));
+        raiseJetError(JetErr::CannotOpen, target);
 }
 
 } // namespace
@@ -407,7 +408,7 @@ void DataTank::gExportList(const QString &srcName, const QString &trgName)
 {
     try {
         if (QFile::exists(trgName) && !QFile::remove(trgName))
-            raiseError(3010, QStringLiteral("Table '%1' already exists.").arg(trgName));
+            raiseJetError(JetErr::TableExists, trgName);
         Database source = OpenSourceDatabase(srcName);
         if (!source.isOpen()) {
             MsgBox(QStringLiteral("Unable to open ") + srcName + QStringLiteral(" for input"));

@@ -5,6 +5,7 @@
 
 #include "listdb/importtypes.h"
 #include "platform/ui/prompt.h"
+#include "platform/db/jeterrors.h"
 #include "platform/vberror.h"
 
 namespace {
@@ -21,7 +22,7 @@ QString sourceConnectText(int code)
 
 [[noreturn]] void itemNotFound()
 {
-    raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    raiseJetError(JetErr::ItemNotFound);
 }
 
 } // namespace

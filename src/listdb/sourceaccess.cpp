@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void unrecognized(const QString &path)
 {
-    raiseError(JetErr::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    raiseJetError(JetErr::NotADatabase, path);
 }
 
 bool isSqliteFile(const QString &path)
@@ -94,7 +94,7 @@ class MdbCursor : public SourceCursor
         m_table = entry ? mdb_read_table(entry) : nullptr;
         if (!m_table) {
             mdb_close(m_mdb);
-            raiseError(JetErr::TableNotFound, QStringLiteral("Cannot find the input table or query '%1'.").arg(table));
+            raiseJetError(JetErr::TableNotFound, table);
         }
         mdb_read_columns(m_table);
         mdb_rewind_table(m_table);
@@ -119,9 +119,9 @@ class MdbCursor : public SourceCursor
     QVariant value(int column) const override
     {
         if (!m_onRow)
-            raiseError(3021, QStringLiteral("No current record."));
+            raiseJetError(JetErr::NoCurrentRecord);
         if (column < 0 || column >= int(m_types.size()))
-            raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+            raiseJetError(JetErr::ItemNotFound);
         return mdbValue(m_types[column], m_buffers[column].data(), m_lengths[column]);
     }
 
@@ -183,7 +183,7 @@ sqlite3 *openSqlite(const QString &path)
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
-        raiseError(JetErr::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path));
+        raiseJetError(JetErr::CannotOpen, path);
     }
     sqlite3_busy_timeout(db, 5000);
     return db;
@@ -219,9 +219,9 @@ class SqliteCursor : public SourceCursor
     QVariant value(int column) const override
     {
         if (!m_onRow)
-            raiseError(3021, QStringLiteral("No current record."));
+            raiseJetError(JetErr::NoCurrentRecord);
         if (column < 0 || column >= sqlite3_column_count(m_stmt))
-            raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+            raiseJetError(JetErr::ItemNotFound);
         switch (sqlite3_column_type(m_stmt, column)) {
         case SQLITE_NULL:
             return {};
@@ -288,7 +288,7 @@ class SqliteSource : public SourceDatabase
 std::unique_ptr<SourceDatabase> openAccessSource(const QString &path)
 {
     if (!QFileInfo(path).isFile())
-        raiseError(JetErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+        raiseJetError(JetErr::FileNotFound, path);
     if (isSqliteFile(path))
         return std::make_unique<SqliteSource>(path);
     return std::make_unique<MdbSource>(path);

@@ -89,10 +89,10 @@ class TextTable : public SourceTableFile
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            raiseError(JetErr::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path));
+            raiseJetError(JetErr::CannotOpen, path);
         const QByteArray bytes = file.readAll();
         if (bytes.contains('\0'))
-            raiseError(JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
+            raiseJetError(JetErr::NotExpectedFormat);
         m_text = decodeExternalText(bytes);
         DelimitedReader reader(m_text);
         QStringList header;
@@ -142,9 +142,9 @@ class TextCursor : public SourceCursor
     QVariant value(int column) const override
     {
         if (!m_onRow)
-            raiseError(3021, QStringLiteral("No current record."));
+            raiseJetError(JetErr::NoCurrentRecord);
         if (column < 0 || column >= m_table->columns().size())
-            raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+            raiseJetError(JetErr::ItemNotFound);
         if (column >= m_fields.size() || m_fields.at(column).isNull())
             return {};
         return m_fields.at(column);

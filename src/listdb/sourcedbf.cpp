@@ -36,7 +36,7 @@ quint32 be32(const char *p)
 
 [[noreturn]] void notExpectedFormat()
 {
-    raiseError(JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
+    raiseJetError(JetErr::NotExpectedFormat);
 }
 
 // The code page a table declares in its language-driver byte; 0 declares none.
@@ -215,7 +215,7 @@ DbfTable::DbfTable(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        raiseError(JetErr::CannotOpen, QStringLiteral("Cannot open the file '%1'.").arg(path));
+        raiseJetError(JetErr::CannotOpen, path);
     m_data = file.readAll();
     if (m_data.size() < 33)
         notExpectedFormat();
@@ -381,7 +381,7 @@ class DbfCursor : public SourceCursor
     QVariant value(int column) const override
     {
         if (m_row < 0 || m_row >= m_table->records())
-            raiseError(3021, QStringLiteral("No current record."));
+            raiseJetError(JetErr::NoCurrentRecord);
         return m_table->value(m_row, column);
     }
 

@@ -25,10 +25,7 @@ QString SourceDatabase::tableName(const QString &table) const
         if (t.name.compare(table, Qt::CaseInsensitive) == 0)
             return t.name;
     }
-    raiseError(JetErr::TableNotFound,
-               QStringLiteral("Cannot find the input table or query '%1'.  Make sure it exists and that its name "
-                              "is spelled correctly.")
-                   .arg(table));
+    raiseJetError(JetErr::TableNotFound, table);
 }
 
 int SourceDatabase::columnIndex(const QString &table, const QString &column) const
@@ -45,7 +42,7 @@ QVariant SourceDatabase::firstValue(const QString &table, const QString &column)
 {
     const int index = columnIndex(table, column);
     if (index < 0)
-        raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        raiseJetError(JetErr::ItemNotFound);
     auto cursor = open(table);
     return cursor->next() ? cursor->value(index) : QVariant();
 }
@@ -108,7 +105,7 @@ FileTableSource::FileTableSource(const QString &path, const QStringList &suffixe
     } else if (info.isFile()) {
         files << info.absoluteFilePath();
     } else {
-        raiseError(JetErr::NotValidPath, QStringLiteral("'%1' is not a valid path.").arg(path));
+        raiseJetError(JetErr::NotValidPath, path);
     }
     for (const QString &file : files) {
         const QString table = tableNameOfFile(file, keepExtension);
@@ -159,9 +156,18 @@ qint64 FileTableSource::rowCount(const QString &table) const
     return load(table)->rowCount();
 }
 
+QVariant RowsCursor::value(int column) const
+{
+    if (m_row < 0 || m_row >= m_rows.size())
+        raiseJetError(JetErr::NoCurrentRecord);
+    if (column < 0 || column >= m_columns)
+        raiseJetError(JetErr::ItemNotFound);
+    return m_rows.at(m_row).value(column);
+}
+
 std::unique_ptr<SourceDatabase> openBtrieveSource(const QString &path)
 {
-    raiseError(JetErr::NotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    raiseJetError(JetErr::NotADatabase, path);
 }
 
 std::unique_ptr<SourceDatabase> openImportSource(int sourceType, const QString &path)

@@ -2,6 +2,7 @@
 // after the sheet with "$" appended; its first row names the columns.
 
 #include "listdb/sourcedriver.h"
+#include "listdb/sourcefiles.h"
 #include "platform/vberror.h"
 
 #include <QDate>
@@ -49,11 +50,11 @@ class ExcelSource : public SourceDatabase
         : m_path(path)
     {
         if (!QFileInfo(path).isFile())
-            raiseError(JetErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+            raiseJetError(JetErr::FileNotFound, path);
         const void *handle = nullptr;
         if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
             freexl_close(handle);
-            raiseError(JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
+            raiseJetError(JetErr::NotExpectedFormat);
         }
         try {
             readSheets(handle);
@@ -91,7 +92,7 @@ class ExcelSource : public SourceDatabase
     {
         unsigned int count = 0;
         if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            raiseError(JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
+            raiseJetError(JetErr::NotExpectedFormat);
         for (unsigned short i = 0; i < count; ++i) {
             const char *utf8 = nullptr;
             if (freexl_get_worksheet_name(handle, i, &utf8) != FREEXL_OK ||
@@ -129,30 +130,10 @@ class ExcelSource : public SourceDatabase
     QList<Sheet> m_sheets;
 };
 
-class ExcelCursor : public SourceCursor
-{
-  public:
-    explicit ExcelCursor(const Sheet &sheet)
-        : m_sheet(sheet)
-    {}
-    bool next() override { return ++m_row < m_sheet.rows.size(); }
-    QVariant value(int column) const override
-    {
-        if (m_row < 0 || m_row >= m_sheet.rows.size())
-            raiseError(3021, QStringLiteral("No current record."));
-        if (column < 0 || column >= m_sheet.columns.size())
-            raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."));
-        return m_sheet.rows.at(m_row).value(column);
-    }
-
-  private:
-    Sheet m_sheet; // an implicitly shared copy, valid after the source closes
-    qsizetype m_row = -1;
-};
-
 std::unique_ptr<SourceCursor> ExcelSource::open(const QString &table) const
 {
-    return std::make_unique<ExcelCursor>(sheet(table));
+    const Sheet &s = sheet(table);
+    return std::make_unique<RowsCursor>(s.rows, int(s.columns.size()));
 }
 
 } // namespace

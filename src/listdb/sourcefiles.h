@@ -44,3 +44,21 @@ class FileTableSource : public SourceDatabase
     QHash<QString, QString> m_files; // table name -> file path
     mutable QHash<QString, std::shared_ptr<SourceTableFile>> m_loaded;
 };
+
+// A walk over rows held in memory (Excel sheets, Paradox tables). It keeps an
+// implicitly shared copy, so it stays valid after its source closes.
+class RowsCursor : public SourceCursor
+{
+  public:
+    RowsCursor(QList<QVariantList> rows, int columns)
+        : m_rows(std::move(rows))
+        , m_columns(columns)
+    {}
+    bool next() override { return ++m_row < m_rows.size(); }
+    QVariant value(int column) const override;
+
+  private:
+    QList<QVariantList> m_rows;
+    int m_columns;
+    qsizetype m_row = -1;
+};

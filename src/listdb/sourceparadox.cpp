@@ -28,7 +28,7 @@ void recordError(pxdoc_t *, int, const char *message, void *data)
 
 [[noreturn]] void notExpectedFormat()
 {
-    raiseError(JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format."));
+    raiseJetError(JetErr::NotExpectedFormat);
 }
 
 QString blobPath(const QString &tablePath)
@@ -75,7 +75,6 @@ class ParadoxTable : public SourceTableFile
     QStringList columns() const override { return m_columns; }
     qint64 rowCount() const override { return m_rows.size(); }
     std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const override;
-    const QList<QVariantList> &rows() const { return m_rows; }
 
   private:
     void read(pxdoc_t *px)
@@ -177,28 +176,9 @@ class ParadoxTable : public SourceTableFile
     QList<QVariantList> m_rows;
 };
 
-class ParadoxCursor : public SourceCursor
+std::unique_ptr<SourceCursor> ParadoxTable::open(std::shared_ptr<const SourceTableFile>) const
 {
-  public:
-    explicit ParadoxCursor(std::shared_ptr<const ParadoxTable> table)
-        : m_table(std::move(table))
-    {}
-    bool next() override { return ++m_row < m_table->rowCount(); }
-    QVariant value(int column) const override
-    {
-        if (m_row < 0 || m_row >= m_table->rowCount())
-            raiseError(3021, QStringLiteral("No current record."));
-        return m_table->rows().at(m_row).value(column);
-    }
-
-  private:
-    std::shared_ptr<const ParadoxTable> m_table;
-    qsizetype m_row = -1;
-};
-
-std::unique_ptr<SourceCursor> ParadoxTable::open(std::shared_ptr<const SourceTableFile> self) const
-{
-    return std::make_unique<ParadoxCursor>(std::static_pointer_cast<const ParadoxTable>(self));
+    return std::make_unique<RowsCursor>(m_rows, int(m_columns.size()));
 }
 
 } // namespace
