@@ -48,42 +48,51 @@ QString DataTank::gGoldmineImport(const QString &fName)
 
     Database target = CreateTargetDatabase(false);
     const QString path = target.path();
-    QList<ColumnDef> columns;
-    ColumnDef address;
-    address.name = QStringLiteral("EAddress");
-    columns << address;
-    QStringList names{quoteIdentifier(address.name)};
-    for (const QString &name : contactColumns) {
-        ColumnDef column;
-        column.name = name;
-        columns << column;
-        names << quoteIdentifier(name);
-    }
-    target.createTable(QStringLiteral("AddressList"), columns);
-    QStringList marks;
-    for (int i = 1; i <= names.size(); ++i)
-        marks << QStringLiteral("?%1").arg(i);
-    const QString insert = QStringLiteral("INSERT INTO \"AddressList\" (") + names.join(QLatin1String(", ")) +
-                           QStringLiteral(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
-    {
-        Transaction copy(target);
-        for (auto row = source->open(supplements); row->next();) {
-            if (trimmedText(row->value(supplementKind)).compare(QLatin1String("E-mail Address"), Qt::CaseInsensitive))
-                continue;
-            const QVariant ref = row->value(supplementRef);
-            const QString emailAddress = ref.isValid() ? sourceValueText(ref) : QString();
-            for (const QVariantList &contact : byAccount.value(trimmedText(row->value(supplementAccount)).toLower())) {
-                QVariantList values{ref.isValid() ? QVariant(emailAddress) : QVariant()};
-                values += contact;
-                target.execute(insert, values);
-            }
+    try {
+        QList<ColumnDef> columns;
+        ColumnDef address;
+        address.name = QStringLiteral("EAddress");
+        columns << address;
+        QStringList names{quoteIdentifier(address.name)};
+        for (const QString &name : contactColumns) {
+            ColumnDef column;
+            column.name = name;
+            columns << column;
+            names << quoteIdentifier(name);
         }
-        copy.commit();
+        target.createTable(QStringLiteral("AddressList"), columns);
+        QStringList marks;
+        for (int i = 1; i <= names.size(); ++i)
+            marks << QStringLiteral("?%1").arg(i);
+        const QString insert = QStringLiteral("INSERT INTO \"AddressList\" (") + names.join(QLatin1String(", ")) +
+                               QStringLiteral(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+        {
+            Transaction copy(target);
+            for (auto row = source->open(supplements); row->next();) {
+                if (trimmedText(row->value(supplementKind))
+                        .compare(QLatin1String("E-mail Address"), Qt::CaseInsensitive))
+                    continue;
+                const QVariant ref = row->value(supplementRef);
+                const QString emailAddress = ref.isValid() ? sourceValueText(ref) : QString();
+                for (const QVariantList &contact :
+                     byAccount.value(trimmedText(row->value(supplementAccount)).toLower())) {
+                    QVariantList values{ref.isValid() ? QVariant(emailAddress) : QVariant()};
+                    values += contact;
+                    target.execute(insert, values);
+                }
+            }
+            copy.commit();
+        }
+        // An address that two rows share, in any letter case, is dropped with all its rows.
+        target.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE \"EAddress\" IN (SELECT \"EAddress\" FROM "
+                                      "\"AddressList\" GROUP BY \"EAddress\" COLLATE NOCASE HAVING count(*) > 1)"));
+        SaveNullEntries(target);
+    } catch (...) {
+        // A list that could not be completed is not left behind.
+        target.close();
+        Database::removeFile(path);
+        throw;
     }
-    // An address that two rows share, in any letter case, is dropped with all its rows.
-    target.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE \"EAddress\" IN (SELECT \"EAddress\" FROM "
-                                  "\"AddressList\" GROUP BY \"EAddress\" COLLATE NOCASE HAVING count(*) > 1)"));
-    SaveNullEntries(target);
     target.close();
     return path;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
+#include "platform/vberror.h"
 
 #include <QDir>
 #include <QFile>
@@ -301,6 +302,9 @@ TEST_F(ImportTest, GoldMineFolderGivesOneRowPerEmailOfAContact)
     EXPECT_EQ(Database::open(path).tableNames(), QStringList{"AddressList"});
     EXPECT_TRUE(host.shownLists.isEmpty()) << "no placeholders, no companion window";
     EXPECT_EQ(contents(), before) << "the GoldMine files are only read";
+
+    QFile::remove(folder + "/CONTSUPP.DBF");
+    EXPECT_THROW(tank.gGoldmineImport(folder), VbError);
 }
 
 } // namespace
