@@ -70,8 +70,10 @@ QString placeholderAddress(qint64 row)
 
 // The rows an import set apart: "Unknown" and the row number, which no real
 // address matches (it has no "@").
+// The range lets the address key find them without reading every row.
 const QString kPlaceholderTest =
-    QStringLiteral("\"EAddress\" GLOB 'Unknown[0-9]*' AND NOT \"EAddress\" GLOB 'Unknown*[^0-9]*'");
+    QStringLiteral("\"EAddress\" >= 'Unknown0' AND \"EAddress\" < 'Unknown:' AND \"EAddress\" GLOB 'Unknown[0-9]*' "
+                   "AND NOT \"EAddress\" GLOB 'Unknown*[^0-9]*'");
 
 qint64 addressCount(Database &db)
 {
