@@ -1,8 +1,9 @@
 include(GoogleTest)
 
 # plenvox_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest binary; every test runs headless and finds the shared
-# fixtures through PLENVOX_SOURCE_DIR.
+# One GoogleTest binary; every test runs headless. The test main() defaults
+# PLENVOX_SOURCE_DIR and PLENVOX_BIN_DIR to this build's folders (a list value
+# in ENVIRONMENT would be split into separate properties here).
 function(plenvox_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -12,7 +13,7 @@ function(plenvox_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PLENVOX_SOURCE_DIR=${CMAKE_SOURCE_DIR};PLENVOX_BIN_DIR=${PLENVOX_BIN_DIR}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT 300)
 endfunction()
 

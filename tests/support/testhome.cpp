@@ -22,9 +22,9 @@ TestHome::~TestHome()
 
 void TestHome::makeDataFolders() const
 {
-    for (const char *name : {AppNames::SystemFolder, AppNames::AddressLists, AppNames::Templates, AppNames::Attach,
-                             AppNames::MailEventProfiles, AppNames::Mailboxes, AppNames::Mailings,
-                             AppNames::SearchFiles, AppNames::Temp})
+    for (const char *name :
+         {AppNames::SystemFolder, AppNames::AddressLists, AppNames::Templates, AppNames::Attach,
+          AppNames::MailEventProfiles, AppNames::Mailboxes, AppNames::Mailings, AppNames::SearchFiles, AppNames::Temp})
         QDir(path()).mkpath(QString::fromLatin1(name));
 }
 
@@ -52,6 +52,12 @@ QString sourcePath(const QString &relative)
 
 QString fixturePath(const QString &relative)
 {
+    // Beside the project, or beside the folder of worktrees it lies in.
+    for (const char *base : {"../shared/fixtures/", "../../shared/fixtures/"}) {
+        const QString path = sourcePath(QString::fromLatin1(base) + relative);
+        if (QFileInfo::exists(path))
+            return path;
+    }
     return sourcePath(QStringLiteral("../shared/fixtures/") + relative);
 }
 

@@ -7,6 +7,10 @@ int main(int argc, char **argv)
     // Test discovery runs the binaries without CTest's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("PLENVOX_SOURCE_DIR"))
+        qputenv("PLENVOX_SOURCE_DIR", PLENVOX_DEFAULT_SOURCE_DIR);
+    if (qEnvironmentVariableIsEmpty("PLENVOX_BIN_DIR"))
+        qputenv("PLENVOX_BIN_DIR", PLENVOX_DEFAULT_BIN_DIR);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -335,16 +335,74 @@ const QRegularExpression &cachedLikeExpression(const QString &pattern)
     return *it;
 }
 
+// Patterns of ASCII literals, '*' and '?' alone (the common "Bo*") are
+// matched on the UTF-8 bytes, without a QString or a regular expression per
+// row: filters over large lists spend their time here.
+bool isSimplePattern(const unsigned char *p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (p[i] >= 0x80 || p[i] == '#' || p[i] == '[')
+            return false;
+    return true;
+}
+
+int nextCharacter(const unsigned char *v, int i, int n)
+{
+    ++i;
+    while (i < n && (v[i] & 0xC0) == 0x80)
+        ++i;
+    return i;
+}
+
+unsigned char foldAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+bool simpleLike(const unsigned char *v, int vn, const unsigned char *p, int pn)
+{
+    int vi = 0, pi = 0, star = -1, mark = 0;
+    while (vi < vn) {
+        if (pi < pn && p[pi] == '?') {
+            vi = nextCharacter(v, vi, vn);
+            ++pi;
+        } else if (pi < pn && p[pi] == '*') {
+            star = pi++;
+            mark = vi;
+        } else if (pi < pn && foldAscii(p[pi]) == foldAscii(v[vi])) {
+            ++vi;
+            ++pi;
+        } else if (star >= 0) {
+            pi = star + 1;
+            mark = nextCharacter(v, mark, vn);
+            vi = mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < pn && p[pi] == '*')
+        ++pi;
+    return pi == pn;
+}
+
 void jetLikeFunction(sqlite3_context *context, int, sqlite3_value **args)
 {
     if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const auto text = [](sqlite3_value *value) {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    const auto *pattern = sqlite3_value_text(args[0]);
+    const int patternLength = sqlite3_value_bytes(args[0]);
+    const auto *value = sqlite3_value_text(args[1]);
+    const int valueLength = sqlite3_value_bytes(args[1]);
+    if (isSimplePattern(pattern, patternLength)) {
+        sqlite3_result_int(context, simpleLike(value, valueLength, pattern, patternLength) ? 1 : 0);
+        return;
+    }
+    const auto text = [](const unsigned char *bytes, int length) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(bytes), length);
     };
-    sqlite3_result_int(context, jetLike(text(args[1]), text(args[0])) ? 1 : 0);
+    sqlite3_result_int(context, jetLike(text(value, valueLength), text(pattern, patternLength)) ? 1 : 0);
 }
 
 } // namespace

@@ -30,6 +30,10 @@ QString jetErrorText(int number)
         {JetErr::NoTransaction, QStringLiteral("You tried to commit or rollback a transaction without first "
                                                "beginning a transaction.")},
         {JetErr::DiskOrNetworkError, QStringLiteral("Disk or network error.")},
+        {JetErr::NotValidPath, QStringLiteral("'%1' is not a valid path.  Make sure that the path name is spelled "
+                                              "correctly and that you are connected to the server on which the file "
+                                              "resides.")},
+        {JetErr::NotExpectedFormat, QStringLiteral("External table is not in the expected format.")},
         {JetErr::DatabaseCorrupt, QStringLiteral("Cannot open database '%1'.  It may not be a database that your "
                                                  "application recognizes, or the file may be corrupt.")},
         {JetErr::CannotOpen, QStringLiteral("The Microsoft Jet database engine cannot open the file '%1'.  It is "

@@ -50,6 +50,21 @@ TEST(JetLike, MatchesJetWildcardsWithoutRegardToCase)
             << c.value << " Like " << c.pattern;
 }
 
+// The SQL function takes a faster road for patterns of literals, '*' and '?':
+// it must agree with the full matcher, also on values that are not ASCII.
+TEST(JetLike, SqlFunctionAgreesWithTheFullMatcher)
+{
+    TestHome home;
+    Database db = Database::create(home.file("like.db"));
+    const QStringList values = {"Boston", "bOSTON", "Bo", "", "Zoë", "Zo", "Zoëx", "aaab", "ab", "a\nb", "Müller"};
+    const QStringList patterns = {"bo*", "*ON", "B?ston", "Zo?", "Zo??", "*ë*", "a*b", "*a*a*b", "?", "*", "",
+                                  "M?ller", "m*LLER", "a?b", "[bc]*", "#*"};
+    for (const QString &value : values)
+        for (const QString &pattern : patterns)
+            EXPECT_EQ(db.scalar("SELECT jetlike(?1, ?2)", {pattern, value}).toInt() != 0, jetLike(value, pattern))
+                << value.toStdString() << " Like " << pattern.toStdString();
+}
+
 class CriteriaTest : public HomeTest
 {
   protected:

@@ -1,0 +1,240 @@
+// Speed of the list operations against the same work in the sqlite3 shell:
+// merge, clean, find duplicates, filter, CSV import and export on generated
+// lists of 100,000 rows. Prints both times and their ratio.
+#include "common/programfolders.h"
+#include "listdb/datatank.h"
+#include "listdb/importtypes.h"
+#include "listdb/listdbhost.h"
+#include "platform/db/database.h"
+#include "platform/db/tabledef.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdio>
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace {
+
+constexpr int Rows = 100000;
+
+const QStringList Columns{"EAddress", "FirstName", "LastName", "Keyword1", "Keyword2", "Date", "Sent", "Title", "City"};
+
+QString columnsSql(bool keyed)
+{
+    QStringList parts;
+    for (const QString &c : Columns)
+        parts << QStringLiteral("\"%1\" TEXT(255) COLLATE NOCASE").arg(c) +
+                     (c == QLatin1String("EAddress") ? QStringLiteral(" NOT NULL") : QString());
+    if (keyed)
+        parts << QStringLiteral("CONSTRAINT MyPrKey PRIMARY KEY (EAddress)");
+    return parts.join(QLatin1String(", "));
+}
+
+QString quotedColumns(const QString &prefix = {})
+{
+    QStringList q;
+    for (const QString &c : Columns)
+        q << prefix + QLatin1Char('"') + c + QLatin1Char('"');
+    return q.join(QLatin1String(", "));
+}
+
+// A list of `rows` people numbered from `from`, in shuffled address order.
+void makeList(const QString &path, int from, int rows)
+{
+    Database db = Database::create(path);
+    db.execute(QStringLiteral("CREATE TABLE AddressList (") + columnsSql(true) + QLatin1Char(')'));
+    Transaction t(db);
+    for (int i = 0; i < rows; ++i) {
+        const int n = from + (i * 7919) % rows;
+        db.execute(QStringLiteral("INSERT INTO AddressList VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+                   {QStringLiteral("person%1@example.com").arg(n, 6, 10, QLatin1Char('0')),
+                    QStringLiteral("First%1").arg(n % 977), QStringLiteral("Last%1").arg(n % 1931), QString(),
+                    QStringLiteral("k%1").arg(n % 5), QStringLiteral("1/%1/99").arg(n % 28 + 1), QString(),
+                    QStringLiteral("Title %1").arg(n % 7), QStringLiteral("City%1").arg(n % 50)});
+    }
+    t.commit();
+    db.close();
+}
+
+void makeCsv(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("Email,First,Last,City\r\n");
+    for (int n = 0; n < Rows; ++n)
+        file.write(QStringLiteral("person%1@example.com,First%2,\"Last, %3\",City%4\r\n")
+                       .arg(n, 6, 10, QLatin1Char('0'))
+                       .arg(n % 977)
+                       .arg(n % 1931)
+                       .arg(n % 50)
+                       .toUtf8());
+}
+
+// Each figure is the best of a few runs, as other work on the machine makes
+// single runs vary.
+constexpr int Runs = 3;
+
+qint64 shellOnce(const QString &database, const QString &script)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {database});
+    sqlite.write(script.toUtf8());
+    sqlite.closeWriteChannel();
+    sqlite.waitForFinished(-1);
+    const qint64 ms = timer.elapsed();
+    if (sqlite.exitCode() != 0)
+        std::fprintf(stderr, "sqlite3: %s\n", sqlite.readAllStandardError().constData());
+    return ms;
+}
+
+qint64 timed(const std::function<void()> &work)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.elapsed());
+    }
+    return best;
+}
+
+// The shell's script run on a fresh database each time (from `database`).
+qint64 shell(const std::function<QString()> &database, const QString &script)
+{
+    return timed([&] { shellOnce(database(), script); });
+}
+
+void report(const char *name, qint64 ours, qint64 sqlite)
+{
+    std::printf("%-42s %7lld ms   sqlite3 shell %7lld ms   ratio %.2f\n", name, static_cast<long long>(ours),
+                static_cast<long long>(sqlite), sqlite > 0 ? double(ours) / double(sqlite) : 0.0);
+}
+
+// The result list's table as the shell makes it, with the lists attached.
+QString shellResult(const QString &a, const QString &b, bool keyed)
+{
+    return QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;\nATTACH '%1' AS a; ATTACH '%2' AS b;\n"
+                          "CREATE TABLE AddressList (%3);\n")
+        .arg(a, b, columnsSql(keyed));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("PLENVOX_PROMPTS", "stderr");
+    QTemporaryDir home;
+    qputenv("PLENVOX_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    SetupFolders();
+    const QString lists = ListFolder();
+    const QString a = lists + "a.mdb", b = lists + "b.mdb", half = lists + "half.mdb";
+    std::printf("Making lists of %d rows...\n", Rows);
+    makeList(a, 0, Rows);
+    makeList(b, Rows / 2, Rows); // half of b's addresses are in a
+    makeList(half, Rows / 2, Rows / 2);
+    const QString csv = home.filePath("people.csv");
+    makeCsv(csv);
+    DataTank &tank = DataTank::instance();
+    int shellRun = 0;
+    auto shellDb = [&] { return home.filePath(QStringLiteral("shell%1.db").arg(shellRun++)); };
+
+    QString result;
+    qint64 ours = timed([&] { result = tank.gMergeLists(a, b); });
+    qint64 theirs =
+        shell(shellDb, shellResult(a, b, true) + "BEGIN;\nINSERT OR IGNORE INTO AddressList (" + quotedColumns() +
+                           ") SELECT " + quotedColumns() + " FROM a.AddressList;\nINSERT OR IGNORE INTO AddressList (" +
+                           quotedColumns() + ") SELECT " + quotedColumns() + " FROM b.AddressList;\nCOMMIT;\n");
+    report("merge 2 x 100,000 rows", ours, theirs);
+
+    // Clean runs with two list windows open.
+    QWidget one, two;
+    one.setObjectName("frmList");
+    two.setObjectName("frmList");
+    Forms::load(&one);
+    Forms::load(&two);
+    Forms::setTag(&one, a);
+    Forms::setTag(&two, half);
+    ours = timed([&] { result = tank.gCleanList(a, half); });
+    theirs = shell(shellDb, shellResult(a, half, false) + "INSERT INTO AddressList (" + quotedColumns() + ") SELECT " +
+                                quotedColumns("x.") +
+                                " FROM a.AddressList AS x WHERE NOT EXISTS (SELECT 1 FROM b.AddressList AS o WHERE "
+                                "o.EAddress = x.EAddress) ORDER BY x.EAddress;\n");
+    report("clean 100,000 rows against 50,000", ours, theirs);
+
+    ours = timed([&] { result = tank.gFindDuplicates(a, b); });
+    theirs = shell(shellDb, shellResult(a, b, true) + "INSERT OR IGNORE INTO AddressList (" + quotedColumns() +
+                                ") SELECT " + quotedColumns("x.") +
+                                " FROM a.AddressList AS x INNER JOIN b.AddressList AS o ON o.EAddress = x.EAddress;\n");
+    report("find duplicates in 100,000 rows", ours, theirs);
+
+    // Two criteria: plain comparisons, and one with Like (run by the layer's
+    // own jetlike function, where the shell has its built-in LIKE).
+    struct Filter
+    {
+        const char *name;
+        QString criterion;
+        QString where;
+    };
+    const Filter filters[] = {
+        {"filter 100,000 rows, two conditions",
+         R"(WHERE (([AddressList].[City] = "City7") OR ([AddressList].[LastName] = "Last12")))",
+         "City = 'City7' OR LastName = 'Last12'"},
+        {"filter 100,000 rows, = and Like",
+         R"(WHERE (([AddressList].[City] = "City7") OR ([AddressList].[LastName] Like "Last1*")))",
+         "City = 'City7' OR LastName LIKE 'Last1%'"},
+    };
+    // The first criterion of a run pays for setting up the translator and the
+    // regular-expression engine; that is not the filter's work.
+    tank.gFilterList(a, R"(WHERE ([AddressList].[City] Like "x*"))");
+    for (const Filter &f : filters) {
+        ours = timed([&] { result = tank.gFilterList(a, f.criterion); });
+        theirs = shell(shellDb, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;\nATTACH '%1' AS "
+                                               "a;\nCREATE TABLE AddressList (%2);\n")
+                                        .arg(a, columnsSql(false)) +
+                                    "INSERT INTO AddressList (" + quotedColumns() + ") SELECT " + quotedColumns() +
+                                    " FROM a.AddressList WHERE " + f.where + ";\n");
+        report(f.name, ours, theirs);
+    }
+
+    ours = timed([&] {
+        tank.ImportEmailField = "Email";
+        tank.ImportFirstNameField = "First";
+        tank.ImportLastNameField = "Last";
+        tank.SourceType = DBTEXTFILE;
+        QString file = "people.csv";
+        auto source = tank.SetupAddressData(file, home.path());
+        auto db = tank.CreateAddressList("people#csv", "Email,First,Last,City,", source);
+    });
+    // The shell makes the same list: the standard columns and City.
+    theirs = shell(
+        shellDb, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;\nCREATE TABLE AddressList (%1);\n"
+                                "CREATE TEMP TABLE people (Email, First, Last, City);\n"
+                                ".import --csv --skip 1 %2 people\n"
+                                "INSERT OR IGNORE INTO AddressList (EAddress, FirstName, LastName, Title, Sent, "
+                                "\"Date\", Keyword1, Keyword2, City) SELECT Email, First, Last, '', '', '', '', '', "
+                                "City FROM people;\n")
+                     .arg(columnsSql(true), csv));
+    report("import a CSV file of 100,000 rows", ours, theirs);
+
+    const QString exported = home.filePath("export.txt");
+    ours = timed([&] { tank.gExportList(a, exported); });
+    theirs = shell([&] { return a; }, QStringLiteral(".headers on\n.mode csv\n.output %1\nSELECT * FROM AddressList;\n")
+                                          .arg(home.filePath("shell-export.txt")));
+    report("export 100,000 rows", ours, theirs);
+    return 0;
+}

@@ -1,0 +1,64 @@
+// The extraction target writer: the address extraction hands over one found
+// address at a time, and the writer keeps one target list open for it.
+
+#include "listdb/datatank.h"
+
+#include "listdb/listdbhost.h"
+#include "platform/timescale.h"
+#include "platform/vberror.h"
+
+namespace {
+
+constexpr int kLongestValue = 254;
+
+void cut(QString &value)
+{
+    if (value.size() > kLongestValue)
+        value.truncate(kLongestValue);
+}
+
+} // namespace
+
+int DataTank::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QString &gCatVal1, QString &mThisDate,
+                                 QString &gCatVal2, QString &sendstatus, const QString &Cmd)
+{
+    if (Cmd == QLatin1String("KILL") || Cmd == QLatin1String("CLOSE")) {
+        try {
+            m_target.close();
+        } catch (const VbError &) {
+        }
+        return 0;
+    }
+    if (Cmd == QLatin1String("INIT") || NewTargetPending || !m_target.isOpen()) {
+        m_extractionTarget = CreateBlankDatabase();
+        m_target = Database::open(m_extractionTarget);
+        TargetRecordCount = 0;
+    }
+    if (mFN == QLatin1String("not_found"))
+        mFN.clear();
+    int result = 0;
+    if (EmAddr.size() < 255) {
+        for (QString *value : {&mFN, &mLN, &gCatVal1, &mThisDate, &gCatVal2, &sendstatus})
+            cut(*value);
+        try {
+            m_target.execute(QStringLiteral("INSERT INTO \"AddressList\" (\"EAddress\", \"FirstName\", \"LastName\", "
+                                            "\"Keyword2\", \"Date\", \"Keyword1\", \"Sent\") VALUES (?1, ?2, ?3, ?4, "
+                                            "?5, ?6, ?7)"),
+                             {EmAddr, mFN, mLN, gCatVal1, mThisDate, gCatVal2, sendstatus});
+        } catch (const VbError &) {
+            result = 2;
+        }
+    }
+    ++TargetRecordCount;
+    if (EmailWizard *wizard = listEngineHost().emailWizard())
+        wizard->setCounter2(QString::number(TargetRecordCount));
+    if (TargetRecordCount % 50 != 0)
+        DoEvents();
+    return result;
+}
+
+bool DataTank::GetTargetRecord(const QString &EmAddr)
+{
+    m_target.scalar(QStringLiteral("SELECT \"EAddress\" FROM \"AddressList\" WHERE \"EAddress\" = ?1"), {EmAddr});
+    return true;
+}

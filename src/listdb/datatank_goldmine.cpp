@@ -1,0 +1,98 @@
+// The GoldMine import: every e-mail row of a GoldMine folder's ContSupp table
+// becomes a list row with its contact's columns from Contact1.
+
+#include "listdb/datatank.h"
+
+#include "platform/db/tabledef.h"
+#include "platform/db/jeterrors.h"
+#include "platform/vberror.h"
+
+#include <QHash>
+
+namespace {
+
+QString trimmedText(const QVariant &value)
+{
+    return sourceValueText(value).trimmed();
+}
+
+int requiredColumn(const SourceDatabase &source, const QString &table, const QString &column)
+{
+    const int index = source.columnIndex(table, column);
+    if (index < 0)
+        raiseJetError(JetErr::ItemNotFound, table + QLatin1Char('.') + column);
+    return index;
+}
+
+} // namespace
+
+QString DataTank::gGoldmineImport(const QString &fName)
+{
+    const auto source = openDbfSource(fName);
+    const QString contacts = source->tableName(QStringLiteral("Contact1"));
+    const QString supplements = source->tableName(QStringLiteral("ContSupp"));
+    const QStringList contactColumns = source->columns(contacts);
+    const int contactAccount = requiredColumn(*source, contacts, QStringLiteral("ACCOUNTNO"));
+    const int supplementAccount = requiredColumn(*source, supplements, QStringLiteral("ACCOUNTNO"));
+    const int supplementKind = requiredColumn(*source, supplements, QStringLiteral("Contact"));
+    const int supplementRef = requiredColumn(*source, supplements, QStringLiteral("CONTSUPREF"));
+
+    // The contacts by account number, compared as the engine compares text.
+    QHash<QString, QList<QVariantList>> byAccount;
+    for (auto row = source->open(contacts); row->next();) {
+        QVariantList values;
+        for (int c = 0; c < contactColumns.size(); ++c)
+            values << sourceValueText(row->value(c));
+        byAccount[trimmedText(row->value(contactAccount)).toLower()].append(values);
+    }
+
+    Database target = CreateTargetDatabase(false);
+    const QString path = target.path();
+    try {
+        QList<ColumnDef> columns;
+        ColumnDef address;
+        address.name = QStringLiteral("EAddress");
+        columns << address;
+        QStringList names{quoteIdentifier(address.name)};
+        for (const QString &name : contactColumns) {
+            ColumnDef column;
+            column.name = name;
+            columns << column;
+            names << quoteIdentifier(name);
+        }
+        target.createTable(QStringLiteral("AddressList"), columns);
+        QStringList marks;
+        for (int i = 1; i <= names.size(); ++i)
+            marks << QStringLiteral("?%1").arg(i);
+        const QString insert = QStringLiteral("INSERT INTO \"AddressList\" (") + names.join(QLatin1String(", ")) +
+                               QStringLiteral(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+        {
+            Transaction copy(target);
+            for (auto row = source->open(supplements); row->next();) {
+                if (trimmedText(row->value(supplementKind))
+                        .compare(QLatin1String("E-mail Address"), Qt::CaseInsensitive))
+                    continue;
+                const QVariant ref = row->value(supplementRef);
+                const QString emailAddress = ref.isValid() ? sourceValueText(ref) : QString();
+                for (const QVariantList &contact :
+                     byAccount.value(trimmedText(row->value(supplementAccount)).toLower())) {
+                    QVariantList values{ref.isValid() ? QVariant(emailAddress) : QVariant()};
+                    values += contact;
+                    target.execute(insert, values);
+                }
+            }
+            copy.commit();
+        }
+        // An address that two rows share, in any letter case, is dropped with all its rows.
+        target.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE \"EAddress\" IN (SELECT \"EAddress\" FROM "
+                                      "\"AddressList\" GROUP BY \"EAddress\" COLLATE NOCASE HAVING count(*) > 1)"));
+        SaveNullEntries(target);
+    } catch (...) {
+        // A list that could not be completed is not left behind.
+        target.close();
+        Database::removeFile(path);
+        throw;
+    }
+    target.close();
+    return path;
+}

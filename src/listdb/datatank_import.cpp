@@ -1,0 +1,346 @@
+// The import engine: one table of a source becomes a new list through the
+// field map, rows without a valid address become placeholders, and the
+// placeholders are set apart in a companion list.
+
+#include "listdb/datatank.h"
+#include "listdb/templistnames.h"
+
+#include "common/generalprocedures.h"
+#include "listdb/listdbhost.h"
+#include "listdb/listrules.h"
+#include "platform/db/jeterrors.h"
+#include "platform/db/tabledef.h"
+#include "platform/timescale.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QFile>
+#include <QWidget>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Text columns made without a size take the engine's default width.
+constexpr int kTextSize = 255;
+
+ColumnDef textColumn(const QString &name)
+{
+    ColumnDef column;
+    column.name = name;
+    column.size = kTextSize;
+    return column;
+}
+
+// The new list's columns: the standard ones in the import's order, then the
+// extra columns of the map.
+QList<ColumnDef> importColumns(const FieldMap &map)
+{
+    QList<ColumnDef> columns;
+    for (const char *name : {"EAddress", "FirstName", "LastName", "Title", "Sent", "Date", "Keyword1", "Keyword2"})
+        columns << textColumn(QString::fromLatin1(name));
+    columns[0].required = true;
+    for (const QString &extra : map.extraColumns())
+        columns << textColumn(extra);
+    return columns;
+}
+
+QString columnList(const QStringList &names, const QString &prefix = {})
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << prefix + quoteIdentifier(name);
+    return quoted.join(QLatin1String(", "));
+}
+
+// Names compare as the database compares them, without regard to case.
+qsizetype indexOfName(const QStringList &names, const QString &name)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString placeholderAddress(qint64 row)
+{
+    return QStringLiteral("Unknown%1").arg(row);
+}
+
+// The rows an import set apart: "Unknown" and the row number, which no real
+// address matches (it has no "@").
+// The range lets the address key find them without reading every row.
+const QString kPlaceholderTest =
+    QStringLiteral("\"EAddress\" >= 'Unknown0' AND \"EAddress\" < 'Unknown:' AND \"EAddress\" GLOB 'Unknown[0-9]*' "
+                   "AND NOT \"EAddress\" GLOB 'Unknown*[^0-9]*'");
+
+qint64 addressCount(Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT count(\"EAddress\") FROM \"AddressList\"")).toLongLong();
+}
+
+// The path of the companion list of rows without an address.
+QString companionName(const QString &tempName)
+{
+    const qsizetype mdb = tempName.indexOf(QLatin1String(".mdb"), 0, Qt::CaseInsensitive);
+    return (mdb < 0 ? tempName : tempName.left(mdb)) + QStringLiteral("(No Addresses).mdb");
+}
+
+// The copy's one insert, prepared once on the new list's connection: the
+// layer's statement cache would look the text up again for every row.
+class RowWriter
+{
+  public:
+    RowWriter(Database &db, const QString &sql)
+        : m_db(db.handle())
+    {
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr);
+        if (rc != SQLITE_OK)
+            raiseSqliteError(m_db, rc, sql);
+    }
+    ~RowWriter() { sqlite3_finalize(m_statement); }
+    RowWriter(const RowWriter &) = delete;
+    RowWriter &operator=(const RowWriter &) = delete;
+
+    void write(const QStringList &values)
+    {
+        for (int i = 0; i < values.size(); ++i) {
+            if (values.at(i).isEmpty()) {
+                sqlite3_bind_text(m_statement, i + 1, "", 0, SQLITE_STATIC);
+            } else {
+                const QByteArray text = values.at(i).toUtf8();
+                sqlite3_bind_text(m_statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        const int rc = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        if (rc != SQLITE_DONE)
+            raiseSqliteError(m_db, rc);
+    }
+
+  private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+} // namespace
+
+std::optional<Database> DataTank::CreateAddressList(const QString &tableName, QString FieldNames,
+                                                    std::unique_ptr<SourceDatabase> &srcdb)
+{
+    ListEngineHost &host = listEngineHost();
+    host.setStatusPanel(3, QStringLiteral("Converting..."));
+    if (FieldNames.endsWith(QLatin1Char(',')))
+        FieldNames.chop(1);
+    QStringList sourceColumns;
+    SplitDelimited(FieldNames, sourceColumns, QStringLiteral(","));
+    std::optional<Database> result;
+    try {
+        result = ImportSourceTable(tableName, sourceColumns, srcdb);
+    } catch (...) {
+        srcdb.reset();
+        host.setStatusPanel(3, QString());
+        throw;
+    }
+    srcdb.reset();
+    host.setStatusPanel(3, QString());
+    return result;
+}
+
+std::optional<Database> DataTank::ImportSourceTable(const QString &tableName, const QStringList &sourceColumns,
+                                                    std::unique_ptr<SourceDatabase> &srcdb)
+{
+    ListEngineHost &host = listEngineHost();
+    ImportWizard *wizard = host.importWizard();
+    const FieldMap map =
+        BuildFieldMap(sourceColumns, {ImportEmailField, ImportFirstNameField, ImportLastNameField, ImportTitleField});
+
+    QString path = NextTempListName();
+    Database::removeFile(path);
+    Database db = Database::create(path);
+    std::unique_ptr<SourceCursor> source;
+    QList<int> sourceIndex; // per map entry: the source column, -1 for the empty text
+    try {
+        db.createTable(QStringLiteral("AddressList"), importColumns(map), QStringLiteral("MyPrKey"),
+                       {QStringLiteral("EAddress")});
+        source = srcdb->open(tableName);
+        for (const QString &name : map.sources)
+            sourceIndex << (name.isEmpty() ? -1 : srcdb->columnIndex(tableName, name));
+    } catch (...) {
+        // A list that could not be begun is not left behind.
+        db.close();
+        Database::removeFile(path);
+        throw;
+    }
+
+    // Two entries for one target fill one column; the later one was set last.
+    QStringList targets;
+    QList<int> fromIndex;
+    for (int i = 0; i < map.targets.size(); ++i) {
+        const qsizetype existing = indexOfName(targets, map.targets[i]);
+        if (existing >= 0) {
+            fromIndex[existing] = sourceIndex[i];
+        } else {
+            targets << map.targets[i];
+            fromIndex << sourceIndex[i];
+        }
+    }
+    const int addressAt = int(targets.indexOf(QStringLiteral("EAddress")));
+    const int keywordAt = int(targets.indexOf(QStringLiteral("Keyword1")));
+    QStringList marks;
+    for (int i = 0; i < targets.size(); ++i)
+        marks << QStringLiteral("?%1").arg(i + 1);
+    const QString insert = QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (") + columnList(targets) +
+                           QStringLiteral(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+
+    if (wizard)
+        wizard->showQuickCounter();
+    auto interrupted = [&] {
+        ImportWizard *w = host.importWizard();
+        return w && w->ImportInterrupt;
+    };
+    qint64 n = 0;
+    Transaction copy(db);
+    RowWriter writer(db, insert);
+    while (!interrupted()) {
+        if (n % 50 == 0) {
+            if (ImportWizard *w = host.importWizard())
+                w->setCounter1(QString::number(n));
+            // The one point of the copy at which the Interrupt button is heard.
+            DoEvents();
+            if (interrupted())
+                break;
+        }
+        bool more = false;
+        try {
+            more = source->next();
+        } catch (const VbError &) {
+            more = false;
+        }
+        if (!more)
+            break;
+        ++n;
+        QStringList values;
+        values.reserve(targets.size());
+        for (int i = 0; i < targets.size(); ++i) {
+            QString text;
+            try {
+                if (fromIndex[i] >= 0)
+                    text = sourceValueText(source->value(fromIndex[i])).left(kTextSize);
+            } catch (const VbError &) {
+                // A value that cannot be read leaves its column empty.
+            }
+            values << text;
+        }
+        if (ImportWizard *w = host.importWizard())
+            w->setQuickImport(QString::number(n));
+        const QString address = values[addressAt];
+        if (!IsValidEmailAddress(address)) {
+            values[addressAt] = placeholderAddress(n);
+            values[keywordAt] = address;
+        }
+        try {
+            writer.write(values);
+        } catch (const VbError &) {
+            // A row the list refuses is left out, as the key leaves repeats out.
+        }
+    }
+    copy.commit();
+    // The copy never stores an empty address (it stores a placeholder), so
+    // the rule is set once the rows are in, sparing the copy its check.
+    try {
+        db.setAllowZeroLength(QStringLiteral("AddressList"), QStringLiteral("EAddress"), false);
+    } catch (const VbError &) {
+    }
+
+    srcdb.reset();
+    if (ImportWizard *w = host.importWizard())
+        w->setCounter1(QString::number(n));
+    TargetDatabaseName = path;
+    if (ImportWizard *w = host.importWizard(); w && !w->SQLtext.isEmpty())
+        TranslateWizardFilter(w->SQLtext, map);
+    try {
+        SaveNullEntries(db);
+    } catch (const VbError &) {
+        // The companion list is a help, not part of the import.
+    }
+    qint64 rows = 0;
+    try {
+        rows = addressCount(db);
+    } catch (const VbError &) {
+    }
+    db.close();
+    if (rows <= 0) {
+        Database::removeFile(path);
+        return std::nullopt;
+    }
+    const QString criterion = host.importWizard() ? host.importWizard()->SQLtext : QString();
+    if (!criterion.isEmpty())
+        path = gFilterList(path, criterion);
+    TargetDatabaseName = path;
+    try {
+        return Database::open(path);
+    } catch (const VbError &) {
+        // TargetDatabaseName holds the filter's outcome code.
+        return Database();
+    }
+}
+
+bool DataTank::SaveNullEntries(Database &impDB)
+{
+    ListEngineHost &host = listEngineHost();
+    QString companion = companionName(NextTempListName());
+    {
+        const TableDef def = impDB.tableDef(QStringLiteral("AddressList"));
+        QList<ColumnDef> columns;
+        for (ColumnDef column : def.columns) {
+            column.required = false;
+            column.allowZeroLength = true;
+            column.autoIncrement = false;
+            column.defaultValue.clear();
+            columns << column;
+        }
+        Database::removeFile(companion);
+        Database q = Database::create(companion);
+        q.createTable(QStringLiteral("AddressList"), columns);
+        q.attach(impDB.path(), QStringLiteral("import"));
+        const QString names = columnList(def.columnNames());
+        q.execute(QStringLiteral("INSERT INTO \"AddressList\" (") + names + QStringLiteral(") SELECT ") + names +
+                  QStringLiteral(" FROM \"import\".\"AddressList\" WHERE ") + kPlaceholderTest);
+        q.detach(QStringLiteral("import"));
+        impDB.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE ") + kPlaceholderTest);
+        if (ImportWizard *wizard = host.importWizard(); wizard && wizard->isShown())
+            wizard->hide();
+        const qint64 k = addressCount(q);
+        q.close();
+        if (k <= 0)
+            return false;
+    }
+    const QString criterion = host.importWizard() ? host.importWizard()->SQLtext : QString();
+    if (!criterion.isEmpty()) {
+        companion = gFilterList(companion, criterion);
+        Database::open(companion).close(); // an outcome code is no list: the step ends here
+    }
+    try {
+        host.showList(companion);
+        if (companion.isEmpty())
+            return false;
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("In SaveNullEntries, Error: %1 ").arg(e.number()) + e.description());
+    }
+    try {
+        if (QWidget *active = host.activeForm()) {
+            if (!active->windowTitle().contains(QLatin1String("(No Addresses)")))
+                active->setWindowTitle(active->windowTitle() + QStringLiteral(" (No Addresses)"));
+            if (AskBox *box = host.askBox()) {
+                box->SecondaryList = active->windowTitle();
+                box->lblList2Caption = QStringLiteral("Number of invalid addresses:");
+            }
+        }
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("In SaveNullEntries, Error: %1 ").arg(e.number()) + e.description());
+    }
+    return false;
+}

@@ -1,0 +1,426 @@
+// The operations on whole lists: merge, clean, filter, find duplicates and
+// export. The first four build their result as a new temporary list and
+// return its path, or an outcome code that begins with "<".
+
+#include "listdb/datatank.h"
+#include "listdb/templistnames.h"
+
+#include "common/uiservices.h"
+#include "listdb/listdbhost.h"
+#include "listdb/listrules.h"
+#include "platform/db/criteria.h"
+#include "platform/db/jeterrors.h"
+#include "platform/db/tabledef.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kAddressList = QStringLiteral("AddressList");
+
+bool hasRows(Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"AddressList\")")).toBool();
+}
+
+QStringList listColumns(Database &db)
+{
+    return db.tableDef(kAddressList).columnNames();
+}
+
+QString quotedList(const QStringList &names, const QString &prefix = {})
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << prefix + quoteIdentifier(name);
+    return quoted.join(QLatin1String(", "));
+}
+
+// The result table of merge, clean and find duplicates: every column of the
+// union as text; keyed on the address for merge and find duplicates.
+void createUnionTable(Database &result, const QStringList &columns, bool keyed)
+{
+    QList<ColumnDef> defs;
+    for (const QString &name : columns) {
+        ColumnDef def;
+        def.name = name;
+        def.required = keyed && name.compare(QLatin1String("EAddress"), Qt::CaseInsensitive) == 0;
+        defs << def;
+    }
+    if (keyed)
+        result.createTable(kAddressList, defs, QStringLiteral("MyPrKey"), {QStringLiteral("EAddress")});
+    else
+        result.createTable(kAddressList, defs);
+}
+
+// The columns of a source list that the union holds, named on both sides of
+// a copy so that no value lands in another column.
+QStringList copiedColumns(const QStringList &source, const QStringList &unionColumns)
+{
+    QStringList copied;
+    for (const QString &name : source) {
+        if (unionColumns.contains(name, Qt::CaseInsensitive))
+            copied << name;
+    }
+    return copied;
+}
+
+// Copies the rows of an attached list into the result; rows whose address is
+// present already are passed over when the result is keyed.
+void copyRows(Database &result, const QString &alias, const QStringList &columns, const QString &where = {},
+              const QString &orderBy = {})
+{
+    result.appendRows(kAddressList, columns,
+                      QStringLiteral("SELECT ") + quotedList(columns, QStringLiteral("a.")) + QStringLiteral(" FROM ") +
+                          quoteIdentifier(alias) + QStringLiteral(".\"AddressList\" AS a") + where + orderBy);
+}
+
+// Rows of `a` whose address the other attached list holds (or does not).
+QString addressIn(const QString &otherAlias, bool present)
+{
+    return QStringLiteral(" WHERE ") + (present ? QString() : QStringLiteral("NOT ")) +
+           QStringLiteral("EXISTS (SELECT 1 FROM ") + quoteIdentifier(otherAlias) +
+           QStringLiteral(".\"AddressList\" AS o WHERE o.\"EAddress\" = a.\"EAddress\" COLLATE NOCASE)");
+}
+
+// Clears the status panel on every way out.
+struct StatusText
+{
+    explicit StatusText(const QString &text) { listEngineHost().setStatusPanel(3, text); }
+    ~StatusText() { listEngineHost().setStatusPanel(3, QString()); }
+};
+
+const QString kErrorCode = QStringLiteral("<Error:");
+
+QString unableToOpen(const QString &path)
+{
+    return QStringLiteral("<Error: Unable to open ") + path + QStringLiteral(" for input");
+}
+
+} // namespace
+
+QString DataTank::gMergeLists(const QString &append1, const QString &append2)
+{
+    SourceType = 0;
+    auto failed = [](const VbError &e) {
+        if (e.number() != 3420)
+            MsgBox(QStringLiteral("In gMergeLists, Error %1 ").arg(e.number()) + e.description());
+        return kErrorCode;
+    };
+    Database first;
+    try {
+        first = OpenSourceDatabase(append1);
+        if (!first.isOpen()) {
+            MsgBox(QStringLiteral("Error opening ") + append1);
+            return kErrorCode;
+        }
+        if (!IsPlenvoxDB(first)) {
+            MsgBox(QStringLiteral("Both elements of a Merge action must be valid Plenvox address lists"));
+            return kErrorCode;
+        }
+        if (!hasRows(first)) {
+            MsgBox(QStringLiteral("Both elements of a Merge operation must contain records."));
+            return QStringLiteral("<Cancel");
+        }
+    } catch (const VbError &e) {
+        return failed(e);
+    }
+    Database result;
+    try {
+        result = CreateTargetDatabase(false);
+    } catch (const VbError &) {
+    }
+    if (!result.isOpen()) {
+        MsgBox(QStringLiteral("Error creating temporary merge file"), vbOKOnly, QStringLiteral("Plenvox Error"));
+        return kErrorCode;
+    }
+    const StatusText status(QStringLiteral("Merging..."));
+    Database second;
+    try {
+        second = OpenSecondaryDatabase(append2);
+    } catch (const VbError &e) {
+        failed(e);
+    }
+    try {
+        if (!second.isOpen() || !hasRows(second)) {
+            MsgBox(QStringLiteral("Both elements of a Merge operation must contain records."));
+            return QStringLiteral("<Cancel");
+        }
+        const QStringList firstColumns = listColumns(first);
+        const QStringList secondColumns = listColumns(second);
+        const QStringList columns = BuildUnionColumnList(secondColumns, firstColumns);
+        createUnionTable(result, columns, true);
+        result.attach(append1, QStringLiteral("list1"));
+        result.attach(append2, QStringLiteral("list2"));
+        Transaction copy(result);
+        copyRows(result, QStringLiteral("list1"), copiedColumns(firstColumns, columns));
+        copyRows(result, QStringLiteral("list2"), copiedColumns(secondColumns, columns));
+        copy.commit();
+        result.detach(QStringLiteral("list1"));
+        result.detach(QStringLiteral("list2"));
+        result.close();
+    } catch (const VbError &e) {
+        return failed(e);
+    }
+    return CurrentTempListName();
+}
+
+QString DataTank::gCleanList(const QString &toClean, const QString &cleanSource)
+{
+    if (CountFormInstances(QStringLiteral("frmList")) < 2) {
+        MsgBox(QStringLiteral("You must have twol lists open to perform this action."));
+        return QStringLiteral("<Cancel");
+    }
+    std::optional<StatusText> status;
+    try {
+        Database first = OpenSourceDatabase(toClean);
+        if (!first.isOpen()) {
+            MsgBox(QStringLiteral("Error opening ") + toClean);
+            return kErrorCode;
+        }
+        if (!IsPlenvoxDB(first) || !hasRows(first)) {
+            MsgBox(QStringLiteral("Both elements of a Clean action must be valid Plenvox address lists with records"));
+            return kErrorCode;
+        }
+        Database result = CreateTargetDatabase(false);
+        if (!result.isOpen()) {
+            MsgBox(QStringLiteral("Unable to create target database"));
+            return kErrorCode;
+        }
+        status.emplace(QStringLiteral("Scrubbing..."));
+        Database second = OpenSecondaryDatabase(cleanSource);
+        if (!second.isOpen())
+            raiseError(91, QStringLiteral("Object variable or With block variable not set"));
+        if (!hasRows(second))
+            return QStringLiteral("<Cancel");
+        const QStringList firstColumns = listColumns(first);
+        const QStringList columns = BuildUnionColumnList(listColumns(second), firstColumns);
+        second.close();
+        createUnionTable(result, columns, false);
+        result.attach(toClean, QStringLiteral("list1"));
+        result.attach(cleanSource, QStringLiteral("list2"));
+        copyRows(result, QStringLiteral("list1"), copiedColumns(firstColumns, columns),
+                 addressIn(QStringLiteral("list2"), false), QStringLiteral(" ORDER BY a.\"EAddress\""));
+        result.detach(QStringLiteral("list1"));
+        result.detach(QStringLiteral("list2"));
+        const bool empty = !hasRows(result);
+        result.close();
+        return empty ? QStringLiteral("<No Records") : CurrentTempListName();
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("Error %1 in Clean Database:\n").arg(e.number()) + e.description());
+        return kErrorCode;
+    }
+}
+
+QString DataTank::gFilterList(const QString &listPath, const QString &Filter)
+{
+    Database source;
+    try {
+        source = Database::open(listPath);
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("Error %1 in Filter List\r\n").arg(e.number()) + e.description());
+        return unableToOpen(listPath);
+    }
+    try {
+        if (!hasRows(source)) {
+            MsgBox(QStringLiteral("There are no records to select from"));
+            return QStringLiteral("<Cancel");
+        }
+        const QString path = NextTempListName();
+        Database result;
+        try {
+            Database::removeFile(path);
+            result = Database::create(path);
+        } catch (const VbError &) {
+            return QStringLiteral("<Error: Cannot open database for output");
+        }
+        QList<ColumnDef> columns;
+        for (ColumnDef column : source.tableDef(kAddressList).columns) {
+            column.required = false;
+            column.allowZeroLength = true;
+            column.autoIncrement = false;
+            column.defaultValue.clear();
+            columns << column;
+        }
+        result.createTable(kAddressList, columns);
+
+        const QString criterion =
+            Filter.isEmpty() ? listEngineHost().ShowSQLDialog(kAddressList, false, listPath, QString()) : Filter;
+        if (criterion.trimmed().isEmpty()) {
+            result.close();
+            Database::removeFile(path);
+            return QStringLiteral("<Cancel");
+        }
+        QString where = translateCriteria(criterion).trimmed();
+        while (where.endsWith(QLatin1Char(';')))
+            where = where.chopped(1).trimmed();
+        source.close();
+        result.attach(listPath, QStringLiteral("source"));
+        const QString selection =
+            QStringLiteral("SELECT AddressList.* FROM \"source\".\"AddressList\" AS AddressList ") + where;
+        QStringList names;
+        QStringList values;
+        for (const ColumnDef &column : columns) {
+            names << column.name;
+            values << QStringLiteral("NULLIF(") + quoteIdentifier(column.name) + QStringLiteral(", '')");
+        }
+        int matches = 0;
+        try {
+            // Outside text: the statement may only read and append to the new list.
+            matches = result.appendRows(kAddressList, names,
+                                        QStringLiteral("SELECT ") + values.join(QLatin1String(", ")) +
+                                            QStringLiteral(" FROM (") + selection + QLatin1Char(')'),
+                                        {}, RecordsetOption::Criteria);
+        } catch (const VbError &e) {
+            MsgBox(QStringLiteral("The selection criteria you supplied appears to have an error in it.\r\n"
+                                  "If you used the advanced SQL editor to modify or create your criteria,\r\n"
+                                  "there may be a syntax error, a reference to an invalid field or an incorrect\r\n"
+                                  "operator/operand pair.\r\n\r\n") +
+                       e.description(),
+                   vbOKOnly | vbExclamation);
+            return QStringLiteral("<Cancel:");
+        }
+        if (matches == 0)
+            return QStringLiteral("<No Records");
+        result.detach(QStringLiteral("source"));
+        return CurrentTempListName();
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("Error %1 in Filter List\r\n").arg(e.number()) + e.description());
+        return QStringLiteral("<Error: ") + e.description();
+    }
+}
+
+QString DataTank::gFindDuplicates(const QString &db1, const QString &db2)
+{
+    auto noRecords = [] {
+        MsgBox(QStringLiteral("Both elements of a Find Duplicates action must be valid Plenvox address lists with "
+                              "records"));
+        return QStringLiteral("<Cancel");
+    };
+    Database first = OpenSourceDatabase(db1);
+    if (!first.isOpen())
+        return unableToOpen(db1);
+    if (!hasRows(first))
+        return noRecords();
+    Database second = OpenSecondaryDatabase(db2);
+    if (!second.isOpen())
+        return unableToOpen(db2);
+    if (!hasRows(second))
+        return noRecords();
+    Database result = CreateTargetDatabase(false);
+    if (!result.isOpen())
+        return QStringLiteral("<Error: Unable to open target database for output");
+    const QStringList firstColumns = listColumns(first);
+    const QStringList columns = BuildUnionColumnList(listColumns(second), firstColumns);
+    first.close();
+    second.close();
+    createUnionTable(result, columns, true);
+    result.attach(db1, QStringLiteral("list1"));
+    result.attach(db2, QStringLiteral("list2"));
+    copyRows(result, QStringLiteral("list1"), copiedColumns(firstColumns, columns),
+             addressIn(QStringLiteral("list2"), true));
+    result.detach(QStringLiteral("list1"));
+    result.detach(QStringLiteral("list2"));
+    const bool empty = !hasRows(result);
+    result.close();
+    return empty ? QStringLiteral("<No Records") : CurrentTempListName();
+}
+
+namespace {
+
+// A value in the text driver's delimited layout: text in double quotes
+// (inner quotes doubled), numbers plain, Null as nothing.
+void appendCsvValue(QByteArray &out, sqlite3_stmt *row, int column)
+{
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        out += reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+        return;
+    default: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+        int size = sqlite3_column_bytes(row, column);
+        out += '"';
+        for (const char *quote; size > 0 && (quote = static_cast<const char *>(memchr(text, '"', size)));) {
+            const int upTo = int(quote - text) + 1;
+            out.append(text, upTo);
+            out += '"';
+            text += upTo;
+            size -= upTo;
+        }
+        out.append(text, size);
+        out += '"';
+    }
+    }
+}
+
+constexpr qsizetype kBlockSize = 1 << 20;
+
+void writeDelimited(Database &source, const QString &target)
+{
+    const QStringList columns = listColumns(source);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        raiseJetError(JetErr::CannotOpen, target);
+    QStringList header;
+    for (const QString &name : columns)
+        header << QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    file.write(header.join(QLatin1Char(',')).toUtf8() + "\r\n");
+
+    sqlite3_stmt *row = nullptr;
+    const QByteArray sql = QByteArrayLiteral("SELECT * FROM \"AddressList\"");
+    if (const int rc = sqlite3_prepare_v2(source.handle(), sql.constData(), int(sql.size()), &row, nullptr);
+        rc != SQLITE_OK)
+        raiseSqliteError(source.handle(), rc);
+    QByteArray block;
+    block.reserve(kBlockSize + 4096);
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
+        for (int c = 0; c < columns.size(); ++c) {
+            if (c > 0)
+                block += ',';
+            appendCsvValue(block, row, c);
+        }
+        block += "\r\n";
+        if (block.size() >= kBlockSize) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+    sqlite3_finalize(row);
+    if (rc != SQLITE_DONE)
+        raiseSqliteError(source.handle(), rc);
+    if (!file.commit())
+        raiseJetError(JetErr::CannotOpen, target);
+}
+
+} // namespace
+
+void DataTank::gExportList(const QString &srcName, const QString &trgName)
+{
+    try {
+        if (QFile::exists(trgName) && !QFile::remove(trgName))
+            raiseJetError(JetErr::TableExists, trgName);
+        Database source = OpenSourceDatabase(srcName);
+        if (!source.isOpen()) {
+            MsgBox(QStringLiteral("Unable to open ") + srcName + QStringLiteral(" for input"));
+            return;
+        }
+        if (!hasRows(source)) {
+            MsgBox(QStringLiteral("There are no records to export"));
+            return;
+        }
+        writeDelimited(source, trgName);
+    } catch (const VbError &e) {
+        if (e.number() == 3010)
+            MsgBox(QStringLiteral("Error in ExportList") + e.description());
+    }
+}

@@ -1,0 +1,208 @@
+#include "listdb/listactions.h"
+
+#include "common/errorlog.h"
+#include "common/programfolders.h"
+#include "common/uiservices.h"
+#include "listdb/listdbhost.h"
+#include "platform/db/database.h"
+#include "platform/db/tabledef.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QFile>
+#include <QWidget>
+
+namespace {
+
+Database openSystemDatabase()
+{
+    return Database::open(SystemDatabasePath());
+}
+
+// A list name becomes a file name in the list folder: it may not lead out
+// of it.
+void checkListFileName(const QString &listName)
+{
+    if (listName.contains(QLatin1Char('/')) || listName.contains(QLatin1Char('\\')) ||
+        listName.startsWith(QLatin1Char('.')))
+        raiseError(52, QStringLiteral("Bad file name or number"));
+}
+
+} // namespace
+
+void SaveList(const QString &sourcePath, const QString &listName, const QString &description, bool reopen)
+{
+    ListEngineHost &host = listEngineHost();
+    try {
+        Database system = openSystemDatabase();
+        const bool overwrite =
+            system.scalar(QStringLiteral("SELECT ListName FROM List WHERE ListName = ?1"), {listName}).isValid();
+        if (overwrite &&
+            MsgBox(QStringLiteral("This name already exists, would you like to overwrite it?"), vbYesNo) == vbNo)
+            return;
+        checkListFileName(listName);
+        const QString fileName = listName + QStringLiteral(".mdb");
+        const QString target = ListFolder() + fileName;
+        CloseFormsByTag(target);
+        if (sourcePath != target) {
+            try {
+                Database::copyFile(sourcePath, target);
+            } catch (const VbError &) {
+                MsgBox(QStringLiteral("Problem saving the new file! 0"));
+                return;
+            }
+            if (host.MailingWizardOpen)
+                host.MailingWizardListPath = target;
+            if (overwrite)
+                system.execute(QStringLiteral("UPDATE List SET ListName = ?1, ListPath = ?2, ListDescription = ?3 "
+                                              "WHERE ListName = ?1"),
+                               {listName, fileName, description});
+            else
+                system.execute(
+                    QStringLiteral("INSERT INTO List (ListName, ListPath, ListDescription) VALUES (?1, ?2, ?3)"),
+                    {listName, fileName, description});
+        }
+        if (reopen)
+            OpenListIntoWindow(listName);
+        if (!sourcePath.contains(QLatin1String("No Addresses"))) {
+            host.UpdateListInPVDisplay(listName);
+            if (ListWindow *active = asListWindow(host.activeForm()))
+                host.MailingWizardListPath = active->dtaAddresstarget().DatabaseName();
+            if (host.MailingWizardOpen)
+                host.ReturnValueGoNextPage(listName, description, 4);
+        }
+        system.close();
+    } catch (const VbError &e) {
+        LogError(QStringLiteral("SaveList in mdlListActions"), e);
+        MsgBox(QStringLiteral("Unable to save '") + listName + QStringLiteral("'.\r\n%1 - ").arg(e.number()) +
+               e.description());
+    }
+}
+
+bool DeleteList(const QString &listName)
+{
+    ListEngineHost &host = listEngineHost();
+    try {
+        const QString fileName = GetListPath(listName);
+        if (fileName.isEmpty())
+            return false;
+        for (MessageWindow *message : host.OpenMessageWindows()) {
+            if (message->ListUsedInMailMergeForOpenMessage(listName)) {
+                MsgBox(QStringLiteral("Cannot delete the '") + listName +
+                           QStringLiteral("' list.\r\nThis list is currently being referenced by the '") +
+                           message->Caption() +
+                           QStringLiteral("' message.  \r\nPlease first change the Mail Merge setting for this "
+                                          "message, which is \r\ncurrently open, before deleting the list."),
+                       vbOKOnly | vbExclamation, QStringLiteral("Cannot Delete List"));
+                return false;
+            }
+        }
+        for (QWidget *window : Forms::named(QStringLiteral("frmList"))) {
+            if (window->windowTitle() == listName) {
+                unloadWindow(window);
+                break;
+            }
+        }
+        checkListFileName(fileName);
+        const QString path = ListFolder() + fileName;
+        if (QFile::exists(path) && !QFile::remove(path))
+            raiseError(VbErr::PermissionDenied, QStringLiteral("Permission denied"));
+        Database system = openSystemDatabase();
+        system.execute(QStringLiteral("DELETE FROM List WHERE ListName = ?1"), {listName});
+        system.close();
+        host.UpdateListInPVDisplay(listName);
+        return true;
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("Unable to delete '") + listName + QStringLiteral("'.\r\n%1 - ").arg(e.number()) +
+               e.description());
+        LogError(QStringLiteral("DeleteList in mdlListActions"), e);
+        return false;
+    }
+}
+
+void CloseFormsByTag(const QString &text)
+{
+    for (QWidget *window : Forms::loaded()) {
+        if (Forms::tag(window).toUpper() == text.toUpper())
+            unloadWindow(window);
+    }
+}
+
+QString OpenListIntoWindow(const QString &listName)
+{
+    ListWindow *window = nullptr;
+    try {
+        Database system = openSystemDatabase();
+        const QVariant listPath =
+            system.scalar(QStringLiteral("SELECT ListPath FROM List WHERE ListName = ?1"), {listName});
+        system.close();
+        if (!listPath.isValid()) {
+            MsgBox(QStringLiteral("Could not locate ") + ListFolder());
+            return {};
+        }
+        const QString path = ListFolder() + listPath.toString();
+        if (!QFile::exists(path)) {
+            MsgBox(QStringLiteral("Could not locate ") + path);
+            return {};
+        }
+        window = listEngineHost().newListWindow();
+        if (!window)
+            return {};
+        ListDataControl &data = window->dtaAddresstarget();
+        data.setDatabaseName(path);
+        data.setRecordSource(QStringLiteral("SELECT * FROM AddressList ORDER BY EAddress"));
+        data.setRecordsetType(1);
+        window->widget()->setWindowTitle(listName);
+        Forms::setTag(window->widget(), path);
+        window->widget()->show();
+        data.Refresh();
+        Database list = Database::open(path);
+        const bool hasRows = list.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM AddressList)")).toBool();
+        list.close();
+        if (hasRows)
+            data.moveLastAndFirst();
+        return window->widget()->windowTitle();
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("Could not Open list: ") + listName + QStringLiteral("\r\n%1 - ").arg(e.number()) +
+               e.description());
+        if (window)
+            unloadWindow(window->widget());
+        return {};
+    }
+}
+
+QString GetRecordDescription(const QString &keyValue, const QString &tableName, const QString &descriptionColumn,
+                             const QString &keyColumn)
+{
+    Database system = openSystemDatabase();
+    const QVariant value =
+        system.scalar(QStringLiteral("SELECT ") + quoteIdentifier(descriptionColumn) +
+                          QStringLiteral(" AS PVDescription FROM ") + quoteIdentifier(tableName) +
+                          QStringLiteral(" WHERE ") + quoteIdentifier(keyColumn) + QStringLiteral(" = ?1"),
+                      {keyValue});
+    return value.isValid() ? value.toString() : QString();
+}
+
+void OpenTableSorted(const QString &databasePath, const QString &tableName, const QString &columnName,
+                     QStringList &listBox)
+{
+    Database db = Database::open(databasePath);
+    Recordset rows = db.openRecordset(QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName) +
+                                      QStringLiteral(" ORDER BY ") + quoteIdentifier(columnName));
+    if (rows.eof())
+        return;
+    listBox.clear();
+    for (; !rows.eof(); rows.moveNext()) {
+        const QVariant value = rows.value(columnName);
+        if (value.isValid())
+            listBox << value.toString();
+    }
+}
+
+QString GetListPath(const QString &listName)
+{
+    Database system = openSystemDatabase();
+    const QVariant value = system.scalar(QStringLiteral("SELECT ListPath FROM List WHERE ListName = ?1"), {listName});
+    return value.isValid() ? value.toString() : QString();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The registry of saved lists (table List of the system database) kept in
+// step with the list files, for the main program's windows.
+
+// Copies a list file into the list folder under the list name and registers
+// it; asks before it overwrites a registered name. Reopens it when asked.
+void SaveList(const QString &sourcePath, const QString &listName, const QString &description, bool reopen);
+// Deletes a list's file, registry row and first window of its name; false
+// when the list is unknown, used by an open message or cannot be deleted.
+bool DeleteList(const QString &listName);
+// Unloads every window whose Tag is the text (compared without regard to case).
+void CloseFormsByTag(const QString &text);
+// Opens a registered list in a new list window: its caption, or empty text.
+QString OpenListIntoWindow(const QString &listName);
+// A description column of the row whose key column holds the key value.
+QString GetRecordDescription(const QString &keyValue, const QString &tableName, const QString &descriptionColumn,
+                             const QString &keyColumn);
+// The values of one column, sorted, into a list box's items; the items stay
+// as they were when the table has no rows.
+void OpenTableSorted(const QString &databasePath, const QString &tableName, const QString &columnName,
+                     QStringList &listBox);
+// The file name of a registered list, empty text for an unknown one.
+QString GetListPath(const QString &listName);

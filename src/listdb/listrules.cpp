@@ -1,0 +1,186 @@
+#include "listdb/listrules.h"
+
+#include "listdb/datatank.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QStringList &StandardColumnNames()
+{
+    return DataTank::instance().StandardColumnNames;
+}
+
+} // namespace
+
+bool IsSystemColumn(const QString &column)
+{
+    return StandardColumnNames().contains(column, Qt::CaseInsensitive);
+}
+
+namespace {
+
+QString findStandardFieldName(const QString &name)
+{
+    for (const QString &standard : StandardColumnNames()) {
+        if (standard.compare(name, Qt::CaseInsensitive) == 0)
+            return standard;
+    }
+    return {};
+}
+
+// Slot order of the mapped fields: EAddress, FirstName, LastName, Title.
+QString mappedStandardColumn(const QString &name, const ImportFieldNames &fields)
+{
+    const QString mapped[] = {fields.email, fields.firstName, fields.lastName, fields.title};
+    for (int i = 0; i < 4; ++i) {
+        if (mapped[i].compare(name, Qt::CaseInsensitive) == 0)
+            return StandardColumnNames().at(i);
+    }
+    return {};
+}
+
+// Whether a source column bearing a standard name needs a column of its own.
+bool columnNameTaken(const QString &name, const ImportFieldNames &fields)
+{
+    if (name == QLatin1String("EAddress"))
+        return !fields.email.isEmpty();
+    if (name == QLatin1String("FirstName"))
+        return !fields.firstName.isEmpty();
+    if (name == QLatin1String("LastName"))
+        return !fields.lastName.isEmpty();
+    if (name == QLatin1String("Title"))
+        return !fields.title.isEmpty();
+    return !StandardColumnNames().contains(name); // Sent, Keyword1/2, Date as spelled may fill
+}
+
+} // namespace
+
+FieldMap BuildFieldMap(const QStringList &sourceColumns, const ImportFieldNames &fields)
+{
+    FieldMap map;
+    for (const QString &source : sourceColumns) {
+        QString target = mappedStandardColumn(source, fields);
+        if (target.isEmpty()) {
+            const QString standard = findStandardFieldName(source);
+            if (standard.isEmpty())
+                target = source;
+            else
+                target = columnNameTaken(source, fields) ? QLatin1Char('_') + source : standard;
+        }
+        map.targets << target;
+        map.sources << source;
+    }
+    for (const QString &standard : StandardColumnNames()) {
+        if (!map.targets.contains(standard)) {
+            map.targets << standard;
+            map.sources << QString();
+        }
+    }
+    return map;
+}
+
+QStringList FieldMap::extraColumns() const
+{
+    QStringList extra;
+    for (const QString &target : targets) {
+        if (!target.isEmpty() && !IsSystemColumn(target) && !extra.contains(target, Qt::CaseInsensitive))
+            extra << target;
+    }
+    return extra;
+}
+
+QString FieldMap::targetOf(const QString &source) const
+{
+    const qsizetype i = sources.indexOf(source);
+    return i < 0 ? QString() : targets.at(i);
+}
+
+namespace {
+
+struct Bracketed
+{
+    qsizetype open;  // index of "["
+    qsizetype close; // index of "]"
+};
+
+// The bracketed names of a criterion outside its quoted literals; nothing
+// when a bracket is left open.
+bool bracketedNames(const QString &text, QList<Bracketed> &names)
+{
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype close = text.indexOf(QLatin1Char(']'), i + 1);
+            if (close < 0)
+                return false;
+            names.append({i, close});
+            i = close;
+        }
+    }
+    return true;
+}
+
+QString columnReference(const QString &column)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(column).hasMatch() ? column : QLatin1Char('[') + column + QLatin1Char(']');
+}
+
+} // namespace
+
+bool TranslateWizardFilter(QString &criterion, const FieldMap &map)
+{
+    QList<Bracketed> names;
+    if (!bracketedNames(criterion, names) || names.size() % 2 != 0)
+        return false;
+    QString out;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < names.size(); i += 2) {
+        const Bracketed table = names.at(i);
+        const Bracketed column = names.at(i + 1);
+        const QString source = criterion.mid(column.open + 1, column.close - column.open - 1);
+        const QString target = map.targetOf(source);
+        out += criterion.mid(at, table.open - at) + QStringLiteral("AddressList");
+        out += criterion.mid(table.close + 1, column.open - table.close - 1);
+        out += columnReference(target.isEmpty() ? source : target) + QLatin1Char(' ');
+        // The blank the builder writes after the name gives way to ours.
+        at = qMin(column.close + 2, criterion.size());
+    }
+    criterion = out + criterion.mid(at);
+    return true;
+}
+
+QStringList BuildUnionColumnList(const QStringList &a, const QStringList &b)
+{
+    QStringList columns;
+    for (const QString &name : a) {
+        if (!name.contains(QLatin1String("MSys")))
+            columns << name;
+    }
+    for (const QString &name : b) {
+        if (!name.contains(QLatin1String("MSys")) && !a.contains(name) && !columns.contains(name, Qt::CaseInsensitive))
+            columns << name;
+    }
+    return columns;
+}
+
+QString StripExtension(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.left(dot);
+}
+
+QString BaseFileName(const QString &path)
+{
+    const QString kept = StripExtension(path);
+    if (kept.isEmpty())
+        return {};
+    return kept.mid(kept.lastIndexOf(QLatin1Char('/')) + 1);
+}

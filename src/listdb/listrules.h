@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Rules of the list engine that need no database: the standard columns, the
+// field map of an import, the rewrite of the import wizard's criterion, the
+// union of two lists' columns and the file-name helpers.
+
+// One of the eight standard column names, in any letter case.
+bool IsSystemColumn(const QString &column);
+
+// The source columns mapped to the four key columns of a list.
+struct ImportFieldNames
+{
+    QString email; // ImportEmailField
+    QString firstName;
+    QString lastName;
+    QString title;
+};
+
+// Where each chosen source column goes: parallel lists of target and source
+// names. An empty source fills its target with the empty text.
+struct FieldMap
+{
+    QStringList targets;
+    QStringList sources;
+
+    // The targets that are not standard columns, each once (compared without
+    // regard to case, as the database compares names), in map order.
+    QStringList extraColumns() const;
+    // The target that received a source column, empty when none did.
+    QString targetOf(const QString &source) const;
+};
+
+FieldMap BuildFieldMap(const QStringList &sourceColumns, const ImportFieldNames &fields);
+
+// Rewrites the criteria builder's text ("[Contacts].[Email] = ...") for the
+// new list ("AddressList.EAddress = ..."): every [table].[column] pair outside
+// quoted literals, the column mapped as the import mapped it. False (and the
+// text unchanged) when the bracketed names do not come in pairs.
+bool TranslateWizardFilter(QString &criterion, const FieldMap &map);
+
+// The column names of the union of two lists' AddressList tables, a's
+// first; names holding "MSys" are left out, and a name of b is left out when
+// a has it in any letter case. The list operations pass the second list as a.
+QStringList BuildUnionColumnList(const QStringList &a, const QStringList &b);
+
+// The name without its last extension; empty text when it has no ".".
+QString StripExtension(const QString &name);
+// The file name of a path without folder and extension; empty text when the
+// path has no ".".
+QString BaseFileName(const QString &path);

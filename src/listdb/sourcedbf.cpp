@@ -1,0 +1,404 @@
+// dBASE III/IV/5 and FoxPro tables (.dbf) with their memo files (.dbt, .fpt).
+
+#include "listdb/sourcedriver.h"
+#include "listdb/sourcefiles.h"
+#include "platform/textcodec.h"
+#include "platform/vberror.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+quint16 le16(const char *p)
+{
+    return quint16(quint8(p[0]) | quint8(p[1]) << 8);
+}
+
+quint32 le32(const char *p)
+{
+    return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8 | quint32(quint8(p[2])) << 16 |
+           quint32(quint8(p[3])) << 24;
+}
+
+quint32 be32(const char *p)
+{
+    return quint32(quint8(p[3])) | quint32(quint8(p[2])) << 8 | quint32(quint8(p[1])) << 16 |
+           quint32(quint8(p[0])) << 24;
+}
+
+[[noreturn]] void notExpectedFormat()
+{
+    raiseJetError(JetErr::NotExpectedFormat);
+}
+
+// The code page a table declares in its language-driver byte; 0 declares none.
+const char *codePageName(quint8 driver)
+{
+    switch (driver) {
+    case 0x01:
+        return "IBM437";
+    case 0x02:
+        return "IBM850";
+    case 0x64:
+        return "IBM852";
+    case 0x65:
+        return "IBM866";
+    case 0x66:
+        return "IBM865";
+    case 0x67:
+        return "IBM861";
+    case 0xC8:
+        return "windows-1250";
+    case 0xC9:
+        return "windows-1251";
+    case 0xCA:
+        return "windows-1254";
+    case 0xCB:
+        return "windows-1253";
+    case 0x7D:
+        return "windows-1255";
+    case 0x7E:
+        return "windows-1256";
+    case 0x13:
+        return "Shift_JIS";
+    case 0x4D:
+        return "GBK";
+    case 0x4E:
+        return "EUC-KR";
+    case 0x4F:
+        return "Big5";
+    case 0x50:
+        return "windows-874";
+    default:
+        return nullptr; // 0x03, 0x57 and unknown: the ANSI code page
+    }
+}
+
+class TextDecoder
+{
+  public:
+    explicit TextDecoder(quint8 driver)
+        : m_declared(driver != 0)
+    {
+        if (const char *name = codePageName(driver)) {
+            auto decoder = std::make_shared<QStringDecoder>(name, QStringDecoder::Flag::Stateless);
+            if (decoder->isValid())
+                m_decoder = decoder;
+        }
+    }
+    QString operator()(const QByteArray &bytes) const
+    {
+        if (m_decoder)
+            return m_decoder->decode(bytes);
+        return m_declared ? decodeWindows1252(bytes) : decodeExternalText(bytes);
+    }
+
+  private:
+    std::shared_ptr<QStringDecoder> m_decoder;
+    bool m_declared = false;
+};
+
+struct DbfField
+{
+    QString name;
+    char type = 'C';
+    int offset = 0;
+    int length = 0;
+    int decimals = 0;
+};
+
+// The memo file beside a table: dBASE's .dbt (dBASE III blocks end at 0x1A,
+// dBASE IV blocks start with a length) or FoxPro's .fpt.
+class MemoFile
+{
+  public:
+    bool open(const QString &path, bool fox)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        m_data = file.readAll();
+        m_fox = fox;
+        if (m_data.size() < 512)
+            return false;
+        if (fox) {
+            m_blockSize = quint16(quint8(m_data[6]) << 8 | quint8(m_data[7]));
+        } else {
+            m_blockSize = le16(m_data.constData() + 20);
+            if (m_blockSize < 64 || m_blockSize > 32768 || m_data[16] == 0x03)
+                m_blockSize = 512;
+        }
+        return m_blockSize > 0;
+    }
+
+    QByteArray read(quint32 block) const
+    {
+        const qint64 start = qint64(block) * m_blockSize;
+        if (block == 0 || start >= m_data.size())
+            return {};
+        const char *p = m_data.constData() + start;
+        const qint64 left = m_data.size() - start;
+        if (m_fox) {
+            if (left < 8)
+                return {};
+            return m_data.mid(start + 8, qMin<qint64>(be32(p + 4), left - 8));
+        }
+        if (left >= 8 && quint8(p[0]) == 0xFF && quint8(p[1]) == 0xFF && p[2] == 0x08 && p[3] == 0x00)
+            return m_data.mid(start + 8, qMin<qint64>(qint64(le32(p + 4)) - 8, left - 8));
+        const qint64 end = m_data.indexOf('\x1A', start);
+        return m_data.mid(start, (end < 0 ? m_data.size() : end) - start);
+    }
+
+  private:
+    QByteArray m_data;
+    bool m_fox = false;
+    quint32 m_blockSize = 512;
+};
+
+class DbfTable : public SourceTableFile
+{
+  public:
+    explicit DbfTable(const QString &path);
+
+    QStringList columns() const override
+    {
+        QStringList names;
+        for (const DbfField &f : m_fields)
+            names << f.name;
+        return names;
+    }
+    qint64 rowCount() const override;
+    std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const override;
+
+    qint64 records() const { return m_records; }
+    bool deleted(qint64 row) const { return m_data[recordStart(row)] == '*'; }
+    QVariant value(qint64 row, int column) const;
+
+  private:
+    qint64 recordStart(qint64 row) const { return m_headerLength + row * m_recordLength; }
+    QVariant memo(const char *p, int length) const;
+
+    QByteArray m_data;
+    QList<DbfField> m_fields;
+    qint64 m_records = 0;
+    int m_headerLength = 0;
+    int m_recordLength = 0;
+    bool m_fox = false;
+    TextDecoder m_decode{0};
+    MemoFile m_memo;
+    bool m_hasMemo = false;
+};
+
+// The memo file of a table: same base name, its extension in any case.
+QString memoPath(const QString &tablePath, const QString &suffix)
+{
+    const QFileInfo info(tablePath);
+    const QDir dir = info.dir();
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        const QFileInfo candidate(name);
+        if (candidate.completeBaseName() == info.completeBaseName() &&
+            candidate.suffix().compare(suffix, Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    }
+    return {};
+}
+
+DbfTable::DbfTable(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        raiseJetError(JetErr::CannotOpen, path);
+    m_data = file.readAll();
+    if (m_data.size() < 33)
+        notExpectedFormat();
+    const char *h = m_data.constData();
+    const quint8 version = quint8(h[0]);
+    static const QList<quint8> known{0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43, 0x63,
+                                     0x7B, 0x83, 0x8B, 0x8E, 0xB3, 0xCB, 0xE5, 0xF5, 0xFB};
+    if (!known.contains(version))
+        notExpectedFormat();
+    m_fox = version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB;
+    m_records = le32(h + 4);
+    m_headerLength = le16(h + 8);
+    m_recordLength = le16(h + 10);
+    m_decode = TextDecoder(quint8(h[29]));
+    if (m_headerLength < 33 || m_recordLength < 1 || m_headerLength > m_data.size())
+        notExpectedFormat();
+    // A table cut short keeps the records that are whole.
+    m_records = qMin<qint64>(m_records, (m_data.size() - m_headerLength) / m_recordLength);
+
+    int offset = 1;
+    for (int at = 32; at + 32 <= m_headerLength && h[at] != 0x0D; at += 32) {
+        DbfField f;
+        f.name = QString::fromLatin1(QByteArray(h + at, int(qstrnlen(h + at, 11)))).trimmed();
+        f.type = h[at + 11];
+        f.length = quint8(h[at + 16]);
+        f.decimals = quint8(h[at + 17]);
+        if (f.type == 'C' && !m_fox)
+            f.length += quint8(h[at + 17]) << 8; // Clipper's long character fields
+        f.offset = offset;
+        offset += f.length;
+        const bool hidden = f.type == '0' || (m_fox && (quint8(h[at + 18]) & 0x01));
+        if (!hidden)
+            m_fields.append(f);
+        if (f.type == 'M' || f.type == 'G' || (f.type == 'B' && f.length != 8))
+            m_hasMemo = true;
+    }
+    if (offset > m_recordLength || m_fields.isEmpty())
+        notExpectedFormat();
+    if (m_hasMemo) {
+        const QString memo = memoPath(path, m_fox ? QStringLiteral("fpt") : QStringLiteral("dbt"));
+        m_hasMemo = !memo.isEmpty() && m_memo.open(memo, m_fox);
+    }
+}
+
+qint64 DbfTable::rowCount() const
+{
+    qint64 rows = 0;
+    for (qint64 r = 0; r < m_records; ++r)
+        rows += deleted(r) ? 0 : 1;
+    return rows;
+}
+
+QVariant DbfTable::memo(const char *p, int length) const
+{
+    if (!m_hasMemo)
+        return {};
+    quint32 block = 0;
+    if (length == 4) {
+        block = le32(p);
+    } else {
+        bool ok = false;
+        block = QByteArray(p, length).trimmed().toUInt(&ok);
+        if (!ok)
+            return {};
+    }
+    const QByteArray bytes = m_memo.read(block);
+    if (bytes.isEmpty())
+        return {};
+    return m_decode(bytes);
+}
+
+QVariant DbfTable::value(qint64 row, int column) const
+{
+    const DbfField &f = m_fields.at(column);
+    const char *p = m_data.constData() + recordStart(row) + f.offset;
+    const QByteArray raw = QByteArray::fromRawData(p, f.length);
+    switch (f.type) {
+    case 'C': {
+        QByteArray text(p, f.length);
+        while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\0'))
+            text.chop(1);
+        if (text.isEmpty())
+            return {};
+        return m_decode(text);
+    }
+    case 'N':
+    case 'F': {
+        const QByteArray text = raw.trimmed();
+        bool ok = false;
+        if (f.decimals == 0) {
+            const qlonglong n = text.toLongLong(&ok);
+            if (ok)
+                return n;
+        }
+        const double d = text.toDouble(&ok);
+        return ok ? QVariant(d) : QVariant();
+    }
+    case 'D': {
+        const QDate date = QDate::fromString(QString::fromLatin1(raw), QStringLiteral("yyyyMMdd"));
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case 'L':
+        switch (p[0]) {
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+            return true;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            return false;
+        default:
+            return {};
+        }
+    case 'M':
+        return memo(p, f.length);
+    case 'I':
+        return f.length == 4 ? QVariant(qint32(le32(p))) : QVariant();
+    case 'Y': {
+        qint64 cents = 0;
+        std::memcpy(&cents, p, qMin(8, f.length));
+        return double(qFromLittleEndian(cents)) / 10000.0;
+    }
+    case 'B': {
+        if (f.length != 8)
+            return memo(p, f.length);
+        double d = 0;
+        std::memcpy(&d, p, 8);
+        return d;
+    }
+    case 'T': {
+        const qint32 julian = qint32(le32(p));
+        const qint32 ms = qint32(le32(p + 4));
+        if (julian == 0 && ms == 0)
+            return {};
+        return QDateTime(QDate::fromJulianDay(julian), QTime::fromMSecsSinceStartOfDay(ms));
+    }
+    case 'G':
+        return {};
+    default: {
+        const QByteArray text = raw.trimmed();
+        return text.isEmpty() ? QVariant() : QVariant(m_decode(text));
+    }
+    }
+}
+
+class DbfCursor : public SourceCursor
+{
+  public:
+    explicit DbfCursor(std::shared_ptr<const DbfTable> table)
+        : m_table(std::move(table))
+    {}
+    bool next() override
+    {
+        while (++m_row < m_table->records()) {
+            if (!m_table->deleted(m_row))
+                return true;
+        }
+        return false;
+    }
+    QVariant value(int column) const override
+    {
+        if (m_row < 0 || m_row >= m_table->records())
+            raiseJetError(JetErr::NoCurrentRecord);
+        return m_table->value(m_row, column);
+    }
+
+  private:
+    std::shared_ptr<const DbfTable> m_table;
+    qint64 m_row = -1;
+};
+
+std::unique_ptr<SourceCursor> DbfTable::open(std::shared_ptr<const SourceTableFile> self) const
+{
+    return std::make_unique<DbfCursor>(std::static_pointer_cast<const DbfTable>(self));
+}
+
+} // namespace
+
+std::unique_ptr<SourceDatabase> openDbfSource(const QString &path)
+{
+    return std::make_unique<FileTableSource>(path, QStringList{QStringLiteral("dbf")}, false,
+                                             [](const QString &file) { return std::make_shared<DbfTable>(file); });
+}

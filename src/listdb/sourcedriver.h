@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/db/jeterrors.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// Read-only access to a foreign database that addresses are imported from:
+// its tables, their columns in order and their rows. One driver per kind of
+// source stands in for the installable drivers of the original database
+// engine; failures are raised as VbError with the engine's error numbers
+// (JetErr), so callers keep branching on them.
+
+// A forward walk over one table's rows. Values are Null (an invalid QVariant),
+// text, whole or fractional numbers, Booleans, dates or date-times.
+class SourceCursor
+{
+  public:
+    virtual ~SourceCursor() = default;
+    // Moves to the next row (the first on the first call); false past the last.
+    virtual bool next() = 0;
+    // The current row's value of a column, by its index in the table's order.
+    virtual QVariant value(int column) const = 0;
+};
+
+struct SourceTable
+{
+    QString name;
+    bool system = false; // the engine's own table (not offered as a user table)
+};
+
+class SourceDatabase
+{
+  public:
+    virtual ~SourceDatabase() = default;
+
+    // The file or folder the source was opened from.
+    virtual QString name() const = 0;
+    virtual QList<SourceTable> tables() const = 0;
+    // Column names in the table's order; raises TableNotFound.
+    virtual QStringList columns(const QString &table) const = 0;
+    virtual std::unique_ptr<SourceCursor> open(const QString &table) const = 0;
+    // Rows of a table; drivers that know it without a walk say so.
+    virtual qint64 rowCount(const QString &table) const;
+
+    // Table names are matched without regard to case, as the engine did;
+    // gives the name as the source spells it, or raises TableNotFound.
+    QString tableName(const QString &table) const;
+    // Index of a column (without regard to case), -1 when there is none.
+    int columnIndex(const QString &table, const QString &column) const;
+    // The value of a column in the first row: Null when the table is empty.
+    QVariant firstValue(const QString &table, const QString &column) const;
+};
+
+// How a source value reads as text when it is copied into a list: Null is the
+// empty text, numbers in plain decimal, Booleans "True"/"False", dates and
+// times in the ISO forms the list files use.
+QString sourceValueText(const QVariant &value);
+
+// Drivers. `path` is a file or, where the kind keeps one table per file, a
+// folder (every file of the kind in it is a table).
+std::unique_ptr<SourceDatabase> openDbfSource(const QString &path);
+std::unique_ptr<SourceDatabase> openTextSource(const QString &path);
+std::unique_ptr<SourceDatabase> openExcelSource(const QString &path);
+std::unique_ptr<SourceDatabase> openParadoxSource(const QString &path);
+// An Access file through mdbtools, or a list file of this system (SQLite).
+std::unique_ptr<SourceDatabase> openAccessSource(const QString &path);
+// Btrieve cannot be read on this platform: refuses every file.
+std::unique_ptr<SourceDatabase> openBtrieveSource(const QString &path);
+
+// Opens a source of an import source type (ImportSourceType code) with the
+// driver for that type.
+std::unique_ptr<SourceDatabase> openImportSource(int sourceType, const QString &path);
+
+// The same table-name rule for every driver: one table per file of a folder.
+QString tableNameOfFile(const QString &fileName, bool keepExtension);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "listdb/sourcedriver.h"
+
+#include <QHash>
+
+#include <functional>
+
+// One table of a file-per-table source, loaded once and kept while the source
+// is open.
+class SourceTableFile
+{
+  public:
+    virtual ~SourceTableFile() = default;
+    virtual QStringList columns() const = 0;
+    virtual qint64 rowCount() const = 0;
+    // The cursor keeps the table alive through the shared pointer it is given.
+    virtual std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const = 0;
+};
+
+// A source whose tables are the files of one kind in a folder, or one such
+// file given by itself. A file of the wrong kind given by itself is refused
+// when the source opens; in a folder, when its table is first used.
+class FileTableSource : public SourceDatabase
+{
+  public:
+    using Loader = std::function<std::shared_ptr<SourceTableFile>(const QString &filePath)>;
+
+    // `suffixes` are the file extensions of the kind, lower case, without dot.
+    FileTableSource(const QString &path, const QStringList &suffixes, bool keepExtension, Loader loader);
+
+    QString name() const override { return m_path; }
+    QList<SourceTable> tables() const override;
+    QStringList columns(const QString &table) const override;
+    std::unique_ptr<SourceCursor> open(const QString &table) const override;
+    qint64 rowCount(const QString &table) const override;
+
+  private:
+    std::shared_ptr<SourceTableFile> load(const QString &table) const;
+
+    QString m_path;
+    Loader m_loader;
+    QStringList m_tableNames;
+    QHash<QString, QString> m_files; // table name -> file path
+    mutable QHash<QString, std::shared_ptr<SourceTableFile>> m_loaded;
+};
+
+// A walk over rows held in memory (Excel sheets, Paradox tables). It keeps an
+// implicitly shared copy, so it stays valid after its source closes.
+class RowsCursor : public SourceCursor
+{
+  public:
+    RowsCursor(QList<QVariantList> rows, int columns)
+        : m_rows(std::move(rows))
+        , m_columns(columns)
+    {}
+    bool next() override { return ++m_row < m_rows.size(); }
+    QVariant value(int column) const override;
+
+  private:
+    QList<QVariantList> m_rows;
+    int m_columns;
+    qsizetype m_row = -1;
+};

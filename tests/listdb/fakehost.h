@@ -1,0 +1,144 @@
+#pragma once
+
+#include "listdb/listdbhost.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+// Doubles of the windows the list engine reaches, recording what it does.
+
+class FakeDataControl : public ListDataControl
+{
+  public:
+    QString DatabaseName() const override { return databaseName; }
+    void setDatabaseName(const QString &path) override { databaseName = path; }
+    void setRecordSource(const QString &sql) override { recordSource = sql; }
+    void setRecordsetType(int type) override { recordsetType = type; }
+    void Refresh() override { ++refreshes; }
+    void closeDatabase() override { ++closes; }
+    void moveLastAndFirst() override { ++movedLastAndFirst; }
+
+    QString databaseName;
+    QString recordSource;
+    int recordsetType = 0;
+    int refreshes = 0;
+    int closes = 0;
+    int movedLastAndFirst = 0;
+};
+
+class FakeGrid : public ListGrid
+{
+  public:
+    void ClearFields() override { calls << "ClearFields"; }
+    void Refresh() override { calls << "Refresh"; }
+    void ReBind() override { calls << "ReBind"; }
+    int SelStartCol() const override { return selStart; }
+    int SelEndCol() const override { return selEnd; }
+    QString columnCaption(int index) const override { return captions.value(index); }
+
+    QStringList calls;
+    int selStart = 0;
+    int selEnd = -1;
+    QStringList captions;
+};
+
+class FakeListWindow : public QWidget, public ListWindow
+{
+  public:
+    FakeListWindow();
+    QWidget *widget() override { return this; }
+    ListDataControl &dtaAddresstarget() override { return data; }
+    ListGrid &grdAddresstarget() override { return grid; }
+
+    FakeDataControl data;
+    FakeGrid grid;
+};
+
+class FakeMessageWindow : public MessageWindow
+{
+  public:
+    QString Caption() const override { return caption; }
+    bool ListUsedInMailMergeForOpenMessage(const QString &name) const override { return name == mergeList; }
+    QString caption;
+    QString mergeList;
+};
+
+class FakeImportWizard : public ImportWizard
+{
+  public:
+    void showQuickCounter() override { quickShown = true; }
+    void setQuickImport(const QString &caption) override
+    {
+        quickImport = caption;
+        if (interruptAfter > 0 && caption.toInt() >= interruptAfter)
+            ImportInterrupt = true;
+    }
+    void setCounter1(const QString &caption) override { counter1 << caption; }
+    bool isShown() const override { return shown; }
+    void hide() override { shown = false; }
+
+    bool quickShown = false;
+    QString quickImport;
+    QStringList counter1;
+    bool shown = true;
+    int interruptAfter = 0; // presses Interrupt once this many rows are copied
+};
+
+class FakeEmailWizard : public EmailWizard
+{
+  public:
+    void setCounter2(const QString &caption) override { counter2 = caption; }
+    QString counter2;
+};
+
+class FakeProfileWizard : public ProfileWizard
+{
+  public:
+    void NewProfile() override { calls << "NewProfile"; }
+    void showModal() override { calls << QStringLiteral("showModal(gbDefProfile=%1)").arg(gbDefProfile); }
+    QStringList calls;
+};
+
+class FakeHost : public ListEngineHost
+{
+  public:
+    FakeHost();
+    ~FakeHost() override;
+
+    void setStatusPanel(int panel, const QString &text) override
+    {
+        statusTexts << QStringLiteral("%1:%2").arg(panel).arg(text);
+    }
+    void showList(QString &path) override;
+    QWidget *activeForm() override { return active; }
+    QList<MessageWindow *> OpenMessageWindows() override;
+    ListWindow *newListWindow() override;
+    ImportWizard *importWizard() override { return wizardOpen ? &wizard : nullptr; }
+    EmailWizard *emailWizard() override { return &emailWizardDouble; }
+    AskBox *askBox() override { return &askBoxDouble; }
+    ProfileWizard *profileWizard() override { return &profileWizardDouble; }
+    QString ShowSQLDialog(const QString &tblName, bool wiz, const QString &fName, const QString &strInitSQL) override;
+    void UpdateListInPVDisplay(const QString &name) override { consoleRefreshes << name; }
+    void ReturnValueGoNextPage(const QString &name, const QString &description, int page) override
+    {
+        wizardPages << QStringLiteral("%1|%2|%3").arg(name, description).arg(page);
+    }
+
+    QStringList statusTexts;
+    QStringList shownLists;
+    QWidget *active = nullptr;
+    std::vector<std::unique_ptr<FakeMessageWindow>> messages;
+    bool wizardOpen = false;
+    FakeImportWizard wizard;
+    FakeEmailWizard emailWizardDouble;
+    AskBox askBoxDouble;
+    FakeProfileWizard profileWizardDouble;
+    QStringList sqlDialogAnswers; // answered in turn
+    QStringList sqlDialogCalls;
+    QStringList consoleRefreshes;
+    QStringList wizardPages;
+    int windowCount = 0;
+};

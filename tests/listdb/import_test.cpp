@@ -1,0 +1,310 @@
+#include "fakehost.h"
+#include "listdb/datatank.h"
+#include "listdb/importtypes.h"
+#include "listdb/templistnames.h"
+#include "listfiles.h"
+#include "sourcefiles.h"
+#include "support/scriptedprompts.h"
+#include "support/testhome.h"
+
+#include "platform/db/database.h"
+#include "platform/db/tabledef.h"
+#include "platform/vberror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+extern "C" {
+#include <paradox.h>
+}
+
+namespace {
+
+const QStringList kStandard{"EAddress", "FirstName", "LastName", "Title", "Sent", "Date", "Keyword1", "Keyword2"};
+
+class ImportTest : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        home.makeDataFolders();
+        host.wizardOpen = true;
+        tank.ImportEmailField.clear();
+        tank.ImportFirstNameField.clear();
+        tank.ImportLastNameField.clear();
+        tank.ImportTitleField.clear();
+    }
+
+    // Opens a source of a type as the wizard does and imports one table.
+    std::optional<Database> import(int type, const QString &folder, const QString &file, const QString &table,
+                                   const QString &fields)
+    {
+        tank.SourceType = qint16(type);
+        QString name = file;
+        std::unique_ptr<SourceDatabase> source = tank.SetupAddressData(name, folder);
+        EXPECT_TRUE(source) << folder.toStdString();
+        if (!source)
+            return std::nullopt;
+        tank.TargetDatabaseName.clear();
+        return tank.CreateAddressList(table, fields, source);
+    }
+
+    QString companion() const
+    {
+        for (const QString &shown : host.shownLists) {
+            if (shown.contains("(No Addresses)"))
+                return shown;
+        }
+        return {};
+    }
+
+    ScriptedPrompts prompts;
+    FakeHost host;
+    DataTank &tank = DataTank::instance();
+};
+
+TEST_F(ImportTest, CsvImportMapsColumnsAndSetsPlaceholdersApart)
+{
+    const QString folder = home.file("src");
+    QDir().mkpath(folder);
+    writeFile(folder + "/people.csv", "\xEF\xBB\xBF"
+                                      "Mail,Given,Phone,sent,EAddress\r\n"
+                                      "ann@x.com,Ann,\"1,2\",yes,other\r\n"
+                                      "not-an-address,Bob,3,,\r\n"
+                                      "ANN@X.COM,Again,4,,\r\n"
+                                      "unknown@x.com,Una,5,,\r\n"
+                                      ",Nobody,6,,\r\n");
+    tank.ImportEmailField = "Mail";
+    tank.ImportFirstNameField = "Given";
+    auto db = import(DBTEXTFILE, folder + "/", "people.csv", "people#csv", "Mail,Given,Phone,sent,EAddress,");
+    ASSERT_TRUE(db && db->isOpen());
+    const QString path = db->path();
+    db->close();
+    EXPECT_EQ(tank.TargetDatabaseName, path);
+    EXPECT_EQ(tank.SourceConnect, "Text;");
+    EXPECT_FALSE(Database::open(path).tableDef("AddressList").column("EAddress").allowZeroLength);
+    EXPECT_EQ(Database::open(path).tableDef("AddressList").primaryKeyName, "MyPrKey");
+    EXPECT_EQ(readColumns(path), (kStandard + QStringList{"Phone", "_sent", "_EAddress"}));
+    EXPECT_EQ(readRows(path, "EAddress"),
+              (QStringList{"ann@x.com|Ann|||||||1,2|yes|other", "unknown@x.com|Una|||||||5||"}))
+        << readRows(path, "EAddress").join("\n").toStdString();
+    // the placeholders, in a companion list shown in its own window
+    EXPECT_EQ(QFileInfo(companion()).path(), QFileInfo(path).path());
+    EXPECT_TRUE(
+        QFileInfo(companion()).fileName().contains(QRegularExpression("^NewMailingList\\d+\\(No Addresses\\)\\.mdb$")))
+        << companion().toStdString();
+    EXPECT_EQ(readRows(companion(), "EAddress"),
+              (QStringList{"Unknown2|Bob|||||not-an-address||3||", "Unknown5|Nobody|||||||6||"}))
+        << readRows(companion(), "EAddress").join("\n").toStdString();
+    EXPECT_TRUE(host.askBoxDouble.SecondaryList.endsWith(" (No Addresses)"));
+    EXPECT_EQ(host.askBoxDouble.lblList2Caption, "Number of invalid addresses:");
+    EXPECT_FALSE(host.wizard.shown) << "the wizard is hidden";
+    EXPECT_EQ(host.statusTexts, (QStringList{"3:Converting...", "3:"}));
+    EXPECT_TRUE(host.wizard.quickShown);
+    EXPECT_EQ(host.wizard.quickImport, "5");
+    EXPECT_EQ(host.wizard.counter1, (QStringList{"0", "5"}));
+}
+
+TEST_F(ImportTest, EverySourceTypeGivesAListWithMappedColumns)
+{
+    const QString px = home.file("px");
+    QDir().mkpath(px);
+    {
+        pxdoc_t *doc = PX_new();
+        auto *fields = static_cast<pxfield_t *>(malloc(2 * sizeof(pxfield_t)));
+        fields[0] = {strdup("Email"), pxfAlpha, 40, 0};
+        fields[1] = {strdup("Name"), pxfAlpha, 20, 0};
+        ASSERT_GE(
+            PX_create_file(doc, fields, 2, QFile::encodeName(px + "/people.db").constData(), pxfFileTypNonIndexDB), 0);
+        QByteArray record(PX_get_recordsize(doc), '\0');
+        PX_put_data_alpha(doc, record.data(), 40, const_cast<char *>("pat@x.com"));
+        PX_put_data_alpha(doc, record.data() + 40, 20, const_cast<char *>("Pat"));
+        PX_put_record(doc, record.data());
+        PX_close(doc);
+        PX_delete(doc);
+    }
+    struct Case
+    {
+        int type;
+        QString folder;
+        QString file;
+        QString table;
+        QString email;
+        QString first;
+        QString fields;
+        int rows;
+        QString firstAddress;
+    };
+    const Case cases[] = {
+        {DBDBASE3, fixturePath("dbase"), "contacts3.dbf", "contacts3", "EMAIL", "FIRSTNAME",
+         "EMAIL,FIRSTNAME,CITY,NOTES", 4, "ada.lovelace@example.com"},
+        {DBFOX26, fixturePath("dbase"), "contactsfp.dbf", "contactsfp", "EMAIL", "FIRSTNAME",
+         "EMAIL,FIRSTNAME,CITY,NOTES", 3, "ada.lovelace@example.com"},
+        {DBEXCEL5, fixturePath("excel"), "contacts.xls", "Contacts$", "Email", "First Name", "Email,First Name,City", 4,
+         "ada.lovelace@example.com"},
+        {DBPARADOX4, px, "people.db", "people", "Email", "Name", "Email,Name", 1, "pat@x.com"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(ImportTypeName(c.type).toStdString());
+        host.shownLists.clear();
+        tank.ImportEmailField = c.email;
+        tank.ImportFirstNameField = c.first;
+        auto db = import(c.type, c.folder, c.file, c.table, c.fields);
+        ASSERT_TRUE(db && db->isOpen());
+        const QString path = db->path();
+        db->close();
+        const QStringList columns = readColumns(path);
+        EXPECT_EQ(columns.mid(0, 8), kStandard);
+        const QStringList rows = readRows(path, "EAddress");
+        EXPECT_EQ(rows.size(), c.rows) << rows.join("\n").toStdString();
+        EXPECT_TRUE(rows.value(0).startsWith(c.firstAddress + "|")) << rows.value(0).toStdString();
+    }
+}
+
+TEST_F(ImportTest, AccessCustomersWithoutAddressesAllGoToTheCompanionList)
+{
+    tank.ImportEmailField = "Phone"; // Northwind's customers have no e-mail address
+    tank.ImportFirstNameField = "ContactName";
+    auto db = import(DBACCESS, fixturePath("access"), "nwind-jet3.mdb", "Customers", "CustomerID,ContactName,Phone,");
+    EXPECT_FALSE(db) << "an import whose rows all lack an address makes no list";
+    EXPECT_FALSE(QFile::exists(tank.TargetDatabaseName));
+    const QStringList placeholders = readRows(companion(), "rowid");
+    EXPECT_EQ(placeholders.size(), 91);
+    EXPECT_TRUE(placeholders.value(0).startsWith("Unknown1|Maria Anders|")) << placeholders.value(0).toStdString();
+    EXPECT_EQ(tank.SourceConnect, "Access;");
+}
+
+TEST_F(ImportTest, ListFileGivenAsAnAccessSourceIsImported)
+{
+    makeList(home.file("AddressLists/old.mdb"), {"EAddress", "FirstName", "Company"},
+             {{"a@x.com", "Ann", "Acme"}, {"b@x.com", kNull, "Bolt"}});
+    tank.ImportEmailField = "EAddress";
+    auto db = import(DBACCESS, home.file("AddressLists"), "old.mdb", "AddressList", "EAddress,FirstName,Company");
+    ASSERT_TRUE(db && db->isOpen());
+    EXPECT_EQ(readRows(db->path(), "EAddress"), (QStringList{"a@x.com|Ann|||||||Acme", "b@x.com||||||||Bolt"}));
+}
+
+TEST_F(ImportTest, CriterionIsRewrittenForTheNewListAndApplied)
+{
+    tank.ImportEmailField = "EMAIL";
+    host.wizard.SQLtext = R"(WHERE (([contacts3].[CITY] = "London") OR ([contacts3].[EMAIL] Like "*@example.net")))";
+    auto db = import(DBDBASE3, fixturePath("dbase"), "contacts3.dbf", "contacts3", "EMAIL,CITY");
+    ASSERT_TRUE(db && db->isOpen());
+    EXPECT_EQ(host.wizard.SQLtext,
+              R"(WHERE ((AddressList.CITY = "London") OR (AddressList.EAddress Like "*@example.net")))");
+    EXPECT_EQ(tank.TargetDatabaseName, CurrentTempListName()) << "the filtered list is the result";
+    EXPECT_EQ(readRows(db->path(), "EAddress").size(), 2);
+
+    host.wizard.SQLtext = R"(WHERE (([contacts3].[CITY] = "Nowhere")))";
+    db = import(DBDBASE3, fixturePath("dbase"), "contacts3.dbf", "contacts3", "EMAIL,CITY");
+    ASSERT_TRUE(db.has_value()) << "a database comes back";
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_EQ(tank.TargetDatabaseName, "<No Records");
+}
+
+TEST_F(ImportTest, InterruptKeepsTheRowsStoredSoFar)
+{
+    const QString folder = home.file("big");
+    QDir().mkpath(folder);
+    QByteArray csv = "Email\r\n";
+    for (int i = 1; i <= 300; ++i)
+        csv += "p" + QByteArray::number(i) + "@x.com\r\n";
+    writeFile(folder + "/big.csv", csv);
+    tank.ImportEmailField = "Email";
+    host.wizard.interruptAfter = 120;
+    auto db = import(DBTEXTFILE, folder, "", "big#csv", "Email");
+    ASSERT_TRUE(db && db->isOpen());
+    EXPECT_EQ(readRows(db->path()).size(), 120);
+    EXPECT_EQ(host.wizard.counter1, (QStringList{"0", "50", "100", "120"}));
+}
+
+TEST_F(ImportTest, SetupAddressDataOpensByTypeAndReportsBadSources)
+{
+    QString file = "contacts3.dbf";
+    tank.SourceType = DBDBASE5;
+    auto folder = tank.SetupAddressData(file, fixturePath("dbase") + "/");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(tank.SourceTableCount(*folder), 2) << "dBASE 5 opens the folder whatever file was picked";
+    EXPECT_EQ(tank.SourceConnect, "Dbase 5.0;");
+    EXPECT_EQ(tank.SourceFieldCount("contacts3", folder.get()), 8);
+    EXPECT_EQ(tank.SourceFieldCount("", folder.get()), 0);
+    EXPECT_EQ(tank.SourceFieldName("contacts3", 1, *folder), "FIRSTNAME");
+    EXPECT_EQ(tank.SourceText("contacts3", "CITY", folder.get()), "London");
+    EXPECT_TRUE(tank.SourceUserTable(0, *folder));
+
+    file = "contacts.xls";
+    tank.SourceType = DBGOLD;
+    auto gold = tank.SetupAddressData(file, fixturePath("excel"));
+    ASSERT_TRUE(gold);
+    EXPECT_TRUE(file.isEmpty()) << "the contact-manager types ignore the file";
+
+    const QString bad = home.file("bad");
+    QDir().mkpath(bad);
+    writeFile(bad + "/x.dbf", "not a table");
+    file = "x.dbf";
+    tank.SourceType = DBDBASE3;
+    prompts.button(vbOK).button(vbOK).button(vbOK);
+    EXPECT_FALSE(tank.SetupAddressData(file, bad));
+    file = "FILE.DDF";
+    tank.SourceType = DBBTRIEVE;
+    EXPECT_FALSE(tank.SetupAddressData(file, bad));
+    const QString before = tank.SourceConnect;
+    tank.SourceType = 16;
+    EXPECT_FALSE(tank.SetupAddressData(file, bad));
+    EXPECT_EQ(tank.SourceConnect, before);
+    EXPECT_EQ(prompts.messages(), (QStringList{"x.dbf does not appear to be a valid Dbase III; file.\r\nPlease select "
+                                               "another file.",
+                                               "FILE.DDF does not appear to be a valid Btrieve; file.\r\nPlease select "
+                                               "another file.",
+                                               "Not Supported"}));
+    EXPECT_EQ(prompts.asked().last().title, "Plenvox Error");
+}
+
+TEST_F(ImportTest, SourceRecordCount)
+{
+    EXPECT_EQ(GetSourceRecordCount(fixturePath("dbase"), "contacts3", "", "3"), 6);
+    EXPECT_EQ(GetSourceRecordCount(fixturePath("excel/contacts.xls"), "Notes$", "", "6"), 1);
+    EXPECT_EQ(GetSourceRecordCount(fixturePath("access/nwind-jet3.mdb"), "Customers", "", "0"), 91);
+    EXPECT_EQ(GetSourceRecordCount(fixturePath("dbase"), "missing", "", "3"), -1);
+    writeFile(home.file("empty.csv"), "A,B\r\n");
+    EXPECT_EQ(GetSourceRecordCount(home.path(), "empty#csv", "", "15"), -1);
+}
+
+TEST_F(ImportTest, GoldMineFolderGivesOneRowPerEmailOfAContact)
+{
+    const QString folder = home.file("gm");
+    QDir().mkpath(folder);
+    writeDbf(folder + "/CONTACT1.DBF", {{"ACCOUNTNO", 'C', 10}, {"COMPANY", 'C', 20}, {"CONTACT", 'C', 20}},
+             {{"A1", "Acme", "Ann"}, {"B2", "Bolt", "Bob"}, {"C3", "Crate", "Cy"}, {"D4", "Dune", "Di"}});
+    writeDbf(folder + "/CONTSUPP.DBF", {{"ACCOUNTNO", 'C', 10}, {"CONTACT", 'C', 20}, {"CONTSUPREF", 'C', 40}},
+             {{"A1", "E-mail Address", "ann@acme.com"},
+              {"A1", "E-mail Address", "ann.home@x.com"},
+              {"A1", "Phone", "555"},
+              {"B2", "E-mail Address", "shared@x.com"},
+              {"D4", "E-mail Address", "SHARED@x.com"},
+              {"C3", "Fax", "556"}});
+    auto contents = [&] {
+        QByteArray all;
+        for (const QString name : {"/CONTACT1.DBF", "/CONTSUPP.DBF"}) {
+            QFile f(folder + name);
+            f.open(QIODevice::ReadOnly);
+            all += f.readAll();
+        }
+        return all;
+    };
+    const QByteArray before = contents();
+    const QString path = tank.gGoldmineImport(folder);
+    EXPECT_EQ(path, tank.TargetDatabaseName);
+    EXPECT_EQ(readColumns(path), (QStringList{"EAddress", "ACCOUNTNO", "COMPANY", "CONTACT"}));
+    EXPECT_EQ(readRows(path, "EAddress"), (QStringList{"ann.home@x.com|A1|Acme|Ann", "ann@acme.com|A1|Acme|Ann"}));
+    EXPECT_EQ(Database::open(path).tableNames(), QStringList{"AddressList"});
+    EXPECT_TRUE(host.shownLists.isEmpty()) << "no placeholders, no companion window";
+    EXPECT_EQ(contents(), before) << "the GoldMine files are only read";
+
+    QFile::remove(folder + "/CONTSUPP.DBF");
+    EXPECT_THROW(tank.gGoldmineImport(folder), VbError);
+}
+
+} // namespace

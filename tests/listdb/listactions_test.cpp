@@ -1,0 +1,253 @@
+#include "fakehost.h"
+#include "listdb/listactions.h"
+#include "listdb/resynclists.h"
+#include "listdb/datatank.h"
+#include "listfiles.h"
+#include "sourcefiles.h"
+#include "support/scriptedprompts.h"
+#include "support/testhome.h"
+
+#include "common/programfolders.h"
+#include "common/systemdatabase.h"
+#include "platform/db/database.h"
+#include "platform/ui/forms.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+class ListActionsTest : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        home.makeDataFolders();
+        CreateSystemDatabase(SystemDatabasePath(), true, false);
+        makeList(temp, {"EAddress", "FirstName"}, {{"a@x.com", "Ann"}});
+    }
+    // "name|file|description" of each registered list.
+    QStringList registry()
+    {
+        QStringList rows;
+        for (const QString &row : readRows(SystemDatabasePath(), "ListName", "List"))
+            rows << row.section('|', 0, 2);
+        return rows;
+    }
+    void registerList(const QString &name, const QString &file, const QString &description = "d")
+    {
+        Database::open(SystemDatabasePath())
+            .execute("INSERT INTO List (ListName, ListPath, ListDescription) VALUES (?1, ?2, ?3)",
+                     {name, file, description});
+    }
+    FakeListWindow *listWindow(const QString &caption, const QString &tag)
+    {
+        auto *w = new FakeListWindow;
+        w->setWindowTitle(caption);
+        Forms::setTag(w, tag);
+        return w;
+    }
+
+    ScriptedPrompts prompts;
+    FakeHost host;
+    const QString temp = home.file("temp/NewMailingList7.mdb");
+};
+
+TEST_F(ListActionsTest, SaveListCopiesRegistersAndReopens)
+{
+    SaveList(temp, "Customers", "Our customers", true);
+    const QString saved = ListFolder() + "Customers.mdb";
+    EXPECT_EQ(readRows(saved), QStringList{"a@x.com|Ann"});
+    ASSERT_EQ(registry().size(), 1);
+    EXPECT_EQ(registry()[0], "Customers|Customers.mdb|Our customers");
+    auto *window = asListWindow(host.activeForm());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->widget()->windowTitle(), "Customers");
+    EXPECT_EQ(Forms::tag(window->widget()), saved);
+    auto &data = static_cast<FakeDataControl &>(window->dtaAddresstarget());
+    EXPECT_EQ(data.recordSource, "SELECT * FROM AddressList ORDER BY EAddress");
+    EXPECT_EQ(data.recordsetType, 1);
+    EXPECT_EQ(data.movedLastAndFirst, 1);
+    EXPECT_EQ(host.consoleRefreshes, QStringList{"Customers"});
+    EXPECT_EQ(host.MailingWizardListPath, saved) << "the active list window's file";
+}
+
+TEST_F(ListActionsTest, SaveUnderAnExistingNameAsksFirst)
+{
+    SaveList(temp, "Customers", "first", false);
+    makeList(home.file("temp/other.mdb"), {"EAddress"}, {{"z@x.com"}});
+    prompts.button(vbNo);
+    SaveList(home.file("temp/other.mdb"), "Customers", "second", false);
+    EXPECT_EQ(readRows(ListFolder() + "Customers.mdb"), QStringList{"a@x.com|Ann"});
+    prompts.button(vbYes);
+    host.MailingWizardOpen = true;
+    SaveList(home.file("temp/other.mdb"), "Customers", "second", false);
+    EXPECT_EQ(readRows(ListFolder() + "Customers.mdb"), QStringList{"z@x.com"});
+    EXPECT_EQ(registry()[0], "Customers|Customers.mdb|second");
+    EXPECT_EQ(host.wizardPages, QStringList{"Customers|second|4"});
+    EXPECT_EQ(prompts.messages(), (QStringList{"This name already exists, would you like to overwrite it?",
+                                               "This name already exists, would you like to overwrite it?"}));
+}
+
+TEST_F(ListActionsTest, SaveOfTheListsOwnFileCopiesNothingButClosesAndReopens)
+{
+    SaveList(temp, "Customers", "first", false);
+    const QString saved = ListFolder() + "Customers.mdb";
+    listWindow("Customers", saved.toUpper());
+    prompts.button(vbYes);
+    SaveList(saved, "Customers", "changed", true);
+    EXPECT_EQ(registry()[0], "Customers|Customers.mdb|first") << "no row written";
+    EXPECT_EQ(Forms::named("frmList").size(), 1) << "the old window closed, a new one opened";
+}
+
+TEST_F(ListActionsTest, SaveFailuresAreTold)
+{
+    prompts.button(vbOK).button(vbOK);
+    SaveList(home.file("temp/missing.mdb"), "Gone", "", false);
+    SaveList(temp, "../outside", "", false);
+    EXPECT_EQ(prompts.messages().value(0), "Problem saving the new file! 0");
+    EXPECT_TRUE(prompts.messages().value(1).startsWith("Unable to save '../outside'.\r\n52 - "));
+    EXPECT_TRUE(registry().isEmpty());
+    EXPECT_FALSE(QFile::exists(home.file("outside.mdb")));
+}
+
+TEST_F(ListActionsTest, DeleteList)
+{
+    SaveList(temp, "Customers", "", false);
+    auto message = std::make_unique<FakeMessageWindow>();
+    message->caption = "Spring offer";
+    message->mergeList = "Customers";
+    host.messages.push_back(std::move(message));
+    prompts.button(vbOK);
+    EXPECT_FALSE(DeleteList("Customers"));
+    EXPECT_TRUE(prompts.messages().value(0).startsWith(
+        "Cannot delete the 'Customers' list.\r\nThis list is currently being referenced by the 'Spring offer'"));
+    EXPECT_EQ(prompts.asked().last().title, "Cannot Delete List");
+    EXPECT_EQ(registry().size(), 1);
+
+    host.messages.clear();
+    listWindow("Customers", "a");
+    listWindow("Customers", "b");
+    EXPECT_TRUE(DeleteList("Customers"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Forms::named("frmList").size(), 1) << "only the first window of the caption closes";
+    EXPECT_FALSE(QFile::exists(ListFolder() + "Customers.mdb"));
+    EXPECT_TRUE(registry().isEmpty());
+    EXPECT_EQ(host.consoleRefreshes, (QStringList{"Customers", "Customers"})) << "saved, then deleted";
+
+    registerList("Ghost", "Ghost.mdb");
+    EXPECT_TRUE(DeleteList("Ghost")) << "the row goes even when the file is missing";
+    EXPECT_FALSE(DeleteList("Nobody"));
+    EXPECT_EQ(prompts.messages().size(), 1);
+}
+
+TEST_F(ListActionsTest, OpenListIntoWindowAndLookups)
+{
+    registerList("Ghost", "Ghost.mdb");
+    prompts.button(vbOK).button(vbOK);
+    EXPECT_EQ(OpenListIntoWindow("Ghost"), "");
+    EXPECT_EQ(OpenListIntoWindow("Nobody"), "");
+    EXPECT_EQ(prompts.messages(),
+              (QStringList{"Could not locate " + ListFolder() + "Ghost.mdb", "Could not locate " + ListFolder()}));
+    EXPECT_EQ(GetListPath("ghost"), "Ghost.mdb");
+    EXPECT_EQ(GetListPath("Nobody"), "");
+    EXPECT_EQ(GetRecordDescription("Ghost", "List", "ListDescription", "ListName"), "d");
+    EXPECT_EQ(GetRecordDescription("Nobody", "List", "ListDescription", "ListName"), "");
+    QStringList items{"old"};
+    OpenTableSorted(SystemDatabasePath(), "List", "ListName", items);
+    EXPECT_EQ(items, QStringList{"Ghost"});
+    OpenTableSorted(SystemDatabasePath(), "Message", "MessageName", items);
+    EXPECT_EQ(items, QStringList{"Ghost"}) << "an empty table leaves the items";
+
+    listWindow("A", "c:/Lists/X.mdb");
+    listWindow("B", "C:/LISTS/x.MDB");
+    listWindow("C", "other");
+    CloseFormsByTag("c:/lists/x.mdb");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(Forms::named("frmList").size(), 1);
+    EXPECT_EQ(Forms::named("frmList")[0]->windowTitle(), "C");
+}
+
+// ---- registry synchronisation ----
+
+TEST_F(ListActionsTest, RegistryComparisonFindsMissingAndExtraFiles)
+{
+    registerList("Gone", "Gone.mdb");
+    registerList("Here", "here.MDB");
+    makeList(ListFolder() + "Here.mdb", {"EAddress"}, {});
+    makeList(ListFolder() + "Customers.mdb", {"EAddress"}, {});
+    makeList(ListFolder() + "Import Copy of Customers.mdb", {"EAddress"}, {});
+    Database::create(ListFolder() + "NotAList.mdb").execute("CREATE TABLE Other (x TEXT)");
+    writeFile(ListFolder() + "Damaged.mdb", QByteArray(4096, 'x'));
+    prompts.button(vbOK);
+    const ListRegistryMismatch found = CompareListRegistry();
+    EXPECT_EQ(found.missing, QStringList{"Gone.mdb"});
+    EXPECT_EQ(found.extra, (QStringList{"Customers.mdb", "Damaged.mdb"}));
+    EXPECT_FALSE(found.ended);
+    EXPECT_TRUE(prompts.messages().value(0).startsWith("Error #3343 In Synchronize Lists \n"));
+    EXPECT_TRUE(prompts.messages().value(0).endsWith("\nThe database file may be damaged"));
+}
+
+TEST_F(ListActionsTest, EmptyRegistryOffersImportCopiesToo)
+{
+    makeList(ListFolder() + "Import Copy of X.mdb", {"EAddress"}, {});
+    EXPECT_EQ(CompareListRegistry().extra, QStringList{"Import Copy of X.mdb"});
+}
+
+TEST_F(ListActionsTest, SynchronisationAppliesTheCheckedEntriesOfEachPage)
+{
+    registerList("Gone", "Gone.mdb");
+    registerList("Lost", "Lost.mdb");
+    makeList(ListFolder() + "Customers.mdb", {"EAddress"}, {});
+    PromptAnswer removeGone;
+    removeGone.files = QStringList{"Gone.mdb"};
+    PromptAnswer addCustomers;
+    addCustomers.files = QStringList{"Customers.mdb"};
+    prompts.answer(removeGone).answer(addCustomers);
+    DataTank::instance().gSyncronizeAddressLists();
+    ASSERT_EQ(prompts.asked().size(), 2);
+    EXPECT_EQ(prompts.asked()[0].title, "Missing Mailing List Files");
+    EXPECT_EQ(prompts.asked()[1].title, "Extra Mailing List Files");
+    EXPECT_EQ(registry(), (QStringList{"Customers|Customers.mdb|Added at startup", "Lost|Lost.mdb|d"}));
+
+    // closing the window frame applies nothing; with nothing amiss no dialog
+    prompts.cancel();
+    DataTank::instance().gSyncronizeAddressLists();
+    EXPECT_EQ(registry().size(), 2);
+    Database::open(SystemDatabasePath()).execute("DELETE FROM List WHERE ListName = 'Lost'");
+    DataTank::instance().gSyncronizeAddressLists();
+    EXPECT_EQ(prompts.asked().size(), 3);
+}
+
+TEST_F(ListActionsTest, ResyncDialogSelectAllAndClose)
+{
+    ResyncLists dialog(ResyncLists::Page::Extra, {"a.mdb", "b.mdb"});
+    EXPECT_EQ(dialog.windowTitle(), "Plenvox");
+    EXPECT_EQ(dialog.lblCaption->text(), "Extra Mailing List Files");
+    EXPECT_TRUE(dialog.checkedEntries().isEmpty());
+    dialog.lstSync->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialog.checkedEntries(), QStringList{"b.mdb"});
+    dialog.cmdSelectAll->click();
+    EXPECT_EQ(dialog.checkedEntries(), (QStringList{"a.mdb", "b.mdb"}));
+    dialog.cmdClose->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(ListActionsTest, DefaultDeliveryOptionsCheck)
+{
+    prompts.button(vbOK);
+    DataTank::instance().VerifyDefaultProfile();
+    EXPECT_TRUE(prompts.messages().value(0).startsWith("A default Delivery Options set was not found."));
+    EXPECT_EQ(host.profileWizardDouble.calls, (QStringList{"NewProfile", "showModal(gbDefProfile=1)"}));
+
+    Database::open(SystemDatabasePath())
+        .execute("INSERT INTO Profile (ProfileName) VALUES ('default delivery OPTIONS')");
+    DataTank::instance().VerifyDefaultProfile();
+    EXPECT_EQ(prompts.messages().size(), 1);
+}
+
+} // namespace

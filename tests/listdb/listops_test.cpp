@@ -1,0 +1,204 @@
+#include "fakehost.h"
+#include "listdb/datatank.h"
+#include "listdb/templistnames.h"
+#include "listfiles.h"
+#include "sourcefiles.h"
+#include "support/scriptedprompts.h"
+#include "support/testhome.h"
+
+#include "platform/db/database.h"
+#include "platform/db/tabledef.h"
+#include "platform/ui/forms.h"
+
+#include <QFile>
+
+namespace {
+
+class ListOpsTest : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        home.makeDataFolders();
+        makeList(first, {"EAddress", "FirstName", "City"},
+                 {{"a@x.com", "Ann", "Oslo"}, {"b@x.com", "Bob", "Rome"}, {"d@x.com", "", "Nice"}});
+        makeList(second, {"EAddress", "city", "LastName"}, {{"A@X.COM", "Paris", "Zed"}, {"c@x.com", "Lyon", "Cy"}});
+        makeList(empty, {"EAddress", "FirstName"}, {});
+    }
+    QString list(const QString &name) const { return home.file("AddressLists/" + name); }
+
+    // Messages shown since the last call.
+    QStringList newMessages()
+    {
+        const QStringList all = prompts.messages();
+        const QStringList fresh = all.mid(m_seen);
+        m_seen = all.size();
+        return fresh;
+    }
+    // Answers the next messages with OK.
+    void ok(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            prompts.button(vbOK);
+    }
+
+    ScriptedPrompts prompts;
+    FakeHost host;
+    DataTank &tank = DataTank::instance();
+    qsizetype m_seen = 0;
+    const QString first = list("first.mdb");
+    const QString second = list("second.mdb");
+    const QString empty = list("empty.mdb");
+};
+
+TEST_F(ListOpsTest, MergeKeepsTheFirstListsRowAndNamesColumnsOnBothSides)
+{
+    const QString result = tank.gMergeLists(first, second);
+    ASSERT_FALSE(result.startsWith('<')) << result.toStdString();
+    EXPECT_EQ(result, CurrentTempListName());
+    // the second list's columns first; City and city are one column
+    EXPECT_EQ(readColumns(result), (QStringList{"EAddress", "city", "LastName", "FirstName"}));
+    EXPECT_EQ(readRows(result, "EAddress"), (QStringList{"a@x.com|Oslo|<null>|Ann", "b@x.com|Rome|<null>|Bob",
+                                                         "c@x.com|Lyon|Cy|<null>", "d@x.com|Nice|<null>|"}));
+    EXPECT_EQ(Database::open(result).tableDef("AddressList").primaryKeyName, "MyPrKey");
+    EXPECT_EQ(host.statusTexts, (QStringList{"3:Merging...", "3:"}));
+    EXPECT_EQ(tank.SourceType, 0);
+}
+
+TEST_F(ListOpsTest, MergeRefusals)
+{
+    struct Case
+    {
+        QString a;
+        QString b;
+        QString message;
+        QString result;
+    };
+    const Case cases[] = {
+        {list("first.MDB"), second, "Error opening " + list("first.MDB"), "<Error:"},
+        {empty, second, "Both elements of a Merge operation must contain records.", "<Cancel"},
+        {first, empty, "Both elements of a Merge operation must contain records.", "<Cancel"},
+    };
+    for (const Case &c : cases) {
+        ok();
+        host.statusTexts.clear();
+        EXPECT_EQ(tank.gMergeLists(c.a, c.b), c.result);
+        EXPECT_EQ(newMessages(), QStringList{c.message});
+        EXPECT_TRUE(host.statusTexts.isEmpty() || host.statusTexts.last() == "3:");
+    }
+    Database other = Database::create(list("other.mdb"));
+    other.execute("CREATE TABLE AddressList (Name TEXT)");
+    other.close();
+    ok();
+    EXPECT_EQ(tank.gMergeLists(list("other.mdb"), second), "<Error:");
+    EXPECT_EQ(newMessages(), QStringList{"Both elements of a Merge action must be valid Plenvox address lists"});
+}
+
+TEST_F(ListOpsTest, CleanNeedsTwoListWindowsAndRemovesTheSecondListsAddresses)
+{
+    ok();
+    EXPECT_EQ(tank.gCleanList(first, second), "<Cancel");
+    EXPECT_EQ(newMessages(), QStringList{"You must have twol lists open to perform this action."});
+    for (const QString &path : {first, second})
+        Forms::setTag(new FakeListWindow, path);
+    const QString result = tank.gCleanList(first, second);
+    ASSERT_FALSE(result.startsWith('<')) << result.toStdString();
+    EXPECT_EQ(readColumns(result), (QStringList{"EAddress", "city", "LastName", "FirstName"}));
+    EXPECT_EQ(readRows(result), (QStringList{"b@x.com|Rome|<null>|Bob", "d@x.com|Nice|<null>|"}));
+    EXPECT_TRUE(Database::open(result).tableDef("AddressList").primaryKey.isEmpty());
+    EXPECT_EQ(host.statusTexts, (QStringList{"3:Scrubbing...", "3:"}));
+
+    makeList(list("all.mdb"), {"EAddress"}, {{"A@x.com"}, {"B@X.com"}, {"d@x.COM"}});
+    EXPECT_EQ(tank.gCleanList(first, list("all.mdb")), "<No Records");
+    EXPECT_EQ(tank.gCleanList(first, empty), "<Cancel");
+}
+
+TEST_F(ListOpsTest, FindDuplicatesTakesTheFirstListsRowsCaseBlind)
+{
+    const QString result = tank.gFindDuplicates(first, second);
+    ASSERT_FALSE(result.startsWith('<')) << result.toStdString();
+    EXPECT_EQ(readColumns(result), (QStringList{"EAddress", "city", "LastName", "FirstName"}));
+    EXPECT_EQ(readRows(result), QStringList{"a@x.com|Oslo|<null>|Ann"});
+
+    makeList(list("none.mdb"), {"EAddress"}, {{"z@x.com"}});
+    EXPECT_EQ(tank.gFindDuplicates(first, list("none.mdb")), "<No Records");
+    EXPECT_EQ(tank.gFindDuplicates(list("nope.txt"), second),
+              "<Error: Unable to open " + list("nope.txt") + " for input");
+    EXPECT_EQ(tank.gFindDuplicates(first, list("nope.txt")),
+              "<Error: Unable to open " + list("nope.txt") + " for input");
+    ok();
+    EXPECT_EQ(tank.gFindDuplicates(first, empty), "<Cancel");
+}
+
+TEST_F(ListOpsTest, FilterSelectsRowsAndEmptyTextBecomesNull)
+{
+    struct Case
+    {
+        QString criterion;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {R"(WHERE (([AddressList].[City] = "Rome")))", {"b@x.com|Bob|Rome"}},
+        {R"(WHERE (([AddressList].[FirstName] Like "a*") OR ([AddressList].[City] = "Nice")))",
+         {"a@x.com|Ann|Oslo", "d@x.com|<null>|Nice"}},
+    };
+    for (const Case &c : cases) {
+        const QString result = tank.gFilterList(first, c.criterion);
+        ASSERT_FALSE(result.startsWith('<')) << result.toStdString();
+        EXPECT_EQ(readColumns(result), (QStringList{"EAddress", "FirstName", "City"}));
+        EXPECT_EQ(readRows(result), c.rows) << c.criterion.toStdString();
+    }
+    makeList(list("quote.mdb"), {"EAddress", "LastName"}, {{"o@x.com", "O\"Brien"}, {"p@x.com", "Plain"}});
+    const QString quoted = tank.gFilterList(list("quote.mdb"), R"(WHERE ([AddressList].[LastName] = "O""Brien"))");
+    ASSERT_FALSE(quoted.startsWith('<')) << quoted.toStdString();
+    EXPECT_EQ(readRows(quoted), QStringList{"o@x.com|O\"Brien"});
+    EXPECT_EQ(tank.gFilterList(first, R"(WHERE ([AddressList].[City] = "Nowhere"))"), "<No Records");
+}
+
+TEST_F(ListOpsTest, FilterAsksTheBuilderAndRefusesBadOrWritingCriteria)
+{
+    host.sqlDialogAnswers << "";
+    const QString next = home.file("temp/NewMailingList");
+    EXPECT_EQ(tank.gFilterList(first, ""), "<Cancel");
+    EXPECT_EQ(host.sqlDialogCalls, QStringList{"AddressList|0|" + first + "|"});
+    EXPECT_FALSE(QFile::exists(CurrentTempListName())) << "a cancelled builder leaves no file";
+
+    for (const QString &bad : {QString("WHERE (([AddressList].[Nope] = 1))"),
+                               QString("WHERE 1; DELETE FROM AddressList"), QString("WHERE ((")}) {
+        ok();
+        EXPECT_EQ(tank.gFilterList(first, bad), "<Cancel:") << bad.toStdString();
+        const QStringList shown = newMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith("The selection criteria you supplied appears to have an error"));
+        EXPECT_EQ(prompts.asked().last().style & vbExclamation, vbExclamation);
+    }
+    EXPECT_EQ(readRows(first).size(), 3) << "the source list is untouched";
+
+    ok(2);
+    EXPECT_EQ(tank.gFilterList(empty, "WHERE 1"), "<Cancel");
+    EXPECT_EQ(newMessages(), QStringList{"There are no records to select from"});
+    EXPECT_EQ(tank.gFilterList(list("missing.mdb"), "WHERE 1"),
+              "<Error: Unable to open " + list("missing.mdb") + " for input");
+    EXPECT_TRUE(newMessages().value(0).startsWith("Error 3024 in Filter List\r\n"));
+}
+
+TEST_F(ListOpsTest, ExportWritesDelimitedTextAndReplacesAFile)
+{
+    makeList(list("export.mdb"), {"EAddress", "FirstName", "Note"},
+             {{"a@x.com", "Ann", "says \"hi\", then\r\nleaves"}, {"b@x.com", kNull, ""}});
+    const QString target = home.file("out/list.txt");
+    home.write("out/list.txt", "old content that is longer than the new one, surely, by a good many characters......");
+    tank.gExportList(list("export.mdb"), target);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\"EAddress\",\"FirstName\",\"Note\"\r\n"
+                                         "\"a@x.com\",\"Ann\",\"says \"\"hi\"\", then\r\nleaves\"\r\n"
+                                         "\"b@x.com\",,\"\"\r\n"));
+    ok(2);
+    tank.gExportList(empty, target);
+    tank.gExportList(list("nope.txt"), target);
+    EXPECT_EQ(newMessages(),
+              (QStringList{"There are no records to export", "Unable to open " + list("nope.txt") + " for input"}));
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include "listdb/datatank.h"
+#include "listdb/listrules.h"
+#include "sourcefiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Target of each source column, "target<-source" in map order.
+QStringList mapText(const FieldMap &map)
+{
+    QStringList out;
+    for (int i = 0; i < map.targets.size(); ++i)
+        out << map.targets[i] + "<-" + map.sources[i];
+    return out;
+}
+
+TEST(FieldMap, KeyColumnsStandardNamesAndCollisions)
+{
+    struct Case
+    {
+        QStringList sources;
+        ImportFieldNames fields;
+        QStringList expectedHead; // the entries of the chosen columns
+    };
+    const Case cases[] = {
+        {{"Email", "EAddress", "Phone"},
+         {"Email", "", "", ""},
+         {"EAddress<-Email", "_EAddress<-EAddress", "Phone<-Phone"}},
+        {{"Email", "Sent"}, {"Email", "", "", ""}, {"EAddress<-Email", "Sent<-Sent"}},
+        {{"Email", "sent"}, {"Email", "", "", ""}, {"EAddress<-Email", "_sent<-sent"}},
+        {{"Email", "FirstName"}, {"Email", "", "", ""}, {"EAddress<-Email", "FirstName<-FirstName"}},
+        {{"Email", "Given", "FirstName"},
+         {"Email", "Given", "", ""},
+         {"EAddress<-Email", "FirstName<-Given", "_FirstName<-FirstName"}},
+        {{"MAIL", "Keyword1"}, {"mail", "", "", ""}, {"EAddress<-MAIL", "Keyword1<-Keyword1"}},
+        {{"Mr", "Surname"}, {"E", "", "surname", "MR"}, {"Title<-Mr", "LastName<-Surname"}},
+    };
+    for (const Case &c : cases) {
+        const FieldMap map = BuildFieldMap(c.sources, c.fields);
+        const QStringList text = mapText(map);
+        EXPECT_EQ(text.mid(0, c.expectedHead.size()), c.expectedHead) << c.sources.join(",").toStdString();
+        // every standard column is filled, by a source or with the empty text
+        for (const QString &standard : DataTank::instance().StandardColumnNames)
+            EXPECT_TRUE(map.targets.contains(standard)) << standard.toStdString();
+    }
+}
+
+TEST(FieldMap, UnfilledStandardColumnsFollowInOrderAndExtrasAreListedOnce)
+{
+    const FieldMap map = BuildFieldMap({"Email", "Phone", "EAddress", "_EAddress"}, {"Email", "", "", ""});
+    EXPECT_EQ(mapText(map).mid(4),
+              (QStringList{"FirstName<-", "LastName<-", "Title<-", "Sent<-", "Keyword1<-", "Keyword2<-", "Date<-"}));
+    EXPECT_EQ(map.extraColumns(), (QStringList{"Phone", "_EAddress"}));
+    EXPECT_EQ(map.targetOf("EAddress"), "_EAddress");
+    EXPECT_EQ(map.targetOf("Nope"), "");
+}
+
+TEST(WizardFilter, RewritesEachTableColumnPairForTheNewList)
+{
+    const FieldMap map = BuildFieldMap({"Email", "Phone", "Given Name", "sent"}, {"Email", "Given Name", "", ""});
+    struct Case
+    {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"WHERE (([Contacts].[Email] Like \"*@x.com\"))", "WHERE ((AddressList.EAddress Like \"*@x.com\"))"},
+        {"WHERE (([Contacts].[Phone]  =  \"1\") AND ([Contacts].[Given Name] = \"Ann\"))",
+         "WHERE ((AddressList.Phone  =  \"1\") AND (AddressList.FirstName = \"Ann\"))"},
+        {"WHERE ([Contacts].[sent] = \"x\")", "WHERE (AddressList._sent = \"x\")"},
+        {"WHERE ([T].[Unmapped Col] Like \"[a-c]*\")", "WHERE (AddressList.[Unmapped Col] Like \"[a-c]*\")"},
+        {"WHERE ([T].[Email] = 'a]b')", "WHERE (AddressList.EAddress = 'a]b')"},
+        {"WHERE [T].[Email]", "WHERE AddressList.EAddress "},
+    };
+    for (const Case &c : cases) {
+        QString text = c.in;
+        EXPECT_TRUE(TranslateWizardFilter(text, map)) << c.in.toStdString();
+        EXPECT_EQ(text, c.out);
+    }
+    for (const QString bad : {"WHERE [T].[Email] = 1 AND [Phone] = 2", "WHERE [T].[Email", "WHERE [T]"}) {
+        QString text = bad;
+        EXPECT_FALSE(TranslateWizardFilter(text, map)) << bad.toStdString();
+        EXPECT_EQ(text, bad);
+    }
+}
+
+TEST(UnionColumns, SecondListFirstCaseBlindAndWithoutMSys)
+{
+    EXPECT_EQ(BuildUnionColumnList({"EAddress", "city", "MSysX", "Zip"}, {"EAddress", "FirstName", "City", "Shoe"}),
+              (QStringList{"EAddress", "city", "Zip", "FirstName", "Shoe"}));
+    EXPECT_EQ(BuildUnionColumnList({}, {"EAddress", "aMSysb"}), QStringList{"EAddress"});
+}
+
+TEST(FileNames, StripExtensionAndBaseFileName)
+{
+    EXPECT_EQ(StripExtension("Report.2024.dat"), "Report.2024");
+    EXPECT_EQ(StripExtension("Report"), "");
+    EXPECT_EQ(BaseFileName("/home/Lists/Customers.mdb"), "Customers");
+    EXPECT_EQ(BaseFileName("/home/Lists/Customers"), "");
+    EXPECT_EQ(BaseFileName("/home/my.lists/Customers"), "my");
+    EXPECT_TRUE(IsSystemColumn("EADDRESS"));
+    EXPECT_TRUE(IsSystemColumn("keyword2"));
+    EXPECT_FALSE(IsSystemColumn("Company"));
+}
+
+} // namespace

@@ -1,0 +1,331 @@
+#include "listdb/importtypes.h"
+#include "listdb/sourcedriver.h"
+#include "platform/vberror.h"
+#include "sourcefiles.h"
+#include "support/testhome.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+extern "C" {
+#include <paradox.h>
+}
+
+namespace {
+
+QStringList tableNames(const SourceDatabase &db)
+{
+    QStringList names;
+    for (const SourceTable &t : db.tables())
+        names << t.name;
+    return names;
+}
+
+// Every row of a table as text, columns joined by "|".
+QStringList rowsAsText(const SourceDatabase &db, const QString &table)
+{
+    QStringList rows;
+    const int columns = int(db.columns(table).size());
+    for (auto cursor = db.open(table); cursor->next();) {
+        QStringList values;
+        for (int c = 0; c < columns; ++c)
+            values << sourceValueText(cursor->value(c));
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+int errorNumber(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const VbError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class SourceTest : public HomeTest
+{
+  protected:
+    QString dir(const QString &name) const
+    {
+        QDir(home.path()).mkpath(name);
+        return home.file(name);
+    }
+};
+
+// ---- dBASE and FoxPro ----
+
+TEST_F(SourceTest, DbaseThreeFixtureGivesColumnsRowsMemosAndCodePage)
+{
+    auto db = openDbfSource(fixturePath("dbase/contacts3.dbf"));
+    EXPECT_EQ(tableNames(*db), QStringList{"contacts3"});
+    EXPECT_EQ(db->columns("CONTACTS3"),
+              (QStringList{"EMAIL", "FIRSTNAME", "LASTNAME", "CITY", "JOINED", "ACTIVE", "SCORE", "NOTES"}));
+    const QStringList rows = rowsAsText(*db, "contacts3");
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_TRUE(rows[0].startsWith("ada.lovelace@example.com|Ada|Lovelace|London|2001-01-01|True|0|"))
+        << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("Grace.Hopper@Example.org|Grace|Hopper|Arlington|2001-01-02|False|1.5|"));
+    EXPECT_TRUE(rows[2].startsWith(QString::fromUtf8("jose.muller@example.net|José|Müller|Zürich|")));
+    EXPECT_FALSE(rows[0].endsWith("|")) << "the memo of the first row is read";
+    EXPECT_EQ(db->rowCount("contacts3"), 6);
+    EXPECT_EQ(db->firstValue("contacts3", "firstname").toString(), "Ada");
+}
+
+TEST_F(SourceTest, FoxProFixtureSkipsDeletedRecordAndReadsFptMemo)
+{
+    auto db = openDbfSource(fixturePath("dbase/contactsfp.dbf"));
+    const QStringList rows = rowsAsText(*db, "contactsfp");
+    EXPECT_EQ(rows.size(), 5);
+    EXPECT_EQ(db->rowCount("contactsfp"), 5);
+    EXPECT_TRUE(rows[0].endsWith("|fox memo Lovelace")) << rows[0].toStdString();
+}
+
+TEST_F(SourceTest, WrittenDbaseTableWithMemoDeletedRowAndBlanks)
+{
+    const QString path = dir("db") + "/people.dbf";
+    writeDbf(path, {{"EMAIL", 'C', 40}, {"AGE", 'N', 5}, {"BORN", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'M', 10}},
+             {{"a@example.com", "42", "19991231", "T", "first memo\r\nsecond line"},
+              {"gone@example.com", "1", "20000101", "F", ""},
+              {"", "", "", "?", ""},
+              {"caf\xe9@example.com", "-3", "20200229", "y", "memo \xe9"}},
+             false, 0x03, {1});
+    auto db = openDbfSource(path);
+    EXPECT_EQ(rowsAsText(*db, "people"),
+              (QStringList{"a@example.com|42|1999-12-31|True|first memo\r\nsecond line", "||||",
+                           QString::fromUtf8("café@example.com|-3|2020-02-29|True|memo é")}));
+    auto cursor = db->open("people");
+    ASSERT_TRUE(cursor->next());
+    ASSERT_TRUE(cursor->next());
+    EXPECT_FALSE(cursor->value(0).isValid()) << "a blank field is Null";
+}
+
+TEST_F(SourceTest, WrittenFoxProTableWithMemo)
+{
+    const QString path = dir("fox") + "/fox.dbf";
+    writeDbf(path, {{"NAME", 'C', 10}, {"NOTE", 'M', 10}}, {{"one", "a fox memo"}, {"two", ""}, {"three", "x"}}, true);
+    auto db = openDbfSource(path);
+    EXPECT_EQ(rowsAsText(*db, "fox"), (QStringList{"one|a fox memo", "two|", "three|x"}));
+}
+
+TEST_F(SourceTest, DbfFolderIsADatabaseOfItsTables)
+{
+    const QString folder = dir("folder");
+    writeDbf(folder + "/b.dbf", {{"X", 'C', 5}}, {{"b1"}});
+    writeDbf(folder + "/A.DBF", {{"Y", 'C', 5}}, {{"a1"}, {"a2"}});
+    writeFile(folder + "/notes.txt", "not a table");
+    auto db = openDbfSource(folder);
+    EXPECT_EQ(tableNames(*db), (QStringList{"A", "b"}));
+    EXPECT_EQ(db->rowCount("a"), 2);
+    EXPECT_EQ(errorNumber([&] { db->columns("missing"); }), JetErr::TableNotFound);
+}
+
+TEST_F(SourceTest, FileOfTheWrongKindIsRefused)
+{
+    const QString folder = dir("bad");
+    writeFile(folder + "/junk.dbf", "this is not a table at all, just text");
+    EXPECT_EQ(errorNumber([&] { openDbfSource(folder + "/junk.dbf"); }), JetErr::NotExpectedFormat);
+    auto db = openDbfSource(folder);
+    EXPECT_EQ(errorNumber([&] { db->columns("junk"); }), JetErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumber([&] { openDbfSource(folder + "/nothing-here"); }), JetErr::NotValidPath);
+}
+
+// ---- text and CSV ----
+
+TEST_F(SourceTest, CsvWithQuotesCommasLineBreaksAndByteOrderMark)
+{
+    const QString folder = dir("text");
+    writeFile(folder + "/contacts.csv", "\xEF\xBB\xBF"
+                                        "Email,\"Last, First\",Note\r\n"
+                                        "a@example.com,\"Smith, John\",\"He said \"\"hi\"\"\"\r\n"
+                                        "b@example.com,,\"two\r\nlines\"\r\n"
+                                        "\r\n"
+                                        "c@example.com,\"M\xC3\xBCller\"\n"
+                                        "d@example.com,x,y,extra\r\n");
+    auto db = openTextSource(folder);
+    EXPECT_EQ(tableNames(*db), QStringList{"contacts#csv"});
+    EXPECT_EQ(db->columns("contacts.csv"), (QStringList{"Email", "Last, First", "Note"}));
+    EXPECT_EQ(rowsAsText(*db, "contacts#csv"),
+              (QStringList{"a@example.com|Smith, John|He said \"hi\"", "b@example.com||two\r\nlines",
+                           QString::fromUtf8("c@example.com|Müller|"), "d@example.com|x|y"}));
+    EXPECT_EQ(db->rowCount("contacts#csv"), 4);
+}
+
+TEST_F(SourceTest, TextInWindows1252AndMissingHeaderNames)
+{
+    const QString folder = dir("text");
+    writeFile(folder + "/old.txt", "Email,,Name\r\nx@example.com,1,Jos\xe9\r\n");
+    writeFile(folder + "/other.csv", "A\r\n");
+    auto db = openTextSource(folder);
+    EXPECT_EQ(tableNames(*db), (QStringList{"old#txt", "other#csv"}));
+    EXPECT_EQ(db->columns("old#txt"), (QStringList{"Email", "F2", "Name"}));
+    EXPECT_EQ(rowsAsText(*db, "old#txt"), QStringList{QString::fromUtf8("x@example.com|1|José")});
+    EXPECT_EQ(db->rowCount("other#csv"), 0);
+    EXPECT_FALSE(db->firstValue("other#csv", "A").isValid());
+}
+
+// ---- Excel ----
+
+TEST_F(SourceTest, ExcelSheetsAreTablesWithTheFirstRowAsNames)
+{
+    auto db = openExcelSource(fixturePath("excel/contacts.xls"));
+    EXPECT_EQ(tableNames(*db), (QStringList{"Contacts$", "Notes$"}));
+    EXPECT_EQ(db->columns("contacts$"), (QStringList{"Email", "First Name", "Last Name", "Title", "Company", "City"}));
+    EXPECT_EQ(db->rowCount("Contacts$"), 6);
+    EXPECT_EQ(db->firstValue("Contacts$", "Email").toString(), "ada.lovelace@example.com");
+    EXPECT_EQ(errorNumber([&] { openExcelSource(fixturePath("dbase/contacts3.dbf")); }), JetErr::NotExpectedFormat);
+}
+
+// ---- Paradox ----
+
+void writeParadox(const QString &path)
+{
+    pxdoc_t *px = PX_new();
+    // pxlib owns the field list from here on and frees it with the document.
+    auto *fields = static_cast<pxfield_t *>(malloc(4 * sizeof(pxfield_t)));
+    fields[0] = {strdup("Email"), pxfAlpha, 40, 0};
+    fields[1] = {strdup("Name"), pxfAlpha, 20, 0};
+    fields[2] = {strdup("Count"), pxfLong, 4, 0};
+    fields[3] = {strdup("Born"), pxfDate, 4, 0};
+    ASSERT_GE(PX_create_file(px, fields, 4, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB), 0);
+    PX_set_parameter(px, "targetencoding", "UTF-8");
+    PX_set_parameter(px, "inputencoding", "UTF-8");
+    const int size = PX_get_recordsize(px);
+    auto put = [&](const char *e, const char *n, int c) {
+        QByteArray record(size, '\0');
+        char *p = record.data();
+        PX_put_data_alpha(px, p, 40, const_cast<char *>(e));
+        PX_put_data_alpha(px, p + 40, 20, const_cast<char *>(n));
+        PX_put_data_long(px, p + 60, 4, c);
+        PX_put_data_long(px, p + 64, 4, 730120); // 2000-01-01
+        PX_put_record(px, p);
+    };
+    put("p@example.com", "Pat", 7);
+    put("q@example.com", "", 8);
+    PX_close(px);
+    PX_delete(px);
+}
+
+TEST_F(SourceTest, ParadoxTableWrittenThroughPxlib)
+{
+    const QString folder = dir("px");
+    writeParadox(folder + "/people.db");
+    auto db = openParadoxSource(folder + "/people.db");
+    EXPECT_EQ(tableNames(*db), QStringList{"people"});
+    EXPECT_EQ(db->columns("people"), (QStringList{"Email", "Name", "Count", "Born"}));
+    EXPECT_EQ(rowsAsText(*db, "people"),
+              (QStringList{"p@example.com|Pat|7|2000-01-01", "q@example.com||8|2000-01-01"}));
+    writeFile(folder + "/junk.db", QByteArray(4096, 'x'));
+    EXPECT_EQ(errorNumber([&] { openParadoxSource(folder + "/junk.db"); }), JetErr::NotExpectedFormat);
+}
+
+// ---- Access ----
+
+TEST_F(SourceTest, AccessJetThreeNorthwind)
+{
+    auto db = openAccessSource(fixturePath("access/nwind-jet3.mdb"));
+    const QStringList names = tableNames(*db);
+    EXPECT_TRUE(names.contains("Customers"));
+    EXPECT_TRUE(names.contains(QString::fromUtf8("Umsätze")));
+    for (const SourceTable &t : db->tables())
+        EXPECT_EQ(t.system, t.name.startsWith("MSys")) << t.name.toStdString();
+    EXPECT_EQ(db->columns("customers").mid(0, 3), (QStringList{"CustomerID", "CompanyName", "ContactName"}));
+    EXPECT_EQ(db->rowCount("Customers"), 91);
+    EXPECT_EQ(rowsAsText(*db, "Customers").size(), 91);
+    EXPECT_EQ(db->firstValue("Customers", "CompanyName").toString(), "Alfreds Futterkiste");
+}
+
+TEST_F(SourceTest, AccessJetFourDatesAndMemo)
+{
+    auto db = openAccessSource(fixturePath("access/datetest-jet4.mdb"));
+    QStringList user;
+    for (const SourceTable &t : db->tables()) {
+        if (!t.system)
+            user << t.name;
+    }
+    EXPECT_EQ(user, QStringList{"DateTest"});
+    const QStringList rows = rowsAsText(*db, "DateTest");
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows[0].startsWith("1|")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].endsWith("|Hello|Hello")) << rows[0].toStdString();
+}
+
+TEST_F(SourceTest, ListFileOfThisSystemIsReadAsAnAccessSource)
+{
+    const QString path = home.file("list.mdb");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TABLE AddressList (EAddress TEXT, \"First Name\" TEXT, Age INTEGER);"
+                 "INSERT INTO AddressList VALUES ('a@example.com', 'Ann', 30), ('b@example.com', NULL, NULL);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    auto source = openAccessSource(path);
+    EXPECT_EQ(tableNames(*source), QStringList{"AddressList"});
+    EXPECT_EQ(source->columns("addresslist"), (QStringList{"EAddress", "First Name", "Age"}));
+    EXPECT_EQ(rowsAsText(*source, "AddressList"), (QStringList{"a@example.com|Ann|30", "b@example.com||"}));
+    EXPECT_EQ(source->rowCount("AddressList"), 2);
+}
+
+TEST_F(SourceTest, AccessSourceRefusesOtherFiles)
+{
+    writeFile(home.file("not.mdb"), QByteArray(8192, 'z'));
+    EXPECT_EQ(errorNumber([&] { openAccessSource(home.file("not.mdb")); }), JetErr::NotADatabase);
+    EXPECT_EQ(errorNumber([&] { openAccessSource(home.file("missing.mdb")); }), JetErr::FileNotFound);
+}
+
+// ---- source types ----
+
+TEST_F(SourceTest, BtrieveIsRefusedAsAnUnrecognisedFormat)
+{
+    writeFile(home.file("FILE.DDF"), "anything");
+    EXPECT_EQ(errorNumber([&] { openImportSource(DBBTRIEVE, home.file("FILE.DDF")); }), JetErr::NotADatabase);
+}
+
+TEST_F(SourceTest, ImportSourceTypeChoosesTheDriver)
+{
+    EXPECT_EQ(openImportSource(DBDBASE3, fixturePath("dbase/contacts3.dbf"))->rowCount("contacts3"), 6);
+    EXPECT_EQ(openImportSource(DBFOX26, fixturePath("dbase"))->tables().size(), 2);
+    EXPECT_EQ(openImportSource(DBEXCEL5, fixturePath("excel/contacts.xls"))->tables().size(), 2);
+    EXPECT_EQ(openImportSource(DBACCESS, fixturePath("access/nwind-jet3.mdb"))->rowCount("Customers"), 91);
+    EXPECT_EQ(errorNumber([&] { openImportSource(16, home.path()); }), VbErr::InvalidProcedureCall);
+}
+
+TEST_F(SourceTest, InitImportTypesClearsTheTemporaryLists)
+{
+    home.write("temp/NewMailingList0.mdb", "x");
+    home.write("temp/Other.MDB", "x");
+    home.write("temp/notes.txt", "x");
+    InitImportTypes();
+    EXPECT_EQ(QDir(home.file("temp")).entryList(QDir::Files), QStringList{"notes.txt"});
+}
+
+TEST(ImportTypes, TableOfCodesNamesAndPatterns)
+{
+    EXPECT_EQ(ImportTypeName(0), "DBACCESS");
+    EXPECT_EQ(ImportTypeName(15), "DBTEXTFILE");
+    EXPECT_EQ(ImportTypeName(16), "UNKNOWN");
+    EXPECT_EQ(ImportTypeName(-1), "UNKNOWN");
+    EXPECT_EQ(ImportType(DBACCESS).displayText(), "Access ");
+    EXPECT_EQ(ImportType(DBACCESS).connectString, "Access");
+    EXPECT_EQ(ImportType(DBBTRIEVE).displayText(), "Btrieve ");
+    EXPECT_EQ(ImportType(DBBTRIEVE).filePattern(), "FILE.DDF");
+    EXPECT_EQ(ImportType(DBTEXTFILE).filePattern(), "*.txt;*.csv");
+    EXPECT_EQ(ImportType(DBFOX25).connectString, "FoxPro 2.5;");
+    EXPECT_EQ(ImportType(DBGOLD).connectString, "Dbase 5.0;");
+    EXPECT_TRUE(ImportType(99).filterText.isEmpty());
+    for (int code : {3, 4, 5, 7, 8, 9, 10, 11, 15})
+        EXPECT_TRUE(IsFolderImportType(code)) << code;
+    for (int code : {0, 1, 2, 6, 12, 13, 14})
+        EXPECT_FALSE(IsFolderImportType(code)) << code;
+    EXPECT_TRUE(IsOneStepImportType(DBACT4));
+    EXPECT_TRUE(IsOneStepImportType(DBGOLD));
+    EXPECT_FALSE(IsOneStepImportType(DBDBASE5));
+}
+
+} // namespace
