@@ -23,10 +23,6 @@
 
 namespace {
 
-// The unattended sender's program-wide state.
-std::unique_ptr<clsListMgr> g_mailing;
-QPointer<frmSendMail> g_window;
-
 QString settingOf(const IniFilesObject &settings, const char *key, const QString &defaultValue)
 {
     return settings.GetValueWithDefault(QStringLiteral("ApplicationDefaults"), QLatin1String(key), defaultValue);
@@ -75,18 +71,21 @@ SendSettings readSenderSettings(const QString &settingsFile)
     return s;
 }
 
-clsMain::~clsMain() = default;
+clsMain::~clsMain()
+{
+    delete m_window;
+}
 
 frmSendMail *clsMain::sendWindow() const
 {
-    return g_window;
+    return m_window;
 }
 
-bool clsMain::SendMail(qint32 nMailEventID, const QString &sPVAppDir, const QString &XMailer, const QString &)
+bool clsMain::SendMail(qint32 nMailEventID, const QString &, const QString &XMailer, const QString &)
 {
     m_xMailer = XMailer;
     try {
-        g_mailing = std::make_unique<clsListMgr>();
+        m_mailing = std::make_unique<clsListMgr>();
         setSendSettings(readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile))));
         if (!loadMailing(nMailEventID))
             return false;
@@ -95,13 +94,13 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &sPVAppDir, const QStr
         MsgBox(startupErrorMessage(error), vbOKOnly);
         return false;
     }
-    g_window = new frmSendMail(mailingSendSetup(*g_mailing, true));
-    g_window->setAttribute(Qt::WA_DeleteOnClose);
-    g_window->show();
-    g_window->raise();
+    m_window = new frmSendMail(mailingSendSetup(*m_mailing, true));
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->show();
+    m_window->raise();
     DoEvents();
-    if (g_window)
-        g_window->Start();
+    if (m_window)
+        m_window->Start();
     return true;
 }
 
@@ -115,11 +114,11 @@ bool clsMain::loadMailing(qint32 nMailEventID)
         MsgBox(QStringLiteral("This MailEvent does not exist:  ") + QString::number(nMailEventID), vbOKOnly);
         return false;
     }
-    g_mailing->setMailEventID(CInt(row.value(QStringLiteral("MailEventName"))));
-    g_mailing->setTotalSoFar(CLng(row.value(QStringLiteral("SentCount"))));
-    g_mailing->setPlenvox(CStr(row.value(QStringLiteral("PlenvoxName"))));
-    g_mailing->setAddrListName(CStr(row.value(QStringLiteral("ListName"))));
-    g_mailing->setMsgName(CStr(row.value(QStringLiteral("MessageName"))));
-    g_mailing->setMailOptionsName(CStr(row.value(QStringLiteral("Profile"))));
+    m_mailing->setMailEventID(CInt(row.value(QStringLiteral("MailEventName"))));
+    m_mailing->setTotalSoFar(CLng(row.value(QStringLiteral("SentCount"))));
+    m_mailing->setPlenvox(CStr(row.value(QStringLiteral("PlenvoxName"))));
+    m_mailing->setAddrListName(CStr(row.value(QStringLiteral("ListName"))));
+    m_mailing->setMsgName(CStr(row.value(QStringLiteral("MessageName"))));
+    m_mailing->setMailOptionsName(CStr(row.value(QStringLiteral("Profile"))));
     return true;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "engine/clslistmgr.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-class clsListMgr;
+#include <memory>
+
 class frmSendMail;
 struct SendSettings;
 
@@ -20,11 +24,13 @@ class clsMain : public QObject
 
   public:
     using QObject::QObject;
+    // Closes the send window before the mailing it sends goes.
     ~clsMain() override;
 
-    // Loads the mailing nMailEventID of the program folder sPVAppDir, shows
-    // the send window and starts it. False when nothing was started (the
-    // reason has been told through the prompt seam).
+    // Loads the mailing nMailEventID, shows the send window and starts it.
+    // sPVAppDir is the program folder, which AppPath() already names (every
+    // data path follows it). False when nothing was started (the reason has
+    // been told through the prompt seam).
     bool SendMail(qint32 nMailEventID, const QString &sPVAppDir, const QString &XMailer, const QString &ErrorFile);
 
     // The send window of the running mailing, while it is open.
@@ -38,4 +44,7 @@ class clsMain : public QObject
     bool loadMailing(qint32 nMailEventID);
 
     QString m_xMailer;
+    // The current-mailing object of the process, and the send window.
+    std::unique_ptr<clsListMgr> m_mailing;
+    QPointer<frmSendMail> m_window;
 };
