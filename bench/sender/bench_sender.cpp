@@ -1,0 +1,182 @@
+// Sends one stored mailing of 10,000 personalised recipients with courlane to
+// smtp-sink on loopback and prints messages per second and peak memory,
+// beside a plain Python mail merge over the same list and postfix's
+// smtp-source with the same count and message size.
+//
+//   build/bench/bin/bench_sender [recipients]
+#include "support/storedmailing.h"
+
+#include "platform/apppath.h"
+#include "platform/timescale.h"
+#include "support/mailservers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+struct Figures
+{
+    double seconds = 0;
+    qint64 messages = 0;
+    qint64 peakKb = 0;
+    double rate() const { return seconds > 0 ? double(messages) / seconds : 0; }
+};
+
+qint64 peakRssKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+)"));
+    const auto match = hwm.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+void print(const char *name, const Figures &f)
+{
+    std::printf("%-18s messages=%lld seconds=%.2f msgs_per_sec=%.1f peak_rss_kb=%lld\n", name,
+                static_cast<long long>(f.messages), f.seconds, f.rate(), static_cast<long long>(f.peakKb));
+}
+
+void writeImage(const QString &path)
+{
+    QByteArray bytes(20 * 1024, '\0');
+    for (char &b : bytes)
+        b = char(QRandomGenerator::global()->bounded(256));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+Figures runCourlane(const QString &home, qint32 mailingNumber, int count)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PLENVOX_HOME"), home);
+    env.insert(QStringLiteral("PLENVOX_PROMPTS"), QStringLiteral("stderr"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess courlane;
+    courlane.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    courlane.start(QStringLiteral(PLENVOX_BIN_DIR "/courlane"), {QStringLiteral(";%1;db;err;PVX").arg(mailingNumber)});
+    courlane.waitForStarted();
+    Figures f;
+    const QString logPath = QDir(home).filePath(QStringLiteral("sendlog.log"));
+    waitUntil(
+        [&] {
+            f.peakKb = std::max(f.peakKb, peakRssKb(courlane.processId()));
+            QFile log(logPath);
+            return courlane.state() == QProcess::NotRunning ||
+                   (log.open(QIODevice::ReadOnly) && log.readAll().contains("*** MAILING ENDS HERE "));
+        },
+        30 * 60 * 1000);
+    f.seconds = double(clock.elapsed()) / 1000.0;
+    f.peakKb = std::max(f.peakKb, peakRssKb(courlane.processId()));
+    courlane.kill();
+    courlane.waitForFinished();
+    for (const QString &mark : StoredMailing::sentMarks())
+        f.messages += mark == QLatin1String("SentNov5") ? 1 : 0;
+    if (f.messages != count)
+        std::fprintf(stderr, "courlane marked %lld of %d addresses\n%s\n", static_cast<long long>(f.messages), count,
+                     courlane.readAllStandardError().constData());
+    return f;
+}
+
+Figures runPython(quint16 port, const QString &image)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(PLENVOX_SOURCE_DIR "/bench/sender/mailmerge.py"), QStringLiteral("--list"),
+                  StoredMailing::listPath(), QStringLiteral("--port"), QString::number(port), QStringLiteral("--image"),
+                  image});
+    python.waitForFinished(60 * 60 * 1000);
+    const QString out = QString::fromUtf8(python.readAllStandardOutput());
+    Figures f;
+    const auto field = [&](const QString &name) {
+        const auto match = QRegularExpression(name + QStringLiteral("=([0-9.]+)")).match(out);
+        return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+    };
+    f.messages = qint64(field(QStringLiteral("messages")));
+    f.seconds = field(QStringLiteral("seconds"));
+    f.peakKb = qint64(field(QStringLiteral("peak_rss_kb")));
+    if (f.messages == 0)
+        std::fprintf(stderr, "python: %s %s\n", qPrintable(out), python.readAllStandardError().constData());
+    return f;
+}
+
+Figures runSmtpSource(quint16 port, int count, int messageSize)
+{
+    QProcess source;
+    QElapsedTimer clock;
+    clock.start();
+    source.start(SmtpSink::sourceProgram(),
+                 {QStringLiteral("-d"), QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-m"),
+                  QString::number(count), QStringLiteral("-l"), QString::number(messageSize), QStringLiteral("-f"),
+                  QStringLiteral("news@example.com"), QStringLiteral("-t"), QStringLiteral("r@example.com"),
+                  QStringLiteral("127.0.0.1:%1").arg(port)});
+    source.waitForFinished(60 * 60 * 1000);
+    Figures f;
+    f.seconds = double(clock.elapsed()) / 1000.0;
+    f.messages = source.exitCode() == 0 ? count : 0;
+    return f;
+}
+
+int messageSizeOf(const QString &log)
+{
+    const auto match = QRegularExpression(QStringLiteral("Message Size:\\s+(\\d+) bytes")).match(log);
+    return match.hasMatch() ? match.captured(1).toInt() : 30000;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    if (!SmtpSink::installed()) {
+        std::fprintf(stderr, "smtp-sink is not installed\n");
+        return 1;
+    }
+    QTemporaryDir home;
+    qputenv("PLENVOX_HOME", home.path().toUtf8());
+    const qint32 mailingNumber = StoredMailing::create(StoredMailing::recipients(count));
+    const QString image = appFile(QStringLiteral("Attach/logo.jpg"));
+    writeImage(image);
+    StoredMailing::setMessage(
+        {{QStringLiteral("SendType"), 2},
+         {QStringLiteral("UseGreetingManager"), -1},
+         {QStringLiteral("GreetingType"), 1},
+         {QStringLiteral("HTMLText"),
+          QString(QStringLiteral("<html><body><p>We are glad to tell you, &lt;&lt;FirstName&gt;&gt;, that our new "
+                                 "store in &lt;&lt;City&gt;&gt; opens next week.</p><p><img src=\"") +
+                  image + QStringLiteral("\"></p><p>Come and see us.</p></body></html>"))}});
+
+    SmtpSink sink;
+    if (!sink.start()) {
+        std::fprintf(stderr, "smtp-sink: %s\n", qPrintable(sink.failure()));
+        return 1;
+    }
+    StoredMailing::useServer(sink.port());
+
+    const Figures courlane = runCourlane(home.path(), mailingNumber, count);
+    const Figures python = runPython(sink.port(), image);
+    const Figures source = runSmtpSource(sink.port(), count, messageSizeOf(StoredMailing::sendLog()));
+
+    print("courlane", courlane);
+    print("python-mailmerge", python);
+    print("smtp-source", source);
+    std::printf("courlane / python      = %.2f (target >= 5)\n",
+                python.rate() > 0 ? courlane.rate() / python.rate() : 0);
+    std::printf("courlane / smtp-source = %.2f (target >= 0.5)\n",
+                source.rate() > 0 ? courlane.rate() / source.rate() : 0);
+    return courlane.messages == count ? 0 : 1;
+}
