@@ -35,7 +35,15 @@ frmSendMail::frmSendMail(SendWindowSetup setup, QWidget *parent)
     setObjectName(QStringLiteral("frmSendMail"));
     setWindowTitle(m_controller.setup().unattended ? QStringLiteral("Plenvox Mailer") : QStringLiteral("Send Mailing"));
     buildControls();
-    connect(&m_controller, &SendWindowController::changed, this, &frmSendMail::refresh);
+    // A mailing changes the window's state several times per message: the
+    // view is redrawn from it a few times a second, not at every change.
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(RefreshMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &frmSendMail::refresh);
+    connect(&m_controller, &SendWindowController::changed, this, [this] {
+        if (!m_refreshTimer.isActive())
+            m_refreshTimer.start();
+    });
     connect(&m_controller, &SendWindowController::closeAgain, this, &QWidget::close);
     m_controller.load();
     refresh();
@@ -100,7 +108,12 @@ void frmSendMail::buildControls()
     m_lstMailing->setModel(m_controller.lstMailing());
     m_lstMailing->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lstMailing->setUniformItemSizes(true);
-    connect(m_controller.lstMailing(), &QAbstractItemModel::rowsInserted, m_lstMailing, &QListView::scrollToBottom);
+    // New lines are shown (and scrolled to) at the next refresh.
+    connect(m_controller.lstMailing(), &QAbstractItemModel::rowsInserted, this, [this] {
+        m_lstMailing->setUpdatesEnabled(false);
+        if (!m_refreshTimer.isActive())
+            m_refreshTimer.start();
+    });
 
     m_cmdClose = new QPushButton(QStringLiteral("&Close"));
     m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
@@ -122,6 +135,7 @@ void frmSendMail::buildControls()
 
 void frmSendMail::refresh()
 {
+    m_lstMailing->setUpdatesEnabled(true);
     for (int index = 0; index < 3; ++index)
         m_cmdSend[size_t(index)]->setIcon(sendWindowImage(m_controller.buttonPicture(index)));
     m_image1->setPixmap(sendWindowImage(m_controller.image1()).pixmap(32, 32));
@@ -130,6 +144,7 @@ void frmSendMail::refresh()
     m_lblFailedCount->setText(m_controller.failedCount());
     m_lblConnectionStatus->setText(m_controller.connectionStatus());
     m_lblMailingStatus->setText(m_controller.mailingStatus());
+    m_lstMailing->scrollToBottom();
 }
 
 void frmSendMail::CloseSendWindow()

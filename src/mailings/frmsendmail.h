@@ -3,6 +3,7 @@
 #include "mailings/sendwindowcontroller.h"
 
 #include <QDialog>
+#include <QTimer>
 
 #include <array>
 
@@ -41,7 +42,10 @@ class frmSendMail : public QDialog
     void refresh();
     void CloseSendWindow();
 
+    static constexpr int RefreshMs = 100;
+
     SendWindowController m_controller;
+    QTimer m_refreshTimer;
     std::array<QToolButton *, 3> m_cmdSend{};
     QPushButton *m_cmdClose = nullptr;
     QLabel *m_lblMsgCount = nullptr;
