@@ -39,13 +39,33 @@ QString decodeExternalText(const QByteArray &bytes)
 
 QString normalizeCrLf(const QString &text)
 {
+    // Most texts already end every line with CR LF: find the first line end
+    // that does not, and hand the text back untouched when there is none.
+    const QChar *data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype first = 0;
+    for (; first < size; ++first) {
+        const QChar c = data[first];
+        if (c == QLatin1Char('\r')) {
+            if (first + 1 < size && data[first + 1] == QLatin1Char('\n')) {
+                ++first;
+                continue;
+            }
+            break;
+        }
+        if (c == QLatin1Char('\n'))
+            break;
+    }
+    if (first == size)
+        return text;
     QString out;
-    out.reserve(text.size() + text.size() / 32);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    out.reserve(size + size / 32);
+    out.append(data, first);
+    for (qsizetype i = first; i < size; ++i) {
+        const QChar c = data[i];
         if (c == QLatin1Char('\r')) {
             out.append(QLatin1String("\r\n"));
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            if (i + 1 < size && data[i + 1] == QLatin1Char('\n'))
                 ++i;
         } else if (c == QLatin1Char('\n')) {
             out.append(QLatin1String("\r\n"));

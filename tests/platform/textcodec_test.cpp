@@ -13,4 +13,7 @@ TEST(TextCodec, NormalisesLineEnds)
 {
     EXPECT_EQ(normalizeCrLf("a\nb\r\nc\rd\n\n"), QStringLiteral("a\r\nb\r\nc\r\nd\r\n\r\n"));
     EXPECT_EQ(normalizeCrLf(""), QString());
+    // Text that already ends every line with CR LF, and a stray end after such lines.
+    EXPECT_EQ(normalizeCrLf("a\r\nb\r\n"), QStringLiteral("a\r\nb\r\n"));
+    EXPECT_EQ(normalizeCrLf("a\r\nb\nc\r"), QStringLiteral("a\r\nb\r\nc\r\n"));
 }
