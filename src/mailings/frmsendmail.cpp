@@ -108,12 +108,6 @@ void frmSendMail::buildControls()
     m_lstMailing->setModel(m_controller.lstMailing());
     m_lstMailing->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lstMailing->setUniformItemSizes(true);
-    // New lines are shown (and scrolled to) at the next refresh.
-    connect(m_controller.lstMailing(), &QAbstractItemModel::rowsInserted, this, [this] {
-        m_lstMailing->setUpdatesEnabled(false);
-        if (!m_refreshTimer.isActive())
-            m_refreshTimer.start();
-    });
 
     m_cmdClose = new QPushButton(QStringLiteral("&Close"));
     m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
@@ -135,7 +129,6 @@ void frmSendMail::buildControls()
 
 void frmSendMail::refresh()
 {
-    m_lstMailing->setUpdatesEnabled(true);
     for (int index = 0; index < 3; ++index)
         m_cmdSend[size_t(index)]->setIcon(sendWindowImage(m_controller.buttonPicture(index)));
     m_image1->setPixmap(sendWindowImage(m_controller.image1()).pixmap(32, 32));
@@ -144,7 +137,11 @@ void frmSendMail::refresh()
     m_lblFailedCount->setText(m_controller.failedCount());
     m_lblConnectionStatus->setText(m_controller.connectionStatus());
     m_lblMailingStatus->setText(m_controller.mailingStatus());
-    m_lstMailing->scrollToBottom();
+    // New result lines are shown, and scrolled to, here.
+    const int shown = m_controller.lstMailing()->rowCount();
+    m_controller.lstMailing()->publish();
+    if (m_controller.lstMailing()->rowCount() != shown)
+        m_lstMailing->scrollToBottom();
 }
 
 void frmSendMail::CloseSendWindow()

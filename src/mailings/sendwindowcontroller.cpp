@@ -1,6 +1,5 @@
 #include "mailings/sendwindowcontroller.h"
 
-#include "mailings/sendwindowimages.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -191,16 +190,11 @@ void SendWindowController::StartMailing()
 
 void SendWindowController::AddMailed(const QString &SendStr, bool bPicture, bool bPass)
 {
-    if (m_lstMailing.rowCount() > MaxMailingLines)
+    if (m_lstMailing.lineCount() > MaxMailingLines)
         m_lstMailing.clear();
-    auto *item = new QStandardItem(SendStr);
-    item->setEditable(false);
-    if (bPicture) {
-        const QString picture = bPass ? QStringLiteral("Ok") : QStringLiteral("Fail");
-        item->setData(picture, PictureRole);
-        item->setIcon(sendWindowImage(picture));
-    }
-    m_lstMailing.appendRow(item);
+    const QString picture = !bPicture ? QString() : bPass ? QStringLiteral("Ok") : QStringLiteral("Fail");
+    m_lstMailing.append(SendStr, picture);
+    emit changed();
 }
 
 void SendWindowController::clearMailingList()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/sendengine.h"
+#include "mailings/mailinglines.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QStandardItemModel>
 #include <QString>
 #include <QTimer>
 
@@ -58,8 +58,6 @@ class SendWindowController : public QObject, public SendWindowHost
   public:
     // Result lines past this count empty the list first.
     static constexpr int MaxMailingLines = 5000;
-    // Roles of lstMailing's items beside the text.
-    static constexpr int PictureRole = Qt::UserRole + 1;
 
     explicit SendWindowController(SendWindowSetup setup, QObject *parent = nullptr);
     ~SendWindowController() override;
@@ -91,7 +89,7 @@ class SendWindowController : public QObject, public SendWindowHost
     QString failedCount() const { return m_failedCount; }
     QString connectionStatus() const { return m_connectionStatus; }
     QString mailingStatus() const { return m_mailingStatus; }
-    QStandardItemModel *lstMailing() { return &m_lstMailing; }
+    MailingLines *lstMailing() { return &m_lstMailing; }
 
     // What the window lends its engine.
     void AddMailed(const QString &SendStr, bool bPicture, bool bPass) override;
@@ -128,7 +126,7 @@ class SendWindowController : public QObject, public SendWindowHost
     QTimer m_tmrPauseMsgs;
     QTimer m_tmrPauseBlocks;
     QTimer m_tmrState;
-    QStandardItemModel m_lstMailing;
+    MailingLines m_lstMailing;
 
     bool mbBlinkOn = false;
     enuSendState m_sendState = SEND_IDLE;

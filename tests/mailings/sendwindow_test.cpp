@@ -287,20 +287,20 @@ TEST_F(SendWindowTest, EngineEventsReachTheLabels)
 TEST_F(SendWindowTest, ResultLinesAndTheirLimit)
 {
     auto window = makeController();
-    QStandardItemModel *list = window->lstMailing();
+    MailingLines *list = window->lstMailing();
     window->AddMailed(QStringLiteral("To: a@example.com"), true, true);
     window->AddMailed(QStringLiteral("To: b@example.com"), true, false);
     window->AddMailed(QStringLiteral("Mailing Statistics"), false, false);
-    EXPECT_EQ(list->item(0)->data(SendWindowController::PictureRole).toString(), "Ok");
-    EXPECT_EQ(list->item(1)->data(SendWindowController::PictureRole).toString(), "Fail");
-    EXPECT_FALSE(list->item(2)->data(SendWindowController::PictureRole).isValid());
+    EXPECT_EQ(list->line(0).picture, "Ok");
+    EXPECT_EQ(list->line(1).picture, "Fail");
+    EXPECT_EQ(list->line(2).picture, "");
 
-    while (list->rowCount() < 5001)
+    while (list->lineCount() < 5001)
         window->AddMailed(QStringLiteral("line"), false, false);
-    EXPECT_EQ(list->rowCount(), 5001);
+    EXPECT_EQ(list->lineCount(), 5001);
     window->AddMailed(QStringLiteral("last"), false, false);
-    ASSERT_EQ(list->rowCount(), 1);
-    EXPECT_EQ(list->item(0)->text(), "last");
+    ASSERT_EQ(list->lineCount(), 1);
+    EXPECT_EQ(list->line(0).text, "last");
 }
 
 TEST_F(SendWindowTest, BlinkingAndAnimationFrames)
@@ -356,11 +356,12 @@ TEST_F(SendWindowTest, WindowWiresButtonsAndCaption)
     QTest::mouseClick(send, Qt::LeftButton);
     EXPECT_EQ(window.controller().sendState(), SEND_RUNNING);
     EXPECT_EQ(lastEngine->starts.size(), 1u);
-    EXPECT_FALSE(close->isEnabled());
+    // The view redraws from the window's state a moment later.
+    EXPECT_TRUE(waitUntil([&] { return !close->isEnabled(); }, 2000));
     EXPECT_EQ(window.findChild<QLabel *>("lblList")->text(), "Customers");
 
     QTest::mouseClick(window.findChild<QToolButton *>("cmdSend_2"), Qt::LeftButton);
-    EXPECT_TRUE(close->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return close->isEnabled(); }, 2000));
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.controller().SMTP1(), nullptr);

@@ -76,10 +76,10 @@ class SendSessionTest : public HomeTest
     QStringList windowLines() const
     {
         QStringList lines;
-        QStandardItemModel *list = window->controller().lstMailing();
-        for (int row = 0; row < list->rowCount(); ++row) {
-            const QString picture = list->item(row)->data(SendWindowController::PictureRole).toString();
-            lines << (picture.isEmpty() ? QString() : picture + QStringLiteral(" ")) + list->item(row)->text();
+        const MailingLines *list = window->controller().lstMailing();
+        for (int row = 0; row < list->lineCount(); ++row) {
+            const MailingLines::Line &line = list->line(row);
+            lines << (line.picture.isEmpty() ? QString() : line.picture + QStringLiteral(" ")) + line.text;
         }
         return lines;
     }
