@@ -310,8 +310,6 @@ QString clsSocketCommunicator::GetMsgBody()
         text = m_composer.personalizedMode() ? m_composer.personalizedMessage(m_mailing.currentRecipient(), ToName)
                                              : m_composer.groupMessage(ToName);
     });
-    if (text.contains(kEndOfList))
-        logEngineError(QStringLiteral("GetMsgBody in SMTPSocket -- *EOF* in message being sent out"), 0, {});
     return text;
 }
 
