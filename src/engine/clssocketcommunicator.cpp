@@ -418,13 +418,11 @@ void clsSocketCommunicator::TimeoutAndCleanup()
 
 void clsSocketCommunicator::sckWirelet_DataRecieved(const QString &sCMD, const QString &sResponse)
 {
-    if (sCMD == EndOfBody) {
+    if (sCMD == EndOfBody)
         m_bodyRefused = !sResponse.startsWith(QLatin1String("250"));
-        LogSend(QStringLiteral("C: <CrLf>.<CrLf>"));
-    } else {
-        LogSend(QStringLiteral("C: ") + sCMD);
-    }
-    LogSend(QStringLiteral("S: ") + sResponse);
+    // The command and its reply go to the log in one write.
+    const QString command = sCMD == EndOfBody ? QStringLiteral("<CrLf>.<CrLf>") : szTrimCRLF(sCMD);
+    writeLog({QStringLiteral("C: ") + command, QStringLiteral("S: ") + szTrimCRLF(sResponse)});
 }
 
 void clsSocketCommunicator::sckWirelet_Disconnected()
@@ -455,9 +453,15 @@ void clsSocketCommunicator::tmrStateClock_Timer()
     sckWirelet->SocketState();
 }
 
-void clsSocketCommunicator::LogSend(const QString &SendStr, bool bStartMailing, bool bEndMailing)
+void clsSocketCommunicator::writeLog(const QStringList &lines)
 {
     m_log.shrinkIfTooLong();
+    if (!m_log.writeLines(lines))
+        logEngineError(QStringLiteral("LogSend in SMTPSocket"), 0, QStringLiteral("The send log cannot be written."));
+}
+
+void clsSocketCommunicator::LogSend(const QString &SendStr, bool bStartMailing, bool bEndMailing)
+{
     QStringList lines;
     if (bStartMailing) {
         SendLogMailing heading{m_mailing.Plenvox(),
@@ -473,8 +477,7 @@ void clsSocketCommunicator::LogSend(const QString &SendStr, bool bStartMailing, 
     lines << szTrimCRLF(SendStr);
     if (bEndMailing)
         lines << sendLogEndBlock(m_stats);
-    if (!m_log.writeLines(lines))
-        logEngineError(QStringLiteral("LogSend in SMTPSocket"), 0, QStringLiteral("The send log cannot be written."));
+    writeLog(lines);
     if (bEndMailing) {
         for (const QString &line : sendStatisticsLines(m_stats))
             m_window.AddMailed(line, false, false);

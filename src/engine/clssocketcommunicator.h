@@ -97,6 +97,8 @@ class clsSocketCommunicator : public SendEngine, private PacedSession
     void MailingComplete();
     void endMailing();
     int ask(const QString &prompt, int style, const QString &title);
+    // Lines of the send log in one write, after the size check.
+    void writeLog(const QStringList &lines);
 
     // What the pacer asks of the session.
     void logLine(const QString &line) override { LogSend(line); }

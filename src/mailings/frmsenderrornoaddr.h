@@ -22,6 +22,14 @@ class SentFlagStore
     virtual bool writeSentFlags(const QString &profileName, const QString &flag) = 0;
 };
 
+// The sent markers as the system database's Profile rows hold them.
+class ProfileSentFlags : public SentFlagStore
+{
+  public:
+    std::optional<QString> readSentFlag(const QString &profileName) override;
+    bool writeSentFlags(const QString &profileName, const QString &flag) override;
+};
+
 // "All List Addresses Marked as Sent": shown when a mailing's selection holds
 // no address because every one already carries the sent marker the delivery
 // options check for; lets the user change that marker.

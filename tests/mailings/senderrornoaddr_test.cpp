@@ -1,6 +1,10 @@
 #include "mailings/frmsenderrornoaddr.h"
 
+#include "common/programfolders.h"
+#include "platform/db/database.h"
+#include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
+#include "support/testhome.h"
 
 #include <QLabel>
 #include <QMap>
@@ -81,4 +85,17 @@ TEST(AllAddressesSentDialog, OkWithoutUpdateChangesNothing)
     ASSERT_EQ(prompts.asked().size(), 1);
     EXPECT_EQ(prompts.asked()[0].text, "frmSendErrorNoAddr");
     EXPECT_EQ(store.sets["Weekly"], qMakePair(QString("SentSep30"), QString("SentSep30")));
+}
+
+TEST_F(HomeTest, ProfileSentFlagsReadAndWriteTheSystemDatabase)
+{
+    MailingFixture::makeSystemDatabase();
+    MailingFixture::addProfile("Weekly", {{"SentFlag", "SentSep30"}, {"SentFlagToCheck", "SentSep30"}});
+    ProfileSentFlags store;
+    EXPECT_EQ(store.readSentFlag("Weekly"), std::optional<QString>("SentSep30"));
+    EXPECT_EQ(store.readSentFlag("Gone"), std::nullopt);
+    EXPECT_TRUE(store.writeSentFlags("Weekly", "SentNov5"));
+    EXPECT_FALSE(store.writeSentFlags("Gone", "SentNov5"));
+    Database db = Database::open(SystemDatabasePath());
+    EXPECT_EQ(db.scalar("SELECT SentFlagToCheck FROM Profile WHERE ProfileName = 'Weekly'").toString(), "SentNov5");
 }
