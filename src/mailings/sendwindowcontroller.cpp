@@ -57,10 +57,7 @@ void SendWindowController::load()
     SetSendState();
     clearMailingList();
     m_mailingStatus.clear();
-    if (m_engine) {
-        m_engine->setStopped(true);
-        m_engine->setPaused(false);
-    }
+    setEngineFlags(false, true);
     emit changed();
 }
 
@@ -111,6 +108,14 @@ void SendWindowController::setButtonPictures(const QString &send, const QString 
     m_buttonPictures = {send, pause, stop};
 }
 
+void SendWindowController::setEngineFlags(bool paused, bool stopped)
+{
+    if (!m_engine)
+        return;
+    m_engine->setPaused(paused);
+    m_engine->setStopped(stopped);
+}
+
 void SendWindowController::SetSendState()
 {
     bool start = false;
@@ -124,10 +129,7 @@ void SendWindowController::SetSendState()
         m_image1 = QStringLiteral("wiz_4");
         m_tmrImages.stop();
         mbAnimate = false;
-        if (m_engine) {
-            m_engine->setStopped(true);
-            m_engine->setPaused(false);
-        }
+        setEngineFlags(false, true);
         m_closeEnabled = true;
         break;
     case SEND_RUNNING:
@@ -136,10 +138,7 @@ void SendWindowController::SetSendState()
         m_tmrImages.stop();
         mbAnimate = true;
         start = m_engine && m_engine->Stopped();
-        if (m_engine) {
-            m_engine->setPaused(false);
-            m_engine->setStopped(false);
-        }
+        setEngineFlags(false, false);
         m_closeEnabled = false;
         break;
     case SEND_PAUSED:
@@ -148,10 +147,7 @@ void SendWindowController::SetSendState()
         mbBlinkOn = true;
         m_tmrImages.start();
         mbAnimate = false;
-        if (m_engine) {
-            m_engine->setPaused(true);
-            m_engine->setStopped(false);
-        }
+        setEngineFlags(true, false);
         m_closeEnabled = false;
         break;
     }

@@ -114,6 +114,7 @@ class SendWindowController : public QObject, public SendWindowHost
   private:
     void SetSendState();
     void StartMailing();
+    void setEngineFlags(bool paused, bool stopped);
     void setButtonPictures(const QString &send, const QString &pause, const QString &stop);
     void connectEngine();
     void releaseEngine();

@@ -17,6 +17,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +88,20 @@ class SendSessionTest : public HomeTest
     }
 
     SendEngine *engine() const { return window->controller().SMTP1(); }
+
+    // Pauses the mailing once its first message is counted and, delayMs
+    // later, does next.
+    void pauseAfterFirstMessage(int delayMs, std::function<void()> next)
+    {
+        auto paused = std::make_shared<bool>(false);
+        QObject::connect(engine(), &SendEngine::CounterUpdate, window, [=, this] {
+            if (*paused)
+                return;
+            *paused = true;
+            window->controller().cmdSend(1);
+            QTimer::singleShot(delayMs, window, next);
+        });
+    }
 
     // Installed for every test: a prompt nobody expected fails the test at once.
     ScriptedPrompts prompts;
@@ -243,14 +260,7 @@ TEST_F(SendSessionTest, PauseQuitsAndResumeReconnectsAtTheNextRow)
     accept(server, 2);
     server.reply("221 bye");
     start();
-    bool paused = false;
-    QObject::connect(engine(), &SendEngine::CounterUpdate, window, [&] {
-        if (!paused) {
-            paused = true;
-            window->controller().cmdSend(1);
-            QTimer::singleShot(100, window, [this] { window->controller().cmdSend(0); });
-        }
-    });
+    pauseAfterFirstMessage(100, [this] { window->controller().cmdSend(0); });
     ASSERT_TRUE(waitForStop());
     EXPECT_EQ(server.connectionCount(), 2);
     EXPECT_EQ(window->controller().msgCount(), "3");
@@ -268,10 +278,7 @@ TEST_F(SendSessionTest, StopDuringPauseAborts)
     accept(server, 1);
     server.reply("221 bye");
     start();
-    QObject::connect(engine(), &SendEngine::CounterUpdate, window, [this] {
-        window->controller().cmdSend(1);
-        QTimer::singleShot(100, window, [this] { window->controller().cmdSend(2); });
-    });
+    pauseAfterFirstMessage(100, [this] { window->controller().cmdSend(2); });
     ASSERT_TRUE(waitUntil([this] { return StoredMailing::sendLog().contains("MAILING ENDS HERE"); }, 10000));
     const QString log = StoredMailing::sendLog();
     EXPECT_LT(log.indexOf("Pausing\r\n"), log.indexOf("Stopping\r\n"));
@@ -357,10 +364,7 @@ TEST_F(SendSessionTest, ClosingTheWindowDuringAPauseStopsTheMailingFirst)
     accept(server, 1);
     server.reply("221 bye");
     start();
-    QObject::connect(engine(), &SendEngine::CounterUpdate, window, [this] {
-        window->controller().cmdSend(1);
-        QTimer::singleShot(50, window, [this] { window->close(); });
-    });
+    pauseAfterFirstMessage(50, [this] { window->close(); });
     ASSERT_TRUE(waitUntil([this] { return !window || !window->isVisible(); }, 10000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(StoredMailing::sendLog().contains("Stopping\r\n"));
