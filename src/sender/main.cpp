@@ -13,6 +13,11 @@
 
 int main(int argc, char **argv)
 {
+    // The sender spends its time in one socket conversation on one thread:
+    // Qt's own event dispatcher serves it faster than the GLib one, and
+    // nothing in this program needs GLib's loop.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
     setEngineHost(unattendedSenderHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
     clsMain sender;
