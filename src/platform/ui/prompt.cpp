@@ -23,36 +23,54 @@ PromptResponder *g_responder = nullptr;
 QList<int> buttonsOf(int style)
 {
     switch (style & 0xF) {
-    case vbOKCancel: return {vbOK, vbCancel};
-    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
-    case vbYesNo: return {vbYes, vbNo};
-    case vbRetryCancel: return {vbRetry, vbCancel};
-    default: return {vbOK};
+    case vbOKCancel:
+        return {vbOK, vbCancel};
+    case vbAbortRetryIgnore:
+        return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel:
+        return {vbYes, vbNo, vbCancel};
+    case vbYesNo:
+        return {vbYes, vbNo};
+    case vbRetryCancel:
+        return {vbRetry, vbCancel};
+    default:
+        return {vbOK};
     }
 }
 
 QMessageBox::StandardButton standardButton(int vbButton)
 {
     switch (vbButton) {
-    case vbCancel: return QMessageBox::Cancel;
-    case vbAbort: return QMessageBox::Abort;
-    case vbRetry: return QMessageBox::Retry;
-    case vbIgnore: return QMessageBox::Ignore;
-    case vbYes: return QMessageBox::Yes;
-    case vbNo: return QMessageBox::No;
-    default: return QMessageBox::Ok;
+    case vbCancel:
+        return QMessageBox::Cancel;
+    case vbAbort:
+        return QMessageBox::Abort;
+    case vbRetry:
+        return QMessageBox::Retry;
+    case vbIgnore:
+        return QMessageBox::Ignore;
+    case vbYes:
+        return QMessageBox::Yes;
+    case vbNo:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
     }
 }
 
 QMessageBox::Icon iconOf(int style)
 {
     switch (style & 0x70) {
-    case vbCritical: return QMessageBox::Critical;
-    case vbQuestion: return QMessageBox::Question;
-    case vbExclamation: return QMessageBox::Warning;
-    case vbInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -64,12 +82,14 @@ QString titleOf(const PromptRequest &request)
 // Shows the system's real dialogs.
 class DialogResponder final : public PromptResponder
 {
-public:
+  public:
     PromptAnswer answer(const PromptRequest &r) override
     {
         PromptAnswer a;
         switch (r.kind) {
-        case PromptKind::Message: a.button = message(r); break;
+        case PromptKind::Message:
+            a.button = message(r);
+            break;
         case PromptKind::Input: {
             if (r.showWindow) { // an input box window of our own
                 a = r.showWindow();
@@ -80,16 +100,20 @@ public:
             a.button = ok ? vbOK : vbCancel;
             break;
         }
-        case PromptKind::Beep: QApplication::beep(); break;
-        case PromptKind::Help: openHelp(r); break;
+        case PromptKind::Beep:
+            QApplication::beep();
+            break;
+        case PromptKind::Help:
+            openHelp(r);
+            break;
         case PromptKind::OpenFile:
             a.text = QFileDialog::getOpenFileName(r.parent, r.title, startPath(r), qtFileFilter(r.filter));
             a.button = a.text.isEmpty() ? vbCancel : vbOK;
             break;
         case PromptKind::SaveFile: {
             const auto options = r.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-            a.text = QFileDialog::getSaveFileName(r.parent, r.title, startPath(r), qtFileFilter(r.filter), nullptr,
-                                                  options);
+            a.text =
+                QFileDialog::getSaveFileName(r.parent, r.title, startPath(r), qtFileFilter(r.filter), nullptr, options);
             a.button = a.text.isEmpty() ? vbCancel : vbOK;
             break;
         }
@@ -115,7 +139,7 @@ public:
         return a;
     }
 
-private:
+  private:
     // A file dialog starts at its start file; a bare file name lies in the start folder.
     static QString startPath(const PromptRequest &r)
     {
@@ -162,7 +186,7 @@ private:
 // Answers every prompt with its default and writes it to standard error.
 class StderrResponder final : public PromptResponder
 {
-public:
+  public:
     PromptAnswer answer(const PromptRequest &r) override
     {
         const QByteArray line = describePrompt(r).toUtf8() + '\n';
@@ -170,16 +194,23 @@ public:
         std::fflush(stderr);
         PromptAnswer a;
         switch (r.kind) {
-        case PromptKind::Message: a.button = r.defaultButton(); break;
-        case PromptKind::Input: a.text = r.defaultText; break;
+        case PromptKind::Message:
+            a.button = r.defaultButton();
+            break;
+        case PromptKind::Input:
+            a.text = r.defaultText;
+            break;
         case PromptKind::OpenFile:
         case PromptKind::SaveFile:
         case PromptKind::Folder:
         case PromptKind::Colour:
         case PromptKind::Font:
-        case PromptKind::Window: a.button = vbCancel; break;
+        case PromptKind::Window:
+            a.button = vbCancel;
+            break;
         case PromptKind::Beep:
-        case PromptKind::Help: break;
+        case PromptKind::Help:
+            break;
         }
         return a;
     }
@@ -197,16 +228,26 @@ PromptResponder &defaultResponder()
 QString kindName(PromptKind kind)
 {
     switch (kind) {
-    case PromptKind::Message: return {};
-    case PromptKind::Input: return QStringLiteral("[input] ");
-    case PromptKind::Beep: return QStringLiteral("[beep] ");
-    case PromptKind::Help: return QStringLiteral("[help] ");
-    case PromptKind::OpenFile: return QStringLiteral("[open file] ");
-    case PromptKind::SaveFile: return QStringLiteral("[save file] ");
-    case PromptKind::Colour: return QStringLiteral("[colour] ");
-    case PromptKind::Font: return QStringLiteral("[font] ");
-    case PromptKind::Folder: return QStringLiteral("[folder] ");
-    case PromptKind::Window: return QStringLiteral("[window] ");
+    case PromptKind::Message:
+        return {};
+    case PromptKind::Input:
+        return QStringLiteral("[input] ");
+    case PromptKind::Beep:
+        return QStringLiteral("[beep] ");
+    case PromptKind::Help:
+        return QStringLiteral("[help] ");
+    case PromptKind::OpenFile:
+        return QStringLiteral("[open file] ");
+    case PromptKind::SaveFile:
+        return QStringLiteral("[save file] ");
+    case PromptKind::Colour:
+        return QStringLiteral("[colour] ");
+    case PromptKind::Font:
+        return QStringLiteral("[font] ");
+    case PromptKind::Folder:
+        return QStringLiteral("[folder] ");
+    case PromptKind::Window:
+        return QStringLiteral("[window] ");
     }
     return {};
 }
@@ -275,25 +316,14 @@ QString qtFileFilter(const QString &filter)
 
 int MsgBox(const QString &prompt, int style, const QString &title, QWidget *parent)
 {
-    PromptRequest r;
-    r.kind = PromptKind::Message;
-    r.text = prompt;
-    r.style = style;
-    r.title = title;
-    r.parent = parent;
-    return ask(r).button;
+    return ask({.kind = PromptKind::Message, .title = title, .text = prompt, .style = style, .parent = parent}).button;
 }
 
 std::optional<QString> InputBox(const QString &prompt, const QString &title, const QString &defaultText,
                                 QWidget *parent)
 {
-    PromptRequest r;
-    r.kind = PromptKind::Input;
-    r.text = prompt;
-    r.title = title;
-    r.defaultText = defaultText;
-    r.parent = parent;
-    const PromptAnswer a = ask(r);
+    const PromptAnswer a =
+        ask({.kind = PromptKind::Input, .title = title, .text = prompt, .defaultText = defaultText, .parent = parent});
     if (!a.accepted())
         return std::nullopt;
     return a.text;
@@ -301,61 +331,39 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title, con
 
 void Beep()
 {
-    PromptRequest r;
-    r.kind = PromptKind::Beep;
-    ask(r);
+    ask({.kind = PromptKind::Beep});
 }
 
 void ShowHelp(const QString &topic, QWidget *parent)
 {
-    PromptRequest r;
-    r.kind = PromptKind::Help;
-    r.text = topic;
-    r.parent = parent;
-    ask(r);
+    ask({.kind = PromptKind::Help, .text = topic, .parent = parent});
 }
 
 QString OpenFileDialog(const QString &title, const QString &filter, const QString &directory, QWidget *parent)
 {
-    PromptRequest r;
-    r.kind = PromptKind::OpenFile;
-    r.title = title;
-    r.filter = filter;
-    r.directory = directory;
-    r.parent = parent;
-    return fileAnswer(ask(r));
+    return fileAnswer(ask(
+        {.kind = PromptKind::OpenFile, .title = title, .filter = filter, .directory = directory, .parent = parent}));
 }
 
-QString SaveFileDialog(const QString &title, const QString &filter, const QString &directory,
-                       const QString &fileName, QWidget *parent)
+QString SaveFileDialog(const QString &title, const QString &filter, const QString &directory, const QString &fileName,
+                       QWidget *parent)
 {
-    PromptRequest r;
-    r.kind = PromptKind::SaveFile;
-    r.title = title;
-    r.filter = filter;
-    r.directory = directory;
-    r.defaultText = fileName;
-    r.parent = parent;
-    return fileAnswer(ask(r));
+    return fileAnswer(ask({.kind = PromptKind::SaveFile,
+                           .title = title,
+                           .defaultText = fileName,
+                           .filter = filter,
+                           .directory = directory,
+                           .parent = parent}));
 }
 
 QString FolderDialog(const QString &title, const QString &directory, QWidget *parent)
 {
-    PromptRequest r;
-    r.kind = PromptKind::Folder;
-    r.title = title;
-    r.directory = directory;
-    r.parent = parent;
-    return fileAnswer(ask(r));
+    return fileAnswer(ask({.kind = PromptKind::Folder, .title = title, .directory = directory, .parent = parent}));
 }
 
 std::optional<QColor> ColourDialog(const QColor &initial, QWidget *parent)
 {
-    PromptRequest r;
-    r.kind = PromptKind::Colour;
-    r.colour = initial;
-    r.parent = parent;
-    const PromptAnswer a = ask(r);
+    const PromptAnswer a = ask({.kind = PromptKind::Colour, .colour = initial, .parent = parent});
     if (!a.accepted())
         return std::nullopt;
     return a.colour;
@@ -363,23 +371,13 @@ std::optional<QColor> ColourDialog(const QColor &initial, QWidget *parent)
 
 std::optional<QFont> FontDialog(const QFont &initial, QWidget *parent)
 {
-    PromptRequest r;
-    r.kind = PromptKind::Font;
-    r.font = initial;
-    r.parent = parent;
-    const PromptAnswer a = ask(r);
+    const PromptAnswer a = ask({.kind = PromptKind::Font, .font = initial, .parent = parent});
     if (!a.accepted())
         return std::nullopt;
     return a.font;
 }
 
-PromptAnswer ShowModalWindow(const QString &windowName, const QString &title,
-                             const std::function<PromptAnswer()> &show)
+PromptAnswer ShowModalWindow(const QString &windowName, const QString &title, const std::function<PromptAnswer()> &show)
 {
-    PromptRequest r;
-    r.kind = PromptKind::Window;
-    r.text = windowName;
-    r.title = title;
-    r.showWindow = show;
-    return ask(r);
+    return ask({.kind = PromptKind::Window, .title = title, .text = windowName, .showWindow = show});
 }
