@@ -274,8 +274,10 @@ void clsSocket::MessageBody(const QString &sMsg)
     if (!m_transport)
         raiseError(ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
                    QStringLiteral("Wirelet.clsSocket"));
-    for (qsizetype at = 0; at < body.size(); at += BodyPieceLength)
-        m_transport->send(body.mid(at, BodyPieceLength));
+    // Views of the body: each piece goes into the outgoing bytes uncopied.
+    const QStringView pieces(body);
+    for (qsizetype at = 0; at < pieces.size(); at += BodyPieceLength)
+        m_transport->send(pieces.mid(at, BodyPieceLength));
     transmitCommand(EndOfBody);
 }
 
