@@ -36,10 +36,31 @@ QString decodeExternalText(const QByteArray &bytes)
     return text;
 }
 
+namespace {
+
+// True when every CR and LF stands in a CR LF pair. Qt's search for one
+// character is vectorised, far quicker than a loop over every character.
+bool allLineEndsCrLf(QStringView text)
+{
+    for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', cr + 1)) {
+        if (cr + 1 >= text.size() || text.at(cr + 1) != u'\n')
+            return false;
+    }
+    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', lf + 1)) {
+        if (lf == 0 || text.at(lf - 1) != u'\r')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString normalizeCrLf(const QString &text)
 {
     // Most texts already end every line with CR LF and come back untouched;
     // otherwise the runs between the lone CRs and LFs are copied whole.
+    if (allLineEndsCrLf(text))
+        return text;
     const QChar *data = text.constData();
     const qsizetype size = text.size();
     QString out;
