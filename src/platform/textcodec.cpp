@@ -40,13 +40,13 @@ namespace {
 
 // True when every CR and LF stands in a CR LF pair. Qt's search for one
 // character is vectorised, far quicker than a loop over every character.
-bool allLineEndsCrLf(QStringView text)
+bool allLineEndsCrLf(const QString &text)
 {
-    for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', cr + 1)) {
+    for (qsizetype cr = text.indexOf(QLatin1Char('\r')); cr >= 0; cr = text.indexOf(QLatin1Char('\r'), cr + 1)) {
         if (cr + 1 >= text.size() || text.at(cr + 1) != u'\n')
             return false;
     }
-    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', lf + 1)) {
+    for (qsizetype lf = text.indexOf(QLatin1Char('\n')); lf >= 0; lf = text.indexOf(QLatin1Char('\n'), lf + 1)) {
         if (lf == 0 || text.at(lf - 1) != u'\r')
             return false;
     }
