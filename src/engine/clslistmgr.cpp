@@ -29,6 +29,14 @@ FieldRecord recordOf(const Recordset &rs)
     return record;
 }
 
+FieldRecord recordOf(const DbRow &row)
+{
+    FieldRecord record;
+    for (int i = 0; i < row.names.size(); ++i)
+        record.append(row.names.at(i), row.values.at(i));
+    return record;
+}
+
 // The condition of a stored criterion, without its own WHERE and closing ";".
 QString criterionCondition(const QString &filter)
 {
@@ -224,8 +232,9 @@ const FieldRecord &clsListMgr::currentRecipient() const
     if (m_current < 0 || m_current >= m_selection.size())
         return *m_currentRow;
     try {
-        *m_currentRow = recordOf(m_listDb.openRecordset(
-            QStringLiteral("SELECT * FROM [AddressList] WHERE [EAddress] = ?"), {m_selection.at(m_current)}));
+        // Read once per recipient: a plain keyed read, not a whole record set.
+        *m_currentRow = recordOf(m_listDb.firstRow(QStringLiteral("SELECT * FROM [AddressList] WHERE [EAddress] = ?"),
+                                                   {m_selection.at(m_current)}));
     } catch (const VbError &e) {
         logEngineError(QStringLiteral("currentRecipient In SendMDBList"), e.number(), e.description());
     }

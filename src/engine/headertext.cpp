@@ -131,7 +131,7 @@ bool isInQuotedDisplayName(const QString &line)
 
 bool isAscii(const QString &text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return QtPrivate::isAscii(QStringView(text)); // Qt's own test is vectorised
 }
 
 QString encodedWords(const QString &text)

@@ -12,6 +12,8 @@
 #include "platform/textcodec.h"
 #include "platform/ui/prompt.h"
 
+#include <QStringMatcher>
+
 namespace {
 
 QString textOf(const FieldRecord &row, const char *column)
@@ -176,7 +178,10 @@ QString MessageComposer::groupMessage(const QString &toName) const
 
 QString MessageComposer::finish(QString text) const
 {
-    if (text.contains(QStringLiteral("*EOF*")))
+    // A prepared matcher: QString::contains walks a short needle through the
+    // whole message character by character.
+    static const QStringMatcher endMarker(QStringLiteral("*EOF*"));
+    if (endMarker.indexIn(text) >= 0)
         logEngineError(QStringLiteral("GetMsgBody in SMTPSocket -- *EOF* in message being sent out"), 0, QString());
     return encodeForTransport(text);
 }

@@ -36,41 +36,51 @@ QString decodeExternalText(const QByteArray &bytes)
     return text;
 }
 
+namespace {
+
+// True when every CR and LF stands in a CR LF pair. Qt's search for one
+// character is vectorised, far quicker than a loop over every character.
+bool allLineEndsCrLf(const QString &text)
+{
+    for (qsizetype cr = text.indexOf(QLatin1Char('\r')); cr >= 0; cr = text.indexOf(QLatin1Char('\r'), cr + 1)) {
+        if (cr + 1 >= text.size() || text.at(cr + 1) != u'\n')
+            return false;
+    }
+    for (qsizetype lf = text.indexOf(QLatin1Char('\n')); lf >= 0; lf = text.indexOf(QLatin1Char('\n'), lf + 1)) {
+        if (lf == 0 || text.at(lf - 1) != u'\r')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString normalizeCrLf(const QString &text)
 {
-    // Most texts already end every line with CR LF: find the first line end
-    // that does not, and hand the text back untouched when there is none.
+    // Most texts already end every line with CR LF and come back untouched;
+    // otherwise the runs between the lone CRs and LFs are copied whole.
+    if (allLineEndsCrLf(text))
+        return text;
     const QChar *data = text.constData();
     const qsizetype size = text.size();
-    qsizetype first = 0;
-    for (; first < size; ++first) {
-        const QChar c = data[first];
-        if (c == QLatin1Char('\r')) {
-            if (first + 1 < size && data[first + 1] == QLatin1Char('\n')) {
-                ++first;
-                continue;
-            }
-            break;
-        }
-        if (c == QLatin1Char('\n'))
-            break;
-    }
-    if (first == size)
-        return text;
     QString out;
-    out.reserve(size + size / 32);
-    out.append(data, first);
-    for (qsizetype i = first; i < size; ++i) {
+    qsizetype copied = 0; // text before this is in out
+    for (qsizetype i = 0; i < size; ++i) {
         const QChar c = data[i];
-        if (c == QLatin1Char('\r')) {
-            out.append(QLatin1String("\r\n"));
-            if (i + 1 < size && data[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('\n')) {
-            out.append(QLatin1String("\r\n"));
-        } else {
-            out.append(c);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        if (c == QLatin1Char('\r') && i + 1 < size && data[i + 1] == QLatin1Char('\n')) {
+            ++i;
+            continue;
         }
+        if (out.isNull())
+            out.reserve(size + size / 32);
+        out.append(data + copied, i - copied);
+        out.append(QLatin1String("\r\n"));
+        copied = i + 1;
     }
+    if (out.isNull())
+        return text;
+    out.append(data + copied, size - copied);
     return out;
 }

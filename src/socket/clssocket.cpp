@@ -20,11 +20,19 @@ constexpr int CannotCreateObject = 429;
 // no line of the body can end the message early.
 QString dotStuff(const QString &text)
 {
-    QString stuffed = text;
-    stuffed.replace(QStringLiteral("\r\n."), QStringLiteral("\r\n.."));
-    if (stuffed.startsWith(QLatin1Char('.')))
-        stuffed.prepend(QLatin1Char('.'));
-    return stuffed;
+    // Found by their dots, a quick scan, rather than by the three-character
+    // line start: most bodies have no line to stuff and come back untouched.
+    QString stuffed;
+    qsizetype copied = 0; // text before this is in stuffed
+    for (qsizetype dot = text.indexOf(QLatin1Char('.')); dot >= 0; dot = text.indexOf(QLatin1Char('.'), dot + 1)) {
+        if (dot > 0 && !(dot >= 2 && text.at(dot - 2) == QLatin1Char('\r') && text.at(dot - 1) == QLatin1Char('\n')))
+            continue;
+        stuffed.append(QStringView(text).sliced(copied, dot - copied)).append(QLatin1Char('.'));
+        copied = dot;
+    }
+    if (stuffed.isNull())
+        return text;
+    return stuffed.append(QStringView(text).sliced(copied));
 }
 
 QString trimBlanks(const QString &text)
@@ -274,8 +282,10 @@ void clsSocket::MessageBody(const QString &sMsg)
     if (!m_transport)
         raiseError(ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
                    QStringLiteral("Wirelet.clsSocket"));
-    for (qsizetype at = 0; at < body.size(); at += BodyPieceLength)
-        m_transport->send(body.mid(at, BodyPieceLength));
+    // Views of the body: each piece goes into the outgoing bytes uncopied.
+    const QStringView pieces(body);
+    for (qsizetype at = 0; at < pieces.size(); at += BodyPieceLength)
+        m_transport->send(pieces.mid(at, BodyPieceLength));
     transmitCommand(EndOfBody);
 }
 

@@ -89,7 +89,7 @@ void SocketTransport::close()
     m_failed = false;
 }
 
-void SocketTransport::send(const QString &text)
+void SocketTransport::send(QStringView text)
 {
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         raiseError(BadState,

@@ -22,7 +22,7 @@ class SocketTransport : public QObject
     void close();
     // Raw text, one byte per character, held until flush(). Throws VbError
     // 40006 unless connected.
-    void send(const QString &text);
+    void send(QStringView text);
     // Hands everything sent so far to the network in one write: a command is
     // complete and its reply awaited.
     void flush();

@@ -212,6 +212,19 @@ TEST_F(ComposerTest, GroupPlainTextIsWrappedOnceOnly)
     EXPECT_EQ(composer.groupMessage("All"), text);
 }
 
+TEST_F(ComposerTest, TheEndMarkerInAMergedMessageIsLogged)
+{
+    QStringList logged;
+    EngineHost host = unattendedSenderHost(2, 1, 0);
+    host.logError = [&](const QString &location, int, const QString &) { logged << location; };
+    setEngineHost(host);
+    MessageComposer composer = prepared(plainContent("Plain", "Hello from <<City>>"));
+    composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee");
+    EXPECT_TRUE(logged.isEmpty());
+    composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg", "*EOF*"), "Bo Berg");
+    EXPECT_EQ(logged, QStringList{"GetMsgBody in SMTPSocket -- *EOF* in message being sent out"});
+}
+
 TEST_F(ComposerTest, TextOnlyDomainGetsThePlainBody)
 {
     settings.CheckIfDomainWantsTextOnly = true;

@@ -191,6 +191,8 @@ TEST_F(SmtpTest, BodyIsDotStuffedTrimmedAndEndedWithADot)
         {"a\n.\nQUIT\rb", "a\r\n..\r\nQUIT\r\nb"},
         // The first line is stuffed as well: a lone "." would end the message.
         {".\r\nRSET", "..\r\nRSET"},
+        // Only dots that open a line: not those inside or at the end of one.
+        {"a.b\r\nend.\r\n.x.", "a.b\r\nend.\r\n..x."},
     };
     openSmtpSession();
     for (const Case &c : cases) {

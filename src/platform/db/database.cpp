@@ -418,6 +418,20 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
     return statement.value(0, statement.columnType(0));
 }
 
+DbRow Database::firstRow(const QString &sql, const QVariantList &params)
+{
+    Statement statement(connection(), sql);
+    statement.bind(params);
+    DbRow row;
+    if (!statement.step())
+        return row;
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        row.names << statement.columnName(i);
+        row.values << statement.value(i, statement.columnType(i));
+    }
+    return row;
+}
+
 Recordset Database::openRecordset(const QString &sql, const QVariantList &params, RecordsetOption option)
 {
     connection().live();

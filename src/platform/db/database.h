@@ -13,6 +13,13 @@
 struct sqlite3;
 struct DbConnection;
 
+// One row's column names and their values (a null QVariant for Null).
+struct DbRow
+{
+    QStringList names;
+    QVariantList values;
+};
+
 // One open database file: the stand-in for a Jet database reached through
 // DAO. Files are SQLite, opened shared in WAL mode with a busy timeout, so the
 // main program, unattended senders and the scheduler work on them at once.
@@ -44,6 +51,10 @@ class Database
     int execute(const QString &sql, const QVariantList &params = {});
     // The first column of the first row, Null when there is none.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // The first row of a SELECT (no names and no values when there is none),
+    // read as a record set reads it. Runs on a cached prepared statement: for
+    // a keyed read repeated for many keys.
+    DbRow firstRow(const QString &sql, const QVariantList &params = {});
     // A record set over a SELECT. With Criteria the text is run as one
     // statement under an authorizer that lets it read and nothing else: for
     // text that came from outside (a typed criterion, see criteria.h).

@@ -266,6 +266,29 @@ TEST_F(DatabaseTest, ARecordsetSeesTheTableAsItIsNow)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT City FROM People")), QStringLiteral("Bonn"));
 }
 
+// The keyed one-row read reuses its prepared statement: it must give what a
+// record set gives, and still see a column added after its first use.
+TEST_F(DatabaseTest, FirstRowReadsAsARecordsetDoesAndFollowsTheSchema)
+{
+    Database db = makePeople();
+    db.execute(QStringLiteral("INSERT INTO People (Name, Active, Born) VALUES ('Ann', 1, ?1)"), {QDate(2000, 1, 2)});
+    const QString byName = QStringLiteral("SELECT * FROM People WHERE Name = ?");
+
+    const DbRow ann = db.firstRow(byName, {QStringLiteral("Ann")});
+    Recordset rs = db.openRecordset(byName, {QStringLiteral("Ann")});
+    EXPECT_EQ(ann.names, rs.fieldNames());
+    for (int i = 0; i < ann.names.size(); ++i)
+        EXPECT_EQ(ann.values.at(i), rs.value(i)) << ann.names.at(i).toStdString();
+    EXPECT_TRUE(db.firstRow(byName, {QStringLiteral("Nobody")}).names.isEmpty());
+
+    db.addColumn(QStringLiteral("People"), ColumnDef(QStringLiteral("City")));
+    db.execute(QStringLiteral("UPDATE People SET City = 'Bonn'"));
+    const DbRow after = db.firstRow(byName, {QStringLiteral("Ann")});
+    ASSERT_EQ(after.names.size(), ann.names.size() + 1);
+    EXPECT_EQ(after.names.last(), QStringLiteral("City"));
+    EXPECT_EQ(after.values.last(), QVariant(QStringLiteral("Bonn")));
+}
+
 TEST_F(DatabaseTest, AKeyIsAddedToATableWithRows)
 {
     Database db = Database::create(dbPath);
