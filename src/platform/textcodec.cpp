@@ -12,6 +12,21 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// True when every CR and LF stands in a CR LF pair. Qt's search for one
+// character is vectorised, far quicker than a loop over every character.
+bool allLineEndsCrLf(const QString &text)
+{
+    for (qsizetype cr = text.indexOf(QLatin1Char('\r')); cr >= 0; cr = text.indexOf(QLatin1Char('\r'), cr + 1)) {
+        if (cr + 1 >= text.size() || text.at(cr + 1) != u'\n')
+            return false;
+    }
+    for (qsizetype lf = text.indexOf(QLatin1Char('\n')); lf >= 0; lf = text.indexOf(QLatin1Char('\n'), lf + 1)) {
+        if (lf == 0 || text.at(lf - 1) != u'\r')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString decodeWindows1252(const QByteArray &bytes)
@@ -35,25 +50,6 @@ QString decodeExternalText(const QByteArray &bytes)
         text.remove(0, 1);
     return text;
 }
-
-namespace {
-
-// True when every CR and LF stands in a CR LF pair. Qt's search for one
-// character is vectorised, far quicker than a loop over every character.
-bool allLineEndsCrLf(const QString &text)
-{
-    for (qsizetype cr = text.indexOf(QLatin1Char('\r')); cr >= 0; cr = text.indexOf(QLatin1Char('\r'), cr + 1)) {
-        if (cr + 1 >= text.size() || text.at(cr + 1) != u'\n')
-            return false;
-    }
-    for (qsizetype lf = text.indexOf(QLatin1Char('\n')); lf >= 0; lf = text.indexOf(QLatin1Char('\n'), lf + 1)) {
-        if (lf == 0 || text.at(lf - 1) != u'\r')
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 QString normalizeCrLf(const QString &text)
 {

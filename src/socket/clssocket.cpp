@@ -1,5 +1,6 @@
 #include "socket/clssocket.h"
 
+#include "common/stringfunctions.h"
 #include "platform/textcodec.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
@@ -33,17 +34,6 @@ QString dotStuff(const QString &text)
     if (stuffed.isNull())
         return text;
     return stuffed.append(QStringView(text).sliced(copied));
-}
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
 }
 
 int replyCode(const QString &reply)
