@@ -97,6 +97,12 @@ struct SelectionCase
     QStringList expected;
 };
 
+// Test names and listings show the case's name, not its bytes.
+void PrintTo(const SelectionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SelectionCases : public ListMgrTest, public ::testing::WithParamInterface<SelectionCase>
 {
 };

@@ -40,6 +40,12 @@ struct GreetingCase
     QString display;  // name mode
 };
 
+// Test names and listings show the case's name, not its bytes.
+void PrintTo(const GreetingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class GreetingCases : public ::testing::TestWithParam<GreetingCase>
 {
 };

@@ -26,6 +26,12 @@ struct MergeCase
     QStringList invalid;
 };
 
+// Test names and listings show the case's name, not its bytes.
+void PrintTo(const MergeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class MergeCases : public ::testing::TestWithParam<MergeCase>
 {
 };

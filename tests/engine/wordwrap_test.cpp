@@ -14,6 +14,12 @@ struct WrapCase
     QString wrapped;
 };
 
+// Test names and listings show the case's name, not its bytes.
+void PrintTo(const WrapCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class WrapCases : public ::testing::TestWithParam<WrapCase>
 {
 };
