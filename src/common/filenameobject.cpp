@@ -180,18 +180,12 @@ QString FileNameObject::GetExistingFileName(const QString &DialogTitle, const QS
     ArrowCursor arrow;
     if (m_openFolder.isEmpty() && !m_userPath.isEmpty())
         m_openFolder = m_userPath;
-    PromptRequest r;
-    r.kind = PromptKind::OpenFile;
-    r.title = orDefault(DialogTitle, "Select a file");
-    r.filter = orDefault(Filter, "all files (*.*)|*.*");
-    r.directory = m_openFolder;
-    r.defaultText = m_fullName;
-    const PromptAnswer a = ask(r);
-    if (!a.accepted() || a.text.isEmpty())
-        return {};
-    m_openFolder = folderOf(a.text);
-    FullFileName(a.text);
-    return a.text;
+    return askForFile({.kind = PromptKind::OpenFile,
+                       .title = orDefault(DialogTitle, "Select a file"),
+                       .defaultText = m_fullName,
+                       .filter = orDefault(Filter, "all files (*.*)|*.*"),
+                       .directory = m_openFolder},
+                      m_openFolder);
 }
 
 QString FileNameObject::GetNewFileName(const QString &DialogTitle, const QString &Filter, bool SuppressDuplicateCheck)
@@ -199,17 +193,21 @@ QString FileNameObject::GetNewFileName(const QString &DialogTitle, const QString
     ArrowCursor arrow;
     if (m_saveFolder.isEmpty() && !m_userPath.isEmpty())
         m_saveFolder = m_userPath;
-    PromptRequest r;
-    r.kind = PromptKind::SaveFile;
-    r.title = orDefault(DialogTitle, "Enter a file name");
-    r.filter = orDefault(Filter, "all files (*.*)|*.*");
-    r.directory = m_saveFolder;
-    r.defaultText = m_fullName;
-    r.confirmOverwrite = !SuppressDuplicateCheck;
-    const PromptAnswer a = ask(r);
+    return askForFile({.kind = PromptKind::SaveFile,
+                       .title = orDefault(DialogTitle, "Enter a file name"),
+                       .defaultText = m_fullName,
+                       .filter = orDefault(Filter, "all files (*.*)|*.*"),
+                       .directory = m_saveFolder,
+                       .confirmOverwrite = !SuppressDuplicateCheck},
+                      m_saveFolder);
+}
+
+QString FileNameObject::askForFile(const PromptRequest &request, QString &folder)
+{
+    const PromptAnswer a = ask(request);
     if (!a.accepted() || a.text.isEmpty())
         return {};
-    m_saveFolder = folderOf(a.text);
+    folder = folderOf(a.text);
     FullFileName(a.text);
     return a.text;
 }

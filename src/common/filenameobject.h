@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/prompt.h"
+
 #include <QString>
 
 // One full file name and its parts (folder, name, extension), with the file
@@ -51,6 +53,8 @@ class FileNameObject
 
   private:
     static QString folderOf(const QString &fn);
+    // Asks for a file; on OK remembers its folder in folder and takes its name.
+    QString askForFile(const PromptRequest &request, QString &folder);
 
     QString m_fullName;
     QString m_folder;
