@@ -52,13 +52,7 @@ QString sourcePath(const QString &relative)
 
 QString fixturePath(const QString &relative)
 {
-    // Beside the project, or beside the folder of worktrees it lies in.
-    for (const char *base : {"../shared/fixtures/", "../../shared/fixtures/"}) {
-        const QString path = sourcePath(QString::fromLatin1(base) + relative);
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return sourcePath(QStringLiteral("../shared/fixtures/") + relative);
+    return sourcePath(QStringLiteral("tests/fixtures/") + relative);
 }
 
 QString binPath(const QString &relative)

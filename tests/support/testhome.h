@@ -25,7 +25,7 @@ private:
     QByteArray m_previousHome;
 };
 
-// The shared fixtures folder (../shared/fixtures beside the project).
+// A test data file in the project's tests/fixtures folder.
 QString fixturePath(const QString &relative);
 // The project's source folder.
 QString sourcePath(const QString &relative);
