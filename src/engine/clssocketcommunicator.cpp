@@ -81,9 +81,13 @@ clsSocketCommunicator::clsSocketCommunicator(SendWindowHost &window, clsListMgr 
     connect(socket, &clsSocket::SENTBlock, this, &clsSocketCommunicator::sckWirelet_SENTBlock);
     connect(socket, &clsSocket::State, this, &clsSocketCommunicator::sckWirelet_State);
     connect(socket, &clsSocket::Timeout, this, &clsSocketCommunicator::sckWirelet_Timeout);
-    // Refusals and transport errors would otherwise leave the mailing waiting for ever.
-    connect(socket, &clsSocket::Failure, this,
-            [this](const QString &, const QString &reply) { abortWithReason(szTrimCRLF(reply)); });
+    // Refusals and transport errors would otherwise leave the mailing waiting
+    // for ever. A refused DATA refuses that one message only: the library
+    // reports its recipients unsent and resets, and the mailing goes on.
+    connect(socket, &clsSocket::Failure, this, [this](const QString &command, const QString &reply) {
+        if (!command.startsWith(QLatin1String("DATA"), Qt::CaseInsensitive))
+            abortWithReason(szTrimCRLF(reply));
+    });
     connect(socket, &clsSocket::MAILADDRRejected, this,
             [this](const QVariant &reply) { abortWithReason(szTrimCRLF(reply.toString())); });
     connect(socket, &clsSocket::error, this,

@@ -15,6 +15,10 @@
 
 class clsListMgr;
 
+// The results of a completed mailing: mailing number, accepted, refused and
+// the start date text (the mailing's date sent).
+using MailingResultsStep = std::function<void(qint32, qint32, qint32, const QString &)>;
+
 // The delivery options the engine reads while it sends.
 struct EngineDeliveryOptions
 {
@@ -64,9 +68,9 @@ class clsSocketCommunicator : public SendEngine, private PacedSession
     QString StartDateText() const { return m_composer.startDateText(); }
     clsSocket &socket() { return *sckWirelet; }
 
-    // The main program hands the results of a completed mailing to its
-    // console: mailing number, accepted, refused, start date text.
-    std::function<void(qint32, qint32, qint32, const QString &)> onMailingResults;
+    // Where the results of a completed mailing go (the main program's
+    // console, the unattended sender's mailing row).
+    MailingResultsStep onMailingResults;
 
   private:
     // The socket library's events.

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, const QString &fallbackMailServer)
+SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, const QString &fallbackMailServer,
+                                 MailingResultsStep results)
 {
     // The delivery-options object of the running mailing, replaced at every start.
     auto options = std::make_shared<MailEvent>();
@@ -25,14 +26,16 @@ SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, const QSt
         return SendDeliveryAddresses{options->From, options->ErrorsTo, options->ReplyTo, options->X_URL,
                                      options->SmtpServer};
     };
-    setup.createEngine = [&mailing, options](SendWindowHost &host) -> std::unique_ptr<SendEngine> {
-        return std::make_unique<clsSocketCommunicator>(host, mailing, [options] {
+    setup.createEngine = [&mailing, options, results](SendWindowHost &host) -> std::unique_ptr<SendEngine> {
+        auto engine = std::make_unique<clsSocketCommunicator>(host, mailing, [options] {
             EngineDeliveryOptions engineOptions;
             engineOptions.bFlagSends = options->bFlagSends;
             engineOptions.pacing = {options->bInsertTimeDelay, options->TimeDelay, options->bTimedBlocks,
                                     options->TimedBlockSize, options->TimeIncrement};
             return engineOptions;
         });
+        engine->onMailingResults = results;
+        return engine;
     };
     return setup;
 }

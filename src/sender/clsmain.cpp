@@ -5,6 +5,7 @@
 #include "engine/clslistmgr.h"
 #include "engine/sendsettings.h"
 #include "mailings/frmsendmail.h"
+#include "mailings/mailingresults.h"
 #include "mailings/mailingsendsetup.h"
 
 #include "common/inifilesobject.h"
@@ -54,6 +55,19 @@ quint16 portNumber(const QString &text)
     return quint16(port);
 }
 
+// The results of a completed mailing go to its row, as the main program's
+// console records them, so the console shows an unattended send as sent.
+void recordMailingResults(qint32 mailEventId, qint32 sent, qint32 failed, const QString &dateSent)
+{
+    try {
+        const QString path = appFile(QString::fromLatin1(AppNames::SystemDatabase));
+        Database systemDb = retryIfReadOnly(path, [&] { return Database::open(path); });
+        addMailingResults(systemDb, mailEventId, sent, failed, dateSent);
+    } catch (const VbError &) {
+        MsgBox(QStringLiteral("Could not update Mailing results into the MailEvent database."), vbExclamation);
+    }
+}
+
 } // namespace
 
 SendSettings readSenderSettings(const QString &settingsFile)
@@ -94,7 +108,7 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &, const QString &XMai
         MsgBox(startupErrorMessage(error), vbOKOnly);
         return false;
     }
-    m_window = new frmSendMail(mailingSendSetup(*m_mailing, true));
+    m_window = new frmSendMail(mailingSendSetup(*m_mailing, true, {}, recordMailingResults));
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->show();
     m_window->raise();
@@ -114,7 +128,7 @@ bool clsMain::loadMailing(qint32 nMailEventID)
         MsgBox(QStringLiteral("This MailEvent does not exist:  ") + QString::number(nMailEventID), vbOKOnly);
         return false;
     }
-    m_mailing->setMailEventID(CInt(row.value(QStringLiteral("MailEventName"))));
+    m_mailing->setMailEventID(CLng(row.value(QStringLiteral("MailEventName"))));
     m_mailing->setTotalSoFar(CLng(row.value(QStringLiteral("SentCount"))));
     m_mailing->setPlenvox(CStr(row.value(QStringLiteral("PlenvoxName"))));
     m_mailing->setAddrListName(CStr(row.value(QStringLiteral("ListName"))));

@@ -369,6 +369,13 @@ void clsSocket::handleRecipientReply(bool accepted)
         ++m_nextRecipientIndex;
         return;
     }
+    // A block with no recipient left is not offered: a server answers its
+    // DATA with a refusal, and the conversation goes on after a reset.
+    const auto taken = [](const udtAddressList &recipient) { return recipient.bSent; };
+    if (std::none_of(m_recipientArray.cbegin(), m_recipientArray.cend(), taken)) {
+        refuseWholeMessage();
+        return;
+    }
     sendCommand(QStringLiteral("DATA"));
 }
 

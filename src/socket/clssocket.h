@@ -80,7 +80,8 @@ enum SocketStates : int {
 // Connected -> SayHELO -> Ready -> SendPersonalizedMessage / SendGroupMessage
 // -> SENDFrom -> MessageFrom -> SENDTo / SENDToArray -> MessageTo /
 // MessageToArray -> SENDBody -> MessageBody -> SENT / SENTBlock, Ready ...
-// -> SayQUIT -> Disconnected.
+// -> SayQUIT -> Disconnected. A group whose every recipient is refused gets
+// no DATA: SENTBlock with every flag False, then RSET and Ready.
 // POP3: also set username and password; connect() logs in, reads STAT and
 // LIST by itself and raises Connected; then GetHeader, GetMessage,
 // DeleteMail, SayRSET, SayQUIT, each reported through POPStatus.

@@ -8,6 +8,9 @@
 #include "engine/enginehost.h"
 #include "sender/clsmain.h"
 
+#include "common/programfolders.h"
+#include "platform/db/database.h"
+
 #include "platform/timescale.h"
 #include "support/scriptedprompts.h"
 #include "support/scriptedserver.h"
@@ -15,6 +18,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -36,6 +40,40 @@ void accept(ScriptedServer &server, int messages)
 {
     for (int i = 0; i < messages; ++i)
         server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").reply("250 queued");
+}
+
+// The server's replies to one group message: the sender, each recipient
+// (true: accepted) and, when one was accepted, DATA and the body; a block
+// with no recipient left gets a reset instead.
+void groupMessage(ScriptedServer &server, const QList<bool> &recipients)
+{
+    server.reply("250 sender ok");
+    for (bool accepted : recipients)
+        server.reply(accepted ? "250 recipient ok" : "550 no such user");
+    if (recipients.contains(true))
+        server.reply("354 go ahead").reply("250 queued");
+    else
+        server.reply("250 reset");
+}
+
+// Sends the stored message as one message per block of blockSize recipients.
+void useGroupMode(int blockSize)
+{
+    StoredMailing::setMessage(
+        {{"MessageText", "Hello all\r\n"}, {"Subject", "News"}, {"AddressType", 0}, {"GroupAddress", "Members"}});
+    StoredMailing::setSetting("GroupMailBlockSize", QString::number(blockSize));
+}
+
+// The addresses that carry a sent mark.
+QStringList markedAddresses()
+{
+    QStringList marked;
+    const auto marks = StoredMailing::sentMarks();
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+        if (!it.value().isEmpty())
+            marked << it.key();
+    }
+    return marked;
 }
 
 class SendSessionTest : public HomeTest
@@ -186,14 +224,21 @@ TEST_F(SendSessionTest, RefusalsThatStopTheConversationAbortWithTheirReason)
         QString reason;
         int marked;
     } cases[] = {
-        {"sender refused", [](ScriptedServer &s) { s.reply("550 sender not allowed"); },
-         "Reason: 550 sender not allowed", 0},
-        {"DATA refused",
+        {"sender refused",
          [](ScriptedServer &s) {
-             accept(s, 1);
-             s.reply("250 sender ok").reply("250 recipient ok").reply("554 no data today");
+             greet(s);
+             s.reply("550 sender not allowed");
          },
-         "Reason: 554 no data today", 1},
+         "Reason: 550 sender not allowed", 0},
+        {"HELO refused", [](ScriptedServer &s) { s.reply("220 test ready").reply("501 bad greeting"); },
+         "Reason: 501 bad greeting", 0},
+        {"RSET refused",
+         [](ScriptedServer &s) {
+             greet(s);
+             accept(s, 1);
+             s.reply("250 sender ok").reply("550 no such user").reply("502 no reset here");
+         },
+         "Reason: 502 no reset here", 1},
         {"greeting refused", [](ScriptedServer &s) { s.reply("554 go away"); }, "Reason: 554 go away", 0},
     };
     for (const auto &c : cases) {
@@ -201,8 +246,6 @@ TEST_F(SendSessionTest, RefusalsThatStopTheConversationAbortWithTheirReason)
         ScriptedServer local;
         StoredMailing::writeList(StoredMailing::recipients(3));
         StoredMailing::useServer(local.port());
-        if (QString(c.name) != "greeting refused")
-            local.reply("220 test ready").reply("250 hello");
         c.script(local);
         run();
         const QStringList lines = windowLines();
@@ -369,4 +412,165 @@ TEST_F(SendSessionTest, ClosingTheWindowDuringAPauseStopsTheMailingFirst)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(StoredMailing::sendLog().contains("Stopping\r\n"));
     EXPECT_TRUE(StoredMailing::sendLog().contains("*** MAILING ENDS HERE "));
+}
+
+// A block the server refuses wholly is not offered; the blocks before and
+// after it go out, and exactly the accepted addresses are marked.
+TEST_F(SendSessionTest, GroupMailingGoesOnPastAWhollyRefusedBlock)
+{
+    StoredMailing::writeList(StoredMailing::recipients(6));
+    useGroupMode(2);
+    greet(server);
+    groupMessage(server, {true, false});
+    groupMessage(server, {false, false});
+    groupMessage(server, {true, true});
+    server.reply("221 bye");
+    run();
+
+    const QStringList lines = windowLines();
+    EXPECT_FALSE(lines.contains("***** MAILING ABORTED *****")) << lines.join('|').toStdString();
+    EXPECT_EQ(window->controller().msgCount(), "3");
+    EXPECT_EQ(window->controller().failedCount(), "3");
+    EXPECT_EQ(markedAddresses(), (QStringList{"r000@example.com", "r004@example.com", "r005@example.com"}));
+    EXPECT_TRUE(waitUntil([this] { return server.received().contains("QUIT"); }, 5000));
+    const QStringList received = server.received();
+    EXPECT_EQ(received.count("DATA"), 2);
+    EXPECT_EQ(received.count("RSET"), 1);
+    EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Failed:      3\r\n"));
+}
+
+// A message refused at DATA or after its body reached nobody: its recipient
+// is counted failed and left unmarked, and the next message goes out.
+TEST_F(SendSessionTest, ARefusedMessageFailsItsRecipientsAndTheMailingGoesOn)
+{
+    const struct
+    {
+        const char *name;
+        QStringList refusal;
+    } cases[] = {
+        {"DATA refused", {"250 sender ok", "250 recipient ok", "554 no data today", "250 reset"}},
+        {"body refused", {"250 sender ok", "250 recipient ok", "354 go ahead", "552 too big", "250 reset"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer local;
+        StoredMailing::writeList(StoredMailing::recipients(3));
+        StoredMailing::useServer(local.port());
+        greet(local);
+        accept(local, 1);
+        for (const QString &reply : c.refusal)
+            local.reply(reply);
+        accept(local, 1);
+        local.reply("221 bye");
+        run();
+        const QStringList lines = windowLines();
+        EXPECT_FALSE(lines.contains("***** MAILING ABORTED *****")) << lines.join('|').toStdString();
+        EXPECT_EQ(lines.mid(0, 3),
+                  (QStringList{"Ok To: r000@example.com", "Fail To: r001@example.com", "Ok To: r002@example.com"}));
+        EXPECT_EQ(markedAddresses(), (QStringList{"r000@example.com", "r002@example.com"}));
+        EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Failed:      1\r\n"));
+        EXPECT_TRUE(waitUntil([&] { return local.received().contains("QUIT"); }, 5000));
+        window->close();
+    }
+}
+
+TEST_F(SendSessionTest, WithMarkingSwitchedOffNothingIsMarked)
+{
+    StoredMailing::setOptions({{"bFlagSends", 0}});
+    greet(server);
+    accept(server, 3);
+    server.reply("221 bye");
+    run();
+    EXPECT_EQ(window->controller().msgCount(), "3");
+    EXPECT_EQ(markedAddresses(), QStringList{});
+}
+
+// Rows whose address fails the address check are passed over: no command
+// names them and they count neither as sent nor as failed.
+TEST_F(SendSessionTest, InvalidAddressesAreSkippedAndNotCounted)
+{
+    auto list = StoredMailing::recipients(3);
+    for (const char *invalid : {"Unknown1", "no-at-sign.example.com", "two@@example.com"}) {
+        auto row = list.first();
+        row["EAddress"] = QString::fromLatin1(invalid);
+        list.insert(1, row);
+    }
+    StoredMailing::writeList(list);
+    greet(server);
+    accept(server, 3);
+    server.reply("221 bye");
+    run();
+    EXPECT_EQ(window->controller().msgCount(), "3");
+    EXPECT_EQ(window->controller().failedCount(), "0");
+    EXPECT_EQ(server.received().filter("RCPT TO:"),
+              (QStringList{"RCPT TO: r000@example.com", "RCPT TO: r001@example.com", "RCPT TO: r002@example.com"}));
+    EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Sent:        3\r\n"));
+    EXPECT_EQ(markedAddresses(), (QStringList{"r000@example.com", "r001@example.com", "r002@example.com"}));
+}
+
+// The delivery options' stored selection criteria choose the recipients.
+TEST_F(SendSessionTest, FilteredMailingSendsOnlyTheSelectedRows)
+{
+    StoredMailing::writeList(StoredMailing::recipients(10));
+    StoredMailing::setOptions({{"bSendFiltered", -1}, {"SQLFilter", "WHERE (([AddressList].[City] = \"York\"))"}});
+    greet(server);
+    accept(server, 2);
+    server.reply("221 bye");
+    run();
+    EXPECT_EQ(window->controller().msgCount(), "2");
+    EXPECT_EQ(server.received().filter("RCPT TO:"),
+              (QStringList{"RCPT TO: r001@example.com", "RCPT TO: r006@example.com"}));
+    EXPECT_TRUE(server.received().filter("our store in York").size() == 2);
+    EXPECT_EQ(markedAddresses(), (QStringList{"r001@example.com", "r006@example.com"}));
+}
+
+namespace {
+
+DbRow mailingRow(qint32 number)
+{
+    Database db = Database::open(SystemDatabasePath());
+    return db.firstRow("SELECT SentCount, SentCountFailed, DateSent FROM MailEvent WHERE MailEventName = ?", {number});
+}
+
+} // namespace
+
+// Mailing numbers are 32-bit: a mailing past 32,767 sends as any other.
+TEST_F(SendSessionTest, MailingNumberAboveSixteenBitsSends)
+{
+    Database db = Database::open(SystemDatabasePath());
+    db.execute("UPDATE MailEvent SET MailEventName = 40000 WHERE MailEventName = ?", {mailingNumber});
+    db.close();
+    mailingNumber = 40000;
+    greet(server);
+    accept(server, 3);
+    server.reply("221 bye");
+    run();
+    EXPECT_EQ(window->controller().msgCount(), "3");
+    EXPECT_EQ(StoredMailing::sentMarks().values(), QStringList(3, "SentNov5"));
+    EXPECT_EQ(mailingRow(40000).values.value(0).toInt(), 3);
+}
+
+// A completed mailing adds its counts to its row and sets the date sent, as
+// a send from the console does; a second send adds to the first.
+TEST_F(SendSessionTest, CompletedMailingsAddTheirCountsToTheMailingRow)
+{
+    for (int send = 1; send <= 2; ++send) {
+        SCOPED_TRACE(send);
+        ScriptedServer local;
+        StoredMailing::useServer(local.port());
+        greet(local);
+        accept(local, 1);
+        local.reply("250 sender ok").reply("550 no such user").reply("250 reset");
+        accept(local, 1);
+        local.reply("221 bye");
+        run();
+        const DbRow row = mailingRow(mailingNumber);
+        EXPECT_EQ(row.values.value(0).toInt(), 2 * send);
+        EXPECT_EQ(row.values.value(1).toInt(), send);
+        EXPECT_TRUE(QRegularExpression("^[A-Z][a-z]{2} \\d\\d \\d{4}  \\d\\d:\\d\\d [AP]M$")
+                        .match(row.values.value(2).toString())
+                        .hasMatch())
+            << row.values.value(2).toString().toStdString();
+        window->close();
+    }
 }

@@ -115,15 +115,19 @@ TEST_F(SmtpTest, RefusedDataOrBodyMarksEveryRecipientUnsent)
     EXPECT_EQ(server.received().last(), "RSET");
 }
 
-TEST_F(SmtpTest, AllRecipientsRefusedStillSendsData)
+// A block whose every recipient was refused is not offered: no DATA, the
+// outcome with every flag False, then a reset and the next message.
+TEST_F(SmtpTest, AllRecipientsRefusedSendsNoDataAndResets)
 {
     openSmtpSession();
-    server.reply("250 ok").reply("550 no").reply("550 no").reply("503 no valid recipients").reply("250 reset");
+    server.reply("250 ok").reply("550 no").reply("550 no").reply("250 reset");
     startMessage(true);
     sock.MessageToArray(recipients({"a@x", "b@x"}));
     ASSERT_TRUE(log.waitFor("Ready"));
-    EXPECT_TRUE(log.events.contains("Failure DATA\r\n|503 no valid recipients\r\n"));
-    EXPECT_TRUE(log.events.contains("SENTBlock a@x=0 b@x=0"));
+    EXPECT_EQ(log.events.mid(log.events.size() - 2), (QStringList{"SENTBlock a@x=0 b@x=0", "Ready"}));
+    EXPECT_FALSE(server.received().contains("DATA"));
+    EXPECT_EQ(server.received().mid(server.received().size() - 3),
+              (QStringList{"RCPT TO: a@x", "RCPT TO: b@x", "RSET"}));
 }
 
 TEST_F(SmtpTest, SingleRecipientRefusedOrAccepted)
