@@ -9,9 +9,9 @@
 
 namespace {
 
-// The longest texts the fixed read buffers hold.
+// The longest key list the fixed read buffer holds, and the three-character
+// read of KeyNameExists.
 constexpr qsizetype kValueLimit = 4094;
-constexpr qsizetype kSettingLimit = 254;
 constexpr qsizetype kExistsLimit = 2;
 
 const QChar kNul(0);
@@ -46,7 +46,7 @@ QString IniFilesObject::GetValue(const QString &Section, const QString &KeyName)
 QString IniFilesObject::GetValueWithDefault(const QString &Section, const QString &KeyName,
                                             const QString &sDefault) const
 {
-    return Profile::readString(m_fileName, Section, KeyName, sDefault).left(kValueLimit);
+    return Profile::readString(m_fileName, Section, KeyName, sDefault);
 }
 
 void IniFilesObject::GetValueByRef(const QString &Section, const QString &KeyName, QString &TheValue) const
@@ -81,9 +81,9 @@ QString IniFilesObject::SearchValues(const QString &group, const QString &Value)
     return found;
 }
 
-void IniFilesObject::WriteKeyName(const QString &Section, const QString &KeyName, const QString &Value)
+bool IniFilesObject::WriteKeyName(const QString &Section, const QString &KeyName, const QString &Value)
 {
-    Profile::writeString(m_fileName, Section, KeyName, Value);
+    return Profile::writeString(m_fileName, Section, KeyName, Value);
 }
 
 void IniFilesObject::InitializationFileName(const QString &sNewValue)
@@ -103,7 +103,7 @@ void IniFilesObject::KillINIFile()
 
 QString IniFilesObject::INIGetSetting(const QString &Section, const QString &KeyName, const QString &DefaultValue) const
 {
-    const QString value = Profile::readString(m_fileName, Section, KeyName, DefaultValue).left(kSettingLimit);
+    const QString value = Profile::readString(m_fileName, Section, KeyName, DefaultValue);
     return value.isEmpty() ? DefaultValue : value;
 }
 

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// One INI-style file, read and written through the profile engine with the
-// read limits the program has always had: a value comes back cut to 4094
-// characters, through INIGetSetting to 254.
+// One INI-style file, read and written through the profile engine. Values
+// are read whole: the main program and the unattended sender must see the
+// same long settings (DomainsToCheck).
 class IniFilesObject
 {
   public:
@@ -26,7 +26,8 @@ class IniFilesObject
     static QString returnWindowsDirectory();
     // The last key of the section whose value equals Value (case-sensitive).
     QString SearchValues(const QString &group, const QString &Value) const;
-    void WriteKeyName(const QString &Section, const QString &KeyName, const QString &Value);
+    // False when the file could not be written.
+    bool WriteKeyName(const QString &Section, const QString &KeyName, const QString &Value);
     QString InitializationFileName() const { return m_fileName; }
     // A blank name leaves the name as it was; blanks around a name are dropped.
     void InitializationFileName(const QString &sNewValue);

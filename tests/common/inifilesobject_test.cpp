@@ -26,13 +26,13 @@ TEST_F(IniFiles, NameIsTrimmedAndBlankKeepsIt)
     EXPECT_EQ(ini.InitializationFileName(), home.file("t.ini"));
 }
 
-TEST_F(IniFiles, IniGetSettingDefaultsOnMissingOrEmptyAndCuts)
+TEST_F(IniFiles, IniGetSettingDefaultsOnMissingOrEmptyAndReadsWhole)
 {
     EXPECT_EQ(ini.INIGetSetting("S", "Missing", "dflt"), QStringLiteral("dflt"));
     EXPECT_EQ(ini.INIGetSetting("S", "Empty", "dflt"), QStringLiteral("dflt"));
     EXPECT_EQ(ini.INIGetSetting("S", "Missing", ""), QString());
     EXPECT_EQ(ini.INIGetSetting("S", "A", "dflt"), QStringLiteral("1"));
-    EXPECT_EQ(ini.INIGetSetting("S", "Long", ""), QString(254, 'x'));
+    EXPECT_EQ(ini.INIGetSetting("S", "Long", ""), QString(300, 'x'));
     EXPECT_EQ(ini.GetValue("S", "Long"), QString(300, 'x'));
 }
 

@@ -1,0 +1,32 @@
+#include "shell/instancelock.h"
+#include "shell/mainprogramhost.h"
+#include "shell/mdimain.h"
+#include "shell/programstate.h"
+#include "shell/startup.h"
+
+#include "common/programinfo.h"
+#include "engine/enginehost.h"
+#include "platform/terminationsignal.h"
+#include "platform/ui/prompt.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // SIGTERM closes the main window as its close box does, once the loop runs.
+    onTerminationRequest([] { QApplication::closeAllWindows(); });
+    setProgramTitle(QString::fromLatin1(ProgramInfo::Title));
+    setEngineHost(mainProgramHost());
+    ProgramState state;
+    setProgramState(&state);
+    InstanceLock lock;
+    if (const std::optional<int> refused = PrepareProgram(state, lock))
+        return *refused;
+    mdiMain window;
+    MainProgramHost host(window);
+    setMainWindowServices(&host);
+    setListEngineHost(&host);
+    ShowMainWindowAndCheck(window, state);
+    return app.exec();
+}

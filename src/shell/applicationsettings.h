@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/sendsettings.h"
+
+#include <QString>
+
+class SettingsFile;
+
+// Section ApplicationDefaults of the settings file as the main program holds
+// it in memory for the whole run.
+struct ApplicationSettings
+{
+    QString MailServer;
+    QString ConfiguredMailServer; // what the Options dialog shows and saves
+    QString SendersEmailAddress;
+    QString ConfiguredSenderAddress;
+    qint32 SMTPPort = 25;
+    qint16 GroupMailBlockSize = 10; // at least 1
+    qint32 WordWrapSize = 0;        // 0: no wrapping
+    bool CheckIfDomainWantsTextOnly = false;
+    QString DomainsToCheck; // separated by ";"
+    QString KeyCategoryVal1;
+    QString KeyCategoryVal2;
+    QString MailEventProfile; // the delivery-options file name
+    bool ServerWantsBracket = false;
+    bool BracketOnFrom = true;
+    bool JogServer = false;
+};
+
+// The first-run values the user must replace.
+inline constexpr auto PlaceholderMailServer = "mail.yourdomain.com";
+inline constexpr auto PlaceholderSenderAddress = "you@yourdomain.com";
+
+// Writes the fourteen first-run keys of ApplicationDefaults, in their order,
+// from the in-memory values after setting the first-run ones.
+void WriteDefaultSettings(SettingsFile &file, ApplicationSettings &settings);
+
+// Loads ApplicationDefaults: a missing key gives the reader's default, an
+// empty value stays empty. A value that does not convert to its type keeps
+// the reader's default too.
+void ReadApplicationSettings(const SettingsFile &file, ApplicationSettings &settings);
+
+// What the mailing engine reads of them.
+SendSettings sendSettingsOf(const ApplicationSettings &settings);
+
+// "True" or "False", as the settings file writes a Boolean.
+QString settingsBool(bool value);

@@ -1,0 +1,81 @@
+#include "shell/documentwindow.h"
+
+#include "shell/programstate.h"
+
+#include "platform/ui/forms.h"
+
+#include <QCloseEvent>
+
+qint16 windowStateCode(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized)
+        return 1;
+    if (states & Qt::WindowMaximized)
+        return 2;
+    return 0;
+}
+
+Qt::WindowStates windowStatesOf(qint16 code)
+{
+    switch (code) {
+    case 1:
+        return Qt::WindowMinimized;
+    case 2:
+        return Qt::WindowMaximized;
+    default:
+        return Qt::WindowNoState;
+    }
+}
+
+DocumentWindow::DocumentWindow(const QString &formName, QWidget *parent) : QMdiSubWindow(parent)
+{
+    setObjectName(formName);
+    setAttribute(Qt::WA_DeleteOnClose);
+    Forms::load(this);
+}
+
+DocumentWindow::~DocumentWindow()
+{
+    Forms::unload(this);
+}
+
+void DocumentWindow::showDocument()
+{
+    setWindowState(windowStatesOf(programState().documentWindowState));
+    show();
+}
+
+void DocumentWindow::closeEvent(QCloseEvent *event)
+{
+    if (!QueryUnload()) {
+        programState().shutDownCancelled = true;
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+    if (!event->isAccepted()) {
+        programState().shutDownCancelled = true;
+        return;
+    }
+    leaveStateBehind();
+    Forms::unload(this);
+    emit unloaded();
+}
+
+void DocumentWindow::resizeEvent(QResizeEvent *event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    ProgramState &state = programState();
+    if (!state.documentWindowStateApplied) {
+        state.documentWindowStateApplied = true;
+        setWindowState(windowStatesOf(state.documentWindowState));
+    } else {
+        leaveStateBehind();
+    }
+}
+
+void DocumentWindow::leaveStateBehind()
+{
+    if (isVisible())
+        programState().documentWindowState = windowStateCode(windowState());
+}

@@ -1,0 +1,48 @@
+#include "shell/filedisplay.h"
+
+#include "shell/programstate.h"
+
+#include "common/stringfunctions.h"
+#include "platform/textcodec.h"
+#include "platform/ui/prompt.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+frmFileDisplay::frmFileDisplay(const QString &path, QWidget *parent) : QDialog(parent), m_text(new QPlainTextEdit)
+{
+    setObjectName(QStringLiteral("frmFileDisplay"));
+    setWindowTitle(QFileInfo(path).fileName());
+    m_text->setReadOnly(true);
+    m_text->setObjectName(QStringLiteral("txtFile"));
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        m_text->setPlainText(decodeExternalText(file.readAll()));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_text);
+    layout->addWidget(buttons);
+    resize(640, 480);
+}
+
+QString frmFileDisplay::shownText() const
+{
+    return m_text->toPlainText();
+}
+
+void ViewFile(const QString &fileName)
+{
+    const QString name = trimBlanks(fileName);
+    if (name.isEmpty())
+        return;
+    programState().fileToView = name;
+    ShowModalWindow(QStringLiteral("frmFileDisplay"), QFileInfo(name).fileName(), [name] {
+        frmFileDisplay window(name);
+        window.exec();
+        return PromptAnswer{};
+    });
+}

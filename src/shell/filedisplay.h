@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+
+// The file-display window: shows the program-wide file to view, read-only.
+class frmFileDisplay : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit frmFileDisplay(const QString &path, QWidget *parent = nullptr);
+    QString shownText() const;
+
+  private:
+    QPlainTextEdit *m_text;
+};
+
+// Shows a text file modally; a name of blanks only shows nothing.
+void ViewFile(const QString &fileName);

@@ -1,0 +1,71 @@
+#include "shell/mainprogramhost.h"
+
+#include "shell/mdimain.h"
+#include "shell/statusbar.h"
+
+MainProgramHost::MainProgramHost(mdiMain &window) : m_window(window) {}
+
+void MainProgramHost::setStatusText(int panel, const QString &text)
+{
+    if (panel >= 1 && panel <= StatusBar::PanelCount)
+        m_window.staMain()->setPanelText(panel, text);
+}
+
+void MainProgramHost::showList(QString &path)
+{
+    // No list window can be opened yet.
+    path.clear();
+}
+
+void MainProgramHost::setStatusPanel(int panel, const QString &text)
+{
+    setStatusText(panel, text);
+}
+
+QWidget *MainProgramHost::activeForm()
+{
+    return m_window.activeForm();
+}
+
+QList<MessageWindow *> MainProgramHost::OpenMessageWindows()
+{
+    QList<MessageWindow *> windows;
+    for (QWidget *window : m_window.messageWindows().windows())
+        if (auto *message = dynamic_cast<MessageWindow *>(window))
+            windows.append(message);
+    return windows;
+}
+
+ListWindow *MainProgramHost::newListWindow()
+{
+    return nullptr;
+}
+
+ImportWizard *MainProgramHost::importWizard()
+{
+    return nullptr;
+}
+
+EmailWizard *MainProgramHost::emailWizard()
+{
+    return nullptr;
+}
+
+AskBox *MainProgramHost::askBox()
+{
+    return nullptr;
+}
+
+ProfileWizard *MainProgramHost::profileWizard()
+{
+    return nullptr;
+}
+
+QString MainProgramHost::ShowSQLDialog(const QString &, bool, const QString &, const QString &strInitSQL)
+{
+    return strInitSQL;
+}
+
+void MainProgramHost::UpdateListInPVDisplay(const QString &) {}
+
+void MainProgramHost::ReturnValueGoNextPage(const QString &, const QString &, int) {}

@@ -1,0 +1,89 @@
+#include "shell/mainwindowsettings.h"
+
+#include "shell/programstate.h"
+#include "shell/settingsfile.h"
+
+#include "platform/conversions.h"
+
+#include <QSize>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15;
+const QString kDefaults = QStringLiteral("Defaults");
+const QString kApplication = QStringLiteral("ApplicationDefaults");
+
+double twipsSetting(const SettingsFile &settings, const char *key, double defaultTwips)
+{
+    const QString text = settings.GetSetting(kDefaults, QLatin1String(key), formatSingle(float(defaultTwips)));
+    return convertedSetting<double>(text, defaultTwips, [](const QString &t) { return double(float(CDbl(t))); });
+}
+
+} // namespace
+
+QRect MainWindowPlacement::pixels() const
+{
+    return QRect(int(std::lround(left / kTwipsPerPixel)), int(std::lround(top / kTwipsPerPixel)),
+                 int(std::lround(width / kTwipsPerPixel)), int(std::lround(height / kTwipsPerPixel)));
+}
+
+MainWindowPlacement MainWindowPlacement::fromPixels(const QRect &geometry, qint16 state)
+{
+    return {geometry.x() * kTwipsPerPixel, geometry.y() * kTwipsPerPixel, geometry.width() * kTwipsPerPixel,
+            geometry.height() * kTwipsPerPixel, state};
+}
+
+MainWindowPlacement readPlacement(const SettingsFile &settings, const QSize &screenPixels)
+{
+    MainWindowPlacement p;
+    p.left = twipsSetting(settings, "MainWinLeft", 0);
+    p.top = twipsSetting(settings, "MainWinTop", 0);
+    p.width = twipsSetting(settings, "MainWinWidth", screenPixels.width() * kTwipsPerPixel);
+    p.height = twipsSetting(settings, "MainWinHeight", screenPixels.height() * kTwipsPerPixel);
+    p.state = convertedSetting<qint16>(settings.GetSetting(kDefaults, QStringLiteral("MainWinState"), QStringLiteral("2")), 2,
+                                [](const QString &t) { return CInt(t); });
+    return p;
+}
+
+void writePlacement(SettingsFile &settings, const MainWindowPlacement &placement)
+{
+    const auto write = [&](const char *key, double twips) {
+        settings.SaveSetting(kDefaults, QLatin1String(key), formatSingle(float(twips)));
+    };
+    write("MainWinLeft", placement.left);
+    write("MainWinTop", placement.top);
+    write("MainWinWidth", placement.width);
+    write("MainWinHeight", placement.height);
+    const qint16 state = placement.state == 1 ? 2 : placement.state;
+    settings.SaveSetting(kDefaults, QStringLiteral("MainWinState"), QString::number(state));
+}
+
+qint16 readGroupMailBlockSize(const SettingsFile &settings)
+{
+    const qint16 size = convertedSetting<qint16>(settings.GetSetting(kApplication, QStringLiteral("GroupMailBlockSize"),
+                                                              QStringLiteral("10")),
+                                          10, [](const QString &t) { return CInt(t); });
+    return qMax<qint16>(size, 1);
+}
+
+bool readStartPVCentral(const SettingsFile &settings)
+{
+    return convertedSetting<bool>(settings.GetSetting(kApplication, QStringLiteral("StartPVCentral"), QStringLiteral("true")),
+                           true, [](const QString &t) { return CBool(t); });
+}
+
+qint16 readDocumentWindowState(const SettingsFile &settings)
+{
+    return convertedSetting<qint16>(settings.GetSetting(kApplication, QStringLiteral("StartMaximized"), QStringLiteral("0")),
+                             2, [](const QString &t) { return CInt(t); });
+}
+
+void writeExitSettings(SettingsFile &settings, const ProgramState &state)
+{
+    settings.SaveSetting(kApplication, QStringLiteral("GroupMailBlockSize"),
+                         QString::number(state.settings.GroupMailBlockSize));
+    settings.SaveSetting(kApplication, QStringLiteral("StartMaximized"), QString::number(state.documentWindowState));
+    settings.SaveSetting(kApplication, QStringLiteral("WordWrapSize"), QString::number(state.settings.WordWrapSize));
+}

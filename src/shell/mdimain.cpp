@@ -1,0 +1,271 @@
+#include "shell/mdimain.h"
+
+#include "shell/documentwindow.h"
+#include "shell/frmbackground.h"
+#include "shell/listbarorder.h"
+#include "shell/mainwindowsettings.h"
+#include "shell/programstate.h"
+#include "shell/settingsfile.h"
+#include "shell/statusbar.h"
+#include "shell/windowmenu.h"
+
+#include "common/programfolders.h"
+#include "common/programinfo.h"
+#include "listdb/listdbhost.h"
+#include "platform/apppath.h"
+#include "platform/timescale.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kRefreshMs = 50;
+constexpr int kConsoleDelayMs = 500;
+const QString kConsoleCaption = QStringLiteral("Plenvox Central");
+
+bool isListOrMessage(const QWidget *window)
+{
+    return window->objectName() == QLatin1String(FormNames::List) ||
+           window->objectName() == QLatin1String(FormNames::Message);
+}
+
+// Runs one step of the unload; a failure is told and the next step runs.
+template <typename Step> void unloadStep(Step step)
+{
+    try {
+        step();
+    } catch (const VbError &error) {
+        MsgBox(QStringLiteral("In MDIForm_Unload, Error %1 %2").arg(error.number()).arg(error.description()),
+               vbOKOnly);
+    }
+}
+
+} // namespace
+
+bool opensWindowMenuAt(int xPixels)
+{
+    return xPixels * kTwipsPerPixel > 1;
+}
+
+mdiMain::mdiMain(QWidget *parent)
+    : QMainWindow(parent), m_area(new QMdiArea(this)), m_status(new StatusBar(this)),
+      m_iconBar(new QDockWidget(this))
+{
+    setObjectName(QStringLiteral("mdiMain"));
+    Forms::load(this);
+    m_area->setObjectName(QStringLiteral("mdiArea"));
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->viewport()->installEventFilter(this);
+    setCentralWidget(m_area);
+    setStatusBar(m_status);
+    m_iconBar->setObjectName(QStringLiteral("picIconBar"));
+    m_iconBar->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_iconBar->setTitleBarWidget(new QWidget(m_iconBar));
+    addDockWidget(Qt::LeftDockWidgetArea, m_iconBar);
+    buildMenus();
+
+    m_tmrPVCShow.setObjectName(QStringLiteral("tmrPVCShow"));
+    m_tmrPVCShow.setSingleShot(true);
+    m_tmrPVCShow.setInterval(scaledInterval(kConsoleDelayMs));
+    connect(&m_tmrPVCShow, &QTimer::timeout, this, &mdiMain::consoleTick);
+    m_tmrListStatUpdate.setObjectName(QStringLiteral("tmrListStatUpdate"));
+    m_tmrListStatUpdate.setSingleShot(true);
+    m_tmrListStatUpdate.setInterval(scaledInterval(kRefreshMs));
+    connect(&m_tmrListStatUpdate, &QTimer::timeout, this, &mdiMain::refreshTick);
+    connect(m_status, &StatusBar::PanelDblClick, this,
+            [this](int panel) { PanelDblClick(*m_status, panel, m_iconBar->isVisible(), documentWindows()); });
+}
+
+mdiMain::~mdiMain()
+{
+    Forms::unload(this);
+}
+
+void mdiMain::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("id_File"));
+    QAction *exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    exit->setObjectName(QStringLiteral("id_FileExit"));
+    QMenu *window = menuBar()->addMenu(QStringLiteral("&Window"));
+    window->setObjectName(QStringLiteral("id_Window"));
+    m_windowMenu = new WindowMenu(window, m_area);
+}
+
+void mdiMain::Load()
+{
+    m_background = new frmBackground(m_area);
+    RowDeletionInProgress = false;
+    restorePlacement();
+    ProgramState &state = programState();
+    state.settings.GroupMailBlockSize = readGroupMailBlockSize(settingsFile());
+    StartPVCentral = readStartPVCentral(settingsFile());
+    setWindowTitle(QLatin1String(ProgramInfo::Title) + QLatin1Char(' ') + state.versionText);
+    emit toolStateRequested(QString());
+    emit toolStateRequested(QStringLiteral("mdiMain"));
+    m_iconBar->setVisible(true);
+    emptyTempFolder();
+    m_status->setPanelWidthTwips(1, width() * kTwipsPerPixel);
+    if (StartPVCentral)
+        startConsoleTimer();
+    m_tmrListStatUpdate.start();
+}
+
+void mdiMain::restorePlacement()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->size() : QSize(800, 600);
+    const MainWindowPlacement placement = readPlacement(settingsFile(), screenSize);
+    setGeometry(placement.pixels());
+    setWindowState(placement.state == 2 || placement.state == 1 ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void mdiMain::emptyTempFolder()
+{
+    QDir temp(dataFolder(AppNames::Temp));
+    for (const QString &name : temp.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        temp.remove(name);
+}
+
+void mdiMain::addDocumentWindow(DocumentWindow *window)
+{
+    m_area->addSubWindow(window);
+    connect(window, &DocumentWindow::unloaded, this, &mdiMain::armRefresh);
+    window->showDocument();
+    armRefresh();
+}
+
+QWidget *mdiMain::activeForm() const
+{
+    return m_area->activeSubWindow();
+}
+
+QList<QWidget *> mdiMain::documentWindows() const
+{
+    QList<QWidget *> windows;
+    for (QWidget *window : Forms::loaded())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(window); sub && sub->mdiArea() == m_area)
+            windows.append(window);
+    return windows;
+}
+
+void mdiMain::armRefresh()
+{
+    m_tmrListStatUpdate.start();
+}
+
+void mdiMain::UpdateStatusbarCount()
+{
+    ::UpdateStatusbarCount(*m_status);
+}
+
+void mdiMain::AddToWindowList()
+{
+    m_windowMenu->AddToWindowList();
+}
+
+void mdiMain::startConsoleTimer()
+{
+    m_tmrPVCShow.start();
+}
+
+void mdiMain::refreshTick()
+{
+    UpdateStatusbarCount();
+    emit toolStateRequested(QString());
+    AddToWindowList();
+}
+
+void mdiMain::consoleTick()
+{
+    if (StartPVCentral) {
+        emit consoleRequested();
+        AddToWindowList();
+    }
+    if (m_listbar)
+        ReadListbarPositions(*m_listbar, settingsFile());
+    emit toolStateRequested(kConsoleCaption);
+}
+
+bool mdiMain::QueryUnload()
+{
+    ProgramState &state = programState();
+    state.shutDownCancelled = false;
+    for (QWidget *window : Forms::loaded()) {
+        if (!isListOrMessage(window))
+            continue;
+        if (window->isVisible())
+            window->setFocus();
+        unloadWindow(window);
+        if (state.shutDownCancelled)
+            return false;
+    }
+    return true;
+}
+
+void mdiMain::Unload()
+{
+    SettingsFile &settings = settingsFile();
+    unloadStep([&] {
+        if (m_listbar)
+            WriteListbarPositions(*m_listbar, settings);
+    });
+    unloadStep([&] {
+        const qint16 state = windowStateCode(windowState());
+        const QRect geometry = state == 0 ? this->geometry() : normalGeometry();
+        writePlacement(settings, MainWindowPlacement::fromPixels(geometry, state));
+    });
+    unloadStep([&] { writeExitSettings(settings, programState()); });
+    unloadStep([] {
+        QFile database(SystemDatabasePath());
+        if (database.exists())
+            database.setPermissions(database.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    });
+}
+
+void mdiMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloaded && !QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    if (!m_unloaded) {
+        Unload();
+        m_unloaded = true;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+bool mdiMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton && opensWindowMenuAt(int(mouse->position().x()))) {
+            popupWindowMenu(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void mdiMain::popupWindowMenu(const QPoint &globalPos)
+{
+    m_windowMenu->menu()->popup(globalPos);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "shell/documentwindows.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+class DocumentWindow;
+class ListbarLayout;
+class QDockWidget;
+class QMdiArea;
+class QMenu;
+class StatusBar;
+class WindowMenu;
+class frmBackground;
+
+// The main window: a multiple-document frame holding every list, message and
+// console window, with the menus and toolbars on top, the list bar's
+// container picIconBar on the left and the status bar at its foot.
+//
+// Where the rest of the program attaches:
+// - menus and toolbars from the command table: menuBar() and addToolBar();
+//   the Window menu windowMenu()->menu() (objectName "id_Window") keeps
+//   entries whose object name begins with "id_" and separators;
+// - the list bar: put it into listBarContainer() and hand its layout to
+//   setListbar(), so its order is kept in the settings file;
+// - document windows: addDocumentWindow();
+// - tool states: connect toolStateRequested() (an empty kind asks for the
+//   state with no active window);
+// - the mailings console: connect consoleRequested().
+class mdiMain : public QMainWindow
+{
+    Q_OBJECT
+  public:
+    explicit mdiMain(QWidget *parent = nullptr);
+    ~mdiMain() override;
+
+    // The window's load, run by start-up before it shows the window: the
+    // placement and settings, the caption, the emptied temp folder and the
+    // timers. Connect to the signals first.
+    void Load();
+
+    QMdiArea *mdiArea() const { return m_area; }
+    WindowMenu *windowMenu() const { return m_windowMenu; }
+    StatusBar *staMain() const { return m_status; }
+    QDockWidget *listBarContainer() const { return m_iconBar; }
+    frmBackground *background() const { return m_background; }
+    void setListbar(ListbarLayout *listbar) { m_listbar = listbar; }
+
+    // Public values other windows use.
+    bool StartPVCentral = true;
+    bool RowDeletionInProgress = false;
+    MessageWindowCollection &messageWindows() { return m_messageWindows; }
+
+    // Takes a new document window into the frame and shows it in the shared
+    // document-window state.
+    void addDocumentWindow(DocumentWindow *window);
+    // The active document window, null when there is none.
+    QWidget *activeForm() const;
+    // The loaded document windows in load order, hidden ones included.
+    QList<QWidget *> documentWindows() const;
+
+    // Re-arms the one-shot refresh: counts, tools and the Window menu follow
+    // 50 ms after the last change.
+    void armRefresh();
+    void UpdateStatusbarCount();
+    void AddToWindowList();
+    // Starts the console timer, which opens the console once the start is over.
+    void startConsoleTimer();
+
+    // Closes every list and message window in turn; false when one refused
+    // (the user cancelled its closing), which leaves the rest open.
+    bool QueryUnload();
+    // Saves the list-bar order, placement and exit settings, and clears the
+    // read-only mark of the system database.
+    void Unload();
+
+  signals:
+    void toolStateRequested(const QString &activeKind);
+    void consoleRequested();
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    void buildMenus();
+    void restorePlacement();
+    void emptyTempFolder();
+    void refreshTick();
+    void consoleTick();
+    void popupWindowMenu(const QPoint &globalPos);
+
+    QMdiArea *m_area;
+    StatusBar *m_status;
+    QDockWidget *m_iconBar;
+    WindowMenu *m_windowMenu = nullptr;
+    frmBackground *m_background = nullptr;
+    ListbarLayout *m_listbar = nullptr;
+    MessageWindowCollection m_messageWindows;
+    QTimer m_tmrPVCShow;
+    QTimer m_tmrListStatUpdate;
+    bool m_unloaded = false;
+};
+
+// The main window's right click on its empty area opens the Window menu only
+// past the very left edge.
+bool opensWindowMenuAt(int xPixels);

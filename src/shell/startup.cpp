@@ -1,0 +1,116 @@
+#include "shell/startup.h"
+
+#include "shell/applicationsettings.h"
+#include "shell/instancelock.h"
+#include "shell/mainwindowsettings.h"
+#include "shell/mdimain.h"
+#include "shell/programstate.h"
+#include "shell/settingsfile.h"
+#include "shell/statusbar.h"
+
+#include "common/listfilecheck.h"
+#include "common/programfolders.h"
+#include "common/programinfo.h"
+#include "common/systemdatabaseupgrade.h"
+#include "engine/sendsettings.h"
+#include "listdb/datatank.h"
+#include "mailings/mailevent.h"
+#include "platform/apppath.h"
+#include "platform/db/jeterrors.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QApplication>
+#include <QFile>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kPanelTwips = 1440;
+const QString kDefaultMailEvent = QStringLiteral("Default Mail Event");
+
+// A start-up check that fails is told and start-up goes on.
+template <typename Step> void checkStep(const char *name, Step step)
+{
+    try {
+        step();
+    } catch (const VbError &error) {
+        MsgBox(QStringLiteral("In %1, Error %2 %3").arg(QLatin1String(name)).arg(error.number()).arg(error.description()),
+               vbOKOnly);
+    }
+}
+
+void makeWritable(const QString &path)
+{
+    QFile file(path);
+    if (file.exists())
+        file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
+} // namespace
+
+void EnsureDefaultMailEventProfile(ProgramState &state)
+{
+    if (QFile::exists(dataFolder(AppNames::MailEventProfiles) + kDefaultMailEvent))
+        return;
+    MailEvent().MakeDefaultMEP(state.settings.SendersEmailAddress, state.settings.MailServer);
+    state.settings.MailEventProfile = kDefaultMailEvent;
+    state.settingsFile->SaveSetting(QStringLiteral("ApplicationDefaults"), QStringLiteral("MailEventProfile"),
+                                    kDefaultMailEvent);
+}
+
+std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock)
+{
+    state.versionText = GetVersionString(false, true);
+    state.expectedSchemaVersion = 9;
+    try {
+        SetupFolders();
+    } catch (const VbError &error) {
+        MsgBox(QStringLiteral("Plenvox cannot make its folders in %1:\r\n%2").arg(AppPath(), error.source()),
+               vbOKOnly + vbCritical);
+        return 1;
+    }
+    if (!lock.acquire()) {
+        MsgBox(alreadyRunningMessage(), vbOKOnly + vbExclamation);
+        return 1;
+    }
+    state.settingsFile = std::make_unique<SettingsFile>(appFile(QString::fromLatin1(AppNames::SettingsFile)));
+    state.documentWindowStateApplied = false;
+    state.documentWindowState = readDocumentWindowState(*state.settingsFile);
+    if (!state.settingsFile->exists())
+        WriteDefaultSettings(*state.settingsFile, state.settings);
+    ReadApplicationSettings(*state.settingsFile, state.settings);
+    setSendSettings(sendSettingsOf(state.settings));
+    EnsureDefaultMailEventProfile(state);
+    InitializeGlobals(state);
+    makeWritable(SystemDatabasePath());
+    try {
+        VerifySystemDatabase();
+        if (!QFile::exists(SystemDatabasePath()))
+            DataTank::instance().CreatePlenvoxDatabase();
+    } catch (const VbError &error) {
+        // Nothing works without the system database. A file that is not one
+        // has been told about by the check.
+        if (error.number() != JetErr::NotADatabase)
+            MsgBox(QStringLiteral("In VerifySystemDatabase, Error %1 %2").arg(error.number()).arg(error.description()),
+                   vbOKOnly + vbCritical);
+        return 1;
+    }
+    return std::nullopt;
+}
+
+void ShowMainWindowAndCheck(mdiMain &window, ProgramState &)
+{
+    window.Load();
+    window.show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    checkStep("gSyncronizeAddressLists", [] { DataTank::instance().gSyncronizeAddressLists(); });
+    window.staMain()->setPanelWidthTwips(1, window.width() * kTwipsPerPixel);
+    checkStep("CheckAddressLists", [] { CheckAddressLists(); });
+    checkStep("VerifyDefaultProfile", [] { DataTank::instance().VerifyDefaultProfile(); });
+    if (window.StartPVCentral)
+        window.startConsoleTimer();
+    window.staMain()->setPanelText(1, QString());
+    window.staMain()->setPanelWidthTwips(1, kPanelTwips);
+    QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+
+class InstanceLock;
+class mdiMain;
+struct ProgramState;
+
+// The main program's start, in two halves around the main window.
+
+// Folders, the single-copy lock, settings file, program-wide state and the
+// system database. Returns an exit code when the program must end: another
+// copy runs from this folder, or the system database cannot be used (the
+// user has been told).
+std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock);
+
+// Loads and shows the main window, then runs the start-up checks of the list
+// registry, the list files and the default delivery options.
+void ShowMainWindowAndCheck(mdiMain &window, ProgramState &state);
+
+// Writes the default delivery-options file when it is missing, and names it
+// in the settings.
+void EnsureDefaultMailEventProfile(ProgramState &state);

@@ -1,0 +1,221 @@
+#include "shellfixture.h"
+
+#include "shell/documentwindow.h"
+#include "shell/documentwindows.h"
+#include "shell/mdimain.h"
+#include "shell/settingsfile.h"
+#include "shell/statusbar.h"
+#include "shell/windowmenu.h"
+
+#include "platform/timescale.h"
+#include "platform/ui/forms.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document window that can refuse to close, as a window with unsaved work
+// does when the user cancels its save question.
+class TestDocument : public DocumentWindow
+{
+  public:
+    TestDocument(const char *formName, const QString &caption, const QString &tag = QStringLiteral("file.mdb"))
+        : DocumentWindow(QLatin1String(formName))
+    {
+        setWindowTitle(caption);
+        Forms::setTag(this, tag);
+        setWidget(new QLabel(caption));
+    }
+    bool refuse = false;
+    int asked = 0;
+
+  protected:
+    bool QueryUnload() override
+    {
+        ++asked;
+        return !refuse;
+    }
+};
+
+class MainWindow : public ShellTest
+{
+  protected:
+    MainWindow()
+    {
+        state.versionText = QStringLiteral("Version 4.1");
+        window.Load();
+        window.show();
+    }
+
+    TestDocument *open(const char *formName, const QString &caption, const QString &tag = QStringLiteral("file.mdb"))
+    {
+        auto *document = new TestDocument(formName, caption, tag);
+        window.addDocumentWindow(document);
+        return document;
+    }
+
+    mdiMain window;
+};
+
+TEST_F(MainWindow, ADocumentWindowThatRefusesToCloseCancelsTheShutDown)
+{
+    QPointer<TestDocument> first = open(FormNames::List, "Customers");
+    QPointer<TestDocument> refusing = open(FormNames::Message, "Spring offer");
+    QPointer<TestDocument> last = open(FormNames::List, "Suppliers");
+    refusing->refuse = true;
+
+    EXPECT_FALSE(window.close());
+    DoEvents();
+    EXPECT_TRUE(first.isNull() || !Forms::loaded().contains(first.data()));
+    ASSERT_FALSE(refusing.isNull());
+    EXPECT_EQ(refusing->asked, 1);
+    ASSERT_FALSE(last.isNull());
+    EXPECT_EQ(last->asked, 0); // the walk stopped at the refusal
+    EXPECT_TRUE(state.shutDownCancelled);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(settingsText().contains("[Defaults]"));
+
+    refusing->refuse = false;
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(state.shutDownCancelled);
+    EXPECT_EQ(last->asked, 1);
+    const QString written = settingsText();
+    for (const char *key : {"MainWinLeft", "MainWinTop", "MainWinWidth", "MainWinHeight", "MainWinState",
+                            "GroupMailBlockSize", "StartMaximized", "WordWrapSize"})
+        EXPECT_TRUE(written.contains(QLatin1String(key) + QLatin1Char('='))) << key;
+}
+
+TEST_F(MainWindow, WindowMenuEntriesAreTiedToTheWindowsNotTheirCaptions)
+{
+    QMenu *menu = window.windowMenu()->menu();
+    QAction *cascade = menu->addAction(QStringLiteral("&Cascade"));
+    cascade->setObjectName(QStringLiteral("id_WindowCascade"));
+    menu->addSeparator();
+    EXPECT_TRUE(window.windowMenu()->windowEntries().isEmpty()); // only the fixed entries
+
+    TestDocument *one = open(FormNames::List, "Customers");
+    TestDocument *two = open(FormNames::List, "Customers");
+    TestDocument *hidden = open(FormNames::Message, "Draft");
+    hidden->hide();
+    ASSERT_TRUE(waitUntil([&] { return window.windowMenu()->windowEntries().size() == 2; }, 10000));
+    window.AddToWindowList(); // a rebuild does not add twice
+    const QList<QAction *> entries = window.windowMenu()->windowEntries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(WindowMenu::windowOf(entries.at(0)), one);
+    EXPECT_EQ(WindowMenu::windowOf(entries.at(1)), two);
+    EXPECT_EQ(menu->actions().first(), cascade);
+
+    window.mdiArea()->setActiveSubWindow(one);
+    entries.at(1)->trigger();
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), two);
+    entries.at(0)->trigger();
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), one);
+
+    hidden->show();
+    window.AddToWindowList();
+    EXPECT_EQ(window.windowMenu()->windowEntries().size(), 3);
+}
+
+TEST_F(MainWindow, CountPanelsShowOpenWindowsAndHideThemOnDoubleClick)
+{
+    StatusBar &bar = *window.staMain();
+    window.UpdateStatusbarCount();
+    EXPECT_FALSE(bar.isPanelShown(StatusBar::ListCountPanel));
+    EXPECT_FALSE(bar.isPanelShown(StatusBar::MessageCountPanel));
+
+    TestDocument *list = open(FormNames::List, "Customers");
+    open(FormNames::List, "Untitled Mailing List 1", QString()); // not bound to a list yet
+    TestDocument *message = open(FormNames::Message, "Spring offer");
+    TestDocument *console = open(FormNames::Console, "Plenvox Central");
+    window.UpdateStatusbarCount();
+    EXPECT_EQ(bar.panelText(StatusBar::ListCountPanel), QStringLiteral("Lists: 1"));
+    EXPECT_EQ(bar.panelText(StatusBar::MessageCountPanel), QStringLiteral("Messages: 1"));
+    EXPECT_EQ(CountDocumentWindows(), 3);
+
+    emit bar.PanelDblClick(StatusBar::ListCountPanel); // list bar shown: nothing
+    EXPECT_TRUE(list->isVisible());
+
+    window.listBarContainer()->hide();
+    emit bar.PanelDblClick(StatusBar::ListCountPanel);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(console->isVisible());
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(bar.bevel(StatusBar::ListCountPanel), StatusBar::Raised);
+    emit bar.PanelDblClick(StatusBar::ListCountPanel);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(console->isVisible());
+    EXPECT_EQ(bar.bevel(StatusBar::ListCountPanel), StatusBar::Inset);
+}
+
+TEST_F(MainWindow, DocumentWindowsShareTheStateTheUserLastGaveOne)
+{
+    state.documentWindowState = 2;
+    TestDocument *first = open(FormNames::List, "Customers");
+    EXPECT_TRUE(first->isMaximized());
+    first->showNormal();
+    EXPECT_EQ(state.documentWindowState, 0);
+    first->close();
+    TestDocument *second = open(FormNames::Message, "Spring offer");
+    EXPECT_FALSE(second->isMaximized());
+}
+
+TEST_F(MainWindow, LocateListWindowFindsByTagAndClosesOnlyWhenAsked)
+{
+    QPointer<TestDocument> list = open(FormNames::List, "Customers", "/lists/Customers.mdb");
+    EXPECT_FALSE(LocateListWindow("/lists/customers.mdb", false)); // the tag is compared exactly
+    EXPECT_TRUE(LocateListWindow("/lists/Customers.mdb", false));
+    EXPECT_TRUE(list && list->isVisible());
+    EXPECT_TRUE(LocateListWindow("/lists/Customers.mdb", true));
+    DoEvents();
+    EXPECT_FALSE(LocateListWindow("/lists/Customers.mdb", false));
+}
+
+TEST_F(MainWindow, MessageWindowKeysStayUniqueAndRemovable)
+{
+    MessageWindowCollection &collection = window.messageWindows();
+    QWidget a, b;
+    const QString keyA = collection.add(&a);
+    const QString keyB = collection.add(&b);
+    EXPECT_NE(keyA, keyB);
+    EXPECT_EQ(collection.item(keyB), &b);
+    collection.remove(keyA);
+    EXPECT_EQ(collection.windows(), QList<QWidget *>{&b});
+}
+
+TEST(MainWindowLoad, EmptiesTempFilesKeepsFoldersAndShowsTheVersion)
+{
+    TestHome home;
+    home.makeDataFolders();
+    home.write("temp/~pv1.mdb", "x");
+    home.write("temp/keep/inner.txt", "x");
+    ProgramState state;
+    state.settingsFile = std::make_unique<SettingsFile>(home.file("Plenvox.ini"));
+    state.versionText = QStringLiteral("Version 4.1");
+    setProgramState(&state);
+    {
+        mdiMain window;
+        window.Load();
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Plenvox HTML Version 4.1"));
+        EXPECT_FALSE(QFile::exists(home.file("temp/~pv1.mdb")));
+        EXPECT_TRUE(QFile::exists(home.file("temp/keep/inner.txt")));
+        EXPECT_TRUE(window.StartPVCentral);
+        EXPECT_TRUE(window.isMaximized() || window.windowState() & Qt::WindowMaximized);
+    }
+    setProgramState(nullptr);
+}
+
+TEST(WindowMenuPopup, OpensOnlyPastTheLeftEdge)
+{
+    EXPECT_FALSE(opensWindowMenuAt(0));
+    EXPECT_TRUE(opensWindowMenuAt(1));
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "platform/profile.h"
+#include "platform/timescale.h"
+#include "support/testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+const QString kApp = QStringLiteral("ApplicationDefaults");
+
+// Runs build/bin/plenvox on a program folder, headless and unattended.
+class PlenvoxProcess
+{
+  public:
+    explicit PlenvoxProcess(const QString &home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PLENVOX_HOME", home);
+        env.insert("PLENVOX_PROMPTS", "stderr");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(binPath("plenvox"), {});
+    }
+    ~PlenvoxProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(30000);
+        }
+    }
+
+    // Waits until the program holds its lock, that is until it has taken the
+    // program folder and set up its handling of SIGTERM.
+    bool waitForLock(const QString &home)
+    {
+        return waitUntil([&] { return QFile::exists(home + "/system/plenvox.lock"); }, 60000);
+    }
+    bool terminateAndWait()
+    {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        return process.waitForFinished(60000);
+    }
+    QString errors() { return QString::fromUtf8(process.readAllStandardError()); }
+
+    QProcess process;
+};
+
+TEST(PlenvoxProcess, StartsOnAnEmptyFolderAndClosesCleanlyOnSigterm)
+{
+    TestHome home;
+    {
+        PlenvoxProcess plenvox(home.path());
+        ASSERT_TRUE(plenvox.waitForLock(home.path())) << plenvox.errors().toStdString();
+        ASSERT_TRUE(plenvox.terminateAndWait());
+        EXPECT_EQ(plenvox.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(plenvox.process.exitCode(), 0);
+        const QString errors = plenvox.errors();
+        EXPECT_TRUE(errors.contains("PROMPT Plenvox HTML: Plenvox is now creating the main database"))
+            << errors.toStdString();
+    }
+    const QString ini = home.file("Plenvox.ini");
+    EXPECT_EQ(Profile::readString(ini, kApp, "MailEventProfile"), QStringLiteral("Default Mail Event"));
+    // Written at close.
+    for (const char *key : {"MainWinLeft", "MainWinTop", "MainWinWidth", "MainWinHeight", "MainWinState"})
+        EXPECT_TRUE(Profile::readString(ini, "Defaults", key).has_value()) << key;
+    EXPECT_EQ(Profile::readString(ini, kApp, "GroupMailBlockSize"), QStringLiteral("10"));
+    EXPECT_EQ(Profile::readString(ini, kApp, "StartMaximized"), QStringLiteral("0"));
+    EXPECT_EQ(Profile::readString(ini, kApp, "WordWrapSize"), QStringLiteral("0"));
+    EXPECT_TRUE(QFile::exists(home.file("system/plenvox.pvf")));
+    EXPECT_TRUE(QFile::exists(home.file("AddressLists/Sample - Formal Letter.mdb")));
+    EXPECT_FALSE(QFile::exists(home.file("system/plenvox.pvf-wal")));
+
+    // A second start reads them back: the block size of 0 comes back as 1
+    // and is written so at the next close.
+    ASSERT_TRUE(Profile::writeString(ini, kApp, "GroupMailBlockSize", "0"));
+    ASSERT_TRUE(Profile::writeString(ini, kApp, "StartMaximized", "2"));
+    {
+        PlenvoxProcess plenvox(home.path());
+        ASSERT_TRUE(plenvox.waitForLock(home.path()));
+        ASSERT_TRUE(plenvox.terminateAndWait());
+        EXPECT_EQ(plenvox.process.exitCode(), 0);
+        EXPECT_FALSE(plenvox.errors().contains("PROMPT")); // nothing to ask on a used folder
+    }
+    EXPECT_EQ(Profile::readString(ini, kApp, "GroupMailBlockSize"), QStringLiteral("1"));
+    EXPECT_EQ(Profile::readString(ini, kApp, "StartMaximized"), QStringLiteral("2"));
+    EXPECT_EQ(Profile::readString(ini, kApp, "MailServer"), QStringLiteral("mail.yourdomain.com"));
+}
+
+TEST(PlenvoxProcess, ASecondCopyOnTheSameFolderEnds)
+{
+    TestHome home;
+    home.makeDataFolders();
+    PlenvoxProcess first(home.path());
+    ASSERT_TRUE(first.waitForLock(home.path()));
+    PlenvoxProcess second(home.path());
+    ASSERT_TRUE(second.process.waitForFinished(60000));
+    EXPECT_EQ(second.process.exitCode(), 1);
+    EXPECT_TRUE(second.errors().contains("Plenvox is already running from this folder"));
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    EXPECT_TRUE(first.terminateAndWait());
+    EXPECT_EQ(first.process.exitCode(), 0);
+}
+
+} // namespace
