@@ -32,6 +32,11 @@ DocumentWindow::DocumentWindow(const QString &formName, QWidget *parent) : QMdiS
     setObjectName(formName);
     setAttribute(Qt::WA_DeleteOnClose);
     Forms::load(this);
+    // The state the user gives a window becomes the next window's.
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+        if (programState().documentWindowStateApplied && isVisible())
+            programState().documentWindowState = windowStateCode(now);
+    });
 }
 
 DocumentWindow::~DocumentWindow()
@@ -69,8 +74,6 @@ void DocumentWindow::resizeEvent(QResizeEvent *event)
     if (!state.documentWindowStateApplied) {
         state.documentWindowStateApplied = true;
         setWindowState(windowStatesOf(state.documentWindowState));
-    } else {
-        leaveStateBehind();
     }
 }
 
