@@ -77,6 +77,7 @@ mdiMain::mdiMain(QWidget *parent)
     m_iconBar->setObjectName(QStringLiteral("picIconBar"));
     m_iconBar->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_iconBar->setTitleBarWidget(new QWidget(m_iconBar));
+    m_iconBar->setWidget(new QWidget(m_iconBar)); // until the list bar takes its place
     addDockWidget(Qt::LeftDockWidgetArea, m_iconBar);
     buildMenus();
 
@@ -228,7 +229,9 @@ void mdiMain::Unload()
     });
     unloadStep([&] {
         const qint16 state = windowStateCode(windowState());
-        const QRect geometry = state == 0 ? this->geometry() : normalGeometry();
+        // A window shown maximized from the start has no normal placement yet.
+        const QRect normal = normalGeometry();
+        const QRect geometry = state == 0 || !normal.isValid() ? this->geometry() : normal;
         writePlacement(settings, MainWindowPlacement::fromPixels(geometry, state));
     });
     unloadStep([&] { writeExitSettings(settings, programState()); });

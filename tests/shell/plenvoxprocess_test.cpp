@@ -67,8 +67,10 @@ TEST(PlenvoxProcess, StartsOnAnEmptyFolderAndClosesCleanlyOnSigterm)
     const QString ini = home.file("Plenvox.ini");
     EXPECT_EQ(Profile::readString(ini, kApp, "MailEventProfile"), QStringLiteral("Default Mail Event"));
     // Written at close.
-    for (const char *key : {"MainWinLeft", "MainWinTop", "MainWinWidth", "MainWinHeight", "MainWinState"})
+    for (const char *key : {"MainWinLeft", "MainWinTop", "MainWinState"})
         EXPECT_TRUE(Profile::readString(ini, "Defaults", key).has_value()) << key;
+    for (const char *key : {"MainWinWidth", "MainWinHeight"})
+        EXPECT_GT(Profile::readString(ini, "Defaults", key).value_or("0").toDouble(), 0) << key;
     EXPECT_EQ(Profile::readString(ini, kApp, "GroupMailBlockSize"), QStringLiteral("10"));
     EXPECT_EQ(Profile::readString(ini, kApp, "StartMaximized"), QStringLiteral("0"));
     EXPECT_EQ(Profile::readString(ini, kApp, "WordWrapSize"), QStringLiteral("0"));
