@@ -47,11 +47,11 @@ void ReadApplicationSettings(const SettingsFile &file, ApplicationSettings &sett
     };
     const auto readLong = [&](const char *key, const char *defaultValue) {
         return convertedSetting<qint32>(read(key, QLatin1String(defaultValue)), CLng(QLatin1String(defaultValue)),
-                                 [](const QString &t) { return CLng(t); });
+                                        [](const QString &t) { return CLng(t); });
     };
     const auto readBool = [&](const char *key, const char *defaultValue) {
         return convertedSetting<bool>(read(key, QLatin1String(defaultValue)), CBool(QLatin1String(defaultValue)),
-                               [](const QString &t) { return CBool(t); });
+                                      [](const QString &t) { return CBool(t); });
     };
     settings.MailServer = read("MailServer");
     settings.ConfiguredMailServer = settings.MailServer;

@@ -27,7 +27,8 @@ Qt::WindowStates windowStatesOf(qint16 code)
     }
 }
 
-DocumentWindow::DocumentWindow(const QString &formName, QWidget *parent) : QMdiSubWindow(parent)
+DocumentWindow::DocumentWindow(const QString &formName, QWidget *parent)
+    : QMdiSubWindow(parent)
 {
     setObjectName(formName);
     setAttribute(Qt::WA_DeleteOnClose);

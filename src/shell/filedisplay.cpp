@@ -12,7 +12,9 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-frmFileDisplay::frmFileDisplay(const QString &path, QWidget *parent) : QDialog(parent), m_text(new QPlainTextEdit)
+frmFileDisplay::frmFileDisplay(const QString &path, QWidget *parent)
+    : QDialog(parent)
+    , m_text(new QPlainTextEdit)
 {
     setObjectName(QStringLiteral("frmFileDisplay"));
     setWindowTitle(QFileInfo(path).fileName());

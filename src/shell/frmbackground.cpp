@@ -1,15 +1,11 @@
 #include "shell/frmbackground.h"
 
+#include "platform/twips.h"
+
 #include <QEvent>
 #include <QMdiArea>
 #include <QPainter>
 #include <QPainterPath>
-
-namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-} // namespace
 
 bool BackgroundGrid::resize(int widthTwips, int heightTwips)
 {
@@ -22,7 +18,10 @@ bool BackgroundGrid::resize(int widthTwips, int heightTwips)
     return true;
 }
 
-frmBackground::frmBackground(QMdiArea *area) : QObject(area), m_area(area), m_tile(watermark())
+frmBackground::frmBackground(QMdiArea *area)
+    : QObject(area)
+    , m_area(area)
+    , m_tile(watermark())
 {
     setObjectName(QStringLiteral("frmBackground"));
     area->viewport()->installEventFilter(this);
@@ -31,7 +30,7 @@ frmBackground::frmBackground(QMdiArea *area) : QObject(area), m_area(area), m_ti
 
 QPixmap frmBackground::watermark()
 {
-    QPixmap picture(BackgroundGrid::TileWidthTwips / kTwipsPerPixel, BackgroundGrid::TileHeightTwips / kTwipsPerPixel);
+    QPixmap picture(BackgroundGrid::TileWidthTwips / TwipsPerPixel, BackgroundGrid::TileHeightTwips / TwipsPerPixel);
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -62,7 +61,7 @@ bool frmBackground::eventFilter(QObject *watched, QEvent *event)
 
 void frmBackground::tile(const QSize &size)
 {
-    m_grid.resize(size.width() * kTwipsPerPixel, size.height() * kTwipsPerPixel);
+    m_grid.resize(size.width() * TwipsPerPixel, size.height() * TwipsPerPixel);
     QPixmap canvas(size.expandedTo(m_tile.size()));
     canvas.fill(Qt::white);
     QPainter painter(&canvas);

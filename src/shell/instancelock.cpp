@@ -2,7 +2,8 @@
 
 #include "common/programfolders.h"
 
-InstanceLock::InstanceLock() : m_lock(lockPath())
+InstanceLock::InstanceLock()
+    : m_lock(lockPath())
 {
     // The lock lasts the whole run, however long.
     m_lock.setStaleLockTime(0);

@@ -3,7 +3,9 @@
 #include "shell/mdimain.h"
 #include "shell/statusbar.h"
 
-MainProgramHost::MainProgramHost(mdiMain &window) : m_window(window) {}
+MainProgramHost::MainProgramHost(mdiMain &window)
+    : m_window(window)
+{}
 
 void MainProgramHost::setStatusText(int panel, const QString &text)
 {
@@ -66,6 +68,8 @@ QString MainProgramHost::ShowSQLDialog(const QString &, bool, const QString &, c
     return strInitSQL;
 }
 
-void MainProgramHost::UpdateListInPVDisplay(const QString &) {}
+void MainProgramHost::UpdateListInPVDisplay(const QString &)
+{}
 
-void MainProgramHost::ReturnValueGoNextPage(const QString &, const QString &, int) {}
+void MainProgramHost::ReturnValueGoNextPage(const QString &, const QString &, int)
+{}

@@ -4,6 +4,7 @@
 #include "shell/settingsfile.h"
 
 #include "platform/conversions.h"
+#include "platform/twips.h"
 
 #include <QSize>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
 const QString kDefaults = QStringLiteral("Defaults");
 const QString kApplication = QStringLiteral("ApplicationDefaults");
 
@@ -25,14 +25,14 @@ double twipsSetting(const SettingsFile &settings, const char *key, double defaul
 
 QRect MainWindowPlacement::pixels() const
 {
-    return QRect(int(std::lround(left / kTwipsPerPixel)), int(std::lround(top / kTwipsPerPixel)),
-                 int(std::lround(width / kTwipsPerPixel)), int(std::lround(height / kTwipsPerPixel)));
+    return QRect(int(std::lround(left / TwipsPerPixel)), int(std::lround(top / TwipsPerPixel)),
+                 int(std::lround(width / TwipsPerPixel)), int(std::lround(height / TwipsPerPixel)));
 }
 
 MainWindowPlacement MainWindowPlacement::fromPixels(const QRect &geometry, qint16 state)
 {
-    return {geometry.x() * kTwipsPerPixel, geometry.y() * kTwipsPerPixel, geometry.width() * kTwipsPerPixel,
-            geometry.height() * kTwipsPerPixel, state};
+    return {geometry.x() * TwipsPerPixel, geometry.y() * TwipsPerPixel, geometry.width() * TwipsPerPixel,
+            geometry.height() * TwipsPerPixel, state};
 }
 
 MainWindowPlacement readPlacement(const SettingsFile &settings, const QSize &screenPixels)
@@ -40,10 +40,11 @@ MainWindowPlacement readPlacement(const SettingsFile &settings, const QSize &scr
     MainWindowPlacement p;
     p.left = twipsSetting(settings, "MainWinLeft", 0);
     p.top = twipsSetting(settings, "MainWinTop", 0);
-    p.width = twipsSetting(settings, "MainWinWidth", screenPixels.width() * kTwipsPerPixel);
-    p.height = twipsSetting(settings, "MainWinHeight", screenPixels.height() * kTwipsPerPixel);
-    p.state = convertedSetting<qint16>(settings.GetSetting(kDefaults, QStringLiteral("MainWinState"), QStringLiteral("2")), 2,
-                                [](const QString &t) { return CInt(t); });
+    p.width = twipsSetting(settings, "MainWinWidth", screenPixels.width() * TwipsPerPixel);
+    p.height = twipsSetting(settings, "MainWinHeight", screenPixels.height() * TwipsPerPixel);
+    p.state =
+        convertedSetting<qint16>(settings.GetSetting(kDefaults, QStringLiteral("MainWinState"), QStringLiteral("2")), 2,
+                                 [](const QString &t) { return CInt(t); });
     return p;
 }
 
@@ -62,22 +63,24 @@ void writePlacement(SettingsFile &settings, const MainWindowPlacement &placement
 
 qint16 readGroupMailBlockSize(const SettingsFile &settings)
 {
-    const qint16 size = convertedSetting<qint16>(settings.GetSetting(kApplication, QStringLiteral("GroupMailBlockSize"),
-                                                              QStringLiteral("10")),
-                                          10, [](const QString &t) { return CInt(t); });
+    const qint16 size = convertedSetting<qint16>(
+        settings.GetSetting(kApplication, QStringLiteral("GroupMailBlockSize"), QStringLiteral("10")), 10,
+        [](const QString &t) { return CInt(t); });
     return qMax<qint16>(size, 1);
 }
 
 bool readStartPVCentral(const SettingsFile &settings)
 {
-    return convertedSetting<bool>(settings.GetSetting(kApplication, QStringLiteral("StartPVCentral"), QStringLiteral("true")),
-                           true, [](const QString &t) { return CBool(t); });
+    return convertedSetting<bool>(
+        settings.GetSetting(kApplication, QStringLiteral("StartPVCentral"), QStringLiteral("true")), true,
+        [](const QString &t) { return CBool(t); });
 }
 
 qint16 readDocumentWindowState(const SettingsFile &settings)
 {
-    return convertedSetting<qint16>(settings.GetSetting(kApplication, QStringLiteral("StartMaximized"), QStringLiteral("0")),
-                             2, [](const QString &t) { return CInt(t); });
+    return convertedSetting<qint16>(
+        settings.GetSetting(kApplication, QStringLiteral("StartMaximized"), QStringLiteral("0")), 2,
+        [](const QString &t) { return CInt(t); });
 }
 
 void writeExitSettings(SettingsFile &settings, const ProgramState &state)

@@ -6,6 +6,7 @@
 #include "shell/mainwindowsettings.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
+#include "shell/startup.h"
 #include "shell/statusbar.h"
 #include "shell/windowmenu.h"
 
@@ -16,6 +17,7 @@
 #include "platform/timescale.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
+#include "platform/twips.h"
 #include "platform/vberror.h"
 
 #include <QCloseEvent>
@@ -33,7 +35,6 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kRefreshMs = 50;
 constexpr int kConsoleDelayMs = 500;
 const QString kConsoleCaption = QStringLiteral("Plenvox Central");
@@ -50,8 +51,7 @@ template <typename Step> void unloadStep(Step step)
     try {
         step();
     } catch (const VbError &error) {
-        MsgBox(QStringLiteral("In MDIForm_Unload, Error %1 %2").arg(error.number()).arg(error.description()),
-               vbOKOnly);
+        MsgBox(QStringLiteral("In MDIForm_Unload, Error %1 %2").arg(error.number()).arg(error.description()), vbOKOnly);
     }
 }
 
@@ -59,12 +59,14 @@ template <typename Step> void unloadStep(Step step)
 
 bool opensWindowMenuAt(int xPixels)
 {
-    return xPixels * kTwipsPerPixel > 1;
+    return xPixels * TwipsPerPixel > 1;
 }
 
 mdiMain::mdiMain(QWidget *parent)
-    : QMainWindow(parent), m_area(new QMdiArea(this)), m_status(new StatusBar(this)),
-      m_iconBar(new QDockWidget(this))
+    : QMainWindow(parent)
+    , m_area(new QMdiArea(this))
+    , m_status(new StatusBar(this))
+    , m_iconBar(new QDockWidget(this))
 {
     setObjectName(QStringLiteral("mdiMain"));
     Forms::load(this);
@@ -122,7 +124,9 @@ void mdiMain::Load()
     emit toolStateRequested(QStringLiteral("mdiMain"));
     m_iconBar->setVisible(true);
     emptyTempFolder();
-    m_status->setPanelWidthTwips(1, width() * kTwipsPerPixel);
+    if (m_listbar && m_listbar->groupKeys().size() >= 3)
+        m_listbar->openGroup(m_listbar->groupKeys().at(2)); // the mailings group
+    m_status->setPanelWidthTwips(1, width() * TwipsPerPixel);
     if (StartPVCentral)
         startConsoleTimer();
     m_tmrListStatUpdate.start();
@@ -235,11 +239,7 @@ void mdiMain::Unload()
         writePlacement(settings, MainWindowPlacement::fromPixels(geometry, state));
     });
     unloadStep([&] { writeExitSettings(settings, programState()); });
-    unloadStep([] {
-        QFile database(SystemDatabasePath());
-        if (database.exists())
-            database.setPermissions(database.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-    });
+    unloadStep([] { ClearSystemDatabaseReadOnly(); });
 }
 
 void mdiMain::closeEvent(QCloseEvent *event)

@@ -23,7 +23,8 @@ class frmBackground;
 //   the Window menu windowMenu()->menu() (objectName "id_Window") keeps
 //   entries whose object name begins with "id_" and separators;
 // - the list bar: put it into listBarContainer() and hand its layout to
-//   setListbar(), so its order is kept in the settings file;
+//   setListbar() before Load(), which opens its third group; its order is
+//   then kept in the settings file;
 // - document windows: addDocumentWindow();
 // - tool states: connect toolStateRequested() (an empty kind asks for the
 //   state with no active window);

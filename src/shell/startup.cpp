@@ -18,6 +18,7 @@
 #include "platform/apppath.h"
 #include "platform/db/jeterrors.h"
 #include "platform/ui/prompt.h"
+#include "platform/twips.h"
 #include "platform/vberror.h"
 
 #include <QApplication>
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kPanelTwips = 1440;
 const QString kDefaultMailEvent = QStringLiteral("Default Mail Event");
 
@@ -35,19 +35,20 @@ template <typename Step> void checkStep(const char *name, Step step)
     try {
         step();
     } catch (const VbError &error) {
-        MsgBox(QStringLiteral("In %1, Error %2 %3").arg(QLatin1String(name)).arg(error.number()).arg(error.description()),
-               vbOKOnly);
+        MsgBox(
+            QStringLiteral("In %1, Error %2 %3").arg(QLatin1String(name)).arg(error.number()).arg(error.description()),
+            vbOKOnly);
     }
 }
 
-void makeWritable(const QString &path)
+} // namespace
+
+void ClearSystemDatabaseReadOnly()
 {
-    QFile file(path);
+    QFile file(SystemDatabasePath());
     if (file.exists())
         file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
-
-} // namespace
 
 void EnsureDefaultMailEventProfile(ProgramState &state)
 {
@@ -83,7 +84,7 @@ std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock)
     setSendSettings(sendSettingsOf(state.settings));
     EnsureDefaultMailEventProfile(state);
     InitializeGlobals(state);
-    makeWritable(SystemDatabasePath());
+    ClearSystemDatabaseReadOnly();
     try {
         VerifySystemDatabase();
         if (!QFile::exists(SystemDatabasePath()))
@@ -105,7 +106,7 @@ void ShowMainWindowAndCheck(mdiMain &window, ProgramState &)
     window.show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     checkStep("gSyncronizeAddressLists", [] { DataTank::instance().gSyncronizeAddressLists(); });
-    window.staMain()->setPanelWidthTwips(1, window.width() * kTwipsPerPixel);
+    window.staMain()->setPanelWidthTwips(1, window.width() * TwipsPerPixel);
     checkStep("CheckAddressLists", [] { CheckAddressLists(); });
     checkStep("VerifyDefaultProfile", [] { DataTank::instance().VerifyDefaultProfile(); });
     if (window.StartPVCentral)

@@ -18,6 +18,9 @@ std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock);
 // registry, the list files and the default delivery options.
 void ShowMainWindowAndCheck(mdiMain &window, ProgramState &state);
 
+// Clears a read-only mark of the system database file (at start and exit).
+void ClearSystemDatabaseReadOnly();
+
 // Writes the default delivery-options file when it is missing, and names it
 // in the settings.
 void EnsureDefaultMailEventProfile(ProgramState &state);

@@ -3,18 +3,19 @@
 #include "shell/documentwindow.h"
 
 #include "common/uiservices.h"
+#include "platform/twips.h"
 
 #include <QEvent>
 #include <QLabel>
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kDesignWidthTwips = 1440;
 
 } // namespace
 
-StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent)
+StatusBar::StatusBar(QWidget *parent)
+    : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("staMain"));
     setSizeGripEnabled(true);
@@ -49,12 +50,12 @@ void StatusBar::setPanelText(int panel, const QString &text)
 
 int StatusBar::panelWidthTwips(int panel) const
 {
-    return label(panel)->minimumWidth() * kTwipsPerPixel;
+    return label(panel)->minimumWidth() * TwipsPerPixel;
 }
 
 void StatusBar::setPanelWidthTwips(int panel, int twips)
 {
-    label(panel)->setFixedWidth(qMax(0, twips / kTwipsPerPixel));
+    label(panel)->setFixedWidth(qMax(0, twips / TwipsPerPixel));
 }
 
 bool StatusBar::isPanelShown(int panel) const

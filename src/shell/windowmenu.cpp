@@ -38,7 +38,11 @@ bool isFixedWindowMenuEntry(const QAction *action)
     return action->isSeparator() || action->objectName().startsWith(QLatin1String("id_"), Qt::CaseInsensitive);
 }
 
-WindowMenu::WindowMenu(QMenu *menu, QMdiArea *area) : QObject(menu), m_menu(menu), m_area(area) {}
+WindowMenu::WindowMenu(QMenu *menu, QMdiArea *area)
+    : QObject(menu)
+    , m_menu(menu)
+    , m_area(area)
+{}
 
 void WindowMenu::AddToWindowList()
 {
@@ -50,8 +54,8 @@ void WindowMenu::AddToWindowList()
         if (!isListedKind(window->objectName()) || !window->isVisible())
             continue;
         QString caption = window->windowTitle();
-        auto *entry = new QAction(kindIcon(window->objectName()), caption.replace(QLatin1Char('&'), QLatin1String("&&")),
-                                  m_menu);
+        auto *entry =
+            new QAction(kindIcon(window->objectName()), caption.replace(QLatin1Char('&'), QLatin1String("&&")), m_menu);
         entry->setProperty(kWindowProperty, QVariant::fromValue(QPointer<QWidget>(window)));
         connect(entry, &QAction::triggered, this, [this, entry] { activate(entry); });
         m_menu->addAction(entry);

@@ -2,6 +2,7 @@
 
 #include "shell/documentwindow.h"
 #include "shell/documentwindows.h"
+#include "shell/filedisplay.h"
 #include "shell/mdimain.h"
 #include "shell/settingsfile.h"
 #include "shell/statusbar.h"
@@ -9,6 +10,7 @@
 
 #include "platform/timescale.h"
 #include "platform/ui/forms.h"
+#include "support/scriptedprompts.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +219,35 @@ TEST(WindowMenuPopup, OpensOnlyPastTheLeftEdge)
 {
     EXPECT_FALSE(opensWindowMenuAt(0));
     EXPECT_TRUE(opensWindowMenuAt(1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindow, ARightClickOnTheEmptyAreaOpensTheWindowMenu)
+{
+    QMenu *menu = window.windowMenu()->menu();
+    QWidget *area = window.mdiArea()->viewport();
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mouseClick(area, Qt::RightButton, {}, QPoint(40, 40));
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+}
+
+TEST_F(MainWindow, ViewFileShowsTheFileAndIgnoresABlankName)
+{
+    home.write("notes.txt", "First line\r\nSecond line");
+    ScriptedPrompts prompts;
+    ViewFile("   ");
+    EXPECT_TRUE(prompts.asked().isEmpty());
+    prompts.answer(PromptAnswer{});
+    ViewFile(" " + home.file("notes.txt") + " ");
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked().first().text, QStringLiteral("frmFileDisplay"));
+    EXPECT_EQ(state.fileToView, home.file("notes.txt"));
+    EXPECT_EQ(frmFileDisplay(state.fileToView).shownText(), QStringLiteral("First line\nSecond line"));
 }
 
 } // namespace

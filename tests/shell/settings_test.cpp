@@ -26,17 +26,26 @@ class Settings : public ShellTest
 TEST_F(Settings, FirstRunFileHoldsTheFourteenKeysInOrder)
 {
     WriteDefaultSettings(settingsFile(), state.settings);
-    const QStringList expected = {"MailServer", "SMTPPort", "WordWrapSize", "CheckIfDomainWantsTextOnly",
-                                  "DomainsToCheck", "SendersEmailAddress", "KeyCategoryVal1", "KeyCategoryVal2",
-                                  "MailEventProfile", "ServerWantsBracket", "JogServer", "CurPlenvox", "CurList",
-                                  "CurMessage"};
+    const QStringList expected = {"MailServer",       "SMTPPort",
+                                  "WordWrapSize",     "CheckIfDomainWantsTextOnly",
+                                  "DomainsToCheck",   "SendersEmailAddress",
+                                  "KeyCategoryVal1",  "KeyCategoryVal2",
+                                  "MailEventProfile", "ServerWantsBracket",
+                                  "JogServer",        "CurPlenvox",
+                                  "CurList",          "CurMessage"};
     EXPECT_EQ(Profile::keyNames(settingsFile().path(), kApp), expected);
     EXPECT_EQ(Profile::sectionNames(settingsFile().path()), QStringList{kApp});
-    const QList<QPair<QString, QString>> values = {
-        {"MailServer", PlaceholderMailServer}, {"SMTPPort", "25"}, {"WordWrapSize", "0"},
-        {"CheckIfDomainWantsTextOnly", "False"}, {"DomainsToCheck", ""}, {"MailEventProfile", "Default Mail Event"},
-        {"ServerWantsBracket", "False"}, {"JogServer", "False"}, {"CurPlenvox", "DefaultPlenvox"},
-        {"CurList", "DefaultList"}, {"CurMessage", "DefaultMessage"}};
+    const QList<QPair<QString, QString>> values = {{"MailServer", PlaceholderMailServer},
+                                                   {"SMTPPort", "25"},
+                                                   {"WordWrapSize", "0"},
+                                                   {"CheckIfDomainWantsTextOnly", "False"},
+                                                   {"DomainsToCheck", ""},
+                                                   {"MailEventProfile", "Default Mail Event"},
+                                                   {"ServerWantsBracket", "False"},
+                                                   {"JogServer", "False"},
+                                                   {"CurPlenvox", "DefaultPlenvox"},
+                                                   {"CurList", "DefaultList"},
+                                                   {"CurMessage", "DefaultMessage"}};
     for (const auto &[key, value] : values)
         EXPECT_EQ(settingsFile().value(kApp, key), value) << key.toStdString();
 
@@ -106,8 +115,8 @@ struct ConvertedCase
 TEST_F(Settings, MainWindowValuesConvertWithTheirDefaults)
 {
     const ConvertedCase cases[] = {
-        {"state missing", "StartMaximized", nullptr, 0}, {"state empty", "StartMaximized", "", 0},
-        {"state text", "StartMaximized", "big", 2},     {"state 1", "StartMaximized", "1", 1},
+        {"state missing", "StartMaximized", nullptr, 0},      {"state empty", "StartMaximized", "", 0},
+        {"state text", "StartMaximized", "big", 2},           {"state 1", "StartMaximized", "1", 1},
         {"block missing", "GroupMailBlockSize", nullptr, 10}, {"block 0", "GroupMailBlockSize", "0", 1},
         {"block negative", "GroupMailBlockSize", "-4", 1},    {"block 25", "GroupMailBlockSize", "25", 25},
         {"console missing", "StartPVCentral", nullptr, 1},    {"console 0", "StartPVCentral", "0", 0},

@@ -21,9 +21,9 @@ TEST(IsValidObjectName, RefusesALeadingApostropheAndEightCharacters)
         const char *name;
         bool valid;
     } cases[] = {
-        {"", true},          {"Plain name", true}, {"O'Brien list", true}, {"'quoted", false},
-        {"a\"b", false},     {"a/b", false},       {"a\\b", false},        {"why?", false},
-        {"time: now", false}, {"a;b", false},      {"a|b", false},         {"a*", false},
+        {"", true},           {"Plain name", true}, {"O'Brien list", true}, {"'quoted", false},
+        {"a\"b", false},      {"a/b", false},       {"a\\b", false},        {"why?", false},
+        {"time: now", false}, {"a;b", false},       {"a|b", false},         {"a*", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsValidObjectName(QString::fromUtf8(c.name)), c.valid) << c.name;
