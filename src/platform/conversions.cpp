@@ -90,6 +90,11 @@ QString formatShortDate(const QDate &date)
     return date.toString(QStringLiteral("M/d/yyyy"));
 }
 
+QString formatMediumDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd-MMM-yy"));
+}
+
 QString formatLongTime(const QTime &time)
 {
     return time.toString(QStringLiteral("h:mm:ss AP"));

@@ -1,0 +1,139 @@
+#include "backup/backupcontroller.h"
+
+#include "backup/backupcopy.h"
+
+#include "platform/apppath.h"
+#include "platform/conversions.h"
+#include "platform/timescale.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QScopedValueRollback>
+#include <QStorageInfo>
+
+namespace {
+
+const QString CancelCaption = QStringLiteral("&Cancel");
+const QString FinishedCaption = QStringLiteral("&Finished");
+
+void showBackupFailure(const QString &description)
+{
+    MsgBox(description, vbOKOnly, QString::fromLatin1(VaultkinTitle));
+    MsgBox(QStringLiteral("Backup Failed !"), vbCritical | vbOKOnly, QStringLiteral("Backup Application Error"));
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).formattedDataSize(bytes) + QStringLiteral(" (") +
+           QString::number(bytes) + QStringLiteral(" bytes)");
+}
+
+QString propertiesText(const QString &path, bool drive)
+{
+    if (drive) {
+        const QStorageInfo volume(path);
+        return QStringLiteral("Drive: ") + volume.rootPath() + QStringLiteral("\nDevice: ") +
+               QString::fromLocal8Bit(volume.device()) + QStringLiteral("\nFile system: ") +
+               QString::fromLocal8Bit(volume.fileSystemType()) + QStringLiteral("\nCapacity: ") +
+               sizeText(volume.bytesTotal()) + QStringLiteral("\nFree space: ") + sizeText(volume.bytesAvailable());
+    }
+    const QFileInfo info(path);
+    QString text = (info.isDir() ? QStringLiteral("Folder: ") : QStringLiteral("File: ")) + info.absoluteFilePath();
+    if (info.isDir())
+        text += QStringLiteral("\nContains: ") +
+                QString::number(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()) +
+                QStringLiteral(" items");
+    else
+        text += QStringLiteral("\nSize: ") + sizeText(info.size());
+    text += QStringLiteral("\nModified: ") + formatGeneralDate(info.lastModified()) +
+            QStringLiteral("\nRead-only: ") + (info.isWritable() ? QStringLiteral("No") : QStringLiteral("Yes"));
+    return text;
+}
+
+} // namespace
+
+BackupController::BackupController(QObject *parent)
+    : QObject(parent)
+    , m_destination(AppPath())
+    , m_caption(CancelCaption)
+{
+}
+
+void BackupController::setDestination(const QString &folder)
+{
+    if (folder.isEmpty() || folder == m_destination)
+        return;
+    m_destination = folder;
+    emit destinationChanged(folder);
+}
+
+bool BackupController::cmdBackup_Click()
+{
+    if (m_busy)
+        return false;
+    QScopedValueRollback<bool> busy(m_busy, true);
+    const QString refusal = refusedDestination(m_destination);
+    if (!refusal.isEmpty()) {
+        showBackupFailure(refusal);
+        return false;
+    }
+    const QString folder = backupFolderFor(m_destination);
+    if (QFileInfo(folder).isDir() &&
+        MsgBox(QStringLiteral("A Backup from Already Exist! Do you wish to overwrite the existing"), vbOKCancel,
+               QStringLiteral("Folder Exists")) != vbOK)
+        return false;
+    try {
+        copyProgramFolders(folder, [this](const QString &name) {
+            emit copying(name);
+            // Long copies keep the window (and, in the scheduler, its poll) alive.
+            DoEvents();
+        });
+    } catch (const VbError &error) {
+        emit foldersChanged();
+        showBackupFailure(error.description());
+        return false;
+    }
+    m_caption = FinishedCaption;
+    emit captionChanged(m_caption);
+    emit foldersChanged();
+    return true;
+}
+
+void BackupController::mnuNewFolder_Click()
+{
+    const QString folder = m_destination + QStringLiteral("/New Folder");
+    if (QFileInfo::exists(folder))
+        return;
+    QDir().mkdir(folder);
+    emit foldersChanged();
+}
+
+bool BackupController::mnuDeleteFolder_Click(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    if (isProtectedFolder(folder)) {
+        MsgBox(QStringLiteral("This folder holds Plenvox or its data and cannot be deleted:\n") + folder, vbExclamation,
+               QString::fromLatin1(VaultkinTitle));
+        return false;
+    }
+    if (MsgBox(QStringLiteral("Delete the folder ") + folder + QStringLiteral(" and everything in it?"),
+               vbYesNo | vbQuestion | vbDefaultButton2, QString::fromLatin1(VaultkinTitle)) != vbYes)
+        return false;
+    const bool removed = QDir(folder).removeRecursively();
+    if (removed && !QFileInfo::exists(m_destination))
+        setDestination(QFileInfo(folder).absolutePath());
+    emit foldersChanged();
+    return removed;
+}
+
+int ShowProperties(const QString &path, QWidget *owner, bool drive)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return 2;
+    MsgBox(propertiesText(path, drive), vbInformation, QStringLiteral("Properties"), owner);
+    return 42;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// The rules of the backup window, callable without a click: the destination
+// folder, the backup itself with its questions and messages, the button's
+// caption, and the folder commands of the "Backup Options" menu. frmBackup
+// is a view over it.
+class BackupController : public QObject
+{
+    Q_OBJECT
+
+  public:
+    explicit BackupController(QObject *parent = nullptr);
+
+    // The folder list's current folder: where PlenvoxBKUP is made. It starts
+    // at the program folder.
+    QString destination() const { return m_destination; }
+    void setDestination(const QString &folder);
+
+    // "&Backup": copies the list and system folders into the backup folder,
+    // asking first when one exists. True when the copy was made.
+    bool cmdBackup_Click();
+    bool busy() const { return m_busy; }
+    // "&Cancel", or "&Finished" once a backup was made.
+    QString okCancelCaption() const { return m_caption; }
+
+    // "&Add New Folder": a folder "New Folder" in the destination, unless one exists.
+    void mnuNewFolder_Click();
+    // "&Delete Folder": deletes the folder after asking; the program folder,
+    // its data folders and any folder above them are refused. True when deleted.
+    bool mnuDeleteFolder_Click(const QString &folder);
+
+  signals:
+    void destinationChanged(const QString &folder);
+    // A file is about to be copied.
+    void copying(const QString &fileName);
+    // The folders changed (a backup, a new or deleted folder): lists re-read.
+    void foldersChanged();
+    void captionChanged(const QString &caption);
+
+  private:
+    QString m_destination;
+    QString m_caption;
+    bool m_busy = false;
+};
+
+// The properties of a drive, file or folder, shown in a box owned by the
+// window. Returns more than 32 when shown, 32 or less when it could not be
+// (2: the path does not exist).
+int ShowProperties(const QString &path, QWidget *owner, bool drive = false);
+
+// The title of the backup manager's boxes.
+inline constexpr auto VaultkinTitle = "Vaultkin";

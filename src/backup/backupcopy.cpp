@@ -1,0 +1,124 @@
+#include "backup/backupcopy.h"
+
+#include "platform/apppath.h"
+#include "platform/db/database.h"
+#include "platform/vberror.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The folders a backup copies, by their names in the program folder.
+const char *const CopiedFolders[] = {AppNames::AddressLists, AppNames::SystemFolder};
+const char *const DataFolders[] = {AppNames::SystemFolder, AppNames::AddressLists, AppNames::Templates,
+                                   AppNames::Attach,       AppNames::MailEventProfiles, AppNames::Mailboxes,
+                                   AppNames::Mailings,     AppNames::SearchFiles,  AppNames::Temp};
+
+QString canonical(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString resolved = info.canonicalFilePath();
+    return QDir::cleanPath(resolved.isEmpty() ? info.absoluteFilePath() : resolved);
+}
+
+// True when inner is outer or lies below it (whole path components).
+bool isWithin(const QString &inner, const QString &outer)
+{
+    return inner == outer || inner.startsWith(outer.endsWith('/') ? outer : outer + QLatin1Char('/'));
+}
+
+bool isSqliteFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// The companions SQLite keeps beside an open database, and the scheduler's
+// lock: they belong to the running programs, not to the backup.
+bool isWorkingFile(const QString &name)
+{
+    return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm")) ||
+           name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String(".lock"));
+}
+
+void copyOneFile(const QString &from, const QString &to)
+{
+    if (isSqliteFile(from)) {
+        Database::copyFile(from, to);
+        return;
+    }
+    if (QFile::exists(to) && !QFile::remove(to))
+        raiseError(VbErr::PermissionDenied, QStringLiteral("Permission denied: ") + to);
+    if (!QFile::copy(from, to))
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + from);
+}
+
+void makeFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + path);
+}
+
+void copyFolder(const QString &source, const QString &target, const std::function<void(const QString &)> &progress)
+{
+    if (!QFileInfo(source).isDir())
+        raiseError(VbErr::PathNotFound, QStringLiteral("Path not found: ") + source);
+    makeFolder(target);
+    QDirIterator it(source, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString to = target + QLatin1Char('/') + QDir(source).relativeFilePath(entry.filePath());
+        if (entry.isDir()) {
+            makeFolder(to);
+        } else if (!isWorkingFile(entry.fileName())) {
+            if (progress)
+                progress(entry.fileName());
+            copyOneFile(entry.filePath(), to);
+        }
+    }
+}
+
+} // namespace
+
+QString backupFolderFor(const QString &destination)
+{
+    QString folder = destination;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + QLatin1String(BackupFolderName);
+}
+
+QString refusedDestination(const QString &destination)
+{
+    const QString target = canonical(destination);
+    for (const char *name : CopiedFolders) {
+        if (isWithin(target, canonical(appFile(QString::fromLatin1(name)))))
+            return QStringLiteral("A backup cannot be placed inside the folder it copies: ") + destination;
+    }
+    return QString();
+}
+
+void copyProgramFolders(const QString &backupFolder, const std::function<void(const QString &)> &progress)
+{
+    makeFolder(backupFolder);
+    for (const char *name : CopiedFolders) {
+        const QString folder = QString::fromLatin1(name);
+        copyFolder(appFile(folder), backupFolder + QLatin1Char('/') + folder, progress);
+    }
+}
+
+bool isProtectedFolder(const QString &path)
+{
+    const QString target = canonical(path);
+    if (isWithin(canonical(AppPath()), target))
+        return true;
+    for (const char *name : DataFolders) {
+        if (isWithin(canonical(appFile(QString::fromLatin1(name))), target))
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,229 @@
+#include "backup/frmbackup.h"
+
+#include "backup/backupcontroller.h"
+
+#include "platform/ui/prompt.h"
+
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTreeView>
+
+namespace {
+
+// Sizes of the window are kept in twips, as its layout was drawn.
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+QAction *addCommand(QMenu *menu, const QString &name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+} // namespace
+
+frmBackup::frmBackup(QWidget *owner)
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint)
+    , m_controller(new BackupController(this))
+{
+    setObjectName(QStringLiteral("frmBackup"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Backup Manager"));
+    setFixedSize(twips(0, 0, 7785, 4245).size());
+    buildControls();
+    buildMenu();
+    showDestination(m_controller->destination());
+    connect(m_controller, &BackupController::destinationChanged, this, &frmBackup::showDestination);
+    connect(m_controller, &BackupController::foldersChanged, this, &frmBackup::refreshLists);
+    connect(m_controller, &BackupController::captionChanged, this, [this](const QString &caption) {
+        m_cmdOkCancel->setText(caption);
+        m_cmdOkCancel->setFocus();
+    });
+    connect(m_controller, &BackupController::copying, this,
+            [this](const QString &name) { m_frmAction->setText(QStringLiteral("Copying ") + name); });
+    if (owner)
+        move(owner->geometry().center() - rect().center());
+}
+
+frmBackup::~frmBackup() = default;
+
+void frmBackup::buildControls()
+{
+    auto *picture1 = new QWidget(this);
+    picture1->setObjectName(QStringLiteral("Picture1"));
+    picture1->setGeometry(twips(0, 0, 7785, 3855));
+    picture1->setAutoFillBackground(true);
+    QPalette white = picture1->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    picture1->setPalette(white);
+    picture1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(picture1, &QWidget::customContextMenuRequested, this,
+            [this, picture1](const QPoint &at) { popupMenu(picture1->mapToGlobal(at)); });
+
+    auto *image1 = new QLabel(picture1);
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setGeometry(twips(240, 210, 1935, 3390));
+    image1->setFrameShape(QFrame::Box);
+    image1->setAlignment(Qt::AlignCenter);
+    image1->setPixmap(QIcon::fromTheme(QStringLiteral("drive-harddisk"),
+                                       style()->standardIcon(QStyle::SP_DriveHDIcon))
+                          .pixmap(96, 96));
+
+    m_frmAction = new QLabel(QStringLiteral("Select a Desination Folder"), picture1);
+    m_frmAction->setObjectName(QStringLiteral("frmAction"));
+    m_frmAction->setGeometry(twips(2280, 210, 5325, 300));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(9.75);
+    m_frmAction->setFont(arial);
+    m_frmAction->setStyleSheet(QStringLiteral("color: #000080;"));
+
+    auto *picture2 = new QWidget(picture1);
+    picture2->setObjectName(QStringLiteral("Picture2"));
+    picture2->setGeometry(twips(2280, 480, 5385, 3090));
+
+    m_drvList = new QComboBox(picture2);
+    m_drvList->setObjectName(QStringLiteral("drvList"));
+    m_drvList->setGeometry(twips(0, 0, 2535, 315));
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady())
+            m_drvList->addItem(volume.rootPath());
+    }
+    connect(m_drvList, &QComboBox::activated, this, &frmBackup::driveChanged);
+
+    m_folders = new QFileSystemModel(this);
+    m_folders->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_folders->setRootPath(QStringLiteral("/"));
+    m_dir1 = new QTreeView(picture2);
+    m_dir1->setObjectName(QStringLiteral("Dir1"));
+    m_dir1->setGeometry(twips(0, 480, 2535, 2565));
+    m_dir1->setModel(m_folders);
+    for (int c = 1; c < m_folders->columnCount(); ++c)
+        m_dir1->hideColumn(c);
+    m_dir1->header()->hide();
+    m_dir1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_dir1, &QTreeView::clicked, this,
+            [this](const QModelIndex &index) { m_controller->setDestination(m_folders->filePath(index)); });
+    connect(m_dir1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { popupMenu(m_dir1->viewport()->mapToGlobal(at)); });
+
+    m_files = new QFileSystemModel(this);
+    m_files->setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    m_fileLst = new QListView(picture1);
+    m_fileLst->setObjectName(QStringLiteral("fileLst"));
+    m_fileLst->setGeometry(twips(4920, 480, 2655, 3015));
+    m_fileLst->setModel(m_files);
+    m_fileLst->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_fileLst, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { popupMenu(m_fileLst->viewport()->mapToGlobal(at)); });
+
+    QFont arial9(QStringLiteral("Arial"));
+    arial9.setPointSize(9);
+    m_cmdOkCancel = new QPushButton(m_controller->okCancelCaption(), this);
+    m_cmdOkCancel->setObjectName(QStringLiteral("cmdOkCancel"));
+    m_cmdOkCancel->setGeometry(twips(5280, 3900, 990, 315));
+    m_cmdOkCancel->setFont(arial9);
+    connect(m_cmdOkCancel, &QPushButton::clicked, this, &QWidget::close);
+
+    m_cmdBackup = new QPushButton(QStringLiteral("&Backup"), this);
+    m_cmdBackup->setObjectName(QStringLiteral("cmdBackup"));
+    m_cmdBackup->setGeometry(twips(6450, 3900, 990, 315));
+    m_cmdBackup->setFont(arial9);
+    connect(m_cmdBackup, &QPushButton::clicked, this, [this] {
+        m_cmdBackup->setEnabled(false);
+        m_controller->cmdBackup_Click();
+        m_cmdBackup->setEnabled(true);
+        m_frmAction->setText(QStringLiteral("Select a Desination Folder"));
+    });
+}
+
+void frmBackup::buildMenu()
+{
+    m_menu = new QMenu(QStringLiteral("Backup Options"), this);
+    m_menu->setObjectName(QStringLiteral("mnuBackup"));
+    connect(addCommand(m_menu, QStringLiteral("mnuDriveInfo"), QStringLiteral("Di&splay Drive Information")),
+            &QAction::triggered, this, [this] {
+                if (ShowProperties(m_drvList->currentText(), this, true) <= 32)
+                    MsgBox(QStringLiteral("Error"), vbOKOnly);
+            });
+    connect(addCommand(m_menu, QStringLiteral("mnuFileAttribute"), QStringLiteral("&Display File Information")),
+            &QAction::triggered, this, [this] {
+                const QString file = selectedFile();
+                if (file.isEmpty()) {
+                    MsgBox(QStringLiteral("Please select a file"), vbExclamation,
+                           QStringLiteral("File Not Selected Error"));
+                } else if (ShowProperties(file, this) <= 32) {
+                    MsgBox(QStringLiteral("Error"), vbCritical);
+                }
+            });
+    m_menu->addSeparator();
+    QMenu *folderOptions = m_menu->addMenu(QStringLiteral("&Folder Options"));
+    folderOptions->menuAction()->setObjectName(QStringLiteral("mnuFolderOptions"));
+    connect(addCommand(folderOptions, QStringLiteral("mnuFolderOp"), QStringLiteral("&Folder Specifications")),
+            &QAction::triggered, this, [this] {
+                if (ShowProperties(m_controller->destination(), this) <= 32)
+                    MsgBox(QStringLiteral("Error"), vbCritical);
+            });
+    connect(addCommand(folderOptions, QStringLiteral("mnuNewFolder"), QStringLiteral("&Add New Folder")),
+            &QAction::triggered, m_controller, &BackupController::mnuNewFolder_Click);
+    connect(addCommand(folderOptions, QStringLiteral("mnuDeleteFolder"), QStringLiteral("&Delete Folder")),
+            &QAction::triggered, this, [this] { m_controller->mnuDeleteFolder_Click(m_controller->destination()); });
+}
+
+QString frmBackup::selectedFile() const
+{
+    const QModelIndex index = m_fileLst->currentIndex();
+    return index.isValid() && m_fileLst->selectionModel()->isSelected(index) ? m_files->filePath(index) : QString();
+}
+
+void frmBackup::showDestination(const QString &folder)
+{
+    const QModelIndex index = m_folders->index(folder);
+    m_dir1->setCurrentIndex(index);
+    m_dir1->expand(index);
+    m_dir1->scrollTo(index);
+    m_fileLst->setRootIndex(m_files->setRootPath(folder));
+    const int drive = m_drvList->findText(QStorageInfo(folder).rootPath());
+    if (drive >= 0)
+        m_drvList->setCurrentIndex(drive);
+}
+
+void frmBackup::driveChanged(int index)
+{
+    const QString root = m_drvList->itemText(index);
+    if (QStorageInfo(root).isReady())
+        m_controller->setDestination(root);
+    else
+        showDestination(m_controller->destination());
+}
+
+void frmBackup::popupMenu(const QPoint &globalPos)
+{
+    m_menu->popup(globalPos);
+}
+
+void frmBackup::refreshLists()
+{
+    // The file-system models follow the disk by themselves; the lists only
+    // need to show the destination again.
+    showDestination(m_controller->destination());
+}
+
+void frmBackup::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,30 @@
+#include "scheduler/adoutils.h"
+#include "scheduler/frmactivityschedule.h"
+#include "scheduler/schedulecontroller.h"
+#include "scheduler/schedulerlock.h"
+#include "scheduler/senderlaunch.h"
+
+#include "backup/clsbackup.h"
+#include "common/launchkey.h"
+#include "platform/ui/prompt.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    setProgramTitle(QString::fromLatin1(HoradexTitle));
+    SchedulerLock lock;
+    if (!lock.acquire()) {
+        MsgBox(QString::fromLatin1(AlreadyRunningMessage), vbExclamation);
+        return 1;
+    }
+    cADOUtils database;
+    DetachedProgramStarter starter(QCoreApplication::applicationDirPath());
+    ScheduleController controller({&database, &starter, &QDateTime::currentDateTime, &LaunchKey, [] { clsBackup(); }});
+    frmActivitySchedule window(controller, QSystemTrayIcon::isSystemTrayAvailable());
+    QObject::connect(&window, &frmActivitySchedule::unloaded, &app, &QCoreApplication::quit);
+    window.load();
+    return app.exec();
+}

@@ -1,0 +1,127 @@
+// The scheduler as a process: it starts the unattended sender for the
+// mailing that is due, which sends it to postfix's smtp-sink, and a second
+// scheduler on the same program folder refuses to run.
+#include "schedulefixture.h"
+
+#include "common/programfolders.h"
+#include "platform/conversions.h"
+#include "platform/db/database.h"
+#include "platform/timescale.h"
+#include "support/mailservers.h"
+#include "support/storedmailing.h"
+#include "support/testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+
+QProcessEnvironment schedulerEnvironment(const TestHome &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PLENVOX_HOME", home.path());
+    env.insert("PLENVOX_PROMPTS", "stderr");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PLENVOX_TIME_SCALE", "0.01"); // a poll every 100 ms
+    return env;
+}
+
+// The unattended senders the scheduler started for this program folder:
+// detached, so the test finds them by their program and environment.
+QList<qint64> sendersOf(const TestHome &home)
+{
+    QList<qint64> pids;
+    const QString courlane = QFileInfo(binPath("courlane")).canonicalFilePath();
+    const QByteArray homeEntry = "PLENVOX_HOME=" + home.path().toUtf8();
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || QFileInfo("/proc/" + entry + "/exe").symLinkTarget() != courlane)
+            continue;
+        QFile environ("/proc/" + entry + "/environ");
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(homeEntry))
+            pids.append(pid);
+    }
+    return pids;
+}
+
+class SchedulerProcess
+{
+  public:
+    explicit SchedulerProcess(const TestHome &home)
+    {
+        m_process.setProcessEnvironment(schedulerEnvironment(home));
+        m_process.start(binPath("horadex"), {});
+    }
+    ~SchedulerProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    QProcess &process() { return m_process; }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+
+  private:
+    QProcess m_process;
+};
+
+} // namespace
+
+TEST_F(HomeTest, HoradexStartsTheDueMailingOnceAndASecondSchedulerRefuses)
+{
+    if (!SmtpSink::installed())
+        GTEST_SKIP() << "smtp-sink is not installed";
+    QTemporaryDir dumps;
+    SmtpSink sink(dumps.path());
+    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+    const qint32 due = StoredMailing::create(StoredMailing::recipients(3));
+    StoredMailing::useServer(sink.port());
+    // Away from the end of a minute, so the due minute lasts through the test's start.
+    ASSERT_TRUE(waitUntil([] { return QTime::currentTime().second() < 40; }, 30000));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QVariantMap schedule{{"ScheduledDate", now.date()}, {"ScheduledTime", QTime(now.time().hour(), now.time().minute())}};
+    {
+        Database db = Database::open(SystemDatabasePath());
+        db.execute("UPDATE MailEvent SET Active = -1, MailingSent = 0, ScheduledDate = ?, ScheduledTime = ? "
+                   "WHERE MailEventName = ?",
+                   {schedule["ScheduledDate"], schedule["ScheduledTime"], due});
+    }
+    const qint32 later = ScheduleFixture::addMailing(
+        "Customers", {{"ScheduledDate", now.date()}, {"ScheduledTime", now.addSecs(2 * 3600).time()}});
+
+    SchedulerProcess first(home);
+    SchedulerProcess second(home);
+    ASSERT_TRUE(waitUntil([&] { return !first.running() || !second.running(); }, 60000));
+    SchedulerProcess &refused = first.running() ? second : first;
+    SchedulerProcess &scheduler = first.running() ? first : second;
+    EXPECT_EQ(refused.process().exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(refused.process().readAllStandardError())
+                    .contains("PROMPT Horadex: Horadex is already running for this program folder."));
+
+    const bool ended = waitUntil([] { return StoredMailing::sendLog().contains("*** MAILING ENDS HERE "); }, 120000);
+    // Further polls of the same minute start nothing more.
+    waitUntil([] { return false; }, 1500);
+    const QList<qint64> senders = sendersOf(home);
+    for (qint64 pid : senders)
+        ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(ended) << StoredMailing::sendLog().toStdString();
+    EXPECT_TRUE(scheduler.running());
+    EXPECT_EQ(senders.size(), 1);
+    EXPECT_EQ(StoredMailing::sendLog().count("*** MAILING ENDS HERE "), 1);
+    EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Passed:      3\r\n")) << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(sink.dumpedMessages().size(), 3);
+    EXPECT_NE(ScheduleFixture::column(due, "MailingSent").toInt(), 0);
+    EXPECT_EQ(ScheduleFixture::column(due, "DateSent").toString(), formatMediumDate(now.date()));
+    EXPECT_EQ(ScheduleFixture::column(later, "MailingSent").toInt(), 0);
+    EXPECT_TRUE(ScheduleFixture::column(later, "DateSent").isNull());
+    EXPECT_TRUE(ScheduleFixture::errorRows().isEmpty());
+}

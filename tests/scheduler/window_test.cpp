@@ -1,0 +1,157 @@
+// The scheduler window headless: what it shows, its menus, its Close
+// command, and the window effects it is opened with.
+#include "schedulefixture.h"
+
+#include "scheduler/adoutils.h"
+#include "scheduler/frmactivityschedule.h"
+#include "scheduler/schedulecontroller.h"
+#include "scheduler/windoweffects.h"
+
+#include "support/scriptedprompts.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowTest : public HomeTest
+{
+  protected:
+    void SetUp() override { ScheduleFixture::makeDatabase(); }
+
+    cADOUtils database;
+    RecordingStarter starter;
+    ScheduleController controller{{&database, &starter, [] { return QDateTime::currentDateTime(); },
+                                   [] { return QStringLiteral("PVX"); }, [] {}}};
+};
+
+} // namespace
+
+TEST_F(WindowTest, ShowsTheActiveMailingsAndFollowsTheControllersSelection)
+{
+    ScheduleFixture::addMailing("Alpha", {{"ScheduledDate", QDate(2026, 12, 24)}, {"ScheduledTime", QTime(9, 30)}});
+    const qint32 zulu = ScheduleFixture::addMailing("Zulu");
+    frmActivitySchedule window(controller, false);
+    window.load();
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), "Horadex");
+    QTableWidget *list = window.list();
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->horizontalHeaderItem(ColListName)->text(), "Mail List Name");
+    EXPECT_EQ(list->item(0, ColListName)->text(), "Zulu");
+    EXPECT_EQ(list->item(1, ColDate)->text(), "December 24, 2026");
+    EXPECT_FALSE(list->item(0, ColActive)->icon().isNull());
+
+    list->selectRow(0);
+    EXPECT_EQ(controller.selectedMailing().value_or(-1), zulu);
+    controller.ListViewRefresh();
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(list->selectionModel()->selectedRows().first().row(), 0);
+
+    // A click on the "Active" header lists the inactive mailings.
+    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(list->horizontalHeader()->sectionViewportPosition(ColActive) + 5, 5));
+    EXPECT_EQ(controller.ActiveType(), 0);
+    EXPECT_EQ(list->rowCount(), 0);
+    window.prepareListMenu();
+    EXPECT_TRUE(window.command("mnuActivate")->isEnabled());
+    EXPECT_FALSE(window.command("mnuDeactivate")->isEnabled());
+}
+
+TEST_F(WindowTest, MenusCarryTheirCommandsInOrder)
+{
+    frmActivitySchedule window(controller, false);
+    QStringList list;
+    for (QAction *a : window.listMenu()->actions())
+        list << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(list, QStringList({"&Run Plenvox ", "&Send Mail  Now", "-", "&Backup Plenvox", "-", "&Preferences", "-",
+                                 "&Activate", "&Deactivate", "-", "&Hide "}));
+    QStringList tray;
+    for (QAction *a : window.trayMenu()->actions())
+        tray << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(tray, QStringList({"HORADEX", "-", "&Run Plenvox", "-", "&Launch Scheduler", "-", "&Close Horadex"}));
+    EXPECT_TRUE(window.command("mnuGridSelect")->isChecked());
+    EXPECT_TRUE(window.command("mnuFullRowSelection")->isChecked());
+    // Without a notification area a hidden window could not come back.
+    EXPECT_FALSE(window.command("mnuHide2")->isEnabled());
+}
+
+TEST_F(WindowTest, WithoutATrayClosingTheWindowAsksTheExitQuestion)
+{
+    frmActivitySchedule window(controller, false);
+    window.load();
+    bool unloaded = false;
+    QObject::connect(&window, &frmActivitySchedule::unloaded, [&] { unloaded = true; });
+    ScriptedPrompts prompts;
+    prompts.button(vbCancel).button(vbOK);
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(unloaded);
+    EXPECT_TRUE(controller.timer().isRunning());
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(unloaded);
+    EXPECT_FALSE(controller.timer().isRunning());
+    EXPECT_EQ(prompts.messages(), QStringList({"All Scheduled Events will be STOPPED !",
+                                               "All Scheduled Events will be STOPPED !"}));
+}
+
+TEST_F(WindowTest, ColourAndFontDialogsLeaveThePollRunning)
+{
+    frmActivitySchedule window(controller, false);
+    window.load();
+    bool running = false;
+    struct Prompts : ScriptedPrompts
+    {
+        using ScriptedPrompts::answer;
+        std::function<void()> seen;
+        PromptAnswer answer(const PromptRequest &request) override
+        {
+            seen();
+            return ScriptedPrompts::answer(request);
+        }
+    } prompts;
+    prompts.seen = [&] { running = controller.timer().isRunning(); };
+    PromptAnswer colour;
+    colour.colour = QColor(Qt::darkRed);
+    prompts.answer(colour);
+    window.command("mnuForeGroundColor")->trigger();
+    EXPECT_TRUE(running);
+    EXPECT_EQ(window.list()->palette().color(QPalette::Text), QColor(Qt::darkRed));
+    PromptAnswer font;
+    font.font = QFont("DejaVu Sans", 15);
+    prompts.answer(font);
+    running = false;
+    window.command("mnuFont")->trigger();
+    EXPECT_TRUE(running);
+    EXPECT_EQ(window.list()->font().pointSize(), 15);
+}
+
+TEST(WindowEffects, ExplodeGrowsFromTheCentreToTheWholeWindow)
+{
+    const QRect place(100, 50, 400, 300);
+    const QList<QRect> steps = explodeRectangles(place, 100);
+    ASSERT_EQ(steps.size(), 100);
+    EXPECT_EQ(steps.first(), QRect(298, 198, 4, 3));
+    EXPECT_EQ(steps[49], QRect(200, 125, 200, 150));
+    EXPECT_EQ(steps.last(), place);
+}
+
+TEST(WindowEffects, DisablingCloseTwiceChangesNothingTheSecondTime)
+{
+    EXPECT_EQ(cDisableBtn::DisableCLOSEBTN(nullptr, false), -1);
+    QWidget window;
+    EXPECT_EQ(cDisableBtn::DisableCLOSEBTN(&window, true), 0); // never disabled: nothing to give back
+    EXPECT_FALSE(cDisableBtn::closeDisabled(&window));
+    EXPECT_EQ(cDisableBtn::DisableCLOSEBTN(&window, false), 0);
+    EXPECT_TRUE(cDisableBtn::closeDisabled(&window));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(cDisableBtn::DisableCLOSEBTN(&window, false), 0);
+    EXPECT_TRUE(cDisableBtn::closeDisabled(&window));
+}
