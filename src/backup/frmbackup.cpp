@@ -76,9 +76,9 @@ void frmBackup::buildControls()
     image1->setGeometry(twips(240, 210, 1935, 3390));
     image1->setFrameShape(QFrame::Box);
     image1->setAlignment(Qt::AlignCenter);
-    image1->setPixmap(QIcon::fromTheme(QStringLiteral("drive-harddisk"),
-                                       style()->standardIcon(QStyle::SP_DriveHDIcon))
-                          .pixmap(96, 96));
+    const QIcon drive = QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon));
+    image1->setPixmap(drive.pixmap(drive.actualSize(QSize(96, 96)))
+                          .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     m_frmAction = new QLabel(QStringLiteral("Select a Desination Folder"), picture1);
     m_frmAction->setObjectName(QStringLiteral("frmAction"));
@@ -111,6 +111,9 @@ void frmBackup::buildControls()
     for (int c = 1; c < m_folders->columnCount(); ++c)
         m_dir1->hideColumn(c);
     m_dir1->header()->hide();
+    // The folders load in the background: the current one comes into view once they are there.
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this,
+            [this] { m_dir1->scrollTo(m_dir1->currentIndex()); });
     m_dir1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_dir1, &QTreeView::clicked, this,
             [this](const QModelIndex &index) { m_controller->setDestination(m_folders->filePath(index)); });
@@ -190,7 +193,8 @@ void frmBackup::showDestination(const QString &folder)
 {
     const QModelIndex index = m_folders->index(folder);
     m_dir1->setCurrentIndex(index);
-    m_dir1->expand(index);
+    for (QModelIndex open = index; open.isValid(); open = open.parent())
+        m_dir1->expand(open);
     m_dir1->scrollTo(index);
     m_fileLst->setRootIndex(m_files->setRootPath(folder));
     const int drive = m_drvList->findText(QStorageInfo(folder).rootPath());

@@ -90,18 +90,14 @@ QString setActiveText(qint32 number, bool active)
            QString::number(number) + QLatin1Char('\'');
 }
 
-} // namespace ScheduleStore
-
-namespace ErrorTableStore {
-
-void addRow(Database &db, const ErrorTableRow &row)
+void addErrorRow(Database &db, const ErrorTableRow &row)
 {
     db.execute(QStringLiteral("INSERT INTO ErrorTable (ErrFunction, ErrDescription, ErrSQLStr, ErrSource, ErrNumber) "
                               "VALUES (?1, ?2, ?3, ?4, ?5)"),
                {row.function, row.description, row.sql, row.source, row.number});
 }
 
-QList<ErrorTableRow> rows(Database &db)
+QList<ErrorTableRow> errorRows(Database &db)
 {
     QList<ErrorTableRow> rows;
     Recordset rs = db.openRecordset(
@@ -112,4 +108,4 @@ QList<ErrorTableRow> rows(Database &db)
     return rows;
 }
 
-} // namespace ErrorTableStore
+} // namespace ScheduleStore

@@ -8,7 +8,7 @@
 class Database;
 
 // The schedule of the mailings table and the error table of the system
-// database, as the scheduler reads and writes them: the one owner of their
+// database, as the scheduler reads and writes them: the one owner of that
 // SQL. Every call works on a database the caller opened; failures reach the
 // caller as VbError.
 
@@ -32,6 +32,17 @@ struct ScheduleOrder
     bool descending = true;
 };
 
+// One row of the error table: where a failure happened, the SQL it concerned
+// and the error.
+struct ErrorTableRow
+{
+    QString function;    // ErrFunction
+    QString description; // ErrDescription
+    QString sql;         // ErrSQLStr
+    QString source;      // ErrSource
+    qint32 number = 0;   // ErrNumber
+};
+
 namespace ScheduleStore {
 
 // The active (or inactive) mailings in the given order.
@@ -53,24 +64,9 @@ QString dueText(const QDate &day);
 QString markSentText(qint32 number);
 QString setActiveText(qint32 number, bool active);
 
+// Adds a row to the error table; ID numbers itself, Date and Time stay empty.
+void addErrorRow(Database &db, const ErrorTableRow &row);
+// Every row of the error table in the order written.
+QList<ErrorTableRow> errorRows(Database &db);
+
 } // namespace ScheduleStore
-
-// One row of the error table: where a failure happened, the SQL it concerned
-// and the error.
-struct ErrorTableRow
-{
-    QString function;    // ErrFunction
-    QString description; // ErrDescription
-    QString sql;         // ErrSQLStr
-    QString source;      // ErrSource
-    qint32 number = 0;   // ErrNumber
-};
-
-namespace ErrorTableStore {
-
-// Adds a row; ID numbers itself, Date and Time stay empty.
-void addRow(Database &db, const ErrorTableRow &row);
-// Every row in the order written (for the scheduler's tests and reports).
-QList<ErrorTableRow> rows(Database &db);
-
-} // namespace ErrorTableStore

@@ -46,7 +46,7 @@ void ErrorLevel(const QString &strErrFunction, const QString &SQLstr, int number
 {
     try {
         Database db = Database::open(SystemDatabasePath());
-        ErrorTableStore::addRow(db, {strErrFunction, description, SQLstr, source, number});
+        ScheduleStore::addErrorRow(db, {strErrFunction, description, SQLstr, source, number});
     } catch (const VbError &) {
         // The error table is the last place a failure can go.
     }

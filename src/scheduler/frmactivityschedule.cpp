@@ -84,7 +84,7 @@ void frmActivitySchedule::buildList()
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->horizontalHeader()->setSectionsClickable(true);
     m_list->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {56, 40, 200, 150, 110, 50};
+    const int widths[] = {70, 40, 190, 150, 110, 50};
     for (int c = 0; c < ScheduleColumnCount; ++c)
         m_list->setColumnWidth(c, widths[c]);
     auto *layout = new QVBoxLayout(this);

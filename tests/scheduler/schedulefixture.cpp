@@ -31,7 +31,7 @@ QVariant column(qint32 number, const QString &name)
 QList<ErrorTableRow> errorRows()
 {
     Database db = Database::open(SystemDatabasePath());
-    return ErrorTableStore::rows(db);
+    return ScheduleStore::errorRows(db);
 }
 
 } // namespace ScheduleFixture
