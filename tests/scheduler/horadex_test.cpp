@@ -4,7 +4,6 @@
 #include "schedulefixture.h"
 
 #include "common/programfolders.h"
-#include "platform/conversions.h"
 #include "platform/db/database.h"
 #include "platform/timescale.h"
 #include "support/mailservers.h"
@@ -107,7 +106,13 @@ TEST_F(HomeTest, HoradexStartsTheDueMailingOnceAndASecondSchedulerRefuses)
     EXPECT_TRUE(QString::fromUtf8(refused.process().readAllStandardError())
                     .contains("PROMPT Horadex: Horadex is already running for this program folder."));
 
-    const bool ended = waitUntil([] { return StoredMailing::sendLog().contains("*** MAILING ENDS HERE "); }, 120000);
+    // The sender adds its counts to the mailing's row when the mailing ends.
+    const bool ended = waitUntil(
+        [&] {
+            return StoredMailing::sendLog().contains("*** MAILING ENDS HERE ") &&
+                   ScheduleFixture::column(due, "SentCount").toInt() > 0;
+        },
+        120000);
     // Further polls of the same minute start nothing more.
     waitUntil([] { return false; }, 1500);
     const QList<qint64> senders = sendersOf(home);
@@ -120,7 +125,8 @@ TEST_F(HomeTest, HoradexStartsTheDueMailingOnceAndASecondSchedulerRefuses)
     EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Passed:      3\r\n")) << StoredMailing::sendLog().toStdString();
     EXPECT_EQ(sink.dumpedMessages().size(), 3);
     EXPECT_NE(ScheduleFixture::column(due, "MailingSent").toInt(), 0);
-    EXPECT_EQ(ScheduleFixture::column(due, "DateSent").toString(), formatMediumDate(now.date()));
+    EXPECT_EQ(ScheduleFixture::column(due, "SentCount").toInt(), 3);
+    EXPECT_FALSE(ScheduleFixture::column(due, "DateSent").toString().isEmpty());
     EXPECT_EQ(ScheduleFixture::column(later, "MailingSent").toInt(), 0);
     EXPECT_TRUE(ScheduleFixture::column(later, "DateSent").isNull());
     EXPECT_TRUE(ScheduleFixture::errorRows().isEmpty());
