@@ -2,6 +2,7 @@
 
 #include "common/errorlog.h"
 #include "common/programfolders.h"
+#include "common/stores/deliveryoptionsstore.h"
 #include "common/stringfunctions.h"
 #include "platform/apppath.h"
 #include "platform/db/database.h"
@@ -218,5 +219,5 @@ void CreateSampleData(const QString &path)
     db.execute(
         QStringLiteral("INSERT INTO MailEvent (PlenvoxName, ListName, MessageName, Profile) VALUES (?1, ?2, "
                        "?3, ?4)"),
-        {QStringLiteral("Sample"), SampleListName, SampleMessageName, QStringLiteral("Default Delivery Options")});
+        {QStringLiteral("Sample"), SampleListName, SampleMessageName, QString::fromLatin1(DefaultProfileName)});
 }

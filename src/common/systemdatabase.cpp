@@ -3,6 +3,7 @@
 #include "common/errorlog.h"
 #include "common/programinfo.h"
 #include "common/sampledata.h"
+#include "common/stores/deliveryoptionsstore.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"

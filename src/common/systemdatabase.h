@@ -9,9 +9,6 @@
 // The schema version this program writes and expects.
 inline constexpr qint16 CurrentSchemaVersion = 9;
 
-// The name of the default set of delivery options.
-inline constexpr auto DefaultProfileName = "Default Delivery Options";
-
 // Makes a new system database at path, replacing any file there. With
 // zeroLength the description-like columns accept an empty text; with
 // defaults the default delivery options are written and the user is asked

@@ -3,6 +3,9 @@
 #include "engine/enginehost.h"
 
 #include "common/programfolders.h"
+#include "common/stores/deliveryoptionsstore.h"
+#include "common/stores/listregistrystore.h"
+#include "common/stores/messagestore.h"
 #include "common/stringfunctions.h"
 #include "platform/db/criteria.h"
 #include "platform/db/jeterrors.h"
@@ -17,17 +20,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-FieldRecord recordOf(const Recordset &rs)
-{
-    FieldRecord record;
-    if (rs.bof() || rs.eof())
-        return record;
-    const QStringList names = rs.fieldNames();
-    for (int i = 0; i < names.size(); ++i)
-        record.append(names.at(i), rs.value(i));
-    return record;
-}
 
 FieldRecord recordOf(const DbRow &row)
 {
@@ -85,7 +77,7 @@ void clsListMgr::EndMailingDBSupport()
 void clsListMgr::OpenPlenvoxDB()
 {
     try {
-        m_systemDb = Database::open(SystemDatabasePath());
+        m_systemDb = OpenSystemDatabase();
     } catch (const VbError &e) {
         if (!engineHost().systemDatabaseFailureEndsProcess)
             throw;
@@ -117,9 +109,10 @@ void clsListMgr::CloseListDatabase()
 
 QString clsListMgr::listFilePathFor(const QString &listName)
 {
-    Recordset rs =
-        m_systemDb.openRecordset(QStringLiteral("SELECT [ListPath] FROM [List] WHERE [ListName] = ?"), {listName});
-    return ListFolder() + NullToString(rs.value(QStringLiteral("ListPath")));
+    const std::optional<QString> listPath = ListRegistryStore(m_systemDb).listPath(listName);
+    if (!listPath)
+        raiseJetError(JetErr::NoCurrentRecord);
+    return ListFolder() + *listPath;
 }
 
 QString clsListMgr::selectionSql(const QString &condition) const
@@ -173,11 +166,10 @@ bool clsListMgr::OpenListFiltered()
 {
     QString filter;
     filteredStep([&] {
-        Recordset rs = m_systemDb.openRecordset(
-            QStringLiteral("SELECT [bSendFiltered], [SQLFilter] FROM [Profile] WHERE [ProfileName] = ?"),
-            {m_mailOptionsName});
-        if (NullToLong(rs.value(QStringLiteral("bSendFiltered"))) != 0)
-            filter = NullToString(rs.value(QStringLiteral("SQLFilter")));
+        const std::optional<QString> stored = DeliveryOptionsStore(m_systemDb).selectionFilter(m_mailOptionsName);
+        if (!stored)
+            raiseJetError(JetErr::NoCurrentRecord);
+        filter = *stored;
     });
     if (filter.isEmpty()) {
         bool selected = false;
@@ -267,16 +259,15 @@ QStringList clsListMgr::listColumns() const
 void clsListMgr::GetMessageParams()
 {
     m_message.reset();
-    Recordset rs =
-        m_systemDb.openRecordset(QStringLiteral("SELECT * FROM [Message] WHERE [MessageName] = ?"), {m_msgName});
+    const std::optional<DbRow> row = MessageStore(m_systemDb).find(m_msgName);
     if (m_msgName.isEmpty())
         MsgBox(QStringLiteral("The message name was blank. Please recreate your mailing and try again."));
-    if (rs.eof()) {
+    if (!row) {
         MsgBox(QStringLiteral("Plenvox was unable to find the Message ") + m_msgName +
                QStringLiteral("  Please recreate your mailing and try again."));
         return;
     }
-    m_message = recordOf(rs);
+    m_message = recordOf(*row);
 }
 
 const FieldRecord &clsListMgr::CurMessageRS() const

@@ -2,6 +2,7 @@
 
 #include "common/errorlog.h"
 #include "common/programfolders.h"
+#include "common/stores/listregistrystore.h"
 #include "common/uiservices.h"
 #include "listdb/listdbhost.h"
 #include "platform/db/database.h"
@@ -14,11 +15,6 @@
 #include <QWidget>
 
 namespace {
-
-Database openSystemDatabase()
-{
-    return Database::open(SystemDatabasePath());
-}
 
 // A list name becomes a file name in the list folder: it may not lead out
 // of it.
@@ -35,9 +31,8 @@ void SaveList(const QString &sourcePath, const QString &listName, const QString 
 {
     ListEngineHost &host = listEngineHost();
     try {
-        Database system = openSystemDatabase();
-        const bool overwrite =
-            system.scalar(QStringLiteral("SELECT ListName FROM List WHERE ListName = ?1"), {listName}).isValid();
+        ListRegistryStore lists;
+        const bool overwrite = lists.contains(listName);
         if (overwrite &&
             MsgBox(QStringLiteral("This name already exists, would you like to overwrite it?"), vbYesNo) == vbNo)
             return;
@@ -54,14 +49,7 @@ void SaveList(const QString &sourcePath, const QString &listName, const QString 
             }
             if (host.MailingWizardOpen)
                 host.MailingWizardListPath = target;
-            if (overwrite)
-                system.execute(QStringLiteral("UPDATE List SET ListName = ?1, ListPath = ?2, ListDescription = ?3 "
-                                              "WHERE ListName = ?1"),
-                               {listName, fileName, description});
-            else
-                system.execute(
-                    QStringLiteral("INSERT INTO List (ListName, ListPath, ListDescription) VALUES (?1, ?2, ?3)"),
-                    {listName, fileName, description});
+            lists.save(listName, fileName, description);
         }
         if (reopen)
             OpenListIntoWindow(listName);
@@ -72,7 +60,6 @@ void SaveList(const QString &sourcePath, const QString &listName, const QString 
             if (host.MailingWizardOpen)
                 host.ReturnValueGoNextPage(listName, description, 4);
         }
-        system.close();
     } catch (const VbError &e) {
         LogError(QStringLiteral("SaveList in mdlListActions"), e);
         MsgBox(QStringLiteral("Unable to save '") + listName + QStringLiteral("'.\r\n%1 - ").arg(e.number()) +
@@ -108,9 +95,7 @@ bool DeleteList(const QString &listName)
         const QString path = ListFolder() + fileName;
         if (QFile::exists(path) && !QFile::remove(path))
             raiseError(VbErr::PermissionDenied, QStringLiteral("Permission denied"));
-        Database system = openSystemDatabase();
-        system.execute(QStringLiteral("DELETE FROM List WHERE ListName = ?1"), {listName});
-        system.close();
+        ListRegistryStore().remove(listName);
         host.UpdateListInPVDisplay(listName);
         return true;
     } catch (const VbError &e) {
@@ -133,15 +118,12 @@ QString OpenListIntoWindow(const QString &listName)
 {
     ListWindow *window = nullptr;
     try {
-        Database system = openSystemDatabase();
-        const QVariant listPath =
-            system.scalar(QStringLiteral("SELECT ListPath FROM List WHERE ListName = ?1"), {listName});
-        system.close();
-        if (!listPath.isValid()) {
+        const std::optional<QString> listPath = ListRegistryStore().listPath(listName);
+        if (!listPath) {
             MsgBox(QStringLiteral("Could not locate ") + ListFolder());
             return {};
         }
-        const QString path = ListFolder() + listPath.toString();
+        const QString path = ListFolder() + *listPath;
         if (!QFile::exists(path)) {
             MsgBox(QStringLiteral("Could not locate ") + path);
             return {};
@@ -175,7 +157,7 @@ QString OpenListIntoWindow(const QString &listName)
 QString GetRecordDescription(const QString &keyValue, const QString &tableName, const QString &descriptionColumn,
                              const QString &keyColumn)
 {
-    Database system = openSystemDatabase();
+    Database system = OpenSystemDatabase();
     const QVariant value =
         system.scalar(QStringLiteral("SELECT ") + quoteIdentifier(descriptionColumn) +
                           QStringLiteral(" AS PVDescription FROM ") + quoteIdentifier(tableName) +
@@ -202,7 +184,5 @@ void OpenTableSorted(const QString &databasePath, const QString &tableName, cons
 
 QString GetListPath(const QString &listName)
 {
-    Database system = openSystemDatabase();
-    const QVariant value = system.scalar(QStringLiteral("SELECT ListPath FROM List WHERE ListName = ?1"), {listName});
-    return value.isValid() ? value.toString() : QString();
+    return ListRegistryStore().listPath(listName).value_or(QString());
 }

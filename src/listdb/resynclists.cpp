@@ -1,6 +1,7 @@
 #include "listdb/resynclists.h"
 
 #include "common/programfolders.h"
+#include "common/stores/listregistrystore.h"
 #include "common/windowfunctionsobject.h"
 #include "listdb/datatank.h"
 #include "platform/db/database.h"
@@ -57,16 +58,11 @@ ListRegistryMismatch CompareListRegistry()
     QDir folder(ListFolder());
     folder.setNameFilters({QStringLiteral("*.mdb")});
     const QStringList files = folder.entryList(QDir::Files);
-    QStringList registered;
-    {
-        Database system = Database::open(SystemDatabasePath());
-        for (Recordset rows = system.openTable(QStringLiteral("List")); !rows.eof(); rows.moveNext()) {
-            const QString listPath = rows.value(QStringLiteral("ListPath")).toString();
-            registered << listPath;
-            // File names compare as on the system the lists came from, without regard to case.
-            if (!files.contains(listPath, Qt::CaseInsensitive) && !QFile::exists(ListFolder() + listPath))
-                result.missing << listPath;
-        }
+    const QStringList registered = ListRegistryStore().listPaths();
+    for (const QString &listPath : registered) {
+        // File names compare as on the system the lists came from, without regard to case.
+        if (!files.contains(listPath, Qt::CaseInsensitive) && !QFile::exists(ListFolder() + listPath))
+            result.missing << listPath;
     }
     for (const QString &file : files) {
         if (namedByRegistry(file, registered))
@@ -90,22 +86,19 @@ ListRegistryMismatch CompareListRegistry()
 
 void RemoveListEntries(const QStringList &checkedPaths)
 {
-    Database system = Database::open(SystemDatabasePath());
+    ListRegistryStore lists;
     for (const QString &path : checkedPaths)
-        system.execute(QStringLiteral("DELETE FROM List WHERE rowid = (SELECT rowid FROM List WHERE ListPath = ?1 "
-                                      "COLLATE BINARY LIMIT 1)"),
-                       {path});
+        lists.removeOneByPath(path);
 }
 
 void RegisterListFiles(const QStringList &checkedFiles)
 {
-    Database system = Database::open(SystemDatabasePath());
+    ListRegistryStore lists;
     for (const QString &file : checkedFiles) {
         const qsizetype mdb = file.indexOf(QLatin1String(".mdb"), 0, Qt::CaseInsensitive);
         const QString name = mdb < 0 ? file : file.left(mdb);
         try {
-            system.execute(QStringLiteral("INSERT INTO List (ListName, ListPath, ListDescription) VALUES (?1, ?2, ?3)"),
-                           {name, file, QStringLiteral("Added at startup")});
+            lists.add(name, file, QStringLiteral("Added at startup"));
         } catch (const VbError &e) {
             if (e.number() != JetErr::DuplicateKey)
                 throw;

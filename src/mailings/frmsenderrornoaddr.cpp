@@ -1,7 +1,6 @@
 #include "mailings/frmsenderrornoaddr.h"
 
-#include "common/programfolders.h"
-#include "platform/db/database.h"
+#include "common/stores/deliveryoptionsstore.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -34,19 +33,12 @@ QLabel *namedLabel(const QString &name, const QString &text)
 
 std::optional<QString> ProfileSentFlags::readSentFlag(const QString &profileName)
 {
-    Database db = Database::open(SystemDatabasePath());
-    Recordset row =
-        db.openRecordset(QStringLiteral("SELECT SentFlag FROM Profile WHERE ProfileName = ?"), {profileName});
-    if (row.eof())
-        return std::nullopt;
-    return row.value(0).toString();
+    return DeliveryOptionsStore().sentFlag(profileName);
 }
 
 bool ProfileSentFlags::writeSentFlags(const QString &profileName, const QString &flag)
 {
-    Database db = Database::open(SystemDatabasePath());
-    return db.execute(QStringLiteral("UPDATE Profile SET SentFlag = ?, SentFlagToCheck = ? WHERE ProfileName = ?"),
-                      {flag, flag, profileName}) > 0;
+    return DeliveryOptionsStore().setSentFlags(profileName, flag);
 }
 
 frmSendErrorNoAddr::frmSendErrorNoAddr(QString profileName, SentFlagStore &store, QWidget *parent)

@@ -1,89 +1,18 @@
 #pragma once
 
+#include "common/stores/deliveryoptionsstore.h"
 #include "engine/clslistmgr.h"
 
-#include <QDate>
 #include <QString>
 
-// The values of the delivery-options wizard's controls that a stored set is
-// made of: texts as typed, check boxes and option buttons as Booleans, and
-// the numeric boxes as their text.
-struct ProfileFormValues
-{
-    QString txtPVProfile; // the set's name
-    QString txtMEDescription;
-    QString txtFromField;
-    QString txtReplyTo;
-    QString txtErrorsTo;
-    QString txtXURL;
-    bool optSendFiltered = false;
-    QString StrSQLQuery; // the selection criterion
-    bool chkSentFlag = false;
-    QString txtSentFlag;
-    bool optBlockSendToN = false;
-    QString txtBlockSendNumber;
-    bool chkWhoAreNotFlagged = false;
-    QString txtSentFlagToCheck;
-    bool chkSSTimedBlocks = false;
-    QString txtTimedBlockSize;
-    QString txtTimeIncr;
-    bool chkSSInsertDelay = false;
-    QString txtMsgDelay;
-    QString txtSMTPServer;
-};
-
 // One set of delivery options (a mail event profile) in public fields,
-// loaded from and stored to a row of table Profile of the system database.
-class MailEvent
+// loaded from and stored to a row of table Profile of the system database
+// through the delivery-options store.
+class MailEvent : public DeliveryOptions
 {
   public:
     // The main program loads the set's name and description too.
-    enum class Loader { MainProgram, UnattendedSender };
-
-    QString AddressListName;
-    QString MessageName;
-    QString MailEventName;
-    QString Description;
-    QString From;
-    QString ReplyTo;
-    QString ErrorsTo;
-    QString X_URL;
-    bool bIfNoNameGenericName = false;
-    QString GenericName;
-    bool bUseSalutation = false;
-    QString Dear;
-    bool bFirstNameOnly = false;
-    bool bListAllInGroup = false;
-    bool bUseGroupSalutation = false;
-    QString GroupSalutation;
-    bool bInfoMsg = false;
-    bool bInfoBeforeAfter = false;
-    QString InfoMsgTxt;
-    bool bRemoveMsg = false;
-    bool bRemoveBeforeAfter = false;
-    bool bSendFiltered = false;
-    QString SQLFilterText;
-    bool bAndOrFlag = false;
-    bool bFilterOnSource = false;
-    QString SourceFilterText;
-    bool bFilterOnKey = false;
-    QString KeyFilterText;
-    bool bFilterOnDate = false;
-    QDate DateFilter;
-    qint16 nBeforeOnAfter = 0;
-    bool bFlagSends = false;
-    QString SentFlag;
-    QString SentFlagToPut;
-    bool bSendInBlocks = false;
-    qint32 SendBlockSize = 0;
-    bool bIfNotYetFlagged = false;
-    QString SentFlagToCheck;
-    bool bTimedBlocks = false;
-    qint32 TimedBlockSize = 0;
-    qint16 TimeIncrement = 0;
-    bool bInsertTimeDelay = false;
-    qint32 TimeDelay = 0;
-    QString SmtpServer;
+    using Loader = DeliveryOptionsReader;
 
     // Loads the Profile row of that name from the system database. A field
     // whose column cannot be read (no such row, a Null yes/no column, a
@@ -106,7 +35,4 @@ class MailEvent
 
     // What the list manager reads of the set.
     ListSelectionOptions listSelection() const;
-
-  private:
-    void WriteProfileIniFile(const QString &path) const;
 };

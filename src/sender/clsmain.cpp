@@ -5,10 +5,10 @@
 #include "engine/clslistmgr.h"
 #include "engine/sendsettings.h"
 #include "mailings/frmsendmail.h"
-#include "mailings/mailingresults.h"
 #include "mailings/mailingsendsetup.h"
 
 #include "common/inifilesobject.h"
+#include "common/stores/mailingstore.h"
 #include "platform/apppath.h"
 #include "platform/conversions.h"
 #include "platform/db/database.h"
@@ -62,7 +62,7 @@ void recordMailingResults(qint32 mailEventId, qint32 sent, qint32 failed, const 
     try {
         const QString path = appFile(QString::fromLatin1(AppNames::SystemDatabase));
         Database systemDb = retryIfReadOnly(path, [&] { return Database::open(path); });
-        addMailingResults(systemDb, mailEventId, sent, failed, dateSent);
+        MailingStore(systemDb).addResults(mailEventId, sent, failed, dateSent);
     } catch (const VbError &) {
         MsgBox(QStringLiteral("Could not update Mailing results into the MailEvent database."), vbExclamation);
     }
@@ -122,17 +122,16 @@ bool clsMain::loadMailing(qint32 nMailEventID)
 {
     const QString path = appFile(QString::fromLatin1(AppNames::SystemDatabase));
     Database systemDb = retryIfReadOnly(path, [&] { return Database::open(path); });
-    Recordset row =
-        systemDb.openRecordset(QStringLiteral("SELECT * FROM MailEvent WHERE MailEventName = ?"), {nMailEventID});
-    if (row.eof()) {
+    const std::optional<Mailing> row = MailingStore(systemDb).find(nMailEventID);
+    if (!row) {
         MsgBox(QStringLiteral("This MailEvent does not exist:  ") + QString::number(nMailEventID), vbOKOnly);
         return false;
     }
-    m_mailing->setMailEventID(CLng(row.value(QStringLiteral("MailEventName"))));
-    m_mailing->setTotalSoFar(CLng(row.value(QStringLiteral("SentCount"))));
-    m_mailing->setPlenvox(CStr(row.value(QStringLiteral("PlenvoxName"))));
-    m_mailing->setAddrListName(CStr(row.value(QStringLiteral("ListName"))));
-    m_mailing->setMsgName(CStr(row.value(QStringLiteral("MessageName"))));
-    m_mailing->setMailOptionsName(CStr(row.value(QStringLiteral("Profile"))));
+    m_mailing->setMailEventID(row->MailEventName);
+    m_mailing->setTotalSoFar(row->SentCount);
+    m_mailing->setPlenvox(row->PlenvoxName);
+    m_mailing->setAddrListName(row->ListName);
+    m_mailing->setMsgName(row->MessageName);
+    m_mailing->setMailOptionsName(row->Profile);
     return true;
 }

@@ -1,0 +1,34 @@
+#include "common/stores/groupstore.h"
+
+#include "common/stringfunctions.h"
+
+QStringList GroupStore::names()
+{
+    QStringList names;
+    for (Recordset rows = db().openTable(QStringLiteral("Plenvox")); !rows.eof(); rows.moveNext())
+        names << rows.value(QStringLiteral("PlenvoxName")).toString();
+    return names;
+}
+
+bool GroupStore::contains(const QString &groupName)
+{
+    return !db().firstRow(QStringLiteral("SELECT 1 FROM [Plenvox] WHERE [PlenvoxName] = ?"), {groupName})
+                .values.isEmpty();
+}
+
+QString GroupStore::description(const QString &groupName)
+{
+    return NullToString(
+        db().scalar(QStringLiteral("SELECT [PlenvoxDescription] FROM [Plenvox] WHERE [PlenvoxName] = ?"), {groupName}));
+}
+
+void GroupStore::add(const QString &groupName, const QString &description)
+{
+    db().execute(QStringLiteral("INSERT INTO [Plenvox] ([PlenvoxName], [PlenvoxDescription]) VALUES (?, ?)"),
+                 {groupName, description});
+}
+
+void GroupStore::remove(const QString &groupName)
+{
+    db().execute(QStringLiteral("DELETE FROM [Plenvox] WHERE [PlenvoxName] = ?"), {groupName});
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "common/stores/systemstore.h"
+
+#include <QString>
+
+#include <optional>
+
+// The stored messages: the rows of table Message.
+class MessageStore : public SystemStore
+{
+  public:
+    using SystemStore::SystemStore;
+
+    // The message's row, every column; nothing when there is none.
+    std::optional<DbRow> find(const QString &messageName);
+};

@@ -1,0 +1,214 @@
+#include "common/stores/deliveryoptionsstore.h"
+#include "common/stores/errortablestore.h"
+#include "common/stores/groupstore.h"
+#include "common/stores/listregistrystore.h"
+#include "common/stores/mailingstore.h"
+#include "common/stores/messagestore.h"
+#include "common/stores/pop3accountstore.h"
+
+#include "platform/db/jeterrors.h"
+#include "platform/vberror.h"
+#include "support/mailingfixture.h"
+#include "support/testhome.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace MailingFixture;
+
+class StoresTest : public HomeTest
+{
+  protected:
+    void SetUp() override { makeSystemDatabase(); }
+};
+
+// Every control of the wizard is driven by exactly one row of the column
+// table, so a set stored from the wizard comes back as the same values.
+TEST_F(StoresTest, WizardValuesComeBackThroughTheColumnTable)
+{
+    ProfileFormValues form;
+    form.txtPVProfile = "Weekly";
+    form.txtMEDescription = "every week";
+    form.txtFromField = "news@shop.example";
+    form.txtReplyTo = "reply@shop.example";
+    form.txtErrorsTo = "errors@shop.example";
+    form.txtXURL = "www.shop.example";
+    form.optSendFiltered = true;
+    form.StrSQLQuery = "WHERE [City] = 'Oslo'";
+    form.chkSentFlag = true;
+    form.txtSentFlag = "SentDec";
+    form.optBlockSendToN = true;
+    form.txtBlockSendNumber = "250";
+    form.chkWhoAreNotFlagged = true;
+    form.txtSentFlagToCheck = "SentNov";
+    form.chkSSTimedBlocks = true;
+    form.txtTimedBlockSize = "100";
+    form.txtTimeIncr = "3";
+    form.chkSSInsertDelay = true;
+    form.txtMsgDelay = "15";
+    form.txtSMTPServer = "smtp.shop.example";
+    DeliveryOptionsStore().store(form);
+
+    DeliveryOptions options;
+    DeliveryOptionsStore().load("weekly", options, DeliveryOptionsReader::MainProgram);
+    EXPECT_EQ(DeliveryOptionsFormValues(options), form);
+
+    DeliveryOptions sender;
+    DeliveryOptionsStore().load("Weekly", sender, DeliveryOptionsReader::UnattendedSender);
+    EXPECT_EQ(sender.MailEventName, "");
+    EXPECT_EQ(sender.Description, "");
+    EXPECT_EQ(sender.TimeDelay, 15);
+}
+
+TEST(DeliveryOptionColumns, EachColumnKeyAndControlAppearsOnce)
+{
+    std::set<std::string> columns, keys;
+    for (const DeliveryOptionColumn &c : DeliveryOptionColumns()) {
+        if (c.column) {
+            EXPECT_TRUE(columns.insert(c.column).second) << c.column;
+        }
+        if (c.settingKey) {
+            EXPECT_TRUE(keys.insert(c.settingKey).second) << c.settingKey;
+        }
+        EXPECT_TRUE(c.column || c.settingKey);
+    }
+    EXPECT_EQ(columns.size(), 20u); // every Profile column but the creation date and courtesy message
+    EXPECT_EQ(keys.size(), 38u);
+}
+
+TEST_F(StoresTest, DeliveryOptionsQueries)
+{
+    addProfile("Filtered", {{"bSendFiltered", true}, {"SQLFilter", "WHERE [City] = 'Oslo'"}, {"SentFlag", "S1"}});
+    addProfile("Unfiltered", {{"bSendFiltered", false}, {"SQLFilter", "WHERE [City] = 'Oslo'"}});
+    DeliveryOptionsStore store;
+    EXPECT_EQ(store.selectionFilter("Filtered"), "WHERE [City] = 'Oslo'");
+    EXPECT_EQ(store.selectionFilter("Unfiltered"), "");
+    EXPECT_EQ(store.selectionFilter("Missing"), std::nullopt);
+    EXPECT_TRUE(store.exists("FILTERED"));
+    EXPECT_FALSE(store.exists("Missing"));
+
+    EXPECT_EQ(store.sentFlag("Filtered"), "S1");
+    EXPECT_EQ(store.sentFlag("Missing"), std::nullopt);
+    EXPECT_TRUE(store.setSentFlags("Filtered", "S2"));
+    EXPECT_FALSE(store.setSentFlags("Missing", "S2"));
+    DeliveryOptions options;
+    store.load("Filtered", options, DeliveryOptionsReader::MainProgram);
+    EXPECT_EQ(options.SentFlag, "S2");
+    EXPECT_EQ(options.SentFlagToCheck, "S2");
+}
+
+TEST_F(StoresTest, ListRegistry)
+{
+    ListRegistryStore lists;
+    lists.add("Customers", "Customers.mdb", "all of them");
+    lists.add("Friends", "friends.mdb", "");
+    EXPECT_EQ(lists.listPath("customers"), "Customers.mdb");
+    EXPECT_EQ(lists.listPath("Nobody"), std::nullopt);
+    try {
+        lists.add("CUSTOMERS", "Other.mdb", "");
+        ADD_FAILURE() << "a name taken twice";
+    } catch (const VbError &e) {
+        EXPECT_EQ(e.number(), JetErr::DuplicateKey);
+    }
+
+    lists.save("Customers", "Customers2.mdb", "renamed file");
+    lists.save("New", "New.mdb", "");
+    EXPECT_EQ(lists.listPaths(), QStringList({"Customers2.mdb", "friends.mdb", "New.mdb"}));
+
+    lists.removeOneByPath("FRIENDS.mdb"); // exactly that file name
+    EXPECT_TRUE(lists.contains("Friends"));
+    lists.removeOneByPath("friends.mdb");
+    lists.remove("new");
+    EXPECT_EQ(lists.listPaths(), QStringList({"Customers2.mdb"}));
+}
+
+TEST_F(StoresTest, MailingsAndMessages)
+{
+    addMessage("Autumn", {{"Subject", "Leaves"}});
+    insertRow("MailEvent", {{"PlenvoxName", "News"},
+                            {"ListName", "Customers"},
+                            {"MessageName", "Autumn"},
+                            {"Profile", "Weekly"},
+                            {"SentCount", 7}});
+    const std::optional<Mailing> mailing = MailingStore().find(1);
+    ASSERT_TRUE(mailing);
+    EXPECT_EQ(mailing->MailEventName, 1);
+    EXPECT_EQ(mailing->PlenvoxName, "News");
+    EXPECT_EQ(mailing->ListName, "Customers");
+    EXPECT_EQ(mailing->MessageName, "Autumn");
+    EXPECT_EQ(mailing->Profile, "Weekly");
+    EXPECT_EQ(mailing->SentCount, 7);
+    EXPECT_EQ(MailingStore().find(2), std::nullopt);
+
+    MailingStore().addResults(1, 3, 1, "12/5/2026");
+    MailingStore().addResults(1, 2, 0, "12/6/2026");
+    EXPECT_EQ(MailingStore().find(1)->SentCount, 12);
+    const DbRow results =
+        OpenSystemDatabase().firstRow("SELECT SentCountFailed, DateSent FROM MailEvent WHERE MailEventName = 1");
+    EXPECT_EQ(results.values, QVariantList({1, "12/6/2026"}));
+
+    const std::optional<DbRow> message = MessageStore().find("autumn");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->values.at(message->names.indexOf("Subject")), "Leaves");
+    EXPECT_EQ(MessageStore().find("Spring"), std::nullopt);
+}
+
+TEST_F(StoresTest, Groups)
+{
+    GroupStore groups;
+    groups.add("News", "monthly news");
+    groups.add("Offers", QString());
+    EXPECT_EQ(groups.names(), QStringList({"News", "Offers"}));
+    EXPECT_EQ(groups.description("news"), "monthly news");
+    EXPECT_EQ(groups.description("Offers"), "");
+    EXPECT_EQ(groups.description("Missing"), "");
+    EXPECT_TRUE(groups.contains("OFFERS"));
+    groups.remove("News");
+    EXPECT_FALSE(groups.contains("News"));
+}
+
+TEST_F(StoresTest, Pop3Accounts)
+{
+    Pop3AccountStore accounts;
+    accounts.add({"Work", "ann", "c2VjcmV0", "pop.shop.example"});
+    accounts.add({"Home", "ann", "", "pop.home.example"});
+    EXPECT_EQ(accounts.accountIds(), QStringList({"Work", "Home"}));
+    const std::optional<Pop3Account> work = accounts.find("work");
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->UserName, "ann");
+    EXPECT_EQ(work->Password, "c2VjcmV0");
+    EXPECT_EQ(work->ServerName, "pop.shop.example");
+    EXPECT_EQ(accounts.find("Holiday"), std::nullopt);
+    accounts.remove("Work");
+    EXPECT_FALSE(accounts.contains("Work"));
+    EXPECT_TRUE(accounts.contains("Home"));
+}
+
+TEST_F(StoresTest, ErrorRowsKeepQuotesAndTheirOrder)
+{
+    ErrorTableStore errors;
+    errors.append({"ProcCallBack", "File not found", "UPDATE MailEvent SET MailingSent = True '12'", "VBA", 53});
+    errors.append({"Form_Load", "it's gone", "", "", 3024});
+    const QList<ErrorRow> rows = errors.rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).ErrSQLStr, "UPDATE MailEvent SET MailingSent = True '12'");
+    EXPECT_EQ(rows.at(0).ErrNumber, 53);
+    EXPECT_EQ(rows.at(1).ErrDescription, "it's gone");
+}
+
+// A store on the caller's open database takes part in its transaction.
+TEST_F(StoresTest, StoreOnAnOpenDatabaseJoinsItsTransaction)
+{
+    Database db = OpenSystemDatabase();
+    {
+        Transaction transaction(db);
+        ListRegistryStore(db).add("Temp", "Temp.mdb", "");
+        EXPECT_TRUE(ListRegistryStore(db).contains("Temp"));
+    }
+    EXPECT_FALSE(ListRegistryStore(db).contains("Temp"));
+}
+
+} // namespace
