@@ -1,6 +1,7 @@
 #include "scheduler/adoutils.h"
 
 #include "common/programfolders.h"
+#include "common/stores/errortablestore.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -46,7 +47,7 @@ void ErrorLevel(const QString &strErrFunction, const QString &SQLstr, int number
 {
     try {
         Database db = Database::open(SystemDatabasePath());
-        ScheduleStore::addErrorRow(db, {strErrFunction, description, SQLstr, source, number});
+        ErrorTableStore(db).append({strErrFunction, description, SQLstr, source, number});
     } catch (const VbError &) {
         // The error table is the last place a failure can go.
     }

@@ -82,8 +82,8 @@ void ScheduleController::refreshView(bool active)
     if (!m_visible)
         return;
     const auto read = m_services.database->ADOGetInformation(
-        ScheduleStore::listText(active),
-        [&](Database &db) { return ScheduleStore::mailings(db, active, m_order); });
+        MailingStore::scheduledText(active),
+        [&](Database &db) { return MailingStore(db).scheduled(active, m_order); });
     m_rows = read.value_or(QList<ScheduledMailing>());
     applyListSort();
     // The remembered mailing stays selected only while it is still listed.
@@ -169,8 +169,8 @@ void ScheduleController::sortByDateColumn(int column)
 void ScheduleController::setSelectedActive(bool active)
 {
     if (const auto number = m_selected) {
-        m_services.database->ADOUpdateRecordset(ScheduleStore::setActiveText(*number, active), [&](Database &db) {
-            ScheduleStore::setActive(db, *number, active);
+        m_services.database->ADOUpdateRecordset(MailingStore::setActiveText(*number, active), [&](Database &db) {
+            MailingStore(db).setActive(*number, active);
             return true;
         });
     }

@@ -2,7 +2,7 @@
 
 #include "scheduler/schedulepoll.h"
 
-#include "common/schedulestore.h"
+#include "common/stores/mailingstore.h"
 
 #include <QObject>
 #include <QStringList>

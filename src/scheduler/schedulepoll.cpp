@@ -55,7 +55,7 @@ void SchedulePoll::ProcCallBack()
     const QDate today = now.date();
     const ScheduleOrder order = m_services.order();
     const auto due = m_services.database->ADOGetInformation(
-        ScheduleStore::dueText(today), [&](Database &db) { return ScheduleStore::dueOn(db, today, order); });
+        MailingStore::dueText(today), [&](Database &db) { return MailingStore(db).dueOn(today, order); });
     for (const ScheduledMailing &mailing : due.value_or(QList<ScheduledMailing>())) {
         if (isDueInMinute(mailing.scheduledTime, now.time()))
             launch(mailing, now);
@@ -65,11 +65,11 @@ void SchedulePoll::ProcCallBack()
 
 void SchedulePoll::launch(const ScheduledMailing &mailing, const QDateTime &now)
 {
-    const QString markSent = ScheduleStore::markSentText(mailing.number);
+    const QString markSent = MailingStore::markSentText(mailing.number);
     // The mark is committed before the sender starts, and only the poll that
     // changed the row starts it: no mailing is sent twice.
     const bool marked = m_services.database->ADOUpdateRecordset(markSent, [&](Database &db) {
-        return ScheduleStore::markSent(db, mailing.number, formatMediumDate(now.date()));
+        return MailingStore(db).markScheduledSent(mailing.number, formatMediumDate(now.date()));
     });
     if (!marked)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/schedulestore.h"
+#include "common/stores/mailingstore.h"
 
 #include <QDateTime>
 #include <QObject>

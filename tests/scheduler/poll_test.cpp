@@ -124,7 +124,7 @@ TEST_F(PollTest, AMailingMarkedByAnotherSchedulerFirstIsNotStartedAgain)
     starter.onStart = [&] {
         Database db = Database::open(SystemDatabasePath());
         starter.onStart = nullptr;
-        EXPECT_TRUE(ScheduleStore::markSent(db, alpha, "12-Dec-26"));
+        EXPECT_TRUE(MailingStore(db).markScheduledSent(alpha, "12-Dec-26"));
     };
     SchedulePoll poll = makePoll();
     poll.ProcCallBack();
@@ -142,10 +142,10 @@ TEST_F(PollTest, AFailedStartIsRecordedAndThePollGoesOn)
 
     const auto rows = ScheduleFixture::errorRows();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].function, "ProcCallBack");
-    EXPECT_TRUE(rows[0].sql.startsWith("UPDATE MailEvent SET MailingSent = -1")) << rows[0].sql.toStdString();
-    EXPECT_TRUE(rows[0].sql.endsWith(QString(" '%1'").arg(zulu))) << rows[0].sql.toStdString();
-    EXPECT_TRUE(rows[0].description.contains("courlane"));
+    EXPECT_EQ(rows[0].ErrFunction, "ProcCallBack");
+    EXPECT_TRUE(rows[0].ErrSQLStr.startsWith("UPDATE MailEvent SET MailingSent = -1")) << rows[0].ErrSQLStr.toStdString();
+    EXPECT_TRUE(rows[0].ErrSQLStr.endsWith(QString(" '%1'").arg(zulu))) << rows[0].ErrSQLStr.toStdString();
+    EXPECT_TRUE(rows[0].ErrDescription.contains("courlane"));
     EXPECT_NE(ScheduleFixture::column(zulu, "MailingSent").toInt(), 0);
 
     // The scheduler is still there for the next minute.
@@ -187,8 +187,8 @@ TEST_F(PollTest, ErrorRowsKeepApostrophes)
                            "Could not find file 'plenvox.pvf'.", "Horadex");
     const auto rows = ScheduleFixture::errorRows();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].description, "Could not find file 'plenvox.pvf'.");
-    EXPECT_EQ(rows[0].sql, "SELECT * FROM MailEvent WHERE ListName = 'O''Neil'");
-    EXPECT_EQ(rows[0].number, 3024);
-    EXPECT_EQ(rows[0].source, "Horadex");
+    EXPECT_EQ(rows[0].ErrDescription, "Could not find file 'plenvox.pvf'.");
+    EXPECT_EQ(rows[0].ErrSQLStr, "SELECT * FROM MailEvent WHERE ListName = 'O''Neil'");
+    EXPECT_EQ(rows[0].ErrNumber, 3024);
+    EXPECT_EQ(rows[0].ErrSource, "Horadex");
 }

@@ -28,10 +28,10 @@ QVariant column(qint32 number, const QString &name)
     return db.scalar("SELECT " + quoteIdentifier(name) + " FROM MailEvent WHERE MailEventName = ?", {number});
 }
 
-QList<ErrorTableRow> errorRows()
+QList<ErrorRow> errorRows()
 {
     Database db = Database::open(SystemDatabasePath());
-    return ScheduleStore::errorRows(db);
+    return ErrorTableStore(db).rows();
 }
 
 } // namespace ScheduleFixture

@@ -2,7 +2,8 @@
 
 #include "scheduler/senderlaunch.h"
 
-#include "common/schedulestore.h"
+#include "common/stores/errortablestore.h"
+#include "common/stores/mailingstore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -23,7 +24,7 @@ void makeDatabase();
 qint32 addMailing(const QString &listName, const QVariantMap &columns = {});
 // The stored values of a mailing's column.
 QVariant column(qint32 number, const QString &name);
-QList<ErrorTableRow> errorRows();
+QList<ErrorRow> errorRows();
 
 } // namespace ScheduleFixture
 

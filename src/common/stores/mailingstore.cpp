@@ -2,6 +2,48 @@
 
 #include "platform/conversions.h"
 
+namespace {
+
+const QString MailingColumns =
+    QStringLiteral("SELECT MailEventName, ListName, ScheduledDate, ScheduledTime, Active, MailingSent FROM MailEvent");
+const QString MarkSentSql = QStringLiteral(
+    "UPDATE MailEvent SET MailingSent = -1, DateSent = ?1 WHERE MailEventName = ?2 AND MailingSent = 0 AND Active <> 0");
+const QString DueCondition = QStringLiteral(" WHERE Active <> 0 AND MailingSent = 0 AND ScheduledDate = ?1");
+const QString SetActiveSql = QStringLiteral("UPDATE MailEvent SET Active = ?1 WHERE MailEventName = ?2");
+
+// The order clause: the column comes from a fixed set, never from outside.
+QString orderClause(ScheduleOrder order)
+{
+    static const char *const columns[] = {"ListName", "MailEventName", "ScheduledDate", "ScheduledTime"};
+    return QStringLiteral(" ORDER BY ") + QLatin1String(columns[int(order.field)]) +
+           (order.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) +
+           QStringLiteral(", MailEventName");
+}
+
+QList<ScheduledMailing> readMailings(Database &db, const QString &sql, const QVariantList &params)
+{
+    QList<ScheduledMailing> mailings;
+    Recordset rs = db.openRecordset(sql, params);
+    for (; !rs.eof(); rs.moveNext()) {
+        ScheduledMailing m;
+        m.number = rs.value(0).toInt();
+        m.listName = rs.value(1).toString();
+        m.scheduledDate = rs.value(2);
+        m.scheduledTime = rs.value(3);
+        m.active = rs.value(4).toBool();
+        m.sent = rs.value(5).toBool();
+        mailings.append(m);
+    }
+    return mailings;
+}
+
+QString activeCondition(bool active)
+{
+    return active ? QStringLiteral(" WHERE Active <> 0") : QStringLiteral(" WHERE Active = 0");
+}
+
+} // namespace
+
 std::optional<Mailing> MailingStore::find(qint32 mailEventName)
 {
     Recordset row =
@@ -23,4 +65,46 @@ void MailingStore::addResults(qint32 mailEventName, qint32 sent, qint32 failed, 
     db().execute(QStringLiteral("UPDATE [MailEvent] SET [DateSent] = ?, [SentCount] = [SentCount] + ?, "
                                 "[SentCountFailed] = [SentCountFailed] + ? WHERE [MailEventName] = ?"),
                  {dateSent, sent, failed, mailEventName});
+}
+
+QList<ScheduledMailing> MailingStore::scheduled(bool active, ScheduleOrder order)
+{
+    return readMailings(db(), MailingColumns + activeCondition(active) + orderClause(order), {});
+}
+
+QList<ScheduledMailing> MailingStore::dueOn(const QDate &day, ScheduleOrder order)
+{
+    return readMailings(db(), MailingColumns + DueCondition + orderClause(order), {day});
+}
+
+bool MailingStore::markScheduledSent(qint32 mailEventName, const QString &dateSent)
+{
+    return db().execute(MarkSentSql, {dateSent, mailEventName}) == 1;
+}
+
+void MailingStore::setActive(qint32 mailEventName, bool active)
+{
+    db().execute(SetActiveSql, {active, mailEventName});
+}
+
+QString MailingStore::scheduledText(bool active)
+{
+    return MailingColumns + activeCondition(active);
+}
+
+QString MailingStore::dueText(const QDate &day)
+{
+    return MailingColumns + DueCondition + QStringLiteral(" '") + day.toString(QStringLiteral("yyyy-MM-dd")) +
+           QLatin1Char('\'');
+}
+
+QString MailingStore::markSentText(qint32 mailEventName)
+{
+    return MarkSentSql + QStringLiteral(" '") + QString::number(mailEventName) + QLatin1Char('\'');
+}
+
+QString MailingStore::setActiveText(qint32 mailEventName, bool active)
+{
+    return SetActiveSql + QStringLiteral(" '") + QString::number(active ? -1 : 0) + QStringLiteral("' '") +
+           QString::number(mailEventName) + QLatin1Char('\'');
 }

@@ -2,7 +2,10 @@
 
 #include "common/stores/systemstore.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -16,6 +19,26 @@ struct Mailing
     QString MessageName;
     QString Profile; // its delivery options
     qint32 SentCount = 0;
+};
+
+// A mailing as the scheduler lists it.
+struct ScheduledMailing
+{
+    qint32 number = 0;      // MailEventName
+    QString listName;       // ListName
+    QVariant scheduledDate; // Null, QDate or (a date with a time of day) QDateTime
+    QVariant scheduledTime; // Null, QTime or QDateTime
+    bool active = false;
+    bool sent = false; // MailingSent
+};
+
+// The columns the scheduler's queries may be ordered by.
+enum class ScheduleSortField { ListName, MailEventName, ScheduledDate, ScheduledTime };
+
+struct ScheduleOrder
+{
+    ScheduleSortField field = ScheduleSortField::ListName;
+    bool descending = true;
 };
 
 // The mailings: the rows of table MailEvent.
@@ -33,4 +56,23 @@ class MailingStore : public SystemStore
     // (a count that is Null stays Null). One statement, so senders finishing
     // at once each add their own counts.
     void addResults(qint32 mailEventName, qint32 sent, qint32 failed, const QString &dateSent);
+
+    // The scheduler's side. The active (or inactive) mailings in the given order.
+    QList<ScheduledMailing> scheduled(bool active, ScheduleOrder order);
+    // The active, unsent mailings scheduled for the day (a date without a
+    // time of day), in the given order.
+    QList<ScheduledMailing> dueOn(const QDate &day, ScheduleOrder order);
+    // Marks an active, unsent mailing sent with the text of the date sent.
+    // True only when this call changed the mailing's row: false when it is
+    // missing or already marked, so two callers never both win the same row.
+    bool markScheduledSent(qint32 mailEventName, const QString &dateSent);
+    // Makes a mailing active or inactive.
+    void setActive(qint32 mailEventName, bool active);
+
+    // The scheduler's statements as its error rows quote them.
+    static QString scheduledText(bool active);
+    static QString dueText(const QDate &day);
+    // The mark-sent statement followed by the mailing's number between apostrophes.
+    static QString markSentText(qint32 mailEventName);
+    static QString setActiveText(qint32 mailEventName, bool active);
 };
