@@ -3,9 +3,8 @@
 #include "shell/documentwindow.h"
 
 #include "common/programfolders.h"
-#include "common/stringfunctions.h"
+#include "common/stores/listregistrystore.h"
 #include "listdb/listdbhost.h"
-#include "platform/db/database.h"
 #include "platform/ui/forms.h"
 
 #include <QRandomGenerator>
@@ -66,13 +65,11 @@ bool LocateListWindow(const QString &seekname, bool closeit)
 
 bool LocateListDBEntry(const QString &seekname, QString &desc)
 {
-    Database system = Database::open(SystemDatabasePath());
-    Recordset rows = system.openRecordset(QStringLiteral("SELECT ListPath, ListDescription FROM List"));
-    for (; !rows.eof(); rows.moveNext()) {
-        if (ListFolder() + NullToString(rows.value(QStringLiteral("ListPath"))) == seekname) {
-            desc = NullToString(rows.value(QStringLiteral("ListDescription")));
-            return true;
-        }
-    }
-    return false;
+    const QString folder = ListFolder();
+    if (!seekname.startsWith(folder))
+        return false;
+    const std::optional<QString> description = ListRegistryStore().descriptionOfFile(seekname.mid(folder.size()));
+    if (description)
+        desc = *description;
+    return description.has_value();
 }

@@ -8,6 +8,9 @@
 #include "shell/statusbar.h"
 #include "shell/windowmenu.h"
 
+#include "common/programfolders.h"
+#include "common/stores/listregistrystore.h"
+#include "common/systemdatabase.h"
 #include "platform/timescale.h"
 #include "platform/ui/forms.h"
 #include "support/scriptedprompts.h"
@@ -248,6 +251,22 @@ TEST_F(MainWindow, ViewFileShowsTheFileAndIgnoresABlankName)
     EXPECT_EQ(prompts.asked().first().text, QStringLiteral("frmFileDisplay"));
     EXPECT_EQ(state.fileToView, home.file("notes.txt"));
     EXPECT_EQ(frmFileDisplay(state.fileToView).shownText(), QStringLiteral("First line\nSecond line"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindow, LocateListDBEntryFindsTheRegistryRowOfAListFile)
+{
+    CreateSystemDatabase(SystemDatabasePath(), true, false);
+    ListRegistryStore().add(QStringLiteral("Customers"), QStringLiteral("Customers.mdb"), QStringLiteral("Ours"));
+    QString desc = QStringLiteral("unchanged");
+    EXPECT_FALSE(LocateListDBEntry(ListFolder() + "customers.mdb", desc)); // compared exactly
+    EXPECT_FALSE(LocateListDBEntry(home.file("elsewhere/Customers.mdb"), desc));
+    EXPECT_EQ(desc, QStringLiteral("unchanged"));
+    EXPECT_TRUE(LocateListDBEntry(ListFolder() + "Customers.mdb", desc));
+    EXPECT_EQ(desc, QStringLiteral("Ours"));
 }
 
 } // namespace

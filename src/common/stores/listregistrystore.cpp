@@ -23,6 +23,15 @@ QStringList ListRegistryStore::listPaths()
     return paths;
 }
 
+std::optional<QString> ListRegistryStore::descriptionOfFile(const QString &listPath)
+{
+    const DbRow row = db().firstRow(
+        QStringLiteral("SELECT [ListDescription] FROM [List] WHERE [ListPath] = ? COLLATE BINARY"), {listPath});
+    if (row.values.isEmpty())
+        return std::nullopt;
+    return NullToString(row.values.at(0));
+}
+
 void ListRegistryStore::add(const QString &listName, const QString &listPath, const QString &description)
 {
     db().execute(QStringLiteral("INSERT INTO [List] ([ListName], [ListPath], [ListDescription]) VALUES (?1, ?2, ?3)"),
@@ -32,7 +41,8 @@ void ListRegistryStore::add(const QString &listName, const QString &listPath, co
 void ListRegistryStore::save(const QString &listName, const QString &listPath, const QString &description)
 {
     const int changed = db().execute(
-        QStringLiteral("UPDATE [List] SET [ListName] = ?1, [ListPath] = ?2, [ListDescription] = ?3 WHERE [ListName] = ?1"),
+        QStringLiteral(
+            "UPDATE [List] SET [ListName] = ?1, [ListPath] = ?2, [ListDescription] = ?3 WHERE [ListName] = ?1"),
         {listName, listPath, description});
     if (changed == 0)
         add(listName, listPath, description);

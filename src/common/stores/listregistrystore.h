@@ -19,6 +19,9 @@ class ListRegistryStore : public SystemStore
     bool contains(const QString &listName);
     // The stored file names, in stored order.
     QStringList listPaths();
+    // The description of the first list whose file name is exactly listPath
+    // (letter case counts); nothing when no list has it.
+    std::optional<QString> descriptionOfFile(const QString &listPath);
 
     // Registers a list (3022 when the name is taken).
     void add(const QString &listName, const QString &listPath, const QString &description);
