@@ -12,6 +12,7 @@
 #include <mdbtools.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -31,28 +32,57 @@ bool isSqliteFile(const QString &path)
 
 constexpr size_t kBindSize = 65536;
 
-MdbHandle *openMdb(const QString &path)
+struct MdbCloser
 {
-    MdbHandle *mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
+};
+struct TableDefFreer
+{
+    void operator()(MdbTableDef *table) const { mdb_free_tabledef(table); }
+};
+using MdbPtr = std::unique_ptr<MdbHandle, MdbCloser>;
+using TableDefPtr = std::unique_ptr<MdbTableDef, TableDefFreer>;
+
+MdbPtr openMdb(const QString &path)
+{
+    MdbPtr mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!mdb)
         unrecognized(path);
-    mdb_set_bind_size(mdb, kBindSize);
-    mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
-        mdb_close(mdb);
+    mdb_set_bind_size(mdb.get(), kBindSize);
+    mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
+    if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
         unrecognized(path);
-    }
     return mdb;
 }
 
-MdbCatalogEntry *findTable(MdbHandle *mdb, const QString &name)
+MdbCatalogEntry *catalogEntry(const MdbHandle *mdb, guint index)
+{
+    return static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, index));
+}
+
+MdbCatalogEntry *findTable(const MdbHandle *mdb, const QString &name)
 {
     for (guint i = 0; i < mdb->num_catalog; ++i) {
-        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
+        MdbCatalogEntry *entry = catalogEntry(mdb, i);
         if (entry->object_type == MDB_TABLE && QString::fromUtf8(entry->object_name) == name)
             return entry;
     }
     return nullptr;
+}
+
+// A table with its columns read. A damaged definition can leave a table
+// without its column list, which mdbtools reports only by a null array.
+TableDefPtr readTable(MdbCatalogEntry *entry)
+{
+    TableDefPtr table(mdb_read_table(entry));
+    if (table && (!mdb_read_columns(table.get()) || !table->columns || table->columns->len < table->num_cols))
+        raiseJetError(JetErr::NotExpectedFormat);
+    return table;
+}
+
+const MdbColumn *column(const MdbTableDef *table, unsigned int index)
+{
+    return static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, index));
 }
 
 QVariant mdbValue(int type, const char *text, int length)
@@ -90,30 +120,22 @@ class MdbCursor : public SourceCursor
     MdbCursor(const QString &path, const QString &table)
         : m_mdb(openMdb(path))
     {
-        MdbCatalogEntry *entry = findTable(m_mdb, table);
-        m_table = entry ? mdb_read_table(entry) : nullptr;
-        if (!m_table) {
-            mdb_close(m_mdb);
+        MdbCatalogEntry *entry = findTable(m_mdb.get(), table);
+        m_table = entry ? readTable(entry) : nullptr;
+        if (!m_table)
             raiseJetError(JetErr::TableNotFound, table);
-        }
-        mdb_read_columns(m_table);
-        mdb_rewind_table(m_table);
+        mdb_rewind_table(m_table.get());
         m_buffers.resize(m_table->num_cols);
         m_lengths.resize(m_table->num_cols);
         for (unsigned int i = 0; i < m_table->num_cols; ++i) {
             m_buffers[i].resize(kBindSize);
-            m_types.push_back(static_cast<MdbColumn *>(g_ptr_array_index(m_table->columns, i))->col_type);
-            mdb_bind_column(m_table, int(i) + 1, m_buffers[i].data(), &m_lengths[i]);
+            m_types.push_back(column(m_table.get(), i)->col_type);
+            mdb_bind_column(m_table.get(), int(i) + 1, m_buffers[i].data(), &m_lengths[i]);
         }
-    }
-    ~MdbCursor() override
-    {
-        mdb_free_tabledef(m_table);
-        mdb_close(m_mdb);
     }
     bool next() override
     {
-        m_onRow = mdb_fetch_row(m_table) != 0;
+        m_onRow = mdb_fetch_row(m_table.get()) != 0;
         return m_onRow;
     }
     QVariant value(int column) const override
@@ -126,8 +148,9 @@ class MdbCursor : public SourceCursor
     }
 
   private:
-    MdbHandle *m_mdb;
-    MdbTableDef *m_table = nullptr;
+    // The table is freed before the file it was read from.
+    MdbPtr m_mdb;
+    TableDefPtr m_table;
     std::vector<std::vector<char>> m_buffers;
     std::vector<int> m_lengths;
     std::vector<int> m_types;
@@ -140,24 +163,21 @@ class MdbSource : public SourceDatabase
     explicit MdbSource(const QString &path)
         : m_path(path)
     {
-        MdbHandle *mdb = openMdb(path);
+        const MdbPtr mdb = openMdb(path);
         for (guint i = 0; i < mdb->num_catalog; ++i) {
-            auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
+            MdbCatalogEntry *entry = catalogEntry(mdb.get(), i);
             if (entry->object_type != MDB_TABLE)
                 continue;
             const QString name = QString::fromUtf8(entry->object_name);
             m_tables.append({name, mdb_is_system_table(entry) != 0});
-            if (MdbTableDef *table = mdb_read_table(entry)) {
+            if (const TableDefPtr table = readTable(entry)) {
                 QStringList names;
-                mdb_read_columns(table);
                 for (unsigned int c = 0; c < table->num_cols; ++c)
-                    names << QString::fromUtf8(static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c))->name);
+                    names << QString::fromUtf8(column(table.get(), c)->name);
                 m_columns.insert(name, names);
                 m_rows.insert(name, table->num_rows);
-                mdb_free_tabledef(table);
             }
         }
-        mdb_close(mdb);
     }
 
     QString name() const override { return m_path; }

@@ -43,6 +43,44 @@ QString blobPath(const QString &tablePath)
     return {};
 }
 
+// The stored size of a field of a fixed-size type, 0 for the others. pxlib
+// copies a field of these types into a buffer of this size.
+int fixedFieldLength(char type)
+{
+    switch (type) {
+    case pxfLogical:
+        return 1;
+    case pxfShort:
+        return 2;
+    case pxfLong:
+    case pxfAutoInc:
+    case pxfDate:
+    case pxfTime:
+        return 4;
+    case pxfNumber:
+    case pxfCurrency:
+    case pxfTimestamp:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// A damaged header can give fields that do not fit the record: each field is
+// read at its offset in a record of the table's record size.
+void checkFieldLayout(const QList<pxfield_t *> &fields, int recordSize)
+{
+    qint64 total = 0;
+    for (const pxfield_t *f : fields) {
+        const int fixed = fixedFieldLength(f->px_ftype);
+        if (f->px_flen <= 0 || (fixed && f->px_flen != fixed))
+            notExpectedFormat();
+        total += f->px_flen;
+    }
+    if (total > recordSize)
+        notExpectedFormat();
+}
+
 class ParadoxTable : public SourceTableFile
 {
   public:
@@ -85,9 +123,12 @@ class ParadoxTable : public SourceTableFile
         QList<pxfield_t *> defs;
         for (int i = 0; i < fields; ++i) {
             pxfield_t *f = PX_get_field(px, i);
+            if (!f)
+                notExpectedFormat();
             defs.append(f);
             m_columns << QString::fromLocal8Bit(f->px_fname);
         }
+        checkFieldLayout(defs, PX_get_recordsize(px));
         QByteArray record(PX_get_recordsize(px), '\0');
         const int records = PX_get_num_records(px);
         for (int r = 0; r < records; ++r) {

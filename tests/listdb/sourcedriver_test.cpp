@@ -224,6 +224,25 @@ TEST_F(SourceTest, ParadoxTableWrittenThroughPxlib)
     EXPECT_EQ(errorNumber([&] { openParadoxSource(folder + "/junk.db"); }), JetErr::NotExpectedFormat);
 }
 
+TEST_F(SourceTest, ParadoxFieldLongerThanItsRecordIsRefused)
+{
+    const QString path = dir("px") + "/people.db";
+    writeParadox(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    // The header's field list: Email A40, Name A20, Count long 4, Born date 4.
+    const qsizetype count = bytes.indexOf(QByteArray::fromHex("0128011404040204")) + 4;
+    ASSERT_GE(count, 4);
+    // Count becomes a number field of 200 bytes, past the record's 68.
+    bytes[count] = char(pxfNumber);
+    bytes[count + 1] = char(200);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    EXPECT_EQ(errorNumber([&] { openParadoxSource(path); }), JetErr::NotExpectedFormat);
+}
+
 // ---- Access ----
 
 TEST_F(SourceTest, AccessJetThreeNorthwind)
@@ -253,6 +272,23 @@ TEST_F(SourceTest, AccessJetFourDatesAndMemo)
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_TRUE(rows[0].startsWith("1|")) << rows[0].toStdString();
     EXPECT_TRUE(rows[0].endsWith("|Hello|Hello")) << rows[0].toStdString();
+}
+
+TEST_F(SourceTest, AccessTableWithoutItsColumnListIsRefused)
+{
+    QFile fixture(fixturePath("access/datetest-jet4.mdb"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QByteArray bytes = fixture.readAll();
+    // Page 18 (of 4096 bytes) holds DateTest's definition, its column count
+    // at offset 45: more columns than the definition holds leaves mdbtools
+    // without a column list.
+    const qsizetype columnCount = 18 * 4096 + 45;
+    ASSERT_EQ(bytes.at(columnCount), 6);
+    bytes[columnCount] = char(0xD0);
+    bytes[columnCount + 1] = char(0x07);
+    const QString path = home.file("damaged.mdb");
+    writeFile(path, bytes);
+    EXPECT_EQ(errorNumber([&] { openAccessSource(path)->open("DateTest"); }), JetErr::NotExpectedFormat);
 }
 
 TEST_F(SourceTest, ListFileOfThisSystemIsReadAsAnAccessSource)
