@@ -3,6 +3,10 @@
 #include "common/errorlog.h"
 #include "common/programfolders.h"
 #include "common/stores/deliveryoptionsstore.h"
+#include "common/stores/groupstore.h"
+#include "common/stores/listregistrystore.h"
+#include "common/stores/mailingstore.h"
+#include "common/stores/messagestore.h"
 #include "common/stringfunctions.h"
 #include "platform/apppath.h"
 #include "platform/db/database.h"
@@ -143,6 +147,39 @@ void createSampleListFile(const QString &path)
     transaction.commit();
 }
 
+// The sample message: a formal letter with the greeting manager on, sent as
+// HTML with its text alternative.
+DbRow sampleMessage(const QString &html, const QString &text)
+{
+    const std::pair<const char *, QVariant> columns[] = {
+        {"MessageName", SampleMessageName},
+        {"MessageDescription", QStringLiteral("A Sample Message Using the Formal Template")},
+        {"Subject", QStringLiteral("Plenvox HTML")},
+        {"SendType", 2},
+        {"HTMLText", html},
+        {"MessageText", text},
+        {"MailingList", SampleListName},
+        {"UseGreetingManager", true},
+        {"GreetingDisplay", QStringLiteral(" <<FirstName>> <<LastName>> <<Eaddress>>")},
+        {"Salutation", QStringLiteral("Dear")},
+        {"Punctuation", QStringLiteral(":")},
+        {"UseTitle", false},
+        {"UseFName", true},
+        {"UseLName", true},
+        {"AddressType", 1},
+        {"GreetingType", -1},
+        {"MissingFNameOption", true},
+        {"MissingLNameOption", true},
+        {"From", QStringLiteral("Morgan Avery")},
+    };
+    DbRow row;
+    for (const auto &[name, value] : columns) {
+        row.names << QString::fromLatin1(name);
+        row.values << value;
+    }
+    return row;
+}
+
 } // namespace
 
 void CreateSampleLists()
@@ -176,48 +213,13 @@ void CreateSampleData(const QString &path)
                                                               dataFolder(AppNames::Templates));
     CreateSampleLists();
 
-    db.execute(QStringLiteral("INSERT INTO Plenvox VALUES (?1, ?2)"),
-               {QStringLiteral("Sample"), QStringLiteral("Sample Plenvox Group")});
-    db.execute(QStringLiteral("INSERT INTO List VALUES (%1)").arg(parameterList(12)),
-               values({SampleListName, SampleListFile, QStringLiteral("SAMPLE"), {}, {}, {}, {}, {}, {}, {}, {}, {}}));
-    db.execute(QStringLiteral("INSERT INTO Message VALUES (%1)").arg(parameterList(26)),
-               {SampleMessageName,
-                QStringLiteral("A Sample Message Using the Formal Template"),
-                QVariant(),
-                QStringLiteral("Plenvox HTML"),
-                2,
-                QVariant(),
-                QVariant(),
-                QVariant(),
-                SampleListName,
-                true,
-                QStringLiteral(" <<FirstName>> <<LastName>> <<Eaddress>>"),
-                QStringLiteral("Dear"),
-                QStringLiteral(":"),
-                false,
-                true,
-                true,
-                1,
-                -1,
-                QVariant(),
-                QVariant(),
-                true,
-                true,
-                QVariant(),
-                QStringLiteral("Morgan Avery"),
-                QVariant(),
-                QVariant()});
-
-    Recordset message =
-        db.openRecordset(QStringLiteral("SELECT * FROM Message WHERE MessageName = ?1"), {SampleMessageName});
-    if (!message.eof()) {
-        message.edit();
-        message.setValue(QStringLiteral("HTMLText"), html);
-        message.setValue(QStringLiteral("MessageText"), text);
-        message.update();
-    }
-    db.execute(
-        QStringLiteral("INSERT INTO MailEvent (PlenvoxName, ListName, MessageName, Profile) VALUES (?1, ?2, "
-                       "?3, ?4)"),
-        {QStringLiteral("Sample"), SampleListName, SampleMessageName, QString::fromLatin1(DefaultProfileName)});
+    GroupStore(db).add(QStringLiteral("Sample"), QStringLiteral("Sample Plenvox Group"));
+    ListRegistryStore(db).add(SampleListName, SampleListFile, QStringLiteral("SAMPLE"));
+    MessageStore(db).add(sampleMessage(html, text));
+    Mailing mailing;
+    mailing.PlenvoxName = QStringLiteral("Sample");
+    mailing.ListName = SampleListName;
+    mailing.MessageName = SampleMessageName;
+    mailing.Profile = QString::fromLatin1(DefaultProfileName);
+    MailingStore(db).add(mailing);
 }

@@ -16,9 +16,6 @@ bool DeleteList(const QString &listName);
 void CloseFormsByTag(const QString &text);
 // Opens a registered list in a new list window: its caption, or empty text.
 QString OpenListIntoWindow(const QString &listName);
-// A description column of the row whose key column holds the key value.
-QString GetRecordDescription(const QString &keyValue, const QString &tableName, const QString &descriptionColumn,
-                             const QString &keyColumn);
 // The values of one column, sorted, into a list box's items; the items stay
 // as they were when the table has no rows.
 void OpenTableSorted(const QString &databasePath, const QString &tableName, const QString &columnName,

@@ -60,6 +60,14 @@ std::optional<Mailing> MailingStore::find(qint32 mailEventName)
     return mailing;
 }
 
+qint32 MailingStore::add(const Mailing &mailing)
+{
+    db().execute(QStringLiteral("INSERT INTO [MailEvent] ([PlenvoxName], [ListName], [MessageName], [Profile]) "
+                                "VALUES (?, ?, ?, ?)"),
+                 {mailing.PlenvoxName, mailing.ListName, mailing.MessageName, mailing.Profile});
+    return db().scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+}
+
 void MailingStore::addResults(qint32 mailEventName, qint32 sent, qint32 failed, const QString &dateSent)
 {
     db().execute(QStringLiteral("UPDATE [MailEvent] SET [DateSent] = ?, [SentCount] = [SentCount] + ?, "

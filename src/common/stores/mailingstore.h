@@ -50,6 +50,9 @@ class MailingStore : public SystemStore
     // The mailing of that number; nothing when there is none. A row whose
     // values cannot be read (a Null name) raises 94.
     std::optional<Mailing> find(qint32 mailEventName);
+    // Adds a mailing of the group, list, message and delivery options named;
+    // the table gives its number, which is returned.
+    qint32 add(const Mailing &mailing);
 
     // Adds the results of a send to the mailing's row: the date sent is
     // replaced, the accepted and refused counts are added to the stored ones

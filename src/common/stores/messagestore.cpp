@@ -7,3 +7,16 @@ std::optional<DbRow> MessageStore::find(const QString &messageName)
         return std::nullopt;
     return row;
 }
+
+void MessageStore::add(const DbRow &row)
+{
+    QStringList columns;
+    QStringList places;
+    for (const QString &name : row.names) {
+        columns << quoteIdentifier(name);
+        places << QStringLiteral("?");
+    }
+    db().execute(QStringLiteral("INSERT INTO [Message] (%1) VALUES (%2)")
+                     .arg(columns.join(QLatin1String(", ")), places.join(QLatin1String(", "))),
+                 row.values);
+}

@@ -17,3 +17,15 @@ SystemStore::SystemStore(Database &db)
     : m_db(&db)
 {
 }
+
+QString GetRecordDescription(const QString &keyValue, const QString &tableName, const QString &descriptionColumn,
+                             const QString &keyColumn)
+{
+    Database system = OpenSystemDatabase();
+    const QVariant value =
+        system.scalar(QStringLiteral("SELECT ") + quoteIdentifier(descriptionColumn) +
+                          QStringLiteral(" AS PVDescription FROM ") + quoteIdentifier(tableName) +
+                          QStringLiteral(" WHERE ") + quoteIdentifier(keyColumn) + QStringLiteral(" = ?1"),
+                      {keyValue});
+    return value.isValid() ? value.toString() : QString();
+}

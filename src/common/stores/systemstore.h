@@ -29,3 +29,8 @@ class SystemStore
 
 // Opens the system database of the program folder (3024 when it is missing).
 Database OpenSystemDatabase();
+
+// A description column of the system database's row whose key column holds
+// the key value; the empty text for Null or no such row.
+QString GetRecordDescription(const QString &keyValue, const QString &tableName, const QString &descriptionColumn,
+                             const QString &keyColumn);

@@ -154,6 +154,22 @@ TEST_F(StoresTest, MailingsAndMessages)
     ASSERT_TRUE(message);
     EXPECT_EQ(message->values.at(message->names.indexOf("Subject")), "Leaves");
     EXPECT_EQ(MessageStore().find("Spring"), std::nullopt);
+
+    Mailing second;
+    second.PlenvoxName = "News";
+    second.ListName = "Friends";
+    second.MessageName = "Spring";
+    second.Profile = "Weekly";
+    EXPECT_EQ(MailingStore().add(second), 2);
+    EXPECT_EQ(MailingStore().find(2)->ListName, "Friends");
+    EXPECT_EQ(MailingStore().find(2)->SentCount, 0) << "the table's default";
+
+    MessageStore().add({{"MessageName", "From", "SendType"}, {"Spring", "Ann", 2}});
+    const std::optional<DbRow> spring = MessageStore().find("spring");
+    ASSERT_TRUE(spring);
+    EXPECT_EQ(spring->values.at(spring->names.indexOf("From")), "Ann") << "a reserved word as a column name";
+    EXPECT_EQ(spring->values.at(spring->names.indexOf("SendType")), 2);
+    EXPECT_THROW(MessageStore().add({{"MessageName"}, {"SPRING"}}), VbError);
 }
 
 TEST_F(StoresTest, Groups)
