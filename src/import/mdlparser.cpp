@@ -1,0 +1,127 @@
+#include "import/mdlparser.h"
+
+#include "common/generalprocedures.h"
+#include "import/addressscan.h"
+#include "import/namerules.h"
+
+namespace {
+
+const QStringList Titles = {QStringLiteral("Mr. "), QStringLiteral("Ms. "), QStringLiteral("Mrs. "),
+                            QStringLiteral("Miss. "), QStringLiteral("Dr. ")};
+// Header words whose last two letters let a display name start after the ":".
+const QStringList HeaderEndings = {QStringLiteral("om"), QStringLiteral("OM"), QStringLiteral("TO"),
+                                   QStringLiteral("To"), QStringLiteral("CC"), QStringLiteral("Cc"),
+                                   QStringLiteral("cc")};
+
+struct TitleCut
+{
+    qsizetype at = -1;
+    qsizetype length = 0;
+};
+
+TitleCut findTitle(const QString &text)
+{
+    for (const QString &title : Titles) {
+        const qsizetype at = text.indexOf(title, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            return {at, title.size()};
+    }
+    return {};
+}
+
+NameGuess nameText(const QString &candidate)
+{
+    return splitNameText(candidate, Qt::CaseSensitive);
+}
+
+NameGuess parenthesisedName(const QString &text, qsizetype end)
+{
+    const Parenthesis p = findParenthesis(text, end + 2);
+    return p.closed ? nameText(p.inside) : NameGuess::none();
+}
+
+// The rules for an address in angle brackets; start and end as in `text`.
+NameGuess namesBeforeAngle(QString text, qsizetype start, qsizetype end)
+{
+    if (start == 1)
+        return parenthesisedName(text, end);
+    const QuotedName quoted = quotedDisplayName(text, start);
+    if (quoted.kind == QuotedName::Text)
+        return nameText(quoted.text);
+    if (quoted.kind == QuotedName::Broken)
+        return NameGuess::none();
+    if (quoted.kind == QuotedName::OpenOnly) {
+        const qsizetype cut = quoted.quote + 1;
+        text = text.mid(cut);
+        start -= cut;
+        end -= cut;
+    }
+    const QString words = wordsBeforeAngle(text, start, HeaderEndings, Qt::CaseSensitive);
+    return words.isEmpty() ? parenthesisedName(text, end) : nameText(words);
+}
+
+NameGuess namesOf(QString text, qsizetype start, qsizetype end, bool lessThan, const QString &userName)
+{
+    const TitleCut title = findTitle(text);
+    if (title.at >= 0) {
+        text.remove(title.at, title.length);
+        if (title.at < start) {
+            start -= title.length;
+            end -= title.length;
+        }
+    }
+    if (quotedFieldsBeforeFirstComma(text))
+        return commaFieldNames(text);
+    if (lessThan)
+        return namesBeforeAngle(text, start, end);
+    if (findParenthesis(text, end + 2).present)
+        return parenthesisedName(text, end);
+    const UserNameGuess fromUser = userNameParts(userName);
+    if (fromUser.applies)
+        return fromUser.guess;
+    return restOfLineNames(text.mid(end + 1));
+}
+
+} // namespace
+
+QString StripNameTitle(const QString &text)
+{
+    const TitleCut title = findTitle(text);
+    if (title.at < 0)
+        return text;
+    return QString(text).remove(title.at, title.length);
+}
+
+void ParseNamesNearAddress(const QString &text, qint32 startPos, qint32 endPos, bool lessThan, const QString &userName,
+                           QString &firstName, QString &lastName)
+{
+    const NameGuess guess = namesOf(text, startPos - 1, endPos - 1, lessThan, userName);
+    firstName = guess.first;
+    lastName = guess.last;
+}
+
+QString FindNextEmailAddress(const QString &text, qint32 &position, QString &firstName, QString &lastName)
+{
+    const AddressBounds bounds = locateAddress(text, qsizetype(position) - 1);
+    if (bounds.kind == AddressBounds::NoAddress) {
+        position = 0;
+        return {};
+    }
+    if (bounds.kind == AddressBounds::Adjacent) {
+        position = qint32(bounds.at + 3);
+        return {};
+    }
+    position = qint32(bounds.end + 3);
+    const QString candidate = bounds.address(text);
+    if (!IsValidEmailAddress(candidate))
+        return {};
+    ParseNamesNearAddress(text, qint32(bounds.start + 1), qint32(bounds.end + 1), bounds.afterAngle,
+                          bounds.userName(text), firstName, lastName);
+    if (firstName.compare(nameNotFound(), Qt::CaseInsensitive) == 0)
+        firstName.clear();
+    if (firstName.contains(QLatin1String("Message-Id")) || firstName.contains(QLatin1String("Message-ID"))) {
+        position = 0;
+        return {};
+    }
+    return candidate;
+}

@@ -1,0 +1,333 @@
+#include "import/namerules.h"
+
+#include "platform/ui/prompt.h"
+
+namespace {
+
+const QString ManualEnding = QStringLiteral("a name manually if you can.");
+
+// Words that keep a couple or a family as one name.
+const QStringList FamilyWords = {QStringLiteral("&"), QStringLiteral(" and "), QStringLiteral("Family"),
+                                 QStringLiteral("familey"), QStringLiteral("family")};
+const QStringList SuffixWords = {
+    QStringLiteral("SR."), QStringLiteral("Sr."), QStringLiteral("Jr."), QStringLiteral("JR."), QStringLiteral("SR"),
+    QStringLiteral("JR"),  QStringLiteral("Sr"),  QStringLiteral("Jr"),  QStringLiteral("II"),  QStringLiteral("III")};
+// The only suffixes that let four words without a comma be split.
+const QStringList GenerationWords = {QStringLiteral("II"), QStringLiteral("III"), QStringLiteral("IV")};
+
+QString withoutLast(const QString &word)
+{
+    return word.chopped(word.isEmpty() ? 0 : 1);
+}
+
+QString capitalised(const QString &word)
+{
+    if (word.isEmpty())
+        return word;
+    return word.at(0).toUpper() + word.mid(1);
+}
+
+QString unquoted(const QString &name)
+{
+    if (!name.startsWith(QLatin1Char('"')))
+        return name;
+    return name.mid(1, name.size() - 2);
+}
+
+// Up to four words split at runs of spaces; a fifth holds the rest.
+QStringList nameWords(const QString &trimmed)
+{
+    QStringList words;
+    qsizetype from = 0;
+    while (words.size() < 4) {
+        const qsizetype space = trimmed.indexOf(QLatin1Char(' '), from);
+        if (space < 0) {
+            words << trimmed.mid(from);
+            return words;
+        }
+        words << trimmed.mid(from, space - from);
+        from = space;
+        while (from < trimmed.size() && trimmed.at(from) == QLatin1Char(' '))
+            ++from;
+    }
+    if (from < trimmed.size())
+        words << trimmed.mid(from);
+    return words;
+}
+
+QString joined(const QStringList &words, qsizetype from, qsizetype to)
+{
+    return words.mid(from, to - from + 1).join(QLatin1Char(' '));
+}
+
+enum class CommaPlace { None, Inside, Last };
+
+CommaPlace commaPlace(const QString &text)
+{
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return CommaPlace::None;
+    return comma == text.size() - 1 ? CommaPlace::Last : CommaPlace::Inside;
+}
+
+NameGuess guessedWithSource(const QString &first, const QString &last, const QString &text)
+{
+    NameGuess g = NameGuess::confirm(
+        first, last, QStringLiteral("The program guessed the following names. Confirm or extract ") + ManualEnding);
+    g.showSource = true;
+    g.source = text;
+    return g;
+}
+
+NameGuess unguessable(const QString &text)
+{
+    return NameGuess::unsettled(text, QStringLiteral("Unable to guess at parsing a name. Extract ") + ManualEnding);
+}
+
+NameGuess splitTwo(QStringList w, CommaPlace comma)
+{
+    if (comma == CommaPlace::Inside)
+        return NameGuess::names(w[1], withoutLast(w[0]));
+    if (comma == CommaPlace::Last)
+        w[1] = withoutLast(w[1]);
+    return NameGuess::names(w[0], w[1]);
+}
+
+NameGuess splitThree(QStringList w, CommaPlace comma, Qt::CaseSensitivity cs)
+{
+    if (comma == CommaPlace::Last)
+        w[2] = withoutLast(w[2]);
+    if (comma != CommaPlace::Inside || SuffixWords.contains(w[2], cs))
+        return NameGuess::names(w[0], joined(w, 1, 2));
+    if (w[0].endsWith(QLatin1Char(',')))
+        return NameGuess::names(joined(w, 1, 2), withoutLast(w[0]));
+    return NameGuess::names(w[2], w[0] + QLatin1Char(' ') + withoutLast(w[1]));
+}
+
+NameGuess splitFour(QStringList w, CommaPlace comma, Qt::CaseSensitivity cs, const QString &text)
+{
+    switch (comma) {
+    case CommaPlace::None:
+        if (GenerationWords.contains(w[3], cs))
+            return NameGuess::names(w[0], joined(w, 1, 3));
+        return unguessable(text);
+    case CommaPlace::Last:
+        w[3] = withoutLast(w[3]);
+        return NameGuess::names(w[0], joined(w, 1, 3));
+    case CommaPlace::Inside:
+        if (SuffixWords.contains(w[3], cs))
+            return NameGuess::names(w[0], joined(w, 1, 3));
+        return guessedWithSource(w[0], withoutLast(w[1]), text);
+    }
+    return NameGuess::none();
+}
+
+} // namespace
+
+QString nameNotFound()
+{
+    return QStringLiteral("not_found");
+}
+
+NameGuess NameGuess::names(const QString &first, const QString &last)
+{
+    NameGuess g;
+    g.first = first;
+    g.last = last;
+    return g;
+}
+
+NameGuess NameGuess::confirm(const QString &first, const QString &last, const QString &reason)
+{
+    NameGuess g = names(first, last);
+    g.doubtful = true;
+    g.offerFirst = first;
+    g.offerLast = last;
+    g.reason = reason;
+    return g;
+}
+
+NameGuess NameGuess::unsettled(const QString &offerFirst, const QString &reason)
+{
+    NameGuess g;
+    g.doubtful = true;
+    g.offerFirst = offerFirst;
+    g.reason = reason;
+    return g;
+}
+
+QString trimSpaces(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+NameGuess splitNameText(const QString &text, Qt::CaseSensitivity cs)
+{
+    if (text.isEmpty())
+        return NameGuess::none();
+    if (text.contains(QLatin1Char('@')))
+        return NameGuess::unsettled(text, QStringLiteral("This case is suspicious because of the embedded \"@\". It "
+                                                         "may not be a valid name. Confirm it or extract ") +
+                                              ManualEnding);
+    if (text.size() > MaxNameLength)
+        return NameGuess::unsettled(text, QStringLiteral("The name field is greater than ") +
+                                              QString::number(MaxNameLength) +
+                                              QStringLiteral(" characters.  Extract ") + ManualEnding);
+    for (const QString &word : FamilyWords)
+        if (text.contains(word, cs))
+            return NameGuess::names(text);
+    const QString trimmed = trimSpaces(text);
+    if (!trimmed.contains(QLatin1Char(' ')))
+        return NameGuess::names(trimmed);
+    const QStringList words = nameWords(trimmed);
+    const CommaPlace comma = commaPlace(trimmed);
+    switch (words.size()) {
+    case 2:
+        return splitTwo(words, comma);
+    case 3:
+        return splitThree(words, comma, cs);
+    case 4:
+        return splitFour(words, comma, cs, trimmed);
+    default:
+        if (comma == CommaPlace::None)
+            return unguessable(trimmed);
+        return guessedWithSource(words[0], withoutLast(words[1]), trimmed);
+    }
+}
+
+UserNameGuess userNameParts(const QString &userName)
+{
+    UserNameGuess result;
+    for (const QChar separator : {QLatin1Char('_'), QLatin1Char('.')}) {
+        const qsizetype at = userName.indexOf(separator, 1);
+        if (at < 0)
+            continue;
+        result.applies = true;
+        result.separator = separator;
+        if (at == userName.size() - 1)
+            return result;
+        result.guess =
+            NameGuess::confirm(capitalised(userName.left(at)), capitalised(userName.mid(at + 1)),
+                               QStringLiteral("No name was found but we may guess from \"") + separator +
+                                   QStringLiteral("\" in the username. Confirm the guess or extract ") + ManualEnding);
+        return result;
+    }
+    return result;
+}
+
+bool quotedFieldsBeforeFirstComma(const QString &text)
+{
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma < 1)
+        return false;
+    const qsizetype open = text.indexOf(QLatin1Char('"'));
+    if (open < 0 || open > comma)
+        return false;
+    const qsizetype close = text.indexOf(QLatin1Char('"'), open + 1);
+    return close >= 0 && close < comma;
+}
+
+NameGuess commaFieldNames(const QString &line)
+{
+    const qsizetype first = line.indexOf(QLatin1Char(','));
+    if (first < 0)
+        return NameGuess::none();
+    const QString field1 = trimSpaces(line.left(first));
+    const qsizetype second = line.indexOf(QLatin1Char(','), first + 1);
+    QString firstName;
+    QString lastName;
+    if (second < 0) {
+        firstName = field1.contains(QLatin1Char('@')) ? trimSpaces(line.mid(first + 1)) : field1;
+    } else {
+        const QString field2 = line.mid(first + 1, second - first - 1);
+        const qsizetype third = line.indexOf(QLatin1Char(','), second + 1);
+        const QString field3 = line.mid(second + 1, third < 0 ? -1 : third - second - 1);
+        firstName = field1.contains(QLatin1Char('@')) ? field2 : field1;
+        lastName = field1.contains(QLatin1Char('@')) ? field3 : field2;
+    }
+    return NameGuess::names(unquoted(firstName), unquoted(lastName));
+}
+
+NameGuess restOfLineNames(const QString &rest)
+{
+    const QString text = trimSpaces(rest);
+    if (text.isEmpty())
+        return NameGuess::none();
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma < 0 || comma > 3)
+        return NameGuess::names(text);
+    const QString afterComma = trimSpaces(text.mid(comma + 1));
+    const qsizetype further = afterComma.indexOf(QLatin1Char(','));
+    if (further < 0)
+        return NameGuess::names(afterComma);
+    return NameGuess::names(trimSpaces(afterComma.left(further)), trimSpaces(afterComma.mid(further + 1)));
+}
+
+Parenthesis findParenthesis(const QString &text, qsizetype from)
+{
+    Parenthesis p;
+    const qsizetype open = from < text.size() ? text.indexOf(QLatin1Char('('), from) : -1;
+    if (open < 0)
+        return p;
+    p.present = true;
+    const qsizetype close = text.indexOf(QLatin1Char(')'), open + 1);
+    p.closed = close >= 0;
+    if (p.closed)
+        p.inside = text.mid(open + 1, close - open - 1);
+    else
+        p.toLineEnd = text.mid(open);
+    return p;
+}
+
+QuotedName quotedDisplayName(const QString &text, qsizetype start)
+{
+    const auto escaped = [&text](qsizetype at) { return at > 0 && text.at(at - 1) == QLatin1Char('\\'); };
+    QuotedName q;
+    const qsizetype q1 = text.indexOf(QLatin1Char('"'));
+    if (q1 < 0 || q1 >= start || escaped(q1))
+        return q;
+    const qsizetype q2 = text.indexOf(QLatin1Char('"'), q1 + 1);
+    if (q2 < 0) {
+        q.kind = QuotedName::OpenOnly;
+        q.quote = q1;
+        return q;
+    }
+    qsizetype close = q2;
+    if (escaped(q2)) {
+        q.kind = QuotedName::Broken;
+        const qsizetype q3 = text.indexOf(QLatin1Char('"'), q2 + 1);
+        if (q3 < 0)
+            return q;
+        if (!escaped(q3)) {
+            MsgBox(QStringLiteral("Unmatched  \\\" pair at positions ") + QString::number(q2 + 1) +
+                   QStringLiteral(" and ") + QString::number(q3 + 1) + QStringLiteral("in string ") + text);
+            return q;
+        }
+        close = text.indexOf(QLatin1Char('"'), q3 + 1);
+        if (close < 0) {
+            MsgBox(QStringLiteral("Unmatched \" in string ") + text);
+            return q;
+        }
+    }
+    q.kind = QuotedName::Text;
+    q.text = text.mid(q1 + 1, close - q1 - 1);
+    return q;
+}
+
+QString wordsBeforeAngle(const QString &text, qsizetype start, const QStringList &headerEndings, Qt::CaseSensitivity cs)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    qsizetype from = 0;
+    if (colon >= 2 && colon < start && headerEndings.contains(text.mid(colon - 2, 2), cs))
+        from = colon + 1;
+    QString words = text.mid(from, std::max<qsizetype>(0, start - 1 - from));
+    if (words.startsWith(QLatin1Char('\t')))
+        words.remove(0, 1);
+    return trimSpaces(words);
+}

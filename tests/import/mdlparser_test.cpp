@@ -1,0 +1,162 @@
+#include "import/mdlparser.h"
+
+#include "support/scriptedprompts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FinderCase
+{
+    const char *name;
+    QString text;
+    QString address; // empty: none returned
+    QString first;
+    QString last;
+};
+
+void PrintTo(const FinderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FinderCases : public ::testing::TestWithParam<FinderCase>
+{
+};
+
+// The first call on a header value, as the mailbox processing makes it.
+TEST_P(FinderCases, FindsTheAddressAndGuessesTheNames)
+{
+    const FinderCase &c = GetParam();
+    qint32 position = 1;
+    QString first = "unset";
+    QString last = "unset";
+    EXPECT_EQ(FindNextEmailAddress(c.text, position, first, last), c.address);
+    if (!c.address.isEmpty()) {
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+    }
+}
+
+const QString A = "jsmith@example.com";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FinderCases,
+    ::testing::Values(
+        FinderCase{"FromHeaderWords", "From: John Smith <" + A + ">", A, "John", "Smith"},
+        FinderCase{"WordsWithoutHeader", "John Smith <" + A + ">", A, "John", "Smith"},
+        FinderCase{"QuotedLastCommaFirst", "\"Smith, John\" <" + A + ">", A, "John", "Smith"},
+        FinderCase{"QuotedLastCommaTwoFirst", "\"Smith, John Paul\" <" + A + ">", A, "John Paul", "Smith"},
+        FinderCase{"ParenthesisedName", A + " (John Smith)", A, "John", "Smith"},
+        FinderCase{"ParenthesisRightAfterAddressIsMissed", A + "(John Smith)", A, "(John Smith)", ""},
+        FinderCase{"UserNameWithDot", "john.smith@example.com", "john.smith@example.com", "John", "Smith"},
+        FinderCase{"UserNameWithUnderscore", "j_doe@example.com", "j_doe@example.com", "J", "Doe"},
+        FinderCase{"UserNameEndingInUnderscore", "jdoe_@example.com", "jdoe_@example.com", "", ""},
+        FinderCase{"AddressAlone", A, A, "", ""},
+        FinderCase{"TitleRemoved", "Mr. John Smith <" + A + ">", A, "John", "Smith"},
+        FinderCase{"TitleInsideQuotes", "\"Dr. Ann Lee\" <" + A + ">", A, "Ann", "Lee"},
+        FinderCase{"FamilyKeptWhole", "The Smith Family <" + A + ">", A, "The Smith Family", ""},
+        FinderCase{"CoupleKeptWhole", "John & Mary Smith <" + A + ">", A, "John & Mary Smith", ""},
+        FinderCase{"FourWordsEndingInGeneration", "John Paul Smith III <" + A + ">", A, "John", "Paul Smith III"},
+        FinderCase{"FourOrdinaryWordsGiveNoName", "John Paul Smith Jones <" + A + ">", A, "", ""},
+        FinderCase{"SuffixKeepsTheComma", "\"John Smith, Jr.\" <" + A + ">", A, "John", "Smith, Jr."},
+        FinderCase{"TwoWordsCommaLast", "\"John Smith,\" <" + A + ">", A, "John", "Smith"},
+        FinderCase{"DisplayNameOf41CharactersGivesNoName", "\"" + QString(41, 'x') + "\" <" + A + ">", A, "", ""},
+        FinderCase{"DisplayNameOf40CharactersIsOneName", "\"" + QString(40, 'x') + "\" <" + A + ">", A,
+                   QString(40, 'x'), ""},
+        FinderCase{"ReplyToCountsAsTo", "Reply-To: Ann Lee <" + A + ">", A, "Ann", "Lee"},
+        FinderCase{"OtherHeaderWordJoinsTheName", "Sender: Ann Lee <" + A + ">", A, "Sender:", "Ann Lee"},
+        FinderCase{"LowerCaseFromIsAHeader", "from: Ann Lee <" + A + ">", A, "Ann", "Lee"},
+        FinderCase{"MixedCaseHeaderWordIsNot", "FrOm: Ann Lee <" + A + ">", A, "FrOm:", "Ann Lee"},
+        FinderCase{"EncodedWordStaysOneName", "From: =?utf-8?Q?J=C3=B6rg?= <jm@example.de>", "jm@example.de",
+                   "=?utf-8?Q?J=C3=B6rg?=", ""},
+        FinderCase{"ApostropheInUserName", "Pat O'Brien <pat.o'brien@example.ie>", "pat.o'brien@example.ie", "Pat",
+                   "O'Brien"},
+        FinderCase{"AngleFirstLooksForParenthesis", "<" + A + "> (Ann Lee)", A, "Ann", "Lee"},
+        FinderCase{"PostfixBounceLine",
+                   "<jdoe@example.net>: host mx.example.net[192.0.2.1] said: 550 5.1.1 User unknown",
+                   "jdoe@example.net", "", ""},
+        FinderCase{"QmailBounceLine", "<bad.user@example.org>:", "bad.user@example.org", "", ""},
+        FinderCase{"CommaRecordWithQuotedNames", "\"John\",\"Smith\"," + A, A, "John", "Smith"},
+        FinderCase{"AddressThenCommaNames", A + ",John,Smith", A, "John", "Smith"},
+        FinderCase{"RestOfLineIsTheName", A + " Ann Lee", A, "Ann Lee", ""},
+        FinderCase{"MailtoTakesTheRestOfTheTag", "<a href=\"mailto:info@example.com\">Write</a>", "info@example.com",
+                   "\">Write</a>", ""},
+        FinderCase{"EscapedQuotePairInDisplayName", "\"Ann \\\"AL\\\" Lee\" <" + A + ">", A, "Ann", "\\\"AL\\\" Lee"},
+        FinderCase{"AddressInUrlIsRejected", "see http://user@www.example.com/page", "", "", ""},
+        FinderCase{"SentenceFullStopIsRejected", "write to " + A + ".", "", "", ""},
+        FinderCase{"QuotedPrintableSoftBreakCutsTheAddress", "jsmith@exam=", "", "", ""},
+        FinderCase{"QuotedPrintableEncodedAtIsNoAddress", "sales=40example.com", "", "", ""},
+        FinderCase{"SpelledOutAtIsNoAddress", "jsmith at example dot com", "", "", ""},
+        FinderCase{"MessageIdLineIsSkipped", "Message-ID: <1234.5678@mail.example.com>", "", "", ""},
+        FinderCase{"MessageIdLowerIsSkipped", "Message-Id: <abc@mail.example.com>", "", "", ""}));
+
+TEST(FindNextEmailAddress, WalksEveryAddressOfAHeaderValue)
+{
+    const QString to = "\"Doe, Jane\" <jane@example.com>, bob.jones@example.org, Carol <carol@example.net>";
+    qint32 position = 1;
+    QString first, last;
+    EXPECT_EQ(FindNextEmailAddress(to, position, first, last), "jane@example.com");
+    EXPECT_EQ(first + "|" + last, "Jane|Doe");
+    EXPECT_EQ(position, to.indexOf(">,") + 2);
+    EXPECT_EQ(FindNextEmailAddress(to, position, first, last), "bob.jones@example.org");
+    EXPECT_EQ(first + "|" + last, "Bob|Jones");
+    EXPECT_EQ(FindNextEmailAddress(to, position, first, last), "carol@example.net");
+    EXPECT_EQ(position, to.size() + 1);
+    EXPECT_EQ(FindNextEmailAddress(to, position, first, last), "");
+    EXPECT_EQ(position, 0);
+}
+
+TEST(FindNextEmailAddress, PositionTellsWhereToGoOn)
+{
+    struct Case
+    {
+        QString text;
+        qint32 start;
+        qint32 after;
+    };
+    const Case cases[] = {
+        {"no address here", 1, 0},
+        {"@example.com", 1, 0},      // "@" right at the position
+        {"x@example.com", 13, 0},    // the position is the last character
+        {"john@ example.com", 1, 7}, // delimiter after "@": two past it
+        {"john @example.com", 1, 8}, // delimiter before "@": two past it
+        {"a@b.c. next", 1, 8},       // invalid: past the delimiter that ended it
+        {"x@example.com y@example.com", 1, 15},
+        {"x@example.com y@example.com", 15, 29},
+    };
+    for (const Case &c : cases) {
+        qint32 position = c.start;
+        QString first, last;
+        FindNextEmailAddress(c.text, position, first, last);
+        EXPECT_EQ(position, c.after) << qPrintable(c.text);
+    }
+}
+
+TEST(FindNextEmailAddress, UnmatchedEscapedQuotesAreReportedAndTheAddressKept)
+{
+    ScriptedPrompts prompts;
+    prompts.button(vbOK).button(vbOK);
+    const QString pair = "\"Ann \\\"AL\" <" + A + ">";
+    qint32 position = 1;
+    QString first, last;
+    EXPECT_EQ(FindNextEmailAddress(pair, position, first, last), A);
+    EXPECT_EQ(first + "|" + last, "|");
+    const QString open = "\"Ann \\\"AL\\\" Lee <" + A + ">";
+    position = 1;
+    EXPECT_EQ(FindNextEmailAddress(open, position, first, last), A);
+    EXPECT_EQ(first + "|" + last, "|");
+    EXPECT_EQ(prompts.messages(), (QStringList{"Unmatched  \\\" pair at positions 7 and 10in string " + pair,
+                                               "Unmatched \" in string " + open}));
+}
+
+TEST(StripNameTitle, CutsTheFirstTitleOnceInAnyCase)
+{
+    EXPECT_EQ(StripNameTitle("Mr. John Smith"), "John Smith");
+    EXPECT_EQ(StripNameTitle("MRS. Ann Lee"), "Ann Lee");
+    EXPECT_EQ(StripNameTitle("Dr. Mr. Who"), "Dr. Who") << "Mr. is tried first";
+    EXPECT_EQ(StripNameTitle("Mr.Smith"), "Mr.Smith");
+    EXPECT_EQ(StripNameTitle("Ann Lee"), "Ann Lee");
+}
+
+} // namespace
