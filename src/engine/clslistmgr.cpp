@@ -76,15 +76,8 @@ void clsListMgr::EndMailingDBSupport()
 
 void clsListMgr::OpenPlenvoxDB()
 {
-    try {
-        m_systemDb = OpenSystemDatabase();
-    } catch (const VbError &e) {
-        if (!engineHost().systemDatabaseFailureEndsProcess)
-            throw;
-        MsgBox(QStringLiteral("There was a problem opening the Plenvox Database."), vbOKOnly,
-               QStringLiteral("Error - ") + QString::number(e.number()));
-        std::exit(1);
-    }
+    ClosePlenvoxDB(); // a failed open leaves none behind
+    m_systemDb = OpenSystemDatabase();
 }
 
 void clsListMgr::ClosePlenvoxDB()
@@ -104,6 +97,7 @@ void clsListMgr::CloseListDatabase()
     try {
         m_listDb.close();
     } catch (const VbError &) {
+        // Closing is best effort; the handle is let go either way.
     }
 }
 

@@ -63,7 +63,9 @@ class clsListMgr
     // its message row. False (after a message) stops the mailing.
     bool InitMailingDBSupport();
     void EndMailingDBSupport();
+    // Raises the failure when the system database cannot be opened.
     void OpenPlenvoxDB();
+    bool systemDatabaseOpen() const { return m_systemDb.isOpen(); }
     void ClosePlenvoxDB();
     bool OpenList();
     bool OpenListFiltered();

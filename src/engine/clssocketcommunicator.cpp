@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -121,11 +122,18 @@ qint32 clsSocketCommunicator::sendEmailToList(const QString &FromAddress, const 
 
     LogSend(QStringLiteral("Opening Addresslist..."), true, false);
     bool listOpen = false;
-    guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [&] {
+    std::optional<qint32> systemDatabaseFailure;
+    try {
         WaitDepth::Scope wait(m_waits); // the list manager may ask or tell
         listOpen = m_mailing.InitMailingDBSupport();
-    });
+    } catch (const VbError &error) {
+        logEngineError(QStringLiteral("sendEmailToList in SMTPSocket"), error.number(), error.description());
+        if (!m_mailing.systemDatabaseOpen())
+            systemDatabaseFailure = error.number();
+    }
     if (!listOpen) {
+        if (systemDatabaseFailure)
+            emit SystemDatabaseUnavailable(*systemDatabaseFailure);
         emit ReenableSendButton();
         return 0;
     }

@@ -20,7 +20,6 @@ EngineHost mainProgramHost()
     host.xMailerLine = QStringLiteral("X-Mailer: Quorvex ") + GetVersionString(true, true);
     host.productVersion = GetVersionString(true, false);
     host.addressRules = AddressRules::MainProgram;
-    host.systemDatabaseFailureEndsProcess = false;
     host.logError = [](const QString &location, int number, const QString &description) {
         LogError(location, number, description);
     };
@@ -35,7 +34,6 @@ EngineHost unattendedSenderHost(int major, int minor, int revision)
     host.productVersion = QStringLiteral("External Mailer v%1.%2.").arg(major).arg(minor) +
                           (revision == 0 ? QString() : QString::number(revision));
     host.addressRules = AddressRules::UnattendedSender;
-    host.systemDatabaseFailureEndsProcess = true;
     host.showNoAddresses = [] {
         MsgBox(
             QStringLiteral("There do not appear to be any addresses in this list, or they have already been sent to."));

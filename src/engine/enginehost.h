@@ -17,9 +17,6 @@ struct EngineHost
     QString productVersion;
     // The address check's rules (the unattended sender lets "<" and ">" pass).
     AddressRules addressRules = AddressRules::MainProgram;
-    // The system database cannot be opened: the unattended sender shows a
-    // message and ends; the main program raises the error to its caller.
-    bool systemDatabaseFailureEndsProcess = false;
     // The mailing's selection has no first row.
     std::function<void()> showNoAddresses;
     // Records an error with the location text of the procedure; the

@@ -1,5 +1,6 @@
 #include "engine/fieldrecord.h"
 
+#include "platform/db/jeterrors.h"
 #include "platform/vberror.h"
 
 void FieldRecord::append(const QString &name, const QVariant &value)
@@ -27,7 +28,7 @@ QVariant FieldRecord::field(const QString &name) const
 {
     const qsizetype i = indexOf(name);
     if (i < 0)
-        raiseError(3265, QStringLiteral("Item not found in this collection."), QStringLiteral("DAO.Fields"));
+        raiseError(JetErr::ItemNotFound, QStringLiteral("Item not found in this collection."), QStringLiteral("DAO.Fields"));
     return m_values.at(i);
 }
 

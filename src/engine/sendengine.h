@@ -51,6 +51,9 @@ class SendEngine : public QObject
     void ReenableSendButton();
     void CounterUpdate(qint32 nSent, qint32 nFailed);
     void sckState(const QString &sState);
+    // The system database could not be opened at the start (the error's
+    // number): the unattended sender ends on it.
+    void SystemDatabaseUnavailable(qint32 number);
     // The engine has left its last wait: a release held back may go ahead.
     void waitsEnded();
 };

@@ -26,6 +26,7 @@ int DataTank::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QS
         try {
             m_target.close();
         } catch (const VbError &) {
+            // Closing is best effort; the handle is let go either way.
         }
         return 0;
     }

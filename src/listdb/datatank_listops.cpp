@@ -108,7 +108,7 @@ QString DataTank::gMergeLists(const QString &append1, const QString &append2)
 {
     SourceType = 0;
     auto failed = [](const VbError &e) {
-        if (e.number() != 3420)
+        if (e.number() != JetErr::ObjectInvalid)
             MsgBox(QStringLiteral("In gMergeLists, Error %1 ").arg(e.number()) + e.description());
         return kErrorCode;
     };
@@ -195,7 +195,7 @@ QString DataTank::gCleanList(const QString &toClean, const QString &cleanSource)
         status.emplace(QStringLiteral("Scrubbing..."));
         Database second = OpenSecondaryDatabase(cleanSource);
         if (!second.isOpen())
-            raiseError(91, QStringLiteral("Object variable or With block variable not set"));
+            raiseError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
         if (!hasRows(second))
             return QStringLiteral("<Cancel");
         const QStringList firstColumns = listColumns(first);
@@ -420,7 +420,7 @@ void DataTank::gExportList(const QString &srcName, const QString &trgName)
         }
         writeDelimited(source, trgName);
     } catch (const VbError &e) {
-        if (e.number() == 3010)
+        if (e.number() == JetErr::TableExists)
             MsgBox(QStringLiteral("Error in ExportList") + e.description());
     }
 }

@@ -22,7 +22,7 @@ void checkListFileName(const QString &listName)
 {
     if (listName.contains(QLatin1Char('/')) || listName.contains(QLatin1Char('\\')) ||
         listName.startsWith(QLatin1Char('.')))
-        raiseError(52, QStringLiteral("Bad file name or number"));
+        raiseError(VbErr::BadFileNameOrNumber, QStringLiteral("Bad file name or number"));
 }
 
 } // namespace

@@ -18,16 +18,9 @@ ProfileFormValues MailEvent::LoadProfileWizard() const
     return DeliveryOptionsFormValues(*this);
 }
 
-bool MailEvent::storeMEP(const ProfileFormValues &values, QString *error)
+void MailEvent::storeMEP(const ProfileFormValues &values)
 {
-    try {
-        DeliveryOptionsStore().store(values);
-        return true;
-    } catch (const VbError &e) {
-        if (error)
-            *error = e.description();
-        return false;
-    }
+    DeliveryOptionsStore().store(values);
 }
 
 void MailEvent::MakeDefaultMEP(const QString &senderAddress, const QString &mailServer)

@@ -24,9 +24,9 @@ class MailEvent : public DeliveryOptions
 
     // Replaces the stored set named in the values, in one transaction: when
     // a value cannot be stored (a numeric box that holds no whole number, a
-    // failing write) the old set stays as it was, false is returned and
-    // error (when given) says why.
-    static bool storeMEP(const ProfileFormValues &values, QString *error = nullptr);
+    // failing write) the old set stays as it was and the failure is raised,
+    // for the wizard to show.
+    static void storeMEP(const ProfileFormValues &values);
 
     // Sets the built-in default options and writes them to the default
     // profile file "Default Mail Event" in the MailEventProfiles folder.

@@ -7,7 +7,7 @@
 #include <memory>
 
 SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, const QString &fallbackMailServer,
-                                 MailingResultsStep results)
+                                 MailingReports reports)
 {
     // The delivery-options object of the running mailing, replaced at every start.
     auto options = std::make_shared<MailEvent>();
@@ -26,7 +26,7 @@ SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, const QSt
         return SendDeliveryAddresses{options->From, options->ErrorsTo, options->ReplyTo, options->X_URL,
                                      options->SmtpServer};
     };
-    setup.createEngine = [&mailing, options, results](SendWindowHost &host) -> std::unique_ptr<SendEngine> {
+    setup.createEngine = [&mailing, options, reports](SendWindowHost &host) -> std::unique_ptr<SendEngine> {
         auto engine = std::make_unique<clsSocketCommunicator>(host, mailing, [options] {
             EngineDeliveryOptions engineOptions;
             engineOptions.bFlagSends = options->bFlagSends;
@@ -34,7 +34,10 @@ SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, const QSt
                                     options->TimedBlockSize, options->TimeIncrement};
             return engineOptions;
         });
-        engine->onMailingResults = results;
+        engine->onMailingResults = reports.results;
+        if (reports.systemDatabaseUnavailable)
+            QObject::connect(engine.get(), &SendEngine::SystemDatabaseUnavailable, engine.get(),
+                             reports.systemDatabaseUnavailable);
         return engine;
     };
     return setup;

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int BadFileName = 52;
-
 const QString BadFileNameMessage = QStringLiteral(
     "Windows complained of an invalid file name.  In this case the error may be due to accessing a drive letter "
     "assigned to a device which is not ready, for instance an empty ZIP drive or CD-ROM drive.");
@@ -177,7 +175,7 @@ void SendWindowController::StartMailing()
             server = m_setup.fallbackMailServer;
         m_engine->sendEmailToList(from, options.ErrorsTo, options.ReplyTo, options.X_URL, server);
     } catch (const VbError &error) {
-        if (error.number() == BadFileName)
+        if (error.number() == VbErr::BadFileNameOrNumber)
             MsgBox(BadFileNameMessage, vbOKOnly);
         else
             MsgBox(QString::number(error.number()) + QStringLiteral(". ") + error.description(), vbOKOnly | vbCritical);

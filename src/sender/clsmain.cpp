@@ -108,7 +108,10 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &, const QString &XMai
         MsgBox(startupErrorMessage(error), vbOKOnly);
         return false;
     }
-    m_window = new frmSendMail(mailingSendSetup(*m_mailing, true, {}, recordMailingResults));
+    MailingReports reports;
+    reports.results = recordMailingResults;
+    reports.systemDatabaseUnavailable = [this](qint32 number) { emit SystemDatabaseUnavailable(number); };
+    m_window = new frmSendMail(mailingSendSetup(*m_mailing, true, {}, reports));
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->show();
     m_window->raise();

@@ -39,6 +39,9 @@ class clsMain : public QObject
   signals:
     // Declared by the public class; never raised.
     void Status(const QString &sStatus);
+    // The mailing could not open the system database (the error's number):
+    // the program ends on it.
+    void SystemDatabaseUnavailable(qint32 number);
 
   private:
     bool loadMailing(qint32 nMailEventID);

@@ -21,6 +21,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     setEngineHost(unattendedSenderHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
     clsMain sender;
+    int ended = 0; // the exit code once the sender must end
+    QObject::connect(&sender, &clsMain::SystemDatabaseUnavailable, &app, [&](qint32 number) {
+        MsgBox(QStringLiteral("There was a problem opening the Plenvox Database."), vbOKOnly,
+               QStringLiteral("Error - ") + QString::number(number));
+        ended = 1;
+        app.exit(ended);
+    });
     try {
         const SenderCommandLine commandLine =
             checkSenderCommandLine(senderCommandLineText(app.arguments().mid(1)), LaunchKey());
@@ -34,6 +41,8 @@ int main(int argc, char **argv)
                                     .arg(ProgramInfo::Revision);
         if (!sender.SendMail(CLng(commandLine.mailingNumber()), AppPath(), xMailer, commandLine.errorFile()))
             return 1;
+        if (ended) // during the start, before the loop runs
+            return ended;
     } catch (const VbError &error) {
         // A failing step is not tried again: the program ends.
         MsgBox(startupErrorMessage(error), vbOKOnly);

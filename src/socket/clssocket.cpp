@@ -7,6 +7,8 @@
 #include "platform/vberror.h"
 #include "socket/sockettransport.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -14,8 +16,6 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 const QString EndOfBody = QStringLiteral("\r\n.\r\n");
 constexpr qsizetype BodyPieceLength = 2048;
-constexpr int ObjectNotSet = 91;
-constexpr int CannotCreateObject = 429;
 
 // Every line after a "." gets one more in front, the first line as well, so
 // no line of the body can end the message early.
@@ -84,15 +84,21 @@ clsSocket::~clsSocket()
         m_transport->close();
         return;
     }
-    MsgBox(QStringLiteral("Error WL") + QString::number(ObjectNotSet) + QStringLiteral("004 Terminating Socket."),
-           vbOKOnly);
+    // No dialog's loop may run inside a destructor: the failure is told once
+    // control is back in the application's event loop.
+    const QString message =
+        QStringLiteral("Error WL") + QString::number(VbErr::ObjectNotSet) + QStringLiteral("004 Terminating Socket.");
+    if (auto *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [message] { MsgBox(message, vbOKOnly); }, Qt::QueuedConnection);
+    else
+        qWarning("%s", qPrintable(message));
 }
 
 void clsSocket::bindTransport()
 {
     m_transport = SocketTransport::shared();
     if (!m_transport)
-        raiseError(CannotCreateObject, QStringLiteral("ActiveX component can't create object"),
+        raiseError(VbErr::CannotCreateObject, QStringLiteral("ActiveX component can't create object"),
                    QStringLiteral("Wirelet.clsSocket"));
     QObject::connect(m_transport, &SocketTransport::arrived, this, &clsSocket::onArrival);
     QObject::connect(m_transport, &SocketTransport::failed, this, &clsSocket::error);
@@ -127,7 +133,7 @@ bool clsSocket::connect()
 {
     m_headerRequested = false;
     if (!m_transport)
-        raiseError(ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
+        raiseError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
                    QStringLiteral("Wirelet.clsSocket"));
     if (!m_timerBound) {
         QObject::connect(m_transport, &SocketTransport::tick, this, &clsSocket::onTimerTick);
@@ -270,7 +276,7 @@ void clsSocket::MessageBody(const QString &sMsg)
     if (!body.isEmpty())
         body = dotStuff(body);
     if (!m_transport)
-        raiseError(ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
+        raiseError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
                    QStringLiteral("Wirelet.clsSocket"));
     // Views of the body: each piece goes into the outgoing bytes uncopied.
     const QStringView pieces(body);

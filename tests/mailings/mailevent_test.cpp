@@ -4,6 +4,7 @@
 #include "platform/apppath.h"
 #include "platform/db/database.h"
 #include "platform/profile.h"
+#include "platform/vberror.h"
 #include "support/mailingfixture.h"
 #include "support/testhome.h"
 
@@ -47,7 +48,7 @@ class MailEventTest : public HomeTest
 
 TEST_F(MailEventTest, StoredSetLoadsBackWithQuotesKept)
 {
-    ASSERT_TRUE(MailEvent::storeMEP(form("Weekly")));
+    ASSERT_NO_THROW(MailEvent::storeMEP(form("Weekly")));
     MailEvent me;
     me.GetMEPFromDB("Weekly");
     EXPECT_EQ(me.MailEventName, "Weekly");
@@ -81,7 +82,7 @@ TEST_F(MailEventTest, StoredSetLoadsBackWithQuotesKept)
 
 TEST_F(MailEventTest, UnattendedSenderLoaderLeavesNameAndDescription)
 {
-    ASSERT_TRUE(MailEvent::storeMEP(form("Weekly")));
+    ASSERT_NO_THROW(MailEvent::storeMEP(form("Weekly")));
     MailEvent me;
     me.GetMEPFromDB("Weekly", MailEvent::Loader::UnattendedSender);
     EXPECT_TRUE(me.MailEventName.isEmpty());
@@ -91,11 +92,11 @@ TEST_F(MailEventTest, UnattendedSenderLoaderLeavesNameAndDescription)
 
 TEST_F(MailEventTest, StoringAgainReplacesTheSet)
 {
-    ASSERT_TRUE(MailEvent::storeMEP(form("Weekly")));
+    ASSERT_NO_THROW(MailEvent::storeMEP(form("Weekly")));
     ProfileFormValues changed = form("Weekly");
     changed.txtFromField = "other@shop.example";
     changed.optSendFiltered = false;
-    ASSERT_TRUE(MailEvent::storeMEP(changed));
+    ASSERT_NO_THROW(MailEvent::storeMEP(changed));
     Database db = Database::open(SystemDatabasePath());
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Profile WHERE ProfileName = 'Weekly'").toInt(), 1);
     MailEvent me;
@@ -106,19 +107,22 @@ TEST_F(MailEventTest, StoringAgainReplacesTheSet)
 
 TEST_F(MailEventTest, BadValueKeepsTheOldSetAndIsReported)
 {
-    ASSERT_TRUE(MailEvent::storeMEP(form("Weekly")));
+    ASSERT_NO_THROW(MailEvent::storeMEP(form("Weekly")));
     for (const QString &bad : {QString(""), QString("12a"), QString("99999999999")}) {
         ProfileFormValues broken = form("Weekly");
         broken.txtFromField = "lost@shop.example";
         broken.txtTimeIncr = bad;
-        QString why;
-        EXPECT_FALSE(MailEvent::storeMEP(broken, &why)) << bad.toStdString();
-        EXPECT_FALSE(why.isEmpty());
+        try {
+            MailEvent::storeMEP(broken);
+            ADD_FAILURE() << bad.toStdString();
+        } catch (const VbError &e) {
+            EXPECT_FALSE(e.description().isEmpty()) << bad.toStdString();
+        }
     }
     // A write the database refuses (the required name) also leaves the old set.
     ProfileFormValues refused = form("Weekly");
     refused.txtPVProfile.clear();
-    EXPECT_FALSE(MailEvent::storeMEP(refused));
+    EXPECT_THROW(MailEvent::storeMEP(refused), VbError);
     MailEvent me;
     me.GetMEPFromDB("Weekly");
     EXPECT_EQ(me.From, "news@shop.example");

@@ -52,8 +52,7 @@ class MailingMessagesTest : public HomeTest
         options.chkSentFlag = true;
         options.txtSentFlag = "Done";
         options.txtTimedBlockSize = options.txtTimeIncr = options.txtMsgDelay = "0";
-        QString why;
-        ASSERT_TRUE(MailEvent::storeMEP(options, &why)) << why.toStdString();
+        ASSERT_NO_THROW(MailEvent::storeMEP(options));
     }
 };
 

@@ -6,10 +6,12 @@
 #include "mailings/frmsendmail.h"
 
 #include "engine/enginehost.h"
+#include "mailings/mailingsendsetup.h"
 #include "sender/clsmain.h"
 
 #include "common/programfolders.h"
 #include "platform/db/database.h"
+#include "platform/db/jeterrors.h"
 
 #include "platform/timescale.h"
 #include "support/scriptedprompts.h"
@@ -573,4 +575,23 @@ TEST_F(SendSessionTest, CompletedMailingsAddTheirCountsToTheMailingRow)
             << row.values.value(2).toString().toStdString();
         window->close();
     }
+}
+
+TEST_F(SendSessionTest, ASystemDatabaseThatCannotBeOpenedIsReportedWithItsNumber)
+{
+    clsListMgr mailing;
+    mailing.setMailEventID(mailingNumber);
+    mailing.setAddrListName("Customers");
+    mailing.setMailOptionsName("Weekly");
+    QList<qint32> reported;
+    MailingReports reports;
+    reports.systemDatabaseUnavailable = [&](qint32 number) { reported << number; };
+    SendWindowController controller(mailingSendSetup(mailing, true, {}, reports));
+    controller.load();
+    Database::removeFile(SystemDatabasePath());
+
+    controller.Start();
+    EXPECT_EQ(reported, QList<qint32>{JetErr::FileNotFound});
+    EXPECT_EQ(controller.sendState(), SEND_STOPPED) << "the start is refused; nothing else is asked";
+    EXPECT_TRUE(controller.closeEnabled());
 }

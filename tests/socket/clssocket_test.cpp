@@ -3,6 +3,8 @@
 #include "support/mailservers.h"
 #include "support/scriptedprompts.h"
 
+#include <QCoreApplication>
+
 #include <thread>
 
 namespace {
@@ -126,7 +128,7 @@ TEST_F(TransportTest, ObjectsShareOneConnection)
     EXPECT_FALSE(sock.IsConnected());
 }
 
-TEST(SocketSetUp, FailureShowsItsMessageAndTearDownItsOwn)
+TEST(SocketSetUp, FailureShowsItsMessageAndTearDownItsOwnOnceBackInTheLoop)
 {
     ScriptedPrompts prompts;
     prompts.button(vbOK).button(vbOK);
@@ -136,6 +138,9 @@ TEST(SocketSetUp, FailureShowsItsMessageAndTearDownItsOwn)
         clsSocket stray;
         EXPECT_FALSE(stray.IsConnected());
     }).join();
+    EXPECT_EQ(prompts.messages(), QStringList{"429\r\nActiveX component can't create object"})
+        << "no dialog inside the destructor";
+    QCoreApplication::processEvents();
     EXPECT_EQ(prompts.messages(),
               (QStringList{"429\r\nActiveX component can't create object", "Error WL91004 Terminating Socket."}));
 }
