@@ -7,6 +7,7 @@
 #include "common/programinfo.h"
 #include "engine/enginehost.h"
 #include "platform/terminationsignal.h"
+#include "platform/ui/icontheme.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    useIconTheme();
     // SIGTERM closes the main window as its close box does, once the loop runs.
     onTerminationRequest([] { QApplication::closeAllWindows(); });
     setProgramTitle(QString::fromLatin1(ProgramInfo::Title));

@@ -6,6 +6,7 @@
 
 #include "backup/clsbackup.h"
 #include "common/launchkey.h"
+#include "platform/ui/icontheme.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    useIconTheme();
     QApplication::setQuitOnLastWindowClosed(false);
     setProgramTitle(QString::fromLatin1(HoradexTitle));
     SchedulerLock lock;

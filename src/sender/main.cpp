@@ -6,6 +6,7 @@
 #include "engine/enginehost.h"
 #include "platform/apppath.h"
 #include "platform/conversions.h"
+#include "platform/ui/icontheme.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
+    useIconTheme();
     setEngineHost(unattendedSenderHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
     clsMain sender;
     int ended = 0; // the exit code once the sender must end

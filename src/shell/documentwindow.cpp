@@ -3,8 +3,19 @@
 #include "shell/programstate.h"
 
 #include "platform/ui/forms.h"
+#include "platform/vberror.h"
 
 #include <QCloseEvent>
+
+namespace {
+
+[[noreturn]] void notSupported(const QWidget *window)
+{
+    raiseError(VbErr::ObjectDoesntSupport, QStringLiteral("Object doesn't support this property or method"),
+               window->objectName());
+}
+
+} // namespace
 
 qint16 windowStateCode(Qt::WindowStates states)
 {
@@ -82,4 +93,54 @@ void DocumentWindow::leaveStateBehind()
 {
     if (isVisible())
         programState().documentWindowState = windowStateCode(windowState());
+}
+
+void DocumentWindow::saveMe(const QString &)
+{
+    notSupported(this);
+}
+
+void DocumentWindow::saveMeAs()
+{
+    notSupported(this);
+}
+
+void DocumentWindow::Call_KeyDown(int, int)
+{
+    notSupported(this);
+}
+
+int DocumentWindow::selectedRowCount() const
+{
+    notSupported(this);
+}
+
+void DocumentWindow::showFindReplace()
+{
+    notSupported(this);
+}
+
+void DocumentWindow::SpellCheckMailMessage()
+{
+    notSupported(this);
+}
+
+void DocumentWindow::MessagePreview()
+{
+    notSupported(this);
+}
+
+void DocumentWindow::ShowMessageGreetingManager()
+{
+    notSupported(this);
+}
+
+void DocumentWindow::AttachFileToMessage()
+{
+    notSupported(this);
+}
+
+void DocumentWindow::InsertFileIntoMessage()
+{
+    notSupported(this);
 }

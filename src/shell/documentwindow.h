@@ -28,6 +28,30 @@ class DocumentWindow : public QMdiSubWindow
     // Shows the window in the shared document-window state.
     void showDocument();
 
+    // What the main window's commands ask of a document window. List and
+    // message windows give the members of their kind; a member a window does
+    // not have raises VbError 438, which the command reports.
+    // List window: saves through its save dialog (the argument is unused).
+    virtual void saveMe(const QString &prompt);
+    // Saves under a new name through the chooser.
+    virtual void saveMeAs();
+    // Save of a named document: a list window commits the grid's pending edit
+    // and reads its records again, a message window writes itself into its
+    // row (telling the user when the write is refused); others do nothing.
+    virtual void saveInPlace() {}
+    // List window: the grid's key handling (46 = Delete with selected rows).
+    virtual void Call_KeyDown(int keyCode, int shift);
+    // List window: the number of rows selected in the grid.
+    virtual int selectedRowCount() const;
+    // The window's find-and-replace dialog, shown modally.
+    virtual void showFindReplace();
+    // Message window tools.
+    virtual void SpellCheckMailMessage();
+    virtual void MessagePreview();
+    virtual void ShowMessageGreetingManager();
+    virtual void AttachFileToMessage();
+    virtual void InsertFileIntoMessage();
+
   signals:
     void unloaded();
 

@@ -1,5 +1,7 @@
 #include "shell/mdimain.h"
 
+#include "shell/commanddispatcher.h"
+#include "shell/commandtable.h"
 #include "shell/documentwindow.h"
 #include "shell/frmbackground.h"
 #include "shell/listbarorder.h"
@@ -7,11 +9,14 @@
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "shell/startup.h"
+#include "shell/shellcommands.h"
 #include "shell/statusbar.h"
+#include "shell/toolset.h"
 #include "shell/windowmenu.h"
 
 #include "common/programfolders.h"
 #include "common/programinfo.h"
+#include "common/uiservices.h"
 #include "listdb/listdbhost.h"
 #include "platform/apppath.h"
 #include "platform/timescale.h"
@@ -20,7 +25,9 @@
 #include "platform/twips.h"
 #include "platform/vberror.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMetaMethod>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -29,7 +36,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -67,6 +73,7 @@ mdiMain::mdiMain(QWidget *parent)
     , m_area(new QMdiArea(this))
     , m_status(new StatusBar(this))
     , m_iconBar(new QDockWidget(this))
+    , m_tools(new ToolSet(this))
 {
     setObjectName(QStringLiteral("mdiMain"));
     Forms::load(this);
@@ -81,7 +88,7 @@ mdiMain::mdiMain(QWidget *parent)
     m_iconBar->setTitleBarWidget(new QWidget(m_iconBar));
     m_iconBar->setWidget(new QWidget(m_iconBar)); // until the list bar takes its place
     addDockWidget(Qt::LeftDockWidgetArea, m_iconBar);
-    buildMenus();
+    buildCommands();
 
     m_tmrPVCShow.setObjectName(QStringLiteral("tmrPVCShow"));
     m_tmrPVCShow.setSingleShot(true);
@@ -100,15 +107,39 @@ mdiMain::~mdiMain()
     Forms::unload(this);
 }
 
-void mdiMain::buildMenus()
+void mdiMain::buildCommands()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("id_File"));
-    QAction *exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    exit->setObjectName(QStringLiteral("id_FileExit"));
-    QMenu *window = menuBar()->addMenu(QStringLiteral("&Window"));
-    window->setObjectName(QStringLiteral("id_Window"));
-    m_windowMenu = new WindowMenu(window, m_area);
+    buildCommandBars(*this, *m_tools);
+    m_windowMenu = new WindowMenu(m_tools->menu(QStringLiteral("id_Window")), m_area);
+    m_commands = std::make_unique<CommandDispatcher>(
+        *m_tools, CommandDispatcher::Frame{[this] { return activeForm(); }, [this] { return documentWindows(); }});
+    m_commands->connectTools();
+    installShellCommands(*this);
+}
+
+ToolStateInputs mdiMain::toolStateInputs() const
+{
+    const QWidget *active = activeForm();
+    return {.wizardOpen = programState().mailingWizardOpen,
+            .lists = CountFormInstances(QLatin1String(FormNames::List)),
+            .messages = CountFormInstances(QLatin1String(FormNames::Message)),
+            .messageCollection = m_messageWindows.count(),
+            .activeChild = active ? active->objectName() : QString()};
+}
+
+void mdiMain::setupActiveMenus(const QString &kind)
+{
+    ::setupActiveMenus(*m_tools, kind, toolStateInputs());
+}
+
+void mdiMain::setupDefaultMenus()
+{
+    ::setupDefaultMenus(*m_tools, toolStateInputs());
+}
+
+bool mdiMain::hasConsole() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&mdiMain::consoleRequested));
 }
 
 void mdiMain::Load()
@@ -119,14 +150,16 @@ void mdiMain::Load()
     ProgramState &state = programState();
     state.settings.GroupMailBlockSize = readGroupMailBlockSize(settingsFile());
     StartPVCentral = readStartPVCentral(settingsFile());
+    disableToolsAtLoad(*m_tools);
     setWindowTitle(QLatin1String(ProgramInfo::Title) + QLatin1Char(' ') + state.versionText);
-    emit toolStateRequested(QString());
-    emit toolStateRequested(QStringLiteral("mdiMain"));
+    setupDefaultMenus();
+    setupActiveMenus(QStringLiteral("mdiMain"));
     m_iconBar->setVisible(true);
     emptyTempFolder();
     if (m_listbar && m_listbar->groupKeys().size() >= 3)
         m_listbar->openGroup(m_listbar->groupKeys().at(2)); // the mailings group
     m_status->setPanelWidthTwips(1, width() * TwipsPerPixel);
+    m_tools->setChecked(QStringLiteral("id_PVCentral"), StartPVCentral);
     if (StartPVCentral)
         startConsoleTimer();
     m_tmrListStatUpdate.start();
@@ -193,19 +226,21 @@ void mdiMain::startConsoleTimer()
 void mdiMain::refreshTick()
 {
     UpdateStatusbarCount();
-    emit toolStateRequested(QString());
+    setupDefaultMenus();
     AddToWindowList();
 }
 
 void mdiMain::consoleTick()
 {
-    if (StartPVCentral) {
+    if (StartPVCentral && hasConsole()) {
         emit consoleRequested();
         AddToWindowList();
+    } else {
+        UncheckPVCentral(*m_tools); // no console to show
     }
     if (m_listbar)
         ReadListbarPositions(*m_listbar, settingsFile());
-    emit toolStateRequested(kConsoleCaption);
+    setupActiveMenus(kConsoleCaption);
 }
 
 bool mdiMain::QueryUnload()

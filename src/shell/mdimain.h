@@ -1,16 +1,21 @@
 #pragma once
 
 #include "shell/documentwindows.h"
+#include "shell/toolstates.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
+
+class CommandDispatcher;
 class DocumentWindow;
 class ListbarLayout;
 class QDockWidget;
 class QMdiArea;
 class QMenu;
 class StatusBar;
+class ToolSet;
 class WindowMenu;
 class frmBackground;
 
@@ -19,16 +24,17 @@ class frmBackground;
 // container picIconBar on the left and the status bar at its foot.
 //
 // Where the rest of the program attaches:
-// - menus and toolbars from the command table: menuBar() and addToolBar();
-//   the Window menu windowMenu()->menu() (objectName "id_Window") keeps
-//   entries whose object name begins with "id_" and separators;
+// - commands: the menus and toolbars are built from the command table; a
+//   subsystem sets the commands it serves on commands() (setCommand by tool
+//   ID); the tools themselves are tools(). The Window menu
+//   windowMenu()->menu() keeps the tools and separators the table gives it;
 // - the list bar: put it into listBarContainer() and hand its layout to
 //   setListbar() before Load(), which opens its third group; its order is
 //   then kept in the settings file;
 // - document windows: addDocumentWindow();
-// - tool states: connect toolStateRequested() (an empty kind asks for the
-//   state with no active window);
-// - the mailings console: connect consoleRequested().
+// - tool states: windows call setupActiveMenus() with their kind when they
+//   activate, and setupDefaultMenus() after windows have gone;
+// - the mailings console: connect consoleRequested(), which asks to show it.
 class mdiMain : public QMainWindow
 {
     Q_OBJECT
@@ -47,6 +53,17 @@ class mdiMain : public QMainWindow
     QDockWidget *listBarContainer() const { return m_iconBar; }
     frmBackground *background() const { return m_background; }
     void setListbar(ListbarLayout *listbar) { m_listbar = listbar; }
+    ToolSet &tools() const { return *m_tools; }
+    CommandDispatcher &commands() const { return *m_commands; }
+
+    // Tool states for a window kind ("frmList", "frmMessageEdit", "Plenvox
+    // Central", "mdiMain"; empty for the active child) and after windows
+    // have gone.
+    void setupActiveMenus(const QString &kind);
+    void setupDefaultMenus();
+    ToolStateInputs toolStateInputs() const;
+    // Whether a console answers consoleRequested().
+    bool hasConsole() const;
 
     // Public values other windows use.
     bool StartPVCentral = true;
@@ -77,7 +94,6 @@ class mdiMain : public QMainWindow
     void Unload();
 
   signals:
-    void toolStateRequested(const QString &activeKind);
     void consoleRequested();
 
   protected:
@@ -85,7 +101,7 @@ class mdiMain : public QMainWindow
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    void buildMenus();
+    void buildCommands();
     void restorePlacement();
     void emptyTempFolder();
     void refreshTick();
@@ -95,6 +111,8 @@ class mdiMain : public QMainWindow
     QMdiArea *m_area;
     StatusBar *m_status;
     QDockWidget *m_iconBar;
+    ToolSet *m_tools;
+    std::unique_ptr<CommandDispatcher> m_commands;
     WindowMenu *m_windowMenu = nullptr;
     frmBackground *m_background = nullptr;
     ListbarLayout *m_listbar = nullptr;

@@ -102,9 +102,8 @@ TEST_F(MainWindow, ADocumentWindowThatRefusesToCloseCancelsTheShutDown)
 TEST_F(MainWindow, WindowMenuEntriesAreTiedToTheWindowsNotTheirCaptions)
 {
     QMenu *menu = window.windowMenu()->menu();
-    QAction *cascade = menu->addAction(QStringLiteral("&Cascade"));
-    cascade->setObjectName(QStringLiteral("id_WindowCascade"));
-    menu->addSeparator();
+    const QList<QAction *> fixed = menu->actions();
+    ASSERT_FALSE(fixed.isEmpty());
     EXPECT_TRUE(window.windowMenu()->windowEntries().isEmpty()); // only the fixed entries
 
     TestDocument *one = open(FormNames::List, "Customers");
@@ -117,7 +116,7 @@ TEST_F(MainWindow, WindowMenuEntriesAreTiedToTheWindowsNotTheirCaptions)
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(WindowMenu::windowOf(entries.at(0)), one);
     EXPECT_EQ(WindowMenu::windowOf(entries.at(1)), two);
-    EXPECT_EQ(menu->actions().first(), cascade);
+    EXPECT_EQ(menu->actions().mid(0, fixed.size()), fixed);
 
     window.mdiArea()->setActiveSubWindow(one);
     entries.at(1)->trigger();

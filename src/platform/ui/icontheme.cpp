@@ -1,0 +1,15 @@
+#include "platform/ui/icontheme.h"
+
+#include <QIcon>
+
+namespace {
+const auto kFallbackTheme = QStringLiteral("breeze");
+}
+
+void useIconTheme()
+{
+    QIcon::setFallbackThemeName(kFallbackTheme);
+    // No desktop session names a theme: hicolor alone holds almost nothing.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(kFallbackTheme);
+}

@@ -1,0 +1,142 @@
+#include "shell/commanddispatcher.h"
+
+#include "shell/commandtable.h"
+#include "shell/documentwindow.h"
+#include "shell/documentwindows.h"
+#include "shell/programstate.h"
+#include "shell/toolset.h"
+
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace {
+
+const QString kCreatingRefusal =
+    QStringLiteral("You must close some of your open lists and messages before creating any new ones.");
+const QString kOpeningRefusal =
+    QStringLiteral("You must close some of your open lists and messages before opening any new ones.");
+
+QString keyOf(const QString &id)
+{
+    return id.toLower();
+}
+
+bool allowedWhileWizardOpen(const QString &id)
+{
+    return id.compare(QLatin1String("id_EditDeleteRecord"), Qt::CaseInsensitive) == 0 ||
+           id.compare(QLatin1String("id_FileSave"), Qt::CaseInsensitive) == 0;
+}
+
+// The Message Tools menu and its entries work only on a message window.
+bool isMessageTool(const QString &id)
+{
+    return id.startsWith(QLatin1String("id_MessageTools"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void reportCommandFailure(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const VbError &error) {
+        MsgBox(QStringLiteral("In atbMain_ToolClick, Error %1 %2").arg(error.number()).arg(error.description()),
+               vbOKOnly);
+    }
+}
+
+void ignoreCommandFailure(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const VbError &) {
+    }
+}
+
+CommandDispatcher::CommandDispatcher(ToolSet &tools, Frame frame)
+    : m_tools(tools)
+    , m_frame(std::move(frame))
+{}
+
+void CommandDispatcher::setCommand(const QString &id, Command command)
+{
+    m_commands.insert(keyOf(id), std::move(command));
+}
+
+bool CommandDispatcher::hasCommand(const QString &id) const
+{
+    return m_commands.contains(keyOf(id));
+}
+
+void CommandDispatcher::connectTools()
+{
+    for (QAction *tool : m_tools.tools())
+        if (findToolSpec(tool->objectName()))
+            QObject::connect(tool, &QAction::triggered, tool, [this, tool] { atbMain_ToolClick(tool); });
+}
+
+void CommandDispatcher::click(const QString &id)
+{
+    QAction *tool = m_tools.tool(id);
+    if (tool->isCheckable())
+        tool->setChecked(!tool->isChecked()); // a two-state tool flips before its click
+    atbMain_ToolClick(tool);
+}
+
+void CommandDispatcher::atbMain_ToolClick(QAction *tool)
+{
+    if (listBarBusy)
+        return;
+    const QString id = tool->objectName();
+    if (refusedForWizard(tool) || refusedAtLimit(id))
+        return;
+    const ToolSpec *spec = findToolSpec(id);
+    if (spec && !spec->runsNothing)
+        runCommand(tool);
+    if (spec && spec->endsEarly)
+        return;
+    if (ToolSet::category(tool) == QLatin1String("General"))
+        bringCaptionedWindowsToFront(id);
+}
+
+bool CommandDispatcher::refusedForWizard(const QAction *tool) const
+{
+    if (!programState().mailingWizardOpen || allowedWhileWizardOpen(tool->objectName()))
+        return false;
+    const QWidget *active = m_frame.activeChild();
+    const bool refused =
+        !active || ToolSet::category(tool) == QLatin1String("ListTools") ||
+        (isMessageTool(tool->objectName()) && active->objectName() != QLatin1String(FormNames::Message));
+    if (refused)
+        Beep();
+    return refused;
+}
+
+bool CommandDispatcher::refusedAtLimit(const QString &id) const
+{
+    const ToolSpec *spec = findToolSpec(id);
+    if (!spec || spec->limit == DocumentLimit::None || CountDocumentWindows() < DocumentWindowLimit)
+        return false;
+    MsgBox(spec->limit == DocumentLimit::Creating ? kCreatingRefusal : kOpeningRefusal, vbExclamation);
+    return true;
+}
+
+void CommandDispatcher::runCommand(const QAction *tool)
+{
+    const auto found = m_commands.constFind(keyOf(tool->objectName()));
+    if (found == m_commands.constEnd()) {
+        MsgBox(QStringLiteral("%1 is not available yet.").arg(plainCaption(tool->text())), vbInformation);
+        return;
+    }
+    reportCommandFailure(*found);
+}
+
+void CommandDispatcher::bringCaptionedWindowsToFront(const QString &id) const
+{
+    for (QWidget *window : m_frame.documentWindows())
+        if (window->windowTitle() == id)
+            window->raise();
+}

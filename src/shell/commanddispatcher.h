@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QWidget;
+class ToolSet;
+
+// Runs the main window's tools: atbMain_ToolClick takes a click on any menu
+// entry or toolbar button and runs the command that the tool's subsystem set
+// for its ID. Around every command it applies what holds for all of them: a
+// click during the list-bar toggle is ignored, the mailing wizard refuses
+// what does not fit while it is open, New and Open of lists and messages
+// refuse at the document-window limit, a failure is told and the click goes
+// on, and a document window captioned like the tool is brought to the front.
+// A tool whose subsystem has set no command yet says it is not available.
+class CommandDispatcher
+{
+  public:
+    using Command = std::function<void()>;
+
+    // What the commands need of the main window at the moment of a click.
+    struct Frame
+    {
+        std::function<QWidget *()> activeChild;             // null when none
+        std::function<QList<QWidget *>()> documentWindows;  // in load order
+    };
+
+    CommandDispatcher(ToolSet &tools, Frame frame);
+
+    // The command of a tool ID (any letter case), set by the subsystem that
+    // serves it; a later call replaces an earlier one.
+    void setCommand(const QString &id, Command command);
+    bool hasCommand(const QString &id) const;
+
+    // Connects every tool of the set to atbMain_ToolClick.
+    void connectTools();
+    void atbMain_ToolClick(QAction *tool);
+    // Clicks the tool with this ID, as a user would.
+    void click(const QString &id);
+
+    // Set while the list-bar toggle runs: clicks are ignored.
+    bool listBarBusy = false;
+
+  private:
+    bool refusedForWizard(const QAction *tool) const;
+    bool refusedAtLimit(const QString &id) const;
+    void runCommand(const QAction *tool);
+    void bringCaptionedWindowsToFront(const QString &id) const;
+
+    ToolSet &m_tools;
+    Frame m_frame;
+    QHash<QString, Command> m_commands;
+};
+
+// Runs a step of a command and tells its failure the way a tool click does:
+// "In atbMain_ToolClick, Error <number> <description>".
+void reportCommandFailure(const std::function<void()> &step);
+// Runs a step whose failure passes quietly.
+void ignoreCommandFailure(const std::function<void()> &step);

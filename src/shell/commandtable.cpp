@@ -1,0 +1,223 @@
+#include "shell/commandtable.h"
+
+#include "shell/toolset.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr auto Creating = DocumentLimit::Creating;
+constexpr auto Opening = DocumentLimit::Opening;
+
+const char *const kSeparator = "-";
+
+} // namespace
+
+const std::vector<ToolSpec> &commandTools()
+{
+    static const std::vector<ToolSpec> tools = {
+        {.id = "id_FileNewList", .caption = "New &List", .icon = "document-new", .limit = Creating},
+        {.id = "id_FileNewMessage", .caption = "New &Message", .icon = "mail-message-new", .shortcut = "Ctrl+N", .limit = Creating},
+        {.id = "id_FileNewPlenvoxSetup", .caption = "New Delivery &Options", .icon = "document-properties"},
+        {.id = "id_NewPV", .caption = "New &Plenvox Group", .icon = "folder-new", .endsEarly = true},
+        {.id = "id_FileOpenList", .caption = "Open &List", .icon = "document-open", .limit = Opening},
+        {.id = "id_FileOpenMessage", .caption = "Open &Message", .icon = "mail-message", .shortcut = "Ctrl+O", .limit = Opening},
+        {.id = "id_FileOpenPlenvoxSetup", .caption = "Open Delivery &Options", .icon = "document-properties"},
+        {.id = "id_OpenPV", .caption = "Edit &Plenvox Group", .icon = "folder-open"},
+        {.id = "id_FileDeleteList", .caption = "Delete &List", .icon = "edit-delete"},
+        {.id = "id_FileDeleteMessage", .caption = "Delete &Message", .icon = "edit-delete"},
+        {.id = "id_FileDeletePlenvoxSetup", .caption = "Delete Delivery &Options", .icon = "edit-delete"},
+        {.id = "id_DeletePV", .caption = "Delete &Plenvox Group", .icon = "edit-delete"},
+        {.id = "id_FileClose", .caption = "&Close", .icon = "document-close", .shortcut = "Ctrl+W"},
+        {.id = "id_FileCloseAll", .caption = "Clos&e All", .icon = "window-close"},
+        {.id = "id_FileSave", .caption = "Save", .icon = "document-save", .shortcut = "Ctrl+S"},
+        {.id = "id_FileSaveAs", .caption = "Save &As", .icon = "document-save-as", .shortcut = "Ctrl+Shift+S"},
+        {.id = "id_PVCentral", .caption = "&Plenvox Central", .icon = "mail-send", .twoState = true},
+        {.id = "id_PVWiz", .caption = "Plenvox &Wizard", .icon = "tools-wizard"},
+        {.id = "id_FileExit", .caption = "E&xit", .icon = "application-exit", .shortcut = "Ctrl+Q"},
+        {.id = "id_EditCut", .caption = "Cu&t", .category = "EditTools", .icon = "edit-cut", .shortcut = "Ctrl+X"},
+        {.id = "id_EditCopy", .caption = "&Copy", .category = "EditTools", .icon = "edit-copy", .shortcut = "Ctrl+C"},
+        {.id = "id_EditPaste", .caption = "&Paste", .category = "EditTools", .icon = "edit-paste", .shortcut = "Ctrl+V"},
+        {.id = "id_EditSelectAll", .caption = "Select &All", .icon = "edit-select-all", .shortcut = "Ctrl+A"},
+        {.id = "id_EditFind", .caption = "&Find/Replace", .category = "EditTools", .icon = "edit-find-replace", .shortcut = "Ctrl+F"},
+        {.id = "id_EditDeleteRecord", .caption = "&Delete Record", .icon = "edit-table-delete-row"},
+        {.id = "id_ToolsMergeLists", .caption = "&Merge Lists", .category = "ListTools", .icon = "merge"},
+        {.id = "id_ToolsCleanList", .caption = "&Clean List", .category = "ListTools", .icon = "edit-clear"},
+        {.id = "id_ToolsFindDuplicates", .caption = "&Find Duplicates", .category = "ListTools", .icon = "edit-find"},
+        {.id = "id_ToolsFilter", .caption = "&Select From List", .category = "ListTools", .icon = "view-filter"},
+        {.id = "id_ToolsExportList", .caption = "&Export List", .icon = "document-export"},
+        {.id = "id_ToolsImportMailbox", .caption = "Mailbox", .icon = "mail-folder-inbox"},
+        {.id = "id_ToolsImportContactDatabase", .caption = "Contact Database", .icon = "document-import"},
+        {.id = "id_MessageToolsGreetingManager", .caption = "&Greeting Manager", .icon = "user-properties"},
+        {.id = "id_MessageToolsSpellCheck", .caption = "&Spell Check", .icon = "tools-check-spelling", .shortcut = "F7"},
+        {.id = "id_MessageToolsMessagePreview", .caption = "Message &Preview", .icon = "document-preview"},
+        {.id = "id_MessageToolsInsertAttachment", .caption = "&Attach File", .icon = "mail-attachment"},
+        {.id = "id_MessageToolsInsertFile", .caption = "Insert Text &File", .icon = "insert-text"},
+        {.id = "ID_Options", .caption = "&Options", .icon = "configure"},
+        {.id = "id_WindowTileHorizontally", .caption = "Tile &Horizontally", .icon = "view-split-top-bottom"},
+        {.id = "id_WindowTileVertically", .caption = "Tile &Vertically", .icon = "view-split-left-right"},
+        {.id = "id_WindowCascade", .caption = "&Cascade", .icon = "window-duplicate"},
+        {.id = "id_WindowArrangeIcons", .caption = "&Arrange Icons", .icon = "view-sort-ascending"},
+        {.id = "id_WindowHideLists", .caption = "Hide Lists", .icon = "view-hidden"},
+        {.id = "id_WindowHideMessages", .caption = "Hide Messages", .icon = "view-hidden"},
+        {.id = "id_WindowShowListbar", .caption = "Show Listbar", .icon = "view-left-close"},
+        {.id = "id_WindowHideListbar", .caption = "Toggle listbar view", .icon = "view-left-new"},
+        {.id = "id_HelpPlenvoxHelp", .caption = "Plenvox Help", .icon = "help-contents", .shortcut = "F1"},
+        {.id = "ID_HelpGettingStarted", .caption = "Getting Started", .icon = "help-hint"},
+        {.id = "id_HelpAboutPlenvox", .caption = "About Plenvox", .icon = "help-about"},
+        {.id = "id_FileNewToolbar", .caption = "New", .icon = "document-new", .runsNothing = true},
+        {.id = "id_FileOpenToolbar", .caption = "Open", .icon = "document-open", .runsNothing = true},
+    };
+    return tools;
+}
+
+const std::vector<MenuSpec> &commandMenus()
+{
+    static const std::vector<MenuSpec> menus = {
+        {"id_File",
+         "&File",
+         {"id_FileNew", "id_FileOpen", "id_FileDelete", "id_FileImport", "id_FileClose", "id_FileCloseAll", kSeparator,
+          "id_FileSave", "id_FileSaveAs", kSeparator, "id_PVCentral", "id_PVWiz", kSeparator, "id_FileExit"}},
+        {"id_Edit",
+         "&Edit",
+         {"id_EditCut", "id_EditCopy", "id_EditPaste", "id_EditSelectAll", kSeparator, "id_EditFind"}},
+        {"id_Tools",
+         "&List Tools",
+         {"id_ToolsMergeLists", "id_ToolsCleanList", "id_ToolsFindDuplicates", "id_ToolsFilter", "id_EditDeleteRecord",
+          kSeparator, "id_ToolsExportList"}},
+        {"id_MessageTools",
+         "&Message Tools",
+         {"id_MessageToolsGreetingManager", "id_MessageToolsSpellCheck", "id_MessageToolsMessagePreview", kSeparator,
+          "id_MessageToolsInsertAttachment", "id_MessageToolsInsertFile"}},
+        {"ID_progTools", "&Tools", {"ID_Options"}},
+        {"id_Window",
+         "&Window",
+         {"id_WindowTileHorizontally", "id_WindowTileVertically", "id_WindowCascade", "id_WindowArrangeIcons",
+          kSeparator, "id_WindowHideLists", "id_WindowHideMessages", "id_WindowHideListbar", kSeparator},
+         "Window"},
+        {"id_Help", "&Help", {"id_HelpPlenvoxHelp", "ID_HelpGettingStarted", kSeparator, "id_HelpAboutPlenvox"}},
+        {"id_FileNew",
+         "&New",
+         {"id_FileNewList", "id_FileNewMessage", "id_FileNewPlenvoxSetup", "id_NewPV"}},
+        {"id_FileOpen",
+         "&Open",
+         {"id_FileOpenList", "id_FileOpenMessage", "id_FileOpenPlenvoxSetup", "id_OpenPV"}},
+        {"id_FileDelete",
+         "&Delete",
+         {"id_FileDeleteList", "id_FileDeleteMessage", "id_FileDeletePlenvoxSetup", "id_DeletePV"}},
+        {"id_FileImport", "&Import", {"id_ToolsImportContactDatabase", "id_ToolsImportMailbox"}},
+    };
+    return menus;
+}
+
+const std::vector<BandSpec> &commandBands()
+{
+    static const std::vector<BandSpec> bands = {
+        {"TBNewOpenSave",
+         {"id_FileNewToolbar", "id_FileOpenToolbar", kSeparator, "id_FileSave", kSeparator, "id_WindowShowListbar",
+          "id_WindowHideListbar"}},
+        {"TBEdit", {"id_EditCut", "id_EditCopy", "id_EditPaste", "id_EditFind"}},
+        {"TBListTools", {"id_ToolsMergeLists", "id_ToolsCleanList", "id_ToolsFindDuplicates", "id_ToolsFilter"}},
+    };
+    return bands;
+}
+
+const ToolSpec *findToolSpec(const QString &id)
+{
+    for (const ToolSpec &spec : commandTools())
+        if (id.compare(QLatin1String(spec.id), Qt::CaseInsensitive) == 0)
+            return &spec;
+    return nullptr;
+}
+
+QString plainCaption(const QString &caption)
+{
+    QString plain;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        plain += caption.at(i);
+    }
+    return plain;
+}
+
+namespace {
+
+QAction *makeTool(const ToolSpec &spec, QObject *parent)
+{
+    auto *tool = new QAction(QString::fromUtf8(spec.caption), parent);
+    tool->setObjectName(QLatin1String(spec.id));
+    if (spec.icon)
+        tool->setIcon(QIcon::fromTheme(QLatin1String(spec.icon)));
+    if (spec.shortcut)
+        tool->setShortcut(QKeySequence(QLatin1String(spec.shortcut), QKeySequence::PortableText));
+    tool->setCheckable(spec.twoState);
+    tool->setToolTip(plainCaption(tool->text()));
+    return tool;
+}
+
+void fillMenu(QMenu *menu, const MenuSpec &spec, const ToolSet &tools)
+{
+    for (const char *entry : spec.entries) {
+        if (qstrcmp(entry, kSeparator) == 0)
+            menu->addSeparator();
+        else
+            menu->addAction(tools.tool(QLatin1String(entry)));
+    }
+}
+
+// The New and Open buttons drop their menu down; a click on the button
+// itself opens it too, as the button runs no command of its own.
+void attachDropDown(QToolBar *bar, QAction *button, QMenu *menu)
+{
+    button->setMenu(menu);
+    if (auto *widget = qobject_cast<QToolButton *>(bar->widgetForAction(button)))
+        widget->setPopupMode(QToolButton::InstantPopup);
+}
+
+} // namespace
+
+void buildCommandBars(QMainWindow &window, ToolSet &tools)
+{
+    for (const ToolSpec &spec : commandTools()) {
+        QAction *tool = makeTool(spec, &tools);
+        window.addAction(tool); // its shortcut works while its bar is hidden
+        tools.add(tool, QLatin1String(spec.category));
+    }
+    QStringList submenus;
+    for (const MenuSpec &spec : commandMenus()) {
+        auto *menu = new QMenu(QString::fromUtf8(spec.caption), &window);
+        menu->setObjectName(QLatin1String(spec.id));
+        tools.addMenu(menu, QLatin1String(spec.category));
+        for (const char *entry : spec.entries)
+            submenus.append(QLatin1String(entry));
+    }
+    tools.addBand(QStringLiteral("Menu Bar"));
+    for (const MenuSpec &spec : commandMenus()) {
+        QMenu *menu = tools.menu(QLatin1String(spec.id));
+        fillMenu(menu, spec, tools);
+        if (!submenus.contains(QLatin1String(spec.id)))
+            window.menuBar()->addMenu(menu);
+    }
+    for (const BandSpec &spec : commandBands()) {
+        QToolBar *bar = window.addToolBar(QLatin1String(spec.name));
+        bar->setObjectName(QLatin1String(spec.name));
+        for (const char *entry : spec.entries) {
+            if (qstrcmp(entry, kSeparator) == 0)
+                bar->addSeparator();
+            else
+                bar->addAction(tools.tool(QLatin1String(entry)));
+        }
+        tools.addBand(QLatin1String(spec.name), bar);
+    }
+    QToolBar *files = tools.bar(QStringLiteral("TBNewOpenSave"));
+    for (const auto &[button, menu] : {std::pair{"id_FileNewToolbar", "id_FileNew"}, {"id_FileOpenToolbar", "id_FileOpen"}})
+        attachDropDown(files, tools.tool(QLatin1String(button)), tools.menu(QLatin1String(menu)));
+}
+

@@ -1,0 +1,197 @@
+#include "shell/shellcommands.h"
+
+#include "shell/commanddispatcher.h"
+#include "shell/documentwindow.h"
+#include "shell/editcommands.h"
+#include "shell/mdimain.h"
+#include "shell/statusbar.h"
+#include "shell/toolset.h"
+#include "shell/windowcommands.h"
+
+#include "common/uiservices.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QIcon>
+#include <QMdiArea>
+
+namespace {
+
+const QString kConsoleCaption = QStringLiteral("Plenvox Central");
+const QString kUntitled = QStringLiteral("Untitled ");
+
+[[noreturn]] void noActiveWindow()
+{
+    raiseError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+}
+
+DocumentWindow &activeDocument(mdiMain &window)
+{
+    auto *document = qobject_cast<DocumentWindow *>(window.activeForm());
+    if (!document)
+        noActiveWindow();
+    return *document;
+}
+
+void closeActive(mdiMain &window)
+{
+    if (QWidget *active = window.activeForm())
+        active->close();
+    if (window.documentWindows().isEmpty())
+        window.setupDefaultMenus();
+}
+
+void closeAll(mdiMain &window)
+{
+    closeAllDocuments(window.documentWindows());
+    ignoreCommandFailure([&] { window.setupDefaultMenus(); });
+}
+
+// An unsaved document saves under a new name; a named one saves in place
+// while the status bar says so.
+void save(mdiMain &window)
+{
+    if (!window.activeForm())
+        return;
+    DocumentWindow &document = activeDocument(window);
+    if (document.Caption().contains(kUntitled)) {
+        if (document.formName() == QLatin1String(FormNames::List))
+            document.saveMe(QStringLiteral("Save Email List"));
+        else
+            document.saveMeAs();
+    } else {
+        window.staMain()->setPanelText(1, QStringLiteral("Saving..."));
+        reportCommandFailure([&] { document.saveInPlace(); });
+        window.staMain()->setPanelText(1, QString());
+    }
+    window.setFocus();
+}
+
+void saveAs(mdiMain &window)
+{
+    if (!window.activeForm())
+        return;
+    activeDocument(window).saveMeAs();
+    window.setFocus();
+}
+
+// A message tool works on whatever window is active, when one is.
+void onActiveDocument(mdiMain &window, void (DocumentWindow::*member)())
+{
+    if (window.activeForm())
+        (activeDocument(window).*member)();
+}
+
+void onActiveMessage(mdiMain &window, void (DocumentWindow::*member)())
+{
+    if (QWidget *active = window.activeForm(); active && active->objectName() == QLatin1String(FormNames::Message))
+        (activeDocument(window).*member)();
+}
+
+void hideKind(mdiMain &window, const char *toolId, const char *hide, const char *show, const char *formName)
+{
+    toggleHiddenKind(*window.tools().tool(QLatin1String(toolId)), QLatin1String(hide), QLatin1String(show), formName,
+                     window.documentWindows());
+}
+
+void showConsole(mdiMain &window)
+{
+    if (IsFormVisible(QLatin1String(FormNames::Console)))
+        return;
+    if (!window.hasConsole()) {
+        window.tools().setChecked(QStringLiteral("id_PVCentral"), false);
+        MsgBox(QStringLiteral("Plenvox Central is not available yet."), vbInformation);
+        return;
+    }
+    emit window.consoleRequested();
+    window.AddToWindowList();
+}
+
+void hideConsole(mdiMain &window)
+{
+    for (QWidget *console : Forms::named(QLatin1String(FormNames::Console)))
+        console->hide();
+    window.AddToWindowList();
+}
+
+} // namespace
+
+void PVCentralCommand(mdiMain &window)
+{
+    if (!window.isVisible())
+        return;
+    if (window.tools().isChecked(QStringLiteral("id_PVCentral")))
+        reportCommandFailure([&] { showConsole(window); });
+    else
+        ignoreCommandFailure([&] { hideConsole(window); });
+    window.setupActiveMenus(kConsoleCaption);
+}
+
+void toggleListbar(mdiMain &window)
+{
+    CommandDispatcher &commands = window.commands();
+    commands.listBarBusy = true;
+    QDockWidget *container = window.listBarContainer();
+    QAction *tool = window.tools().tool(QStringLiteral("id_WindowShowListbar"));
+    if (container->isVisible()) {
+        container->hide();
+        tool->setIcon(QIcon::fromTheme(QStringLiteral("view-left-new")));
+        for (QWidget *document : window.documentWindows())
+            if (document->objectName() != QLatin1String(FormNames::Console))
+                document->show();
+    } else {
+        container->show();
+        tool->setIcon(QIcon::fromTheme(QStringLiteral("view-left-close")));
+    }
+    commands.listBarBusy = false;
+}
+
+void installShellCommands(mdiMain &window)
+{
+    CommandDispatcher &c = window.commands();
+    mdiMain *w = &window;
+    c.setCommand(QStringLiteral("id_FileClose"), [w] { closeActive(*w); });
+    c.setCommand(QStringLiteral("id_FileCloseAll"), [w] { closeAll(*w); });
+    c.setCommand(QStringLiteral("id_FileSave"), [w] { save(*w); });
+    c.setCommand(QStringLiteral("id_FileSaveAs"), [w] { saveAs(*w); });
+    c.setCommand(QStringLiteral("id_FileExit"), [w] { w->close(); });
+    c.setCommand(QStringLiteral("id_PVCentral"), [w] { PVCentralCommand(*w); });
+
+    c.setCommand(QStringLiteral("id_EditCut"), [w] { runEditCommand(EditCommand::Cut, w->activeForm()); });
+    c.setCommand(QStringLiteral("id_EditCopy"), [w] { runEditCommand(EditCommand::Copy, w->activeForm()); });
+    c.setCommand(QStringLiteral("id_EditPaste"), [w] { runEditCommand(EditCommand::Paste, w->activeForm()); });
+    c.setCommand(QStringLiteral("id_EditSelectAll"), [w] { runEditCommand(EditCommand::SelectAll, w->activeForm()); });
+    c.setCommand(QStringLiteral("id_EditFind"), [w] { runFind(w->activeForm()); });
+    c.setCommand(QStringLiteral("id_EditDeleteRecord"), [w] {
+        ignoreCommandFailure([w] { runDeleteRecord(w->activeForm(), w->RowDeletionInProgress); });
+    });
+
+    c.setCommand(QStringLiteral("id_MessageToolsGreetingManager"),
+                 [w] { onActiveDocument(*w, &DocumentWindow::ShowMessageGreetingManager); });
+    c.setCommand(QStringLiteral("id_MessageToolsSpellCheck"),
+                 [w] { onActiveDocument(*w, &DocumentWindow::SpellCheckMailMessage); });
+    c.setCommand(QStringLiteral("id_MessageToolsMessagePreview"),
+                 [w] { onActiveMessage(*w, &DocumentWindow::MessagePreview); });
+    c.setCommand(QStringLiteral("id_MessageToolsInsertAttachment"),
+                 [w] { onActiveDocument(*w, &DocumentWindow::AttachFileToMessage); });
+    c.setCommand(QStringLiteral("id_MessageToolsInsertFile"),
+                 [w] { onActiveDocument(*w, &DocumentWindow::InsertFileIntoMessage); });
+
+    c.setCommand(QStringLiteral("id_WindowTileHorizontally"), [w] { tileHorizontally(*w->mdiArea()); });
+    c.setCommand(QStringLiteral("id_WindowTileVertically"), [w] { tileVertically(*w->mdiArea()); });
+    c.setCommand(QStringLiteral("id_WindowCascade"), [w] { cascade(*w->mdiArea()); });
+    c.setCommand(QStringLiteral("id_WindowArrangeIcons"), [w] { arrangeIcons(*w->mdiArea()); });
+    c.setCommand(QStringLiteral("id_WindowHideLists"),
+                 [w] { hideKind(*w, "id_WindowHideLists", "Hide Lists", "Show Lists", FormNames::List); });
+    c.setCommand(QStringLiteral("id_WindowHideMessages"), [w] {
+        hideKind(*w, "id_WindowHideMessages", "Hide Messages", "Show Messages", FormNames::Message);
+    });
+    c.setCommand(QStringLiteral("id_WindowShowListbar"), [w] { toggleListbar(*w); });
+    c.setCommand(QStringLiteral("id_WindowHideListbar"), [w] { toggleListbar(*w); });
+
+    c.setCommand(QStringLiteral("id_HelpPlenvoxHelp"), [w] { ShowHelp(QStringLiteral("contents"), w); });
+    c.setCommand(QStringLiteral("ID_HelpGettingStarted"), [w] { ShowHelp(QStringLiteral("0"), w); });
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QAction;
+class QMdiArea;
+class QWidget;
+
+// The main window's commands that arrange, hide and close document windows.
+
+// One above the other, each the area's full width.
+void tileHorizontally(QMdiArea &area);
+// Side by side, each the area's full height.
+void tileVertically(QMdiArea &area);
+void cascade(QMdiArea &area);
+// Lines the minimised windows up along the foot of the area.
+void arrangeIcons(QMdiArea &area);
+
+// Hide Lists / Hide Messages: the tool's caption is the command's only
+// state. Reading hideCaption, the windows of the kind are hidden and the
+// caption becomes showCaption; otherwise they are shown again.
+void toggleHiddenKind(QAction &tool, const QString &hideCaption, const QString &showCaption, const char *formName,
+                      const QList<QWidget *> &documentWindows);
+
+// Close All: every list and message window in load order takes the focus
+// when visible and is closed (it may ask to save, and may stay open).
+void closeAllDocuments(const QList<QWidget *> &documentWindows);
