@@ -29,35 +29,13 @@ TitleCut findTitle(const QString &text)
     return {};
 }
 
-NameGuess nameText(const QString &candidate)
+NameRuleStyle finderStyle()
 {
-    return splitNameText(candidate, Qt::CaseSensitive);
-}
-
-NameGuess parenthesisedName(const QString &text, qsizetype end)
-{
-    const Parenthesis p = findParenthesis(text, end + 2);
-    return p.closed ? nameText(p.inside) : NameGuess::none();
-}
-
-// The rules for an address in angle brackets; start and end as in `text`.
-NameGuess namesBeforeAngle(QString text, qsizetype start, qsizetype end)
-{
-    if (start == 1)
-        return parenthesisedName(text, end);
-    const QuotedName quoted = quotedDisplayName(text, start);
-    if (quoted.kind == QuotedName::Text)
-        return nameText(quoted.text);
-    if (quoted.kind == QuotedName::Broken)
-        return NameGuess::none();
-    if (quoted.kind == QuotedName::OpenOnly) {
-        const qsizetype cut = quoted.quote + 1;
-        text = text.mid(cut);
-        start -= cut;
-        end -= cut;
-    }
-    const QString words = wordsBeforeAngle(text, start, HeaderEndings, Qt::CaseSensitive);
-    return words.isEmpty() ? parenthesisedName(text, end) : nameText(words);
+    NameRuleStyle style;
+    style.cs = Qt::CaseSensitive;
+    style.headerEndings = HeaderEndings;
+    style.quotedRecords = true;
+    return style;
 }
 
 NameGuess namesOf(QString text, qsizetype start, qsizetype end, bool lessThan, const QString &userName)
@@ -70,16 +48,7 @@ NameGuess namesOf(QString text, qsizetype start, qsizetype end, bool lessThan, c
             end -= title.length;
         }
     }
-    if (quotedFieldsBeforeFirstComma(text))
-        return commaFieldNames(text);
-    if (lessThan)
-        return namesBeforeAngle(text, start, end);
-    if (findParenthesis(text, end + 2).present)
-        return parenthesisedName(text, end);
-    const UserNameGuess fromUser = userNameParts(userName);
-    if (fromUser.applies)
-        return fromUser.guess;
-    return restOfLineNames(text.mid(end + 1));
+    return guessNamesNearAddress(text, start, end, lessThan, userName, finderStyle());
 }
 
 } // namespace

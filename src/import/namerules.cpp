@@ -122,6 +122,181 @@ NameGuess splitFour(QStringList w, CommaPlace comma, Qt::CaseSensitivity cs, con
     return NameGuess::none();
 }
 
+struct UserNameGuess
+{
+    bool applies = false;
+    NameGuess guess;
+};
+
+// "_" when it occurs from the user name's second character on, else ".":
+// john.smith gives John and Smith, a separator standing last no name.
+UserNameGuess userNameParts(const QString &userName)
+{
+    UserNameGuess result;
+    for (const QChar separator : {QLatin1Char('_'), QLatin1Char('.')}) {
+        const qsizetype at = userName.indexOf(separator, 1);
+        if (at < 0)
+            continue;
+        result.applies = true;
+        if (at == userName.size() - 1)
+            return result;
+        result.guess =
+            NameGuess::confirm(capitalised(userName.left(at)), capitalised(userName.mid(at + 1)),
+                               QStringLiteral("No name was found but we may guess from \"") + separator +
+                                   QStringLiteral("\" in the username. Confirm the guess or extract ") + ManualEnding);
+        return result;
+    }
+    return result;
+}
+
+bool quotedFieldsBeforeFirstComma(const QString &text)
+{
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma < 1)
+        return false;
+    const qsizetype open = text.indexOf(QLatin1Char('"'));
+    if (open < 0 || open > comma)
+        return false;
+    const qsizetype close = text.indexOf(QLatin1Char('"'), open + 1);
+    return close >= 0 && close < comma;
+}
+
+NameGuess commaFieldNames(const QString &line)
+{
+    const qsizetype first = line.indexOf(QLatin1Char(','));
+    if (first < 0)
+        return NameGuess::none();
+    const QString field1 = trimSpaces(line.left(first));
+    const qsizetype second = line.indexOf(QLatin1Char(','), first + 1);
+    QString firstName;
+    QString lastName;
+    if (second < 0) {
+        firstName = field1.contains(QLatin1Char('@')) ? trimSpaces(line.mid(first + 1)) : field1;
+    } else {
+        const QString field2 = line.mid(first + 1, second - first - 1);
+        const qsizetype third = line.indexOf(QLatin1Char(','), second + 1);
+        const QString field3 = line.mid(second + 1, third < 0 ? -1 : third - second - 1);
+        firstName = field1.contains(QLatin1Char('@')) ? field2 : field1;
+        lastName = field1.contains(QLatin1Char('@')) ? field3 : field2;
+    }
+    return NameGuess::names(unquoted(firstName), unquoted(lastName));
+}
+
+NameGuess restOfLineNames(const QString &rest)
+{
+    const QString text = trimSpaces(rest);
+    if (text.isEmpty())
+        return NameGuess::none();
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma < 0 || comma > 3)
+        return NameGuess::names(text);
+    const QString afterComma = trimSpaces(text.mid(comma + 1));
+    const qsizetype further = afterComma.indexOf(QLatin1Char(','));
+    if (further < 0)
+        return NameGuess::names(afterComma);
+    return NameGuess::names(trimSpaces(afterComma.left(further)), trimSpaces(afterComma.mid(further + 1)));
+}
+
+// A name between "(" and ")" after the address: the first "(" from `from`.
+NameGuess parenthesisedName(const QString &text, qsizetype from, Qt::CaseSensitivity cs)
+{
+    const qsizetype open = from < text.size() ? text.indexOf(QLatin1Char('('), from) : -1;
+    if (open < 0)
+        return NameGuess::none();
+    const qsizetype close = text.indexOf(QLatin1Char(')'), open + 1);
+    if (close < 0)
+        return NameGuess::unsettled(
+            text.mid(open), QStringLiteral("String seems to have unmatched parenthesis. Extract ") + ManualEnding);
+    return splitNameText(text.mid(open + 1, close - open - 1), cs);
+}
+
+bool hasParenthesisFrom(const QString &text, qsizetype from)
+{
+    return from < text.size() && text.indexOf(QLatin1Char('('), from) >= 0;
+}
+
+// A display name between double quotes before the address at `start`.
+// Escaped quotes (\") inside it must come in pairs.
+struct QuotedName
+{
+    enum Kind {
+        NoQuote,  // no usable quote before the address
+        OpenOnly, // one quote and no other: the line goes on after it
+        Text,     // `text` is the name text
+        Broken,   // escaped quotes unmatched: no name
+    } kind = NoQuote;
+    qsizetype quote = -1; // OpenOnly: where the quote stands
+    QString text;
+};
+
+QuotedName quotedDisplayName(const QString &text, qsizetype start)
+{
+    const auto escaped = [&text](qsizetype at) { return at > 0 && text.at(at - 1) == QLatin1Char('\\'); };
+    QuotedName q;
+    const qsizetype q1 = text.indexOf(QLatin1Char('"'));
+    if (q1 < 0 || q1 >= start || escaped(q1))
+        return q;
+    const qsizetype q2 = text.indexOf(QLatin1Char('"'), q1 + 1);
+    if (q2 < 0) {
+        q.kind = QuotedName::OpenOnly;
+        q.quote = q1;
+        return q;
+    }
+    qsizetype close = q2;
+    if (escaped(q2)) {
+        q.kind = QuotedName::Broken;
+        const qsizetype q3 = text.indexOf(QLatin1Char('"'), q2 + 1);
+        if (q3 < 0)
+            return q;
+        if (!escaped(q3)) {
+            MsgBox(QStringLiteral("Unmatched  \\\" pair at positions ") + QString::number(q2 + 1) +
+                   QStringLiteral(" and ") + QString::number(q3 + 1) + QStringLiteral("in string ") + text);
+            return q;
+        }
+        close = text.indexOf(QLatin1Char('"'), q3 + 1);
+        if (close < 0) {
+            MsgBox(QStringLiteral("Unmatched \" in string ") + text);
+            return q;
+        }
+    }
+    q.kind = QuotedName::Text;
+    q.text = text.mid(q1 + 1, close - q1 - 1);
+    return q;
+}
+
+// The words before an address in angle brackets: from after the ":" of a
+// header word, else from the start of the line; a leading TAB dropped.
+QString wordsBeforeAngle(const QString &text, qsizetype start, const QStringList &headerEndings, Qt::CaseSensitivity cs)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    qsizetype from = 0;
+    if (colon >= 2 && colon < start && headerEndings.contains(text.mid(colon - 2, 2), cs))
+        from = colon + 1;
+    QString words = text.mid(from, std::max<qsizetype>(0, start - 1 - from));
+    if (words.startsWith(QLatin1Char('\t')))
+        words.remove(0, 1);
+    return trimSpaces(words);
+}
+
+NameGuess namesBeforeAngle(QString line, qsizetype start, qsizetype end, const NameRuleStyle &style)
+{
+    if (start == 1)
+        return style.recordWhenAngleFirst ? commaFieldNames(line) : parenthesisedName(line, end + 2, style.cs);
+    const QuotedName quoted = quotedDisplayName(line, start);
+    if (quoted.kind == QuotedName::Text)
+        return splitNameText(quoted.text, style.cs);
+    if (quoted.kind == QuotedName::Broken)
+        return NameGuess::none();
+    if (quoted.kind == QuotedName::OpenOnly) {
+        const qsizetype cut = quoted.quote + 1;
+        line = line.mid(cut);
+        start -= cut;
+        end -= cut;
+    }
+    const QString words = wordsBeforeAngle(line, start, style.headerEndings, style.cs);
+    return words.isEmpty() ? parenthesisedName(line, end + 2, style.cs) : splitNameText(words, style.cs);
+}
+
 } // namespace
 
 QString nameNotFound()
@@ -201,133 +376,17 @@ NameGuess splitNameText(const QString &text, Qt::CaseSensitivity cs)
     }
 }
 
-UserNameGuess userNameParts(const QString &userName)
+NameGuess guessNamesNearAddress(const QString &line, qsizetype start, qsizetype end, bool afterAngle,
+                                const QString &userName, const NameRuleStyle &style)
 {
-    UserNameGuess result;
-    for (const QChar separator : {QLatin1Char('_'), QLatin1Char('.')}) {
-        const qsizetype at = userName.indexOf(separator, 1);
-        if (at < 0)
-            continue;
-        result.applies = true;
-        result.separator = separator;
-        if (at == userName.size() - 1)
-            return result;
-        result.guess =
-            NameGuess::confirm(capitalised(userName.left(at)), capitalised(userName.mid(at + 1)),
-                               QStringLiteral("No name was found but we may guess from \"") + separator +
-                                   QStringLiteral("\" in the username. Confirm the guess or extract ") + ManualEnding);
-        return result;
-    }
-    return result;
-}
-
-bool quotedFieldsBeforeFirstComma(const QString &text)
-{
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    if (comma < 1)
-        return false;
-    const qsizetype open = text.indexOf(QLatin1Char('"'));
-    if (open < 0 || open > comma)
-        return false;
-    const qsizetype close = text.indexOf(QLatin1Char('"'), open + 1);
-    return close >= 0 && close < comma;
-}
-
-NameGuess commaFieldNames(const QString &line)
-{
-    const qsizetype first = line.indexOf(QLatin1Char(','));
-    if (first < 0)
-        return NameGuess::none();
-    const QString field1 = trimSpaces(line.left(first));
-    const qsizetype second = line.indexOf(QLatin1Char(','), first + 1);
-    QString firstName;
-    QString lastName;
-    if (second < 0) {
-        firstName = field1.contains(QLatin1Char('@')) ? trimSpaces(line.mid(first + 1)) : field1;
-    } else {
-        const QString field2 = line.mid(first + 1, second - first - 1);
-        const qsizetype third = line.indexOf(QLatin1Char(','), second + 1);
-        const QString field3 = line.mid(second + 1, third < 0 ? -1 : third - second - 1);
-        firstName = field1.contains(QLatin1Char('@')) ? field2 : field1;
-        lastName = field1.contains(QLatin1Char('@')) ? field3 : field2;
-    }
-    return NameGuess::names(unquoted(firstName), unquoted(lastName));
-}
-
-NameGuess restOfLineNames(const QString &rest)
-{
-    const QString text = trimSpaces(rest);
-    if (text.isEmpty())
-        return NameGuess::none();
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    if (comma < 0 || comma > 3)
-        return NameGuess::names(text);
-    const QString afterComma = trimSpaces(text.mid(comma + 1));
-    const qsizetype further = afterComma.indexOf(QLatin1Char(','));
-    if (further < 0)
-        return NameGuess::names(afterComma);
-    return NameGuess::names(trimSpaces(afterComma.left(further)), trimSpaces(afterComma.mid(further + 1)));
-}
-
-Parenthesis findParenthesis(const QString &text, qsizetype from)
-{
-    Parenthesis p;
-    const qsizetype open = from < text.size() ? text.indexOf(QLatin1Char('('), from) : -1;
-    if (open < 0)
-        return p;
-    p.present = true;
-    const qsizetype close = text.indexOf(QLatin1Char(')'), open + 1);
-    p.closed = close >= 0;
-    if (p.closed)
-        p.inside = text.mid(open + 1, close - open - 1);
-    else
-        p.toLineEnd = text.mid(open);
-    return p;
-}
-
-QuotedName quotedDisplayName(const QString &text, qsizetype start)
-{
-    const auto escaped = [&text](qsizetype at) { return at > 0 && text.at(at - 1) == QLatin1Char('\\'); };
-    QuotedName q;
-    const qsizetype q1 = text.indexOf(QLatin1Char('"'));
-    if (q1 < 0 || q1 >= start || escaped(q1))
-        return q;
-    const qsizetype q2 = text.indexOf(QLatin1Char('"'), q1 + 1);
-    if (q2 < 0) {
-        q.kind = QuotedName::OpenOnly;
-        q.quote = q1;
-        return q;
-    }
-    qsizetype close = q2;
-    if (escaped(q2)) {
-        q.kind = QuotedName::Broken;
-        const qsizetype q3 = text.indexOf(QLatin1Char('"'), q2 + 1);
-        if (q3 < 0)
-            return q;
-        if (!escaped(q3)) {
-            MsgBox(QStringLiteral("Unmatched  \\\" pair at positions ") + QString::number(q2 + 1) +
-                   QStringLiteral(" and ") + QString::number(q3 + 1) + QStringLiteral("in string ") + text);
-            return q;
-        }
-        close = text.indexOf(QLatin1Char('"'), q3 + 1);
-        if (close < 0) {
-            MsgBox(QStringLiteral("Unmatched \" in string ") + text);
-            return q;
-        }
-    }
-    q.kind = QuotedName::Text;
-    q.text = text.mid(q1 + 1, close - q1 - 1);
-    return q;
-}
-
-QString wordsBeforeAngle(const QString &text, qsizetype start, const QStringList &headerEndings, Qt::CaseSensitivity cs)
-{
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    qsizetype from = 0;
-    if (colon >= 2 && colon < start && headerEndings.contains(text.mid(colon - 2, 2), cs))
-        from = colon + 1;
-    QString words = text.mid(from, std::max<qsizetype>(0, start - 1 - from));
-    if (words.startsWith(QLatin1Char('\t')))
-        words.remove(0, 1);
-    return trimSpaces(words);
+    if (style.quotedRecords && quotedFieldsBeforeFirstComma(line))
+        return commaFieldNames(line);
+    if (afterAngle)
+        return namesBeforeAngle(line, start, end, style);
+    if (hasParenthesisFrom(line, end + 2))
+        return parenthesisedName(line, end + 2, style.cs);
+    const UserNameGuess fromUser = userNameParts(userName);
+    if (fromUser.applies)
+        return fromUser.guess;
+    return restOfLineNames(line.mid(end + 1));
 }

@@ -49,58 +49,25 @@ QString trimSpaces(const QString &text);
 // suffixes Jr., Sr., II and III.
 NameGuess splitNameText(const QString &text, Qt::CaseSensitivity cs);
 
-// A user name of two parts joined by "_" or "." ("john.smith") gives John
-// and Smith: "_" when it occurs from the second character on, else ".".
-// Nothing (applies false) when neither does.
-struct UserNameGuess
+// What differs between the callers of the rules.
+struct NameRuleStyle
 {
-    bool applies = false;
-    QChar separator;
-    NameGuess guess;
+    Qt::CaseSensitivity cs = Qt::CaseSensitive;
+    // Header words, by their last two letters, after whose ":" a display
+    // name before an address in angle brackets starts.
+    QStringList headerEndings;
+    // A line whose first fields are quoted ("John","Smith",js@x.com) is read
+    // as a comma-separated record.
+    bool quotedRecords = false;
+    // A line that begins with an address in angle brackets is read as a
+    // comma-separated record too.
+    bool recordWhenAngleFirst = false;
 };
-UserNameGuess userNameParts(const QString &userName);
 
-// True when the text's first comma stands after its first character and the
-// text's first double quote and the next one both come before that comma.
-bool quotedFieldsBeforeFirstComma(const QString &text);
-// Names of a comma-separated record (`"Smith","John",js@x.com` or
-// `js@x.com,John,Smith`): the fields around the first two commas, one pair
-// of enclosing double quotes removed.
-NameGuess commaFieldNames(const QString &line);
-
-// The rest of a line after an address: the first name, unless a comma among
-// its first four characters introduces "first, last".
-NameGuess restOfLineNames(const QString &rest);
-
-// The first "(" at or after `from` and the text up to the next ")".
-struct Parenthesis
-{
-    bool present = false;
-    bool closed = false;
-    QString inside;    // when closed
-    QString toLineEnd; // from the "(" to the end, when not closed
-};
-Parenthesis findParenthesis(const QString &text, qsizetype from);
-
-// A display name between double quotes before an address starting at
-// `start`. Escaped quotes (\") inside it must come in pairs; a broken pair
-// is reported in a message box and gives no name.
-struct QuotedName
-{
-    enum Kind {
-        NoQuote,  // no usable quote before the address
-        OpenOnly, // one quote and no other: the text after it is the line
-        Text,     // `text` is the name text
-        Broken,   // escaped quotes unmatched: no name
-    } kind = NoQuote;
-    qsizetype quote = -1; // OpenOnly: where the quote stands
-    QString text;
-};
-QuotedName quotedDisplayName(const QString &text, qsizetype start);
-
-// The words before an address in angle brackets (start: the address's first
-// character, after the "<"): from after the first ":" of a header whose word
-// ends in one of `headerEndings`, else from the start of the text; a leading
-// TAB dropped, spaces trimmed.
-QString wordsBeforeAngle(const QString &text, qsizetype start, const QStringList &headerEndings,
-                         Qt::CaseSensitivity cs);
+// The names of the address from `start` to `end` (0-based, inclusive) in a
+// line: a comma-separated record, a parenthesised name after the address, a
+// quoted display name or the words before an address in angle brackets, the
+// user name (`userName`, the part before "@") or the rest of the line.
+// Unbalanced escaped quotes in a display name are reported in a message box.
+NameGuess guessNamesNearAddress(const QString &line, qsizetype start, qsizetype end, bool afterAngle,
+                                const QString &userName, const NameRuleStyle &style);

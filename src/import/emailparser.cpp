@@ -1,0 +1,360 @@
+#include "import/emailparser.h"
+
+#include "common/fileobject.h"
+#include "common/generalprocedures.h"
+#include "import/addressscan.h"
+#include "import/extractionwizard.h"
+#include "import/nameconfirmation.h"
+#include "listdb/datatank.h"
+#include "platform/conversions.h"
+#include "platform/timescale.h"
+#include "platform/ui/prompt.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+bool gbExtractInterrupt = false;
+
+namespace {
+
+bool sameText(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Closes the reader however the scan ends.
+struct ReaderCloser
+{
+    FileObject &reader;
+    ~ReaderCloser() { reader.closefile(); }
+};
+
+constexpr qint64 PmmBlockSize = 1024;
+
+// A mailbox block as the line reader wants it: NUL and Ctrl-Z become blanks,
+// each LF becomes CR LF.
+QByteArray reformattedBlock(const QByteArray &block)
+{
+    QByteArray out;
+    out.reserve(block.size() + block.size() / 16);
+    for (const char c : block) {
+        if (c == '\0' || c == '\x1a')
+            out += ' ';
+        else if (c == '\n')
+            out += "\r\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+EmailParser::EmailParser(QObject *parent)
+    : QObject(parent)
+{}
+
+void EmailParser::setCategoryValues(const QString &keyword1, const QString &keyword2)
+{
+    m_keyword1 = keyword1;
+    m_keyword2 = keyword2;
+}
+
+qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFileObj &SrcFile)
+{
+    m_dateText = formatShortDate(QDate::currentDate());
+    QString fileName = f1.Filename();
+    m_linesRead = 0;
+    if (m_wizard) {
+        m_wizard->showScanProgress(QStringLiteral("Input File: ") + SrcFile.FileNameOnly +
+                                       QStringLiteral(", Lines Processed"),
+                                   QStringLiteral("Unique Email Addresses Extracted"));
+        m_wizard->setCounter1(QString::number(m_linesRead));
+        m_wizard->setCounter2(QString::number(DataTank::instance().TargetRecordCount));
+    }
+    DoEvents();
+    if (fileName.contains(QLatin1String(".pmm"), Qt::CaseInsensitive)) {
+        const QString copy = fileName.left(fileName.size() - 4) + QStringLiteral("_Reformat");
+        ReformatPmmFile(fileName, copy);
+        f1.Filename(copy);
+        fileName = copy;
+    }
+    if (trimSpaces(fileName).isEmpty())
+        return 0;
+    f1.Mode(QStringLiteral("binary"));
+    // A missing file is reported, not opened: binary mode would make it.
+    if (!QFileInfo(fileName).isFile() || f1.OpenFile(fileName) == 0) {
+        MsgBox(QStringLiteral("Unable to open Email file, \"") + fileName + QStringLiteral("\". File may be empty"));
+        return 0;
+    }
+    ReaderCloser closer{f1};
+    DoEvents();
+    m_sourceFileType = SrcFile.SrcFileType;
+    switch (modeOf(SrcFile)) {
+    case Mode::EveryLine:
+        return scanEveryLine(f1, false);
+    case Mode::AllAddresses:
+        return scanEveryLine(f1, true);
+    case Mode::HeaderLines:
+        return scanHeaderLines(f1, chosenHeaderWords(SrcFile));
+    case Mode::None:
+        break;
+    }
+    return 0;
+}
+
+EmailParser::Mode EmailParser::modeOf(const EmailSrcFileObj &file)
+{
+    if (sameText(file.SrcFileType, "Text") || sameText(file.SrcFileType, "Binary"))
+        return Mode::EveryLine;
+    if (sameText(file.SrcFileType, "Mailbox"))
+        return sameText(file.SearchOption, "All") ? Mode::AllAddresses : Mode::HeaderLines;
+    return Mode::None;
+}
+
+QStringList EmailParser::chosenHeaderWords(const EmailSrcFileObj &file)
+{
+    QStringList words;
+    if (file.SearchFrom == 1)
+        words << QStringLiteral("From:");
+    if (file.SearchTo == 1)
+        words << QStringLiteral("To:");
+    if (file.SearchCC == 1)
+        words << QStringLiteral("Cc:");
+    if (file.SearchBCC == 1)
+        words << QStringLiteral("Bcc:");
+    if (file.SearchText == 1)
+        words << file.SearchTextVal;
+    return words;
+}
+
+bool EmailParser::selected(const QString &line, const QStringList &words)
+{
+    for (const QString &word : words)
+        if (line.startsWith(word, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+std::optional<QString> EmailParser::ReadNextLine(FileObject &f1)
+{
+    for (;;) {
+        DoEvents();
+        const qint64 before = f1.BytesRead();
+        const QString raw = f1.Readline();
+        // A read that takes nothing is the end of the file, or a failed read
+        // that would fail again: either way the scan ends.
+        if (f1.FileNumber() == 0 || f1.BytesRead() == before)
+            return std::nullopt;
+        ++m_linesRead;
+        if (m_linesRead % 10 == 0)
+            emit FileLineRead(m_linesRead);
+        const QString line = trimSpaces(raw);
+        if (!line.isEmpty())
+            return line;
+    }
+}
+
+qint32 EmailParser::scanEveryLine(FileObject &f1, bool splitCommas)
+{
+    qint32 count = 0;
+    for (;;) {
+        if (gbExtractInterrupt)
+            return count;
+        const std::optional<QString> line = ReadNextLine(f1);
+        if (!line) {
+            showCounter1();
+            return count;
+        }
+        count += splitCommas ? parseLine(*line) : parseOnce(*line);
+    }
+}
+
+qint32 EmailParser::scanHeaderLines(FileObject &f1, const QStringList &words)
+{
+    qint32 count = 0;
+    std::optional<QString> line = ReadNextLine(f1);
+    while (line) {
+        if (gbExtractInterrupt)
+            return count;
+        if (!selected(*line, words)) {
+            line = ReadNextLine(f1);
+            continue;
+        }
+        if (!line->contains(QLatin1Char(','))) {
+            count += parseOnce(*line);
+            line = ReadNextLine(f1);
+            continue;
+        }
+        QStringList pieces;
+        count += getMultipleAddress(*line, pieces);
+        // The header goes on until a line with a ":", which is tested in turn.
+        for (line = ReadNextLine(f1); line && !line->contains(QLatin1Char(':')); line = ReadNextLine(f1)) {
+            if (gbExtractInterrupt)
+                return count;
+            count += parseLine(*line);
+        }
+    }
+    showCounter1();
+    return count;
+}
+
+qint32 EmailParser::parseLine(const QString &line)
+{
+    if (!line.contains(QLatin1Char(',')))
+        return parseOnce(line);
+    QStringList pieces;
+    return getMultipleAddress(line, pieces);
+}
+
+qint32 EmailParser::parseOnce(const QString &line)
+{
+    qint32 p = 1;
+    qint16 isDup = 0;
+    parseEmailAddress(line, p, isDup);
+    if (p == 0)
+        return 0;
+    if (m_wizard)
+        m_wizard->setCounter2(QString::number(DataTank::instance().TargetRecordCount));
+    return 1;
+}
+
+void EmailParser::showCounter1()
+{
+    if (m_wizard)
+        m_wizard->setCounter1(QString::number(m_linesRead));
+}
+
+QString EmailParser::parseEmailAddress(const QString &t, qint32 &p, qint16 &isDup)
+{
+    const AddressBounds bounds = locateAddress(t, qsizetype(p) - 1);
+    if (bounds.kind == AddressBounds::NoAddress) {
+        p = 0;
+        return {};
+    }
+    if (bounds.kind == AddressBounds::Adjacent) {
+        p = qint32(bounds.at + 3);
+        return {};
+    }
+    const QString candidate = bounds.address(t);
+    p = qint32(bounds.end + 3);
+    if (!IsValidEmailAddress(candidate))
+        return {};
+    m_firstName = nameNotFound();
+    m_lastName.clear();
+    if (!m_wizard || !m_wizard->extractNoNames()) {
+        applyGuess(guessNamesNearAddress(t, bounds.start, bounds.end, bounds.afterAngle, bounds.userName(t),
+                                         nameStyle(m_sourceFileType)),
+                   candidate);
+        // The address of a Message-Id line is no one's.
+        if (m_firstName.contains(QLatin1String("Message-Id"), Qt::CaseInsensitive)) {
+            p = 0;
+            return {};
+        }
+    }
+    store(candidate, isDup);
+    return candidate;
+}
+
+void EmailParser::store(const QString &address, qint16 &isDup)
+{
+    DataTank &tank = DataTank::instance();
+    QString emAddr = address;
+    QString first = m_firstName;
+    QString last = m_lastName;
+    QString keyword1 = m_keyword1;
+    QString date = m_dateText;
+    QString keyword2 = m_keyword2;
+    QString sent;
+    const QString command = tank.NewTargetPending ? QStringLiteral("INIT") : QString();
+    isDup = qint16(tank.CommitTargetRecord(emAddr, first, last, keyword1, date, keyword2, sent, command));
+    tank.NewTargetPending = false;
+}
+
+qint32 EmailParser::getMultipleAddress(const QString &Text, QStringList &mList)
+{
+    mList = QStringList{QString()};
+    qsizetype start = Text.isEmpty() ? -1 : 0;
+    while (start >= 0) {
+        const qsizetype comma = Text.indexOf(QLatin1Char(','), start);
+        const qsizetype at = Text.indexOf(QLatin1Char('@'), start);
+        // A comma before the "@" belongs to a display name ("Smith, John"
+        // <js@x.com>): the piece runs to the first comma after the "@".
+        const qsizetype cut = comma >= 0 && at >= 0 && comma < at ? Text.indexOf(QLatin1Char(','), at) : comma;
+        mList << Text.mid(start, cut < 0 ? -1 : cut - start);
+        start = cut < 0 ? -1 : cut + 1;
+    }
+    qint32 count = 0;
+    for (qsizetype n = 1; n < mList.size(); ++n) {
+        qint32 p = 1;
+        qint16 isDup = 0;
+        parseEmailAddress(mList.at(n), p, isDup);
+        if (p != 0)
+            ++count;
+    }
+    return count;
+}
+
+void EmailParser::ParseFirstLastName(const QString &t, qint32 lp, qint32 rp, bool LessFlag, const QString &username,
+                                     const QString &EmAddr)
+{
+    m_firstName = nameNotFound();
+    m_lastName.clear();
+    applyGuess(guessNamesNearAddress(t, lp - 1, rp - 1, LessFlag, username, nameStyle(m_sourceFileType)), EmAddr);
+}
+
+void EmailParser::applyGuess(const NameGuess &guess, const QString &address)
+{
+    SetFLName(guess.first, guess.last);
+    if (!guess.doubtful || !m_askIfAmbiguous)
+        return;
+    const NameAnswer answer =
+        AskUserForName({address, guess.offerFirst, guess.offerLast, guess.reason, guess.showSource, guess.source});
+    if (answer.choice == NameAnswer::Closed)
+        return;
+    if (answer.choice == NameAnswer::BestGuess)
+        m_askIfAmbiguous = false;
+    SetFLName(answer.firstName, answer.lastName);
+}
+
+NameRuleStyle EmailParser::nameStyle(const QString &sourceFileType)
+{
+    NameRuleStyle style;
+    style.cs = Qt::CaseInsensitive;
+    style.headerEndings = {QStringLiteral("om"), QStringLiteral("to"), QStringLiteral("cc")};
+    style.quotedRecords = sameText(sourceFileType, "Text");
+    style.recordWhenAngleFirst = style.quotedRecords;
+    return style;
+}
+
+void EmailParser::SetFLName(const QString &fn, const QString &ln)
+{
+    m_firstName = fn;
+    m_lastName = ln;
+}
+
+void EmailParser::ReformatPmmFile(const QString &source, const QString &copy)
+{
+    // A copy left by an earlier run goes first, so a copy that cannot be
+    // made now is reported by the scan as a file it cannot open.
+    QFile::remove(copy);
+    QFile in(source);
+    QSaveFile out(copy);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return;
+    const qint64 size = in.size();
+    for (qint64 done = 0; done < size;) {
+        const QByteArray block = in.read(PmmBlockSize);
+        // A read that fails or gives nothing would fail again: report it once
+        // and keep what was copied.
+        if (block.isEmpty()) {
+            MsgBox(QStringLiteral("After FGet, WhichError reported error no: ") + QString::number(in.error()));
+            break;
+        }
+        done += block.size();
+        out.write(reformattedBlock(block));
+    }
+    out.commit();
+}

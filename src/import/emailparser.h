@@ -1,0 +1,100 @@
+#pragma once
+
+#include "import/emailsrcfileobj.h"
+#include "import/namerules.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class ExtractionWizard;
+class FileObject;
+struct AddressBounds;
+
+// The stop request of a running extraction: set by the wizard's Interrupt
+// button, read by the scanner between lines.
+extern bool gbExtractInterrupt;
+
+// The file scanner of the address extraction: reads one source file line by
+// line, picks the lines its type and search option say, finds the e-mail
+// address in each, guesses its owner's names (asking the user about doubtful
+// cases when asking is on) and stores every address as a row of the new
+// list through the list engine's extraction writer. Text comparisons ignore
+// letter case. Positions are 1-based.
+class EmailParser : public QObject
+{
+    Q_OBJECT
+
+  public:
+    explicit EmailParser(QObject *parent = nullptr);
+
+    // Whether doubtful names are put to the user; True after creation.
+    void AskIfAmbigous(bool ask) { m_askIfAmbiguous = ask; }
+    void SourceFileType(const QString &type) { m_sourceFileType = type; }
+    QString FirstName() const { return m_firstName; }
+    QString LastName() const { return m_lastName; }
+    // The wizard whose progress labels and name option the scan uses; none:
+    // no labels, names guessed.
+    void setWizard(ExtractionWizard *wizard) { m_wizard = wizard; }
+    // The keywords stored with every row (the settings KeyCategoryVal1 and
+    // KeyCategoryVal2).
+    void setCategoryValues(const QString &keyword1, const QString &keyword2);
+
+    // Scans the file the reader names (its Filename set by the caller) and
+    // returns the number of candidate addresses met. Raises the list
+    // engine's errors to the caller; the rows stored so far stay.
+    qint32 FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFileObj &SrcFile);
+    // Finds and stores the first address at or after p. On return p is 0
+    // when no usable "@" was found or the line is a Message-Id line, else
+    // just past the candidate; isDup is the store's result (0 stored, 2 in
+    // the list already), unchanged when nothing was stored.
+    QString parseEmailAddress(const QString &t, qint32 &p, qint16 &isDup);
+    // Splits a line of comma-separated addresses into mList (from index 1)
+    // and parses each piece; the number of pieces that held a candidate.
+    qint32 getMultipleAddress(const QString &Text, QStringList &mList);
+
+    // Guesses the names of the address running from lp to rp in t;
+    // LessFlag: the character before it is "<".
+    void ParseFirstLastName(const QString &t, qint32 lp, qint32 rp, bool LessFlag, const QString &username,
+                            const QString &EmAddr);
+    void SetFLName(const QString &fn, const QString &ln);
+    // How the name rules read a line of a file of this type: letter case
+    // ignored; quoted comma-separated records only in text files.
+    static NameRuleStyle nameStyle(const QString &sourceFileType);
+
+  signals:
+    // Every tenth line read: the lines read of the current file.
+    void FileLineRead(qint32 count);
+
+  private:
+    enum class Mode { EveryLine, AllAddresses, HeaderLines, None };
+
+    static Mode modeOf(const EmailSrcFileObj &file);
+    static QStringList chosenHeaderWords(const EmailSrcFileObj &file);
+    static bool selected(const QString &line, const QStringList &words);
+    static void ReformatPmmFile(const QString &source, const QString &copy);
+
+    // The next line that is not blank, spaces trimmed; nothing at the end.
+    std::optional<QString> ReadNextLine(FileObject &f1);
+    qint32 scanEveryLine(FileObject &f1, bool splitCommas);
+    qint32 scanHeaderLines(FileObject &f1, const QStringList &words);
+    qint32 parseOnce(const QString &line);
+    qint32 parseLine(const QString &line);
+    void store(const QString &address, qint16 &isDup);
+    NameGuess guessNames(const QString &t, qsizetype start, qsizetype end, bool lessFlag,
+                         const QString &userName) const;
+    void applyGuess(const NameGuess &guess, const QString &address);
+    void showCounter1();
+
+    bool m_askIfAmbiguous = true;
+    QString m_sourceFileType;
+    QString m_firstName;
+    QString m_lastName;
+    ExtractionWizard *m_wizard = nullptr;
+    QString m_keyword1;
+    QString m_keyword2;
+    QString m_dateText;
+    qint32 m_linesRead = 0;
+};

@@ -1,0 +1,254 @@
+#include "common/fileobject.h"
+#include "import/emailparser.h"
+#include "listdb/templistnames.h"
+#include "platform/conversions.h"
+#include "platform/db/database.h"
+#include "scannerfixture.h"
+
+#include <QDate>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+EmailSrcFileObj headerLines(qint16 from, qint16 to, qint16 cc, qint16 bcc, qint16 text = 0, const QString &value = {})
+{
+    EmailSrcFileObj file = mailboxFile("mailbox.mbox", "Lines");
+    file.SearchFrom = from;
+    file.SearchTo = to;
+    file.SearchCC = cc;
+    file.SearchBCC = bcc;
+    file.SearchText = text;
+    file.SearchTextVal = value;
+    return file;
+}
+
+struct HeaderCase
+{
+    const char *name;
+    EmailSrcFileObj options;
+    qint32 count;
+    QStringList rows;
+};
+
+void PrintTo(const HeaderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HeaderModeCases : public ScannerTest, public ::testing::WithParamInterface<HeaderCase>
+{
+};
+
+TEST_P(HeaderModeCases, TakesTheChosenHeaderLinesAndTheirContinuations)
+{
+    const HeaderCase &c = GetParam();
+    EXPECT_EQ(scan(copyFixture("mailbox.mbox"), c.options), c.count);
+    EXPECT_EQ(rows(), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mailbox, HeaderModeCases,
+    ::testing::Values(
+        HeaderCase{"FromLinesUpToTheLastLineWithoutLineEnd",
+                   headerLines(1, 0, 0, 0),
+                   3,
+                   {"ann.lee@example.com|Ann|Lee", "MAILER-DAEMON@mx.example.org|Mail|Delivery System",
+                    "oscar@example.com|Oscar|Peters"}},
+        HeaderCase{"ToAndCcWithContinuationLines",
+                   headerLines(0, 1, 1, 0),
+                   6,
+                   {"bob@example.org|Bob|Jones", "carol@example.net|Carol|Smith", "dave_brown@example.com|Dave|Brown",
+                    "eve@example.co.uk|Eve|Adams", "frank@example.com|Frank|Miller", "ann.lee@example.com|Ann|Lee"}},
+        HeaderCase{"BccInAnyCase", headerLines(0, 0, 0, 1), 1, {"larry@example.com|Larry|King"}},
+        HeaderCase{"OnlyTheValueOneChooses", headerLines(2, -1, 0, 1), 1, {"larry@example.com|Larry|King"}},
+        HeaderCase{
+            "LookAfterTextInAnyCase", headerLines(0, 0, 0, 0, 1, "> send"), 1, {"jack.white@example.com|Jack|White"}},
+        HeaderCase{"EmptyLookAfterTextTakesEveryLine",
+                   headerLines(0, 0, 0, 0, 1, ""),
+                   19,
+                   {"ann.lee@example.com|Ann|Lee", "bob@example.org|Bob|Jones", "carol@example.net|Carol|Smith",
+                    "dave_brown@example.com|Dave|Brown", "eve@example.co.uk|Eve|Adams",
+                    "frank@example.com|Frank|Miller", "larry@example.com|Larry|King", "ivan@example.com||",
+                    "jack.white@example.com|Jack|White", "MAILER-DAEMON@mx.example.org|Mail|Delivery System",
+                    "kate@example.net||", "oscar@example.com|Oscar|Peters"}},
+        HeaderCase{"NoHeaderChosen", headerLines(0, 0, 0, 0), 0, {}}));
+
+TEST_F(ScannerTest, MailboxAllTakesEveryAddressOfEveryLine)
+{
+    EXPECT_EQ(scan(copyFixture("mailbox.mbox"), mailboxFile("mailbox.mbox", "All")), 19);
+    EXPECT_EQ(rows(),
+              (QStringList{"ann.lee@example.com|Ann|Lee", "bob@example.org|Bob|Jones", "carol@example.net|Carol|Smith",
+                           "dave_brown@example.com|Dave|Brown", "eve@example.co.uk|Eve|Adams",
+                           "frank@example.com|Frank|Miller", "larry@example.com|Larry|King", "ivan@example.com||",
+                           "jack.white@example.com|Jack|White", "MAILER-DAEMON@mx.example.org|Mail|Delivery System",
+                           "kate@example.net||", "oscar@example.com|Oscar|Peters"}));
+    EXPECT_EQ(wizard.linesCaption, "Input File: mailbox.mbox, Lines Processed");
+    EXPECT_EQ(wizard.addressesCaption, "Unique Email Addresses Extracted");
+    EXPECT_EQ(wizard.counter1, (QStringList{"0", "36"})) << "at the start and at the end of the file";
+    EXPECT_EQ(wizard.counter2, QString::number(tank.TargetRecordCount));
+}
+
+TEST_F(ScannerTest, TextFileTakesTheFirstAddressOfALineAndCommaRecords)
+{
+    EXPECT_EQ(scan(copyFixture("contacts.csv"), textFile("contacts.csv")), 8);
+    EXPECT_EQ(rows(), (QStringList{"john@example.com|John|Smith", "mary@example.com|Mary| \"Jones\"",
+                                   "pat@example.com|\"Pat\"|\"O'Neil\"", "ann@example.com||",
+                                   "carl@example.com|Carl Diaz|", "dup@example.com|First|Time"}));
+}
+
+TEST_F(ScannerTest, HtmlAddressesWithoutNames)
+{
+    wizard.noNames = true;
+    EXPECT_EQ(scan(copyFixture("page.html"), textFile("page.html")), 5) << "the address in the URL is met, not stored";
+    EXPECT_EQ(rows(), (QStringList{"sales@example.com||", "web.master@example.com||", "jane@example.com||",
+                                   "info@example.org||"}));
+}
+
+TEST_F(ScannerTest, BinaryIsReadAsTextAndOtherTypesReadNothing)
+{
+    const QString path = home.file("one.txt");
+    home.write("one.txt", "x@example.com, y@example.com\n");
+    wizard.noNames = true;
+    EmailSrcFileObj binary = textFile("one.txt");
+    binary.SrcFileType = "binary";
+    EXPECT_EQ(scan(path, binary), 1);
+    EmailSrcFileObj none = textFile("one.txt");
+    none.SrcFileType = "";
+    EXPECT_EQ(scan(path, none), 0);
+    EXPECT_EQ(rows(), QStringList{"x@example.com||"});
+}
+
+TEST_F(ScannerTest, AnyLineEndEndsALine)
+{
+    home.write("mixed.txt", "a@example.com\rb@example.com\r\nc@example.com\nd@example.com");
+    EXPECT_EQ(scan(home.file("mixed.txt"), textFile("mixed.txt")), 4);
+    EXPECT_EQ(rows().size(), 4);
+}
+
+TEST_F(ScannerTest, AnEndMarkerInTheFileIsJustALine)
+{
+    home.write("marker.txt", "##EOF##\nlast@example.com\n");
+    EXPECT_EQ(scan(home.file("marker.txt"), textFile("marker.txt")), 1);
+}
+
+TEST_F(ScannerTest, TextThatIsNotUtf8IsReadAsWindows1252)
+{
+    home.write("latin.txt", "J\xf6rg M\xfcller <joerg@example.de>\n");
+    EXPECT_EQ(scan(home.file("latin.txt"), textFile("latin.txt")), 1);
+    EXPECT_EQ(rows(), QStringList{QString::fromUtf8("joerg@example.de|Jörg|Müller")});
+}
+
+TEST_F(ScannerTest, MessageIdLinesStoreNothingUnlessNamesAreOff)
+{
+    home.write("ids.txt", "Message-Id: <abc.def@mail.example.com>\n");
+    EXPECT_EQ(scan(home.file("ids.txt"), textFile("ids.txt")), 0);
+    EXPECT_TRUE(rows().isEmpty());
+    wizard.noNames = true;
+    EXPECT_EQ(scan(home.file("ids.txt"), textFile("ids.txt")), 1);
+    EXPECT_EQ(rows(), QStringList{"abc.def@mail.example.com||"});
+}
+
+TEST_F(ScannerTest, BlankLinesAreCountedAndGiveNothing)
+{
+    home.write("blank.txt", QByteArray("   \n").repeated(10));
+    QSignalSpy lines(&parser, &EmailParser::FileLineRead);
+    EXPECT_EQ(scan(home.file("blank.txt"), textFile("blank.txt")), 0);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0][0].toInt(), 10);
+    EXPECT_EQ(wizard.counter1.last(), "10");
+}
+
+TEST_F(ScannerTest, AnEmptyFileGivesNothingWithoutAMessage)
+{
+    home.write("empty.txt", "");
+    EXPECT_EQ(scan(home.file("empty.txt"), textFile("empty.txt")), 0);
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+TEST_F(ScannerTest, AMissingFileIsReportedAndNotMade)
+{
+    const QString path = home.file("gone.mbox");
+    prompts.button(vbOK);
+    EXPECT_EQ(scan(path, mailboxFile("gone.mbox", "All")), 0);
+    EXPECT_EQ(prompts.messages(), QStringList{"Unable to open Email file, \"" + path + "\". File may be empty"});
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(ScannerTest, InterruptStopsAfterTheLineBeingReadAndKeepsTheRows)
+{
+    QString text;
+    for (int i = 1; i <= 30; ++i)
+        text += QString("user%1@example.com\n").arg(i);
+    home.write("many.txt", text.toLatin1());
+    QObject::connect(&parser, &EmailParser::FileLineRead, [](qint32) { gbExtractInterrupt = true; });
+    FileObject reader;
+    reader.Filename(home.file("many.txt"));
+    EXPECT_EQ(parser.FileEmailAddressesToISAM2(reader, textFile("many.txt")), 10);
+    EXPECT_EQ(rows().size(), 10);
+    EXPECT_EQ(reader.FileNumber(), 0) << "the reader is closed after an interrupt";
+}
+
+TEST_F(ScannerTest, PmmMailboxIsScannedThroughItsReformattedCopy)
+{
+    home.write("In.PMM", QByteArray("From: Ann Lee <ann@example.com>\0\x1a\nTo: bob.jones@example.com\n", 60));
+    home.write("In_Reformat", "stale@example.com\n");
+    EmailSrcFileObj file = mailboxFile("In.PMM", "All");
+    EXPECT_EQ(scan(home.file("In.PMM"), file), 2);
+    EXPECT_EQ(rows(), (QStringList{"ann@example.com|Ann|Lee", "bob.jones@example.com|Bob|Jones"}));
+    QFile copy(home.file("In_Reformat"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("From: Ann Lee <ann@example.com>  \r\nTo: bob.jones@example.com\r\n"));
+}
+
+TEST_F(ScannerTest, RowsCarryTheKeywordsAndTodaysDate)
+{
+    parser.setCategoryValues("kw1", "kw2");
+    home.write("one.txt", "ann@example.com\n");
+    scan(home.file("one.txt"), textFile("one.txt"));
+    Database db = Database::open(tank.CurDataBaseName());
+    const DbRow row = db.firstRow("SELECT Date, Keyword1, Keyword2, Sent FROM AddressList");
+    EXPECT_EQ(row.values[0].toString(), formatShortDate(QDate::currentDate()));
+    EXPECT_EQ(row.values[1].toString() + "|" + row.values[2].toString(), "kw2|kw1")
+        << "the list engine writes its fourth argument into Keyword2";
+    EXPECT_EQ(row.values[3].toString(), "");
+}
+
+TEST_F(ScannerTest, AllFilesOfARunGoIntoOneList)
+{
+    home.write("a.txt", "ann@example.com\n");
+    home.write("b.txt", "bob@example.com\nANN@example.com\n");
+    scan(home.file("a.txt"), textFile("a.txt"));
+    const QString list = tank.CurDataBaseName();
+    qint32 p = 1;
+    qint16 isDup = -1;
+    EXPECT_EQ(scan(home.file("b.txt"), textFile("b.txt")), 2);
+    EXPECT_EQ(tank.CurDataBaseName(), list);
+    EXPECT_EQ(rows(), (QStringList{"ann@example.com||", "bob@example.com||"}));
+    EXPECT_EQ(parser.parseEmailAddress("again ann@example.com", p, isDup), "ann@example.com");
+    EXPECT_EQ(isDup, 2);
+    EXPECT_EQ(p, 23);
+}
+
+TEST(GetMultipleAddress, SplitsAtCommasOutsideDisplayNames)
+{
+    EmailParser parser;
+    parser.AskIfAmbigous(false);
+    QStringList pieces;
+    gbExtractInterrupt = false;
+    DataTank::instance().NewTargetPending = true;
+    TestHome home;
+    home.makeDataFolders();
+    EXPECT_EQ(parser.getMultipleAddress("\"Smith, John\" <js@x.com>, ann@x.com,", pieces), 2);
+    EXPECT_EQ(pieces, (QStringList{"", "\"Smith, John\" <js@x.com>", " ann@x.com", ""}));
+    EXPECT_EQ(parser.getMultipleAddress("", pieces), 0);
+    EXPECT_EQ(pieces, QStringList{""});
+    EXPECT_EQ(parser.getMultipleAddress("Smith, John <js@x.com>", pieces), 1);
+    EXPECT_EQ(pieces, (QStringList{"", "Smith, John <js@x.com>"}));
+    QString none;
+    DataTank::instance().CommitTargetRecord(none, none, none, none, none, none, none, "CLOSE");
+}
+
+} // namespace
