@@ -38,12 +38,12 @@ bool isMessageTool(const QString &id)
 
 } // namespace
 
-void reportCommandFailure(const std::function<void()> &step)
+void reportCommandFailure(const std::function<void()> &step, const QString &procedure)
 {
     try {
         step();
     } catch (const VbError &error) {
-        MsgBox(QStringLiteral("In atbMain_ToolClick, Error %1 %2").arg(error.number()).arg(error.description()),
+        MsgBox(QStringLiteral("In %1, Error %2 %3").arg(procedure).arg(error.number()).arg(error.description()),
                vbOKOnly);
     }
 }
@@ -95,7 +95,7 @@ void CommandDispatcher::atbMain_ToolClick(QAction *tool)
         return;
     const ToolSpec *spec = findToolSpec(id);
     if (spec && !spec->runsNothing)
-        runCommand(tool);
+        run(id, QStringLiteral("atbMain_ToolClick"));
     if (spec && spec->endsEarly)
         return;
     if (ToolSet::category(tool) == QLatin1String("General"))
@@ -115,7 +115,7 @@ bool CommandDispatcher::refusedForWizard(const QAction *tool) const
     return refused;
 }
 
-bool CommandDispatcher::refusedAtLimit(const QString &id) const
+bool CommandDispatcher::refusedAtLimit(const QString &id)
 {
     const ToolSpec *spec = findToolSpec(id);
     if (!spec || spec->limit == DocumentLimit::None || CountDocumentWindows() < DocumentWindowLimit)
@@ -124,14 +124,14 @@ bool CommandDispatcher::refusedAtLimit(const QString &id) const
     return true;
 }
 
-void CommandDispatcher::runCommand(const QAction *tool)
+void CommandDispatcher::run(const QString &id, const QString &procedure)
 {
-    const auto found = m_commands.constFind(keyOf(tool->objectName()));
+    const auto found = m_commands.constFind(keyOf(id));
     if (found == m_commands.constEnd()) {
-        MsgBox(QStringLiteral("%1 is not available yet.").arg(plainCaption(tool->text())), vbInformation);
+        MsgBox(QStringLiteral("%1 is not available yet.").arg(plainCaption(m_tools.tool(id)->text())), vbInformation);
         return;
     }
-    reportCommandFailure(*found);
+    reportCommandFailure(*found, procedure);
 }
 
 void CommandDispatcher::bringCaptionedWindowsToFront(const QString &id) const

@@ -41,14 +41,17 @@ class CommandDispatcher
     void atbMain_ToolClick(QAction *tool);
     // Clicks the tool with this ID, as a user would.
     void click(const QString &id);
+    // Runs the command of a tool ID for another control (the list bar):
+    // a failure is told naming that control's procedure.
+    void run(const QString &id, const QString &procedure);
+    // At the document-window limit a New or Open tool says so and refuses.
+    static bool refusedAtLimit(const QString &id);
 
     // Set while the list-bar toggle runs: clicks are ignored.
     bool listBarBusy = false;
 
   private:
     bool refusedForWizard(const QAction *tool) const;
-    bool refusedAtLimit(const QString &id) const;
-    void runCommand(const QAction *tool);
     void bringCaptionedWindowsToFront(const QString &id) const;
 
     ToolSet &m_tools;
@@ -56,8 +59,9 @@ class CommandDispatcher
     QHash<QString, Command> m_commands;
 };
 
-// Runs a step of a command and tells its failure the way a tool click does:
-// "In atbMain_ToolClick, Error <number> <description>".
-void reportCommandFailure(const std::function<void()> &step);
+// Runs a step of a command and tells its failure: "In <procedure>, Error
+// <number> <description>".
+void reportCommandFailure(const std::function<void()> &step,
+                          const QString &procedure = QStringLiteral("atbMain_ToolClick"));
 // Runs a step whose failure passes quietly.
 void ignoreCommandFailure(const std::function<void()> &step);

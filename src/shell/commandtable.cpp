@@ -71,6 +71,10 @@ const std::vector<ToolSpec> &commandTools()
         {.id = "id_HelpPlenvoxHelp", .caption = "Plenvox Help", .icon = "help-contents", .shortcut = "F1"},
         {.id = "ID_HelpGettingStarted", .caption = "Getting Started", .icon = "help-hint"},
         {.id = "id_HelpAboutPlenvox", .caption = "About Plenvox", .icon = "help-about"},
+        {.id = "id_ManageLists", .caption = "Manage lists", .icon = "view-list-details", .limit = Creating},
+        {.id = "id_ShowPVCentral", .caption = "Plenvox Central", .icon = "mail-send"},
+        {.id = "id_DeliveryOptionsWindow", .caption = "Plenvox Delivery Options", .icon = "document-properties"},
+        {.id = "id_GroupsWindow", .caption = "Plenvox Groups", .icon = "folder"},
         {.id = "id_FileNewToolbar", .caption = "New", .icon = "document-new", .runsNothing = true},
         {.id = "id_FileOpenToolbar", .caption = "Open", .icon = "document-open", .runsNothing = true},
     };

@@ -4,6 +4,8 @@
 #include "shell/commandtable.h"
 #include "shell/documentwindow.h"
 #include "shell/frmbackground.h"
+#include "shell/listbar.h"
+#include "shell/listbarcommands.h"
 #include "shell/listbarorder.h"
 #include "shell/mainwindowsettings.h"
 #include "shell/programstate.h"
@@ -86,7 +88,6 @@ mdiMain::mdiMain(QWidget *parent)
     m_iconBar->setObjectName(QStringLiteral("picIconBar"));
     m_iconBar->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_iconBar->setTitleBarWidget(new QWidget(m_iconBar));
-    m_iconBar->setWidget(new QWidget(m_iconBar)); // until the list bar takes its place
     addDockWidget(Qt::LeftDockWidgetArea, m_iconBar);
     buildCommands();
 
@@ -115,6 +116,11 @@ void mdiMain::buildCommands()
         *m_tools, CommandDispatcher::Frame{[this] { return activeForm(); }, [this] { return documentWindows(); }});
     m_commands->connectTools();
     installShellCommands(*this);
+    m_albMain = new ListBar(*m_tools, m_iconBar);
+    m_iconBar->setWidget(m_albMain);
+    m_listbar = m_albMain;
+    connect(m_albMain, &ListBar::ListItemClick, this,
+            [this](const QString &caption) { albMain_ListItemClick(*this, caption); });
 }
 
 ToolStateInputs mdiMain::toolStateInputs() const
@@ -158,6 +164,10 @@ void mdiMain::Load()
     emptyTempFolder();
     if (m_listbar && m_listbar->groupKeys().size() >= 3)
         m_listbar->openGroup(m_listbar->groupKeys().at(2)); // the mailings group
+    // The console's start restores the order; without it the saved order
+    // would otherwise be overwritten by the design order at exit.
+    if (m_listbar && !StartPVCentral)
+        ReadListbarPositions(*m_listbar, settingsFile());
     m_status->setPanelWidthTwips(1, width() * TwipsPerPixel);
     m_tools->setChecked(QStringLiteral("id_PVCentral"), StartPVCentral);
     if (StartPVCentral)
@@ -211,6 +221,12 @@ void mdiMain::armRefresh()
 void mdiMain::UpdateStatusbarCount()
 {
     ::UpdateStatusbarCount(*m_status);
+}
+
+void mdiMain::imgList_Click()
+{
+    m_status->setPanelText(1, CountFormInstances(QLatin1String(FormNames::List)) > 1 ? QStringLiteral("List Mode")
+                                                                                     : QString());
 }
 
 void mdiMain::AddToWindowList()

@@ -10,6 +10,7 @@
 
 class CommandDispatcher;
 class DocumentWindow;
+class ListBar;
 class ListbarLayout;
 class QDockWidget;
 class QMdiArea;
@@ -28,9 +29,9 @@ class frmBackground;
 //   subsystem sets the commands it serves on commands() (setCommand by tool
 //   ID); the tools themselves are tools(). The Window menu
 //   windowMenu()->menu() keeps the tools and separators the table gives it;
-// - the list bar: put it into listBarContainer() and hand its layout to
-//   setListbar() before Load(), which opens its third group; its order is
-//   then kept in the settings file;
+// - the list bar albMain (listBar()) lies in listBarContainer(); Load()
+//   restores its order from the settings file and opens its third group,
+//   Unload() saves the order; setListbar() puts another layout in its place;
 // - document windows: addDocumentWindow();
 // - tool states: windows call setupActiveMenus() with their kind when they
 //   activate, and setupDefaultMenus() after windows have gone;
@@ -53,6 +54,7 @@ class mdiMain : public QMainWindow
     QDockWidget *listBarContainer() const { return m_iconBar; }
     frmBackground *background() const { return m_background; }
     void setListbar(ListbarLayout *listbar) { m_listbar = listbar; }
+    ListBar *listBar() const { return m_albMain; }
     ToolSet &tools() const { return *m_tools; }
     CommandDispatcher &commands() const { return *m_commands; }
 
@@ -82,6 +84,9 @@ class mdiMain : public QMainWindow
     // 50 ms after the last change.
     void armRefresh();
     void UpdateStatusbarCount();
+    // The list-mode indicator: "List Mode" in panel 1 while more than one
+    // list window holds a list.
+    void imgList_Click();
     void AddToWindowList();
     // Starts the console timer, which opens the console once the start is over.
     void startConsoleTimer();
@@ -115,6 +120,7 @@ class mdiMain : public QMainWindow
     std::unique_ptr<CommandDispatcher> m_commands;
     WindowMenu *m_windowMenu = nullptr;
     frmBackground *m_background = nullptr;
+    ListBar *m_albMain = nullptr;
     ListbarLayout *m_listbar = nullptr;
     MessageWindowCollection m_messageWindows;
     QTimer m_tmrPVCShow;

@@ -110,6 +110,22 @@ void showConsole(mdiMain &window)
     window.AddToWindowList();
 }
 
+// The list bar's Plenvox Central only shows the console, never hides it.
+void showConsoleFromListbar(mdiMain &window)
+{
+    if (!window.hasConsole()) {
+        MsgBox(QStringLiteral("Plenvox Central is not available yet."), vbInformation);
+        return;
+    }
+    emit window.consoleRequested();
+    const QList<QWidget *> consoles = Forms::named(QLatin1String(FormNames::Console));
+    if (!consoles.isEmpty())
+        consoles.first()->setFocus();
+    window.tools().setChecked(QStringLiteral("id_PVCentral"), true);
+    window.AddToWindowList();
+    window.setupActiveMenus(kConsoleCaption);
+}
+
 void hideConsole(mdiMain &window)
 {
     for (QWidget *console : Forms::named(QLatin1String(FormNames::Console)))
@@ -159,6 +175,7 @@ void installShellCommands(mdiMain &window)
     c.setCommand(QStringLiteral("id_FileSaveAs"), [w] { saveAs(*w); });
     c.setCommand(QStringLiteral("id_FileExit"), [w] { w->close(); });
     c.setCommand(QStringLiteral("id_PVCentral"), [w] { PVCentralCommand(*w); });
+    c.setCommand(QStringLiteral("id_ShowPVCentral"), [w] { showConsoleFromListbar(*w); });
 
     c.setCommand(QStringLiteral("id_EditCut"), [w] { runEditCommand(EditCommand::Cut, w->activeForm()); });
     c.setCommand(QStringLiteral("id_EditCopy"), [w] { runEditCommand(EditCommand::Copy, w->activeForm()); });

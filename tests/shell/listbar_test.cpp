@@ -1,0 +1,194 @@
+#include "shellfixture.h"
+
+#include "shell/commanddispatcher.h"
+#include "shell/documentwindow.h"
+#include "shell/listbar.h"
+#include "shell/mdimain.h"
+#include "shell/settingsfile.h"
+#include "shell/statusbar.h"
+#include "shell/toolset.h"
+#include "shell/toolstates.h"
+
+#include "platform/timescale.h"
+#include "platform/ui/forms.h"
+#include "support/scriptedprompts.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Listbar : public ShellTest
+{
+  protected:
+    // A main window as the program starts it; StartPVCentral decides whether
+    // the console's start restores the list bar's order.
+    std::unique_ptr<mdiMain> start(bool withConsole)
+    {
+        settingsFile().SaveSetting(QStringLiteral("ApplicationDefaults"), QStringLiteral("StartPVCentral"),
+                                   withConsole ? QStringLiteral("1") : QStringLiteral("0"));
+        auto window = std::make_unique<mdiMain>();
+        window->Load();
+        window->show();
+        return window;
+    }
+
+    DocumentWindow *open(mdiMain &window, const char *formName, const QString &caption)
+    {
+        auto *document = new DocumentWindow(QLatin1String(formName));
+        document->setWindowTitle(caption);
+        Forms::setTag(document, caption + QStringLiteral(".mdb"));
+        window.addDocumentWindow(document);
+        return document;
+    }
+
+    // Moves an item as a drag within its group does.
+    static void drag(ListBar &bar, const char *group, const char *item, int toRow)
+    {
+        QListWidget *list = bar.group(QLatin1String(group));
+        QListWidgetItem *entry = bar.item(QLatin1String(group), QLatin1String(item));
+        list->insertItem(toRow, list->takeItem(list->row(entry)));
+    }
+
+    ScriptedPrompts prompts;
+};
+
+TEST_F(Listbar, ItsGroupsAndItemsAreThoseOfTheDesign)
+{
+    auto window = start(false);
+    ListBar &bar = *window->listBar();
+    EXPECT_EQ(bar.groupKeys(), QStringList({"Mailing Lists", "Messages", "Plenvoxs"}));
+    EXPECT_EQ(bar.itemKeys(QStringLiteral("Mailing Lists")),
+              QStringList({"NewList", "Openexistinglist", "Managelists", "Deletelist"}));
+    EXPECT_EQ(bar.itemKeys(QStringLiteral("Plenvoxs")), QStringList({"PV_Wiz", "PVC", "PVDO", "PVH"}));
+    QListWidgetItem *manage = bar.item(QStringLiteral("Mailing Lists"), QStringLiteral("Managelists"));
+    EXPECT_EQ(manage->text(), QStringLiteral("Manage lists"));
+    EXPECT_EQ(manage->toolTip(), QStringLiteral("Provides access to an assortment of List Management Tools"));
+    EXPECT_EQ(bar.openGroupKey(), QStringLiteral("Plenvoxs")); // the load opens the mailings group
+}
+
+TEST_F(Listbar, KeepsItsOrderAcrossARestart)
+{
+    for (const bool withConsole : {false, true}) {
+        {
+            auto window = start(withConsole);
+            if (withConsole) // the console's start restores the order of the run before
+                DoEvents();
+            drag(*window->listBar(), "Messages", "Delete_Message", 0);
+            drag(*window->listBar(), "Mailing Lists", "NewList", 3);
+            window->listBar()->openGroup(QStringLiteral("Messages"));
+            window->close();
+        }
+        auto window = start(withConsole);
+        ListBar &bar = *window->listBar();
+        ASSERT_TRUE(waitUntil([&] { return bar.openGroupKey() == QLatin1String("Messages"); }, 5000))
+            << (withConsole ? "with" : "without") << " the console";
+        EXPECT_EQ(bar.itemKeys(QStringLiteral("Messages")),
+                  QStringList({"Delete_Message", "New_Message", "Open_Existing_Message"}));
+        EXPECT_EQ(bar.itemKeys(QStringLiteral("Mailing Lists")),
+                  QStringList({"Openexistinglist", "Managelists", "Deletelist", "NewList"}));
+        window->close();
+        settingsFile().SaveSetting(QStringLiteral("Listbar"), QStringLiteral("Order0"), QString());
+    }
+}
+
+TEST_F(Listbar, ItemsRunTheirCommandsWithTheWizardAndTheLimitInMind)
+{
+    auto window = start(false);
+    QStringList ran;
+    for (const char *id : {"id_ManageLists", "id_FileDeleteList", "id_GroupsWindow"})
+        window->commands().setCommand(QLatin1String(id), [&ran, id] { ran << QLatin1String(id); });
+    ListBar &bar = *window->listBar();
+
+    emit bar.ListItemClick(QStringLiteral("Manage lists"));
+    emit bar.ListItemClick(QStringLiteral("Plenvox Groups"));
+    emit bar.ListItemClick(QStringLiteral("No such item"));
+    EXPECT_EQ(ran, QStringList({"id_ManageLists", "id_GroupsWindow"}));
+
+    prompts.button(vbOK);
+    emit bar.ListItemClick(QStringLiteral("New list"));
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("New List is not available yet."));
+
+    for (int i = 0; i < 41; ++i)
+        open(*window, FormNames::List, QStringLiteral("List %1").arg(i));
+    prompts.button(vbOK);
+    emit bar.ListItemClick(QStringLiteral("Manage lists"));
+    EXPECT_EQ(prompts.messages().last(),
+              QStringLiteral("You must close some of your open lists and messages before creating any new ones."));
+    emit bar.ListItemClick(QStringLiteral("Delete list"));
+    EXPECT_EQ(ran.last(), QStringLiteral("id_FileDeleteList"));
+
+    state.mailingWizardOpen = true;
+    const qsizetype before = ran.size();
+    emit bar.ListItemClick(QStringLiteral("Plenvox Groups"));
+    EXPECT_EQ(ran.size(), before);
+    EXPECT_EQ(prompts.asked().last().kind, PromptKind::Beep);
+}
+
+TEST_F(Listbar, PlenvoxCentralOnlyShowsTheConsoleAndChecksItsTool)
+{
+    auto window = start(false);
+    DocumentWindow *console = nullptr;
+    QObject::connect(window.get(), &mdiMain::consoleRequested, window.get(), [&] {
+        if (!console) {
+            console = new DocumentWindow(QLatin1String(FormNames::Console));
+            console->setWindowTitle(QStringLiteral("Plenvox Central"));
+            window->addDocumentWindow(console);
+        }
+        console->show();
+    });
+    for (int i = 0; i < 2; ++i) {
+        emit window->listBar()->ListItemClick(QStringLiteral("Plenvox Central"));
+        ASSERT_NE(console, nullptr);
+        EXPECT_TRUE(console->isVisible());
+        EXPECT_TRUE(window->tools().isChecked(QStringLiteral("id_PVCentral")));
+    }
+}
+
+TEST_F(Listbar, ThePointerEmphasisesOneItemAndNamesItInTheToolTip)
+{
+    auto window = start(false);
+    ListBar &bar = *window->listBar();
+    QListWidgetItem *first = bar.item(QStringLiteral("Messages"), QStringLiteral("New_Message"));
+    QListWidgetItem *second = bar.item(QStringLiteral("Messages"), QStringLiteral("Delete_Message"));
+    bar.ListItemEnter(first);
+    bar.ListItemLeave(first);
+    bar.ListItemEnter(second);
+    EXPECT_FALSE(bar.isEmphasised(first));
+    EXPECT_TRUE(bar.isEmphasised(second));
+    EXPECT_EQ(bar.toolTip(), QStringLiteral("Delete Message"));
+    bar.ListItemLeave(second);
+    EXPECT_TRUE(bar.toolTip().isEmpty());
+}
+
+TEST_F(Listbar, TheViewMenuSetsEveryGroupsIconSize)
+{
+    auto window = start(false);
+    ListBar &bar = *window->listBar();
+    QAction *small = bar.mnuHidden()->findChild<QAction *>(QStringLiteral("mnuSmall"));
+    QAction *large = bar.mnuHidden()->findChild<QAction *>(QStringLiteral("mnuLarge"));
+    ASSERT_TRUE(small && large);
+    small->trigger();
+    for (const QString &group : bar.groupKeys())
+        EXPECT_EQ(bar.iconSize(group), ListBar::SmallIcons) << group.toStdString();
+    large->trigger();
+    EXPECT_EQ(bar.iconSize(QStringLiteral("Messages")), ListBar::LargeIcons);
+}
+
+TEST_F(Listbar, ListModeShowsWhileMoreThanOneListIsOpen)
+{
+    auto window = start(false);
+    open(*window, FormNames::List, QStringLiteral("Customers"));
+    window->imgList_Click();
+    EXPECT_TRUE(window->staMain()->panelText(1).isEmpty());
+    open(*window, FormNames::List, QStringLiteral("Suppliers"));
+    window->imgList_Click();
+    EXPECT_EQ(window->staMain()->panelText(1), QStringLiteral("List Mode"));
+}
+
+} // namespace
