@@ -1,7 +1,5 @@
 #include "engine/clslistmgr.h"
 
-#include "engine/enginehost.h"
-
 #include "common/programfolders.h"
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/stores/listregistrystore.h"
@@ -101,6 +99,12 @@ void clsListMgr::CloseListDatabase()
     }
 }
 
+void clsListMgr::logError(const QString &location, const VbError &error) const
+{
+    if (m_errorLog)
+        m_errorLog->logEngineError(location, error.number(), error.description());
+}
+
 QString clsListMgr::listFilePathFor(const QString &listName)
 {
     const std::optional<QString> listPath = ListRegistryStore(m_systemDb).listPath(listName);
@@ -190,11 +194,8 @@ bool clsListMgr::OpenListFiltered()
 
 QString clsListMgr::GetFirstAddr()
 {
-    if (m_selection.isEmpty()) {
-        if (engineHost().showNoAddresses)
-            engineHost().showNoAddresses();
+    if (m_selection.isEmpty())
         return kEndOfList;
-    }
     m_current = 0;
     m_currentRow.reset();
     return m_selection.first();
@@ -222,7 +223,7 @@ const FieldRecord &clsListMgr::currentRecipient() const
         *m_currentRow = recordOf(m_listDb.firstRow(QStringLiteral("SELECT * FROM [AddressList] WHERE [EAddress] = ?"),
                                                    {m_selection.at(m_current)}));
     } catch (const VbError &e) {
-        logEngineError(QStringLiteral("currentRecipient In SendMDBList"), e.number(), e.description());
+        logError(QStringLiteral("currentRecipient In SendMDBList"), e);
     }
     return *m_currentRow;
 }
@@ -236,7 +237,7 @@ void clsListMgr::UpdateSuccessfulSentFlag(QString &sEAddr)
         m_listDb.execute(QStringLiteral("UPDATE [AddressList] SET [Sent] = ? WHERE [EAddress] = ?"),
                          {m_options.SentFlag, address});
     } catch (const VbError &e) {
-        logEngineError(QStringLiteral("UpdateSuccessfulSentFlag in SendMDBList"), e.number(), e.description());
+        logError(QStringLiteral("UpdateSuccessfulSentFlag in SendMDBList"), e);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/engineerrorlog.h"
 #include "engine/fieldrecord.h"
 #include "engine/greeting.h"
 
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include <optional>
+
+class VbError;
 
 // The text the list manager returns when the selection holds no further address.
 inline const QString kEndOfList = QStringLiteral("*EOF*");
@@ -54,8 +57,8 @@ class clsListMgr
     QString DateMailed() const { return m_dateMailed; }
     void setDateMailed(const QString &value) { m_dateMailed = value; }
 
-    // The selection and marking rules of the mailing's delivery options,
-    // set (by the send window, from its delivery-options object) before the start.
+    // The selection and marking rules of the mailing's delivery options, set
+    // by the engine at the start.
     void setSelectionOptions(const ListSelectionOptions &options) { m_options = options; }
     const ListSelectionOptions &selectionOptions() const { return m_options; }
 
@@ -69,6 +72,11 @@ class clsListMgr
     void ClosePlenvoxDB();
     bool OpenList();
     bool OpenListFiltered();
+
+    // Where the failures a mailing steps over are recorded (the running
+    // engine); none: they are dropped.
+    void setErrorLog(EngineErrorLog *log) { m_errorLog = log; }
+    EngineErrorLog *errorLog() const { return m_errorLog; }
 
     // The first and next address of the selection, or "*EOF*" at its end.
     QString GetFirstAddr();
@@ -106,6 +114,7 @@ class clsListMgr
     QString selectionSql(const QString &condition) const;
     bool readSelection(const QString &sql, bool criteria);
     void CloseListDatabase();
+    void logError(const QString &location, const VbError &error) const;
 
     QString m_addrListName;
     QString m_msgName;
@@ -116,6 +125,7 @@ class clsListMgr
     qint32 m_mailEventId = 0;
     QString m_dateMailed;
     ListSelectionOptions m_options;
+    EngineErrorLog *m_errorLog = nullptr;
 
     Database m_systemDb;
     mutable Database m_listDb; // read by the const readers of the current row

@@ -46,8 +46,10 @@ QString bracketed(const QString &address)
     return QLatin1Char('<') + address + QLatin1Char('>');
 }
 
+} // namespace
+
 // Runs one step of a procedure that goes on after a failing step.
-template <typename Step> void guarded(const QString &location, Step step)
+template <typename Step> void clsSocketCommunicator::guarded(const QString &location, Step step)
 {
     try {
         step();
@@ -56,19 +58,15 @@ template <typename Step> void guarded(const QString &location, Step step)
     }
 }
 
-} // namespace
-
-clsSocketCommunicator::clsSocketCommunicator(SendWindowHost &window, clsListMgr &mailing,
-                                             std::function<EngineDeliveryOptions()> deliveryOptions, QObject *parent)
+clsSocketCommunicator::clsSocketCommunicator(clsListMgr &mailing, QObject *parent)
     : SendEngine(parent)
-    , m_window(window)
     , m_mailing(mailing)
-    , m_deliveryOptions(std::move(deliveryOptions))
     , m_waits([this] { emit waitsEnded(); })
-    , m_pacer(*this, m_waits, window.tmrPauseMsgs(), window.tmrPauseBlocks())
+    , m_pacer(*this, m_waits)
     , sckWirelet(std::make_unique<clsSocket>())
-    , tmrStateClock(window.tmrState())
 {
+    tmrStateClock.setObjectName(QStringLiteral("tmrState"));
+    m_composer.setErrorLog(this);
     clsSocket *socket = sckWirelet.get();
     connect(socket, &clsSocket::Connected, this, &clsSocketCommunicator::sckWirelet_Connected);
     connect(socket, &clsSocket::DataRecieved, this, &clsSocketCommunicator::sckWirelet_DataRecieved);
@@ -94,28 +92,36 @@ clsSocketCommunicator::clsSocketCommunicator(SendWindowHost &window, clsListMgr 
     connect(socket, &clsSocket::error, this,
             [this](short, const QString &description, const QString &) { abortWithReason(description); });
 
-    connect(tmrStateClock, &QTimer::timeout, this, &clsSocketCommunicator::tmrStateClock_Timer);
-    tmrStateClock->setInterval(StatePollMs);
-    tmrStateClock->start();
+    connect(&tmrStateClock, &QTimer::timeout, this, &clsSocketCommunicator::tmrStateClock_Timer);
+    tmrStateClock.setInterval(StatePollMs);
+    tmrStateClock.start();
 }
 
 clsSocketCommunicator::~clsSocketCommunicator()
 {
-    tmrStateClock->stop();
+    tmrStateClock.stop();
     sckWirelet->disconnect(this);
+    if (m_mailing.errorLog() == this)
+        m_mailing.setErrorLog(nullptr);
 }
 
-qint32 clsSocketCommunicator::sendEmailToList(const QString &FromAddress, const QString &ErrorsTo,
-                                              const QString &ReplyTo, const QString &XURL, const QString &MailServer)
+void clsSocketCommunicator::logEngineError(const QString &location, int number, const QString &description)
 {
-    m_window.clearMailingList();
+    emit ErrorLogged(location, number, description);
+}
+
+qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
+{
+    emit MailingStarted();
     m_stats = SendStatistics{};
     m_stats.start = QDateTime::currentDateTime();
-    SenderAddress = FromAddress.trimmed();
-    MailServerName = MailServer.trimmed();
+    SenderAddress = start.FromAddress.trimmed();
+    MailServerName = start.MailServer.trimmed();
     m_settings = sendSettings();
-    m_options = m_deliveryOptions ? m_deliveryOptions() : EngineDeliveryOptions{};
-    m_pacer.begin(m_options.pacing);
+    m_flagSends = start.bFlagSends;
+    m_mailing.setSelectionOptions(start.selection);
+    m_mailing.setErrorLog(this);
+    m_pacer.begin(start.pacing);
     m_running = false;
     m_firstRead = true;
     m_bodyRefused = false;
@@ -137,7 +143,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const QString &FromAddress, const 
         emit ReenableSendButton();
         return 0;
     }
-    if (!startSession(FromAddress, ErrorsTo, ReplyTo, XURL)) {
+    if (!startSession(start)) {
         setStopped(true);
         guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [&] { m_mailing.EndMailingDBSupport(); });
         emit ReenableSendButton();
@@ -150,12 +156,11 @@ qint32 clsSocketCommunicator::sendEmailToList(const QString &FromAddress, const 
     }
     m_running = true;
     connectToServer();
-    tmrStateClock->start();
+    tmrStateClock.start();
     return 1;
 }
 
-bool clsSocketCommunicator::startSession(const QString &FromAddress, const QString &ErrorsTo, const QString &ReplyTo,
-                                         const QString &XURL)
+bool clsSocketCommunicator::startSession(const MailingStart &mailingStart)
 {
     LogSend(QStringLiteral("constructing Header Information..."));
     MessageComposer::Start start = MessageComposer::Start::AddressRefused;
@@ -164,8 +169,9 @@ bool clsSocketCommunicator::startSession(const QString &FromAddress, const QStri
         const MessageContent content = messageContentFromRow(m_mailing.CurMessageRS());
         m_greeting = content.greeting;
         WaitDepth::Scope wait(m_waits); // a refused address is shown in a message box
-        start = m_composer.prepare({FromAddress, ErrorsTo, ReplyTo, XURL}, content, m_mailing.listColumns(), m_settings,
-                                   m_stats.start);
+        start = m_composer.prepare(
+            {mailingStart.FromAddress, mailingStart.ErrorsTo, mailingStart.ReplyTo, mailingStart.XURL}, content,
+            m_mailing.listColumns(), m_settings, m_stats.start);
         built = true;
     });
     if (!built || start != MessageComposer::Start::Ready)
@@ -245,8 +251,10 @@ QString clsSocketCommunicator::GetNextAddress()
         QString address;
         if (m_firstRead) {
             m_firstRead = false;
-            WaitDepth::Scope wait(m_waits); // an empty selection is told in a message box
+            WaitDepth::Scope wait(m_waits); // an empty selection may be told in a message box
             address = m_mailing.GetFirstAddr();
+            if (address == kEndOfList)
+                emit NoAddresses();
         } else {
             address = m_mailing.GetNextAddr();
         }
@@ -338,7 +346,7 @@ void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
         ++m_stats.totalPassed;
     else
         ++m_stats.totalFailed;
-    m_window.AddMailed(QStringLiteral("To: ") + sAddr.sAddress, true, passed);
+    emit Mailed(QStringLiteral("To: ") + sAddr.sAddress, true, passed);
     emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
 }
 
@@ -354,7 +362,7 @@ void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &bl
     RecordSentFlags();
     qint32 accepted = 0;
     for (const udtAddressList &recipient : std::as_const(RecipientBlock)) {
-        m_window.AddMailed(QStringLiteral("To: ") + recipient.sAddress, true, recipient.bSent);
+        emit Mailed(QStringLiteral("To: ") + recipient.sAddress, true, recipient.bSent);
         if (recipient.bSent)
             ++accepted;
     }
@@ -365,7 +373,7 @@ void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &bl
 
 void clsSocketCommunicator::RecordSentFlags()
 {
-    if (!m_options.bFlagSends)
+    if (!m_flagSends)
         return;
     if (!m_composer.personalizedMode()) {
         for (udtAddressList &recipient : RecipientBlock) {
@@ -384,12 +392,11 @@ void clsSocketCommunicator::MailingComplete()
 {
     m_stats.end = QDateTime::currentDateTime();
     m_running = false;
-    if (onMailingResults)
-        onMailingResults(m_mailing.MailEventID(), m_stats.totalPassed, m_stats.totalFailed, m_composer.startDateText());
+    emit MailingResults(m_mailing.MailEventID(), m_stats.totalPassed, m_stats.totalFailed, m_composer.startDateText());
     emit MailOutComplete(m_stats.totalPassed);
     emit ReenableSendButton();
     guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [this] { m_mailing.EndMailingDBSupport(); });
-    m_window.AddMailed(QStringLiteral("Mailing Complete. Send QUIT to Server."), false, false);
+    emit Mailed(QStringLiteral("Mailing Complete. Send QUIT to Server."), false, false);
     LogSend(QStringLiteral("Mailing Complete...Sending QUIT"), false, true);
     sayQuit();
     setStopped(true);
@@ -398,7 +405,7 @@ void clsSocketCommunicator::MailingComplete()
 void clsSocketCommunicator::AbortCleanup()
 {
     m_running = false;
-    m_window.AddMailed(QStringLiteral("***** MAILING ABORTED *****"), false, false);
+    emit Mailed(QStringLiteral("***** MAILING ABORTED *****"), false, false);
     m_stats.end = QDateTime::currentDateTime();
     LogSend(QStringLiteral("Mailing Aborted...Sending Quit"), false, true);
     sayQuit();
@@ -415,7 +422,7 @@ void clsSocketCommunicator::abortWithReason(const QString &reason)
         return;
     LogSend(QStringLiteral("Reason: ") + reason);
     AbortCleanup();
-    m_window.AddMailed(QStringLiteral("Reason: ") + reason, false, false);
+    emit Mailed(QStringLiteral("Reason: ") + reason, false, false);
 }
 
 void clsSocketCommunicator::TimeoutAndCleanup()
@@ -425,7 +432,7 @@ void clsSocketCommunicator::TimeoutAndCleanup()
     LogSend(QStringLiteral("Last data transmitted : ") + sckWirelet->GetLastCmd());
     ask(TimeoutMessage, vbOKOnly, QStringLiteral("No response from Mail Server"));
     AbortCleanup();
-    m_window.AddMailed(QStringLiteral("Server timed out."), false, false);
+    emit Mailed(QStringLiteral("Server timed out."), false, false);
 }
 
 void clsSocketCommunicator::sckWirelet_DataRecieved(const QString &sCMD, const QString &sResponse)
@@ -449,7 +456,7 @@ void clsSocketCommunicator::sckWirelet_State(int socketstate)
         !sckWirelet->IsConnected()) {
         const QString reason = sckWirelet->Data();
         AbortCleanup();
-        m_window.AddMailed(QStringLiteral("Reason: ") + reason, false, false);
+        emit Mailed(QStringLiteral("Reason: ") + reason, false, false);
     }
     emit sckState(stateName(socketstate));
 }
@@ -492,7 +499,7 @@ void clsSocketCommunicator::LogSend(const QString &SendStr, bool bStartMailing, 
     writeLog(lines);
     if (bEndMailing) {
         for (const QString &line : sendStatisticsLines(m_stats))
-            m_window.AddMailed(line, false, false);
+            emit Mailed(line, false, false);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/engineerrorlog.h"
 #include "engine/messagecomposer.h"
 #include "engine/sendengine.h"
 #include "engine/sendlog.h"
@@ -9,39 +10,27 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 class clsListMgr;
-
-// The results of a completed mailing: mailing number, accepted, refused and
-// the start date text (the mailing's date sent).
-using MailingResultsStep = std::function<void(qint32, qint32, qint32, const QString &)>;
-
-// The delivery options the engine reads while it sends.
-struct EngineDeliveryOptions
-{
-    bool bFlagSends = false; // mark every accepted address in the list
-    PacingOptions pacing;
-};
 
 // The mailing engine: sends one mailing at a time over one SMTP connection,
 // driven by the socket library's events. It walks the mailing's list through
 // the list manager, hands the library each recipient (or block of recipients)
 // and its message, counts and marks the accepted addresses, writes the send
-// log and reports its progress to the send window that created it.
-class clsSocketCommunicator : public SendEngine, private PacedSession
+// log and reports everything through its signals. It owns its timers: the
+// state poll runs from its creation until it goes, the delay and the block
+// pause while a mailing asks for them.
+class clsSocketCommunicator : public SendEngine, private PacedSession, private EngineErrorLog
 {
     Q_OBJECT
 
   public:
-    // window: the send window that lends its timers and takes the result
-    // lines; mailing: the current-mailing object; deliveryOptions: reads the
-    // program-wide delivery options at every start. The sending settings are
-    // those of the process (sendSettings()) at every start.
-    clsSocketCommunicator(SendWindowHost &window, clsListMgr &mailing,
-                          std::function<EngineDeliveryOptions()> deliveryOptions, QObject *parent = nullptr);
+    // mailing: the current-mailing object. The sending settings are those of
+    // the process (sendSettings()) at every start.
+    explicit clsSocketCommunicator(clsListMgr &mailing, QObject *parent = nullptr);
     ~clsSocketCommunicator() override;
 
     bool Paused() const override { return m_pacer.Paused(); }
@@ -50,8 +39,7 @@ class clsSocketCommunicator : public SendEngine, private PacedSession
     void setStopped(bool stopped) override { m_pacer.setStopped(stopped); }
     bool inWait() const override { return m_waits.inWait(); }
 
-    qint32 sendEmailToList(const QString &FromAddress, const QString &ErrorsTo, const QString &ReplyTo,
-                           const QString &XURL, const QString &MailServer) override;
+    qint32 sendEmailToList(const MailingStart &start) override;
 
     // One line of the send log, with the start block before it or the end
     // block after it.
@@ -67,10 +55,6 @@ class clsSocketCommunicator : public SendEngine, private PacedSession
     bool personalizedMode() const { return m_composer.personalizedMode(); }
     QString StartDateText() const { return m_composer.startDateText(); }
     clsSocket &socket() { return *sckWirelet; }
-
-    // Where the results of a completed mailing go (the main program's
-    // console, the unattended sender's mailing row).
-    MailingResultsStep onMailingResults;
 
   private:
     // The socket library's events.
@@ -91,7 +75,7 @@ class clsSocketCommunicator : public SendEngine, private PacedSession
     // Refusals and transport errors that leave the conversation stuck.
     void abortWithReason(const QString &reason);
 
-    bool startSession(const QString &FromAddress, const QString &ErrorsTo, const QString &ReplyTo, const QString &XURL);
+    bool startSession(const MailingStart &start);
     bool acceptInvalidFields();
     void connectToServer();
     QString GetNextAddress();
@@ -111,19 +95,21 @@ class clsSocketCommunicator : public SendEngine, private PacedSession
     void disconnectStopped() override;
     void abortMailing() override { AbortCleanup(); }
 
-    SendWindowHost &m_window;
+    // Failures stepped over by the engine and its pieces.
+    void logEngineError(const QString &location, int number, const QString &description) override;
+    template <typename Step> void guarded(const QString &location, Step step);
+
     clsListMgr &m_mailing;
     SendSettings m_settings;
-    std::function<EngineDeliveryOptions()> m_deliveryOptions;
     WaitDepth m_waits;
     SendPacer m_pacer;
     SendLog m_log;
     std::unique_ptr<clsSocket> sckWirelet;
-    QTimer *tmrStateClock;
+    QTimer tmrStateClock{this}; // polls the connection state
     MessageComposer m_composer;
     GreetingSettings m_greeting;
 
-    EngineDeliveryOptions m_options;
+    bool m_flagSends = false; // mark every accepted address in the list
     SendStatistics m_stats;
     bool m_running = false;     // a mailing is under way
     bool m_firstRead = true;    // the next list read is GetFirstAddr

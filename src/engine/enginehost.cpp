@@ -1,8 +1,6 @@
 #include "engine/enginehost.h"
 
-#include "common/errorlog.h"
 #include "common/programinfo.h"
-#include "platform/ui/prompt.h"
 
 namespace {
 
@@ -20,9 +18,6 @@ EngineHost mainProgramHost()
     host.xMailerLine = QStringLiteral("X-Mailer: Quorvex ") + GetVersionString(true, true);
     host.productVersion = GetVersionString(true, false);
     host.addressRules = AddressRules::MainProgram;
-    host.logError = [](const QString &location, int number, const QString &description) {
-        LogError(location, number, description);
-    };
     return host;
 }
 
@@ -34,10 +29,6 @@ EngineHost unattendedSenderHost(int major, int minor, int revision)
     host.productVersion = QStringLiteral("External Mailer v%1.%2.").arg(major).arg(minor) +
                           (revision == 0 ? QString() : QString::number(revision));
     host.addressRules = AddressRules::UnattendedSender;
-    host.showNoAddresses = [] {
-        MsgBox(
-            QStringLiteral("There do not appear to be any addresses in this list, or they have already been sent to."));
-    };
     return host;
 }
 
@@ -49,10 +40,4 @@ const EngineHost &engineHost()
 void setEngineHost(const EngineHost &host)
 {
     currentHost() = host;
-}
-
-void logEngineError(const QString &location, int number, const QString &description)
-{
-    if (currentHost().logError)
-        currentHost().logError(location, number, description);
 }

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 // What sets the main program's engine apart from the unattended sender's:
 // a few texts and rules, held as one profile per process so that both
 // programs run the same engine code.
@@ -17,11 +15,6 @@ struct EngineHost
     QString productVersion;
     // The address check's rules (the unattended sender lets "<" and ">" pass).
     AddressRules addressRules = AddressRules::MainProgram;
-    // The mailing's selection has no first row.
-    std::function<void()> showNoAddresses;
-    // Records an error with the location text of the procedure; the
-    // unattended sender keeps no error log.
-    std::function<void(const QString &location, int number, const QString &description)> logError;
 };
 
 // The main program's profile: its version texts and its error log.
@@ -33,6 +26,3 @@ EngineHost unattendedSenderHost(int major, int minor, int revision);
 // The profile of this process (the unattended sender's until one is set).
 const EngineHost &engineHost();
 void setEngineHost(const EngineHost &host);
-
-// Passes an error to the host's logger.
-void logEngineError(const QString &location, int number, const QString &description);

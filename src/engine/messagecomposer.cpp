@@ -181,8 +181,9 @@ QString MessageComposer::finish(QString text) const
     // A prepared matcher: QString::contains walks a short needle through the
     // whole message character by character.
     static const QStringMatcher endMarker(QStringLiteral("*EOF*"));
-    if (endMarker.indexIn(text) >= 0)
-        logEngineError(QStringLiteral("GetMsgBody in SMTPSocket -- *EOF* in message being sent out"), 0, QString());
+    if (m_errorLog && endMarker.indexIn(text) >= 0)
+        m_errorLog->logEngineError(QStringLiteral("GetMsgBody in SMTPSocket -- *EOF* in message being sent out"), 0,
+                                   QString());
     return encodeForTransport(text);
 }
 

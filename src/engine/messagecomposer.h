@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/engineerrorlog.h"
 #include "engine/fieldrecord.h"
 #include "engine/greeting.h"
 #include "engine/mergefields.h"
@@ -61,6 +62,9 @@ class MessageComposer
     // The message of a block of recipients, To line with the group text.
     QString groupMessage(const QString &toName) const;
 
+    // Where a message holding the end marker is recorded; none: not recorded.
+    void setErrorLog(EngineErrorLog *log) { m_errorLog = log; }
+
     // True when the recipient's domain is one that wants text only.
     bool CheckDomain(const QString &address) const;
 
@@ -86,4 +90,5 @@ class MessageComposer
     MergeSegments m_textOnlySegments;
     QStringList m_invalidFields;
     bool m_personalized = false;
+    EngineErrorLog *m_errorLog = nullptr;
 };

@@ -1,29 +1,14 @@
 #pragma once
 
+#include "engine/mailingstart.h"
+
 #include <QObject>
 #include <QString>
 
-class QTimer;
-
-// What the mailing engine uses of the send window that created it: the
-// result list and the three timers the window lends it.
-class SendWindowHost
-{
-  public:
-    virtual ~SendWindowHost() = default;
-
-    // Appends a result line, with the Ok or Fail picture when bPicture.
-    virtual void AddMailed(const QString &SendStr, bool bPicture, bool bPass) = 0;
-    // Empties the result list (at every start of a mailing).
-    virtual void clearMailingList() = 0;
-
-    virtual QTimer *tmrPauseMsgs() = 0;   // delay before each message
-    virtual QTimer *tmrPauseBlocks() = 0; // minute ticks of a block pause
-    virtual QTimer *tmrState() = 0;       // poll of the connection state
-};
-
-// The mailing engine as the send window sees it: two flags, one start call
-// and the engine's events.
+// The mailing engine as the send window and the program see it: two flags,
+// one start call, and one set of signals through which it reports
+// everything: its progress, the result lines, the results of a completed
+// mailing and the failures it stepped over.
 class SendEngine : public QObject
 {
     Q_OBJECT
@@ -37,8 +22,7 @@ class SendEngine : public QObject
     virtual void setStopped(bool stopped) = 0;
 
     // 1 when the connection was started, 0 when the start was refused.
-    virtual qint32 sendEmailToList(const QString &FromAddress, const QString &ErrorsTo, const QString &ReplyTo,
-                                   const QString &XURL, const QString &MailServer) = 0;
+    virtual qint32 sendEmailToList(const MailingStart &start) = 0;
 
     // True while the engine runs the event loop inside one of its own calls
     // (a delay, a pause, a question); it must not be released then.
@@ -51,9 +35,21 @@ class SendEngine : public QObject
     void ReenableSendButton();
     void CounterUpdate(qint32 nSent, qint32 nFailed);
     void sckState(const QString &sState);
+    // A mailing starts: the result lines of the last one go.
+    void MailingStarted();
+    // A result line, with the Ok or Fail picture when bPicture.
+    void Mailed(const QString &SendStr, bool bPicture, bool bPass);
+    // A mailing has completed: its number, the accepted and refused counts
+    // and the text of its start date (the mailing's date sent).
+    void MailingResults(qint32 mailEventId, qint32 sent, qint32 failed, const QString &dateSent);
+    // The selection turned out empty when the walk began.
+    void NoAddresses();
     // The system database could not be opened at the start (the error's
     // number): the unattended sender ends on it.
     void SystemDatabaseUnavailable(qint32 number);
+    // A failure the engine stepped over, with the location text of the
+    // procedure; the main program writes it to its error log.
+    void ErrorLogged(const QString &location, qint32 number, const QString &description);
     // The engine has left its last wait: a release held back may go ahead.
     void waitsEnded();
 };

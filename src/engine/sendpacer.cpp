@@ -8,16 +8,15 @@ namespace {
 constexpr qint64 MinuteMs = 60000;
 }
 
-SendPacer::SendPacer(PacedSession &session, WaitDepth &waits, QTimer *tmrPauseEachMessage, QTimer *tmrPauseInBlocks,
-                     QObject *parent)
+SendPacer::SendPacer(PacedSession &session, WaitDepth &waits, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_waits(waits)
-    , m_tmrPauseEachMessage(tmrPauseEachMessage)
-    , m_tmrPauseInBlocks(tmrPauseInBlocks)
 {
-    connect(m_tmrPauseEachMessage, &QTimer::timeout, this, &SendPacer::tmrPauseEachMessage_Timer);
-    connect(m_tmrPauseInBlocks, &QTimer::timeout, this, &SendPacer::tmrPauseInBlocks_Timer);
+    m_tmrPauseEachMessage.setObjectName(QStringLiteral("tmrPauseMsgs"));
+    m_tmrPauseInBlocks.setObjectName(QStringLiteral("tmrPauseBlocks"));
+    connect(&m_tmrPauseEachMessage, &QTimer::timeout, this, &SendPacer::tmrPauseEachMessage_Timer);
+    connect(&m_tmrPauseInBlocks, &QTimer::timeout, this, &SendPacer::tmrPauseInBlocks_Timer);
 }
 
 void SendPacer::begin(const PacingOptions &options)
@@ -27,7 +26,7 @@ void SendPacer::begin(const PacingOptions &options)
     m_paused = false;
     m_afterBlockPause = false;
     m_pauseMinutes = 0;
-    m_tmrPauseInBlocks->stop();
+    m_tmrPauseInBlocks.stop();
 }
 
 bool SendPacer::beginReady(qint32 totalSent)
@@ -68,8 +67,8 @@ void SendPacer::beginBlockPause()
     m_session.sayQuit();
     m_pauseMinutes = 0;
     m_afterBlockPause = true;
-    m_tmrPauseInBlocks->setInterval(scaledInterval(MinuteMs));
-    m_tmrPauseInBlocks->start();
+    m_tmrPauseInBlocks.setInterval(scaledInterval(MinuteMs));
+    m_tmrPauseInBlocks.start();
 }
 
 void SendPacer::waitForDelay()
@@ -78,8 +77,8 @@ void SendPacer::waitForDelay()
     if (m_options.TimeDelay < 1)
         return;
     m_delayElapsed = false;
-    m_tmrPauseEachMessage->setInterval(scaledInterval(qint64(m_options.TimeDelay) * 100));
-    m_tmrPauseEachMessage->start();
+    m_tmrPauseEachMessage.setInterval(scaledInterval(qint64(m_options.TimeDelay) * 100));
+    m_tmrPauseEachMessage.start();
     WaitDepth::Scope wait(m_waits);
     waitUntil([this] { return m_delayElapsed; });
 }
@@ -102,7 +101,7 @@ void SendPacer::PauseMailing()
 
 void SendPacer::tmrPauseEachMessage_Timer()
 {
-    m_tmrPauseEachMessage->stop();
+    m_tmrPauseEachMessage.stop();
     m_delayElapsed = true;
 }
 
@@ -110,7 +109,7 @@ void SendPacer::tmrPauseInBlocks_Timer()
 {
     ++m_pauseMinutes;
     if (m_pauseMinutes >= m_options.TimeIncrement) {
-        m_tmrPauseInBlocks->stop();
+        m_tmrPauseInBlocks.stop();
         m_session.reconnect();
     }
 }

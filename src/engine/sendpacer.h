@@ -4,8 +4,7 @@
 
 #include <QObject>
 #include <QString>
-
-class QTimer;
+#include <QTimer>
 
 // The delivery options that slow a mailing down: a delay before every message
 // and a pause of some minutes after every block of messages.
@@ -34,15 +33,14 @@ class PacedSession
 
 // Decides, each time the server is ready for the next message, whether the
 // mailing goes on, waits for its delay, pauses for the user, pauses between
-// blocks or disconnects because it was stopped. It drives the two timers the
-// send window lends for the delay and the block pause.
+// blocks or disconnects because it was stopped. It owns the two timers of
+// the delay and the block pause.
 class SendPacer : public QObject
 {
     Q_OBJECT
 
   public:
-    SendPacer(PacedSession &session, WaitDepth &waits, QTimer *tmrPauseEachMessage, QTimer *tmrPauseInBlocks,
-              QObject *parent = nullptr);
+    SendPacer(PacedSession &session, WaitDepth &waits, QObject *parent = nullptr);
 
     bool Paused() const { return m_paused; }
     void setPaused(bool paused) { m_paused = paused; }
@@ -59,6 +57,9 @@ class SendPacer : public QObject
     int pauseMinutes() const { return m_pauseMinutes; }
     bool afterBlockPause() const { return m_afterBlockPause; }
 
+    const QTimer &tmrPauseEachMessage() const { return m_tmrPauseEachMessage; }
+    const QTimer &tmrPauseInBlocks() const { return m_tmrPauseInBlocks; }
+
   private:
     bool blockPauseDue(qint32 totalSent) const;
     void beginBlockPause();
@@ -69,8 +70,8 @@ class SendPacer : public QObject
 
     PacedSession &m_session;
     WaitDepth &m_waits;
-    QTimer *m_tmrPauseEachMessage;
-    QTimer *m_tmrPauseInBlocks;
+    QTimer m_tmrPauseEachMessage{this}; // the delay before each message
+    QTimer m_tmrPauseInBlocks{this};    // minute ticks of a block pause
     PacingOptions m_options;
     bool m_paused = false;
     bool m_stopped = false;

@@ -67,8 +67,3 @@ void MailEvent::MakeDefaultMEP(const QString &senderAddress, const QString &mail
     SmtpServer = mailServer;
     WriteDeliveryOptionsFile(*this, dataFolder(AppNames::MailEventProfiles) + QStringLiteral("Default Mail Event"));
 }
-
-ListSelectionOptions MailEvent::listSelection() const
-{
-    return {bSendInBlocks, bIfNotYetFlagged, SendBlockSize, SentFlagToCheck, SentFlag};
-}

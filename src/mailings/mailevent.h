@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/stores/deliveryoptionsstore.h"
-#include "engine/clslistmgr.h"
 
 #include <QString>
 
@@ -32,7 +31,4 @@ class MailEvent : public DeliveryOptions
     // profile file "Default Mail Event" in the MailEventProfiles folder.
     // senderAddress and mailServer are the settings' sender address and mail server.
     void MakeDefaultMEP(const QString &senderAddress, const QString &mailServer);
-
-    // What the list manager reads of the set.
-    ListSelectionOptions listSelection() const;
 };

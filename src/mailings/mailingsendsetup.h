@@ -1,23 +1,30 @@
 #pragma once
 
-#include "engine/clssocketcommunicator.h"
 #include "mailings/sendwindowcontroller.h"
+
+#include <functional>
 
 class clsListMgr;
 
-// What a program does with a mailing's outcome beyond the send window.
+// What a program does with a mailing's outcome beyond the send window; each
+// is connected to the engine's signal of the same meaning when given.
 struct MailingReports
 {
-    // The counts of every completed mailing.
-    MailingResultsStep results;
+    // The counts of every completed mailing: its number, accepted, refused
+    // and the text of its date sent.
+    std::function<void(qint32, qint32, qint32, const QString &)> results;
     // The system database could not be opened at a start (the error's number).
     std::function<void(qint32)> systemDatabaseUnavailable;
+    // The selection was empty when the walk began.
+    std::function<void()> noAddresses;
+    // A failure the engine stepped over: location, number, description.
+    std::function<void(const QString &, qint32, const QString &)> logError;
 };
 
 // The send window's setup for the current mailing: at every start it loads
-// the mailing's delivery options afresh into a new delivery-options object,
-// hands the list manager its selection rules, and creates the engine that
-// reads the options while it sends. fallbackMailServer is the main program's
-// MailServer setting (the unattended sender has none).
+// the mailing's delivery options afresh and builds the start values from
+// them, and it creates the engine with the program's reports connected.
+// fallbackMailServer is the main program's MailServer setting (the
+// unattended sender has none).
 SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, const QString &fallbackMailServer = {},
                                  MailingReports reports = {});

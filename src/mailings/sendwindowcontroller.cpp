@@ -31,12 +31,8 @@ SendWindowController::SendWindowController(SendWindowSetup setup, QObject *paren
 {
     m_tmrWiz.setObjectName(QStringLiteral("tmrWiz"));
     m_tmrImages.setObjectName(QStringLiteral("tmrImages"));
-    m_tmrPauseMsgs.setObjectName(QStringLiteral("tmrPauseMsgs"));
-    m_tmrPauseBlocks.setObjectName(QStringLiteral("tmrPauseBlocks"));
-    m_tmrState.setObjectName(QStringLiteral("tmrState"));
     m_tmrWiz.setInterval(250);
     m_tmrImages.setInterval(250);
-    m_tmrState.setInterval(1000);
     connect(&m_tmrWiz, &QTimer::timeout, this, &SendWindowController::tmrWiz_Timer);
     connect(&m_tmrImages, &QTimer::timeout, this, &SendWindowController::tmrImages_Timer);
 }
@@ -50,7 +46,7 @@ void SendWindowController::load()
 {
     m_sendState = SEND_IDLE;
     if (m_setup.createEngine)
-        m_engine = m_setup.createEngine(*this);
+        m_engine = m_setup.createEngine();
     connectEngine();
     SetSendState();
     clearMailingList();
@@ -79,6 +75,8 @@ void SendWindowController::connectEngine()
         m_mailingStatus = text;
         emit changed();
     });
+    connect(engine, &SendEngine::MailingStarted, this, &SendWindowController::clearMailingList);
+    connect(engine, &SendEngine::Mailed, this, &SendWindowController::AddMailed);
     connect(engine, &SendEngine::sckState, this, [this](const QString &state) {
         m_connectionStatus = state;
         emit changed();
@@ -167,13 +165,7 @@ void SendWindowController::StartMailing()
     m_failedCount = QStringLiteral("0");
     emit changed();
     try {
-        const SendDeliveryAddresses options =
-            m_setup.loadDeliveryOptions ? m_setup.loadDeliveryOptions() : SendDeliveryAddresses{};
-        const QString from = options.From.trimmed().isEmpty() ? QString() : options.From;
-        QString server = options.SmtpServer.trimmed();
-        if (server.isEmpty() && !m_setup.unattended)
-            server = m_setup.fallbackMailServer;
-        m_engine->sendEmailToList(from, options.ErrorsTo, options.ReplyTo, options.X_URL, server);
+        m_engine->sendEmailToList(m_setup.loadMailingStart ? m_setup.loadMailingStart() : MailingStart{});
     } catch (const VbError &error) {
         if (error.number() == VbErr::BadFileNameOrNumber)
             MsgBox(BadFileNameMessage, vbOKOnly);
@@ -239,7 +231,4 @@ void SendWindowController::releaseEngine()
         return;
     m_engine->disconnect(this);
     m_engine.reset();
-    m_tmrState.stop();
-    m_tmrPauseMsgs.stop();
-    m_tmrPauseBlocks.stop();
 }

@@ -20,18 +20,8 @@ enum enuSendState : int {
     SEND_STOPPED = 3,
 };
 
-// The delivery options the send window hands the engine at every start.
-struct SendDeliveryAddresses
-{
-    QString From;
-    QString ErrorsTo;
-    QString ReplyTo;
-    QString X_URL;
-    QString SmtpServer;
-};
-
 // What a send window is told when it is made: which program it serves, the
-// names of the current mailing, how it loads the mailing's delivery options
+// names of the current mailing, how it loads the mailing's start values
 // afresh at every start and how it creates its engine.
 struct SendWindowSetup
 {
@@ -40,18 +30,16 @@ struct SendWindowSetup
     QString Plenvox; // the mailing group
     QString AddrListName;
     QString MsgName;
-    // Loads the mailing's set of delivery options into a fresh program-wide
-    // delivery-options object and returns what the engine is started with.
-    std::function<SendDeliveryAddresses()> loadDeliveryOptions;
-    // The main program's MailServer setting, for sets that name no server.
-    QString fallbackMailServer;
-    std::function<std::unique_ptr<SendEngine>(SendWindowHost &)> createEngine;
+    // Loads the mailing's set of delivery options and returns what the
+    // engine is started with.
+    std::function<MailingStart()> loadMailingStart;
+    std::function<std::unique_ptr<SendEngine>()> createEngine;
 };
 
 // The rules of the send window, callable without a click: its send, pause
 // and stop states, what each state shows, the start of a mailing and the
 // engine's events. The widget frmSendMail is a view over it.
-class SendWindowController : public QObject, public SendWindowHost
+class SendWindowController : public QObject
 {
     Q_OBJECT
 
@@ -91,12 +79,10 @@ class SendWindowController : public QObject, public SendWindowHost
     QString mailingStatus() const { return m_mailingStatus; }
     MailingLines *lstMailing() { return &m_lstMailing; }
 
-    // What the window lends its engine.
-    void AddMailed(const QString &SendStr, bool bPicture, bool bPass) override;
-    void clearMailingList() override;
-    QTimer *tmrPauseMsgs() override { return &m_tmrPauseMsgs; }
-    QTimer *tmrPauseBlocks() override { return &m_tmrPauseBlocks; }
-    QTimer *tmrState() override { return &m_tmrState; }
+    // Appends a result line, with the Ok or Fail picture when bPicture.
+    void AddMailed(const QString &SendStr, bool bPicture, bool bPass);
+    // Empties the result list (at every start of a mailing).
+    void clearMailingList();
     QTimer *tmrWiz() { return &m_tmrWiz; }
     QTimer *tmrImages() { return &m_tmrImages; }
 
@@ -124,9 +110,6 @@ class SendWindowController : public QObject, public SendWindowHost
     std::unique_ptr<SendEngine> m_engine;
     QTimer m_tmrWiz;
     QTimer m_tmrImages;
-    QTimer m_tmrPauseMsgs;
-    QTimer m_tmrPauseBlocks;
-    QTimer m_tmrState;
     MailingLines m_lstMailing;
 
     bool mbBlinkOn = false;

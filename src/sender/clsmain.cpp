@@ -111,6 +111,10 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &, const QString &XMai
     MailingReports reports;
     reports.results = recordMailingResults;
     reports.systemDatabaseUnavailable = [this](qint32 number) { emit SystemDatabaseUnavailable(number); };
+    reports.noAddresses = [] {
+        MsgBox(
+            QStringLiteral("There do not appear to be any addresses in this list, or they have already been sent to."));
+    };
     m_window = new frmSendMail(mailingSendSetup(*m_mailing, true, {}, reports));
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->show();

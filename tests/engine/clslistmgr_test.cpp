@@ -262,14 +262,11 @@ TEST_F(ListMgrTest, MissingMessageIsReportedAndItsReadersFail)
     EXPECT_THROW(mgr.GetSubject(), VbError);
 }
 
-TEST_F(ListMgrTest, EmptySelectionAtTheWalkShowsTheHostsNotice)
+TEST_F(ListMgrTest, EmptySelectionAtTheWalkEndsAtOnceWithoutAQuestion)
 {
-    int shown = 0;
-    EngineHost host = unattendedSenderHost(1, 0, 0);
-    host.showNoAddresses = [&] { ++shown; };
-    setEngineHost(host);
+    // The engine tells its program through its NoAddresses signal.
     EXPECT_EQ(mgr.GetFirstAddr(), kEndOfList);
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(mgr.GetNextAddr(), kEndOfList);
 }
 
 } // namespace

@@ -214,11 +214,14 @@ TEST_F(ComposerTest, GroupPlainTextIsWrappedOnceOnly)
 
 TEST_F(ComposerTest, TheEndMarkerInAMergedMessageIsLogged)
 {
-    QStringList logged;
-    EngineHost host = unattendedSenderHost(2, 1, 0);
-    host.logError = [&](const QString &location, int, const QString &) { logged << location; };
-    setEngineHost(host);
+    struct Log : EngineErrorLog
+    {
+        void logEngineError(const QString &location, int, const QString &) override { logged << location; }
+        QStringList logged;
+    } log;
+    QStringList &logged = log.logged;
     MessageComposer composer = prepared(plainContent("Plain", "Hello from <<City>>"));
+    composer.setErrorLog(&log);
     composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee");
     EXPECT_TRUE(logged.isEmpty());
     composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg", "*EOF*"), "Bo Berg");

@@ -28,9 +28,7 @@ class SendPacerTest : public ::testing::Test
 
     RecordingSession session;
     WaitDepth waits;
-    QTimer eachMessage;
-    QTimer inBlocks;
-    SendPacer pacer{session, waits, &eachMessage, &inBlocks};
+    SendPacer pacer{session, waits};
 };
 
 } // namespace
@@ -90,10 +88,10 @@ TEST_F(SendPacerTest, BlockPauseQuitsCountsMinutesAndReconnectsOnce)
     EXPECT_FALSE(pacer.beginReady(3));
     EXPECT_EQ(session.calls,
               (QStringList{"log Mailing is pausing after the block of 3 was sent. Sending Quit.", "QUIT"}));
-    EXPECT_EQ(inBlocks.interval(), 60); // one scaled minute
+    EXPECT_EQ(pacer.tmrPauseInBlocks().interval(), 60); // one scaled minute
     ASSERT_TRUE(waitUntil([&] { return session.calls.contains("connect"); }, 5000));
     EXPECT_EQ(pacer.pauseMinutes(), 2);
-    EXPECT_FALSE(inBlocks.isActive());
+    EXPECT_FALSE(pacer.tmrPauseInBlocks().isActive());
 
     // The first Ready after the reconnection still counts 3: no second pause.
     EXPECT_TRUE(pacer.beginReady(3));
@@ -113,8 +111,8 @@ TEST_F(SendPacerTest, DelayWaitsForOneTickBeforeEveryMessage)
     clock.start();
     EXPECT_TRUE(pacer.beginReady(0));
     EXPECT_TRUE(waitedInside);
-    EXPECT_EQ(eachMessage.interval(), 200);
-    EXPECT_FALSE(eachMessage.isActive());
+    EXPECT_EQ(pacer.tmrPauseEachMessage().interval(), 200);
+    EXPECT_FALSE(pacer.tmrPauseEachMessage().isActive());
     EXPECT_GE(clock.elapsed(), 150);
 }
 
@@ -140,6 +138,6 @@ TEST_F(SendPacerTest, WaitsThatCouldNeverEndDoNotBegin)
         for (qint32 sent = 0; sent < 5; ++sent)
             EXPECT_TRUE(pacer.beginReady(sent)) << c.name << " at " << sent;
         EXPECT_TRUE(session.calls.isEmpty()) << c.name;
-        EXPECT_FALSE(inBlocks.isActive()) << c.name;
+        EXPECT_FALSE(pacer.tmrPauseInBlocks().isActive()) << c.name;
     }
 }

@@ -1,3 +1,4 @@
+#include "engine/mailingstart.h"
 #include "mailings/mailevent.h"
 
 #include "common/programfolders.h"
@@ -74,7 +75,7 @@ TEST_F(MailEventTest, StoredSetLoadsBackWithQuotesKept)
     EXPECT_FALSE(me.bUseSalutation);
     EXPECT_EQ(me.LoadProfileWizard().txtBlockSendNumber, "250");
 
-    const ListSelectionOptions selection = me.listSelection();
+    const ListSelectionOptions selection = mailingStartFrom(me).selection;
     EXPECT_TRUE(selection.bSendInBlocks && selection.bIfNotYetFlagged);
     EXPECT_EQ(selection.SendBlockSize, 250);
     EXPECT_EQ(selection.SentFlag, "Sent \"Dec\"");

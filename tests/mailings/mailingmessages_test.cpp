@@ -1,3 +1,4 @@
+#include "engine/mailingstart.h"
 #include "mailings/mailevent.h"
 
 #include "engine/clslistmgr.h"
@@ -64,7 +65,7 @@ TEST_F(MailingMessagesTest, EachSelectedRecipientGetsItsOwnParsableMessage)
     mailing.setAddrListName("Customers");
     mailing.setMsgName("Spring");
     mailing.setMailOptionsName("Not yet sent");
-    mailing.setSelectionOptions(options.listSelection());
+    mailing.setSelectionOptions(mailingStartFrom(options).selection);
     ASSERT_TRUE(mailing.InitMailingDBSupport());
 
     MessageComposer composer;
@@ -108,7 +109,7 @@ TEST_F(MailingMessagesTest, EachSelectedRecipientGetsItsOwnParsableMessage)
     again.setAddrListName("Customers");
     again.setMsgName("Spring");
     again.setMailOptionsName("Not yet sent");
-    again.setSelectionOptions(options.listSelection());
+    again.setSelectionOptions(mailingStartFrom(options).selection);
     ASSERT_TRUE(again.InitMailingDBSupport());
     EXPECT_EQ(again.selection(), QStringList({"not an address"}));
 }

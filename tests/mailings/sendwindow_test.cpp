@@ -15,30 +15,20 @@
 
 namespace {
 
-struct StartCall
-{
-    QString from, errorsTo, replyTo, xurl, server;
-};
-
 // An engine that records what the window asks of it; it can refuse a start
 // as the real one does, raise an error, or pretend to wait.
 class FakeEngine : public SendEngine
 {
   public:
-    explicit FakeEngine(SendWindowHost &host)
-        : host(host)
-    {}
-
     bool Paused() const override { return paused; }
     void setPaused(bool p) override { paused = p; }
     bool Stopped() const override { return stopped; }
     void setStopped(bool s) override { stopped = s; }
     bool inWait() const override { return waiting; }
 
-    qint32 sendEmailToList(const QString &FromAddress, const QString &ErrorsTo, const QString &ReplyTo,
-                           const QString &XURL, const QString &MailServer) override
+    qint32 sendEmailToList(const MailingStart &start) override
     {
-        starts.push_back({FromAddress, ErrorsTo, ReplyTo, XURL, MailServer});
+        starts.push_back(start);
         if (errorNumber)
             raiseError(errorNumber, QStringLiteral("Disk not ready"));
         stopped = false;
@@ -56,13 +46,12 @@ class FakeEngine : public SendEngine
         emit waitsEnded();
     }
 
-    SendWindowHost &host;
     bool paused = false;
     bool stopped = false;
     bool waiting = false;
     bool refuse = false;
     int errorNumber = 0;
-    std::vector<StartCall> starts;
+    std::vector<MailingStart> starts;
 };
 
 class SendWindowTest : public ::testing::Test
@@ -76,13 +65,12 @@ class SendWindowTest : public ::testing::Test
         setup.Plenvox = QStringLiteral("News");
         setup.AddrListName = QStringLiteral("Customers");
         setup.MsgName = QStringLiteral("Autumn");
-        setup.loadDeliveryOptions = [this] {
+        setup.loadMailingStart = [this] {
             ++loads;
-            return options;
+            return start;
         };
-        setup.fallbackMailServer = QStringLiteral("settings.example.com");
-        setup.createEngine = [this](SendWindowHost &host) {
-            auto engine = std::make_unique<FakeEngine>(host);
+        setup.createEngine = [this] {
+            auto engine = std::make_unique<FakeEngine>();
             lastEngine = engine.get();
             return engine;
         };
@@ -96,9 +84,9 @@ class SendWindowTest : public ::testing::Test
         return controller;
     }
 
-    SendDeliveryAddresses options{QStringLiteral("me@example.com"), QStringLiteral(" errors@example.com "),
-                                  QStringLiteral("reply@example.com"), QStringLiteral("www.example.com"),
-                                  QStringLiteral("  smtp.example.com  ")};
+    MailingStart start{QStringLiteral("me@example.com"), QStringLiteral(" errors@example.com "),
+                       QStringLiteral("reply@example.com"), QStringLiteral("www.example.com"),
+                       QStringLiteral("smtp.example.com")};
     int loads = 0;
     FakeEngine *lastEngine = nullptr;
 };
@@ -121,7 +109,6 @@ TEST_F(SendWindowTest, LoadingCreatesTheEngineStoppedAndIdle)
 {
     auto window = makeController();
     ASSERT_NE(lastEngine, nullptr);
-    EXPECT_EQ(&lastEngine->host, static_cast<SendWindowHost *>(window.get()));
     EXPECT_EQ(window->sendState(), SEND_IDLE);
     EXPECT_TRUE(lastEngine->Stopped());
     EXPECT_FALSE(lastEngine->Paused());
@@ -184,12 +171,12 @@ TEST_F(SendWindowTest, SendStartsOneRunWithTheFreshlyLoadedOptions)
     auto window = makeController();
     window->cmdSend(0);
     ASSERT_EQ(lastEngine->starts.size(), 1u);
-    const StartCall &call = lastEngine->starts[0];
-    EXPECT_EQ(call.from, "me@example.com");
-    EXPECT_EQ(call.errorsTo, " errors@example.com ");
-    EXPECT_EQ(call.replyTo, "reply@example.com");
-    EXPECT_EQ(call.xurl, "www.example.com");
-    EXPECT_EQ(call.server, "smtp.example.com");
+    const MailingStart &call = lastEngine->starts[0];
+    EXPECT_EQ(call.FromAddress, "me@example.com");
+    EXPECT_EQ(call.ErrorsTo, " errors@example.com ");
+    EXPECT_EQ(call.ReplyTo, "reply@example.com");
+    EXPECT_EQ(call.XURL, "www.example.com");
+    EXPECT_EQ(call.MailServer, "smtp.example.com");
     EXPECT_EQ(window->msgCount(), "0");
     EXPECT_EQ(window->failedCount(), "0");
     EXPECT_EQ(loads, 1);
@@ -210,20 +197,6 @@ TEST_F(SendWindowTest, SendStartsOneRunWithTheFreshlyLoadedOptions)
     EXPECT_EQ(lastEngine->starts.size(), 2u);
     EXPECT_EQ(window->msgCount(), "0");
     EXPECT_EQ(loads, 2);
-}
-
-TEST_F(SendWindowTest, ServerAndSenderFallbacks)
-{
-    options.SmtpServer = QStringLiteral("   ");
-    options.From = QStringLiteral("  ");
-    auto mainWindow = makeController(false);
-    mainWindow->cmdSend(0);
-    EXPECT_EQ(lastEngine->starts.at(0).server, "settings.example.com");
-    EXPECT_EQ(lastEngine->starts.at(0).from, "");
-
-    auto unattended = makeController(true);
-    unattended->Start();
-    EXPECT_EQ(lastEngine->starts.at(0).server, "");
 }
 
 TEST_F(SendWindowTest, RefusedStartLeavesTheWindowStopped)
@@ -284,6 +257,18 @@ TEST_F(SendWindowTest, EngineEventsReachTheLabels)
     EXPECT_TRUE(window->closeEnabled());
 }
 
+TEST_F(SendWindowTest, TheEnginesResultLinesReachTheListWhichEachStartEmpties)
+{
+    auto window = makeController();
+    emit lastEngine->Mailed(QStringLiteral("To: a@example.com"), true, true);
+    emit lastEngine->Mailed(QStringLiteral("Reason: refused"), false, false);
+    ASSERT_EQ(window->lstMailing()->lineCount(), 2);
+    EXPECT_EQ(window->lstMailing()->line(0).picture, "Ok");
+    EXPECT_EQ(window->lstMailing()->line(1).text, "Reason: refused");
+    emit lastEngine->MailingStarted();
+    EXPECT_EQ(window->lstMailing()->lineCount(), 0);
+}
+
 TEST_F(SendWindowTest, ResultLinesAndTheirLimit)
 {
     auto window = makeController();
@@ -338,8 +323,7 @@ TEST_F(SendWindowTest, ClosingWhileTheEngineWaitsStopsFirstAndReleasesAfterTheWa
     lastEngine->leaveWait();
     EXPECT_TRUE(closeAgain.wait(1000));
     EXPECT_TRUE(window->requestClose());
-    EXPECT_TRUE(engine.isNull());
-    EXPECT_FALSE(window->tmrState()->isActive());
+    EXPECT_TRUE(engine.isNull()) << "its timers go with it";
 }
 
 TEST_F(SendWindowTest, WindowWiresButtonsAndCaption)

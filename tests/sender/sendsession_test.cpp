@@ -6,6 +6,7 @@
 #include "mailings/frmsendmail.h"
 
 #include "engine/enginehost.h"
+#include "engine/sendsettings.h"
 #include "mailings/mailingsendsetup.h"
 #include "sender/clsmain.h"
 
@@ -13,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
 
+#include "platform/apppath.h"
 #include "platform/timescale.h"
 #include "support/scriptedprompts.h"
 #include "support/scriptedserver.h"
@@ -594,4 +596,40 @@ TEST_F(SendSessionTest, ASystemDatabaseThatCannotBeOpenedIsReportedWithItsNumber
     EXPECT_EQ(reported, QList<qint32>{JetErr::FileNotFound});
     EXPECT_EQ(controller.sendState(), SEND_STOPPED) << "the start is refused; nothing else is asked";
     EXPECT_TRUE(controller.closeEnabled());
+}
+
+TEST_F(SendSessionTest, TheEngineOwnsItsTimersAndReportsWhatItStepsOverThroughItsSignals)
+{
+    QVector<MailingFixture::ListRow> rows = StoredMailing::recipients(2);
+    rows[1]["City"] = "*EOF*";
+    StoredMailing::writeList(rows);
+    clsListMgr mailing;
+    mailing.setMailEventID(mailingNumber);
+    mailing.setAddrListName("Customers");
+    mailing.setMsgName("Autumn");
+    mailing.setMailOptionsName("Weekly");
+    QStringList logged;
+    QList<qint32> results;
+    MailingReports reports;
+    reports.logError = [&](const QString &location, qint32, const QString &) { logged << location; };
+    reports.results = [&](qint32 number, qint32 sent, qint32 failed, const QString &) {
+        results << number << sent << failed;
+    };
+    setSendSettings(readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile))));
+    SendWindowController controller(mailingSendSetup(mailing, true, {}, reports));
+    controller.load();
+    const QTimer *statePoll = controller.SMTP1()->findChild<QTimer *>("tmrState");
+    ASSERT_TRUE(statePoll);
+    EXPECT_TRUE(statePoll->isActive()) << "from the engine's creation on";
+
+    greet(server);
+    accept(server, 2);
+    server.reply("221 bye");
+    controller.Start();
+    ASSERT_TRUE(waitUntil([&] { return controller.sendState() == SEND_STOPPED; }, 10000));
+    EXPECT_EQ(logged, QStringList{"GetMsgBody in SMTPSocket -- *EOF* in message being sent out"});
+    EXPECT_EQ(results, (QList<qint32>{mailingNumber, 2, 0}));
+    EXPECT_NE(mailing.errorLog(), nullptr);
+    controller.requestClose();
+    EXPECT_EQ(mailing.errorLog(), nullptr) << "the engine that went is no longer named";
 }
