@@ -74,7 +74,7 @@ qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFile
         m_wizard->setCounter1(QString::number(m_linesRead));
         m_wizard->setCounter2(QString::number(DataTank::instance().TargetRecordCount));
     }
-    DoEvents();
+    DoEventsAtIntervals();
     if (fileName.contains(QLatin1String(".pmm"), Qt::CaseInsensitive)) {
         const QString copy = fileName.left(fileName.size() - 4) + QStringLiteral("_Reformat");
         ReformatPmmFile(fileName, copy);
@@ -90,7 +90,7 @@ qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFile
         return 0;
     }
     ReaderCloser closer{f1};
-    DoEvents();
+    DoEventsAtIntervals();
     m_sourceFileType = SrcFile.SrcFileType;
     switch (modeOf(SrcFile)) {
     case Mode::EveryLine:
@@ -141,7 +141,7 @@ bool EmailParser::selected(const QString &line, const QStringList &words)
 std::optional<QString> EmailParser::ReadNextLine(FileObject &f1)
 {
     for (;;) {
-        DoEvents();
+        DoEventsAtIntervals();
         const qint64 before = f1.BytesRead();
         const QString raw = f1.Readline();
         // A read that takes nothing is the end of the file, or a failed read

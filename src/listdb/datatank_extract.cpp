@@ -10,11 +10,20 @@
 namespace {
 
 constexpr int kLongestValue = 254;
+// Rows are committed in batches: a commit for every row kept a large
+// extraction waiting on the disk. Ending the target commits the rest.
+constexpr int kRowsPerCommit = 500;
 
 void cut(QString &value)
 {
     if (value.size() > kLongestValue)
         value.truncate(kLongestValue);
+}
+
+void commitRows(Database &target)
+{
+    if (target.isOpen() && target.transactionDepth() > 0)
+        target.commitTrans();
 }
 
 } // namespace
@@ -24,6 +33,7 @@ int DataTank::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QS
 {
     if (Cmd == QLatin1String("KILL") || Cmd == QLatin1String("CLOSE")) {
         try {
+            commitRows(m_target);
             m_target.close();
         } catch (const VbError &) {
             // Closing is best effort; the handle is let go either way.
@@ -31,8 +41,10 @@ int DataTank::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QS
         return 0;
     }
     if (Cmd == QLatin1String("INIT") || NewTargetPending || !m_target.isOpen()) {
+        commitRows(m_target);
         m_extractionTarget = CreateBlankDatabase();
         m_target = Database::open(m_extractionTarget);
+        m_target.beginTrans();
         TargetRecordCount = 0;
     }
     if (mFN == QLatin1String("not_found"))
@@ -41,20 +53,27 @@ int DataTank::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QS
     if (EmAddr.size() < 255) {
         for (QString *value : {&mFN, &mLN, &gCatVal1, &mThisDate, &gCatVal2, &sendstatus})
             cut(*value);
+        // A repeated address is the common refusal of an extraction: it is
+        // told by the row count, without raising and catching an error.
         try {
-            m_target.execute(QStringLiteral("INSERT INTO \"AddressList\" (\"EAddress\", \"FirstName\", \"LastName\", "
-                                            "\"Keyword2\", \"Date\", \"Keyword1\", \"Sent\") VALUES (?1, ?2, ?3, ?4, "
-                                            "?5, ?6, ?7)"),
-                             {EmAddr, mFN, mLN, gCatVal1, mThisDate, gCatVal2, sendstatus});
+            const int added = m_target.execute(
+                QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (\"EAddress\", \"FirstName\", \"LastName\", "
+                               "\"Keyword2\", \"Date\", \"Keyword1\", \"Sent\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+                {EmAddr, mFN, mLN, gCatVal1, mThisDate, gCatVal2, sendstatus});
+            if (added == 0)
+                result = 2;
         } catch (const VbError &) {
             result = 2;
         }
     }
-    ++TargetRecordCount;
+    if (++TargetRecordCount % kRowsPerCommit == 0) {
+        m_target.commitTrans();
+        m_target.beginTrans();
+    }
     if (EmailWizard *wizard = listEngineHost().emailWizard())
         wizard->setCounter2(QString::number(TargetRecordCount));
     if (TargetRecordCount % 50 != 0)
-        DoEvents();
+        DoEventsAtIntervals();
     return result;
 }
 

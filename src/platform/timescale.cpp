@@ -43,6 +43,15 @@ void DoEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void DoEventsAtIntervals()
+{
+    static QElapsedTimer sinceLastRun;
+    if (sinceLastRun.isValid() && sinceLastRun.elapsed() < 10)
+        return;
+    DoEvents();
+    sinceLastRun.start();
+}
+
 bool waitUntil(const std::function<bool()> &done, qint64 limitMs)
 {
     if (done())

@@ -16,6 +16,10 @@ int scaledInterval(qint64 milliseconds);
 
 // Let the event loop run once, as the original run time's DoEvents did.
 void DoEvents();
+// DoEvents when the loop last ran through here 10 ms ago or more: for work
+// that would let it run for every line or row, whose window stays just as
+// responsive this way.
+void DoEventsAtIntervals();
 
 // Runs the event loop until done() is true or limitMs (unscaled) has passed.
 // A negative limit waits for done() alone. Returns done()'s last answer.

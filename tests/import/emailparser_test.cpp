@@ -208,6 +208,7 @@ TEST_F(ScannerTest, RowsCarryTheKeywordsAndTodaysDate)
     parser.setCategoryValues("kw1", "kw2");
     home.write("one.txt", "ann@example.com\n");
     scan(home.file("one.txt"), textFile("one.txt"));
+    closeList();
     Database db = Database::open(tank.CurDataBaseName());
     const DbRow row = db.firstRow("SELECT Date, Keyword1, Keyword2, Sent FROM AddressList");
     EXPECT_EQ(row.values[0].toString(), formatShortDate(QDate::currentDate()));
@@ -226,10 +227,10 @@ TEST_F(ScannerTest, AllFilesOfARunGoIntoOneList)
     qint16 isDup = -1;
     EXPECT_EQ(scan(home.file("b.txt"), textFile("b.txt")), 2);
     EXPECT_EQ(tank.CurDataBaseName(), list);
-    EXPECT_EQ(rows(), (QStringList{"ann@example.com||", "bob@example.com||"}));
     EXPECT_EQ(parser.parseEmailAddress("again ann@example.com", p, isDup), "ann@example.com");
     EXPECT_EQ(isDup, 2);
     EXPECT_EQ(p, 23);
+    EXPECT_EQ(rows(), (QStringList{"ann@example.com||", "bob@example.com||"}));
 }
 
 TEST(GetMultipleAddress, SplitsAtCommasOutsideDisplayNames)

@@ -43,7 +43,10 @@ class ScannerTest : public HomeTest
     QString copyFixture(const QString &name) const;
     // Scans a file of the program folder.
     qint32 scan(const QString &path, const EmailSrcFileObj &file);
-    // The target list's rows: address|first|last in the order stored.
+    // Ends the target list, as the extraction does after its files.
+    void closeList() const;
+    // The target list's rows, address|first|last in the order stored, once
+    // the list is ended.
     QStringList rows() const;
 
     ScriptedPrompts prompts;

@@ -58,6 +58,21 @@ TEST_F(ListEngineTest, ExtractionWriterStoresOneRowPerCall)
     EXPECT_EQ(tank.TargetRecordCount, 5);
 }
 
+TEST_F(ListEngineTest, ExtractionWriterKeepsEveryRowOfATargetItLeaves)
+{
+    EXPECT_EQ(commit(tank, "first@x.com", "", "", "INIT"), 0);
+    const QString first = CurrentTempListName();
+    for (int i = 0; i < 1200; ++i)
+        EXPECT_EQ(commit(tank, QString("p%1@x.com").arg(i)), 0);
+    EXPECT_EQ(commit(tank, "second@x.com", "", "", "INIT"), 0) << "a new target while one is open";
+    const QString second = CurrentTempListName();
+    EXPECT_EQ(commit(tank, "P7@x.com"), 0) << "each target has its own addresses";
+    EXPECT_EQ(commit(tank, "second@x.com"), 2);
+    EXPECT_EQ(commit(tank, "", "", "", "KILL"), 0);
+    EXPECT_EQ(readRows(first).size(), 1201);
+    EXPECT_EQ(readRows(second, "EAddress"), (QStringList{"P7@x.com|||||||<null>", "second@x.com|||||||<null>"}));
+}
+
 // ---- address copy between lists ----
 
 TEST_F(ListEngineTest, CopyAndDeleteAddressesBetweenLists)

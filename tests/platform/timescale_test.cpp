@@ -1,5 +1,7 @@
 #include "platform/timescale.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -21,4 +23,21 @@ TEST(TimeScale, WaitUntilRunsTheLoop)
     QTimer::singleShot(5, [&] { fired = true; });
     EXPECT_TRUE(waitUntil([&] { return fired; }, 5000));
     EXPECT_FALSE(waitUntil([] { return false; }, 10));
+}
+
+TEST(TimeScale, DoEventsAtIntervalsRunsTheLoopAtMostEveryTenMilliseconds)
+{
+    QThread::msleep(11);
+    int calls = 0;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++calls; }, Qt::QueuedConnection);
+    DoEventsAtIntervals();
+    EXPECT_EQ(calls, 1);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++calls; }, Qt::QueuedConnection);
+    DoEventsAtIntervals();
+    EXPECT_EQ(calls, 1) << "too soon after the last run";
+    QThread::msleep(11);
+    DoEventsAtIntervals();
+    EXPECT_EQ(calls, 2);
 }

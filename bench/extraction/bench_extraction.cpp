@@ -1,0 +1,146 @@
+// Speed of the address extraction's file scanner against grep -Eo: 10,000
+// small mail files (headers, a body with a quoted reply and a signature),
+// each scanned in mailbox "all addresses" mode with names guessed, every
+// address stored in one new list.
+#include "common/fileobject.h"
+#include "import/emailparser.h"
+#include "listdb/datatank.h"
+#include "platform/ui/prompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Files = 10000;
+
+QByteArray mailText(int n)
+{
+    const QByteArray sender = "person" + QByteArray::number(n % 3000);
+    const QByteArray friendName = "friend" + QByteArray::number(n % 500);
+    return "From " + sender +
+           ".smith@example.com Mon May  4 09:12:01 2026\n"
+           "Return-Path: <" +
+           sender +
+           ".smith@example.com>\n"
+           "Message-ID: <" +
+           QByteArray::number(n) +
+           ".4411@mail.example.com>\n"
+           "From: \"Smith, Pat\" <" +
+           sender +
+           ".smith@example.com>\n"
+           "To: Bob Jones <bob" +
+           QByteArray::number(n % 700) +
+           "@example.org>, \"Lee, Ann\" <ann@example.net>\n"
+           "Cc: " +
+           friendName +
+           "@example.com (Chris Miller)\n"
+           "Subject: Re: meeting notes, week " +
+           QByteArray::number(n % 52) +
+           "\n"
+           "Date: Mon, 4 May 2026 09:12:01 +0200\n"
+           "Content-Type: text/plain; charset=utf-8\n"
+           "\n"
+           "Hi Bob,\n"
+           "\n"
+           "thanks for the notes. Please copy jane.doe@example.com on the next one;\n"
+           "the old address jdoe@example.org no longer works.\n"
+           "\n"
+           "> On 3 May 2026, Bob Jones <bob" +
+           QByteArray::number(n % 700) +
+           "@example.org> wrote:\n"
+           "> The agenda is on http://www.example.com/agenda and the room is booked.\n"
+           "> Regards, Bob\n"
+           "\n"
+           "--\n"
+           "Pat Smith | " +
+           sender + ".smith@example.com | +1 555 0100\n";
+}
+
+QString makeFolder(const QString &root)
+{
+    const QString folder = root + QStringLiteral("/mail");
+    QDir().mkpath(folder);
+    for (int n = 0; n < Files; ++n) {
+        QFile file(folder + QStringLiteral("/msg%1.txt").arg(n, 5, 10, QLatin1Char('0')));
+        file.open(QIODevice::WriteOnly);
+        file.write(mailText(n));
+    }
+    return folder;
+}
+
+// Scans every file of the folder into one new list; seconds taken.
+double scanFolder(const QString &folder, qint64 &rows)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    DataTank &tank = DataTank::instance();
+    tank.NewTargetPending = true;
+    EmailParser parser;
+    parser.AskIfAmbigous(false);
+    EmailSrcFileObj source;
+    source.SrcFileType = QStringLiteral("Mailbox");
+    source.SearchOption = QStringLiteral("All");
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &name : names) {
+        FileObject reader;
+        reader.Filename(folder + u'/' + name);
+        source.FileNameOnly = name;
+        parser.FileEmailAddressesToISAM2(reader, source);
+    }
+    QString none;
+    tank.CommitTargetRecord(none, none, none, none, none, none, none, QStringLiteral("CLOSE"));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    rows = tank.TargetRecordCount;
+    return seconds;
+}
+
+double grepFolder(const QString &folder, qint64 &matches)
+{
+    QProcess grep;
+    grep.setWorkingDirectory(folder);
+    QElapsedTimer timer;
+    timer.start();
+    grep.start(
+        QStringLiteral("grep"),
+        {QStringLiteral("-Eorh"), QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]+"), QStringLiteral(".")});
+    grep.waitForFinished(-1);
+    const QByteArray out = grep.readAllStandardOutput();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    matches = out.count('\n');
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("PLENVOX_PROMPTS", "stderr");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The scanner runs in the main program, whose event loop it lets run between lines.
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("PLENVOX_HOME", home.path().toUtf8());
+    QDir(home.path()).mkpath(QStringLiteral("temp"));
+    const QString folder = makeFolder(home.path());
+
+    qint64 grepMatches = 0;
+    grepFolder(folder, grepMatches); // warm the file cache
+    const double grepSeconds = grepFolder(folder, grepMatches);
+    qint64 offered = 0;
+    const double scanSeconds = scanFolder(folder, offered);
+
+    std::printf("address extraction over %d small mail files\n", Files);
+    std::printf("  scanner:  %8.3f s  %9.0f files/s  (%lld addresses offered to the list)\n", scanSeconds,
+                Files / scanSeconds, offered);
+    std::printf("  grep -Eo: %8.3f s  %9.0f files/s  (%lld matches)\n", grepSeconds, Files / grepSeconds, grepMatches);
+    std::printf("  scanner / grep: %.2fx\n", scanSeconds / grepSeconds);
+    return 0;
+}
