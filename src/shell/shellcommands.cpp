@@ -4,6 +4,7 @@
 #include "shell/documentwindow.h"
 #include "shell/editcommands.h"
 #include "shell/mdimain.h"
+#include "shell/splashscreen.h"
 #include "shell/statusbar.h"
 #include "shell/toolset.h"
 #include "shell/windowcommands.h"
@@ -211,4 +212,5 @@ void installShellCommands(mdiMain &window)
 
     c.setCommand(QStringLiteral("id_HelpPlenvoxHelp"), [w] { ShowHelp(QStringLiteral("contents"), w); });
     c.setCommand(QStringLiteral("ID_HelpGettingStarted"), [w] { ShowHelp(QStringLiteral("0"), w); });
+    c.setCommand(QStringLiteral("id_HelpAboutPlenvox"), [w] { ShowSplashScreen(true, w); });
 }
