@@ -253,3 +253,73 @@ TEST(GetMultipleAddress, SplitsAtCommasOutsideDisplayNames)
 }
 
 } // namespace
+
+namespace {
+
+struct LineCase
+{
+    const char *name;
+    EmailSrcFileObj options;
+    QByteArray text;
+    qint32 count;
+    QStringList rows;
+};
+
+void PrintTo(const LineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LineCases : public ScannerTest, public ::testing::WithParamInterface<LineCase>
+{
+};
+
+TEST_P(LineCases, FindsWhatTheLinesHold)
+{
+    const LineCase &c = GetParam();
+    home.write("lines.txt", c.text);
+    EXPECT_EQ(scan(home.file("lines.txt"), c.options), c.count);
+    EXPECT_EQ(rows(), c.rows);
+}
+
+EmailSrcFileObj toLines()
+{
+    EmailSrcFileObj file = mailboxFile("lines.txt", "Lines");
+    file.SearchTo = 1;
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LineCases,
+    ::testing::Values(
+        LineCase{
+            "TextTakesOnlyTheFirstOfTwo", textFile("lines.txt"), "ann@x.com, bob@x.com\n", 1, {"ann@x.com|bob@x.com|"}},
+        LineCase{"MailboxAllTakesBoth",
+                 mailboxFile("lines.txt", "All"),
+                 "ann@x.com, bob@x.com\n",
+                 2,
+                 {"ann@x.com||", "bob@x.com||"}},
+        LineCase{"DelimiterBeforeTheFirstAtGivesNothing", textFile("lines.txt"), "ann @x.com then bob@x.com\n", 1, {}},
+        LineCase{"DelimiterAfterTheFirstAtGivesNothing", textFile("lines.txt"), "ann@ x.com then bob@x.com\n", 1, {}},
+        LineCase{"ApostropheInsideTheUserNameStays",
+                 textFile("lines.txt"),
+                 "pat.o'neil@x.ie\n",
+                 1,
+                 {"pat.o'neil@x.ie|Pat|O'neil"}},
+        LineCase{"AddressBetweenApostrophesKeepsTheOpeningOne",
+                 textFile("lines.txt"),
+                 "mail 'ann@x.com' now\n",
+                 1,
+                 {"'ann@x.com|' now|"}},
+        LineCase{"SubjectEndsAToContinuationAndIsNotTaken",
+                 toLines(),
+                 "To: ann@x.com,\n bob@x.com\nSubject: for carol@x.com, dave@x.com\n eve@x.com\n",
+                 2,
+                 {"ann@x.com||", "bob@x.com||"}},
+        LineCase{"ContinuationUpToTheEndOfTheFile",
+                 toLines(),
+                 "To: ann@x.com,\n bob@x.com,\n carol@x.com",
+                 3,
+                 {"ann@x.com||", "bob@x.com||", "carol@x.com||"}}));
+
+} // namespace
