@@ -12,6 +12,9 @@
 
 #include <QApplication>
 
+// The main program's composition root: the one place that makes the
+// process-wide services (program title, engine profile, program state, the
+// main window in its two roles) and installs them.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

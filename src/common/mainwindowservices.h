@@ -2,19 +2,17 @@
 
 #include <QString>
 
-// What the foundation and the list engine ask of the main window (mdiMain).
-// The shell installs its main window here when it has one; until then the
-// requests go nowhere, and tests install a double.
+// What the foundation and the list engine ask of the main window's status
+// bar (mdiMain's staMain). Its windows are the main window's other role
+// (ListEngineHost). The main program installs its main window here when it
+// has one; until then the requests go nowhere, and tests install a double.
 class MainWindowServices
 {
   public:
     virtual ~MainWindowServices() = default;
-    // staMain: sets the text of a status-bar panel (numbered from 1) and
-    // repaints the bar at once, while start-up keeps the thread busy.
+    // Sets the text of a status-bar panel (numbered from 1) and repaints the
+    // bar at once, while start-up keeps the thread busy.
     virtual void setStatusText(int panel, const QString &text) = 0;
-    // mdiMain.showList: opens the list file in a new list window, which
-    // becomes the active child; path becomes empty when no window opens.
-    virtual void showList(QString &path) = 0;
 };
 
 // The main window in charge, or nullptr. The caller keeps ownership.

@@ -117,7 +117,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_stats.start = QDateTime::currentDateTime();
     SenderAddress = start.FromAddress.trimmed();
     MailServerName = start.MailServer.trimmed();
-    m_settings = sendSettings();
+    m_settings = start.settings;
     m_flagSends = start.bFlagSends;
     m_mailing.setSelectionOptions(start.selection);
     m_mailing.setErrorLog(this);

@@ -28,8 +28,7 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     Q_OBJECT
 
   public:
-    // mailing: the current-mailing object. The sending settings are those of
-    // the process (sendSettings()) at every start.
+    // mailing: the current-mailing object.
     explicit clsSocketCommunicator(clsListMgr &mailing, QObject *parent = nullptr);
     ~clsSocketCommunicator() override;
 

@@ -2,7 +2,8 @@
 
 #include "common/stores/deliveryoptionsstore.h"
 
-MailingStart mailingStartFrom(const DeliveryOptions &options, const QString &fallbackMailServer)
+MailingStart mailingStartFrom(const DeliveryOptions &options, const SendSettings &settings,
+                              const QString &fallbackMailServer)
 {
     MailingStart start;
     start.FromAddress = options.From.trimmed().isEmpty() ? QString() : options.From;
@@ -17,5 +18,6 @@ MailingStart mailingStartFrom(const DeliveryOptions &options, const QString &fal
                     options.TimeIncrement};
     start.selection = {options.bSendInBlocks, options.bIfNotYetFlagged, options.SendBlockSize, options.SentFlagToCheck,
                        options.SentFlag};
+    start.settings = settings;
     return start;
 }

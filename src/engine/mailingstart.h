@@ -2,14 +2,16 @@
 
 #include "engine/clslistmgr.h"
 #include "engine/sendpacer.h"
+#include "engine/sendsettings.h"
 
 #include <QString>
 
 struct DeliveryOptions;
 
-// What a mailing starts with, all taken from its set of delivery options at
-// the start: the addresses and server it is sent with, whether accepted
-// addresses are marked, its pacing and which list addresses it selects.
+// What a mailing starts with, taken at the start from its set of delivery
+// options (the addresses and server it is sent with, whether accepted
+// addresses are marked, its pacing and which list addresses it selects) and
+// from the program's sending settings.
 struct MailingStart
 {
     QString FromAddress; // empty when the set names no sender
@@ -20,9 +22,11 @@ struct MailingStart
     bool bFlagSends = false; // mark every accepted address in the list
     PacingOptions pacing;
     ListSelectionOptions selection;
+    SendSettings settings;
 };
 
-// The start values of a set of delivery options. fallbackMailServer serves a
-// set that names no server (the main program's MailServer setting; the
-// unattended sender has none).
-MailingStart mailingStartFrom(const DeliveryOptions &options, const QString &fallbackMailServer = {});
+// The start values of a set of delivery options with the sending settings.
+// fallbackMailServer serves a set that names no server (the main program's
+// MailServer setting; the unattended sender has none).
+MailingStart mailingStartFrom(const DeliveryOptions &options, const SendSettings &settings = {},
+                              const QString &fallbackMailServer = {});

@@ -4,18 +4,14 @@
 
 // The seven sending settings of section ApplicationDefaults of Plenvox.ini,
 // read once per run (main program's start-up, unattended sender's SendMail)
-// and used by the engine for every mailing.
+// and handed to the engine with every start (MailingStart).
 struct SendSettings
 {
     qint32 WordWrapSize = 76; // 0 or less: no wrapping
-    quint16 SMTPPort = 25; // any TCP port, also those above 32767
+    quint16 SMTPPort = 25;    // any TCP port, also those above 32767
     qint32 GroupMailBlockSize = 10;
     bool ServerWantsBracket = false;
     bool BracketOnFrom = true;
     bool CheckIfDomainWantsTextOnly = false;
     QString DomainsToCheck; // domains separated by ";"
 };
-
-// The settings of this process (the defaults until a program sets them).
-const SendSettings &sendSettings();
-void setSendSettings(const SendSettings &settings);

@@ -5,6 +5,7 @@
 #include "listdb/datatank.h"
 #include "listdb/templistnames.h"
 
+#include "common/mainwindowservices.h"
 #include "common/generalprocedures.h"
 #include "listdb/listdbhost.h"
 #include "listdb/listrules.h"
@@ -131,7 +132,7 @@ std::optional<Database> DataTank::CreateAddressList(const QString &tableName, QS
                                                     std::unique_ptr<SourceDatabase> &srcdb)
 {
     ListEngineHost &host = listEngineHost();
-    host.setStatusPanel(3, QStringLiteral("Converting..."));
+    setStatusText(3, QStringLiteral("Converting..."));
     if (FieldNames.endsWith(QLatin1Char(',')))
         FieldNames.chop(1);
     QStringList sourceColumns;
@@ -141,11 +142,11 @@ std::optional<Database> DataTank::CreateAddressList(const QString &tableName, QS
         result = ImportSourceTable(tableName, sourceColumns, srcdb);
     } catch (...) {
         srcdb.reset();
-        host.setStatusPanel(3, QString());
+        setStatusText(3, QString());
         throw;
     }
     srcdb.reset();
-    host.setStatusPanel(3, QString());
+    setStatusText(3, QString());
     return result;
 }
 

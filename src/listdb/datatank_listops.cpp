@@ -5,6 +5,7 @@
 #include "listdb/datatank.h"
 #include "listdb/templistnames.h"
 
+#include "common/mainwindowservices.h"
 #include "common/uiservices.h"
 #include "listdb/listdbhost.h"
 #include "listdb/listrules.h"
@@ -91,8 +92,8 @@ QString addressIn(const QString &otherAlias, bool present)
 // Clears the status panel on every way out.
 struct StatusText
 {
-    explicit StatusText(const QString &text) { listEngineHost().setStatusPanel(3, text); }
-    ~StatusText() { listEngineHost().setStatusPanel(3, QString()); }
+    explicit StatusText(const QString &text) { setStatusText(3, text); }
+    ~StatusText() { setStatusText(3, QString()); }
 };
 
 const QString kErrorCode = QStringLiteral("<Error:");

@@ -47,8 +47,8 @@ void SaveList(const QString &sourcePath, const QString &listName, const QString 
                 MsgBox(QStringLiteral("Problem saving the new file! 0"));
                 return;
             }
-            if (host.MailingWizardOpen)
-                host.MailingWizardListPath = target;
+            if (host.mailingWizardOpen())
+                host.setMailingWizardListPath(target);
             lists.save(listName, fileName, description);
         }
         if (reopen)
@@ -56,8 +56,8 @@ void SaveList(const QString &sourcePath, const QString &listName, const QString 
         if (!sourcePath.contains(QLatin1String("No Addresses"))) {
             host.UpdateListInPVDisplay(listName);
             if (ListWindow *active = asListWindow(host.activeForm()))
-                host.MailingWizardListPath = active->dtaAddresstarget().DatabaseName();
-            if (host.MailingWizardOpen)
+                host.setMailingWizardListPath(active->dtaAddresstarget().DatabaseName());
+            if (host.mailingWizardOpen())
                 host.ReturnValueGoNextPage(listName, description, 4);
         }
     } catch (const VbError &e) {

@@ -11,7 +11,8 @@ namespace {
 class NoWindowsHost : public ListEngineHost
 {
   public:
-    void setStatusPanel(int, const QString &) override {}
+    bool mailingWizardOpen() const override { return false; }
+    void setMailingWizardListPath(const QString &) override {}
     void showList(QString &path) override { path.clear(); }
     QWidget *activeForm() override { return nullptr; }
     QList<MessageWindow *> OpenMessageWindows() override { return {}; }

@@ -112,18 +112,18 @@ class ProfileWizard
     virtual void showModal() = 0;
 };
 
-// The main window and the program-wide state around it.
+// The main window's document windows and its neighbours, and the mailing
+// wizard's program-wide values. The status bar is the main window's other
+// role (MainWindowServices); the main program implements both on one object.
 class ListEngineHost
 {
   public:
     virtual ~ListEngineHost() = default;
 
-    // The mailing wizard's program-wide values.
-    bool MailingWizardOpen = false;
-    QString MailingWizardListPath;
+    // The mailing wizard is open; a saved list becomes its list.
+    virtual bool mailingWizardOpen() const = 0;
+    virtual void setMailingWizardListPath(const QString &path) = 0;
 
-    // staMain: the text of a panel (1 = first).
-    virtual void setStatusPanel(int panel, const QString &text) = 0;
     // mdiMain.showList: opens the list in a new list window, which becomes
     // the active child; sets `path` to the empty text when it opens none.
     virtual void showList(QString &path) = 0;

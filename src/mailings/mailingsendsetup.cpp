@@ -17,7 +17,7 @@ void connectIfGiven(SendEngine *engine, Signal signal, const Handler &handler)
 
 } // namespace
 
-SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, const QString &fallbackMailServer,
+SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, std::function<MailingSettings()> settings,
                                  MailingReports reports)
 {
     SendWindowSetup setup;
@@ -26,11 +26,12 @@ SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, const QSt
     setup.Plenvox = mailing.Plenvox();
     setup.AddrListName = mailing.AddrListName();
     setup.MsgName = mailing.MsgName();
-    setup.loadMailingStart = [&mailing, fallbackMailServer] {
+    setup.loadMailingStart = [&mailing, settings] {
         // A fresh delivery-options object at every start.
         MailEvent options;
         options.GetMEPFromDB(mailing.MailOptionsName());
-        return mailingStartFrom(options, fallbackMailServer);
+        const MailingSettings now = settings ? settings() : MailingSettings{};
+        return mailingStartFrom(options, now.send, now.fallbackMailServer);
     };
     setup.createEngine = [&mailing, reports]() -> std::unique_ptr<SendEngine> {
         auto engine = std::make_unique<clsSocketCommunicator>(mailing);

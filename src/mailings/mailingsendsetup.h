@@ -21,10 +21,18 @@ struct MailingReports
     std::function<void(const QString &, qint32, const QString &)> logError;
 };
 
+// The settings-file values a start takes: the sending settings and the
+// MailServer setting for sets that name no server (the main program's; the
+// unattended sender has none).
+struct MailingSettings
+{
+    SendSettings send;
+    QString fallbackMailServer;
+};
+
 // The send window's setup for the current mailing: at every start it loads
 // the mailing's delivery options afresh and builds the start values from
-// them, and it creates the engine with the program's reports connected.
-// fallbackMailServer is the main program's MailServer setting (the
-// unattended sender has none).
-SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, const QString &fallbackMailServer = {},
+// them and the program's settings of that moment, and it creates the engine
+// with the program's reports connected.
+SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, std::function<MailingSettings()> settings,
                                  MailingReports reports = {});

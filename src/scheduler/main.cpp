@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+// The scheduler's composition root: it makes the database access, the
+// program starter and the controller, and hands them to the window.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

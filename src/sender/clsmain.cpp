@@ -100,7 +100,7 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &, const QString &XMai
     m_xMailer = XMailer;
     try {
         m_mailing = std::make_unique<clsListMgr>();
-        setSendSettings(readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile))));
+        m_settings = readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile)));
         if (!loadMailing(nMailEventID))
             return false;
     } catch (const VbError &error) {
@@ -115,7 +115,12 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &, const QString &XMai
         MsgBox(
             QStringLiteral("There do not appear to be any addresses in this list, or they have already been sent to."));
     };
-    m_window = new frmSendMail(mailingSendSetup(*m_mailing, true, {}, reports));
+    m_window = new frmSendMail(mailingSendSetup(
+        *m_mailing, true,
+        [this] {
+            return MailingSettings{m_settings, {}};
+        },
+        reports));
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->show();
     m_window->raise();

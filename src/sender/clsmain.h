@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/clslistmgr.h"
+#include "engine/sendsettings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <memory>
 
 class frmSendMail;
-struct SendSettings;
 
 // The seven sending settings of the unattended sender, from section
 // ApplicationDefaults of the settings file. A value that does not convert
@@ -47,6 +47,7 @@ class clsMain : public QObject
     bool loadMailing(qint32 nMailEventID);
 
     QString m_xMailer;
+    SendSettings m_settings; // read from the settings file by SendMail
     // The current-mailing object of the process, and the send window.
     std::unique_ptr<clsListMgr> m_mailing;
     QPointer<frmSendMail> m_window;

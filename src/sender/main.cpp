@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+// The unattended sender's composition root: it sets the engine profile,
+// makes the public class and ends the process when the mailing cannot go on.
 int main(int argc, char **argv)
 {
     // The sender spends its time in one socket conversation on one thread:

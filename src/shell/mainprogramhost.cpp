@@ -1,6 +1,7 @@
 #include "shell/mainprogramhost.h"
 
 #include "shell/mdimain.h"
+#include "shell/programstate.h"
 #include "shell/statusbar.h"
 
 MainProgramHost::MainProgramHost(mdiMain &window)
@@ -19,9 +20,14 @@ void MainProgramHost::showList(QString &path)
     path.clear();
 }
 
-void MainProgramHost::setStatusPanel(int panel, const QString &text)
+bool MainProgramHost::mailingWizardOpen() const
 {
-    setStatusText(panel, text);
+    return programState().mailingWizardOpen;
+}
+
+void MainProgramHost::setMailingWizardListPath(const QString &path)
+{
+    programState().mailingWizardListPath = path;
 }
 
 QWidget *MainProgramHost::activeForm()

@@ -5,9 +5,10 @@
 
 class mdiMain;
 
-// What the foundation and the list engine ask of the main window, answered
-// by the real one. Windows that are not built yet (list windows, wizards,
-// summary box, console) answer as absent.
+// The main window as the foundation and the list engine see it, in its two
+// roles: the status bar and the windows. Windows that are not built yet (list
+// windows, wizards, summary box, console) answer as absent. The mailing
+// wizard's values are those of the program's state.
 class MainProgramHost : public MainWindowServices, public ListEngineHost
 {
   public:
@@ -15,10 +16,11 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
 
     // MainWindowServices
     void setStatusText(int panel, const QString &text) override;
-    void showList(QString &path) override;
 
     // ListEngineHost
-    void setStatusPanel(int panel, const QString &text) override;
+    bool mailingWizardOpen() const override;
+    void setMailingWizardListPath(const QString &path) override;
+    void showList(QString &path) override;
     QWidget *activeForm() override;
     QList<MessageWindow *> OpenMessageWindows() override;
     ListWindow *newListWindow() override;

@@ -36,6 +36,7 @@ struct ProgramState
 
     // Flags and values.
     bool mailingWizardOpen = false;
+    QString mailingWizardListPath; // the list a save hands the open mailing wizard
     bool deliveryOptionsWizardFromConsole = false;
     bool shutDownCancelled = false;
     qint16 untitledMessageCounter = 0;

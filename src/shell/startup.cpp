@@ -12,7 +12,6 @@
 #include "common/programfolders.h"
 #include "common/programinfo.h"
 #include "common/systemdatabaseupgrade.h"
-#include "engine/sendsettings.h"
 #include "listdb/datatank.h"
 #include "mailings/mailevent.h"
 #include "platform/apppath.h"
@@ -81,7 +80,6 @@ std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock)
     if (!state.settingsFile->exists())
         WriteDefaultSettings(*state.settingsFile, state.settings);
     ReadApplicationSettings(*state.settingsFile, state.settings);
-    setSendSettings(sendSettingsOf(state.settings));
     EnsureDefaultMailEventProfile(state);
     InitializeGlobals(state);
     ClearSystemDatabaseReadOnly();

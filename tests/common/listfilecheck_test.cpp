@@ -20,7 +20,6 @@ class StatusBarDouble : public MainWindowServices
     {
         texts << QStringLiteral("%1:%2").arg(panel).arg(text);
     }
-    void showList(QString &) override {}
     QStringList texts;
 };
 

@@ -26,7 +26,10 @@ TEST(MailingStartTest, EveryStartValueComesFromTheDeliveryOptions)
     options.SentFlagToCheck = "SentNov";
     options.SentFlag = "SentDec";
 
-    const MailingStart start = mailingStartFrom(options, "fallback.example");
+    SendSettings settings;
+    settings.SMTPPort = 2525;
+    settings.GroupMailBlockSize = 7;
+    const MailingStart start = mailingStartFrom(options, settings, "fallback.example");
     EXPECT_EQ(start.FromAddress, "news@shop.example");
     EXPECT_EQ(start.ErrorsTo, " errors@shop.example ") << "taken as stored";
     EXPECT_EQ(start.ReplyTo, "reply@shop.example");
@@ -41,6 +44,8 @@ TEST(MailingStartTest, EveryStartValueComesFromTheDeliveryOptions)
     EXPECT_EQ(start.selection.SendBlockSize, 250);
     EXPECT_EQ(start.selection.SentFlagToCheck, "SentNov");
     EXPECT_EQ(start.selection.SentFlag, "SentDec");
+    EXPECT_EQ(start.settings.SMTPPort, 2525);
+    EXPECT_EQ(start.settings.GroupMailBlockSize, 7);
 }
 
 TEST(MailingStartTest, BlankSenderAndServerFallBacks)
@@ -48,8 +53,8 @@ TEST(MailingStartTest, BlankSenderAndServerFallBacks)
     DeliveryOptions options;
     options.From = "  ";
     options.SmtpServer = "   ";
-    EXPECT_EQ(mailingStartFrom(options, "settings.example.com").MailServer, "settings.example.com");
-    EXPECT_EQ(mailingStartFrom(options, "settings.example.com").FromAddress, "");
+    EXPECT_EQ(mailingStartFrom(options, {}, "settings.example.com").MailServer, "settings.example.com");
+    EXPECT_EQ(mailingStartFrom(options, {}, "settings.example.com").FromAddress, "");
     EXPECT_EQ(mailingStartFrom(options).MailServer, "") << "the unattended sender has no fallback";
 }
 

@@ -11,12 +11,14 @@ FakeListWindow::FakeListWindow()
 
 FakeHost::FakeHost()
 {
+    setMainWindowServices(this);
     setListEngineHost(this);
 }
 
 FakeHost::~FakeHost()
 {
     setListEngineHost(nullptr);
+    setMainWindowServices(nullptr);
     for (QWidget *w : Forms::loaded())
         delete w;
 }

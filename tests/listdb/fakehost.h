@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/mainwindowservices.h"
 #include "listdb/listdbhost.h"
 
 #include <QStringList>
@@ -102,16 +103,18 @@ class FakeProfileWizard : public ProfileWizard
     QStringList calls;
 };
 
-class FakeHost : public ListEngineHost
+class FakeHost : public MainWindowServices, public ListEngineHost
 {
   public:
     FakeHost();
     ~FakeHost() override;
 
-    void setStatusPanel(int panel, const QString &text) override
+    void setStatusText(int panel, const QString &text) override
     {
         statusTexts << QStringLiteral("%1:%2").arg(panel).arg(text);
     }
+    bool mailingWizardOpen() const override { return MailingWizardOpen; }
+    void setMailingWizardListPath(const QString &path) override { MailingWizardListPath = path; }
     void showList(QString &path) override;
     QWidget *activeForm() override { return active; }
     QList<MessageWindow *> OpenMessageWindows() override;
@@ -127,6 +130,8 @@ class FakeHost : public ListEngineHost
         wizardPages << QStringLiteral("%1|%2|%3").arg(name, description).arg(page);
     }
 
+    bool MailingWizardOpen = false;
+    QString MailingWizardListPath;
     QStringList statusTexts;
     QStringList shownLists;
     QWidget *active = nullptr;
