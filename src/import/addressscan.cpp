@@ -55,3 +55,16 @@ AddressBounds locateAddress(const QString &text, qsizetype from)
     b.kind = AddressBounds::Found;
     return b;
 }
+
+qint32 AddressBounds::nextPosition() const
+{
+    switch (kind) {
+    case NoAddress:
+        return 0;
+    case Adjacent:
+        return qint32(at + 3);
+    case Found:
+        break;
+    }
+    return qint32(end + 3);
+}

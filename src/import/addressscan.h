@@ -20,6 +20,9 @@ struct AddressBounds
     bool afterAngle = false; // the character before the address is "<"
 
     QString address(const QString &text) const { return text.mid(start, end - start + 1); }
+    // Where a further search starts (1-based): past the delimiter that ended
+    // the address, two past a lone "@", or 0 when nothing is left to find.
+    qint32 nextPosition() const;
     QString userName(const QString &text) const { return text.mid(start, at - start); }
 };
 

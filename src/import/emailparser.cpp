@@ -230,16 +230,10 @@ void EmailParser::showCounter1()
 QString EmailParser::parseEmailAddress(const QString &t, qint32 &p, qint16 &isDup)
 {
     const AddressBounds bounds = locateAddress(t, qsizetype(p) - 1);
-    if (bounds.kind == AddressBounds::NoAddress) {
-        p = 0;
+    p = bounds.nextPosition();
+    if (bounds.kind != AddressBounds::Found)
         return {};
-    }
-    if (bounds.kind == AddressBounds::Adjacent) {
-        p = qint32(bounds.at + 3);
-        return {};
-    }
     const QString candidate = bounds.address(t);
-    p = qint32(bounds.end + 3);
     if (!IsValidEmailAddress(candidate))
         return {};
     m_firstName = nameNotFound();

@@ -11,7 +11,6 @@
 
 class ExtractionWizard;
 class FileObject;
-struct AddressBounds;
 
 // The stop request of a running extraction: set by the wizard's Interrupt
 // button, read by the scanner between lines.
@@ -83,8 +82,6 @@ class EmailParser : public QObject
     qint32 parseOnce(const QString &line);
     qint32 parseLine(const QString &line);
     void store(const QString &address, qint16 &isDup);
-    NameGuess guessNames(const QString &t, qsizetype start, qsizetype end, bool lessFlag,
-                         const QString &userName) const;
     void applyGuess(const NameGuess &guess, const QString &address);
     void showCounter1();
 

@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-class QLineEdit;
-
 // "Confirm, Correct, or Ignore Name": a thin view over the controller; the
 // name boxes write through to it and each button closes the dialog.
 class frmQueryUserReName : public QDialog

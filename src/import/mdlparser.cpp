@@ -72,15 +72,9 @@ void ParseNamesNearAddress(const QString &text, qint32 startPos, qint32 endPos, 
 QString FindNextEmailAddress(const QString &text, qint32 &position, QString &firstName, QString &lastName)
 {
     const AddressBounds bounds = locateAddress(text, qsizetype(position) - 1);
-    if (bounds.kind == AddressBounds::NoAddress) {
-        position = 0;
+    position = bounds.nextPosition();
+    if (bounds.kind != AddressBounds::Found)
         return {};
-    }
-    if (bounds.kind == AddressBounds::Adjacent) {
-        position = qint32(bounds.at + 3);
-        return {};
-    }
-    position = qint32(bounds.end + 3);
     const QString candidate = bounds.address(text);
     if (!IsValidEmailAddress(candidate))
         return {};
