@@ -24,6 +24,11 @@ QString SettingsFile::value(const QString &section, const QString &key, const QS
     return m_ini.GetValueWithDefault(section, key, defaultValue);
 }
 
+bool SettingsFile::WriteKeyName(const QString &section, const QString &key, const QString &value)
+{
+    return m_ini.WriteKeyName(section, key, value);
+}
+
 bool SettingsFile::SaveSetting(const QString &section, const QString &key, const QString &value)
 {
     if (m_ini.WriteKeyName(section, key, value)) {

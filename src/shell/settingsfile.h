@@ -24,6 +24,8 @@ class SettingsFile
     QString value(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     // Writes one value; false (after telling the user) when it could not.
     bool SaveSetting(const QString &section, const QString &key, const QString &value);
+    // Writes one value without telling anyone; false when it could not.
+    bool WriteKeyName(const QString &section, const QString &key, const QString &value);
 
   private:
     IniFilesObject m_ini;

@@ -3,6 +3,7 @@
 #include "shell/commanddispatcher.h"
 #include "shell/documentwindow.h"
 #include "shell/editcommands.h"
+#include "shell/frmconfiguration.h"
 #include "shell/mdimain.h"
 #include "shell/splashscreen.h"
 #include "shell/statusbar.h"
@@ -213,4 +214,5 @@ void installShellCommands(mdiMain &window)
     c.setCommand(QStringLiteral("id_HelpPlenvoxHelp"), [w] { ShowHelp(QStringLiteral("contents"), w); });
     c.setCommand(QStringLiteral("ID_HelpGettingStarted"), [w] { ShowHelp(QStringLiteral("0"), w); });
     c.setCommand(QStringLiteral("id_HelpAboutPlenvox"), [w] { ShowSplashScreen(true, w); });
+    c.setCommand(QStringLiteral("ID_Options"), [w] { showOptions(*w); });
 }

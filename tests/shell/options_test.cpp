@@ -1,0 +1,204 @@
+#include "shellfixture.h"
+
+#include "shell/applicationsettings.h"
+#include "shell/frmconfiguration.h"
+#include "shell/optionscontroller.h"
+#include "shell/settingsfile.h"
+
+#include "support/scriptedprompts.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Options : public ShellTest
+{
+  protected:
+    Options()
+    {
+        state.settings.ConfiguredMailServer = QStringLiteral("mail.example.com");
+        state.settings.SMTPPort = 25;
+        state.settings.WordWrapSize = 76;
+        state.settings.DomainsToCheck = QStringLiteral(" aol.com ;;  ; example.org");
+    }
+
+    QString key(const char *name) const
+    {
+        return settingsFile().value(QStringLiteral("ApplicationDefaults"), QLatin1String(name), QStringLiteral("<none>"));
+    }
+
+    OptionsController open(bool startPVCentral = true)
+    {
+        return OptionsController(state.settings, settingsFile(), startPVCentral);
+    }
+};
+
+TEST_F(Options, OpeningShowsTheSettingsAndReadsTheBracketKeysAfresh)
+{
+    state.settings.ServerWantsBracket = false;
+    settingsFile().SaveSetting(QStringLiteral("ApplicationDefaults"), QStringLiteral("ServerWantsBracket"),
+                               QStringLiteral("True"));
+    OptionsController options = open(false);
+    EXPECT_EQ(options.smtpServer, QStringLiteral("mail.example.com"));
+    EXPECT_EQ(options.smtpPort, QStringLiteral("25"));
+    EXPECT_EQ(options.wordWrapText(), QStringLiteral("76"));
+    EXPECT_EQ(options.domains, QStringList({" aol.com ", " example.org"})); // blank pieces dropped, blanks kept
+    EXPECT_TRUE(options.rcptUseBracket);
+    EXPECT_TRUE(options.fromUseBracket); // missing: "True"
+    EXPECT_FALSE(options.startWithConsole);
+    EXPECT_TRUE(state.settings.ServerWantsBracket); // even if the user cancels now
+}
+
+TEST_F(Options, OkKeepsTheValuesAndWritesTheEightKeysWhichTheNextOpeningReads)
+{
+    OptionsController options = open();
+    options.smtpServer = QStringLiteral("  smtp.example.net ");
+    options.smtpPort = QString();
+    options.rcptUseBracket = true;
+    options.fromUseBracket = false;
+    options.startWithConsole = false;
+    options.wordWrapTextChanged(QStringLiteral("60"));
+    options.textOnly = true;
+    options.domainText = QStringLiteral(" mail.example.com ");
+    EXPECT_TRUE(options.add());
+    const OptionsController::Outcome outcome = options.ok();
+    EXPECT_TRUE(outcome.close);
+    EXPECT_TRUE(outcome.message.isEmpty());
+
+    EXPECT_EQ(state.settings.MailServer, QStringLiteral("smtp.example.net"));
+    EXPECT_EQ(state.settings.ConfiguredMailServer, QStringLiteral("smtp.example.net"));
+    EXPECT_EQ(state.settings.SMTPPort, 25);
+    EXPECT_EQ(state.settings.WordWrapSize, 60);
+    EXPECT_EQ(options.smtpPort, QStringLiteral("25")); // a blank port box shows 25
+    EXPECT_EQ(key("MailServer"), QStringLiteral("smtp.example.net"));
+    EXPECT_EQ(key("SMTPPort"), QStringLiteral("25"));
+    EXPECT_EQ(key("ServerWantsBracket"), QStringLiteral("True"));
+    EXPECT_EQ(key("BracketOnFrom"), QStringLiteral("False"));
+    EXPECT_EQ(key("StartPVCentral"), QStringLiteral("0"));
+    EXPECT_EQ(key("WordWrapSize"), QStringLiteral("60"));
+    EXPECT_EQ(key("CheckIfDomainWantsTextOnly"), QStringLiteral("True"));
+    // The file keeps the entries' blanks; the reader trims the value's ends, as the profile rules do.
+    EXPECT_EQ(key("DomainsToCheck"), QStringLiteral("aol.com ; example.org;mail.example.com"));
+
+    ApplicationSettings reread;
+    ReadApplicationSettings(settingsFile(), reread);
+    OptionsController again(reread, settingsFile(), false);
+    EXPECT_EQ(again.smtpServer, QStringLiteral("smtp.example.net"));
+    EXPECT_EQ(again.wordWrapText(), QStringLiteral("60"));
+    EXPECT_TRUE(again.textOnly);
+    EXPECT_TRUE(again.rcptUseBracket);
+    EXPECT_FALSE(again.fromUseBracket);
+    EXPECT_EQ(again.domains, QStringList({"aol.com ", " example.org", "mail.example.com"}));
+}
+
+TEST_F(Options, TheWordWrapBoxAndSpinnerFollowEachOther)
+{
+    OptionsController options = open();
+    EXPECT_TRUE(options.wordWrapTextChanged(QStringLiteral("150"))); // selected
+    EXPECT_EQ(options.spinnerValue(), 100);
+    EXPECT_EQ(options.wordWrapText(), QStringLiteral("100"));
+    options.ok();
+    EXPECT_EQ(state.settings.WordWrapSize, 100);
+
+    EXPECT_FALSE(options.wordWrapTextChanged(QString()));
+    EXPECT_EQ(options.wordWrapText(), QStringLiteral("0")); // the spinner moved to 0
+    EXPECT_FALSE(options.wordWrapTextChanged(QString()));
+    EXPECT_TRUE(options.wordWrapText().isEmpty()); // already 0: the box stays empty
+    ScriptedPrompts prompts;
+    const OptionsController::Outcome refused = options.ok();
+    EXPECT_FALSE(refused.close);
+    EXPECT_EQ(refused.message, QStringLiteral("You must enter a number for the Word Wrap.  If you want to turn word "
+                                              "wrap off then enter 0 in the box."));
+
+    for (const QChar typed : QStringLiteral("09\b"))
+        EXPECT_TRUE(OptionsController::acceptsKey(typed));
+    for (const QChar typed : QStringLiteral("a-. "))
+        EXPECT_FALSE(OptionsController::acceptsKey(typed));
+}
+
+TEST_F(Options, DomainsAreAddedOnceAsTypedAndKeptWhileGreyedOut)
+{
+    OptionsController options = open();
+    options.textOnly = true;
+    options.domainText = QStringLiteral("example.org");
+    options.add();
+    options.domainText = QStringLiteral("AOL.com");
+    options.add();
+    options.domainText = QStringLiteral("AOL.com");
+    options.add();
+    options.domainText = QStringLiteral("   ");
+    EXPECT_FALSE(options.add());
+    EXPECT_EQ(options.domains, QStringList({" aol.com ", " example.org", "example.org", "AOL.com"}));
+    options.remove(0);
+    options.remove(-1);
+    options.textOnly = false;
+    EXPECT_FALSE(options.domainControlsEnabled());
+    options.ok();
+    EXPECT_EQ(state.settings.DomainsToCheck, QStringLiteral(" example.org;example.org;AOL.com"));
+    EXPECT_EQ(key("CheckIfDomainWantsTextOnly"), QStringLiteral("False"));
+}
+
+TEST_F(Options, APortThatIsNoNumberIsRefused)
+{
+    OptionsController options = open();
+    options.smtpPort = QStringLiteral("2x");
+    const OptionsController::Outcome outcome = options.ok();
+    EXPECT_FALSE(outcome.kept);
+    EXPECT_FALSE(outcome.message.isEmpty());
+    EXPECT_EQ(key("SMTPPort"), QStringLiteral("<none>"));
+}
+
+TEST_F(Options, ASettingsFileThatCannotBeWrittenIsToldAndTheDialogStays)
+{
+    QFile::remove(settingsFile().path());
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Plenvox.ini"))); // a folder where the file should be
+    OptionsController options = open();
+    options.smtpServer = QStringLiteral("smtp.example.net");
+    const OptionsController::Outcome outcome = options.ok();
+    EXPECT_TRUE(outcome.kept);
+    EXPECT_FALSE(outcome.close);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("could not be saved")));
+    EXPECT_EQ(state.settings.MailServer, QStringLiteral("smtp.example.net")); // in memory all the same
+}
+
+TEST_F(Options, TheDialogWiresItsControls)
+{
+    frmConfiguration dialog(state.settings, settingsFile(), true);
+    dialog.show();
+    auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 5);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(tabs->tabText(4), QStringLiteral("Text Only Mail"));
+
+    auto *domain = dialog.findChild<QLineEdit *>(QStringLiteral("txtDomain"));
+    EXPECT_FALSE(domain->isEnabled());
+    dialog.findChild<QRadioButton *>(QStringLiteral("optTextOnly_1"))->setChecked(true);
+    EXPECT_TRUE(domain->isEnabled());
+    domain->setText(QStringLiteral("example.net"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+    EXPECT_EQ(dialog.findChild<QListWidget *>(QStringLiteral("lstDomains"))->count(), 3);
+    EXPECT_EQ(domain->selectedText(), QStringLiteral("example.net"));
+
+    auto *wrap = dialog.findChild<QLineEdit *>(QStringLiteral("txtWordWrap"));
+    wrap->clear();
+    QTest::keyClicks(wrap, QStringLiteral("1a50"));
+    EXPECT_EQ(wrap->text(), QStringLiteral("100"));
+    EXPECT_EQ(wrap->selectedText(), QStringLiteral("100"));
+
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+    EXPECT_TRUE(dialog.kept());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(key("DomainsToCheck"), QStringLiteral("aol.com ; example.org;example.net"));
+    EXPECT_EQ(key("WordWrapSize"), QStringLiteral("100"));
+}
+
+} // namespace
