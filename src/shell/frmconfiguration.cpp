@@ -6,7 +6,6 @@
 #include "shell/settingsfile.h"
 #include "shell/splashscreen.h"
 
-#include "engine/sendsettings.h"
 #include "platform/ui/prompt.h"
 
 #include <QCheckBox>
@@ -306,10 +305,10 @@ void showOptions(mdiMain &window)
     ShowModalWindow(QStringLiteral("frmConfiguration"), QStringLiteral("Plenvox Options"), [&] {
         frmConfiguration dialog(state.settings, settingsFile(), window.StartPVCentral, &window);
         dialog.exec();
-        if (dialog.kept()) {
+        // Sends read the settings in memory when they start, so the rest
+        // takes effect by itself.
+        if (dialog.kept())
             window.StartPVCentral = dialog.controller().startWithConsole;
-            setSendSettings(sendSettingsOf(state.settings));
-        }
         return PromptAnswer{};
     });
     window.setFocus();
