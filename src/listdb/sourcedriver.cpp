@@ -156,15 +156,6 @@ qint64 FileTableSource::rowCount(const QString &table) const
     return load(table)->rowCount();
 }
 
-QVariant RowsCursor::value(int column) const
-{
-    if (m_row < 0 || m_row >= m_rows.size())
-        raiseJetError(JetErr::NoCurrentRecord);
-    if (column < 0 || column >= m_columns)
-        raiseJetError(JetErr::ItemNotFound);
-    return m_rows.at(m_row).value(column);
-}
-
 std::unique_ptr<SourceDatabase> openBtrieveSource(const QString &path)
 {
     raiseJetError(JetErr::NotADatabase, path);

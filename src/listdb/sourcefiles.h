@@ -6,6 +6,9 @@
 
 #include <functional>
 
+// An Access (Jet) file, read through the import reader.
+std::unique_ptr<SourceDatabase> openJetSource(const QString &path);
+
 // One table of a file-per-table source, loaded once and kept while the source
 // is open.
 class SourceTableFile
@@ -43,22 +46,4 @@ class FileTableSource : public SourceDatabase
     QStringList m_tableNames;
     QHash<QString, QString> m_files; // table name -> file path
     mutable QHash<QString, std::shared_ptr<SourceTableFile>> m_loaded;
-};
-
-// A walk over rows held in memory (Excel sheets, Paradox tables). It keeps an
-// implicitly shared copy, so it stays valid after its source closes.
-class RowsCursor : public SourceCursor
-{
-  public:
-    RowsCursor(QList<QVariantList> rows, int columns)
-        : m_rows(std::move(rows))
-        , m_columns(columns)
-    {}
-    bool next() override { return ++m_row < m_rows.size(); }
-    QVariant value(int column) const override;
-
-  private:
-    QList<QVariantList> m_rows;
-    int m_columns;
-    qsizetype m_row = -1;
 };

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -21,6 +24,14 @@ QString AppPath()
     const QString home = qEnvironmentVariable("PLENVOX_HOME");
     if (!home.isEmpty())
         return QDir::cleanPath(QDir(home).absolutePath());
+    return QDir::cleanPath(executableFolder());
+}
+
+QString programFilesPath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&programFilesPath), &info) && info.dli_fname)
+        return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalPath();
     return QDir::cleanPath(executableFolder());
 }
 

@@ -7,6 +7,11 @@
 // finds its data, settings and logs below it.
 QString AppPath();
 
+// The folder the deliverables were built or installed into (the core
+// library's own folder), where a program finds the helper programs it starts.
+// Unlike AppPath() it does not follow PLENVOX_HOME.
+QString programFilesPath();
+
 // A path below the program folder ("system/plenvox.pvf" -> "<AppPath>/system/plenvox.pvf").
 QString appFile(const QString &relative);
 

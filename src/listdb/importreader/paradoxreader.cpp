@@ -1,9 +1,8 @@
 // Paradox tables (.db) through pxlib, with memo text from the .mb file beside
 // a table when there is one.
 
-#include "listdb/sourcedriver.h"
-#include "listdb/sourcefiles.h"
-#include "platform/vberror.h"
+#include "platform/db/jeterrors.h"
+#include "tablereader.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -28,7 +27,7 @@ void recordError(pxdoc_t *, int, const char *message, void *data)
 
 [[noreturn]] void notExpectedFormat()
 {
-    raiseJetError(JetErr::NotExpectedFormat);
+    throw ReaderFailure{JetErr::NotExpectedFormat};
 }
 
 QString blobPath(const QString &tablePath)
@@ -81,69 +80,73 @@ void checkFieldLayout(const QList<pxfield_t *> &fields, int recordSize)
         notExpectedFormat();
 }
 
-class ParadoxTable : public SourceTableFile
+struct PxCloser
 {
-  public:
-    explicit ParadoxTable(const QString &path)
+    void operator()(pxdoc_t *px) const
     {
-        QString error;
-        pxdoc_t *px = PX_new3(recordError, nullptr, nullptr, nullptr, &error);
-        if (!px)
-            notExpectedFormat();
-        const QByteArray file = QFile::encodeName(path);
-        if (PX_open_file(px, file.constData()) < 0) {
-            PX_delete(px);
-            notExpectedFormat();
-        }
-        PX_set_parameter(px, "targetencoding", "UTF-8");
-        const QString blobs = blobPath(path);
-        if (!blobs.isEmpty())
-            PX_set_blob_file(px, QFile::encodeName(blobs).constData());
-        try {
-            read(px);
-        } catch (...) {
-            PX_close(px);
-            PX_delete(px);
-            throw;
-        }
         PX_close(px);
         PX_delete(px);
     }
+};
 
-    QStringList columns() const override { return m_columns; }
-    qint64 rowCount() const override { return m_rows.size(); }
-    std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const override;
-
-  private:
-    void read(pxdoc_t *px)
+class ParadoxReader : public TableReader
+{
+  public:
+    explicit ParadoxReader(const QString &path)
+        : m_name(QFileInfo(path).completeBaseName())
     {
-        const int fields = PX_get_num_fields(px);
+        m_px.reset(PX_new3(recordError, nullptr, nullptr, nullptr, &m_error));
+        if (!m_px)
+            notExpectedFormat();
+        if (PX_open_file(m_px.get(), QFile::encodeName(path).constData()) < 0) {
+            PX_delete(m_px.release());
+            notExpectedFormat();
+        }
+        PX_set_parameter(m_px.get(), "targetencoding", "UTF-8");
+        const QString blobs = blobPath(path);
+        if (!blobs.isEmpty())
+            PX_set_blob_file(m_px.get(), QFile::encodeName(blobs).constData());
+        const int fields = PX_get_num_fields(m_px.get());
         if (fields <= 0)
             notExpectedFormat();
-        QList<pxfield_t *> defs;
         for (int i = 0; i < fields; ++i) {
-            pxfield_t *f = PX_get_field(px, i);
+            pxfield_t *f = PX_get_field(m_px.get(), i);
             if (!f)
                 notExpectedFormat();
-            defs.append(f);
-            m_columns << QString::fromLocal8Bit(f->px_fname);
+            m_fields.append(f);
         }
-        checkFieldLayout(defs, PX_get_recordsize(px));
+        checkFieldLayout(m_fields, PX_get_recordsize(m_px.get()));
+    }
+
+    QList<ImportReader::TableInfo> catalog() override
+    {
+        ImportReader::TableInfo info{m_name};
+        for (const pxfield_t *f : m_fields)
+            info.columns << QString::fromLocal8Bit(f->px_fname);
+        info.rows = qMax(PX_get_num_records(m_px.get()), 0);
+        return {info};
+    }
+
+    void rows(const QString &, const RowSink &sink) override
+    {
+        pxdoc_t *px = m_px.get();
         QByteArray record(PX_get_recordsize(px), '\0');
         const int records = PX_get_num_records(px);
         for (int r = 0; r < records; ++r) {
             if (!PX_get_record(px, r, record.data()))
                 continue;
             QVariantList values;
+            values.reserve(m_fields.size());
             int offset = 0;
-            for (pxfield_t *f : defs) {
+            for (pxfield_t *f : m_fields) {
                 values.append(fieldValue(px, record.data() + offset, f));
                 offset += f->px_flen;
             }
-            m_rows.append(values);
+            sink(values);
         }
     }
 
+  private:
     static QVariant text(pxdoc_t *px, char *value)
     {
         const QString s = QString::fromUtf8(value);
@@ -213,19 +216,15 @@ class ParadoxTable : public SourceTableFile
         }
     }
 
-    QStringList m_columns;
-    QList<QVariantList> m_rows;
+    QString m_name;
+    QString m_error;
+    std::unique_ptr<pxdoc_t, PxCloser> m_px;
+    QList<pxfield_t *> m_fields;
 };
-
-std::unique_ptr<SourceCursor> ParadoxTable::open(std::shared_ptr<const SourceTableFile>) const
-{
-    return std::make_unique<RowsCursor>(m_rows, int(m_columns.size()));
-}
 
 } // namespace
 
-std::unique_ptr<SourceDatabase> openParadoxSource(const QString &path)
+std::unique_ptr<TableReader> openParadoxFile(const QString &path)
 {
-    return std::make_unique<FileTableSource>(path, QStringList{QStringLiteral("db")}, false,
-                                             [](const QString &file) { return std::make_shared<ParadoxTable>(file); });
+    return std::make_unique<ParadoxReader>(path);
 }

@@ -1,0 +1,209 @@
+// Access, Excel and Paradox files are read by the import reader, a process of
+// its own: whatever a damaged file does to the library that reads it, the
+// program gets the driver's "not in the expected format" error and goes on.
+
+#include "listdb/importreader/readerprotocol.h"
+#include "listdb/importreaderrun.h"
+#include "listdb/importtypes.h"
+#include "listdb/sourcedriver.h"
+#include "platform/timescale.h"
+#include "platform/vberror.h"
+#include "sourcefiles.h"
+#include "support/filemutation.h"
+#include "support/testhome.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+int errorNumber(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const VbError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// Walks every table as the import does; the number of rows read.
+int readAll(const SourceDatabase &db)
+{
+    int rows = 0;
+    for (const SourceTable &table : db.tables()) {
+        const int columns = int(db.columns(table.name).size());
+        for (auto cursor = db.open(table.name); cursor->next(); ++rows) {
+            for (int c = 0; c < columns; ++c)
+                cursor->value(c);
+        }
+    }
+    return rows;
+}
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(fixturePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The reader's stall limit of 30 s becomes 0.3 s.
+class ShortStallLimit
+{
+  public:
+    ShortStallLimit() { setTimeScale(0.01); }
+    ~ShortStallLimit() { setTimeScale(1.0); }
+};
+
+TEST(ImportReader, SoundFilesAreReadThroughTheReader)
+{
+    EXPECT_GT(readAll(*openImportSource(DBACCESS, fixturePath("access/nwind-jet3.mdb"))), 91);
+    auto excel = openImportSource(DBEXCEL5, fixturePath("excel/contacts.xls"));
+    EXPECT_EQ(excel->rowCount("Contacts$"), 6);
+    EXPECT_EQ(readAll(*excel), 6 + 1);
+    auto paradox = openImportSource(DBPARADOX5, fixturePath("paradox/people.db"));
+    EXPECT_EQ(paradox->columns("people"), (QStringList{"Email", "Name", "Count", "Born"}));
+    auto cursor = paradox->open("people");
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(sourceValueText(cursor->value(3)), "2000-01-01");
+    EXPECT_FALSE(cursor->next());
+}
+
+// Damaged copies of the fixtures (support/filemutation.h), each of which broke
+// the library that reads its kind while it ran inside the program.
+struct DamagedFile
+{
+    const char *name;
+    int sourceType;
+    const char *fixture;
+    std::uint32_t seed;
+};
+
+void PrintTo(const DamagedFile &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DamagedFileTest : public HomeTest, public ::testing::WithParamInterface<DamagedFile>
+{};
+
+TEST_P(DamagedFileTest, GivesNotInTheExpectedFormat)
+{
+    const DamagedFile &c = GetParam();
+    const QString path = home.file(QStringLiteral("damaged.") + QFileInfo(c.fixture).suffix());
+    writeFile(path, mutateFile(fixture(c.fixture), c.seed));
+    ShortStallLimit stallLimit;
+    EXPECT_EQ(errorNumber([&] { readAll(*openImportSource(c.sourceType, path)); }), JetErr::NotExpectedFormat);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, DamagedFileTest,
+    ::testing::Values(DamagedFile{"ExcelThatCrashesFreexl", DBEXCEL5, "excel/contacts.xls", 674},
+                      DamagedFile{"AccessThatExhaustsMemory", DBACCESS, "access/datetest-jet4.mdb", 362},
+                      DamagedFile{"AccessThatNeverEnds", DBACCESS, "access/datetest-jet4.mdb", 181},
+                      DamagedFile{"ParadoxThatNeverOpens", DBPARADOX5, "paradox/people.db", 82}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A script in the reader's place: it answers the catalog of one table of two
+// columns and then gives `rows` followed by `then` (a shell command).
+struct FakeStream
+{
+    const char *name;
+    QByteArray rows;
+    const char *then;
+    int rowsBeforeFailure; // -1: the walk ends without a failure
+};
+
+void PrintTo(const FakeStream &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FakeReaderTest : public HomeTest, public ::testing::WithParamInterface<FakeStream>
+{
+  protected:
+    void TearDown() override { setImportReaderProgram({}); }
+
+    void installReader(const QByteArray &catalog, const QByteArray &rows, const QByteArray &then)
+    {
+        writeFile(home.file("catalog.bin"), catalog);
+        writeFile(home.file("rows.bin"), rows);
+        const QString script = home.file("fake-reader");
+        writeFile(script, "#!/bin/sh\n"
+                          "cd \"$(dirname \"$0\")\"\n"
+                          "if [ \"$1\" = catalog ]; then cat catalog.bin; exit 0; fi\n"
+                          "cat rows.bin\n" +
+                              then + "\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setImportReaderProgram(script);
+    }
+};
+
+QByteArray twoRows()
+{
+    return ImportReader::rowsFrame({{QStringLiteral("a@example.com"), 1}, {QStringLiteral("b@example.com"), {}}});
+}
+
+QByteArray oneTable()
+{
+    return ImportReader::tableFrame({QStringLiteral("Sheet$"), false, {QStringLiteral("Email"), QStringLiteral("N")}, 2}) +
+           ImportReader::endFrame();
+}
+
+TEST_P(FakeReaderTest, EveryWayTheReaderCanFailEndsIn3274)
+{
+    const FakeStream &c = GetParam();
+    installReader(oneTable(), c.rows, c.then);
+    writeFile(home.file("book.xls"), "whatever");
+    ShortStallLimit stallLimit;
+    auto db = openExcelSource(home.file("book.xls"));
+    EXPECT_EQ(db->columns("sheet$"), (QStringList{"Email", "N"}));
+    auto cursor = db->open("Sheet$");
+    int rows = 0;
+    const int error = errorNumber([&] {
+        while (cursor->next()) {
+            EXPECT_EQ(cursor->value(0).toString(), rows == 0 ? "a@example.com" : "b@example.com");
+            ++rows;
+        }
+    });
+    if (c.rowsBeforeFailure < 0) {
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(rows, 2);
+    } else {
+        EXPECT_EQ(error, JetErr::NotExpectedFormat);
+        EXPECT_EQ(rows, c.rowsBeforeFailure);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, FakeReaderTest,
+    ::testing::Values(FakeStream{"Sound", twoRows() + ImportReader::endFrame(), "", -1},
+                      FakeStream{"KilledMidStream", twoRows(), "kill -9 $$", 2},
+                      FakeStream{"StallsMidStream", twoRows(), "exec sleep 30", 2},
+                      FakeStream{"EndsWithoutEndFrame", twoRows(), "exit 0", 2},
+                      FakeStream{"GarbageAfterARow", twoRows() + QByteArray("\xff\xff\xff\x7fgarbage"), "", 2},
+                      FakeStream{"CborThatIsNoFrame", twoRows() + QByteArray::fromHex("02000000a100"), "", 2},
+                      FakeStream{"TableFrameAmongRows", twoRows() + oneTable(), "", 2},
+                      FakeStream{"ErrorNoReaderGives", twoRows() + ImportReader::errorFrame(70), "", 2}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FakeReaderTest, ReaderThatAnswersNonsenseOrNothingIsRefusedAtOpen)
+{
+    writeFile(home.file("book.xls"), "whatever");
+    installReader("hello, this is not a frame", {}, {});
+    EXPECT_EQ(errorNumber([&] { openExcelSource(home.file("book.xls")); }), JetErr::NotExpectedFormat);
+    setImportReaderProgram(home.file("no-such-reader"));
+    EXPECT_EQ(errorNumber([&] { openExcelSource(home.file("book.xls")); }), JetErr::NotExpectedFormat);
+}
+
+TEST_F(FakeReaderTest, ReaderErrorsForAnUnknownFileAndAMissingTableKeepTheirNumbers)
+{
+    writeFile(home.file("old.mdb"), QByteArray(4096, 'z'));
+    installReader(ImportReader::errorFrame(JetErr::NotADatabase), {}, {});
+    EXPECT_EQ(errorNumber([&] { openAccessSource(home.file("old.mdb")); }), JetErr::NotADatabase);
+    installReader(oneTable(), ImportReader::errorFrame(JetErr::TableNotFound), "");
+    auto db = openAccessSource(home.file("old.mdb"));
+    EXPECT_EQ(errorNumber([&] { db->open("Sheet$")->next(); }), JetErr::TableNotFound);
+}
+
+} // namespace
