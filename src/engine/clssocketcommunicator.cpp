@@ -474,7 +474,6 @@ void clsSocketCommunicator::tmrStateClock_Timer()
 
 void clsSocketCommunicator::writeLog(const QStringList &lines)
 {
-    m_log.shrinkIfTooLong();
     if (!m_log.writeLines(lines))
         logEngineError(QStringLiteral("LogSend in SMTPSocket"), 0, QStringLiteral("The send log cannot be written."));
 }

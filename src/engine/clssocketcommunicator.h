@@ -84,7 +84,7 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     void MailingComplete();
     void endMailing();
     int ask(const QString &prompt, int style, const QString &title);
-    // Lines of the send log in one write, after the size check.
+    // Lines of the send log in one write.
     void writeLog(const QStringList &lines);
 
     // What the pacer asks of the session.

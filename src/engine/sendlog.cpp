@@ -3,8 +3,6 @@
 #include "platform/apppath.h"
 #include "platform/conversions.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace {
@@ -113,40 +111,13 @@ QStringList sendStatisticsLines(const SendStatistics &stats)
 }
 
 SendLog::SendLog(const QString &path)
-    : m_file(path.isEmpty() ? appFile(QString::fromLatin1(AppNames::SendLog)) : path)
-{
-    open();
-    shrinkIfTooLong();
-}
-
-SendLog::~SendLog() = default;
-
-bool SendLog::open()
-{
-    // Unbuffered appends: each line reaches the file in one write, so the
-    // lines of senders running side by side never cut into each other.
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
-}
-
-void SendLog::shrinkIfTooLong()
-{
-    if (!m_file.isOpen() && !open())
-        return;
-    // Another process may have begun the file again: look at the file on
-    // disk, not at this handle's position.
-    if (QFileInfo(m_file.fileName()).size() <= MaxSize)
-        return;
-    m_file.close();
-    QFile::remove(m_file.fileName());
-    open();
-}
+    : m_file(path.isEmpty() ? appFile(QString::fromLatin1(AppNames::SendLog)) : path, MaxSize)
+{}
 
 bool SendLog::writeLines(const QStringList &lines)
 {
-    if (!m_file.isOpen() && !open())
-        return false;
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
-    return m_file.write(bytes) == bytes.size();
+    return m_file.append(bytes);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/sharedappendfile.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -58,23 +59,18 @@ class SendLog
     // Opens the log for appending (sendlog.log in the program folder unless
     // another file is named) and begins it again when it is too long.
     explicit SendLog(const QString &path = {});
-    ~SendLog();
 
-    SendLog(const SendLog &) = delete;
-    SendLog &operator=(const SendLog &) = delete;
+    QString path() const { return m_file.path(); }
 
-    QString path() const { return m_file.fileName(); }
-
-    // Writes each text as one line ended by CR LF. Returns false when the
-    // file cannot be written.
+    // Writes each text as one line ended by CR LF, all in one write, to the
+    // log as it is now: begun again first when it has grown past MaxSize,
+    // also by another sender. Returns false when the file cannot be written.
     bool writeLines(const QStringList &lines);
     bool writeLine(const QString &line) { return writeLines({line}); }
 
     // Deletes the file and begins it again when it has grown past MaxSize.
-    void shrinkIfTooLong();
+    void shrinkIfTooLong() { m_file.restartIfTooLong(); }
 
   private:
-    bool open();
-
-    QFile m_file;
+    SharedAppendFile m_file;
 };

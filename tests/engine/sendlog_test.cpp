@@ -123,3 +123,17 @@ TEST_F(HomeTest, SendLogBeginsAgainOnlyPastItsLimit)
         EXPECT_EQ(QFileInfo(home.file("sendlog.log")).size(), expected) << size;
     }
 }
+
+// Senders share the log, each through its own handle. When one begins it
+// again past its limit, the others' lines, end banners included, go to the
+// new file and not to the removed one.
+TEST_F(HomeTest, EverySenderWritesToTheLogAnotherBeganAgain)
+{
+    SendLog first;
+    SendLog second;
+    home.write("sendlog.log", QByteArray(SendLog::MaxSize + 1, 'x'));
+    EXPECT_TRUE(first.writeLine("first"));
+    EXPECT_TRUE(second.writeLines({"second", "*** MAILING ENDS HERE "}));
+    EXPECT_TRUE(first.writeLine("first again"));
+    EXPECT_EQ(readAll(home.file("sendlog.log")), "first\r\nsecond\r\n*** MAILING ENDS HERE \r\nfirst again\r\n");
+}

@@ -4,6 +4,10 @@
 #include "support/storedmailing.h"
 #include "support/testhome.h"
 
+#include "common/programfolders.h"
+#include "engine/sendlog.h"
+#include "platform/apppath.h"
+#include "platform/db/database.h"
 #include "platform/timescale.h"
 #include "support/mailservers.h"
 #include "support/mimeparse.h"
@@ -14,7 +18,11 @@
 #include <QMap>
 #include <QSet>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +64,32 @@ QString runCourlane(const TestHome &home, const QString &argument, const std::fu
     return QString::fromUtf8(courlane.readAllStandardError());
 }
 
+QString courlaneArgument(qint32 mailingNumber)
+{
+    return QStringLiteral("  ;%1;plenvox.pvf;Errors.log;pvx").arg(mailingNumber);
+}
+
+// Makes the database file again with the sqlite3 shell, from its own dump, as
+// a user's tool would: the new file is in rollback-journal mode.
+bool remakeWithSqliteShell(const QString &path)
+{
+    QProcess dump;
+    dump.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
+    if (!dump.waitForFinished(30000) || dump.exitCode() != 0)
+        return false;
+    const QString made = path + QStringLiteral(".shell");
+    QProcess load;
+    load.start(QStringLiteral("sqlite3"), {made});
+    load.write(dump.readAllStandardOutput());
+    load.closeWriteChannel();
+    if (!load.waitForFinished(30000) || load.exitCode() != 0)
+        return false;
+    if (!QFile::remove(path) || !QFile::rename(made, path))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(20).at(18) == 1; // rollback-journal mode
+}
+
 } // namespace
 
 TEST_F(HomeTest, CourlaneSendsAStoredMailingThroughSmtpSink)
@@ -75,7 +109,7 @@ TEST_F(HomeTest, CourlaneSendsAStoredMailingThroughSmtpSink)
                                {"UseGreetingManager", -1},
                                {"GreetingType", 1}});
 
-    const QString stderrText = runCourlane(home, QStringLiteral("  ;%1;plenvox.pvf;Errors.log;pvx").arg(mailingNumber),
+    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber),
                                            [&] { return StoredMailing::sendLog().contains("*** MAILING ENDS HERE "); });
     EXPECT_FALSE(stderrText.contains("PROMPT")) << stderrText.toStdString();
     ASSERT_TRUE(StoredMailing::sendLog().contains("*** Total Passed:      36\r\n"))
@@ -126,4 +160,60 @@ TEST_F(HomeTest, CourlaneRefusesABadCommandLine)
         const QString stderrText = runCourlane(home, c.argument, [] { return false; });
         EXPECT_TRUE(stderrText.contains(c.prompt)) << c.argument.toStdString() << ": " << stderrText.toStdString();
     }
+}
+
+// Senders started together by the scheduler on databases another tool made:
+// each switches the files to WAL while the others open them, and the first
+// to log begins the over-long send log again under the others' feet.
+TEST_F(HomeTest, FourCourlanesStartedTogetherAllSendAndLogTheirEnds)
+{
+    if (!SmtpSink::installed())
+        GTEST_SKIP() << "smtp-sink is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        GTEST_SKIP() << "the sqlite3 shell is not installed";
+    SmtpSink sink;
+    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+
+    constexpr int Senders = 4;
+    constexpr int Recipients = 12;
+    QList<qint32> mailings{StoredMailing::create(StoredMailing::recipients(Recipients))};
+    while (mailings.size() < Senders)
+        mailings << StoredMailing::addMailing();
+    StoredMailing::useServer(sink.port());
+    ASSERT_TRUE(remakeWithSqliteShell(SystemDatabasePath()));
+    ASSERT_TRUE(remakeWithSqliteShell(StoredMailing::listPath()));
+    // Room for a start block or two: the log is begun again while all four run.
+    home.write(QStringLiteral("sendlog.log"), QByteArray(SendLog::MaxSize - 3000, 'x'));
+
+    std::vector<std::unique_ptr<QProcess>> senders;
+    for (qint32 mailing : mailings) {
+        auto courlane = std::make_unique<QProcess>();
+        courlane->setProcessEnvironment(senderEnvironment(home));
+        courlane->start(binPath("courlane"), {courlaneArgument(mailing)});
+        senders.push_back(std::move(courlane));
+    }
+    // Each sender records its counts on its mailing's row just before it
+    // writes its end banner.
+    const auto recorded = [] {
+        Database db = Database::open(SystemDatabasePath());
+        return db.scalar("SELECT count(*) FROM MailEvent WHERE SentCount > 0").toInt();
+    };
+    const auto ends = [] { return StoredMailing::sendLog().count(QStringLiteral("*** MAILING ENDS HERE ")); };
+    waitUntil([&] { return recorded() == Senders; }, 60000);
+    waitUntil([&] { return ends() == Senders; }, 5000);
+    for (const auto &courlane : senders) {
+        if (courlane->state() != QProcess::NotRunning) {
+            courlane->kill();
+            courlane->waitForFinished(10000);
+        }
+        const QString stderrText = QString::fromUtf8(courlane->readAllStandardError());
+        EXPECT_FALSE(stderrText.contains("PROMPT")) << stderrText.toStdString();
+    }
+
+    const QString log = StoredMailing::sendLog();
+    EXPECT_FALSE(log.contains(QString(100, 'x'))) << "the over-long log was not begun again";
+    EXPECT_EQ(ends(), Senders) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("*** Total Passed:      %1\r\n").arg(Recipients)), Senders);
+    for (const QString &mark : StoredMailing::sentMarks())
+        EXPECT_EQ(mark, "SentNov5");
 }

@@ -61,6 +61,11 @@ qint32 create(const QVector<MailingFixture::ListRow> &rows)
                                           {"bInsertTimeDelay", false},
                                           {"TimeDelay", 1},
                                           {"SmtpServer", "127.0.0.1"}});
+    return addMailing();
+}
+
+qint32 addMailing()
+{
     MailingFixture::insertRow("MailEvent", {{"PlenvoxName", "News"},
                                             {"ListName", "Customers"},
                                             {"MessageName", "Autumn"},

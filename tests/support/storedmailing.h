@@ -18,6 +18,9 @@ QVector<MailingFixture::ListRow> recipients(int count);
 
 // Makes the system database and the mailing; returns the mailing's number.
 qint32 create(const QVector<MailingFixture::ListRow> &rows);
+// Another mailing of the same group, list, message and delivery options;
+// returns its number.
+qint32 addMailing();
 // Replaces the list's rows.
 void writeList(const QVector<MailingFixture::ListRow> &rows);
 // Sets columns of the message "Autumn" and of the delivery options "Weekly".

@@ -5,11 +5,13 @@
 #include "platform/db/jeterrors.h"
 #include "platform/vberror.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
+constexpr int LockRetryPauseMs = 10;
 constexpr int StatementCacheSize = 64;
 
 enum class Rule { ZeroLength, Required };
@@ -340,6 +343,29 @@ Database Database::create(const QString &path)
     return openConnection(path, true);
 }
 
+namespace {
+
+// A file in rollback-journal mode (made by another tool) takes the write lock
+// to switch to WAL. The pragma already reads when it asks for that lock, so
+// SQLite refuses at once instead of calling the busy handler: senders that
+// start together would fail. It is retried within the busy timeout.
+void switchToWal(Database &db)
+{
+    const QDeadlineTimer deadline(BusyTimeoutMs);
+    for (;;) {
+        try {
+            db.scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+            return;
+        } catch (const VbError &error) {
+            if (error.number() != JetErr::Locked || deadline.hasExpired())
+                throw;
+        }
+        QThread::msleep(LockRetryPauseMs);
+    }
+}
+
+} // namespace
+
 Database Database::openConnection(const QString &path, bool create)
 {
     static std::atomic<int> serial{0};
@@ -365,7 +391,7 @@ Database Database::openConnection(const QString &path, bool create)
         // Reading the header first tells a foreign file (a Jet file from another
         // machine) before anything could be written to it.
         db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        db.scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+        switchToWal(db);
         db.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
     } catch (const VbError &error) {
         db.close();

@@ -6,7 +6,11 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -25,6 +29,14 @@ class DatabaseTest : public HomeTest
 {
   protected:
     QString dbPath = home.file(QStringLiteral("test.mdb"));
+
+    // Bytes 18 and 19 of a database file's header: 2 in WAL mode, 1 in
+    // rollback-journal mode.
+    QByteArray journalVersions() const
+    {
+        QFile file(dbPath);
+        return file.open(QIODevice::ReadOnly) ? file.read(20).mid(18) : QByteArray();
+    }
 
     Database makePeople()
     {
@@ -391,6 +403,34 @@ TEST_F(DatabaseTest, SharedFilesSeeEachOthersWorkAndCloseCleanly)
     const QString copy = home.file(QStringLiteral("copy.mdb"));
     Database::copyFile(dbPath, copy);
     EXPECT_EQ(Database::open(copy).scalar(QStringLiteral("SELECT Name FROM People")), QStringLiteral("pending"));
+}
+
+// A file made by another tool (the sqlite3 shell) is in rollback-journal
+// mode; opening it switches it to WAL, which takes the write lock. SQLite
+// refuses that switch at once when another connection writes, without
+// waiting; it waits here like every other locked step.
+TEST_F(DatabaseTest, SwitchingAFileToWalWaitsForAnotherWriter)
+{
+    makePeople().close();
+    EXPECT_EQ(journalVersions(), QByteArray("\x02\x02", 2)); // made here: WAL from the start
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(journalVersions(), QByteArray("\x01\x01", 2));
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread writer([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    Database db;
+    EXPECT_EQ(errorOf([&] { db = Database::open(dbPath); }), 0);
+    writer.join();
+    sqlite3_close(other);
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+    db.close();
+    EXPECT_EQ(journalVersions(), QByteArray("\x02\x02", 2));
 }
 
 } // namespace

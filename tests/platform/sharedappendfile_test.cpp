@@ -1,0 +1,86 @@
+#include "platform/sharedappendfile.h"
+
+#include "support/testhome.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <barrier>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// Writers with their own handles append lines side by side while the file is
+// begun again many times over: every line is whole. Then the file is pushed
+// past its limit once more and each writer, through the handle it has had
+// all along, adds its end line: all of them reach the new file.
+TEST_F(HomeTest, SharedAppendsStayWholeAcrossRestarts)
+{
+    const QString path = home.file("shared.log");
+    constexpr qint64 Limit = 20000;
+    constexpr int Writers = 4;
+    constexpr int Lines = 1500;
+    std::barrier bulkDone(Writers, [&]() noexcept { SharedAppendFile(path, 0).append(QByteArray(Limit + 1, 'x')); });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < Writers; ++w) {
+        writers.emplace_back([&, w] {
+            SharedAppendFile file(path, Limit);
+            const QByteArray line =
+                QByteArray("writer ") + QByteArray::number(w) + ' ' + QByteArray(80, char('a' + w)) + "\r\n";
+            bool written = true;
+            for (int n = 0; n < Lines; ++n)
+                written = file.append(line) && written;
+            EXPECT_TRUE(written);
+            bulkDone.arrive_and_wait();
+            EXPECT_TRUE(file.append("end of writer " + QByteArray::number(w) + "\r\n"));
+        });
+    }
+    for (std::thread &writer : writers)
+        writer.join();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.takeLast(), "");
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines,
+              (QList<QByteArray>{"end of writer 0\r", "end of writer 1\r", "end of writer 2\r", "end of writer 3\r"}));
+}
+
+// Without a limit the file only grows: what was there stays, and the lines of
+// writers side by side each come out whole, none lost.
+TEST_F(HomeTest, SharedAppendsWithoutALimitKeepEveryLineWhole)
+{
+    const QString path = home.file("plain.log");
+    home.write("plain.log", "before\r\n");
+    constexpr int Writers = 4;
+    constexpr int Lines = 100;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < Writers; ++w) {
+        writers.emplace_back([&, w] {
+            SharedAppendFile file(path, 0);
+            const QByteArray line = QByteArray(8000, char('a' + w)) + "\r\n";
+            for (int n = 0; n < Lines; ++n)
+                EXPECT_TRUE(file.append(line));
+        });
+    }
+    for (std::thread &writer : writers)
+        writer.join();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.takeLast(), "");
+    ASSERT_EQ(lines.takeFirst(), "before\r");
+    EXPECT_EQ(lines.size(), Writers * Lines);
+    for (const QByteArray &line : lines) {
+        ASSERT_EQ(line.size(), 8001);
+        EXPECT_EQ(line.count(line.front()), 8000) << "a line was cut into by another";
+    }
+}
+
+TEST_F(HomeTest, SharedAppendFileThatCannotBeOpenedSaysSo)
+{
+    SharedAppendFile file(home.file("no such folder/x.log"), 0);
+    EXPECT_FALSE(file.append("line\n"));
+}
