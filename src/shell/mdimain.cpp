@@ -83,6 +83,11 @@ mdiMain::mdiMain(QWidget *parent)
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->viewport()->installEventFilter(this);
+    // A list or message window that becomes active sets the tools for its kind.
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
+        if (window && isListOrMessage(window))
+            setupActiveMenus(window->objectName());
+    });
     setCentralWidget(m_area);
     setStatusBar(m_status);
     m_iconBar->setObjectName(QStringLiteral("picIconBar"));

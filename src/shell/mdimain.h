@@ -33,8 +33,10 @@ class frmBackground;
 //   restores its order from the settings file and opens its third group,
 //   Unload() saves the order; setListbar() puts another layout in its place;
 // - document windows: addDocumentWindow();
-// - tool states: windows call setupActiveMenus() with their kind when they
-//   activate, and setupDefaultMenus() after windows have gone;
+// - tool states: an active list or message window sets the tools for its
+//   kind by itself; windows call setupActiveMenus() with their kind when
+//   their state changes (a list's count), setupDefaultMenus() after windows
+//   have gone;
 // - the mailings console: connect consoleRequested(), which asks to show it.
 class mdiMain : public QMainWindow
 {

@@ -480,4 +480,17 @@ TEST_F(Commands, TilingFillsTheAreaOneAboveTheOtherOrSideBySide)
     EXPECT_EQ(b->geometry().left(), a->geometry().right() + 1);
 }
 
+TEST_F(Commands, ActivatingAListOrMessageWindowSetsTheToolsForItsKind)
+{
+    RecordingDocument *list = open(FormNames::List, QStringLiteral("Customers"));
+    RecordingDocument *message = open(FormNames::Message, QStringLiteral("Spring offer"));
+    window.mdiArea()->setActiveSubWindow(list);
+    EXPECT_TRUE(window.tools().isEnabled(QStringLiteral("id_Tools")));
+    EXPECT_FALSE(window.tools().isEnabled(QStringLiteral("id_MessageTools")));
+    EXPECT_TRUE(window.tools().isEnabled(QStringLiteral("id_FileSave")));
+    window.mdiArea()->setActiveSubWindow(message);
+    EXPECT_FALSE(window.tools().isEnabled(QStringLiteral("id_Tools")));
+    EXPECT_TRUE(window.tools().isEnabled(QStringLiteral("id_MessageTools")));
+}
+
 } // namespace
