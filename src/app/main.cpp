@@ -4,6 +4,8 @@
 #include "shell/programstate.h"
 #include "shell/startup.h"
 
+#include "messages/messagedesk.h"
+
 #include "common/programinfo.h"
 #include "engine/enginehost.h"
 #include "platform/terminationsignal.h"
@@ -32,6 +34,8 @@ int main(int argc, char **argv)
     MainProgramHost host(window);
     setMainWindowServices(&host);
     setListEngineHost(&host);
+    MessageDesk messages(window);
+    registerMessageCommands(window.commands(), messages);
     ShowMainWindowAndCheck(window, state);
     return app.exec();
 }

@@ -15,6 +15,15 @@ bool ListRegistryStore::contains(const QString &listName)
     return listPath(listName).has_value();
 }
 
+QStringList ListRegistryStore::listNames()
+{
+    QStringList names;
+    for (Recordset rows = db().openTable(QStringLiteral("List")); !rows.eof(); rows.moveNext())
+        if (const QString name = rows.value(QStringLiteral("ListName")).toString(); !name.isEmpty())
+            names << name;
+    return names;
+}
+
 QStringList ListRegistryStore::listPaths()
 {
     QStringList paths;

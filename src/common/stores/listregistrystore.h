@@ -17,6 +17,8 @@ class ListRegistryStore : public SystemStore
     // The file name stored for the list; nothing when no such list.
     std::optional<QString> listPath(const QString &listName);
     bool contains(const QString &listName);
+    // The names of the lists, in stored order (rows without a name left out).
+    QStringList listNames();
     // The stored file names, in stored order.
     QStringList listPaths();
     // The description of the first list whose file name is exactly listPath

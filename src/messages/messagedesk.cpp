@@ -1,0 +1,181 @@
+#include "messages/messagedesk.h"
+
+#include "messages/frmmessageedit.h"
+
+#include "common/errorlog.h"
+#include "common/stores/messagestore.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+#include "shell/commanddispatcher.h"
+#include "shell/mdimain.h"
+#include "shell/objectnames.h"
+#include "shell/programstate.h"
+
+#include <QMdiArea>
+
+namespace {
+
+void tellError(const QString &text, const VbError &error)
+{
+    MsgBox(text + QLatin1Char('\n') + QString::number(error.number()) + QStringLiteral("  ") + error.description());
+}
+
+} // namespace
+
+MessageDesk::MessageDesk(mdiMain &frame)
+    : m_frame(frame)
+    , m_chooser(askMessageByName)
+{}
+
+int MessageDesk::OpenSaveDelete(int operation, bool reopen, frmMessageEdit *window)
+{
+    return m_chooser(*this, operation, reopen, window);
+}
+
+QList<frmMessageEdit *> MessageDesk::windows() const
+{
+    QList<frmMessageEdit *> list;
+    for (QWidget *window : Forms::named(QLatin1String(FormNames::Message)))
+        if (auto *message = qobject_cast<frmMessageEdit *>(window))
+            list.append(message);
+    return list;
+}
+
+frmMessageEdit *MessageDesk::windowShowing(const QString &name) const
+{
+    for (frmMessageEdit *window : windows())
+        if (window->Caption() == name)
+            return window;
+    return nullptr;
+}
+
+frmMessageEdit *MessageDesk::loadWindow()
+{
+    auto *window = new frmMessageEdit(*this);
+    m_frame.addDocumentWindow(window);
+    m_frame.mdiArea()->setActiveSubWindow(window);
+    return window;
+}
+
+frmMessageEdit *MessageDesk::newMessage()
+{
+    frmMessageEdit *window = loadWindow();
+    return window->CreateNewMessage() ? window : nullptr;
+}
+
+bool MessageDesk::OpenMessage(const QString &name, const QString &listName)
+{
+    if (frmMessageEdit *shown = windowShowing(name)) {
+        m_frame.mdiArea()->setActiveSubWindow(shown);
+        shown->setFocus();
+        return true;
+    }
+    try {
+        return loadWindow()->OpenMessage(name, listName);
+    } catch (const VbError &error) {
+        LogError(QStringLiteral("OpenMessage in frmOpenDelete"), error);
+        return false;
+    }
+}
+
+bool MessageDesk::DeleteMessage(const QString &name)
+{
+    try {
+        for (frmMessageEdit *window : windows())
+            if (window->Caption() == name)
+                window->close();
+        MessageStore().remove(name);
+    } catch (const VbError &error) {
+        LogError(QStringLiteral("DeleteMessage in frmMsgObject"), error);
+        tellError(QStringLiteral("An error occured trying to delete your message."), error);
+        return false;
+    }
+    tellChanged(name);
+    return true;
+}
+
+bool MessageDesk::refusedName(const QString &newName, const QString &takenText)
+{
+    if (newName.trimmed().isEmpty()) {
+        MsgBox(QStringLiteral("Please supply a name for this message."));
+        return true;
+    }
+    if (MessageStore().contains(newName)) {
+        MsgBox(takenText);
+        return true;
+    }
+    return false;
+}
+
+// The window's message is stored under its name: the window closes unless
+// its close question, which asked for the name, is already closing it.
+void MessageDesk::closeNamedWindow(frmMessageEdit &window)
+{
+    if (!window.controller().closing())
+        window.close();
+}
+
+bool MessageDesk::Messagesave(frmMessageEdit &window, const QString &newName, const QString &newDescription,
+                              bool reopen)
+{
+    MessageWindowController &message = window.controller();
+    try {
+        if (refusedName(newName, QStringLiteral("There is already a message with that name, please choose another.")))
+            return false;
+        const QString oldName = message.messageName();
+        if (!message.WriteMessageTextToDB() || !MessageStore().rename(oldName, newName, newDescription)) {
+            MsgBox(QStringLiteral("An error occured saving the current message in the Message Editor.\nThe "
+                                  "message was not stored; its text is still in the window."),
+                   vbExclamation);
+            return false;
+        }
+        message.becomeNamed(newName);
+        closeNamedWindow(window);
+        if (reopen)
+            OpenMessage(newName);
+        tellChanged(newName);
+    } catch (const VbError &error) {
+        LogError(QStringLiteral("Messagesave in frmOpenDelete"), error);
+        return false;
+    }
+    if (programState().mailingWizardOpen && returnToWizard)
+        returnToWizard(newName, newDescription, 6);
+    return true;
+}
+
+bool MessageDesk::MessageSaveAs(frmMessageEdit &window, const QString &oldName, const QString &newName,
+                                const QString &newDescription, bool reopen)
+{
+    try {
+        if (refusedName(newName, QStringLiteral("The New Name already exists, please choose another.")))
+            return false;
+        if (!MessageStore().copy(oldName, newName, newDescription)) {
+            MsgBox(QStringLiteral("The message '") + oldName + QStringLiteral("' could not be copied."), vbExclamation);
+            return false;
+        }
+        window.controller().WriteMessageTextToDB();
+        closeNamedWindow(window);
+        if (reopen)
+            OpenMessage(newName);
+        tellChanged(newName);
+    } catch (const VbError &error) {
+        LogError(QStringLiteral("MessageSaveAs in frmOpenDelete"), error);
+        return false;
+    }
+    return true;
+}
+
+void MessageDesk::tellChanged(const QString &name)
+{
+    if (messageChanged)
+        messageChanged(name);
+}
+
+void registerMessageCommands(CommandDispatcher &commands, MessageDesk &desk)
+{
+    MessageDesk *d = &desk;
+    commands.setCommand(QStringLiteral("id_FileNewMessage"), [d] { d->newMessage(); });
+    commands.setCommand(QStringLiteral("id_FileOpenMessage"), [d] { d->OpenSaveDelete(1, false); });
+    commands.setCommand(QStringLiteral("id_FileDeleteMessage"), [d] { d->OpenSaveDelete(2, false); });
+}

@@ -1,0 +1,7 @@
+#include "messages/messagetools.h"
+
+MessageTools &messageTools()
+{
+    static MessageTools tools;
+    return tools;
+}

@@ -1,0 +1,246 @@
+#include "messagefixture.h"
+
+#include "common/stores/messagestore.h"
+#include "editor/ctlquillpad.h"
+#include "shell/commanddispatcher.h"
+#include "support/mailingfixture.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Window = MessageTest;
+
+TEST_F(Window, ANewMessageIsStoredAtOnceUnderATemporaryName)
+{
+    frmMessageEdit *message = newMessage();
+    ASSERT_TRUE(message);
+    MessageWindowController &c = message->controller();
+    EXPECT_EQ(message->Caption(), "Untitled Message 1");
+    EXPECT_EQ(c.tag(), "True");
+    EXPECT_TRUE(c.messageName().startsWith("%%NewMailMessage%%"));
+    EXPECT_TRUE(c.messageName().endsWith("1"));
+    EXPECT_EQ(rowNames(), QStringList{c.messageName()});
+    EXPECT_EQ(window->messageWindows().item(message->key()), message);
+
+    // The next one counts on.
+    frmMessageEdit *second = newMessage();
+    EXPECT_EQ(second->Caption(), "Untitled Message 2");
+    EXPECT_NE(second->key(), message->key());
+}
+
+// What a user writes comes back unchanged after the window closed and the
+// message was opened again; an empty sender or HTML part is no reason to refuse.
+TEST_F(Window, WhatIsWrittenIsReadBackUnchanged)
+{
+    struct Case
+    {
+        const char *label;
+        short type;
+        QString plain, html, from, subject;
+    };
+    const QList<Case> cases = {
+        {"text only", 0, "Hello <<FirstName>>,\nbye", "", "", "Plain"},
+        {"HTML only", 1, "", "<p>Hi <b>there</b></p>", "Shop Team", "Rich"},
+        {"both", 2, "Text part", "<p>HTML part</p>", "Jane Miller", "Both: \"quoted\" & more"},
+        {"UTF-8", 2, "Grüße 😀", "<p>Grüße</p>", "Zoë", "Ünïcode"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        const QString name = QString::fromLatin1(test.label);
+        MailingFixture::addMessage(name, {});
+        frmMessageEdit *message = open(name);
+        ASSERT_TRUE(message);
+        waitForEditor(*message->Quillpad());
+        ctlQuillpad &editor = *message->Quillpad();
+        MessageWindowController &c = message->controller();
+        editor.setMessageType(test.type);
+        editor.setPlainText_Text(test.plain);
+        editor.setHTML_Content(test.html);
+        c.txtFrom.text = test.from;
+        c.txSubject.text = test.subject;
+        c.SetToAddressField(QStringLiteral("Friends"));
+        ASSERT_TRUE(closeWindow(message));
+        EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join("|").toStdString();
+
+        const QVariantMap stored = row(name);
+        EXPECT_EQ(stored["Subject"].toString(), test.subject);
+        EXPECT_EQ(stored["From"].toString(), test.from);
+        EXPECT_EQ(stored["MessageText"].toString(), test.plain);
+        EXPECT_EQ(stored["SendType"].toInt(), test.type);
+        EXPECT_EQ(stored["GreetingDisplay"].toString(), "Friends");
+
+        frmMessageEdit *again = open(name);
+        waitForEditor(*again->Quillpad());
+        again->controller().ReadMessageTextFromDB();
+        EXPECT_EQ(again->controller().txSubject.text, test.subject);
+        EXPECT_EQ(again->controller().txtFrom.text, test.from);
+        EXPECT_EQ(again->controller().lblToAddressDisplay(), "Friends");
+        EXPECT_EQ(again->Quillpad()->PlainText_Text(), test.plain);
+        EXPECT_EQ(again->Quillpad()->MessageType(), test.type);
+        QTextDocument expected;
+        expected.setHtml(test.html);
+        EXPECT_EQ(again->Quillpad()->GetPlainText().trimmed(), expected.toPlainText().trimmed());
+        ASSERT_TRUE(closeWindow(again));
+    }
+}
+
+TEST_F(Window, TheSourcePaneInUseIsTheStoredHTML)
+{
+    MailingFixture::addMessage("Source", {});
+    frmMessageEdit *message = open("Source");
+    waitForEditor(*message->Quillpad());
+    ctlQuillpad &editor = *message->Quillpad();
+    editor.setMessageType(1);
+    editor.setHTML_Content("<p>wysiwyg copy</p>");
+    editor.setHTMLEditView(1);
+    editor.setSourceText_Text("<html><body><p>source copy</p></body></html>");
+    ASSERT_TRUE(message->controller().WriteMessageTextToDB());
+    EXPECT_EQ(row("Source")["HTMLText"].toString(), "<html><body><p>source copy</p></body></html>");
+}
+
+TEST_F(Window, AnEmptyNewMessageIsDeletedOnClosingWithoutAQuestion)
+{
+    frmMessageEdit *message = newMessage();
+    ASSERT_TRUE(closeWindow(message));
+    EXPECT_TRUE(rowNames().isEmpty());
+    EXPECT_TRUE(prompts.asked().isEmpty());
+    EXPECT_EQ(window->messageWindows().count(), 0);
+}
+
+// Anything the user gave a new message makes closing ask; Cancel keeps the
+// window and its row, and stops a shut-down.
+TEST_F(Window, ANewMessageHoldingAnythingAsksBeforeClosing)
+{
+    const QList<std::pair<const char *, std::function<void(frmMessageEdit &)>>> cases = {
+        {"subject", [](frmMessageEdit &m) { m.controller().txSubject.text = "Hi"; }},
+        {"from", [](frmMessageEdit &m) { m.controller().txtFrom.text = "Jane"; }},
+        {"plain text", [](frmMessageEdit &m) { m.Quillpad()->setPlainText_Text("x"); }},
+        {"HTML", [](frmMessageEdit &m) { m.Quillpad()->setHTML_Content("<p>words</p>"); }},
+        {"source", [](frmMessageEdit &m) { m.Quillpad()->setSourceText_Text("<p>src</p>"); }},
+    };
+    for (const auto &[label, fill] : cases) {
+        SCOPED_TRACE(label);
+        frmMessageEdit *message = newMessage();
+        fill(*message);
+        // Widgets follow the controller: the view pulls the boxes on closing.
+        message->findChild<QLineEdit *>("txtFrom")->setText(message->controller().txtFrom.text);
+        message->findChild<QLineEdit *>("txSubject")->setText(message->controller().txSubject.text);
+        state.shutDownCancelled = false;
+        prompts.button(vbCancel);
+        EXPECT_FALSE(closeWindow(message));
+        EXPECT_TRUE(state.shutDownCancelled);
+        EXPECT_TRUE(rowNames().contains(message->controller().messageName()));
+        // Don't Save deletes the row and lets the window go.
+        prompts.button(vbNo);
+        const QString name = message->controller().messageName();
+        EXPECT_TRUE(closeWindow(message));
+        EXPECT_FALSE(rowNames().contains(name));
+    }
+}
+
+TEST_F(Window, ANamedMessageIsWrittenBackWithoutAQuestion)
+{
+    MailingFixture::addMessage("Named", {{"Subject", "old"}});
+    frmMessageEdit *message = open("Named");
+    message->findChild<QLineEdit *>("txSubject")->setText("new subject");
+    ASSERT_TRUE(closeWindow(message));
+    EXPECT_TRUE(prompts.asked().isEmpty());
+    EXPECT_EQ(row("Named")["Subject"], "new subject");
+}
+
+// A row that went away under an open window: the write is refused and the
+// user decides whether the text may go.
+TEST_F(Window, ARefusedWriteOnClosingIsToldAndKeepsTheTextUntilTheUserLetsItGo)
+{
+    MailingFixture::addMessage("Gone", {});
+    frmMessageEdit *message = open("Gone");
+    message->findChild<QLineEdit *>("txSubject")->setText("typed");
+    MessageStore().remove("Gone");
+
+    prompts.button(vbNo);
+    EXPECT_FALSE(closeWindow(message));
+    EXPECT_TRUE(prompts.messages().last().contains("could not be saved"));
+    EXPECT_EQ(message->controller().txSubject.text, "typed");
+
+    prompts.button(vbYes);
+    EXPECT_TRUE(closeWindow(message));
+    EXPECT_TRUE(rowNames().isEmpty());
+}
+
+TEST_F(Window, SaveOnANamedMessageReportsARefusedWrite)
+{
+    MailingFixture::addMessage("Kept", {});
+    frmMessageEdit *message = open("Kept");
+    MessageStore().remove("Kept");
+    prompts.button(vbOK);
+    message->saveInPlace();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().startsWith(
+        "An error occured saving the current message in the Message Editor."));
+}
+
+// A window that failed writes nothing anywhere when it closes.
+TEST_F(Window, AWindowThatFailedClosesWithoutWriting)
+{
+    prompts.button(vbOK);
+    EXPECT_FALSE(desk->OpenMessage("No such message"));
+    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prompts.messages().first().startsWith("An error occured opening a message in the Message Editor."));
+    EXPECT_TRUE(desk->windows().isEmpty());
+    EXPECT_TRUE(rowNames().isEmpty());
+    EXPECT_EQ(window->messageWindows().count(), 0);
+}
+
+TEST_F(Window, TheNewMessageCounterOverflowsIntoTheFailurePath)
+{
+    state.untitledMessageCounter = 32767;
+    prompts.button(vbOK);
+    EXPECT_FALSE(desk->newMessage());
+    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prompts.messages().first().startsWith(
+        "An error occured creating a new message in the Message Editor.\n6  Overflow"));
+    EXPECT_TRUE(desk->windows().isEmpty());
+    EXPECT_TRUE(rowNames().isEmpty());
+}
+
+TEST_F(Window, OpeningAMessageShownAlreadyBringsItsWindowForward)
+{
+    MailingFixture::addMessage("Shown", {});
+    frmMessageEdit *first = open("Shown");
+    frmMessageEdit *other = open("shown"); // the caption comparison counts letter case, the row's name not
+    EXPECT_NE(first, other);
+    ASSERT_TRUE(desk->OpenMessage("Shown"));
+    EXPECT_EQ(desk->windows().size(), 2);
+    EXPECT_EQ(window->mdiArea()->activeSubWindow(), first);
+}
+
+// Each window leaves the collection by its own key, whatever order they go in.
+TEST_F(Window, EachWindowLeavesTheCollectionByItsOwnKey)
+{
+    MailingFixture::addMessage("A", {});
+    MailingFixture::addMessage("B", {});
+    frmMessageEdit *a = open("A");
+    frmMessageEdit *b = open("B");
+    const QString keyB = b->key();
+    ASSERT_TRUE(closeWindow(a));
+    EXPECT_EQ(window->messageWindows().count(), 1);
+    EXPECT_EQ(window->messageWindows().item(keyB), b);
+}
+
+TEST_F(Window, TheNewMessageCommandOpensAWindow)
+{
+    window->commands().click("id_FileNewMessage");
+    ASSERT_EQ(desk->windows().size(), 1);
+    EXPECT_EQ(desk->windows().first()->Caption(), "Untitled Message 1");
+    EXPECT_EQ(window->activeForm(), desk->windows().first());
+}
+
+} // namespace
