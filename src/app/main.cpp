@@ -1,3 +1,5 @@
+#include "listwin/listcommands.h"
+#include "listwin/listwindowopener.h"
 #include "shell/instancelock.h"
 #include "shell/mainprogramhost.h"
 #include "shell/mdimain.h"
@@ -36,6 +38,10 @@ int main(int argc, char **argv)
     setListEngineHost(&host);
     MessageDesk messages(window);
     registerMessageCommands(window.commands(), messages);
+    ListWindowOpener lists(window);
+    host.setListWindows([&lists]() -> ListWindow * { return lists.newListWindow(); },
+                        [&lists](QString &path) { lists.showList(path); });
+    registerListCommands(window.commands(), lists);
     ShowMainWindowAndCheck(window, state);
     return app.exec();
 }

@@ -14,10 +14,19 @@ void MainProgramHost::setStatusText(int panel, const QString &text)
         m_window.staMain()->setPanelText(panel, text);
 }
 
+void MainProgramHost::setListWindows(std::function<ListWindow *()> newListWindow,
+                                     std::function<void(QString &)> showList)
+{
+    m_newListWindow = std::move(newListWindow);
+    m_showList = std::move(showList);
+}
+
 void MainProgramHost::showList(QString &path)
 {
-    // No list window can be opened yet.
-    path.clear();
+    if (m_showList)
+        m_showList(path);
+    else
+        path.clear();
 }
 
 bool MainProgramHost::mailingWizardOpen() const
@@ -46,7 +55,7 @@ QList<MessageWindow *> MainProgramHost::OpenMessageWindows()
 
 ListWindow *MainProgramHost::newListWindow()
 {
-    return nullptr;
+    return m_newListWindow ? m_newListWindow() : nullptr;
 }
 
 ImportWizard *MainProgramHost::importWizard()

@@ -3,16 +3,22 @@
 #include "common/mainwindowservices.h"
 #include "listdb/listdbhost.h"
 
+#include <functional>
+
 class mdiMain;
 
 // The main window as the foundation and the list engine see it, in its two
-// roles: the status bar and the windows. Windows that are not built yet (list
-// windows, wizards, summary box, console) answer as absent. The mailing
-// wizard's values are those of the program's state.
+// roles: the status bar and the windows. The list windows are lent by the
+// composition root (setListWindows); windows that are not built yet
+// (wizards, summary box, console) answer as absent. The mailing wizard's
+// values are those of the program's state.
 class MainProgramHost : public MainWindowServices, public ListEngineHost
 {
   public:
     explicit MainProgramHost(mdiMain &window);
+
+    // How list windows are made and result lists presented.
+    void setListWindows(std::function<ListWindow *()> newListWindow, std::function<void(QString &)> showList);
 
     // MainWindowServices
     void setStatusText(int panel, const QString &text) override;
@@ -34,4 +40,6 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
 
   private:
     mdiMain &m_window;
+    std::function<ListWindow *()> m_newListWindow;
+    std::function<void(QString &)> m_showList;
 };

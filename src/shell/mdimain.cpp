@@ -198,9 +198,14 @@ void mdiMain::emptyTempFolder()
 
 void mdiMain::addDocumentWindow(DocumentWindow *window)
 {
+    loadDocumentWindow(window);
+    window->showDocument();
+}
+
+void mdiMain::loadDocumentWindow(DocumentWindow *window)
+{
     m_area->addSubWindow(window);
     connect(window, &DocumentWindow::unloaded, this, &mdiMain::armRefresh);
-    window->showDocument();
     armRefresh();
 }
 

@@ -77,6 +77,8 @@ class mdiMain : public QMainWindow
     // Takes a new document window into the frame and shows it in the shared
     // document-window state.
     void addDocumentWindow(DocumentWindow *window);
+    // Takes a new document window into the frame without showing it.
+    void loadDocumentWindow(DocumentWindow *window);
     // The active document window, null when there is none.
     QWidget *activeForm() const;
     // The loaded document windows in load order, hidden ones included.

@@ -1,0 +1,332 @@
+#include "listwin/frmlist.h"
+
+#include "listwin/listgridrules.h"
+#include "listwin/listgridview.h"
+
+#include "listdb/listcolumns.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+#include "shell/mdimain.h"
+#include "shell/programstate.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+void reportError(const QString &where, const VbError &e)
+{
+    MsgBox(QStringLiteral("In ") + where + QStringLiteral(", Error %1 ").arg(e.number()) + e.description());
+}
+
+} // namespace
+
+// The grid as the list engine's column commands reach it.
+class frmList::GridAdapter : public ListGrid
+{
+  public:
+    explicit GridAdapter(frmList &window)
+        : m_window(window)
+    {}
+    void ClearFields() override {}
+    void Refresh() override { m_window.m_grid->viewport()->update(); }
+    void ReBind() override { m_window.showRecordPosition(); }
+    int SelStartCol() const override { return m_window.m_grid->selStartCol(); }
+    int SelEndCol() const override { return m_window.m_grid->selEndCol(); }
+    QString columnCaption(int index) const override { return m_window.m_ctl.model().fieldNames().value(index); }
+
+  private:
+    frmList &m_window;
+};
+
+frmList::frmList(mdiMain *frame, QWidget *parent)
+    : DocumentWindow(QString::fromLatin1(FormNames::List), parent)
+    , m_frame(frame)
+    , m_gridAdapter(std::make_unique<GridAdapter>(*this))
+{
+    buildControls();
+    buildColumnMenu();
+    setWindowTitle(m_ctl.caption());
+    connect(&m_ctl, &ListWindowController::captionChanged, this, [this](const QString &caption) {
+        if (windowTitle() != caption)
+            setWindowTitle(caption);
+    });
+    connect(&m_ctl, &ListWindowController::closeRequested, this, &QWidget::close);
+    connect(&m_ctl.model(), &ListTableModel::rowsChanged, this, &frmList::showRecordPosition);
+    connect(&m_ctl.model(), &ListTableModel::modelReset, this, [this] {
+        if (m_ctl.model().rowCount() > 0)
+            m_grid->setCurrentIndex(m_ctl.model().index(0, 0));
+    });
+    connect(this, &QMdiSubWindow::aboutToActivate, this, &frmList::activate);
+}
+
+frmList::~frmList() = default;
+
+void frmList::buildControls()
+{
+    auto *body = new QWidget(this);
+    auto *top = new QHBoxLayout;
+    auto label = [body](const char *name, const char *text) {
+        auto *l = new QLabel(QString::fromLatin1(text), body);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    top->addWidget(label("Label1", "Records:"));
+    m_lblCurRecord = label("lblCurRecord", "0");
+    top->addWidget(m_lblCurRecord);
+    top->addWidget(label("Label3", "of"));
+    m_lblRecCount = label("lblRecCount", "0");
+    top->addWidget(m_lblRecCount);
+    m_prgDelete = new QProgressBar(body);
+    m_prgDelete->setObjectName(QStringLiteral("prgDelete"));
+    m_prgDelete->hide();
+    top->addWidget(m_prgDelete, 1);
+    top->addStretch();
+    m_cmdWizReturn = new QPushButton(QStringLiteral("Save && Return"), body);
+    m_cmdWizReturn->setObjectName(QStringLiteral("cmdWizReturn"));
+    m_cmdWizReturn->setVisible(programState().mailingWizardOpen);
+    connect(m_cmdWizReturn, &QPushButton::clicked, this, &QWidget::close);
+    top->addWidget(m_cmdWizReturn);
+
+    m_grid = new ListGridView(body);
+    m_grid->setModel(&m_ctl.model());
+    m_grid->setKeyHandler([this](int keyCode, int shift) { return handleKeyDown(keyCode, shift); });
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto popup = [this](QWidget *from, const QPoint &pos) {
+        prepareColumnMenu();
+        m_columnMenu->popup(from->mapToGlobal(pos));
+    };
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &pos) { popup(m_grid->viewport(), pos); });
+    connect(m_grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &pos) { popup(m_grid->horizontalHeader(), pos); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        showRecordPosition();
+        QTimer::singleShot(0, this, &frmList::moveToAddressColumnOfEmptyRow);
+    });
+
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    setWidget(body);
+    setFocusProxy(m_grid);
+    setWindowIcon(QApplication::windowIcon());
+    resize(640, 400);
+}
+
+void frmList::buildColumnMenu()
+{
+    m_columnMenu = new QMenu(QStringLiteral("LeftColClick"), this);
+    m_columnMenu->setObjectName(QStringLiteral("mnu_LeftColClick"));
+    auto item = [this](const char *name, const char *caption) {
+        QAction *action = m_columnMenu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    m_ascending = item("mnu_Asscending", "Ascending");
+    m_descending = item("mnu_Desscending", "Descending");
+    m_columnMenu->addSeparator();
+    m_addColumn = item("mnuAddColumn", "Add a Column");
+    m_removeColumn = item("mnuRemoveColumn", "Remove a Column");
+    connect(m_ascending, &QAction::triggered, this, [this] { sortOnSelectedColumn(true); });
+    connect(m_descending, &QAction::triggered, this, [this] { sortOnSelectedColumn(false); });
+    connect(m_addColumn, &QAction::triggered, this, [this] { AddListColumn(*this, m_ctl.model()); });
+    connect(m_removeColumn, &QAction::triggered, this, [this] { RemoveListColumns(*this, m_ctl.model()); });
+}
+
+ListGrid &frmList::grdAddresstarget()
+{
+    return *m_gridAdapter;
+}
+
+// The main window sets the tools for a list window as it becomes active.
+void frmList::activate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    m_ctl.ListInit();
+    showRecordPosition();
+    if (m_frame) {
+        m_frame->imgList_Click();
+        m_frame->armRefresh();
+    }
+}
+
+void frmList::UpdateCount()
+{
+    if (m_ctl.model().isOpen()) {
+        showRecordPosition();
+        if (m_frame)
+            m_frame->setupActiveMenus(QString::fromLatin1(FormNames::List));
+    }
+    if (m_frame)
+        m_frame->imgList_Click();
+}
+
+void frmList::showRecordPosition()
+{
+    if (!m_ctl.model().isOpen())
+        return;
+    m_lblRecCount->setText(QString::number(m_ctl.countRecords()));
+    m_lblCurRecord->setText(m_ctl.positionText(m_grid->currentIndex().row()));
+}
+
+// A row without an address is started in its address cell.
+void frmList::moveToAddressColumnOfEmptyRow()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    const int address = m_ctl.model().addressColumn();
+    if (!current.isValid() || address < 0 || current.column() == address || m_grid->isEditing())
+        return;
+    if (m_ctl.model().value(current.row(), address).toString().isEmpty())
+        m_grid->setCurrentIndex(m_ctl.model().index(current.row(), address));
+}
+
+int frmList::handleKeyDown(int keyCode, int shift)
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (keyCode == GridKey::Delete) {
+        if (selectedRowCount() == 0)
+            return keyCode; // the cell's own text deletion
+        deleteSelectedRows();
+        return 0;
+    }
+    const std::optional<GridCell> to =
+        gridKeyMove(keyCode, shift, {current.row(), current.column()}, m_ctl.model().recordCount(),
+                    m_ctl.model().columnCount(), m_grid->rowAt(0));
+    if (to) {
+        m_grid->setCurrentIndex(m_ctl.model().index(to->row, to->column));
+        m_grid->scrollTo(m_grid->currentIndex());
+        return 0;
+    }
+    return keyCode == GridKey::Enter || keyCode == GridKey::Tab ? 0 : keyCode;
+}
+
+void frmList::Call_KeyDown(int keyCode, int shift)
+{
+    handleKeyDown(keyCode, shift);
+}
+
+int frmList::selectedRowCount() const
+{
+    int count = 0;
+    for (const int row : m_grid->selectedRowIndexes())
+        if (!m_ctl.model().isNewRowLine(row))
+            ++count;
+    return count;
+}
+
+void frmList::deleteSelectedRows()
+{
+    ListTableModel &model = m_ctl.model();
+    int position = m_grid->currentIndex().row();
+    if (model.isNewRowLine(position))
+        position = -1;
+    const int column = std::max(0, m_grid->currentIndex().column());
+    QList<qint64> keys;
+    for (const int row : m_grid->selectedRowIndexes())
+        if (!model.isNewRowLine(row))
+            keys << model.rowKey(row);
+    bool *deleting = m_frame ? &m_frame->RowDeletionInProgress : nullptr;
+    if (deleting)
+        *deleting = true;
+    m_grid->commitPending();
+    m_prgDelete->setRange(0, int(keys.size()));
+    const bool ran = m_ctl.deleteRows(keys, [this](int done) {
+        if (!m_prgDelete->isVisible()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_prgDelete->show();
+        }
+        m_prgDelete->setValue(done);
+    });
+    if (m_prgDelete->isVisible()) {
+        m_prgDelete->hide();
+        QApplication::restoreOverrideCursor();
+    }
+    if (ran) {
+        m_grid->clearSelection();
+        // The row now at the old position, or the last row when the list
+        // became shorter than that.
+        const int count = model.recordCount();
+        if (position < 0 || position >= count)
+            position = count - 1;
+        if (position >= 0)
+            m_grid->setCurrentIndex(model.index(position, column));
+        showRecordPosition();
+    }
+    if (deleting)
+        *deleting = false;
+}
+
+void frmList::prepareColumnMenu()
+{
+    const int start = m_grid->selStartCol();
+    const int end = m_grid->selEndCol();
+    const bool one = start != -1 && start == end;
+    m_ascending->setEnabled(one);
+    m_descending->setEnabled(one);
+    m_addColumn->setEnabled(true);
+    m_removeColumn->setEnabled(start != -1);
+}
+
+void frmList::sortOnSelectedColumn(bool ascending)
+{
+    const QString column = m_ctl.model().fieldNames().value(m_grid->selEndCol());
+    m_grid->commitPending();
+    if (ascending)
+        SortAsc(m_ctl.model(), column);
+    else
+        SortDesc(m_ctl.model(), column);
+    showRecordPosition();
+}
+
+void frmList::saveMe(const QString &)
+{
+    m_grid->commitPending();
+    m_ctl.saveMe();
+}
+
+void frmList::saveMeAs()
+{
+    m_grid->commitPending();
+    try {
+        m_ctl.saveMeAs();
+    } catch (const VbError &e) {
+        reportError(QStringLiteral("saveMeAs"), e);
+    }
+}
+
+void frmList::saveInPlace()
+{
+    m_grid->commitPending();
+    m_ctl.model().Refresh();
+}
+
+void frmList::showFindReplace()
+{
+    MsgBox(QStringLiteral("Find and Replace is not available yet."), vbInformation);
+}
+
+bool frmList::QueryUnload()
+{
+    m_grid->commitPending();
+    return m_ctl.QueryUnload();
+}
+
+void frmList::changeEvent(QEvent *event)
+{
+    DocumentWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange)
+        m_ctl.setCaption(windowTitle());
+}

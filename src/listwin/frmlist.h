@@ -1,0 +1,82 @@
+#pragma once
+
+#include "listwin/listwindowcontroller.h"
+
+#include "listdb/listdbhost.h"
+#include "shell/documentwindow.h"
+
+class ListGridView;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class mdiMain;
+
+// The list window: one open list in an editable grid, a document window of
+// the main window. Its rules live in ListWindowController; this is the
+// view: the grid over the controller's model, the position display, the
+// deletion progress, the wizard's return button and the column menu.
+class frmList : public DocumentWindow, public ListWindow
+{
+    Q_OBJECT
+  public:
+    // `frame` is the main window whose tools and status bar the window keeps
+    // informed; null when it stands alone.
+    explicit frmList(mdiMain *frame = nullptr, QWidget *parent = nullptr);
+    ~frmList() override;
+
+    ListWindowController &controller() { return m_ctl; }
+    ListGridView &grid() { return *m_grid; }
+
+    // ListWindow
+    QWidget *widget() override { return this; }
+    ListDataControl &dtaAddresstarget() override { return m_ctl.model(); }
+    ListGrid &grdAddresstarget() override;
+
+    // DocumentWindow
+    void saveMe(const QString &prompt) override;
+    void saveMeAs() override;
+    void saveInPlace() override;
+    void Call_KeyDown(int keyCode, int shift) override;
+    int selectedRowCount() const override;
+    void showFindReplace() override;
+
+    // The grid's key handling: answers the key code left for the grid.
+    int handleKeyDown(int keyCode, int shift);
+    // The column menu's items as the column selection enables them.
+    void prepareColumnMenu();
+    QMenu *columnMenu() const { return m_columnMenu; }
+    // Refreshes the position display and the main window's tools.
+    void UpdateCount();
+    // The first activation's set-up of the list file and the status bar.
+    void activate();
+
+  protected:
+    bool QueryUnload() override;
+    void changeEvent(QEvent *event) override;
+
+  private:
+    class GridAdapter;
+
+    void buildControls();
+    void buildColumnMenu();
+    void showRecordPosition();
+    void moveToAddressColumnOfEmptyRow();
+    void deleteSelectedRows();
+    void sortOnSelectedColumn(bool ascending);
+
+    mdiMain *m_frame;
+    ListWindowController m_ctl;
+    std::unique_ptr<GridAdapter> m_gridAdapter;
+    ListGridView *m_grid = nullptr;
+    QLabel *m_lblCurRecord = nullptr;
+    QLabel *m_lblRecCount = nullptr;
+    QProgressBar *m_prgDelete = nullptr;
+    QPushButton *m_cmdWizReturn = nullptr;
+    QMenu *m_columnMenu = nullptr;
+    QAction *m_ascending = nullptr;
+    QAction *m_descending = nullptr;
+    QAction *m_addColumn = nullptr;
+    QAction *m_removeColumn = nullptr;
+    bool m_activated = false;
+};

@@ -1,0 +1,60 @@
+#include "listwin/listgridrules.h"
+
+#include "common/databasequeries.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+std::optional<QString> checkAddressEdit(const QString &listPath, const QString &newValue)
+{
+    const QString address = newValue.trimmed();
+    if (address.isEmpty()) {
+        MsgBox(QStringLiteral("The EAddress field cannot be left blank.\r\n\r\nIf you're editing an existing "
+                              "record,\r\nthe old address will be restored;\r\nIf your're entering a new "
+                              "record,\r\nplease enter a valid email address."));
+        return std::nullopt;
+    }
+    try {
+        if (!IsValueUnused(listPath, QStringLiteral("AddressList"), QStringLiteral("EAddress"), address)) {
+            MsgBox(QStringLiteral("This email address already exists in your address\r\nlist: \"") + address +
+                       QStringLiteral("\"\r\nIf you were editing a new row in the list, The old\r\nvalue will be "
+                                      "substituted in it's place.  If you were\r\nadding a new row then the action "
+                                      "has been\r\ncanceled."),
+                   vbOKOnly | vbExclamation);
+            return std::nullopt;
+        }
+    } catch (const VbError &e) {
+        MsgBox(e.description(), vbOKOnly | vbExclamation);
+        return std::nullopt;
+    }
+    return address;
+}
+
+std::optional<GridCell> gridKeyMove(int keyCode, int shift, GridCell current, int rows, int columns, int topRow)
+{
+    const int lastColumn = columns - 1;
+    switch (keyCode) {
+    case GridKey::Enter: // Enter acts as Tab
+        return gridKeyMove(GridKey::Tab, 0, current, rows, columns, topRow);
+    case GridKey::Tab:
+        if (shift == 0) {
+            if (current.column < lastColumn)
+                return current.column >= 0 ? std::optional(GridCell{current.row, current.column + 1}) : std::nullopt;
+            if (current.row >= rows) // the new-row line has no row below
+                return GridCell{current.row, 0, true};
+            return GridCell{current.row + 1, 0, true};
+        }
+        if (shift == GridKey::ShiftDown) {
+            if (current.column >= 1)
+                return GridCell{current.row, current.column - 1};
+            if (current.row > topRow)
+                return GridCell{current.row - 1, lastColumn, true};
+        }
+        return std::nullopt;
+    case GridKey::End:
+        return shift == GridKey::CtrlDown ? std::optional(GridCell{rows, 0}) : std::nullopt;
+    case GridKey::Home:
+        return shift == GridKey::CtrlDown ? std::optional(GridCell{0, 0}) : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The rules of the list grid that need no widget: what an edited address
+// must pass before it is written, and where the grid's own keys move the
+// current cell.
+
+// Checks an address typed into a list file's grid: a blank address and one
+// the list already holds (its stored rows compared, the edited row's old
+// value included) are refused with their messages. Answers the address to
+// write (without surrounding blanks), or nothing.
+std::optional<QString> checkAddressEdit(const QString &listPath, const QString &newValue);
+
+// Key codes and shift states of the grid's key handling.
+namespace GridKey {
+inline constexpr int Tab = 9;
+inline constexpr int Enter = 13;
+inline constexpr int End = 35;
+inline constexpr int Home = 36;
+inline constexpr int Delete = 46;
+inline constexpr int ShiftDown = 1;
+inline constexpr int CtrlDown = 2;
+} // namespace GridKey
+
+// A cell of the grid: row (the new-row line is rows), column.
+struct GridCell
+{
+    int row = 0;
+    int column = 0;
+    // The row must be written before the move (it leaves the row).
+    bool writeRow = false;
+    bool operator==(const GridCell &) const = default;
+};
+
+// Where a navigation key (Enter, Tab, Shift+Tab, Ctrl+Home, Ctrl+End) moves
+// the current cell in a grid of `rows` records (the new-row line follows
+// them) and `columns` columns; `topRow` is the first row shown. Nothing when
+// the key does not move it.
+std::optional<GridCell> gridKeyMove(int keyCode, int shift, GridCell current, int rows, int columns, int topRow);

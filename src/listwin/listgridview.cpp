@@ -1,0 +1,133 @@
+#include "listwin/listgridview.h"
+
+#include "listwin/listgridrules.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+ListGridView::ListGridView(QWidget *parent)
+    : QTableView(parent)
+{
+    setObjectName(QStringLiteral("grdAddresstarget"));
+    setTabKeyNavigation(true);
+    setEditTriggers(AnyKeyPressed | DoubleClicked | EditKeyPressed | SelectedClicked);
+    // Row heights are the grid's own; the user cannot change them.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+int gridKeyCode(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return GridKey::Enter;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return GridKey::Tab;
+    case Qt::Key_Delete:
+        return GridKey::Delete;
+    case Qt::Key_Home:
+        return GridKey::Home;
+    case Qt::Key_End:
+        return GridKey::End;
+    default:
+        return 0;
+    }
+}
+
+int gridShiftState(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? GridKey::ShiftDown : 0) |
+           (modifiers & Qt::ControlModifier ? GridKey::CtrlDown : 0);
+}
+
+void ListGridView::keyPressEvent(QKeyEvent *event)
+{
+    const int code = gridKeyCode(event->key());
+    int shift = gridShiftState(event->modifiers());
+    if (event->key() == Qt::Key_Backtab)
+        shift |= GridKey::ShiftDown;
+    // Enter that an open editor lets through is the editor's: closing it
+    // writes the cell and moves on (closeEditor).
+    if (code == GridKey::Enter && isEditing()) {
+        event->accept();
+        return;
+    }
+    if (code != 0 && m_keyHandler && m_keyHandler(code, shift) == 0) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// Tab and Shift+Tab out of an open editor move as the keys do in the grid.
+QModelIndex ListGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action != MoveNext && action != MovePrevious)
+        return QTableView::moveCursor(action, modifiers);
+    const QModelIndex current = currentIndex();
+    const int shift = action == MovePrevious ? GridKey::ShiftDown : 0;
+    const std::optional<GridCell> to = gridKeyMove(GridKey::Tab, shift, {current.row(), current.column()},
+                                                   model()->rowCount() - 1, model()->columnCount(), rowAt(0));
+    return to ? model()->index(to->row, to->column) : current;
+}
+
+// Enter in an open editor writes the cell and goes on as Tab does.
+void ListGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint != QAbstractItemDelegate::SubmitModelCache) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+    if (next.isValid())
+        setCurrentIndex(next);
+}
+
+void ListGridView::commitPending()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+QList<int> ListGridView::selectedColumnIndexes() const
+{
+    QList<int> columns;
+    if (!selectionModel())
+        return columns;
+    for (const QModelIndex &index : selectionModel()->selectedColumns())
+        columns << index.column();
+    std::sort(columns.begin(), columns.end());
+    return columns;
+}
+
+int ListGridView::selStartCol() const
+{
+    const QList<int> columns = selectedColumnIndexes();
+    return columns.isEmpty() ? -1 : columns.first();
+}
+
+int ListGridView::selEndCol() const
+{
+    const QList<int> columns = selectedColumnIndexes();
+    return columns.isEmpty() ? -1 : columns.last();
+}
+
+QList<int> ListGridView::selectedRowIndexes() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}

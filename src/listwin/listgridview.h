@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QTableView>
+
+#include <functional>
+
+// The grid `grdAddresstarget` of a list window: a table view whose keys go
+// through the window's key handling first (Enter, Tab, Shift+Tab, Delete,
+// Ctrl+Home, Ctrl+End), so the window decides where they lead.
+class ListGridView : public QTableView
+{
+  public:
+    // Gets a key code and shift state (1 Shift, 2 Ctrl); answers the key
+    // code left for the grid, 0 when the key was handled.
+    using KeyHandler = std::function<int(int keyCode, int shift)>;
+
+    explicit ListGridView(QWidget *parent = nullptr);
+    void setKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
+
+    // Writes the cell being edited, as leaving it would.
+    void commitPending();
+    bool isEditing() const { return state() == EditingState; }
+    // First and last selected column, -1 when no whole column is selected.
+    int selStartCol() const;
+    int selEndCol() const;
+    // Rows selected as whole rows (through their row selectors).
+    QList<int> selectedRowIndexes() const;
+
+  protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+  private:
+    QList<int> selectedColumnIndexes() const;
+    KeyHandler m_keyHandler;
+};
+
+// The key code the window's key handling knows a key press by, 0 for others.
+int gridKeyCode(int qtKey);
+int gridShiftState(Qt::KeyboardModifiers modifiers);

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "listdb/listdbhost.h"
+#include "platform/db/database.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+// The rows of one list file's AddressList for a grid, and the list window's
+// data control `dtaAddresstarget`. Rows are held by their row key (SQLite's
+// rowid), so sorting, deleting and editing never lose track of a row; the
+// keys of the whole list are read in the record source's order and the
+// values in pages as the grid asks for them, so a long list opens at once.
+// A line for a new row follows the last row: its values wait until its
+// address is given, and the row is then written.
+class ListTableModel : public QAbstractTableModel, public ListDataControl
+{
+    Q_OBJECT
+  public:
+    // Rows read at once when the grid reaches a row not read yet.
+    static constexpr int PageSize = 256;
+
+    // Whether an edited value may be written: the address rules ask the user
+    // and answer the value to write (trimmed), or nothing to refuse it.
+    using EditCheck = std::function<std::optional<QString>(const QString &path, const QString &newValue)>;
+
+    explicit ListTableModel(QObject *parent = nullptr);
+    ~ListTableModel() override;
+
+    // ListDataControl
+    QString DatabaseName() const override { return m_path; }
+    void setDatabaseName(const QString &path) override;
+    void setRecordSource(const QString &sql) override { m_recordSource = sql; }
+    void setRecordsetType(int) override {}
+    void Refresh() override;
+    void closeDatabase() override;
+    void moveLastAndFirst() override {}
+
+    QString recordSource() const { return m_recordSource; }
+    bool isOpen() const { return m_db.isOpen(); }
+    Database &database() { return m_db; }
+    QStringList fieldNames() const { return m_columns; }
+    // The index of the first field named exactly EAddress, -1 when none.
+    int addressColumn() const;
+    // Rows of the record set (the new-row line not counted).
+    int recordCount() const { return int(m_keys.size()); }
+    bool isNewRowLine(int row) const { return row == recordCount(); }
+    qint64 rowKey(int row) const { return m_keys.value(row, -1); }
+    // The row that holds a key now, -1 when none.
+    int rowOfKey(qint64 key) const;
+    // The stored value of a field, Null on the new-row line.
+    QVariant value(int row, int column) const;
+
+    void setEditCheck(EditCheck check) { m_editCheck = std::move(check); }
+
+    // Deletes one row by its key. Raises the database's failure.
+    void deleteRow(qint64 key);
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+  signals:
+    // The user changed a value, or the set of rows changed under the grid.
+    void dataChangedByUser();
+    void rowsChanged();
+
+  private:
+    void readKeys();
+    const QVariantList &rowValues(int row) const;
+    void readPage(int row) const;
+    bool writeValue(int row, int column, const QString &text);
+    bool insertNewRow();
+    bool reportRefusedWrite(const std::function<void()> &write);
+
+    QString m_path;
+    QString m_recordSource = QStringLiteral("AddressList");
+    Database m_db;
+    QStringList m_columns;
+    QList<qint64> m_keys;
+    mutable QHash<qint64, QVariantList> m_values;
+    QHash<int, QString> m_newRow; // the new-row line's values by column
+    EditCheck m_editCheck;
+};
+
+// The statement that reads the row keys of a record source in its order:
+// its select list becomes the row key.
+QString rowKeyQuery(const QString &recordSource);

@@ -1,0 +1,186 @@
+#include "listwin/listwindowcontroller.h"
+
+#include "listwin/listgridrules.h"
+#include "listwin/listsavechooser.h"
+
+#include "common/databasequeries.h"
+#include "common/errorlog.h"
+#include "listdb/listcolumns.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+namespace {
+
+const QString kDuplicated =
+    QStringLiteral("EAddress IN (SELECT EAddress FROM AddressList GROUP BY EAddress HAVING COUNT(*) > 1)");
+
+QString errorText(const QString &where, const VbError &e)
+{
+    return QStringLiteral("In ") + where + QStringLiteral(", Error %1 ").arg(e.number()) + e.description();
+}
+
+} // namespace
+
+ListWindowController::ListWindowController(QObject *parent)
+    : QObject(parent)
+{
+    m_model.setEditCheck(checkAddressEdit);
+    connect(&m_model, &ListTableModel::dataChangedByUser, this, [this] { mbDataChanged = true; });
+}
+
+void ListWindowController::open(const QString &path, const QString &recordSource, const QString &caption,
+                                bool dataChanged)
+{
+    m_model.setDatabaseName(path);
+    m_model.setRecordSource(recordSource);
+    setCaption(caption);
+    mbDataChanged = dataChanged;
+    m_model.Refresh();
+}
+
+void ListWindowController::setCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    emit captionChanged(caption);
+}
+
+bool ListWindowController::isTemporary() const
+{
+    return !tag().isEmpty() && IsUnsavedList(tag());
+}
+
+void ListWindowController::ListInit()
+{
+    try {
+        if (m_model.isOpen() && !m_model.database().hasTable(QStringLiteral("TEMPADDR")))
+            m_model.database().execute(
+                QStringLiteral("CREATE TABLE TEMPADDR (EAddress TEXT(255) COLLATE NOCASE CONSTRAINT EAddress "
+                               "PRIMARY KEY)"));
+    } catch (const VbError &) {
+        // A read-only list file simply goes without it.
+    }
+}
+
+int ListWindowController::countRecords() const
+{
+    if (tag().isEmpty())
+        return 0;
+    return std::max(0, int(CountRecords(tag(), QStringLiteral("AddressList"), QStringLiteral("EAddress"))));
+}
+
+QString ListWindowController::positionText(int currentRow) const
+{
+    if (currentRow < 0 || m_model.isNewRowLine(currentRow))
+        return QStringLiteral("New");
+    return QString::number(currentRow + 1);
+}
+
+int ListWindowController::runSaveChooser(bool saveCommand)
+{
+    m_suspendCloseChecks = true;
+    m_lastSaveStored = false;
+    int button = SaveAnswer::Cancel;
+    try {
+        const ListSaveChoice choice = runListSaveChooser(tag(), m_caption, saveCommand);
+        button = choice.button;
+        m_lastSaveStored = choice.stored;
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("Error %1 in SaveAs\n").arg(e.number()) + e.description());
+        LogError(QStringLiteral("SaveAs in frmList"), e);
+    }
+    m_suspendCloseChecks = false;
+    return button;
+}
+
+void ListWindowController::saveMe()
+{
+    if (countRecords() > 0)
+        saveMeAs();
+}
+
+void ListWindowController::saveMeAs()
+{
+    if (runSaveChooser(true) != SaveAnswer::Save || !m_lastSaveStored)
+        return;
+    // The stored list has opened in a window of its own; this one goes
+    // without asking again.
+    m_suspendCloseChecks = true;
+    emit closeRequested();
+    m_suspendCloseChecks = false;
+}
+
+QStringList ListWindowController::duplicateAddresses()
+{
+    QStringList addresses;
+    Recordset rows = m_model.database().openRecordset(QStringLiteral("SELECT EAddress FROM AddressList WHERE ") +
+                                                      kDuplicated + QStringLiteral(" ORDER BY EAddress"));
+    for (; !rows.eof(); rows.moveNext())
+        addresses << rows.value(0).toString();
+    return addresses;
+}
+
+bool ListWindowController::QueryUnload()
+{
+    if (m_suspendCloseChecks)
+        return true;
+    try {
+        if (m_model.isOpen()) {
+            const QStringList duplicates = duplicateAddresses();
+            if (!duplicates.isEmpty()) {
+                QString text = QStringLiteral(
+                    "These fields are duplicates, To delete the extra copies (the first row of each address stays) "
+                    "and close your database click Yes. To manually delete them, click No:\r\n");
+                for (const QString &address : duplicates)
+                    text += QStringLiteral("     ") + address + QStringLiteral(", ");
+                if (MsgBox(text, vbYesNo | vbExclamation, QStringLiteral("Duplicate entries found.")) != vbYes)
+                    return false;
+                // The lowest row key of each address is its first copy.
+                m_model.database().execute(
+                    QStringLiteral("DELETE FROM AddressList WHERE rowid NOT IN (SELECT MIN(rowid) FROM AddressList "
+                                   "GROUP BY EAddress) AND ") +
+                    kDuplicated);
+            }
+        }
+    } catch (const VbError &e) {
+        MsgBox(errorText(QStringLiteral("frmList Form_QueryUnload"), e));
+    }
+    if (!isTemporary() || !mbDataChanged)
+        return true;
+    switch (runSaveChooser(false)) {
+    case SaveAnswer::Cancel:
+        return false;
+    case SaveAnswer::Save:
+        return m_lastSaveStored;
+    default:
+        return true;
+    }
+}
+
+bool ListWindowController::deleteRows(const QList<qint64> &keys, const std::function<void(int)> &progress)
+{
+    if (MsgBox(QStringLiteral("You are about to delete %1 record(s) from your\r\nlist.\r\n\r\nThis action cannot be "
+                              "undone.  Are you sure\r\nyou wish to continue?")
+                   .arg(keys.size()),
+               vbYesNo, QStringLiteral("Deletion Confirmation")) != vbYes)
+        return false;
+    int failed = 0;
+    int done = 0;
+    QString reason;
+    for (const qint64 key : keys) {
+        if (progress)
+            progress(done);
+        try {
+            m_model.deleteRow(key);
+        } catch (const VbError &e) {
+            ++failed;
+            reason = e.description();
+        }
+        ++done;
+    }
+    if (failed > 0)
+        MsgBox(QStringLiteral("%1 of %2 record(s) could not be deleted.\r\n").arg(failed).arg(keys.size()) + reason,
+               vbOKOnly | vbExclamation);
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "listwin/listtablemodel.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The rules of one list window, `frmList`, callable without a click: what it
+// shows (caption, tag, position and count), its save and close rules and
+// the deletion of selected rows. The view (frmlist.h) draws from it.
+class ListWindowController : public QObject
+{
+    Q_OBJECT
+  public:
+    explicit ListWindowController(QObject *parent = nullptr);
+
+    ListTableModel &model() { return m_model; }
+    const ListTableModel &model() const { return m_model; }
+
+    // What an opener sets: the list file (the window's tag), the record
+    // source, the caption and whether the list counts as changed.
+    void open(const QString &path, const QString &recordSource, const QString &caption, bool dataChanged);
+    QString tag() const { return m_model.DatabaseName(); }
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    // A list in the temp folder has never been saved under a name.
+    bool isTemporary() const;
+
+    // mbDataChanged: a close offers to save a temporary list when set.
+    bool mbDataChanged = false;
+
+    // First activation: the window's own TEMPADDR table in the list file
+    // (left alone when it exists or the file cannot be changed).
+    void ListInit();
+
+    // Rows of the list file with an address: a fresh count each time, 0 when
+    // the file cannot be read.
+    int countRecords() const;
+    // The position display: the current row (from 1, or "New" on the
+    // new-row line) and the count.
+    QString positionText(int currentRow) const;
+
+    // saveMe: saves through the chooser when the list holds an address.
+    void saveMe();
+    // saveMeAs: saves through the chooser.
+    void saveMeAs();
+    // True while the chooser runs: the close checks are skipped.
+    bool closeChecksSuspended() const { return m_suspendCloseChecks; }
+
+    // The close rules: duplicate addresses, then the save question of a
+    // changed temporary list. False keeps the window open.
+    bool QueryUnload();
+    // The addresses that more than one row holds, one entry per row.
+    QStringList duplicateAddresses();
+
+    // Deletes the rows (by their keys) after the user confirms; progress
+    // gets the count done so far. False when the user declined.
+    bool deleteRows(const QList<qint64> &keys, const std::function<void(int)> &progress = {});
+
+  signals:
+    void captionChanged(const QString &caption);
+    // The chooser stored the list elsewhere and reopened it: this window goes.
+    void closeRequested();
+
+  private:
+    int runSaveChooser(bool saveCommand);
+
+    ListTableModel m_model;
+    QString m_caption = QStringLiteral("Untitled Mailing List");
+    bool m_suspendCloseChecks = false;
+    bool m_lastSaveStored = false;
+};

@@ -1,0 +1,124 @@
+#include "listwin/listwindowopener.h"
+
+#include "listwin/frmlist.h"
+
+#include "common/databasequeries.h"
+#include "common/programfolders.h"
+#include "common/stores/listregistrystore.h"
+#include "listdb/datatank.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+#include "shell/mdimain.h"
+
+#include <QFile>
+#include <QMdiArea>
+
+namespace {
+
+const QString kUntitledList = QStringLiteral("Untitled Mailing List ");
+const QString kWholeTable = QStringLiteral("AddressList");
+
+bool hasRows(const QString &path)
+{
+    return CountRecords(path, QStringLiteral("AddressList"), QStringLiteral("EAddress")) > 0;
+}
+
+bool anyListWindow()
+{
+    return !Forms::named(QString::fromLatin1(FormNames::List)).isEmpty();
+}
+
+} // namespace
+
+ListWindowOpener::ListWindowOpener(mdiMain &frame)
+    : m_frame(frame)
+{}
+
+frmList *ListWindowOpener::newListWindow()
+{
+    auto *window = new frmList(&m_frame);
+    m_frame.loadDocumentWindow(window);
+    return window;
+}
+
+frmList *ListWindowOpener::openListWindow(const QString &path, const QString &recordSource, const QString &caption,
+                                          bool dataChanged)
+{
+    frmList *window = newListWindow();
+    Forms::setTag(window, path);
+    try {
+        window->controller().open(path, recordSource, caption, dataChanged);
+    } catch (const VbError &) {
+        window->controller().mbDataChanged = false;
+        delete window;
+        throw;
+    }
+    window->showDocument();
+    m_frame.mdiArea()->setActiveSubWindow(window);
+    return window;
+}
+
+int ListWindowOpener::getCaptionNumber()
+{
+    if (m_untitledCount == std::numeric_limits<qint16>::max())
+        raiseError(VbErr::Overflow, QStringLiteral("Overflow"));
+    return ++m_untitledCount;
+}
+
+QString ListWindowOpener::nextUntitledCaption()
+{
+    return kUntitledList + QString::number(getCaptionNumber());
+}
+
+QString ListWindowOpener::createEmptyList()
+{
+    const QString path = DataTank::instance().CreateBlankDatabase();
+    openListWindow(path, kWholeTable, nextUntitledCaption(), false);
+    return kUntitledList;
+}
+
+void ListWindowOpener::showList(QString &path)
+{
+    if (path.contains(QLatin1Char('<'))) {
+        if (!path.contains(QLatin1String("Cancel"), Qt::CaseInsensitive) &&
+            path.contains(QLatin1String("Error"), Qt::CaseInsensitive))
+            MsgBox(QStringLiteral("Problem displaying mail list"), vbOKOnly | vbExclamation);
+        path.clear();
+        return;
+    }
+    // The first list of the run that comes out empty is not worth a window.
+    if (!anyListWindow() && !hasRows(path)) {
+        MsgBox(QStringLiteral("The resulting list is empty"), vbOKOnly | vbExclamation);
+        return;
+    }
+    QString caption = nextUntitledCaption();
+    if (path.contains(QLatin1String("(No Addresses)")))
+        caption += QStringLiteral(" (No Addresses)");
+    try {
+        openListWindow(path, kWholeTable, caption, true);
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("Problem displaying mail list\r\n") + e.description(), vbOKOnly | vbExclamation);
+        path.clear();
+    }
+}
+
+void ListWindowOpener::ShowListFromName(const QString &name)
+{
+    const std::optional<QString> file = ListRegistryStore().listPath(name);
+    const QString path = ListFolder() + file.value_or(QString());
+    for (QWidget *window : Forms::loaded()) {
+        if (file && Forms::tag(window).compare(path, Qt::CaseInsensitive) == 0) {
+            window->setFocus();
+            return;
+        }
+    }
+    if (!file || !QFile::exists(path)) {
+        MsgBox(QStringLiteral("Cannot open the '") + name +
+                   QStringLiteral("' list.\r\nThe corresponding address file, '") + path +
+                   QStringLiteral("', was not found."),
+               vbOKOnly | vbExclamation);
+        return;
+    }
+    openListWindow(path, kWholeTable, name, false);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class frmList;
+class mdiMain;
+
+// How the main window opens and presents lists in list windows: a new
+// empty list, a registered list by name, a result list of an operation,
+// and the numbering of untitled list windows.
+class ListWindowOpener
+{
+  public:
+    explicit ListWindowOpener(mdiMain &frame);
+
+    mdiMain &frame() { return m_frame; }
+
+    // A new list window taken into the main window, not shown yet.
+    frmList *newListWindow();
+    // Opens a list file in a new list window and shows it.
+    frmList *openListWindow(const QString &path, const QString &recordSource, const QString &caption, bool dataChanged);
+
+    // getCaptionNumber: the next number of an untitled list window.
+    int getCaptionNumber();
+    QString nextUntitledCaption();
+
+    // createEmptyList: a new list window on a new empty temporary list.
+    QString createEmptyList();
+    // showList: presents a result list (a list file, or a status text that
+    // begins with "<") in a new untitled window; clears `path` when it
+    // opens none.
+    void showList(QString &path);
+    // ShowListFromName: a registered list, or the window that has it open.
+    void ShowListFromName(const QString &name);
+
+  private:
+    mdiMain &m_frame;
+    qint16 m_untitledCount = 0;
+};

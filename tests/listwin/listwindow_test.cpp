@@ -1,0 +1,247 @@
+#include "listwinfixture.h"
+
+#include "listwin/frmlist.h"
+#include "listwin/listgridrules.h"
+#include "listwin/listgridview.h"
+#include "listwin/listsavechooser.h"
+
+#include "common/programfolders.h"
+#include "common/stores/listregistrystore.h"
+#include "platform/ui/forms.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ListWindow : public ListWinTest
+{
+  protected:
+    ~ListWindow() override
+    {
+        setListSaveChooser({});
+        for (QWidget *w : Forms::named(QStringLiteral("frmList")))
+            delete w;
+    }
+
+    frmList *open(const QString &path, bool changed, const QString &caption = QStringLiteral("Untitled Mailing List 1"))
+    {
+        auto *window = new frmList;
+        Forms::setTag(window, path);
+        window->controller().open(path, QStringLiteral("AddressList"), caption, changed);
+        window->show();
+        window->activate();
+        return window;
+    }
+
+    // The save chooser answers with `choice` and counts its calls.
+    void chooser(ListSaveChoice choice)
+    {
+        setListSaveChooser([this, choice](const QString &, const QString &, bool) {
+            ++chooserCalls;
+            return choice;
+        });
+    }
+
+    QString label(frmList *w, const char *name) { return w->findChild<QLabel *>(QLatin1String(name))->text(); }
+
+    int chooserCalls = 0;
+};
+
+// What a close does: the window's answer, whether it asked the chooser, and
+// what a running shut-down learns.
+TEST_F(ListWindow, CloseRulesForTemporaryListsFollowTheChoosersAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        bool changed;
+        ListSaveChoice choice;
+        bool closes;
+        int chooserCalls;
+    } cases[] = {
+        {"unchanged", false, {}, true, 0},
+        {"don't save", true, {SaveAnswer::DontSave, false}, true, 1},
+        {"ok", true, {SaveAnswer::Ok, false}, true, 1},
+        {"cancel", true, {SaveAnswer::Cancel, false}, false, 1},
+        {"saved and stored", true, {SaveAnswer::Save, true}, true, 1},
+        {"save that stored nothing", true, {SaveAnswer::Save, false}, false, 1},
+    };
+    for (const Case &c : cases) {
+        chooserCalls = 0;
+        chooser(c.choice);
+        state.shutDownCancelled = false;
+        QPointer<frmList> w = open(makeTempList({{"a@x.org"}}), c.changed);
+        EXPECT_EQ(w->close(), c.closes) << c.name;
+        EXPECT_EQ(chooserCalls, c.chooserCalls) << c.name;
+        EXPECT_EQ(state.shutDownCancelled, !c.closes) << c.name;
+        delete w.data();
+    }
+}
+
+TEST_F(ListWindow, AStoredListIsNeverOfferedForSaving)
+{
+    chooser({SaveAnswer::Cancel, false});
+    frmList *w = open(makeStoredList(QStringLiteral("Friends"), {{"a@x.org"}}), false, QStringLiteral("Friends"));
+    w->controller().mbDataChanged = true;
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(chooserCalls, 0);
+}
+
+TEST_F(ListWindow, DuplicatesOnCloseKeepTheFirstCopyOnYesAndTheWindowOnNo)
+{
+    const QList<QStringList> rows{{"d@x.org", "first"}, {"o@x.org", "other"}, {"D@x.org", "second"}};
+    prompts.button(vbNo);
+    QPointer<frmList> w = open(makeUnkeyedList(rows), false);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(state.shutDownCancelled);
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked().first().title, QStringLiteral("Duplicate entries found."));
+    EXPECT_TRUE(prompts.asked().first().text.endsWith(QStringLiteral(":\r\n     d@x.org,      D@x.org, ")));
+    EXPECT_EQ(values(w->controller().tag(), QStringLiteral("FirstName")), (QStringList{"first", "other", "second"}));
+
+    prompts.button(vbYes);
+    const QString path = w->controller().tag();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"first", "other"}));
+}
+
+TEST_F(ListWindow, SaveMeOnAnEmptyListDoesNothingAndAStoredSaveClosesTheWindow)
+{
+    chooser({SaveAnswer::Save, true});
+    QPointer<frmList> w = open(makeTempList(), true);
+    w->saveMe(QStringLiteral("Save Email List"));
+    EXPECT_EQ(chooserCalls, 0);
+    EXPECT_TRUE(prompts.asked().isEmpty());
+
+    w->grid().model()->setData(w->grid().model()->index(0, 0), QStringLiteral("n@x.org"));
+    w->saveMe(QStringLiteral("Save Email List"));
+    EXPECT_EQ(chooserCalls, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(ListWindow, ThePlainChooserNamesAndStoresTheList)
+{
+    const QString path = makeTempList({{"a@x.org"}});
+    prompts.button(vbYes).text(QStringLiteral("Club"));
+    const ListSaveChoice choice = askListNameAndSave(path, QStringLiteral("Untitled Mailing List 3"), false);
+    EXPECT_EQ(choice.button, SaveAnswer::Save);
+    EXPECT_TRUE(choice.stored);
+    EXPECT_EQ(addresses(ListFolder() + QStringLiteral("Club.mdb")), QStringList{"a@x.org"});
+
+    prompts.button(vbNo);
+    EXPECT_EQ(askListNameAndSave(path, QStringLiteral("x"), false).button, SaveAnswer::DontSave);
+    prompts.cancel();
+    EXPECT_EQ(askListNameAndSave(path, QStringLiteral("x"), true).button, SaveAnswer::Cancel);
+}
+
+TEST(GridKeys, MoveTheCurrentCellAsTheListGridDoes)
+{
+    // 5 records (row 5 is the new-row line), 3 columns, top shown row 2.
+    struct Case
+    {
+        const char *name;
+        int key;
+        int shift;
+        GridCell from;
+        std::optional<GridCell> to;
+    } cases[] = {
+        {"tab inside a row", GridKey::Tab, 0, {1, 0}, GridCell{1, 1}},
+        {"tab on the last column", GridKey::Tab, 0, {1, 2}, GridCell{2, 0, true}},
+        {"enter as tab", GridKey::Enter, 0, {1, 2}, GridCell{2, 0, true}},
+        {"tab at the end of the new row", GridKey::Tab, 0, {5, 2}, GridCell{5, 0, true}},
+        {"shift+tab inside a row", GridKey::Tab, 1, {3, 1}, GridCell{3, 0}},
+        {"shift+tab to the row above", GridKey::Tab, 1, {3, 0}, GridCell{2, 2, true}},
+        {"shift+tab on the top shown row", GridKey::Tab, 1, {2, 0}, std::nullopt},
+        {"ctrl+end", GridKey::End, 2, {1, 1}, GridCell{5, 0}},
+        {"ctrl+home", GridKey::Home, 2, {4, 2}, GridCell{0, 0}},
+        {"end alone", GridKey::End, 0, {1, 1}, std::nullopt},
+        {"other key", 65, 0, {1, 1}, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(gridKeyMove(c.key, c.shift, c.from, 5, 3, 2), c.to) << c.name;
+}
+
+TEST_F(ListWindow, DeleteAsksThenDeletesTheSelectedRowsAndKeepsThePosition)
+{
+    const QString path = makeTempList({{"a@x.org"}, {"b@x.org"}, {"c@x.org"}, {"d@x.org"}, {"e@x.org"}});
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    grid.selectRow(1);
+    grid.selectionModel()->select(grid.model()->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid.selectionModel()->setCurrentIndex(grid.model()->index(3, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(w->selectedRowCount(), 2);
+
+    prompts.button(vbNo);
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(addresses(path).size(), 5);
+    EXPECT_EQ(w->selectedRowCount(), 2);
+    EXPECT_TRUE(prompts.asked().last().text.startsWith(QStringLiteral("You are about to delete 2 record(s)")));
+
+    prompts.button(vbYes);
+    w->Call_KeyDown(GridKey::Delete, 0);
+    EXPECT_EQ(addresses(path), (QStringList{"a@x.org", "c@x.org", "d@x.org"}));
+    EXPECT_EQ(w->selectedRowCount(), 0);
+    // The old position 3 is past the shorter list: the last row is current.
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(label(w, "lblRecCount"), QStringLiteral("3"));
+    EXPECT_EQ(label(w, "lblCurRecord"), QStringLiteral("3"));
+}
+
+TEST_F(ListWindow, KeysAndTypingInTheGridWriteRowsAndMoveOn)
+{
+    const QString path = makeTempList({{"a@x.org", "Al"}});
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(label(w, "lblCurRecord"), QStringLiteral("New"));
+    QTest::keyClick(&grid, Qt::Key_N); // typing opens the cell's editor
+    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("@x.org"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(addresses(path), (QStringList{"a@x.org", "n@x.org"}));
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(grid.currentIndex().column(), 1); // Enter moved on as Tab does
+    EXPECT_TRUE(w->controller().mbDataChanged);
+    EXPECT_EQ(label(w, "lblRecCount"), QStringLiteral("2"));
+
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 0));
+}
+
+TEST_F(ListWindow, TheColumnMenuFollowsTheColumnSelectionAndSorts)
+{
+    const QString path = makeStoredList(QStringLiteral("Sorted"), {{"b@x.org", "Zed"}, {"a@x.org", "Amy"}});
+    frmList *w = open(path, false, QStringLiteral("Sorted"));
+    auto enabled = [w] {
+        w->prepareColumnMenu();
+        QStringList on;
+        for (QAction *a : w->columnMenu()->actions())
+            if (!a->isSeparator() && a->isEnabled())
+                on << a->text();
+        return on;
+    };
+    EXPECT_EQ(enabled(), (QStringList{"Add a Column"}));
+    QTest::mouseClick(w->grid().horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(w->grid().columnViewportPosition(1) + 5, 5));
+    EXPECT_EQ(enabled(), (QStringList{"Ascending", "Descending", "Add a Column", "Remove a Column"}));
+    w->columnMenu()->actions().at(1)->trigger(); // Descending on FirstName
+    EXPECT_EQ(w->grid().model()->index(0, 1).data().toString(), QStringLiteral("Zed"));
+    w->grid().selectColumn(0);
+    w->grid().selectionModel()->select(w->grid().model()->index(0, 2),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Columns);
+    EXPECT_EQ(enabled(), (QStringList{"Add a Column", "Remove a Column"}));
+}
+
+} // namespace

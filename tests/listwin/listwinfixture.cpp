@@ -1,0 +1,88 @@
+#include "listwinfixture.h"
+
+#include "common/programfolders.h"
+#include "common/stores/listregistrystore.h"
+#include "common/systemdatabase.h"
+#include "listdb/datatank.h"
+#include "platform/db/database.h"
+#include "platform/db/tabledef.h"
+#include "shell/settingsfile.h"
+
+ListWinTest::ListWinTest()
+{
+    home.makeDataFolders();
+    state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
+    setProgramState(&state);
+    CreateSystemDatabase(SystemDatabasePath(), true, false);
+}
+
+ListWinTest::~ListWinTest()
+{
+    setProgramState(nullptr);
+}
+
+namespace {
+
+void fill(const QString &path, const QList<QStringList> &rows)
+{
+    Database db = Database::open(path);
+    const QStringList columns = db.tableDef(QStringLiteral("AddressList")).columnNames();
+    for (const QStringList &row : rows) {
+        QStringList names;
+        QVariantList values;
+        for (int i = 0; i < row.size(); ++i) {
+            names << quoteIdentifier(columns.at(i));
+            values << row.at(i);
+        }
+        db.execute(QStringLiteral("INSERT INTO AddressList (") + names.join(QLatin1Char(',')) +
+                       QStringLiteral(") VALUES (") + parameterList(int(values.size())) + QLatin1Char(')'),
+                   values);
+    }
+    db.close();
+}
+
+} // namespace
+
+QString ListWinTest::makeTempList(const QList<QStringList> &rows)
+{
+    const QString path = DataTank::instance().CreateBlankDatabase();
+    fill(path, rows);
+    return path;
+}
+
+QString ListWinTest::makeUnkeyedList(const QList<QStringList> &rows)
+{
+    const QString path = home.file(QStringLiteral("temp/unkeyed.mdb"));
+    Database db = Database::create(path);
+    QList<ColumnDef> columns;
+    for (const char *name : {"EAddress", "FirstName", "LastName", "Keyword1", "Keyword2", "Date", "Sent", "Title"})
+        columns << ColumnDef(QString::fromLatin1(name));
+    db.createTable(QStringLiteral("AddressList"), columns);
+    db.close();
+    fill(path, rows);
+    return path;
+}
+
+QString ListWinTest::makeStoredList(const QString &name, const QList<QStringList> &rows)
+{
+    const QString path = ListFolder() + name + QStringLiteral(".mdb");
+    Database::copyFile(makeTempList(rows), path);
+    ListRegistryStore().save(name, name + QStringLiteral(".mdb"), QString());
+    return path;
+}
+
+QStringList ListWinTest::values(const QString &path, const QString &column)
+{
+    Database db = Database::open(path);
+    QStringList out;
+    Recordset rows = db.openRecordset(QStringLiteral("SELECT ") + quoteIdentifier(column) +
+                                      QStringLiteral(" FROM AddressList ORDER BY rowid"));
+    for (; !rows.eof(); rows.moveNext())
+        out << rows.value(0).toString();
+    return out;
+}
+
+QStringList ListWinTest::addresses(const QString &path)
+{
+    return values(path, QStringLiteral("EAddress"));
+}
