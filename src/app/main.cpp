@@ -1,3 +1,4 @@
+#include "listwin/frmlist.h"
 #include "listwin/listcommands.h"
 #include "listwin/listwindowopener.h"
 #include "shell/instancelock.h"
