@@ -16,6 +16,9 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 const QString EndOfBody = QStringLiteral("\r\n.\r\n");
 constexpr qsizetype BodyPieceLength = 2048;
+// A server may check a whole message before it answers its end; RFC 5321
+// gives that one reply ten minutes.
+constexpr int EndOfBodyReplyWaitMs = 10 * 60 * 1000;
 
 // Every line after a "." gets one more in front, the first line as well, so
 // no line of the body can end the message early.
@@ -140,7 +143,8 @@ bool clsSocket::connect()
         m_timerBound = true;
     }
     m_transport->stopTimer();
-    m_transport->setTimerInterval(scaledInterval(m_timeoutMilliseconds));
+    m_replyWaitMs = m_timeoutMilliseconds;
+    m_transport->setTimerInterval(scaledInterval(m_replyWaitMs));
     m_lastCmd = QStringLiteral("CNCT");
     m_transport->connectTo(m_hostName, m_port.toUShort());
     m_transport->startTimer();
@@ -176,8 +180,11 @@ void clsSocket::transmitCommand(const QString &command)
     setLastCmd(command);
     m_transport->send(command);
     m_transport->flush();
-    if (m_timerBound)
-        m_transport->startTimer();
+    if (!m_timerBound)
+        return;
+    const bool longWait = command == EndOfBody && m_replyWaitMs > 0;
+    m_transport->setTimerInterval(scaledInterval(longWait ? EndOfBodyReplyWaitMs : m_replyWaitMs));
+    m_transport->startTimer();
 }
 
 void clsSocket::setLastCmd(const QString &command)

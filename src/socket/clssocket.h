@@ -100,7 +100,8 @@ class clsSocket : public QObject
     void SocketState();
 
     // Reply time-out in seconds, kept within 10 to 60; takes effect at the
-    // next connect(). Until set, no time-out.
+    // next connect(). Until set, no time-out. The reply to the end of a
+    // message body is waited for ten minutes.
     void setTimeoutLength(short nSeconds);
     short TimeoutLength() const;
 
@@ -203,6 +204,7 @@ class clsSocket : public QObject
     bool m_timerBound = false;
 
     int m_timeoutMilliseconds = 0;
+    int m_replyWaitMs = 0; // the time-out the last connect() took
     QString m_lastCmd;
     QString m_popReplyBuffer;
     QString m_username;

@@ -286,6 +286,20 @@ TEST_F(SendSessionTest, ServerThatStopsAnsweringTimesOut)
     EXPECT_EQ(StoredMailing::sentMarks()["r001@example.com"], "");
 }
 
+// A server that checks a message before it answers its end may take longer
+// than the usual reply wait: the mailing waits, and the address is marked.
+TEST_F(SendSessionTest, ASlowAnswerToTheEndOfAMessageIsWaitedFor)
+{
+    greet(server);
+    server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead");
+    server.replyAfter(800, "250 queued"); // the usual wait is 300 ms here
+    accept(server, 2);
+    server.reply("221 bye");
+    run();
+    EXPECT_FALSE(windowLines().contains("***** MAILING ABORTED *****")) << windowLines().join('|').toStdString();
+    EXPECT_EQ(StoredMailing::sentMarks().values(), QStringList(3, "SentNov5"));
+}
+
 TEST_F(SendSessionTest, DroppedConnectionAbortsWithTheLastReply)
 {
     greet(server);
@@ -481,25 +495,49 @@ TEST_F(SendSessionTest, ARefusedMessageFailsItsRecipientsAndTheMailingGoesOn)
 TEST_F(SendSessionTest, WithMarkingSwitchedOffNothingIsMarked)
 {
     StoredMailing::setOptions({{"bFlagSends", 0}});
-    greet(server);
-    accept(server, 3);
-    server.reply("221 bye");
-    run();
-    EXPECT_EQ(window->controller().msgCount(), "3");
-    EXPECT_EQ(markedAddresses(), QStringList{});
+    // Personal messages and group blocks alike, a partly refused block too.
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "group" : "personal");
+        ScriptedServer local;
+        StoredMailing::useServer(local.port());
+        greet(local);
+        if (group) {
+            useGroupMode(2);
+            groupMessage(local, {true, false});
+            groupMessage(local, {true});
+        } else {
+            accept(local, 3);
+        }
+        local.reply("221 bye");
+        run();
+        EXPECT_EQ(window->controller().msgCount(), group ? "2" : "3");
+        EXPECT_EQ(window->controller().failedCount(), group ? "1" : "0");
+        EXPECT_EQ(markedAddresses(), QStringList{});
+        window->close();
+    }
 }
 
-// Rows whose address fails the address check are passed over: no command
-// names them and they count neither as sent nor as failed.
-TEST_F(SendSessionTest, InvalidAddressesAreSkippedAndNotCounted)
+namespace {
+
+// The list with three rows whose addresses fail the address check put
+// between its first and second rows.
+QVector<MailingFixture::ListRow> withInvalidAddresses(QVector<MailingFixture::ListRow> list)
 {
-    auto list = StoredMailing::recipients(3);
     for (const char *invalid : {"Unknown1", "no-at-sign.example.com", "two@@example.com"}) {
         auto row = list.first();
         row["EAddress"] = QString::fromLatin1(invalid);
         list.insert(1, row);
     }
-    StoredMailing::writeList(list);
+    return list;
+}
+
+} // namespace
+
+// Rows whose address fails the address check are passed over: no command
+// names them and they count neither as sent nor as failed.
+TEST_F(SendSessionTest, InvalidAddressesAreSkippedAndNotCounted)
+{
+    StoredMailing::writeList(withInvalidAddresses(StoredMailing::recipients(3)));
     greet(server);
     accept(server, 3);
     server.reply("221 bye");
@@ -509,6 +547,24 @@ TEST_F(SendSessionTest, InvalidAddressesAreSkippedAndNotCounted)
     EXPECT_EQ(server.received().filter("RCPT TO:"),
               (QStringList{"RCPT TO: r000@example.com", "RCPT TO: r001@example.com", "RCPT TO: r002@example.com"}));
     EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Sent:        3\r\n"));
+    EXPECT_EQ(markedAddresses(), (QStringList{"r000@example.com", "r001@example.com", "r002@example.com"}));
+}
+
+// A block is filled with valid addresses only.
+TEST_F(SendSessionTest, GroupBlocksHoldOnlyValidAddresses)
+{
+    StoredMailing::writeList(withInvalidAddresses(StoredMailing::recipients(3)));
+    useGroupMode(2);
+    greet(server);
+    groupMessage(server, {true, true});
+    groupMessage(server, {true});
+    server.reply("221 bye");
+    run();
+    EXPECT_EQ(window->controller().msgCount(), "3");
+    EXPECT_EQ(window->controller().failedCount(), "0");
+    EXPECT_EQ(server.received().count("DATA"), 2);
+    EXPECT_EQ(server.received().filter("RCPT TO:"),
+              (QStringList{"RCPT TO: r000@example.com", "RCPT TO: r001@example.com", "RCPT TO: r002@example.com"}));
     EXPECT_EQ(markedAddresses(), (QStringList{"r000@example.com", "r001@example.com", "r002@example.com"}));
 }
 
@@ -525,6 +581,29 @@ TEST_F(SendSessionTest, FilteredMailingSendsOnlyTheSelectedRows)
     EXPECT_EQ(server.received().filter("RCPT TO:"),
               (QStringList{"RCPT TO: r001@example.com", "RCPT TO: r006@example.com"}));
     EXPECT_TRUE(server.received().filter("our store in York").size() == 2);
+    EXPECT_EQ(markedAddresses(), (QStringList{"r001@example.com", "r006@example.com"}));
+}
+
+// Selection criteria together with "only the first N not yet marked": the
+// first York row not yet marked goes out, and only it is marked.
+TEST_F(SendSessionTest, FilteredMailingSendsTheFirstOfTheSelectionNotYetMarked)
+{
+    auto list = StoredMailing::recipients(15); // York: r001, r006, r011
+    list[1]["Sent"] = "SentSep30";
+    StoredMailing::writeList(list);
+    StoredMailing::setOptions({{"bSendFiltered", -1},
+                               {"SQLFilter", "WHERE (([AddressList].[City] = \"York\"))"},
+                               {"bSendInBlocks", -1},
+                               {"SendBlockSize", 1},
+                               {"bIfNotYetFlagged", -1}});
+    greet(server);
+    accept(server, 1);
+    server.reply("221 bye");
+    run();
+    EXPECT_EQ(server.received().filter("RCPT TO:"), QStringList{"RCPT TO: r006@example.com"});
+    const auto marks = StoredMailing::sentMarks();
+    EXPECT_EQ(marks["r001@example.com"], "SentSep30");
+    EXPECT_EQ(marks["r006@example.com"], "SentNov5");
     EXPECT_EQ(markedAddresses(), (QStringList{"r001@example.com", "r006@example.com"}));
 }
 

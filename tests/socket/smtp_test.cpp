@@ -252,6 +252,35 @@ TEST_F(SmtpTest, SplitAndMultiLineRepliesAreJudgedWhole)
     EXPECT_EQ(log.arrivals.last(), "250-first\r\n250 last\r\n");
 }
 
+// A server may check a whole message before it answers its end: that reply
+// is waited for ten minutes, every other one for the client's time-out.
+TEST_F(SmtpTest, TheEndOfAMessageIsWaitedForTenMinutes)
+{
+    setTimeScale(0.002); // the time-out of 60 s runs in 120 ms, ten minutes in 1.2 s
+    openSmtpSession();
+    server.reply("250 ok").reply("250 ok").reply("354 go").replyAfter(500, "250 queued");
+    startMessage(false);
+    sock.MessageTo({"a@x", false});
+    ASSERT_TRUE(log.waitFor("SENDBody"));
+    sock.MessageBody("first");
+    ASSERT_TRUE(log.waitFor("Ready"));
+    EXPECT_EQ(log.events.mid(log.events.size() - 3), (QStringList{"SENDBody", "SENT a@x=1", "Ready"}));
+
+    // The wait is long, not endless.
+    server.reply("250 ok").reply("250 ok").reply("354 go").silent();
+    startMessage(false);
+    sock.MessageTo({"b@x", false});
+    ASSERT_TRUE(log.waitFor("SENDBody"));
+    sock.MessageBody("second");
+    ASSERT_TRUE(log.waitFor("Timeout \r\n.\r\n"));
+    EXPECT_FALSE(log.events.contains("SENT b@x=1"));
+
+    // The next command has the usual wait again.
+    server.silent();
+    sock.SayRSET();
+    EXPECT_TRUE(log.waitFor("Timeout RSET\r\n", 900));
+}
+
 TEST_F(SmtpTest, SilentServerTimesOutWithTheLastCommand)
 {
     openSmtpSession();

@@ -37,6 +37,12 @@ ScriptedServer &ScriptedServer::replyInPieces(const QStringList &pieces, int pau
     return *this;
 }
 
+ScriptedServer &ScriptedServer::replyAfter(int delayMs, const QString &text)
+{
+    // An empty first piece: the reply itself follows after the pause.
+    return replyInPieces({QString(), text}, delayMs);
+}
+
 ScriptedServer &ScriptedServer::silent()
 {
     m_steps.push_back(Step{Step::Silent, {}, 0});

@@ -39,6 +39,8 @@ class ScriptedServer : public QObject
     // Answer with one reply written in several pieces, pauseMs apart; CR LF
     // is added after the last piece.
     ScriptedServer &replyInPieces(const QStringList &pieces, int pauseMs = 100);
+    // Answer with this reply delayMs after the client's line arrived.
+    ScriptedServer &replyAfter(int delayMs, const QString &text);
     // Do not answer: the client's time-out runs out.
     ScriptedServer &silent();
     // Close the connection instead of answering.
