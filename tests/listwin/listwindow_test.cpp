@@ -210,6 +210,7 @@ TEST_F(ListWindow, KeysAndTypingInTheGridWriteRowsAndMoveOn)
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("@x.org"));
     QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor closes once the key is through
     EXPECT_EQ(addresses(path), (QStringList{"a@x.org", "n@x.org"}));
     EXPECT_EQ(grid.currentIndex().row(), 1);
     EXPECT_EQ(grid.currentIndex().column(), 1); // Enter moved on as Tab does
