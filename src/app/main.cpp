@@ -1,5 +1,6 @@
 #include "listwin/frmlist.h"
 #include "listwin/listcommands.h"
+#include "listwin/listoperations.h"
 #include "listwin/listwindowopener.h"
 #include "shell/instancelock.h"
 #include "shell/mainprogramhost.h"
@@ -40,9 +41,11 @@ int main(int argc, char **argv)
     MessageDesk messages(window);
     registerMessageCommands(window.commands(), messages);
     ListWindowOpener lists(window);
-    host.setListWindows([&lists]() -> ListWindow * { return lists.newListWindow(); },
-                        [&lists](QString &path) { lists.showList(path); });
-    registerListCommands(window.commands(), lists);
+    ListOperations listOperations(lists);
+    host.setListWindows({.newListWindow = [&lists]() -> ListWindow * { return lists.newListWindow(); },
+                         .showList = [&lists](QString &path) { lists.showList(path); },
+                         .askBox = [&listOperations]() -> AskBox * { return &listOperations.summary(); }});
+    registerListCommands(window.commands(), lists, listOperations);
     ShowMainWindowAndCheck(window, state);
     return app.exec();
 }

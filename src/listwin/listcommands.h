@@ -1,7 +1,9 @@
 #pragma once
 
 class CommandDispatcher;
+class ListOperations;
 class ListWindowOpener;
 
-// Fills the main window's command slots that open and serve list windows.
-void registerListCommands(CommandDispatcher &commands, ListWindowOpener &opener);
+// Fills the main window's command slots that open and serve list windows:
+// New List and the List Tools.
+void registerListCommands(CommandDispatcher &commands, ListWindowOpener &opener, ListOperations &operations);

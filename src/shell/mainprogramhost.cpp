@@ -14,17 +14,10 @@ void MainProgramHost::setStatusText(int panel, const QString &text)
         m_window.staMain()->setPanelText(panel, text);
 }
 
-void MainProgramHost::setListWindows(std::function<ListWindow *()> newListWindow,
-                                     std::function<void(QString &)> showList)
-{
-    m_newListWindow = std::move(newListWindow);
-    m_showList = std::move(showList);
-}
-
 void MainProgramHost::showList(QString &path)
 {
-    if (m_showList)
-        m_showList(path);
+    if (m_lists.showList)
+        m_lists.showList(path);
     else
         path.clear();
 }
@@ -55,7 +48,7 @@ QList<MessageWindow *> MainProgramHost::OpenMessageWindows()
 
 ListWindow *MainProgramHost::newListWindow()
 {
-    return m_newListWindow ? m_newListWindow() : nullptr;
+    return m_lists.newListWindow ? m_lists.newListWindow() : nullptr;
 }
 
 ImportWizard *MainProgramHost::importWizard()
@@ -70,7 +63,7 @@ EmailWizard *MainProgramHost::emailWizard()
 
 AskBox *MainProgramHost::askBox()
 {
-    return nullptr;
+    return m_lists.askBox ? m_lists.askBox() : nullptr;
 }
 
 ProfileWizard *MainProgramHost::profileWizard()

@@ -17,8 +17,15 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
   public:
     explicit MainProgramHost(mdiMain &window);
 
-    // How list windows are made and result lists presented.
-    void setListWindows(std::function<ListWindow *()> newListWindow, std::function<void(QString &)> showList);
+    // What the list windows lend: new windows, the presenting of result
+    // lists and the summary box.
+    struct ListWindows
+    {
+        std::function<ListWindow *()> newListWindow;
+        std::function<void(QString &)> showList;
+        std::function<AskBox *()> askBox;
+    };
+    void setListWindows(ListWindows lists) { m_lists = std::move(lists); }
 
     // MainWindowServices
     void setStatusText(int panel, const QString &text) override;
@@ -40,6 +47,5 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
 
   private:
     mdiMain &m_window;
-    std::function<ListWindow *()> m_newListWindow;
-    std::function<void(QString &)> m_showList;
+    ListWindows m_lists;
 };

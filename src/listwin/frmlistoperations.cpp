@@ -1,0 +1,111 @@
+#include "listwin/frmlistoperations.h"
+
+#include "common/windowfunctionsobject.h"
+#include "listdb/datatank.h"
+#include "platform/ui/prompt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ListOperationTexts listOperationTexts(ListOperation operation)
+{
+    switch (operation) {
+    case ListOperation::Merge:
+        return {QStringLiteral("Merge Lists"), QStringLiteral("Merge"), QStringLiteral("and"),
+                QStringLiteral("Merge Lists Summary")};
+    case ListOperation::Clean:
+        return {QStringLiteral("Clean List"), QStringLiteral("Clean (remove these addresses):"),
+                QStringLiteral("From:"), QStringLiteral("Clean List Summary")};
+    case ListOperation::FindDuplicates:
+        break;
+    }
+    return {QStringLiteral("Find Duplicates"), QStringLiteral("Find duplicates in "), QStringLiteral("and"),
+            QStringLiteral("Find Duplicates Summary")};
+}
+
+QString runListOperation(ListOperation operation, const QString &lowerPath, const QString &upperPath)
+{
+    DataTank &tank = DataTank::instance();
+    switch (operation) {
+    case ListOperation::Merge:
+        return tank.gMergeLists(lowerPath, upperPath);
+    case ListOperation::Clean:
+        return tank.gCleanList(lowerPath, upperPath);
+    case ListOperation::FindDuplicates:
+        break;
+    }
+    return tank.gFindDuplicates(lowerPath, upperPath);
+}
+
+std::optional<ListOperationChoice> askListOperationChoice(ListOperation operation, const QList<OpenListEntry> &lists)
+{
+    const PromptAnswer answer =
+        ShowModalWindow(QStringLiteral("frmListOperations"), listOperationTexts(operation).caption, [&] {
+            frmListOperations dialog(operation, lists);
+            if (dialog.exec() != QDialog::Accepted)
+                return PromptAnswer{vbCancel};
+            const ListOperationChoice choice = dialog.choice();
+            PromptAnswer chosen{vbOK};
+            chosen.value = choice.lower;
+            chosen.text = QString::number(choice.upper);
+            return chosen;
+        });
+    if (!answer.accepted())
+        return std::nullopt;
+    ListOperationChoice choice;
+    choice.lower = answer.value;
+    if (!answer.text.isEmpty())
+        choice.upper = answer.text.toInt();
+    return choice;
+}
+
+frmListOperations::frmListOperations(ListOperation operation, const QList<OpenListEntry> &lists, QWidget *parent)
+    : QDialog(parent ? parent : QApplication::activeWindow())
+{
+    const ListOperationTexts texts = listOperationTexts(operation);
+    setObjectName(QStringLiteral("frmListOperations"));
+    setWindowTitle(texts.caption);
+    auto *layout = new QVBoxLayout(this);
+    auto *frame = new QGroupBox(QStringLiteral("Select the Lists for this Operation"), this);
+    frame->setObjectName(QStringLiteral("frmAction"));
+    auto *choices = new QVBoxLayout(frame);
+    auto combo = [&](const QString &label, const char *labelName, const char *name) {
+        auto *caption = new QLabel(label, frame);
+        caption->setObjectName(QString::fromLatin1(labelName));
+        auto *box = new QComboBox(frame);
+        box->setObjectName(QString::fromLatin1(name));
+        for (const OpenListEntry &list : lists)
+            box->addItem(list.caption, list.path);
+        choices->addWidget(caption);
+        choices->addWidget(box);
+        return box;
+    };
+    m_upper = combo(texts.upperLabel, "lbllistoperation0", "cboListOperation1");
+    m_lower = combo(texts.lowerLabel, "lbllistoperation1", "cboListOperation0");
+    const ListOperationChoice preselected;
+    m_lower->setCurrentIndex(lists.size() > preselected.lower ? preselected.lower : -1);
+    m_upper->setCurrentIndex(lists.size() > preselected.upper ? preselected.upper : -1);
+    layout->addWidget(frame);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cmdListOperations1"));
+    QPushButton *ok = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdListOperations0"));
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    setMinimumWidth(380);
+    adjustSize();
+    WindowFunctionsObject::centerform(this);
+}
+
+ListOperationChoice frmListOperations::choice() const
+{
+    return {m_lower->currentIndex(), m_upper->currentIndex()};
+}

@@ -1,0 +1,234 @@
+#include "listwin/listoperations.h"
+
+#include "listwin/frmlist.h"
+#include "listwin/listwindowopener.h"
+
+#include "listdb/datatank.h"
+#include "platform/apppath.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+#include "shell/mdimain.h"
+
+namespace {
+
+const QString kWholeTable = QStringLiteral("AddressList");
+
+void reportFailure(const QString &procedure, const VbError &e)
+{
+    MsgBox(QStringLiteral("In ") + procedure + QStringLiteral(", Error %1 ").arg(e.number()) + e.description());
+}
+
+bool isStatus(const QString &result)
+{
+    return result.isEmpty() || result.startsWith(QLatin1Char('<'));
+}
+
+} // namespace
+
+ListOperations::ListOperations(ListWindowOpener &opener)
+    : m_opener(opener)
+{}
+
+QList<frmList *> ListOperations::listWindows()
+{
+    QList<frmList *> windows;
+    for (QWidget *window : Forms::named(QString::fromLatin1(FormNames::List)))
+        if (auto *list = qobject_cast<frmList *>(window); list && !Forms::tag(list).isEmpty())
+            windows << list;
+    return windows;
+}
+
+QList<OpenListEntry> ListOperations::openLists()
+{
+    QList<OpenListEntry> lists;
+    for (frmList *window : listWindows())
+        lists.append({window->windowTitle(), Forms::tag(window)});
+    return lists;
+}
+
+frmList *ListOperations::activeList() const
+{
+    return qobject_cast<frmList *>(m_opener.frame().activeForm());
+}
+
+bool ListOperations::chooseAndRun(ListOperation operation, bool direct)
+{
+    const QList<OpenListEntry> lists = openLists();
+    if (direct) {
+        m_summary.SecondaryList = lists.at(0).caption;
+        m_summary.TertiaryList = lists.at(1).caption;
+        ListOperationResult = runListOperation(operation, lists.at(0).path, lists.at(1).path);
+        return true;
+    }
+    const std::optional<ListOperationChoice> choice = askListOperationChoice(operation, lists);
+    if (!choice) {
+        ListOperationResult = QStringLiteral("<Cancel");
+        return false;
+    }
+    const OpenListEntry lower = lists.value(choice->lower);
+    const OpenListEntry upper = lists.value(choice->upper);
+    ListOperationResult = runListOperation(operation, lower.path, upper.path);
+    m_summary.SecondaryList = lower.caption;
+    m_summary.TertiaryList = upper.caption;
+    return true;
+}
+
+frmList *ListOperations::openResultWindow(const QString &path)
+{
+    return m_opener.openListWindow(path, kWholeTable, m_opener.nextUntitledCaption(), true);
+}
+
+void ListOperations::MergeLists()
+{
+    try {
+        m_summary.SecondaryList.clear();
+        m_summary.TertiaryList.clear();
+        const int open = int(listWindows().size());
+        if (open < 2) {
+            MsgBox(QStringLiteral("You must have at least two lists open to complete this operation"),
+                   vbOKOnly | vbExclamation);
+            return;
+        }
+        chooseAndRun(ListOperation::Merge, open == 2);
+        if (isStatus(ListOperationResult))
+            return;
+        openResultWindow(ListOperationResult);
+        ListSummary(ListOperationResult, listOperationTexts(ListOperation::Merge).summaryTitle);
+    } catch (const VbError &e) {
+        reportFailure(QStringLiteral("MergeLists"), e);
+    }
+}
+
+void ListOperations::cleanList()
+{
+    const QString title = listOperationTexts(ListOperation::Clean).summaryTitle;
+    const QString noResults = QStringLiteral("Clean returned no results.");
+    try {
+        if (listWindows().size() < 2) {
+            MsgBox(QStringLiteral("You must have at least two lists open for this operation"),
+                   vbOKOnly | vbExclamation);
+            return;
+        }
+        if (!chooseAndRun(ListOperation::Clean, false))
+            return;
+        const QString &result = ListOperationResult;
+        if (result.isEmpty() || result.startsWith(QLatin1String("<Error"))) {
+            MsgBox(noResults);
+            return;
+        }
+        if (result.startsWith(QLatin1String("<Cancel")))
+            return;
+        if (result.startsWith(QLatin1Char('<'))) {
+            ListSummary(QString(), title);
+            return;
+        }
+        frmList *window = openResultWindow(result);
+        if (window->controller().model().recordCount() == 0) {
+            window->controller().mbDataChanged = false; // nothing to offer for saving
+            unloadWindow(window);
+            MsgBox(noResults);
+            return;
+        }
+        window->UpdateCount();
+        ListSummary(result, title);
+    } catch (const VbError &e) {
+        reportFailure(QStringLiteral("cleanList"), e);
+    }
+}
+
+void ListOperations::findDuplicates()
+{
+    try {
+        m_summary.SecondaryList.clear();
+        m_summary.TertiaryList.clear();
+        const QList<frmList *> windows = listWindows();
+        int withDatabase = 0;
+        for (frmList *window : windows)
+            if (window->controller().model().isOpen())
+                ++withDatabase;
+        if (windows.size() < 2 || withDatabase < 2) {
+            MsgBox(QStringLiteral("You must have at least two lists open to complete this operation"),
+                   vbOKOnly | vbExclamation);
+            return;
+        }
+        const bool direct = windows.size() == 2;
+        chooseAndRun(ListOperation::FindDuplicates, direct);
+        if (direct && ListOperationResult.startsWith(QLatin1String("<No Records"))) {
+            MsgBox(QStringLiteral("The search returned no records."));
+            return;
+        }
+        if (isStatus(ListOperationResult))
+            return;
+        openResultWindow(ListOperationResult);
+        ListSummary(ListOperationResult, listOperationTexts(ListOperation::FindDuplicates).summaryTitle);
+    } catch (const VbError &e) {
+        reportFailure(QStringLiteral("findDuplicates"), e);
+    }
+}
+
+void ListOperations::filterList()
+{
+    const QString title = QStringLiteral("Record Selection Summary");
+    try {
+        if (listWindows().isEmpty()) {
+            MsgBox(QStringLiteral("You must have a list open for this operation"), vbOKOnly | vbExclamation);
+            return;
+        }
+        frmList *active = activeList();
+        if (!active)
+            return;
+        m_summary.SecondaryList = active->windowTitle();
+        QString result = DataTank::instance().gFilterList(Forms::tag(active), QString());
+        if (result.startsWith(QLatin1String("<No Records"))) {
+            ListSummary(QString(), title);
+            return;
+        }
+        if (result.isEmpty() || result.contains(QLatin1String("<Cancel")))
+            return;
+        m_opener.showList(result);
+        if (!result.isEmpty())
+            ListSummary(result, title);
+    } catch (const VbError &e) {
+        reportFailure(QStringLiteral("filterList"), e);
+    }
+}
+
+void ListOperations::exportList()
+{
+    frmList *active = activeList();
+    if (!active) {
+        MsgBox(QStringLiteral("You must have a list open for this operation"), vbOKOnly | vbExclamation);
+        return;
+    }
+    QString target =
+        SaveFileDialog(QStringLiteral("Export List"),
+                       QStringLiteral("Text database files (*.csv;*.txt)|*.csv;*.txt|All files (*.*)|*.*"), AppPath());
+    if (target.isEmpty())
+        return;
+    if (!target.contains(QLatin1Char('.')))
+        target += QStringLiteral(".csv");
+    try {
+        DataTank::instance().gExportList(Forms::tag(active), target);
+    } catch (const VbError &e) {
+        MsgBox(e.description());
+    }
+}
+
+void ListOperations::ListSummary(const QString &name, const QString &act)
+{
+    if (!activeList())
+        return;
+    if (name.isEmpty()) {
+        m_summary.PrimaryList = QStringLiteral("no records");
+    } else {
+        const QList<frmList *> windows = listWindows();
+        const auto found = std::find_if(windows.cbegin(), windows.cend(),
+                                        [&name](frmList *window) { return Forms::tag(window) == name; });
+        if (found == windows.cend())
+            return;
+        m_summary.PrimaryList = (*found)->windowTitle();
+    }
+    m_summary.ActionTitle = act;
+    showListActionSummary(m_summary);
+}

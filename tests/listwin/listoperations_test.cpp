@@ -1,0 +1,256 @@
+#include "listwinfixture.h"
+
+#include "listwin/frmaskbox.h"
+#include "listwin/frmlist.h"
+#include "listwin/frmlistoperations.h"
+#include "listwin/listoperations.h"
+#include "listwin/listwindowopener.h"
+
+#include "platform/ui/forms.h"
+#include "shell/mdimain.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Frame = ListActionSummary::Frame;
+
+// Records what the summary box would show when it is asked for, and hands
+// every prompt on to the scripted answers.
+class SummarySpy : public PromptResponder
+{
+  public:
+    SummarySpy(ScriptedPrompts &prompts, ListActionSummary &summary)
+        : m_prompts(prompts)
+        , m_summary(summary)
+    {
+        setPromptResponder(this);
+    }
+    ~SummarySpy() override { setPromptResponder(&m_prompts); }
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        if (request.kind == PromptKind::Window && request.text == QLatin1String("frmAskBox")) {
+            titles << m_summary.ActionTitle;
+            frames << m_summary.frames();
+            return {};
+        }
+        return m_prompts.answer(request);
+    }
+    QStringList titles;
+    QList<QList<Frame>> frames;
+
+  private:
+    ScriptedPrompts &m_prompts;
+    ListActionSummary &m_summary;
+};
+
+class ListOperationsTest : public ListWinTest
+{
+  protected:
+    ~ListOperationsTest() override
+    {
+        for (QWidget *w : Forms::named(QStringLiteral("frmList"))) {
+            if (auto *list = qobject_cast<frmList *>(w))
+                list->controller().mbDataChanged = false;
+            delete w;
+        }
+    }
+    frmList *openList(const QString &caption, const QList<QStringList> &rows)
+    {
+        return opener.openListWindow(makeTempList(rows), QStringLiteral("AddressList"), caption, false);
+    }
+    QStringList captions() const
+    {
+        QStringList out;
+        for (QWidget *w : Forms::named(QStringLiteral("frmList")))
+            out << w->windowTitle();
+        return out;
+    }
+    frmList *lastList() const { return qobject_cast<frmList *>(Forms::named(QStringLiteral("frmList")).last()); }
+
+    mdiMain frame;
+    ListWindowOpener opener{frame};
+    ListOperations ops{opener};
+    SummarySpy spy{prompts, ops.summary()};
+};
+
+TEST_F(ListOperationsTest, SummaryFramesFollowTheTitleAndTheTexts)
+{
+    openList(QStringLiteral("Club"), {{"a@x.org"}, {"b@x.org"}});
+    openList(QStringLiteral("Club 2"), {{"c@x.org"}});
+    struct Case
+    {
+        const char *title;
+        const char *primary, *secondary, *tertiary, *label2;
+        QList<Frame> frames;
+    } cases[] = {
+        {"Merge Lists Summary",
+         "Club 2",
+         "Club",
+         "Club 2",
+         "Number of e-mail addresses:",
+         {{true, "Output - Club 2", 1}, {true, "Input - Club", 2}, {true, "Input - Club 2", 1}}},
+        {"Clean List Summary",
+         "no records",
+         "Club",
+         "Club 2",
+         "Number of e-mail addresses:",
+         {{true, "Output - no records", 0},
+          {true, "List from which addresses were removed - Club", 2},
+          {true, "List containing addresses to remove - Club 2", 1}}},
+        {"Contact Database Import Summary",
+         "Club",
+         "Club 2",
+         "",
+         "Number of invalid addresses:",
+         {{true, "Output - Club", 2}, {true, "Club 2", 1}, {}}},
+        {"Mailbox Import Summary", "Club", "", "", "Number of e-mail addresses:", {{true, "Output - Club", 2}, {}, {}}},
+    };
+    ListActionSummary summary;
+    for (const Case &c : cases) {
+        summary.ActionTitle = QString::fromUtf8(c.title);
+        summary.PrimaryList = QString::fromUtf8(c.primary);
+        summary.SecondaryList = QString::fromUtf8(c.secondary);
+        summary.TertiaryList = QString::fromUtf8(c.tertiary);
+        summary.lblList2Caption = QString::fromUtf8(c.label2);
+        EXPECT_EQ(summary.frames(), c.frames) << c.title;
+    }
+    // The count takes the window of exactly that caption, not one whose
+    // caption merely holds it.
+    EXPECT_EQ(ListActionSummary::CountListRecords(QStringLiteral("Club 2")), 1);
+    EXPECT_EQ(ListActionSummary::CountListRecords(QStringLiteral("Clu")), 0);
+}
+
+TEST_F(ListOperationsTest, TheSummaryBoxShowsItsFramesAndHidesUnusedOnes)
+{
+    openList(QStringLiteral("Club"), {{"a@x.org"}});
+    ListActionSummary summary;
+    summary.ActionTitle = QStringLiteral("Mailbox Import Summary");
+    summary.PrimaryList = QStringLiteral("Club");
+    frmAskBox box(summary);
+    box.show();
+    EXPECT_EQ(box.findChild<QLabel *>(QStringLiteral("frmAction"))->text(), QStringLiteral("Mailbox Import Summary"));
+    EXPECT_TRUE(box.findChild<QGroupBox *>(QStringLiteral("frmList0"))->isVisible());
+    EXPECT_EQ(box.findChild<QGroupBox *>(QStringLiteral("frmList0"))->title(), QStringLiteral("Output - Club"));
+    EXPECT_EQ(box.findChild<QLabel *>(QStringLiteral("lblValidRecords0"))->text(), QStringLiteral("1"));
+    EXPECT_FALSE(box.findChild<QGroupBox *>(QStringLiteral("frmList1"))->isVisible());
+    EXPECT_FALSE(box.findChild<QGroupBox *>(QStringLiteral("frmList2"))->isVisible());
+}
+
+TEST_F(ListOperationsTest, WithFewerThanTwoListsEachCommandRefusesWithItsMessage)
+{
+    openList(QStringLiteral("Only"), {{"a@x.org"}});
+    struct Case
+    {
+        void (ListOperations::*command)();
+        const char *message;
+    } cases[] = {
+        {&ListOperations::MergeLists, "You must have at least two lists open to complete this operation"},
+        {&ListOperations::cleanList, "You must have at least two lists open for this operation"},
+        {&ListOperations::findDuplicates, "You must have at least two lists open to complete this operation"},
+    };
+    for (const Case &c : cases) {
+        prompts.button(vbOK);
+        (ops.*c.command)();
+        EXPECT_EQ(prompts.messages().last(), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(captions(), QStringList{"Only"});
+}
+
+TEST_F(ListOperationsTest, MergeOfExactlyTwoListsRunsAtOnceAndShowsTheResultWithItsSummary)
+{
+    openList(QStringLiteral("A"), {{"a@x.org"}, {"b@x.org"}});
+    openList(QStringLiteral("B"), {{"b@x.org"}, {"c@x.org"}});
+    ops.MergeLists();
+    ASSERT_EQ(captions(), (QStringList{"A", "B", "Untitled Mailing List 1"}));
+    frmList *result = lastList();
+    EXPECT_TRUE(result->controller().mbDataChanged);
+    EXPECT_EQ(addresses(result->controller().tag()), (QStringList{"a@x.org", "b@x.org", "c@x.org"}));
+    ASSERT_EQ(spy.titles, QStringList{"Merge Lists Summary"});
+    EXPECT_EQ(
+        spy.frames.first(),
+        (QList<Frame>{{true, "Output - Untitled Mailing List 1", 3}, {true, "Input - A", 2}, {true, "Input - B", 2}}));
+    EXPECT_TRUE(ops.summary().PrimaryList.isEmpty()); // emptied when the box closed
+}
+
+TEST_F(ListOperationsTest, CleanThroughTheDialogRemovesTheUpperListsAddressesFromTheLowerOne)
+{
+    openList(QStringLiteral("A"), {{"a@x.org"}, {"b@x.org"}, {"c@x.org"}});
+    openList(QStringLiteral("B"), {{"b@x.org"}});
+    openList(QStringLiteral("C"), {{"c@x.org"}});
+    PromptAnswer choice{vbOK};
+    choice.value = 0;                  // From: A
+    choice.text = QStringLiteral("1"); // Clean (remove these addresses): B
+    prompts.answer(choice);
+    ops.cleanList();
+    ASSERT_EQ(captions().size(), 4);
+    EXPECT_EQ(addresses(lastList()->controller().tag()), (QStringList{"a@x.org", "c@x.org"}));
+    ASSERT_EQ(spy.frames.size(), 1);
+    EXPECT_EQ(spy.frames.first().at(1).caption, QStringLiteral("List from which addresses were removed - A"));
+    EXPECT_EQ(spy.frames.first().at(2).caption, QStringLiteral("List containing addresses to remove - B"));
+}
+
+TEST_F(ListOperationsTest, CancelInTheDialogOpensNothingAndShowsNothing)
+{
+    openList(QStringLiteral("A"), {{"a@x.org"}});
+    openList(QStringLiteral("B"), {{"b@x.org"}});
+    openList(QStringLiteral("C"), {{"c@x.org"}});
+    prompts.cancel();
+    ops.findDuplicates();
+    EXPECT_EQ(ops.ListOperationResult, QStringLiteral("<Cancel"));
+    EXPECT_EQ(captions().size(), 3);
+    EXPECT_TRUE(spy.titles.isEmpty());
+}
+
+TEST_F(ListOperationsTest, EmptyResultsAreReportedAsEachCommandSays)
+{
+    openList(QStringLiteral("A"), {{"a@x.org"}});
+    openList(QStringLiteral("B"), {{"b@x.org"}});
+    prompts.button(vbOK);
+    ops.findDuplicates();
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("The search returned no records."));
+
+    PromptAnswer same{vbOK};
+    same.value = 0;
+    same.text = QStringLiteral("0"); // A cleaned of itself: nothing left
+    prompts.answer(same);
+    ops.cleanList();
+    EXPECT_EQ(captions().size(), 2);
+    ASSERT_EQ(spy.frames.size(), 1);
+    EXPECT_EQ(spy.titles.first(), QStringLiteral("Clean List Summary"));
+    EXPECT_EQ(spy.frames.first().first(), (Frame{true, "Output - no records", 0}));
+}
+
+TEST_F(ListOperationsTest, TheDialogOffersEveryOpenListAndPreselectsTheFirstTwo)
+{
+    const QList<OpenListEntry> lists{{"A", "/a.mdb"}, {"B", "/b.mdb"}, {"C", "/c.mdb"}};
+    frmListOperations dialog(ListOperation::Clean, lists);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Clean List"));
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lbllistoperation0"))->text(),
+              QStringLiteral("Clean (remove these addresses):"));
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lbllistoperation1"))->text(), QStringLiteral("From:"));
+    auto *lower = dialog.findChild<QComboBox *>(QStringLiteral("cboListOperation0"));
+    EXPECT_EQ(lower->count(), 3);
+    EXPECT_EQ(lower->currentText(), QStringLiteral("A"));
+    EXPECT_EQ(dialog.findChild<QComboBox *>(QStringLiteral("cboListOperation1"))->currentText(), QStringLiteral("B"));
+    lower->setCurrentIndex(2);
+    EXPECT_EQ(dialog.choice().lower, 2);
+    EXPECT_EQ(dialog.choice().upper, 1);
+}
+
+TEST_F(ListOperationsTest, UntitledNumbersComeFromOneSequence)
+{
+    opener.createEmptyList();
+    QString cancelled = QStringLiteral("<Cancel");
+    opener.showList(cancelled);
+    opener.createEmptyList();
+    EXPECT_EQ(captions(), (QStringList{"Untitled Mailing List 1", "Untitled Mailing List 2"}));
+    EXPECT_TRUE(cancelled.isEmpty());
+}
+
+} // namespace
