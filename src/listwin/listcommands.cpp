@@ -1,5 +1,6 @@
 #include "listwin/listcommands.h"
 
+#include "listwin/listchoicemenus.h"
 #include "listwin/listoperations.h"
 #include "listwin/listwindowopener.h"
 
@@ -9,7 +10,15 @@ void registerListCommands(CommandDispatcher &commands, ListWindowOpener &opener,
 {
     ListWindowOpener *lists = &opener;
     ListOperations *ops = &operations;
-    commands.setCommand(QStringLiteral("id_FileNewList"), [lists] { lists->createEmptyList(); });
+    CommandDispatcher *c = &commands;
+    commands.setCommand(QStringLiteral("id_FileNewList"), [c, lists] {
+        ChoiceMenu menu = newListMenu(*c, *lists);
+        showChoiceMenu(menu);
+    });
+    commands.setCommand(QStringLiteral("id_ManageLists"), [ops] {
+        ChoiceMenu menu = manageListsMenu(*ops);
+        showChoiceMenu(menu);
+    });
     commands.setCommand(QStringLiteral("id_ToolsMergeLists"), [ops] { ops->MergeLists(); });
     commands.setCommand(QStringLiteral("id_ToolsCleanList"), [ops] { ops->cleanList(); });
     commands.setCommand(QStringLiteral("id_ToolsFindDuplicates"), [ops] { ops->findDuplicates(); });

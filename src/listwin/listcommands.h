@@ -5,5 +5,5 @@ class ListOperations;
 class ListWindowOpener;
 
 // Fills the main window's command slots that open and serve list windows:
-// New List and the List Tools.
+// New List, Manage Lists and the List Tools.
 void registerListCommands(CommandDispatcher &commands, ListWindowOpener &opener, ListOperations &operations);

@@ -1,0 +1,96 @@
+#include "listwinfixture.h"
+
+#include "listwin/frmlist.h"
+#include "listwin/listchoicemenus.h"
+#include "listwin/listoperations.h"
+#include "listwin/listwindowopener.h"
+
+#include "platform/ui/forms.h"
+#include "shell/commanddispatcher.h"
+#include "shell/mdimain.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChoiceMenus : public ListWinTest
+{
+  protected:
+    ChoiceMenus()
+    {
+        setPOPWizardLoader([this](int mode) { popModes << mode; });
+    }
+    ~ChoiceMenus() override
+    {
+        setPOPWizardLoader({});
+        for (QWidget *w : Forms::named(QStringLiteral("frmList")))
+            delete w;
+    }
+
+    mdiMain frame;
+    ListWindowOpener opener{frame};
+    ListOperations ops{opener};
+    QList<int> popModes;
+};
+
+TEST_F(ChoiceMenus, ManageListsNeedsAnOpenListExceptForTheMailboxManagers)
+{
+    ChoiceMenu menu = manageListsMenu(ops);
+    ASSERT_EQ(menu.entries().size(), 7);
+    int hidden = 0;
+    menu.hideMenu = [&hidden] { ++hidden; };
+    for (int i = 0; i < 5; ++i) {
+        prompts.button(vbOK);
+        EXPECT_FALSE(menu.choose(i)) << menu.entries().at(i).label.toStdString();
+        EXPECT_EQ(prompts.messages().last(),
+                  QStringLiteral("Please open one or more mailing lists to use these commands"));
+    }
+    EXPECT_EQ(hidden, 0);
+    EXPECT_TRUE(menu.choose(5));
+    EXPECT_TRUE(menu.choose(6));
+    EXPECT_EQ(popModes, (QList<int>{1, 2}));
+    EXPECT_EQ(hidden, 2);
+}
+
+TEST_F(ChoiceMenus, NewListRunsItsEntriesWithOrWithoutOpenLists)
+{
+    QStringList ran;
+    frame.commands().setCommand(QStringLiteral("id_ToolsImportContactDatabase"), [&ran] { ran << "contacts"; });
+    frame.commands().setCommand(QStringLiteral("id_ToolsImportMailbox"), [&ran] { ran << "mailbox"; });
+    ChoiceMenu menu = newListMenu(frame.commands(), opener);
+    QStringList labels;
+    for (const ChoiceEntry &entry : menu.entries())
+        labels << entry.label;
+    EXPECT_EQ(labels, (QStringList{"Import from a contact database", "Import from a mailbox file",
+                                   "Import from a POP account", "Create a blank list"}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(menu.choose(i));
+    EXPECT_EQ(ran, (QStringList{"contacts", "mailbox"}));
+    EXPECT_EQ(popModes, QList<int>{3});
+    ASSERT_EQ(Forms::named(QStringLiteral("frmList")).size(), 1);
+    EXPECT_EQ(Forms::named(QStringLiteral("frmList")).first()->windowTitle(),
+              QStringLiteral("Untitled Mailing List 1"));
+}
+
+TEST_F(ChoiceMenus, ALabelClickRunsItsEntryAndTheMenuCloses)
+{
+    opener.createEmptyList();
+    ChoiceMenu menu = manageListsMenu(ops);
+    frmChoiceMenu window(menu);
+    window.show();
+    QTest::mouseClick(window.findChild<QLabel *>(QStringLiteral("lblSelect6")), Qt::LeftButton);
+    EXPECT_EQ(popModes, QList<int>{2});
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_FALSE(window.isVisible());
+
+    frmChoiceMenu again(menu);
+    again.show();
+    QTest::mouseClick(again.findChild<QToolButton *>(QStringLiteral("cmdSelect5")), Qt::LeftButton);
+    EXPECT_EQ(popModes, (QList<int>{2, 1}));
+}
+
+} // namespace
