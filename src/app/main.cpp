@@ -11,6 +11,7 @@
 #include "messages/messagedesk.h"
 
 #include "common/programinfo.h"
+#include "mailings/console/mailingcommands.h"
 #include "engine/enginehost.h"
 #include "platform/terminationsignal.h"
 #include "platform/ui/icontheme.h"
@@ -46,6 +47,12 @@ int main(int argc, char **argv)
                          .showList = [&lists](QString &path) { lists.showList(path); },
                          .askBox = [&listOperations]() -> AskBox * { return &listOperations.summary(); }});
     registerListCommands(window.commands(), lists, listOperations);
+    MailingCommands mailings(window);
+    mailings.host().showListFromName = [&lists](const QString &list) { lists.ShowListFromName(list); };
+    mailings.host().openMessage = [&messages](const QString &message, const QString &list) {
+        messages.OpenMessage(message, list);
+    };
+    registerMailingCommands(mailings, window);
     ShowMainWindowAndCheck(window, state);
     return app.exec();
 }

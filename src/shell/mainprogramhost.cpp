@@ -4,6 +4,8 @@
 #include "shell/programstate.h"
 #include "shell/statusbar.h"
 
+#include "mailings/consolecontroller.h"
+
 MainProgramHost::MainProgramHost(mdiMain &window)
     : m_window(window)
 {}
@@ -76,8 +78,11 @@ QString MainProgramHost::ShowSQLDialog(const QString &, bool, const QString &, c
     return strInitSQL;
 }
 
-void MainProgramHost::UpdateListInPVDisplay(const QString &)
-{}
+void MainProgramHost::UpdateListInPVDisplay(const QString &strListName)
+{
+    if (ConsoleController *console = ConsoleController::instance())
+        console->UpdateListInPVDisplay(strListName);
+}
 
 void MainProgramHost::ReturnValueGoNextPage(const QString &, const QString &, int)
 {}

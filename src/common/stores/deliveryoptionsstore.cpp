@@ -206,6 +206,19 @@ bool DeliveryOptionsStore::exists(const QString &profileName)
         .toBool();
 }
 
+QStringList DeliveryOptionsStore::names()
+{
+    QStringList names;
+    for (Recordset rows = db().openTable(QStringLiteral("Profile")); !rows.eof(); rows.moveNext())
+        names << rows.value(QStringLiteral("ProfileName")).toString();
+    return names;
+}
+
+bool DeliveryOptionsStore::remove(const QString &profileName)
+{
+    return db().execute(QStringLiteral("DELETE FROM [Profile] WHERE [ProfileName] = ?"), {profileName}) > 0;
+}
+
 std::optional<QString> DeliveryOptionsStore::selectionFilter(const QString &profileName)
 {
     const DbRow row = db().firstRow(QStringLiteral("SELECT [bSendFiltered], [SQLFilter]") + ProfileByName, {profileName});

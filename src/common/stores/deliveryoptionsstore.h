@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <span>
@@ -132,6 +133,10 @@ class DeliveryOptionsStore : public SystemStore
 
     // Whether a set of that name exists (without regard to case).
     bool exists(const QString &profileName);
+    // The names of the sets, in stored order.
+    QStringList names();
+    // Deletes the set; false when there was none.
+    bool remove(const QString &profileName);
 
     // The selection criterion of the set when it sends filtered, otherwise
     // the empty text; nothing when the set does not exist.

@@ -1,5 +1,6 @@
 #include "common/stores/groupstore.h"
 
+#include "common/stores/mailingstore.h"
 #include "common/stringfunctions.h"
 
 QStringList GroupStore::names()
@@ -28,7 +29,16 @@ void GroupStore::add(const QString &groupName, const QString &description)
                  {groupName, description});
 }
 
+bool GroupStore::setDescription(const QString &groupName, const QString &description)
+{
+    return db().execute(QStringLiteral("UPDATE [Plenvox] SET [PlenvoxDescription] = ? WHERE [PlenvoxName] = ?"),
+                        {description, groupName}) > 0;
+}
+
 void GroupStore::remove(const QString &groupName)
 {
+    Transaction transaction(db());
+    MailingStore(db()).removeGroup(groupName);
     db().execute(QStringLiteral("DELETE FROM [Plenvox] WHERE [PlenvoxName] = ?"), {groupName});
+    transaction.commit();
 }

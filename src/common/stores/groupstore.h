@@ -18,5 +18,8 @@ class GroupStore : public SystemStore
     QString description(const QString &groupName);
     // Adds a group (3022 when the name is taken).
     void add(const QString &groupName, const QString &description);
+    // Replaces the description; false when no such group.
+    bool setDescription(const QString &groupName, const QString &description);
+    // Deletes the group and its mailings in one transaction.
     void remove(const QString &groupName);
 };

@@ -1,5 +1,6 @@
 #include "common/stores/mailingstore.h"
 
+#include "common/stringfunctions.h"
 #include "platform/conversions.h"
 
 namespace {
@@ -57,7 +58,64 @@ std::optional<Mailing> MailingStore::find(qint32 mailEventName)
     mailing.ListName = CStr(row.value(QStringLiteral("ListName")));
     mailing.MessageName = CStr(row.value(QStringLiteral("MessageName")));
     mailing.Profile = CStr(row.value(QStringLiteral("Profile")));
+    mailing.DateSent = NullToString(row.value(QStringLiteral("DateSent")));
     return mailing;
+}
+
+bool MailingStore::exists(qint32 mailEventName)
+{
+    return db()
+        .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [MailEvent] WHERE [MailEventName] = ?)"), {mailEventName})
+        .toBool();
+}
+
+QList<Mailing> MailingStore::all()
+{
+    QList<Mailing> mailings;
+    Recordset rows = db().openRecordset(
+        QStringLiteral("SELECT [MailEventName], [PlenvoxName], [ListName], [MessageName], [Profile], [SentCount], "
+                       "[DateSent] FROM [MailEvent] ORDER BY [PlenvoxName], [ListName], [MessageName], [DateSent]"));
+    for (; !rows.eof(); rows.moveNext()) {
+        Mailing m;
+        m.MailEventName = rows.value(0).toInt();
+        m.PlenvoxName = NullToString(rows.value(1));
+        m.ListName = NullToString(rows.value(2));
+        m.MessageName = NullToString(rows.value(3));
+        m.Profile = NullToString(rows.value(4));
+        m.SentCount = rows.value(5).toInt();
+        m.DateSent = NullToString(rows.value(6));
+        mailings.append(m);
+    }
+    return mailings;
+}
+
+bool MailingStore::remove(qint32 mailEventName)
+{
+    return db().execute(QStringLiteral("DELETE FROM [MailEvent] WHERE [MailEventName] = ?"), {mailEventName}) > 0;
+}
+
+void MailingStore::removeGroup(const QString &groupName)
+{
+    db().execute(QStringLiteral("DELETE FROM [MailEvent] WHERE [PlenvoxName] = ?"), {groupName});
+}
+
+std::optional<MailingSchedule> MailingStore::schedule(qint32 mailEventName)
+{
+    const DbRow row = db().firstRow(QStringLiteral("SELECT [ScheduledDate], [ScheduledTime], [Active], [MailingSent] "
+                                                   "FROM [MailEvent] WHERE [MailEventName] = ?"),
+                                    {mailEventName});
+    if (row.values.isEmpty())
+        return std::nullopt;
+    const auto flag = [](const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toBool()); };
+    return MailingSchedule{row.values.at(0), row.values.at(1), flag(row.values.at(2)), flag(row.values.at(3))};
+}
+
+bool MailingStore::setSchedule(qint32 mailEventName, const MailingSchedule &schedule)
+{
+    return db().execute(QStringLiteral("UPDATE [MailEvent] SET [ScheduledDate] = ?, [ScheduledTime] = ?, "
+                                       "[Active] = ?, [MailingSent] = ? WHERE [MailEventName] = ?"),
+                        {schedule.ScheduledDate, schedule.ScheduledTime, schedule.Active, schedule.MailingSent,
+                         mailEventName}) > 0;
 }
 
 qint32 MailingStore::add(const Mailing &mailing)
@@ -70,8 +128,8 @@ qint32 MailingStore::add(const Mailing &mailing)
 
 void MailingStore::addResults(qint32 mailEventName, qint32 sent, qint32 failed, const QString &dateSent)
 {
-    db().execute(QStringLiteral("UPDATE [MailEvent] SET [DateSent] = ?, [SentCount] = [SentCount] + ?, "
-                                "[SentCountFailed] = [SentCountFailed] + ? WHERE [MailEventName] = ?"),
+    db().execute(QStringLiteral("UPDATE [MailEvent] SET [DateSent] = ?, [SentCount] = IFNULL([SentCount], 0) + ?, "
+                                "[SentCountFailed] = IFNULL([SentCountFailed], 0) + ? WHERE [MailEventName] = ?"),
                  {dateSent, sent, failed, mailEventName});
 }
 

@@ -19,6 +19,17 @@ struct Mailing
     QString MessageName;
     QString Profile; // its delivery options
     qint32 SentCount = 0;
+    QString DateSent; // empty until it has been sent
+};
+
+// When a mailing is to be sent by the scheduler: a date, a time of day and
+// whether the schedule is switched on; MailingSent is set once it is done.
+struct MailingSchedule
+{
+    QVariant ScheduledDate; // Null, or a QDate
+    QVariant ScheduledTime; // Null, or a QTime
+    QVariant Active;        // Null, or a bool
+    QVariant MailingSent;   // Null, or a bool
 };
 
 // A mailing as the scheduler lists it.
@@ -53,12 +64,24 @@ class MailingStore : public SystemStore
     // Adds a mailing of the group, list, message and delivery options named;
     // the table gives its number, which is returned.
     qint32 add(const Mailing &mailing);
+    bool exists(qint32 mailEventName);
+    // Every mailing in the console's order: by group, list, message and date sent.
+    QList<Mailing> all();
+    // Deletes one mailing; false when it was gone already.
+    bool remove(qint32 mailEventName);
+    // Deletes every mailing of the group.
+    void removeGroup(const QString &groupName);
 
     // Adds the results of a send to the mailing's row: the date sent is
     // replaced, the accepted and refused counts are added to the stored ones
-    // (a count that is Null stays Null). One statement, so senders finishing
+    // (a count that is Null counts as 0). One statement, so senders finishing
     // at once each add their own counts.
     void addResults(qint32 mailEventName, qint32 sent, qint32 failed, const QString &dateSent);
+
+    // The schedule of a mailing; nothing when there is none.
+    std::optional<MailingSchedule> schedule(qint32 mailEventName);
+    // Writes the schedule; false when the mailing is gone.
+    bool setSchedule(qint32 mailEventName, const MailingSchedule &schedule);
 
     // The scheduler's side. The active (or inactive) mailings in the given order.
     QList<ScheduledMailing> scheduled(bool active, ScheduleOrder order);

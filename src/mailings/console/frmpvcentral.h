@@ -1,0 +1,52 @@
+#pragma once
+
+#include "mailings/consolecontroller.h"
+#include "shell/documentwindow.h"
+
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTableView;
+class QToolButton;
+class QPushButton;
+
+// The mailings console "Plenvox Central": a document window of the main
+// window and a thin view over ConsoleController, which holds its rules and
+// its outline.
+class frmPVCentral : public DocumentWindow
+{
+    Q_OBJECT
+
+  public:
+    static inline const QString Caption = QStringLiteral("Plenvox Central");
+
+    frmPVCentral(ConsoleHost &host, QWidget *parent = nullptr);
+
+    ConsoleController &controller() { return m_controller; }
+    QTableView *grdFlex() const { return m_grid; }
+    // The pop-up menu the grid shows for a row of that level.
+    QMenu *popupMenu(int level) const { return m_menus.at(size_t(level)); }
+    // Prepares the pop-up menu of the current row (its items' enabled states).
+    QMenu *preparedMenu();
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    QWidget *buildWorkspace();
+    QWidget *buildSideBar();
+    void buildMenus();
+    void refresh();
+    void showLevels();
+    void connectPicker(ConsoleController::Picker picker);
+
+    ConsoleController m_controller;
+    QTableView *m_grid = nullptr;
+    std::array<QComboBox *, 4> m_pickers{};
+    std::array<QToolButton *, 4> m_sideButtons{};
+    QPushButton *m_collapse = nullptr;
+    QPushButton *m_expand = nullptr;
+    std::array<QMenu *, 3> m_menus{};
+};

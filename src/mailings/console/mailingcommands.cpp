@@ -1,0 +1,163 @@
+#include "mailings/console/mailingcommands.h"
+
+#include "mailings/console/frmpvcentral.h"
+
+#include "common/errorlog.h"
+#include "engine/clslistmgr.h"
+#include "mailings/deliveryoptionscommands.h"
+#include "mailings/frmsenderrornoaddr.h"
+#include "mailings/frmsendmail.h"
+#include "mailings/mailingsendsetup.h"
+#include "mailings/optionsmenuwindow.h"
+#include "platform/ui/prompt.h"
+#include "shell/commanddispatcher.h"
+#include "shell/mdimain.h"
+#include "shell/programstate.h"
+#include "shell/settingsfile.h"
+#include "shell/toolset.h"
+#include "shell/toolstates.h"
+
+#include <QMdiArea>
+
+namespace {
+
+void notAvailable(const QString &what)
+{
+    MsgBox(what + QStringLiteral(" is not available yet."), vbInformation);
+}
+
+MailingReports mainProgramReports(clsListMgr &mailing)
+{
+    MailingReports reports;
+    reports.results = [](qint32 id, qint32 sent, qint32 failed, const QString &dateSent) {
+        ReturnMailResults(id, sent, failed, dateSent, true);
+    };
+    reports.noAddresses = [&mailing] {
+        ProfileSentFlags flags;
+        showAllAddressesSentDialog(mailing.MailOptionsName(), flags);
+    };
+    reports.logError = [](const QString &location, qint32 number, const QString &description) {
+        LogError(location, number, description);
+    };
+    reports.systemDatabaseUnavailable = [](qint32 number) {
+        MsgBox(QStringLiteral("There was a problem opening the Plenvox Database."), vbCritical,
+               QStringLiteral("Error - ") + QString::number(number));
+    };
+    return reports;
+}
+
+} // namespace
+
+MainProgramConsoleHost::MainProgramConsoleHost(mdiMain &window)
+    : m_window(window)
+{
+}
+
+void MainProgramConsoleHost::saveSetting(const QString &key, const QString &value)
+{
+    settingsFile().SaveSetting(QStringLiteral("ApplicationDefaults"), key, value);
+}
+
+clsListMgr &MainProgramConsoleHost::currentMailing()
+{
+    return *programState().currentMailing;
+}
+
+void MainProgramConsoleHost::ShowSendMailWindow()
+{
+    clsListMgr &mailing = currentMailing();
+    // Starting the mailing makes its set the current delivery options.
+    programState().currentDeliveryOptions = mailing.MailOptionsName();
+    const auto settings = [] {
+        const ApplicationSettings &now = programState().settings;
+        return MailingSettings{sendSettingsOf(now), now.MailServer};
+    };
+    frmSendMail window(mailingSendSetup(mailing, false, settings, mainProgramReports(mailing)), &m_window);
+    ShowModalWindow(QStringLiteral("frmSendMail"), window.windowTitle(), [&window] {
+        window.exec();
+        return PromptAnswer{};
+    });
+}
+
+void MainProgramConsoleHost::showDeliveryOptionsForMailing(const QString &deliveryOptions, const QString &list)
+{
+    ProgramState &state = programState();
+    state.deliveryOptionsWizardFromConsole = true;
+    state.currentList = list;
+    EditDeliveryOptions(deliveryOptions, 0);
+}
+
+void MainProgramConsoleHost::ShowListFromName(const QString &list)
+{
+    if (showListFromName)
+        showListFromName(list);
+    else
+        notAvailable(QStringLiteral("Opening a list"));
+}
+
+void MainProgramConsoleHost::OpenMessage(const QString &message, const QString &list)
+{
+    if (openMessage)
+        openMessage(message, list);
+    else
+        notAvailable(QStringLiteral("Opening a message"));
+}
+
+void MainProgramConsoleHost::editGroupDescription()
+{
+    m_window.commands().run(QStringLiteral("id_OpenPV"), QStringLiteral("mnuOpenPlenvox_Click"));
+}
+
+void MainProgramConsoleHost::refreshMainWindow()
+{
+    m_window.armRefresh();
+}
+
+MailingCommands::MailingCommands(mdiMain &window)
+    : m_window(window)
+    , m_host(window)
+{
+}
+
+frmPVCentral &MailingCommands::console()
+{
+    if (!m_console) {
+        m_console = new frmPVCentral(m_host);
+        m_window.mdiArea()->addSubWindow(m_console);
+        QObject::connect(m_console, &DocumentWindow::unloaded, &m_window, [this] {
+            UncheckPVCentral(m_window.tools());
+            m_window.armRefresh();
+        });
+    }
+    return *m_console;
+}
+
+void MailingCommands::showConsole()
+{
+    const bool loaded = m_console;
+    frmPVCentral &window = console();
+    if (!loaded || !window.isVisible())
+        window.showDocument();
+    m_window.mdiArea()->setActiveSubWindow(&window);
+    m_window.tools().setChecked(QStringLiteral("id_PVCentral"), true);
+    m_window.setupActiveMenus(frmPVCentral::Caption);
+    m_window.armRefresh();
+}
+
+void registerMailingCommands(MailingCommands &mailings, mdiMain &window)
+{
+    QObject::connect(&window, &mdiMain::consoleRequested, &window, [&mailings] { mailings.showConsole(); });
+    CommandDispatcher &commands = window.commands();
+    const auto run = [&commands](const char *id) {
+        return [&commands, id] { commands.run(QLatin1String(id), QStringLiteral("cmdSelect_Click")); };
+    };
+    commands.setCommand(QStringLiteral("id_GroupsWindow"), [run, &window] {
+        showGroupOptionsWindow({run("id_NewPV"), run("id_OpenPV"), run("id_DeletePV")}, &window);
+    });
+    commands.setCommand(QStringLiteral("id_DeliveryOptionsWindow"), [run, &window] {
+        showDeliveryOptionsWindow({NewDeliveryOptions, run("id_FileOpenPlenvoxSetup"),
+                                   run("id_FileDeletePlenvoxSetup")},
+                                  &window);
+    });
+    commands.setCommand(QStringLiteral("id_FileNewPlenvoxSetup"), NewDeliveryOptions);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "mailings/consolecontroller.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class frmPVCentral;
+class mdiMain;
+
+// The console's host in the main program: the settings file, the program
+// state's current mailing, the send window with the engine's reports, and
+// the main window's commands. The list and message windows are opened
+// through hooks their subsystems set; until then they say so.
+class MainProgramConsoleHost : public ConsoleHost
+{
+  public:
+    explicit MainProgramConsoleHost(mdiMain &window);
+
+    void saveSetting(const QString &key, const QString &value) override;
+    clsListMgr &currentMailing() override;
+    void ShowSendMailWindow() override;
+    void showDeliveryOptionsForMailing(const QString &deliveryOptions, const QString &list) override;
+    void ShowListFromName(const QString &list) override;
+    void OpenMessage(const QString &message, const QString &list) override;
+    void editGroupDescription() override;
+    void refreshMainWindow() override;
+
+    std::function<void(const QString &list)> showListFromName;
+    std::function<void(const QString &message, const QString &list)> openMessage;
+
+  private:
+    mdiMain &m_window;
+};
+
+// The mailings side of the main window: shows the console when the main
+// window asks for it (its console tool, its list bar, its start), and sets
+// the commands of the mailing groups and delivery-options windows and of a
+// new set of delivery options. Called once by the program's composition root.
+class MailingCommands
+{
+  public:
+    explicit MailingCommands(mdiMain &window);
+
+    MainProgramConsoleHost &host() { return m_host; }
+    // The console, loading it (hidden) when it is not loaded.
+    frmPVCentral &console();
+    // Shows the console, loading it first when needed.
+    void showConsole();
+
+  private:
+    mdiMain &m_window;
+    MainProgramConsoleHost m_host;
+    QPointer<frmPVCentral> m_console;
+};
+
+void registerMailingCommands(MailingCommands &mailings, mdiMain &window);

@@ -1,0 +1,102 @@
+// The console window's wiring: a few real clicks on its buttons, pickers and
+// grid reach the controller.
+#include "consolefixture.h"
+
+#include "mailings/console/frmpvcentral.h"
+#include "shell/programstate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConsoleViewTest : public ConsoleTest
+{
+  protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        setProgramState(&state);
+    }
+    void TearDown() override { setProgramState(nullptr); }
+
+    frmPVCentral &open()
+    {
+        window = std::make_unique<frmPVCentral>(host);
+        window->show();
+        return *window;
+    }
+
+    QPoint rowCentre(int row) const
+    {
+        return window->grdFlex()->visualRect(window->grdFlex()->model()->index(row, ConsoleOutline::ColName)).center();
+    }
+
+    template <typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+
+    ProgramState state;
+    std::unique_ptr<frmPVCentral> window;
+};
+
+} // namespace
+
+TEST_F(ConsoleViewTest, ClickingAMailingRowEnablesSendAndTheSendButtonSendsIt)
+{
+    const qint32 id = addMailing("News", "Customers", "Autumn");
+    open();
+    auto *send = child<QToolButton>("cmdSSSendPlenvox");
+    ASSERT_TRUE(send);
+    EXPECT_FALSE(send->isEnabled());
+    QTest::mouseClick(window->grdFlex()->viewport(), Qt::LeftButton, {}, rowCentre(3));
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_TRUE(child<QToolButton>("cmdScheduler")->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(host.sendWindows, QStringList({QString("%1 0 News/Customers/Autumn/Weekly").arg(id)}));
+}
+
+TEST_F(ConsoleViewTest, PickersFeedThePrepareButton)
+{
+    open();
+    auto *prepare = child<QToolButton>("cmdSSCreateMailing");
+    const char *const pickers[] = {"dbcboPlenvox", "dbcbolist", "dbcboMessage"};
+    const char *const names[] = {"News", "Customers", "Autumn"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(prepare->isEnabled());
+        child<QComboBox>(pickers[i])->setEditText(QLatin1String(names[i]));
+    }
+    EXPECT_TRUE(prepare->isEnabled());
+    QTest::mouseClick(prepare, Qt::LeftButton);
+    EXPECT_EQ(window->controller().outline().rowCount(), 4);
+    EXPECT_EQ(child<QComboBox>("dbcboPlenvox")->currentText(), "");
+    EXPECT_EQ(child<QComboBox>("dbcboOptions")->currentText(), "Default Delivery Options");
+}
+
+TEST_F(ConsoleViewTest, RightClickShowsTheRowsMenuAndADismissedMenuSwallowsTheNextRelease)
+{
+    addMailing("News", "Customers", "Autumn");
+    open();
+    QStringList shown;
+    const auto dismissMenu = [&shown] {
+        QTimer::singleShot(50, [&shown] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                shown << popup->objectName();
+                popup->close();
+            }
+        });
+    };
+    dismissMenu();
+    QTest::mouseClick(window->grdFlex()->viewport(), Qt::RightButton, {}, rowCentre(2));
+    EXPECT_EQ(shown, QStringList({"mnuListMenu"}));
+    QTest::mouseClick(window->grdFlex()->viewport(), Qt::RightButton, {}, rowCentre(3));
+    EXPECT_EQ(shown.size(), 1) << "the release after a dismissed menu shows none";
+    dismissMenu();
+    QTest::mouseClick(window->grdFlex()->viewport(), Qt::RightButton, {}, rowCentre(3));
+    EXPECT_EQ(shown, QStringList({"mnuListMenu", "mnuMessageMenu"}));
+}
