@@ -27,7 +27,7 @@ void checkListFileName(const QString &listName)
 
 } // namespace
 
-void SaveList(const QString &sourcePath, const QString &listName, const QString &description, bool reopen)
+bool SaveList(const QString &sourcePath, const QString &listName, const QString &description, bool reopen)
 {
     ListEngineHost &host = listEngineHost();
     try {
@@ -35,7 +35,7 @@ void SaveList(const QString &sourcePath, const QString &listName, const QString 
         const bool overwrite = lists.contains(listName);
         if (overwrite &&
             MsgBox(QStringLiteral("This name already exists, would you like to overwrite it?"), vbYesNo) == vbNo)
-            return;
+            return false;
         checkListFileName(listName);
         const QString fileName = listName + QStringLiteral(".mdb");
         const QString target = ListFolder() + fileName;
@@ -45,7 +45,7 @@ void SaveList(const QString &sourcePath, const QString &listName, const QString 
                 Database::copyFile(sourcePath, target);
             } catch (const VbError &) {
                 MsgBox(QStringLiteral("Problem saving the new file! 0"));
-                return;
+                return false;
             }
             if (host.mailingWizardOpen())
                 host.setMailingWizardListPath(target);
@@ -60,10 +60,12 @@ void SaveList(const QString &sourcePath, const QString &listName, const QString 
             if (host.mailingWizardOpen())
                 host.ReturnValueGoNextPage(listName, description, 4);
         }
+        return true;
     } catch (const VbError &e) {
         LogError(QStringLiteral("SaveList in mdlListActions"), e);
         MsgBox(QStringLiteral("Unable to save '") + listName + QStringLiteral("'.\r\n%1 - ").arg(e.number()) +
                e.description());
+        return false;
     }
 }
 

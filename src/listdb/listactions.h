@@ -8,7 +8,9 @@
 
 // Copies a list file into the list folder under the list name and registers
 // it; asks before it overwrites a registered name. Reopens it when asked.
-void SaveList(const QString &sourcePath, const QString &listName, const QString &description, bool reopen);
+// True when the list is stored under the name (false on No to the overwrite
+// question or a failure, which it has told).
+bool SaveList(const QString &sourcePath, const QString &listName, const QString &description, bool reopen);
 // Deletes a list's file, registry row and first window of its name; false
 // when the list is unknown, used by an open message or cannot be deleted.
 bool DeleteList(const QString &listName);

@@ -8,6 +8,7 @@
 #include "shell/listbarcommands.h"
 #include "shell/listbarorder.h"
 #include "shell/mainwindowsettings.h"
+#include "shell/objectcommands.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "shell/startup.h"
@@ -121,6 +122,7 @@ void mdiMain::buildCommands()
         *m_tools, CommandDispatcher::Frame{[this] { return activeForm(); }, [this] { return documentWindows(); }});
     m_commands->connectTools();
     installShellCommands(*this);
+    installObjectCommands(*this);
     m_albMain = new ListBar(*m_tools, m_iconBar);
     m_iconBar->setWidget(m_albMain);
     m_listbar = m_albMain;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/applicationsettings.h"
+#include "shell/storedobjects.h"
 
 #include <QString>
 
@@ -33,6 +34,8 @@ struct ProgramState
     // Shared objects.
     std::unique_ptr<SettingsFile> settingsFile;
     std::unique_ptr<clsListMgr> currentMailing;
+    // The routines of the subsystems that own each kind of stored object.
+    StoredObjectServices storedObjects;
 
     // Flags and values.
     bool mailingWizardOpen = false;

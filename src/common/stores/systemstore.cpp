@@ -10,13 +10,11 @@ Database OpenSystemDatabase()
 SystemStore::SystemStore()
     : m_owned(OpenSystemDatabase())
     , m_db(&m_owned)
-{
-}
+{}
 
 SystemStore::SystemStore(Database &db)
     : m_db(&db)
-{
-}
+{}
 
 QString GetRecordDescription(const QString &keyValue, const QString &tableName, const QString &descriptionColumn,
                              const QString &keyColumn)
@@ -28,4 +26,26 @@ QString GetRecordDescription(const QString &keyValue, const QString &tableName, 
                           QStringLiteral(" WHERE ") + quoteIdentifier(keyColumn) + QStringLiteral(" = ?1"),
                       {keyValue});
     return value.isValid() ? value.toString() : QString();
+}
+
+QStringList SortedObjectNames(const QString &tableName, const QString &nameColumn)
+{
+    Database system = OpenSystemDatabase();
+    const QString column = quoteIdentifier(nameColumn);
+    QStringList names;
+    for (Recordset rows = system.openRecordset(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") +
+                                               quoteIdentifier(tableName) + QStringLiteral(" WHERE ") + column +
+                                               QStringLiteral(" IS NOT NULL ORDER BY ") + column);
+         !rows.eof(); rows.moveNext())
+        names << rows.value(0).toString();
+    return names;
+}
+
+qint32 CountObjectRows(const QString &tableName, const QString &nameColumn)
+{
+    Database system = OpenSystemDatabase();
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(tableName);
+    if (!nameColumn.isEmpty())
+        sql += QStringLiteral(" WHERE ") + quoteIdentifier(nameColumn) + QStringLiteral(" IS NOT NULL");
+    return system.scalar(sql).toInt();
 }

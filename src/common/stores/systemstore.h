@@ -2,6 +2,8 @@
 
 #include "platform/db/database.h"
 
+#include <QStringList>
+
 // The base of the stores of the system database's tables. Each store is the
 // one owner of the SQL on its table; every program reads and writes the
 // table through it. A store works either on a database its caller holds open
@@ -34,3 +36,10 @@ Database OpenSystemDatabase();
 // the key value; the empty text for Null or no such row.
 QString GetRecordDescription(const QString &keyValue, const QString &tableName, const QString &descriptionColumn,
                              const QString &keyColumn);
+
+// The values of a name column of the system database that are not Null,
+// ordered by that column: the names of one kind of stored object.
+QStringList SortedObjectNames(const QString &tableName, const QString &nameColumn);
+// The rows of a system database table; with a name column, only those whose
+// name is not Null.
+qint32 CountObjectRows(const QString &tableName, const QString &nameColumn = {});

@@ -1,0 +1,197 @@
+#include "shell/frmopendelete.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The pictures of imgDecorationList, by key, from the icon theme.
+QIcon decoration(const QString &key)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("openList"), QStringLiteral("document-open")},
+        {QStringLiteral("deleteList"), QStringLiteral("edit-delete")},
+        {QStringLiteral("Save"), QStringLiteral("document-save-as")},
+        {QStringLiteral("deleteMessage"), QStringLiteral("mail-mark-junk")},
+        {QStringLiteral("openMessage"), QStringLiteral("mail-message")},
+        {QStringLiteral("deleteOptions"), QStringLiteral("edit-delete")},
+        {QStringLiteral("openOptions"), QStringLiteral("configure")},
+        {QStringLiteral("deleteGroup"), QStringLiteral("edit-delete")},
+        {QStringLiteral("openGroup"), QStringLiteral("edit-rename")},
+    };
+    return QIcon::fromTheme(names.value(key));
+}
+
+QLabel *label(const QString &text, QWidget *buddy)
+{
+    auto *l = new QLabel(text);
+    l->setBuddy(buddy);
+    return l;
+}
+
+} // namespace
+
+frmOpenDelete::frmOpenDelete(OpenDeleteChooser &chooser, QWidget *parent)
+    : QDialog(parent)
+    , m_chooser(chooser)
+{
+    setObjectName(QStringLiteral("frmOpenDelete"));
+    setModal(true);
+    buildControls();
+    showChooser();
+    m_chooser.hideWindow = [this] { hide(); };
+}
+
+frmOpenDelete::~frmOpenDelete()
+{
+    m_chooser.hideWindow = nullptr;
+}
+
+void frmOpenDelete::buildControls()
+{
+    m_imgDecoration = new QLabel;
+    m_imgDecoration->setObjectName(QStringLiteral("imgDecoration"));
+    m_imgDecoration->setFixedSize(48, 48);
+    m_lblCaption = new QLabel;
+    m_lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    m_lblCaption->setWordWrap(true);
+    auto *head = new QHBoxLayout;
+    head->addWidget(m_imgDecoration);
+    head->addWidget(m_lblCaption, 1);
+
+    m_txtNewName = new QLineEdit;
+    m_txtNewName->setObjectName(QStringLiteral("txtNewName"));
+    m_txtNewName->setMaxLength(OpenDeleteChooser::NewNameLimit);
+    m_txtNewDescription = new QPlainTextEdit;
+    m_txtNewDescription->setObjectName(QStringLiteral("txtNewDescription"));
+    m_txtNewDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *save = new QWidget;
+    save->setObjectName(QStringLiteral("picContainer_0"));
+    auto *saveLayout = new QVBoxLayout(save);
+    saveLayout->setContentsMargins(0, 0, 0, 0);
+    saveLayout->addWidget(label(QStringLiteral("Name"), m_txtNewName));
+    saveLayout->addWidget(m_txtNewName);
+    saveLayout->addWidget(label(QStringLiteral("Description"), m_txtNewDescription));
+    saveLayout->addWidget(m_txtNewDescription, 1);
+
+    m_lstObjectNames = new QListWidget;
+    m_lstObjectNames->setObjectName(QStringLiteral("lstObjectNames"));
+    m_lstObjectNames->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_txtDescription = new QPlainTextEdit;
+    m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
+    auto *choose = new QWidget;
+    choose->setObjectName(QStringLiteral("picContainer_1"));
+    auto *chooseLayout = new QVBoxLayout(choose);
+    chooseLayout->setContentsMargins(0, 0, 0, 0);
+    chooseLayout->addWidget(label(QStringLiteral("Name:"), m_lstObjectNames));
+    chooseLayout->addWidget(m_lstObjectNames, 2);
+    chooseLayout->addWidget(label(QStringLiteral("Description:"), m_txtDescription));
+    chooseLayout->addWidget(m_txtDescription, 1);
+    m_picContainer = {save, choose};
+
+    auto *buttons = new QVBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QPushButton;
+        button->setObjectName(QStringLiteral("cmdOperation_%1").arg(i));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, i] { press(i); });
+        buttons->addWidget(button);
+        m_cmdOperation.at(size_t(i)) = button;
+    }
+    m_cmdOperation[0]->setDefault(true);
+    buttons->addStretch();
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(save, 1);
+    body->addWidget(choose, 1);
+    body->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addLayout(body, 1);
+    resize(440, 340);
+
+    connect(m_txtNewName, &QLineEdit::textChanged, this, [this](const QString &text) { m_chooser.setNewName(text); });
+    connect(m_txtNewDescription, &QPlainTextEdit::textChanged, this,
+            [this] { m_chooser.txtNewDescription = m_txtNewDescription->toPlainText(); });
+    connect(m_txtDescription, &QPlainTextEdit::textChanged, this,
+            [this] { m_chooser.txtDescription = m_txtDescription->toPlainText(); });
+    connect(m_lstObjectNames, &QListWidget::itemSelectionChanged, this, &frmOpenDelete::selectionChanged);
+    connect(m_lstObjectNames, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { nameClicked(m_lstObjectNames->row(item)); });
+    connect(m_lstObjectNames, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { nameDoubleClicked(m_lstObjectNames->row(item)); });
+}
+
+void frmOpenDelete::showChooser()
+{
+    setWindowTitle(m_chooser.caption());
+    m_lblCaption->setText(m_chooser.prompt());
+    m_imgDecoration->setPixmap(decoration(m_chooser.imageKey()).pixmap(48, 48));
+    m_picContainer[0]->setVisible(m_chooser.saveMode());
+    m_picContainer[1]->setVisible(!m_chooser.saveMode());
+    for (size_t i = 0; i < m_cmdOperation.size(); ++i) {
+        const OpenDeleteChooser::Button &button = m_chooser.buttons().at(i);
+        m_cmdOperation.at(i)->setText(button.caption);
+        m_cmdOperation.at(i)->setVisible(button.visible);
+    }
+    m_txtNewName->setText(m_chooser.txtNewName());
+    m_txtNewDescription->setPlainText(m_chooser.txtNewDescription);
+    m_txtDescription->setPlainText(m_chooser.txtDescription);
+    m_lstObjectNames->clear();
+    m_lstObjectNames->addItems(m_chooser.names());
+}
+
+void frmOpenDelete::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_chooser.saveMode())
+        m_txtNewName->setFocus();
+}
+
+void frmOpenDelete::reject()
+{
+    m_chooser.closeBox();
+    QDialog::reject();
+}
+
+void frmOpenDelete::press(int index)
+{
+    if (m_chooser.cmdOperation_Click(index)) {
+        done(Accepted);
+        return;
+    }
+    if (m_chooser.wantsNameFocus())
+        m_txtNewName->setFocus();
+}
+
+void frmOpenDelete::selectionChanged()
+{
+    QList<int> rows;
+    for (QListWidgetItem *item : m_lstObjectNames->selectedItems())
+        rows << m_lstObjectNames->row(item);
+    m_chooser.setSelection(rows, m_lstObjectNames->currentRow());
+}
+
+void frmOpenDelete::nameClicked(int row)
+{
+    m_chooser.lstObjectNames_Click(row);
+    m_txtDescription->setPlainText(m_chooser.txtDescription);
+}
+
+// The double-clicked name alone is chosen, whatever else was selected.
+void frmOpenDelete::nameDoubleClicked(int row)
+{
+    m_lstObjectNames->setUpdatesEnabled(false);
+    m_lstObjectNames->clearSelection();
+    m_lstObjectNames->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    m_lstObjectNames->setUpdatesEnabled(true);
+    if (m_chooser.lstObjectNames_DblClick(row))
+        done(Accepted);
+}

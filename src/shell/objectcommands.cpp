@@ -1,0 +1,138 @@
+#include "shell/objectcommands.h"
+
+#include "shell/commanddispatcher.h"
+#include "shell/mdimain.h"
+#include "shell/opendeletechooser.h"
+#include "shell/programstate.h"
+
+#include "common/stores/systemstore.h"
+#include "platform/ui/prompt.h"
+
+namespace {
+
+// What an open or delete command of one kind counts and says when none is stored.
+struct ObjectCommand
+{
+    const char *procedure; // its name in the failure message
+    ObjectKind kind;
+    int operation;
+    const char *table;
+    const char *nameColumn; // none: every row counts
+    const char *noneText;
+    const char *noneTitle; // none: the program's title
+};
+
+constexpr ObjectCommand kDeleteList{"deleteList", ObjectKind::List, OpenDeleteChooser::Delete,
+                                    "List",       "ListName",       "There are no lists to delete.",
+                                    "No Lists"};
+constexpr ObjectCommand kOpenMessage{"OpenMessage", ObjectKind::Message, OpenDeleteChooser::Open,
+                                     "Message",     "MessageName",       "There are no messages available",
+                                     nullptr};
+constexpr ObjectCommand kDeleteMessage{"DeleteMessage", ObjectKind::Message, OpenDeleteChooser::Delete,
+                                       "Message",       "MessageName",       "There are no messages available.",
+                                       nullptr};
+// Sets of delivery options count by rows: the default set always opens the chooser.
+constexpr ObjectCommand kOpenEmailOptions{"OpenEmailOptions",
+                                          ObjectKind::DeliveryOptions,
+                                          OpenDeleteChooser::Open,
+                                          "Profile",
+                                          nullptr,
+                                          "There are no plenvox delivery options to open",
+                                          "No Plenvox Delivery Options Available"};
+constexpr ObjectCommand kDeleteEmailOptions{"DeleteEmailOptions",
+                                            ObjectKind::DeliveryOptions,
+                                            OpenDeleteChooser::Delete,
+                                            "Profile",
+                                            nullptr,
+                                            "There are no plenvox delivery options to delete.",
+                                            "No Plenvox Delivery Options Available"};
+constexpr ObjectCommand kOpenPlenvox{"OpenPlenvox",      ObjectKind::Group, OpenDeleteChooser::Open,
+                                     "Plenvox",          "PlenvoxName",     "There are no plenvox groups to open.",
+                                     "No Plenvox Groups"};
+constexpr ObjectCommand kDeletePlenvox{"DeletePlenvox",
+                                       ObjectKind::Group,
+                                       OpenDeleteChooser::Delete,
+                                       "Plenvox",
+                                       "PlenvoxName",
+                                       "There are no plenvox groups to delete.",
+                                       "No Plenvox Groups Available"};
+
+void chooseStored(const ObjectCommand &command, mdiMain &window)
+{
+    reportCommandFailure(
+        [&] {
+            const qint32 count = CountObjectRows(QLatin1String(command.table), QLatin1String(command.nameColumn));
+            if (count > 0)
+                OpenSaveDelete(int(command.kind), command.operation, true, &window);
+            else
+                MsgBox(QLatin1String(command.noneText), vbOKOnly, QLatin1String(command.noneTitle));
+        },
+        QLatin1String(command.procedure));
+}
+
+} // namespace
+
+namespace ObjectCommands {
+
+void DeleteList(mdiMain &window)
+{
+    chooseStored(kDeleteList, window);
+}
+
+void newMessage()
+{
+    reportCommandFailure([] { programState().storedObjects.messages.newMessage(); }, QStringLiteral("newMessage"));
+}
+
+void OpenMessage(mdiMain &window)
+{
+    chooseStored(kOpenMessage, window);
+}
+
+void DeleteMessage(mdiMain &window)
+{
+    chooseStored(kDeleteMessage, window);
+}
+
+void OpenEmailOptions(mdiMain &window)
+{
+    chooseStored(kOpenEmailOptions, window);
+}
+
+void DeleteEmailOptions(mdiMain &window)
+{
+    chooseStored(kDeleteEmailOptions, window);
+}
+
+void OpenPlenvox(mdiMain &window)
+{
+    chooseStored(kOpenPlenvox, window);
+}
+
+void DeletePlenvox(mdiMain &window)
+{
+    chooseStored(kDeletePlenvox, window);
+}
+
+void NewPlenvox(mdiMain &window)
+{
+    OpenSaveDelete(int(ObjectKind::Group), OpenDeleteChooser::SaveNew, true, &window);
+}
+
+} // namespace ObjectCommands
+
+void installObjectCommands(mdiMain &window)
+{
+    using namespace ObjectCommands;
+    CommandDispatcher &c = window.commands();
+    mdiMain *w = &window;
+    c.setCommand(QStringLiteral("id_FileNewMessage"), [] { newMessage(); });
+    c.setCommand(QStringLiteral("id_NewPV"), [w] { NewPlenvox(*w); });
+    c.setCommand(QStringLiteral("id_FileOpenMessage"), [w] { OpenMessage(*w); });
+    c.setCommand(QStringLiteral("id_FileOpenPlenvoxSetup"), [w] { OpenEmailOptions(*w); });
+    c.setCommand(QStringLiteral("id_OpenPV"), [w] { OpenPlenvox(*w); });
+    c.setCommand(QStringLiteral("id_FileDeleteList"), [w] { DeleteList(*w); });
+    c.setCommand(QStringLiteral("id_FileDeleteMessage"), [w] { DeleteMessage(*w); });
+    c.setCommand(QStringLiteral("id_FileDeletePlenvoxSetup"), [w] { DeleteEmailOptions(*w); });
+    c.setCommand(QStringLiteral("id_DeletePV"), [w] { DeletePlenvox(*w); });
+}

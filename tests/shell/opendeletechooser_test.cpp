@@ -1,0 +1,498 @@
+#include "shellfixture.h"
+
+#include "shell/frmopendelete.h"
+#include "shell/opendeletechooser.h"
+
+#include "common/programfolders.h"
+#include "common/stores/deliveryoptionsstore.h"
+#include "common/stores/groupstore.h"
+#include "common/stores/listregistrystore.h"
+#include "common/stores/messagestore.h"
+#include "common/systemdatabase.h"
+#include "listdb/datatank.h"
+#include "platform/ui/forms.h"
+#include "platform/vberror.h"
+#include "support/scriptedprompts.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Services that record each call of a subsystem routine, as "routine args".
+class RecordedServices
+{
+  public:
+    RecordedServices()
+    {
+        MessageObjects &m = services.messages;
+        m.isUntitled = [this](QWidget *) { return untitledMessage; };
+        m.discardUntitled = [this](QWidget *) { calls << "discardUntitled"; };
+        m.Messagesave = [this](QWidget *, const QString &n, const QString &d, bool r) {
+            calls << QString("Messagesave %1|%2|%3").arg(n, d).arg(r);
+            return stores;
+        };
+        m.MessageSaveAs = [this](QWidget *, const QString &n, const QString &d, bool r) {
+            calls << QString("MessageSaveAs %1|%2|%3").arg(n, d).arg(r);
+            return stores;
+        };
+        m.OpenMessage = [this](const QString &n) { calls << "OpenMessage " + n; };
+        m.DeleteMessage = [this](const QString &n) { calls << "DeleteMessage " + n; };
+        ListObjects &l = services.lists;
+        l.SaveList = [this](const QString &p, const QString &n, const QString &d, bool r) {
+            calls << QString("SaveList %1|%2|%3|%4").arg(p, n, d).arg(r);
+            return stores;
+        };
+        l.OpenListIntoWindow = [this](const QString &n) { calls << "OpenListIntoWindow " + n; };
+        l.DeleteList = [this](const QString &n) { calls << "DeleteList " + n; };
+        DeliveryOptionsObjects &o = services.deliveryOptions;
+        o.EditDeliveryOptions = [this](const QString &n, int mode) { calls << QString("Edit %1 %2").arg(n).arg(mode); };
+        o.DeleteDeliveryOptions = [this](const QString &n) { calls << "DeleteDeliveryOptions " + n; };
+        o.UpdateDeliveryOptionsInPVDisplay = [this](const QString &n) { calls << "UpdateDisplay " + n; };
+        GroupObjects &g = services.groups;
+        g.AddMailingGroup = [this](const QString &n, const QString &d) {
+            calls << QString("AddMailingGroup %1|%2").arg(n, d);
+            return stores;
+        };
+        g.UpdateMailingGroupDescription = [this](const QString &n, const QString &d) {
+            calls << QString("UpdateDescription %1|%2").arg(n, d);
+        };
+        g.DeleteMailingGroup = [this](const QString &n) { calls << "DeleteMailingGroup " + n; };
+    }
+
+    StoredObjectServices services;
+    QStringList calls;
+    bool untitledMessage = true;
+    bool stores = true; // what a save routine answers
+};
+
+class Chooser : public ShellTest
+{
+  protected:
+    Chooser()
+    {
+        CreateSystemDatabase(SystemDatabasePath(), true, false);
+        MessageStore messages;
+        for (const char *name : {"Welcome", "Autumn news", "Invoice"})
+            messages.add(DbRow{QStringList{"MessageName", "MessageDescription"},
+                               QVariantList{QString(name), QString(name).append(" text")}});
+        ListRegistryStore lists;
+        for (const char *name : {"Members", "Customers"})
+            lists.add(name, QString(name) + ".mdb", QString(name) + " list");
+        DeliveryOptionsStore options;
+        for (const char *name : {DefaultProfileName, "Weekly", "Daily"}) {
+            ProfileFormValues values;
+            values.txtPVProfile = name;
+            values.txtBlockSendNumber = values.txtTimedBlockSize = values.txtTimeIncr = values.txtMsgDelay = "0";
+            options.store(values);
+        }
+        GroupStore groups;
+        groups.add("Clubs", "The clubs");
+        groups.add("Board", "The board");
+    }
+
+    // The chooser set up for a kind and operation, with the rows selected
+    // (by name) and the first of them current.
+    void setup(ObjectKind kind, int operation, const QStringList &selected = {}, QWidget *asking = nullptr)
+    {
+        chooser.setup(kind, operation, true, asking);
+        QList<int> rows;
+        for (const QString &name : selected)
+            rows << int(chooser.names().indexOf(name));
+        chooser.setSelection(rows, rows.isEmpty() ? -1 : rows.first());
+    }
+
+    ScriptedPrompts prompts;
+    RecordedServices recorded;
+    OpenDeleteChooser chooser{recorded.services};
+};
+
+struct Layout
+{
+    ObjectKind kind;
+    int operation;
+    const char *caption;
+    const char *prompt;
+    const char *image;
+    const char *buttons; // "caption/tag" of the visible buttons
+    QStringList names;
+};
+
+TEST_F(Chooser, EachKindAndOperationShowsItsPromptButtonsAndSortedNames)
+{
+    const QStringList messages{"Autumn news", "Invoice", "Welcome"};
+    const QStringList lists{"Customers", "Members"};
+    const QStringList options{"Daily", "Default Delivery Options", "Weekly"};
+    const QStringList groups{"Board", "Clubs"};
+    const Layout table[] = {
+        {ObjectKind::Message, 0, "Save", "Select a name to save your message as:", "Save",
+         "&Save/0 &Don't Save/1 &Cancel/2", messages},
+        {ObjectKind::Message, 1, "Open", "Select a message or messages from the list to open:", "openMessage",
+         "O&k/3 &Cancel/2", messages},
+        {ObjectKind::Message, 2, "Delete", "Select a message or messages from the list to delete:", "deleteMessage",
+         "O&k/3 &Cancel/2", messages},
+        {ObjectKind::List, 0, "Save", "Select a name to save your list as:", "Save", "&Save/0 &Don't Save/1 &Cancel/2",
+         lists},
+        {ObjectKind::List, 1, "Open", "Select a mailing list or lists from the list to open:", "openList",
+         "O&k/3 &Cancel/2", lists},
+        {ObjectKind::List, 2, "Delete", "Select a mailing list or lists from the list to delete:", "deleteList",
+         "O&k/3 &Cancel/2", lists},
+        {ObjectKind::DeliveryOptions, 1, "Open",
+         "Select a set of delivery options from the list to open:", "openOptions", "O&k/3 &Cancel/2", options},
+        {ObjectKind::DeliveryOptions, 2, "Delete", "Select a set or sets of delivery options from the list to delete:",
+         "deleteOptions", "O&k/3 &Cancel/2", options},
+        {ObjectKind::Group, 0, "Save", "Select a name for your new plenvox group:", "Save", "&Save/0 &Cancel/2",
+         groups},
+        {ObjectKind::Group, 1, "Open", "Select a plenvox group from the list to rename:", "openGroup",
+         "O&k/3 &Cancel/2", groups},
+        {ObjectKind::Group, 2, "Delete", "Select a plenvox group or groups from the list to delete:", "deleteGroup",
+         "O&k/3 &Cancel/2", groups},
+    };
+    for (const Layout &row : table) {
+        SCOPED_TRACE(row.prompt);
+        chooser.setup(row.kind, row.operation, true, nullptr);
+        EXPECT_EQ(chooser.caption(), row.caption);
+        EXPECT_EQ(chooser.prompt(), row.prompt);
+        EXPECT_EQ(chooser.imageKey(), row.image);
+        EXPECT_EQ(chooser.saveMode(), row.operation == 0);
+        QStringList visible;
+        for (const OpenDeleteChooser::Button &b : chooser.buttons())
+            if (b.visible)
+                visible << QString("%1/%2").arg(b.caption).arg(b.tag);
+            else
+                EXPECT_TRUE(b.caption.isEmpty());
+        EXPECT_EQ(visible.join(' '), row.buttons);
+        EXPECT_EQ(chooser.names(), row.names);
+        EXPECT_EQ(chooser.result(), OpenDeleteChooser::Cancel);
+    }
+}
+
+TEST_F(Chooser, SavingDeliveryOptionsUnderANewNameIsNotOffered)
+{
+    EXPECT_THROW(chooser.setup(ObjectKind::DeliveryOptions, 0, true, nullptr), VbError);
+    EXPECT_THROW(OpenSaveDelete(4, 1, true, nullptr), VbError);
+}
+
+TEST_F(Chooser, AClickShowsTheDescriptionOfTheClickedName)
+{
+    setup(ObjectKind::Group, 1);
+    chooser.lstObjectNames_Click(int(chooser.names().indexOf("Clubs")));
+    EXPECT_EQ(chooser.txtDescription, "The clubs");
+    EXPECT_EQ(chooser.currentRow(), 1);
+}
+
+TEST_F(Chooser, EveryCallStartsAsCancelAndCancelOrTheCloseBoxRunsNothing)
+{
+    setup(ObjectKind::Group, 0);
+    chooser.setNewName("Friends");
+    ASSERT_TRUE(chooser.cmdOperation_Click(0));
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::Save);
+    recorded.calls.clear();
+
+    // A later call starts afresh: the earlier Save never acts again.
+    setup(ObjectKind::Message, 2, {"Invoice"});
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::Cancel);
+    EXPECT_TRUE(chooser.txtNewName().isEmpty());
+    chooser.closeBox();
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::Cancel);
+
+    for (ObjectKind kind : {ObjectKind::Message, ObjectKind::List, ObjectKind::DeliveryOptions, ObjectKind::Group}) {
+        for (int operation : {0, 1, 2}) {
+            if (kind == ObjectKind::DeliveryOptions && operation == 0)
+                continue;
+            setup(kind, operation, {chooser.names().value(0)});
+            chooser.setNewName("Something");
+            const int cancel = chooser.buttons()[2].tag == OpenDeleteChooser::Cancel ? 2 : 1;
+            EXPECT_TRUE(chooser.cmdOperation_Click(cancel));
+            EXPECT_EQ(chooser.result(), OpenDeleteChooser::Cancel);
+        }
+    }
+    EXPECT_TRUE(recorded.calls.isEmpty()) << recorded.calls.join('\n').toStdString();
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+TEST_F(Chooser, ARefusedNewNameKeepsTheWindowOpenWithTheTypedText)
+{
+    const QString invalid = "Please Enter a Valid Filename. A valid filename cannot conatain the following "
+                            "characters:  \r\n    \"  *  ?  /  \\  |  :  ;";
+    struct Case
+    {
+        ObjectKind kind;
+        QString name;
+        QString refusal;
+    } cases[] = {
+        {ObjectKind::Message, "'quoted", invalid},
+        {ObjectKind::List, "a/b", invalid},
+        {ObjectKind::Group, "why?", invalid},
+        {ObjectKind::Message, "", "Please supply a name for this message"},
+        {ObjectKind::List, "   ", "Please supply a name for this mailing list"},
+        {ObjectKind::Group, " \t", "Please supply a name for this plenvox group"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        setup(c.kind, 0);
+        chooser.setNewName(c.name);
+        prompts.button(vbOK);
+        EXPECT_FALSE(chooser.cmdOperation_Click(0));
+        EXPECT_EQ(prompts.messages().last(), c.refusal);
+        EXPECT_EQ(prompts.asked().last().style, vbExclamation);
+        EXPECT_TRUE(chooser.wantsNameFocus());
+        EXPECT_EQ(chooser.txtNewName(), c.name.left(100));
+        EXPECT_EQ(chooser.result(), OpenDeleteChooser::Cancel);
+    }
+    EXPECT_TRUE(recorded.calls.isEmpty());
+}
+
+TEST_F(Chooser, SaveAnswersSaveOnlyOnceTheObjectIsStored)
+{
+    recorded.stores = false;
+    for (ObjectKind kind : {ObjectKind::Message, ObjectKind::List, ObjectKind::Group}) {
+        setup(kind, 0);
+        chooser.setNewName("Spring");
+        EXPECT_FALSE(chooser.cmdOperation_Click(0));
+        EXPECT_EQ(chooser.result(), OpenDeleteChooser::Cancel);
+        EXPECT_EQ(chooser.txtNewName(), "Spring");
+    }
+    EXPECT_EQ(recorded.calls.size(), 3);
+}
+
+TEST_F(Chooser, SavingAMessageRenamesAnUntitledOneAndCopiesANamedOne)
+{
+    setup(ObjectKind::Message, 0);
+    chooser.setNewName("Spring");
+    chooser.txtNewDescription = " new ";
+    EXPECT_TRUE(chooser.cmdOperation_Click(0));
+    recorded.untitledMessage = false;
+    chooser.setup(ObjectKind::Message, 0, false, nullptr);
+    chooser.setNewName("Summer");
+    EXPECT_TRUE(chooser.cmdOperation_Click(0));
+    EXPECT_EQ(recorded.calls, QStringList({"Messagesave Spring| new |1", "MessageSaveAs Summer||0"}));
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::Save);
+}
+
+TEST_F(Chooser, DontSaveDiscardsOnlyAnUntitledMessage)
+{
+    setup(ObjectKind::Message, 0);
+    EXPECT_TRUE(chooser.cmdOperation_Click(1));
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::DontSave);
+    recorded.untitledMessage = false;
+    setup(ObjectKind::Message, 0);
+    EXPECT_TRUE(chooser.cmdOperation_Click(1));
+    setup(ObjectKind::List, 0);
+    EXPECT_TRUE(chooser.cmdOperation_Click(1));
+    EXPECT_EQ(recorded.calls, QStringList{"discardUntitled"});
+}
+
+TEST_F(Chooser, OpeningMessagesOpensTheSelectedOnesInListOrder)
+{
+    setup(ObjectKind::Message, 1, {"Welcome", "Autumn news"});
+    EXPECT_TRUE(chooser.cmdOperation_Click(0));
+    setup(ObjectKind::Message, 1);
+    EXPECT_TRUE(chooser.cmdOperation_Click(0)); // nothing selected: nothing happens
+    EXPECT_EQ(recorded.calls, QStringList({"OpenMessage Autumn news", "OpenMessage Welcome"}));
+    EXPECT_TRUE(prompts.asked().isEmpty());
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::Ok);
+}
+
+TEST_F(Chooser, DeletingMessagesAsksOnceForTheSelectedCount)
+{
+    prompts.button(vbOK).button(vbNo).button(vbYes);
+    setup(ObjectKind::Message, 2);
+    chooser.cmdOperation_Click(0);
+    setup(ObjectKind::Message, 2, {"Welcome", "Invoice"});
+    chooser.cmdOperation_Click(0);
+    chooser.setup(ObjectKind::Message, 2, true, nullptr);
+    chooser.setSelection({2, 1}, 2);
+    chooser.cmdOperation_Click(0);
+    EXPECT_EQ(prompts.messages(), QStringList({"Please select a message or messages to delete.",
+                                               "Delete the 2 message(s) ?", "Delete the 2 message(s) ?"}));
+    EXPECT_EQ(recorded.calls, QStringList({"DeleteMessage Invoice", "DeleteMessage Welcome"}));
+}
+
+TEST_F(Chooser, ListsNeedASelectionAndDeletingAsksForConfirmation)
+{
+    prompts.button(vbOK).button(vbOK).button(vbYes);
+    setup(ObjectKind::List, 1);
+    chooser.cmdOperation_Click(0);
+    setup(ObjectKind::List, 2);
+    chooser.cmdOperation_Click(0);
+    setup(ObjectKind::List, 1, {"Members", "Customers"});
+    chooser.cmdOperation_Click(0);
+    setup(ObjectKind::List, 2, {"Members"});
+    chooser.cmdOperation_Click(0);
+    EXPECT_EQ(prompts.messages(),
+              QStringList({"Please select a mailing list", "Please select a mailing list",
+                           "You are about to delete 1 list(s).\r\nThis action is irreversible. Are you sure you "
+                           "want to continue?"}));
+    EXPECT_EQ(prompts.asked()[0].style, vbExclamation);
+    EXPECT_EQ(prompts.asked()[2].style, vbYesNo | vbQuestion);
+    EXPECT_EQ(prompts.asked()[2].title, "Delete Confirmation");
+    EXPECT_EQ(recorded.calls,
+              QStringList({"OpenListIntoWindow Customers", "OpenListIntoWindow Members", "DeleteList Members"}));
+}
+
+TEST_F(Chooser, SavingAListStoresTheAskingWindowsFileAndReplacesTheWindowOnlyOnSaveAs)
+{
+    auto *asking = new QWidget;
+    Forms::load(asking);
+    Forms::setTag(asking, home.file("temp/x.mdb"));
+    QPointer<QWidget> guard(asking);
+
+    chooser.setup(ObjectKind::List, 0, false, asking); // the window asks while it closes
+    chooser.setNewName("Spring");
+    EXPECT_TRUE(chooser.cmdOperation_Click(0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard);
+
+    recorded.stores = false; // No to the overwrite question
+    chooser.setup(ObjectKind::List, 0, true, asking);
+    chooser.setNewName("Spring");
+    EXPECT_FALSE(chooser.cmdOperation_Click(0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard);
+
+    recorded.stores = true;
+    EXPECT_TRUE(chooser.cmdOperation_Click(0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+    const QString saved = QString("SaveList %1|Spring||").arg(home.file("temp/x.mdb"));
+    EXPECT_EQ(recorded.calls, QStringList({saved + "0", saved + "1", saved + "1"}));
+}
+
+TEST_F(Chooser, TheDefaultDeliveryOptionsAreNeverDeleted)
+{
+    prompts.button(vbYes).button(vbOK).button(vbNo);
+    setup(ObjectKind::DeliveryOptions, 2, {"Weekly", "Default Delivery Options", "Daily"});
+    chooser.cmdOperation_Click(0);
+    EXPECT_EQ(prompts.messages(),
+              QStringList({"Delete Plenvox Delivery Options 'Daily'?",
+                           "The 'Default Delivery Options' cannot be deleted.  \r\nIt can only be modified and is "
+                           "required by Plenvox \r\nto provide default values for any new Delivery Options.",
+                           "Delete Plenvox Delivery Options 'Weekly'?"}));
+    EXPECT_EQ(recorded.calls, QStringList({"DeleteDeliveryOptions Daily", "UpdateDisplay Daily"}));
+}
+
+TEST_F(Chooser, OpeningDeliveryOptionsEditsTheCurrentSet)
+{
+    setup(ObjectKind::DeliveryOptions, 1, {"Weekly"});
+    chooser.cmdOperation_Click(0);
+    setup(ObjectKind::DeliveryOptions, 1);
+    chooser.cmdOperation_Click(0);
+    EXPECT_EQ(recorded.calls, QStringList{"Edit Weekly 0"});
+}
+
+TEST_F(Chooser, RenamingAGroupGivesTheCurrentGroupTheShownDescription)
+{
+    setup(ObjectKind::Group, 1);
+    chooser.lstObjectNames_Click(0);
+    chooser.txtDescription = "Our board";
+    chooser.cmdOperation_Click(0);
+    setup(ObjectKind::Group, 1); // Ok before any name was clicked
+    chooser.cmdOperation_Click(0);
+    EXPECT_EQ(recorded.calls, QStringList({"UpdateDescription Board|Our board", "UpdateDescription |"}));
+}
+
+TEST_F(Chooser, DeletingGroupsDeletesExactlyTheGroupsTheQuestionNames)
+{
+    prompts.button(vbOK).button(vbYes).button(vbYes);
+    setup(ObjectKind::Group, 2);
+    chooser.cmdOperation_Click(0);
+    // The current row is another group than the one selected.
+    chooser.setup(ObjectKind::Group, 2, true, nullptr);
+    chooser.setSelection({1}, 0);
+    chooser.cmdOperation_Click(0);
+    setup(ObjectKind::Group, 2, {"Clubs", "Board"});
+    chooser.cmdOperation_Click(0);
+    EXPECT_EQ(prompts.messages(), QStringList({"Please select a Group or Groups to delete.",
+                                               "Delete 'Clubs' Plenvox Group and all its mailings?",
+                                               "Delete the 2 selected Plenvox Groups and all their mailings?"}));
+    EXPECT_EQ(recorded.calls,
+              QStringList({"DeleteMailingGroup Clubs", "DeleteMailingGroup Board", "DeleteMailingGroup Clubs"}));
+}
+
+TEST_F(Chooser, ADoubleClickActsOnThatNameAlone)
+{
+    setup(ObjectKind::Message, 1, {"Autumn news", "Invoice", "Welcome"});
+    EXPECT_TRUE(chooser.lstObjectNames_DblClick(1));
+    EXPECT_EQ(recorded.calls, QStringList{"OpenMessage Invoice"});
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::Ok);
+}
+
+TEST_F(Chooser, DeletingAListRemovesExactlyItsFileAndRegistryRow)
+{
+    StoredObjectServices real; // the list engine's own routines
+    OpenDeleteChooser chooser(real);
+    for (const char *name : {"Members", "Customers"}) {
+        const QString path = ListFolder() + name + ".mdb";
+        Database::copyFile(DataTank::instance().CreateBlankDatabase(), path);
+    }
+    prompts.button(vbYes);
+    chooser.setup(ObjectKind::List, 2, true, nullptr);
+    chooser.setSelection({int(chooser.names().indexOf("Members"))}, 0);
+    chooser.cmdOperation_Click(0);
+    EXPECT_FALSE(QFile::exists(ListFolder() + "Members.mdb"));
+    EXPECT_TRUE(QFile::exists(ListFolder() + "Customers.mdb"));
+    EXPECT_FALSE(ListRegistryStore().contains("Members"));
+    EXPECT_TRUE(ListRegistryStore().contains("Customers"));
+}
+
+TEST_F(Chooser, UnattendedTheChooserAnswersCancel)
+{
+    prompts.answer({.button = vbCancel});
+    EXPECT_EQ(OpenSaveDelete(3, 2, true, nullptr), OpenDeleteChooser::Cancel);
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].text, "frmOpenDelete");
+    EXPECT_EQ(prompts.asked()[0].title, "Select a plenvox group or groups from the list to delete:");
+}
+
+// The view: a real click on a name and on Ok runs the operation; its close
+// box is Cancel.
+TEST_F(Chooser, ClicksInTheWindowRunTheOperation)
+{
+    chooser.setup(ObjectKind::Message, 1, true, nullptr);
+    frmOpenDelete window(chooser);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Open");
+    auto *names = window.findChild<QListWidget *>("lstObjectNames");
+    ASSERT_EQ(names->count(), 3);
+    EXPECT_FALSE(window.findChild<QLineEdit *>("txtNewName")->isVisibleTo(&window));
+    const QRect item = names->visualItemRect(names->item(2));
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, item.center());
+    EXPECT_EQ(window.findChild<QPlainTextEdit *>("txtDescription")->toPlainText(), "Welcome text");
+    QTest::mouseClick(window.findChild<QPushButton *>("cmdOperation_0"), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(recorded.calls, QStringList{"OpenMessage Welcome"});
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::Ok);
+
+    chooser.setup(ObjectKind::Group, 0, true, nullptr);
+    frmOpenDelete save(chooser);
+    save.show();
+    EXPECT_FALSE(save.findChild<QPushButton *>("cmdOperation_2")->isVisible());
+    QTest::keyClicks(save.findChild<QLineEdit *>("txtNewName"), "Friends");
+    save.close();
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::Cancel);
+    EXPECT_EQ(recorded.calls.size(), 1);
+}
+
+TEST_F(Chooser, ARefusedNameInTheWindowKeepsItOpen)
+{
+    chooser.setup(ObjectKind::Group, 0, true, nullptr);
+    frmOpenDelete window(chooser);
+    window.show();
+    auto *name = window.findChild<QLineEdit *>("txtNewName");
+    QTest::keyClicks(name, "a:b");
+    prompts.button(vbOK);
+    QTest::mouseClick(window.findChild<QPushButton *>("cmdOperation_0"), Qt::LeftButton);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(name->text(), "a:b");
+    EXPECT_TRUE(recorded.calls.isEmpty());
+}
+
+} // namespace
