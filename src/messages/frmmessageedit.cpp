@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -76,10 +75,6 @@ frmMessageEdit::frmMessageEdit(MessageDesk &desk)
     QCoreApplication::processEvents();
 
     connect(this, &DocumentWindow::unloaded, this, &frmMessageEdit::leave);
-    connect(desk.frame().mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *active) {
-        if (active == this)
-            m_desk.frame().setupActiveMenus(QLatin1String(FormNames::Message));
-    });
 }
 
 frmMessageEdit::~frmMessageEdit() = default;
@@ -304,7 +299,10 @@ bool frmMessageEdit::eventFilter(QObject *watched, QEvent *event)
             m_controller->focusEntered(MessageWindowController::SubjectField);
         else if (watched != m_txAttachFile && watched != m_cboMergeFieldDB)
             m_controller->focusEntered(MessageWindowController::MessageBody);
-    } else if (event->type() == QEvent::FocusOut && watched == m_txtFrom) {
+    } else if (event->type() == QEvent::FocusOut && watched == m_txtFrom &&
+               static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason) {
+        // Only a move inside the program leaves the box; another window
+        // taking the focus does not.
         pullTextBoxes();
         if (m_controller->txtFrom_LostFocus())
             QMetaObject::invokeMethod(m_txtFrom, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);

@@ -1,0 +1,186 @@
+#include "messagefixture.h"
+
+#include "common/programfolders.h"
+#include "common/stores/messagestore.h"
+#include "editor/ctlquillpad.h"
+#include "support/mailingfixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace MailingFixture;
+
+class MergeFields : public MessageTest
+{
+  protected:
+    MergeFields()
+    {
+        addList("Customers", "customers.mdb", {{{"EAddress", "ann@x.org"}, {"FirstName", "Ann"}}}, {"Shoe Size"});
+        addMessage("Letter", {{"MailingList", "Customers"}});
+        message = open("Letter");
+        waitForEditor(*message->Quillpad());
+    }
+
+    MessageWindowController &c() { return message->controller(); }
+
+    frmMessageEdit *message = nullptr;
+};
+
+TEST_F(MergeFields, TheRowsListIsChosenAndItsColumnsOffered)
+{
+    EXPECT_EQ(c().mergeList(), "Customers");
+    EXPECT_EQ(c().mergeListItems(), QStringList({"<no list>", "Customers"}));
+    EXPECT_TRUE(c().mergeFieldItems().contains("EAddress"));
+    EXPECT_TRUE(c().mergeFieldItems().contains("Shoe Size"));
+    EXPECT_TRUE(c().ListUsedInMailMergeForOpenMessage("Customers"));
+    EXPECT_FALSE(c().ListUsedInMailMergeForOpenMessage("customers"));
+
+    c().chooseMergeList("<no list>");
+    EXPECT_TRUE(c().mergeFieldItems().isEmpty());
+    EXPECT_EQ(row("Letter")["MailingList"].toString(), "");
+    EXPECT_FALSE(c().ListUsedInMailMergeForOpenMessage("<no list>"));
+}
+
+// The tag goes where the focus was last: From, Subject or the visible pane.
+TEST_F(MergeFields, AFieldGoesToTheChosenPlaceAtItsSelection)
+{
+    c().setMergeField("FirstName");
+    c().txSubject = {"Hi  there", 3, 0};
+    c().focusEntered(MessageWindowController::SubjectField);
+    c().InsertMergeFieldIntoMessage();
+    EXPECT_EQ(c().txSubject.text, "Hi <<FirstName>> there");
+
+    c().txtFrom = {"Team X", 5, 1};
+    c().focusEntered(MessageWindowController::FromField);
+    c().InsertMergeFieldIntoMessage();
+    EXPECT_EQ(c().txtFrom.text, "Team <<FirstName>>");
+
+    ctlQuillpad &editor = *message->Quillpad();
+    editor.setMessageType(0);
+    editor.setPlainText_Text("Dear ,");
+    editor.setPlainText_SelStart(5);
+    c().focusEntered(MessageWindowController::MessageBody);
+    c().InsertMergeFieldIntoMessage();
+    EXPECT_EQ(editor.PlainText_Text(), "Dear <<FirstName>>,");
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+TEST_F(MergeFields, NoFieldOrTheSourcePaneRefusesTheInsertion)
+{
+    prompts.button(vbOK);
+    c().InsertMergeFieldIntoMessage();
+    EXPECT_EQ(prompts.messages().last(),
+              "A field can not be inserted until both a mailing list and a field are Selected.");
+
+    c().setMergeField("FirstName");
+    message->Quillpad()->setMessageType(1);
+    message->Quillpad()->setHTMLEditView(1);
+    ASSERT_EQ(message->Quillpad()->CurrentVisibleView(), v_Source);
+    prompts.button(vbOK);
+    c().InsertMergeFieldIntoMessage();
+    EXPECT_TRUE(prompts.messages().last().startsWith("You cannot insert a merge field into the source view window"));
+}
+
+TEST_F(MergeFields, AListNoLongerRegisteredOpensAsNoList)
+{
+    addMessage("Orphan", {{"MailingList", "Gone list"}});
+    frmMessageEdit *orphan = open("Orphan");
+    EXPECT_EQ(orphan->controller().mergeList(), "<no list>");
+    EXPECT_EQ(row("Orphan")["MailingList"].toString(), "");
+}
+
+TEST_F(MergeFields, ARegisteredListWithoutItsFileIsToldWithItsPath)
+{
+    insertRow("List", {{"ListName", "Lost"}, {"ListPath", "lost.mdb"}});
+    prompts.button(vbOK);
+    c().chooseMergeList("Lost");
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().contains("was not found at '" + ListFolder() + "lost.mdb'"));
+    EXPECT_TRUE(c().mergeFieldItems().isEmpty());
+    EXPECT_EQ(row("Letter")["MailingList"].toString(), "Lost");
+}
+
+TEST_F(MergeFields, AttachmentsAreAppendedAndClearedAsAWhole)
+{
+    prompts.file("/data/a.txt").file("/data/b c.txt");
+    c().AttachFileToMessage();
+    EXPECT_EQ(row("Letter")["Attachments"].toString(), "/data/a.txt;");
+    c().AttachFileToMessage();
+    EXPECT_EQ(row("Letter")["Attachments"].toString(), "/data/a.txt; /data/b c.txt;");
+    EXPECT_EQ(c().txAttachFile(), "/data/a.txt; /data/b c.txt;");
+
+    // The list is cut at ";": a path holding one is refused.
+    prompts.file("/data/x;y.txt").button(vbOK);
+    c().AttachFileToMessage();
+    EXPECT_TRUE(prompts.messages().last().contains("cannot be attached"));
+    EXPECT_EQ(row("Letter")["Attachments"].toString(), "/data/a.txt; /data/b c.txt;");
+
+    // Typing changes nothing; Backspace or Delete empty the list.
+    auto *box = message->findChild<QLineEdit *>("txAttachFile");
+    QTest::keyClick(box, Qt::Key_A);
+    EXPECT_EQ(c().txAttachFile(), "/data/a.txt; /data/b c.txt;");
+    QTest::keyClick(box, Qt::Key_Delete);
+    EXPECT_EQ(c().txAttachFile(), "");
+    EXPECT_EQ(row("Letter")["Attachments"].toString(), "");
+}
+
+TEST_F(MergeFields, TheFromBoxRefusesAnAddressButTakesANameWithOne)
+{
+    const QList<std::pair<const char *, bool>> cases = {
+        {"news@shop.example", true},
+        {"Shop News", false},
+        {"Shop News <news@shop.example>", false},
+        {"", false},
+    };
+    for (const auto &[from, refused] : cases) {
+        SCOPED_TRACE(from);
+        c().txtFrom.text = from;
+        if (refused)
+            prompts.button(vbOK);
+        EXPECT_EQ(c().txtFrom_LostFocus(), refused);
+        EXPECT_EQ(c().txtFrom.text, from);
+    }
+    EXPECT_TRUE(prompts.messages().first().startsWith("Email Addresses are not allowed in this field."));
+}
+
+TEST_F(MergeFields, AFilesTextGoesIntoTheVisiblePane)
+{
+    home.write("notes.txt", "Grüße aus Köln");
+    home.write("letter.doc", QByteArray("\xd0\xcf\x11\xe0\0\0binary", 12));
+    ctlQuillpad &editor = *message->Quillpad();
+    editor.setMessageType(0);
+    editor.setPlainText_Text("[]");
+    editor.setPlainText_SelStart(1);
+    prompts.file(home.file("notes.txt"));
+    c().InsertFileIntoMessage();
+    EXPECT_EQ(editor.PlainText_Text(), "[Grüße aus Köln]");
+
+    prompts.file(home.file("letter.doc")).button(vbOK);
+    c().InsertFileIntoMessage();
+    EXPECT_TRUE(prompts.messages().last().startsWith("Plenvox cannot insert this type of file"));
+
+    prompts.file(home.file("missing.txt")).button(vbOK);
+    c().InsertFileIntoMessage();
+    EXPECT_TRUE(prompts.messages().last().endsWith("The file could not be found."));
+    EXPECT_EQ(editor.PlainText_Text(), "[Grüße aus Köln]");
+}
+
+TEST_F(MergeFields, TheDisplaysFollowTheGreetingManager)
+{
+    c().SetToAddressField("Friends of the shop");
+    c().SetGreetingMgrField("Dear Ann,");
+    c().DisableGreetingMgrField();
+    EXPECT_FALSE(c().greetingDisplayEnabled());
+    EXPECT_FALSE(c().greetingDisplayActive());
+    c().EnableGreetingMgrField();
+    EXPECT_TRUE(c().greetingDisplayActive());
+    EXPECT_TRUE(c().GreetingManagerIsEnabled()); // the row's UseGreetingManager
+    ASSERT_TRUE(c().WriteMessageTextToDB());
+    EXPECT_EQ(row("Letter")["GreetingDisplay"].toString(), "Friends of the shop");
+}
+
+} // namespace
