@@ -156,6 +156,11 @@ bool clsListMgr::OpenList()
     m_listDb = Database::open(m_listFilePath);
     if (readSelection(selectionSql(QString()), false))
         return true;
+    // Every address already marked: the walk finds no first address and the
+    // program offers to change the mark.
+    if (m_options.bSendInBlocks && m_options.bIfNotYetFlagged &&
+        m_listDb.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [AddressList])")).toBool())
+        return true;
     MsgBox(QStringLiteral("This List contains no email addresses."), vbOKOnly, QStringLiteral("No Addresses in List"));
     return false;
 }

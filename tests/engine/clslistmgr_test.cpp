@@ -194,6 +194,18 @@ TEST_F(ListMgrTest, EmptyListIsRefused)
     EXPECT_EQ(prompts.asked().at(0).title, "No Addresses in List") << prompts.messages().join("|").toStdString();
 }
 
+TEST_F(ListMgrTest, AListWhoseAddressesAreAllMarkedOpensAndItsWalkFindsNone)
+{
+    addList("Marked", "marked.mdb", {{{"EAddress", "a@example.com"}, {"Sent", "Done"}}});
+    mgr.setAddrListName("Marked");
+    mgr.setMailOptionsName("All");
+    mgr.setSelectionOptions({.bSendInBlocks = true, .bIfNotYetFlagged = true, .SendBlockSize = 10,
+                             .SentFlagToCheck = "done"});
+    ScriptedPrompts prompts; // no question at the start
+    EXPECT_TRUE(mgr.InitMailingDBSupport());
+    EXPECT_EQ(mgr.GetFirstAddr(), kEndOfList);
+}
+
 TEST_F(ListMgrTest, MarksAreCommittedAtOnceAndTheCallersTextIsTrimmed)
 {
     mgr.setMailOptionsName("All");

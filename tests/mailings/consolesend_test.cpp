@@ -1,0 +1,223 @@
+// The send road of the main program end to end: the console sends a stored
+// mailing through the real send window and engine to a mail server on
+// 127.0.0.1, and the results come back to the mailing's row and the outline.
+#include "mailings/console/frmpvcentral.h"
+#include "mailings/console/mailingcommands.h"
+
+#include "common/stores/mailingstore.h"
+#include "common/stores/systemstore.h"
+#include "engine/clslistmgr.h"
+#include "engine/enginehost.h"
+#include "mailings/frmsendmail.h"
+#include "platform/timescale.h"
+#include "shell/mdimain.h"
+#include "shell/programstate.h"
+#include "shell/settingsfile.h"
+#include "support/mailservers.h"
+#include "support/scriptedprompts.h"
+#include "support/scriptedserver.h"
+#include "support/storedmailing.h"
+#include "support/testhome.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Presses Send in the send window once it is up, and closes the window when
+// its mailing has stopped.
+void driveSendWindow()
+{
+    auto *window = qobject_cast<frmSendMail *>(QApplication::activeModalWidget());
+    if (!window) {
+        QTimer::singleShot(10, driveSendWindow);
+        return;
+    }
+    window->Start();
+    auto *poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window] {
+        if (window->controller().sendState() == SEND_STOPPED)
+            window->close();
+    });
+    poll->start(20);
+}
+
+// Answers as scripted, but shows the send window and drives it.
+class SendingPrompts : public ScriptedPrompts
+{
+  public:
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        if (request.kind == PromptKind::Window && request.text == QLatin1String("frmSendMail")) {
+            ++sendWindows;
+            QTimer::singleShot(0, driveSendWindow);
+            return request.showWindow();
+        }
+        return ScriptedPrompts::answer(request);
+    }
+    int sendWindows = 0;
+};
+
+void greet(ScriptedServer &server)
+{
+    server.reply("220 test ready").reply("250 hello");
+}
+
+void accept(ScriptedServer &server, int messages)
+{
+    for (int i = 0; i < messages; ++i)
+        server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").reply("250 queued");
+}
+
+QStringList recipientsReceived(const ScriptedServer &server)
+{
+    return server.received().filter(QStringLiteral("RCPT TO:"));
+}
+
+class ConsoleSendTest : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        setTimeScale(0.01);
+        setEngineHost(mainProgramHost());
+        mailingNumber = StoredMailing::create(StoredMailing::recipients(3));
+        state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
+        state.currentMailing = std::make_unique<clsListMgr>();
+        state.settings.MailServer = QStringLiteral("127.0.0.1");
+        setProgramState(&state);
+        useServer(server.port());
+        window = std::make_unique<mdiMain>();
+        mailings = std::make_unique<MailingCommands>(*window);
+        registerMailingCommands(*mailings, *window);
+    }
+
+    void TearDown() override
+    {
+        mailings.reset();
+        window.reset();
+        setProgramState(nullptr);
+        setTimeScale(1.0);
+    }
+
+    void useServer(quint16 port) { state.settings.SMTPPort = port; }
+
+    ConsoleController &console() { return mailings->console().controller(); }
+
+    // Sends the stored mailing from its outline row.
+    void sendFromConsole()
+    {
+        const int row = console().outline().FindRowByMailingID(mailingNumber);
+        ASSERT_GE(row, 0);
+        console().SendPlenvoxIfPossible(row);
+    }
+
+    DbRow results() const
+    {
+        return OpenSystemDatabase().firstRow(
+            "SELECT SentCount, SentCountFailed, DateSent FROM MailEvent WHERE MailEventName = ?", {mailingNumber});
+    }
+
+    SendingPrompts prompts;
+    ScriptedServer server;
+    ProgramState state;
+    qint32 mailingNumber = 0;
+    std::unique_ptr<mdiMain> window;
+    std::unique_ptr<MailingCommands> mailings;
+};
+
+} // namespace
+
+TEST_F(ConsoleSendTest, ConsoleSendsThroughTheSendWindowAndShowsTheResults)
+{
+    greet(server);
+    accept(server, 1);
+    server.reply("250 sender ok").reply("550 no such user").reply("250 reset");
+    accept(server, 1);
+    server.reply("221 bye");
+    sendFromConsole();
+
+    EXPECT_EQ(prompts.sendWindows, 1);
+    EXPECT_EQ(state.currentDeliveryOptions, "Weekly") << "the mailing's set becomes the current one";
+    const DbRow row = results();
+    ASSERT_EQ(row.values.size(), 3);
+    EXPECT_EQ(row.values[0].toInt(), 2);
+    EXPECT_EQ(row.values[1].toInt(), 1);
+    const QString dateSent = row.values[2].toString();
+    EXPECT_FALSE(dateSent.isEmpty());
+    const ConsoleOutline &outline = console().outline();
+    const int shown = outline.FindRowByMailingID(mailingNumber);
+    EXPECT_EQ(outline.row(shown).mailing.total, 2);
+    EXPECT_EQ(outline.row(shown).mailing.dateSent, dateSent);
+    EXPECT_EQ(outline.selectedRow(), shown);
+    // The list's sent marks match what the server accepted.
+    const auto marks = StoredMailing::sentMarks();
+    EXPECT_EQ(marks["r000@example.com"], "SentNov5");
+    EXPECT_EQ(marks["r001@example.com"], "");
+    EXPECT_EQ(marks["r002@example.com"], "SentNov5");
+}
+
+TEST_F(ConsoleSendTest, ResendingOnlyNotYetSentAfterAnInterruptedMailingSendsTheRest)
+{
+    StoredMailing::setOptions({{"bSendInBlocks", -1}, {"bIfNotYetFlagged", -1}, {"SentFlagToCheck", "SentNov5"}});
+    // The server goes away after the first message.
+    greet(server);
+    accept(server, 1);
+    server.hangUp();
+    sendFromConsole();
+    EXPECT_EQ(StoredMailing::sentMarks()["r000@example.com"], "SentNov5");
+    EXPECT_EQ(StoredMailing::sentMarks()["r001@example.com"], "");
+
+    ScriptedServer second;
+    useServer(second.port());
+    greet(second);
+    accept(second, 2);
+    second.reply("221 bye");
+    // Sent before or not, the road goes on with the rest: Send Again when asked.
+    if (!results().values.value(2).toString().isEmpty())
+        prompts.button(vbOK);
+    sendFromConsole();
+    EXPECT_EQ(recipientsReceived(second), QStringList({"RCPT TO: r001@example.com", "RCPT TO: r002@example.com"}));
+    for (const QString &mark : StoredMailing::sentMarks())
+        EXPECT_EQ(mark, "SentNov5");
+}
+
+TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)
+{
+    auto rows = StoredMailing::recipients(2);
+    for (auto &row : rows)
+        row["Sent"] = "SentNov5";
+    StoredMailing::writeList(rows);
+    StoredMailing::setOptions({{"bSendInBlocks", -1}, {"bIfNotYetFlagged", -1}, {"SentFlagToCheck", "SentNov5"}});
+    greet(server);
+    server.reply("221 bye");
+    prompts.cancel();
+    sendFromConsole();
+    QStringList windows;
+    for (const PromptRequest &asked : prompts.asked())
+        if (asked.kind == PromptKind::Window)
+            windows << asked.text;
+    EXPECT_EQ(windows, QStringList({"frmSendErrorNoAddr"}));
+    EXPECT_EQ(recipientsReceived(server), QStringList());
+}
+
+TEST_F(ConsoleSendTest, ConsoleSendsThroughSmtpSink)
+{
+    if (!SmtpSink::installed())
+        GTEST_SKIP() << "smtp-sink is not installed";
+    QTemporaryDir dumps;
+    SmtpSink sink(dumps.path());
+    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+    StoredMailing::writeList(StoredMailing::recipients(5));
+    useServer(sink.port());
+    sendFromConsole();
+    ASSERT_TRUE(waitUntil([&] { return sink.dumpedMessages().size() == 5; }, 10000));
+    EXPECT_EQ(sink.dumpedMessages().filter("Subject: News for First00").size(), 5);
+    EXPECT_EQ(results().values.value(0).toInt(), 5);
+    EXPECT_EQ(StoredMailing::sentMarks().values(), QStringList(5, QStringLiteral("SentNov5")));
+    EXPECT_EQ(console().outline().row(console().outline().FindRowByMailingID(mailingNumber)).mailing.total, 5);
+}
