@@ -1,144 +1,141 @@
 #include "editor/dhtmledit.h"
 
 #include "editor/mdlquillpad.h"
+#include "platform/apppath.h"
+#include "platform/timescale.h"
 #include "platform/ui/prompt.h"
+#include "platform/vberror.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QRegularExpression>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QTextList>
-#include <QTextTable>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+#include <QWebChannel>
+#include <QWebEngineScript>
 
 #include <array>
-#include <functional>
+#include <map>
+#include <memory>
 
 namespace {
 
 constexpr std::array<int, 7> kPointSizes = {8, 10, 12, 14, 18, 24, 36};
-constexpr int kDefaultHtmlSize = 3;
+constexpr double kPointsPerPixel = 0.75;
+
+// Long enough for a page busy with a large document on a loaded machine; a
+// page that takes longer has stopped answering. Taken through the time scale.
+constexpr qint64 kAnswerLimitMs = 30000;
 
 const QStringList kBlockFormats = {"Normal",    "Formatted", "Heading 1", "Heading 2",     "Heading 3",
                                    "Heading 4", "Heading 5", "Heading 6", "Numbered List", "Bulleted List"};
 
-bool isNumbered(QTextListFormat::Style style)
+// The commands the page's own editing commands carry out as they stand.
+const std::map<int, QString> kPageCommands = {
+    {DECMD_BOLD, "bold"},
+    {DECMD_ITALIC, "italic"},
+    {DECMD_UNDERLINE, "underline"},
+    {DECMD_JUSTIFYLEFT, "justifyLeft"},
+    {DECMD_JUSTIFYCENTER, "justifyCenter"},
+    {DECMD_JUSTIFYRIGHT, "justifyRight"},
+    {DECMD_INDENT, "indent"},
+    {DECMD_OUTDENT, "outdent"},
+    {DECMD_COPY, "copy"},
+    {DECMD_CUT, "cut"},
+    {DECMD_PASTE, "paste"},
+    {DECMD_DELETE, "delete"},
+    {DECMD_UNDO, "undo"},
+    {DECMD_REDO, "redo"},
+};
+
+// Table edits, which the page has no command for.
+const std::map<int, QString> kTableEdits = {
+    {DECMD_INSERTROW, "insertRow"},      {DECMD_INSERTCOL, "insertColumn"}, {DECMD_DELETEROWS, "deleteRows"},
+    {DECMD_DELETECOLS, "deleteColumns"}, {DECMD_MERGECELLS, "mergeCells"},
+};
+
+int enabledIf(bool on)
 {
-    return style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha ||
-           style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman ||
-           style == QTextListFormat::ListUpperRoman;
+    return on ? DECMDF_ENABLED : DECMDF_DISABLED;
 }
 
-// The blocks the cursor's selection touches (the caret's block without one).
-QList<QTextBlock> selectedBlocks(const QTextCursor &cursor)
+// 0: none of the selection has the format, 1: all of it, 2: some of it.
+int formatStatus(int presence)
 {
-    QList<QTextBlock> blocks;
-    const QTextDocument *doc = cursor.document();
-    QTextBlock block = doc->findBlock(cursor.selectionStart());
-    const QTextBlock last = doc->findBlock(cursor.selectionEnd());
-    while (block.isValid()) {
-        blocks.append(block);
-        if (block == last)
-            break;
-        block = block.next();
+    switch (presence) {
+    case 1:
+        return DECMDF_LATCHED;
+    case 2:
+        return DECMDF_NINCHED;
+    default:
+        return DECMDF_ENABLED;
     }
-    return blocks;
 }
 
-// The character formats of the selected text (the caret's format without a selection).
-QList<QTextCharFormat> selectedCharFormats(const QTextCursor &cursor)
+// Latched when every block has the value, ninched when only some have it.
+int blocksStatus(const QStringList &values, const QString &wanted)
 {
-    if (!cursor.hasSelection())
-        return {cursor.charFormat()};
-    QList<QTextCharFormat> formats;
-    const int start = cursor.selectionStart();
-    const int end = cursor.selectionEnd();
-    for (const QTextBlock &block : selectedBlocks(cursor)) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.position() < end && fragment.position() + fragment.length() > start)
-                formats.append(fragment.charFormat());
-        }
-    }
-    if (formats.isEmpty())
-        formats.append(cursor.charFormat());
-    return formats;
-}
-
-// Latched when every item has the property, ninched when only some have it.
-template <typename T> int triState(const QList<T> &items, const std::function<bool(const T &)> &has)
-{
-    int count = 0;
-    for (const T &item : items)
-        count += has(item) ? 1 : 0;
+    const qsizetype count = values.count(wanted);
     if (count == 0)
         return DECMDF_ENABLED;
-    return count == items.size() ? DECMDF_LATCHED : DECMDF_NINCHED;
+    return count == values.size() ? DECMDF_LATCHED : DECMDF_NINCHED;
 }
 
-std::function<bool(const QTextCharFormat &)> charFlag(int command)
-{
-    switch (command) {
-    case DECMD_BOLD:
-        return [](const QTextCharFormat &f) { return f.fontWeight() >= QFont::Bold; };
-    case DECMD_ITALIC:
-        return [](const QTextCharFormat &f) { return f.fontItalic(); };
-    default:
-        return [](const QTextCharFormat &f) { return f.fontUnderline(); };
-    }
-}
-
-Qt::Alignment alignmentOf(int command)
+QString alignmentOf(int command)
 {
     switch (command) {
     case DECMD_JUSTIFYCENTER:
-        return Qt::AlignHCenter;
+        return QStringLiteral("center");
     case DECMD_JUSTIFYRIGHT:
-        return Qt::AlignRight;
+        return QStringLiteral("right");
     default:
-        return Qt::AlignLeft;
+        return QStringLiteral("left");
     }
 }
 
-Qt::Alignment horizontalAlignment(const QTextBlock &block)
+QString blockFormatName(const QString &tag)
 {
-    Qt::Alignment a = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-    return a & ~Qt::AlignAbsolute;
+    if (tag == QLatin1String("OL"))
+        return QStringLiteral("Numbered List");
+    if (tag == QLatin1String("UL"))
+        return QStringLiteral("Bulleted List");
+    if (tag == QLatin1String("PRE"))
+        return QStringLiteral("Formatted");
+    if (tag.size() == 2 && tag[0] == QLatin1Char('H') && tag[1] >= QLatin1Char('1') && tag[1] <= QLatin1Char('6'))
+        return QStringLiteral("Heading ") + tag[1];
+    return QStringLiteral("Normal");
 }
 
-// Drops what only this editor writes, and the body's default style, so the
-// HTML read back is plain HTML; keeps the user's background colour.
-QString normaliseHtml(QString html, const QTextDocument &doc)
+// The tag a block format other than a list is written with.
+QString blockTag(const QString &name)
 {
-    static const QRegularExpression doctype(QStringLiteral("<!DOCTYPE[^>]*>\\s*"));
-    static const QRegularExpression qtMeta(QStringLiteral("<meta name=\"qrichtext\"[^>]*>"));
-    static const QRegularExpression qtStyle(QStringLiteral("<style type=\"text/css\">.*?</style>"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression bodyTag(QStringLiteral("<body[^>]*>"));
-    static const QRegularExpression privateDefaults(
-        QStringLiteral(" ?(-qt-block-indent:0;|text-indent:0px;|-qt-paragraph-type:empty;)"));
-    static const QRegularExpression emptyStyle(QStringLiteral(" style=\"\\s*\""));
-    html.remove(doctype).remove(qtMeta).remove(qtStyle).remove(privateDefaults).remove(emptyStyle);
-    const QBrush background = doc.rootFrame()->frameFormat().background();
-    const QString body = background.style() == Qt::NoBrush
-                             ? QStringLiteral("<body>")
-                             : QStringLiteral("<body bgcolor=\"%1\">").arg(background.color().name().toUpper());
-    return html.replace(bodyTag, body);
+    if (name.startsWith(QLatin1String("Heading ")))
+        return QLatin1Char('h') + name.mid(8);
+    return name == QLatin1String("Formatted") ? QStringLiteral("pre") : QStringLiteral("p");
 }
 
-// A table's attribute text with the blanks around "=" closed up, so the
-// HTML reader takes every attribute.
-QString tightAttributes(const QString &attributes)
+QString jsonArguments(const QVariantList &args)
 {
-    QString text;
-    for (const udtTagAttribute &a : SplitTagAttributes(QStringLiteral("<t ") + attributes + QLatin1Char('>'))) {
-        if (!a.Name.isEmpty())
-            text += QLatin1Char(' ') + a.Name + (a.Value.isEmpty() ? QString() : QLatin1Char('=') + a.Value);
-    }
-    return text;
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(args)).toJson(QJsonDocument::Compact));
+}
+
+bool clipboardHasContent()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && (data->hasText() || data->hasHtml() || data->hasImage());
+}
+
+// The first family of a CSS font-family list, without its quotes.
+QString firstFamily(const QString &families)
+{
+    QString family = families.section(QLatin1Char(','), 0, 0).trimmed();
+    if (family.size() > 1 && (family.startsWith(QLatin1Char('"')) || family.startsWith(QLatin1Char('\''))))
+        family = family.mid(1, family.size() - 2);
+    return family;
 }
 
 } // namespace
@@ -158,29 +155,78 @@ int pointsToHtmlSize(qreal points)
 }
 
 DHTMLEdit::DHTMLEdit(QWidget *parent)
-    : QTextEdit(parent)
+    : QWebEngineView(parent)
+    , m_bridge(new EditingBridge)
 {
-    QFont font = document()->defaultFont();
-    font.setPointSize(htmlSizeToPoints(kDefaultHtmlSize));
-    document()->setDefaultFont(font);
-    connect(this, &QTextEdit::cursorPositionChanged, this, &DHTMLEdit::reportDisplayChange);
-    connect(this, &QTextEdit::selectionChanged, this, &DHTMLEdit::reportDisplayChange);
+    auto *editingPage = new EditingPage(this);
+    setPage(editingPage);
+    m_bridge->setParent(editingPage);
+    auto *channel = new QWebChannel(editingPage);
+    channel->registerObject(QStringLiteral("bridge"), m_bridge);
+    editingPage->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+    connect(m_bridge, &EditingBridge::reported, this, &DHTMLEdit::takeFacts);
+    connect(editingPage, &QWebEnginePage::loadFinished, this, &DHTMLEdit::pageOpened);
+    // Every document is written into this one page, so relative pictures are
+    // found in the program folder whatever the document's size.
+    editingPage->setHtml(QString(), QUrl::fromLocalFile(AppPath() + QLatin1Char('/')));
 }
 
-QString DHTMLEdit::DocumentHTML() const
+void DHTMLEdit::pageOpened()
 {
-    return normaliseHtml(document()->toHtml(), *document());
+    if (m_pageOpen)
+        return;
+    m_pageOpen = true;
+    // A document written before the page was open loads now, outside the
+    // page's own signal.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                ensureLoaded();
+            } catch (const VbError &e) {
+                MsgBox(e.description(), vbOKOnly + vbCritical, {}, this);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
-void DHTMLEdit::setDocumentHTML(const QString &html)
+void DHTMLEdit::waitForPage(const std::function<bool()> &done)
 {
-    m_loading = true;
-    setHtml(html);
-    convertFontSizes();
-    document()->clearUndoRedoStacks();
-    m_loading = false;
-    // The document counts as loaded only once the loop has run, as with a
-    // browser-based editor: callers wait for DocumentComplete.
+    const QPointer<DHTMLEdit> self(this);
+    ++m_waiting;
+    const bool answered = waitUntil(done, scaledInterval(kAnswerLimitMs), QEventLoop::ExcludeUserInputEvents);
+    if (!self)
+        raiseError(VbErr::AutomationError, QStringLiteral("The editing pane was closed while it worked."),
+                   QStringLiteral("DHTMLEdit"));
+    --m_waiting;
+    if (m_waiting == 0 && m_displayChanged)
+        reportDisplayChange();
+    if (!answered)
+        raiseError(VbErr::AutomationError, QStringLiteral("The editing pane did not answer."),
+                   QStringLiteral("DHTMLEdit"));
+}
+
+QVariant DHTMLEdit::answer(const QString &script)
+{
+    auto reply = std::make_shared<std::optional<QVariant>>();
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [reply](const QVariant &v) { *reply = v; });
+    waitForPage([reply] { return reply->has_value(); });
+    const QVariantMap map = (*reply)->toMap();
+    takeFacts(map.value(QStringLiteral("state")).toMap());
+    return map.value(QStringLiteral("result"));
+}
+
+// The page opens once; after that, a document set meanwhile is written first.
+void DHTMLEdit::ensureLoaded()
+{
+    if (!m_pageOpen)
+        waitForPage([this] { return m_pageOpen; });
+    if (!m_pendingDocument)
+        return;
+    const QString html = *std::exchange(m_pendingDocument, std::nullopt);
+    answer(QStringLiteral("quill.call(\"load\", ") + jsonArguments({html, editable()}) + QLatin1Char(')'));
+    // The document counts as loaded once the loop has run, as with the
+    // editing control: callers wait for DocumentComplete.
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -190,136 +236,99 @@ void DHTMLEdit::setDocumentHTML(const QString &html)
         Qt::QueuedConnection);
 }
 
-// The display is reported once a load is over, not on each step of it.
+QVariant DHTMLEdit::call(const QString &name, const QVariantList &args)
+{
+    ensureLoaded();
+    return answer(QStringLiteral("quill.call(\"") + name + QStringLiteral("\", ") + jsonArguments(args) +
+                  QLatin1Char(')'));
+}
+
+QVariant DHTMLEdit::runScript(const QString &body)
+{
+    ensureLoaded();
+    return answer(QStringLiteral("quill.evaluate(function () {\n") + body + QStringLiteral("\n})"));
+}
+
+void DHTMLEdit::takeFacts(const QVariantMap &facts)
+{
+    const EditingState state = EditingState::fromFacts(facts);
+    if (state.sequence <= m_state.sequence)
+        return; // a report older than the one taken already
+    m_state = state;
+    QVariantMap unnumbered = facts;
+    unnumbered.remove(QStringLiteral("sequence"));
+    if (unnumbered == m_facts)
+        return;
+    m_facts = unnumbered;
+    m_displayChanged = true;
+    // While a call waits, the host hears of the change once the call is over.
+    if (m_waiting == 0)
+        reportDisplayChange();
+}
+
 void DHTMLEdit::reportDisplayChange()
 {
-    if (!m_loading)
-        emit DisplayChanged();
+    m_displayChanged = false;
+    emit DisplayChanged();
 }
 
-// HTML font sizes (1 to 7) arrive as size steps; the editor works in points.
-void DHTMLEdit::convertFontSizes()
+QString DHTMLEdit::DocumentHTML()
 {
-    QTextCursor cursor(document());
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            QTextCharFormat format = fragment.charFormat();
-            if (!format.hasProperty(QTextFormat::FontSizeAdjustment))
-                continue;
-            const int points = htmlSizeToPoints(kDefaultHtmlSize + format.intProperty(QTextFormat::FontSizeAdjustment));
-            format.clearProperty(QTextFormat::FontSizeAdjustment);
-            format.setFontPointSize(points);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            cursor.setCharFormat(format);
-        }
-    }
+    return call(QStringLiteral("html")).toString();
 }
 
-// Pictures and other embedded objects have no text.
-QString DHTMLEdit::bodyInnerText() const
+void DHTMLEdit::setDocumentHTML(const QString &html)
 {
-    return document()->toPlainText().remove(QChar::ObjectReplacementCharacter);
+    m_pendingDocument = html;
+    if (m_pageOpen)
+        ensureLoaded();
 }
 
-bool DHTMLEdit::controlSelected() const
+QString DHTMLEdit::bodyInnerText()
 {
-    const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection())
-        return false;
-    if (cursor.selectionEnd() - cursor.selectionStart() == 1) {
-        QTextCursor probe(document());
-        probe.setPosition(cursor.selectionEnd());
-        if (probe.charFormat().isImageFormat())
-            return true;
-    }
-    // A cell selection that holds every cell selects the table itself.
-    if (cursor.hasComplexSelection()) {
-        const QTextTable *table = cursor.currentTable();
-        int firstRow, rows, firstCol, cols;
-        cursor.selectedTableCells(&firstRow, &rows, &firstCol, &cols);
-        return table && rows == table->rows() && cols == table->columns();
-    }
-    return false;
-}
-
-QString DHTMLEdit::selectionType() const
-{
-    if (!textCursor().hasSelection())
-        return QStringLiteral("None");
-    return controlSelected() ? QStringLiteral("Control") : QStringLiteral("Text");
-}
-
-QString DHTMLEdit::selectionText() const
-{
-    QString text = textCursor().selectedText().remove(QChar::ObjectReplacementCharacter);
-    return text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return call(QStringLiteral("innerText")).toString();
 }
 
 void DHTMLEdit::setSelectionText(const QString &text)
 {
-    textCursor().insertText(text);
+    call(QStringLiteral("exec"), {QStringLiteral("insertText"), text});
 }
 
 void DHTMLEdit::pasteHTML(const QString &html)
 {
-    QTextCursor cursor = textCursor();
-    cursor.insertHtml(html);
-    setTextCursor(cursor);
+    call(QStringLiteral("exec"), {QStringLiteral("insertHTML"), html});
 }
 
 void DHTMLEdit::collapseSelection()
 {
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(cursor.selectionStart());
-    setTextCursor(cursor);
-}
-
-bool DHTMLEdit::editable() const
-{
-    return !isReadOnly();
+    call(QStringLiteral("collapse"));
 }
 
 int DHTMLEdit::QueryStatus(int command) const
 {
-    const QTextCursor cursor = textCursor();
     const bool edit = editable();
-    const bool text = edit && !controlSelected();
-    const auto enabledIf = [](bool on) { return on ? DECMDF_ENABLED : DECMDF_DISABLED; };
+    const bool text = edit && m_state.type != QLatin1String("Control");
+    const bool selected = m_state.type != QLatin1String("None");
     switch (command) {
     case DECMD_BOLD:
+        return text ? formatStatus(m_state.bold) : DECMDF_DISABLED;
     case DECMD_ITALIC:
+        return text ? formatStatus(m_state.italic) : DECMDF_DISABLED;
     case DECMD_UNDERLINE:
-        if (!text)
-            return DECMDF_DISABLED;
-        return triState<QTextCharFormat>(selectedCharFormats(cursor), charFlag(command));
+        return text ? formatStatus(m_state.underline) : DECMDF_DISABLED;
     case DECMD_JUSTIFYLEFT:
     case DECMD_JUSTIFYCENTER:
-    case DECMD_JUSTIFYRIGHT: {
-        if (!text)
-            return DECMDF_DISABLED;
-        const Qt::Alignment wanted = alignmentOf(command);
-        return triState<QTextBlock>(selectedBlocks(cursor),
-                                    [wanted](const QTextBlock &b) { return horizontalAlignment(b) == wanted; });
-    }
+    case DECMD_JUSTIFYRIGHT:
+        return text ? blocksStatus(m_state.aligns, alignmentOf(command)) : DECMDF_DISABLED;
     case DECMD_ORDERLIST:
     case DECMD_UNORDERLIST: {
-        if (!text)
-            return DECMDF_DISABLED;
-        const bool numbered = command == DECMD_ORDERLIST;
-        return triState<QTextBlock>(selectedBlocks(cursor), [numbered](const QTextBlock &b) {
-            return b.textList() && isNumbered(b.textList()->format().style()) == numbered;
-        });
+        const QString list = command == DECMD_ORDERLIST ? QStringLiteral("OL") : QStringLiteral("UL");
+        return text ? blocksStatus(m_state.lists, list) : DECMDF_DISABLED;
     }
     case DECMD_INDENT:
         return enabledIf(text);
-    case DECMD_OUTDENT: {
-        bool indented = false;
-        for (const QTextBlock &b : selectedBlocks(cursor))
-            indented = indented || b.textList() || b.blockFormat().indent() > 0;
-        return enabledIf(text && indented);
-    }
+    case DECMD_OUTDENT:
+        return enabledIf(text && m_state.indented);
     case DECMD_FONT:
     case DECMD_SETFONTSIZE:
     case DECMD_GETFONTSIZE:
@@ -335,23 +344,23 @@ int DHTMLEdit::QueryStatus(int command) const
     case DECMD_FINDTEXT:
         return DECMDF_ENABLED;
     case DECMD_COPY:
-        return enabledIf(cursor.hasSelection());
+        return enabledIf(selected);
     case DECMD_CUT:
     case DECMD_DELETE:
-        return enabledIf(edit && cursor.hasSelection());
+        return enabledIf(edit && selected);
     case DECMD_PASTE:
-        return enabledIf(edit && canPaste());
+        return enabledIf(edit && clipboardHasContent());
     case DECMD_UNDO:
-        return enabledIf(edit && document()->isUndoAvailable());
+        return enabledIf(edit && m_state.canUndo);
     case DECMD_REDO:
-        return enabledIf(edit && document()->isRedoAvailable());
+        return enabledIf(edit && m_state.canRedo);
     case DECMD_INSERTROW:
     case DECMD_INSERTCOL:
     case DECMD_DELETEROWS:
     case DECMD_DELETECOLS:
-        return enabledIf(edit && cursor.currentTable());
+        return enabledIf(edit && m_state.cells > 0);
     case DECMD_MERGECELLS:
-        return enabledIf(edit && cursor.hasComplexSelection());
+        return enabledIf(edit && m_state.cells > 1);
     case DECMD_BRING_TO_FRONT:
     case DECMD_SEND_TO_BACK:
         return DECMDF_DISABLED; // no positioned elements here
@@ -363,47 +372,34 @@ int DHTMLEdit::QueryStatus(int command) const
 QVariant DHTMLEdit::ExecCommand(int command, int option, const QVariant &value)
 {
     if (command == DECMD_GETBLOCKFMTNAMES)
-        return blockFormatNames();
-    if (QueryStatus(command) == DECMDF_DISABLED || QueryStatus(command) == DECMDF_NOTSUPPORTED)
+        return kBlockFormats;
+    const int status = QueryStatus(command);
+    if (status == DECMDF_DISABLED || status == DECMDF_NOTSUPPORTED)
         return {};
+    if (const auto page = kPageCommands.find(command); page != kPageCommands.end()) {
+        call(QStringLiteral("exec"), {page->second});
+        return {};
+    }
+    if (const auto edit = kTableEdits.find(command); edit != kTableEdits.end()) {
+        call(QStringLiteral("editTable"), {edit->second});
+        return {};
+    }
     switch (command) {
-    case DECMD_BOLD:
-    case DECMD_ITALIC:
-    case DECMD_UNDERLINE:
-        toggleCharFlag(command);
-        break;
-    case DECMD_JUSTIFYLEFT:
-    case DECMD_JUSTIFYCENTER:
-    case DECMD_JUSTIFYRIGHT:
-        setAlignment(alignmentOf(command));
-        break;
     case DECMD_ORDERLIST:
     case DECMD_UNORDERLIST:
         toggleList(command);
-        break;
-    case DECMD_INDENT:
-        indent(1);
-        break;
-    case DECMD_OUTDENT:
-        indent(-1);
         break;
     case DECMD_FONT:
         chooseFont();
         break;
     case DECMD_GETFONTSIZE:
         return currentFontSize();
-    case DECMD_SETFONTSIZE: {
-        QTextCharFormat format;
-        format.setFontPointSize(htmlSizeToPoints(value.toInt()));
-        applyCharFormat(format);
+    case DECMD_SETFONTSIZE:
+        call(QStringLiteral("exec"), {QStringLiteral("fontSize"), QString::number(std::clamp(value.toInt(), 1, 7))});
         break;
-    }
-    case DECMD_SETFORECOLOR: {
-        QTextCharFormat format;
-        format.setForeground(colourFromNumber(value.toLongLong()));
-        applyCharFormat(format);
+    case DECMD_SETFORECOLOR:
+        call(QStringLiteral("exec"), {QStringLiteral("foreColor"), ColorToHTML(value.toLongLong())});
         break;
-    }
     case DECMD_GETBLOCKFMT:
         return currentBlockFormat();
     case DECMD_SETBLOCKFMT:
@@ -414,41 +410,16 @@ QVariant DHTMLEdit::ExecCommand(int command, int option, const QVariant &value)
         break;
     case DECMD_IMAGE:
         if (!value.toString().isEmpty())
-            textCursor().insertImage(value.toString());
+            call(QStringLiteral("exec"), {QStringLiteral("insertImage"), value.toString()});
         break;
     case DECMD_INSERTTABLE:
         insertTable(value.value<DEInsertTableParam>());
         break;
-    case DECMD_INSERTROW:
-    case DECMD_INSERTCOL:
-    case DECMD_DELETEROWS:
-    case DECMD_DELETECOLS:
-    case DECMD_MERGECELLS:
-        editTable(command);
-        break;
     case DECMD_FINDTEXT:
         findText();
         break;
-    case DECMD_COPY:
-        copy();
-        break;
-    case DECMD_CUT:
-        cut();
-        break;
-    case DECMD_PASTE:
-        paste();
-        break;
-    case DECMD_DELETE:
-        textCursor().removeSelectedText();
-        break;
     case DECMD_SELECTALL:
-        selectAll();
-        break;
-    case DECMD_UNDO:
-        undo();
-        break;
-    case DECMD_REDO:
-        redo();
+        call(QStringLiteral("selectAll"));
         break;
     default:
         break;
@@ -456,135 +427,34 @@ QVariant DHTMLEdit::ExecCommand(int command, int option, const QVariant &value)
     return {};
 }
 
-void DHTMLEdit::applyCharFormat(const QTextCharFormat &format)
-{
-    QTextCursor cursor = textCursor();
-    if (cursor.hasSelection())
-        cursor.mergeCharFormat(format);
-    else
-        mergeCurrentCharFormat(format);
-    emit DisplayChanged();
-}
-
-void DHTMLEdit::toggleCharFlag(int command)
-{
-    const bool on = QueryStatus(command) != DECMDF_LATCHED;
-    QTextCharFormat format;
-    if (command == DECMD_BOLD)
-        format.setFontWeight(on ? QFont::Bold : QFont::Normal);
-    else if (command == DECMD_ITALIC)
-        format.setFontItalic(on);
-    else
-        format.setFontUnderline(on);
-    applyCharFormat(format);
-}
-
-void DHTMLEdit::setAlignment(Qt::Alignment alignment)
-{
-    QTextBlockFormat format;
-    format.setAlignment(alignment);
-    textCursor().mergeBlockFormat(format);
-    emit DisplayChanged();
-}
-
-void DHTMLEdit::toggleList(int command)
-{
-    QTextCursor cursor = textCursor();
-    const QList<QTextBlock> blocks = selectedBlocks(cursor);
-    cursor.beginEditBlock();
-    if (QueryStatus(command) == DECMDF_LATCHED) {
-        for (const QTextBlock &block : blocks) {
-            if (QTextList *list = block.textList())
-                list->remove(block);
-            QTextCursor c(block);
-            QTextBlockFormat format = block.blockFormat();
-            format.setIndent(0);
-            c.setBlockFormat(format);
-        }
-    } else {
-        const auto style = command == DECMD_ORDERLIST ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
-        QTextList *list = nullptr;
-        for (const QTextBlock &block : blocks) {
-            if (block.textList())
-                block.textList()->remove(block);
-            if (list) {
-                list->add(block);
-            } else {
-                QTextCursor c(block);
-                list = c.createList(style);
-            }
-        }
-    }
-    cursor.endEditBlock();
-    emit DisplayChanged();
-}
-
-void DHTMLEdit::indent(int step)
-{
-    QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    for (const QTextBlock &block : selectedBlocks(cursor)) {
-        QTextCursor c(block);
-        if (QTextList *list = block.textList()) {
-            QTextListFormat format = list->format();
-            if (format.indent() + step < 1) {
-                list->remove(block);
-                QTextBlockFormat plain = block.blockFormat();
-                plain.setIndent(0);
-                c.setBlockFormat(plain);
-            } else {
-                format.setIndent(format.indent() + step);
-                list->setFormat(format);
-            }
-        } else {
-            QTextBlockFormat format = block.blockFormat();
-            format.setIndent(std::max(0, format.indent() + step));
-            c.setBlockFormat(format);
-        }
-    }
-    cursor.endEditBlock();
-    emit DisplayChanged();
-}
-
+// The HTML size of the selected text, or nothing when it holds several.
 QVariant DHTMLEdit::currentFontSize() const
 {
-    const QList<QTextCharFormat> formats = selectedCharFormats(textCursor());
-    const auto sizeOf = [this](const QTextCharFormat &f) {
-        const qreal points = f.fontPointSize() > 0 ? f.fontPointSize() : document()->defaultFont().pointSizeF();
-        return pointsToHtmlSize(points);
-    };
-    const int first = sizeOf(formats.first());
-    for (const QTextCharFormat &f : formats)
-        if (sizeOf(f) != first)
-            return {}; // mixed sizes
-    return first;
-}
-
-QStringList DHTMLEdit::blockFormatNames() const
-{
-    return kBlockFormats;
-}
-
-QString DHTMLEdit::blockFormatName(const QTextBlock &block) const
-{
-    if (const QTextList *list = block.textList())
-        return isNumbered(list->format().style()) ? QStringLiteral("Numbered List") : QStringLiteral("Bulleted List");
-    const int level = block.blockFormat().headingLevel();
-    if (level > 0)
-        return QStringLiteral("Heading %1").arg(level);
-    if (block.blockFormat().nonBreakableLines())
-        return QStringLiteral("Formatted");
-    return QStringLiteral("Normal");
+    QVariant size;
+    for (const double pixels : m_state.fontSizes) {
+        const int html = pointsToHtmlSize(pixels * kPointsPerPixel);
+        if (size.isValid() && size.toInt() != html)
+            return {};
+        size = html;
+    }
+    return size;
 }
 
 QString DHTMLEdit::currentBlockFormat() const
 {
-    const QList<QTextBlock> blocks = selectedBlocks(textCursor());
-    const QString first = blockFormatName(blocks.first());
-    for (const QTextBlock &b : blocks)
-        if (blockFormatName(b) != first)
+    QString format;
+    for (const QString &tag : m_state.blocks) {
+        const QString name = blockFormatName(tag);
+        if (!format.isEmpty() && name != format)
             return {};
-    return first;
+        format = name;
+    }
+    return format;
+}
+
+void DHTMLEdit::toggleList(int command)
+{
+    call(QStringLiteral("toggleList"), {command == DECMD_ORDERLIST ? QStringLiteral("OL") : QStringLiteral("UL")});
 }
 
 void DHTMLEdit::setBlockFormat(const QString &name)
@@ -595,151 +465,74 @@ void DHTMLEdit::setBlockFormat(const QString &name)
             toggleList(command);
         return;
     }
-    if (!kBlockFormats.contains(name))
-        return;
-    QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    const int level = name.startsWith(QLatin1String("Heading ")) ? name.mid(8).toInt() : 0;
-    for (const QTextBlock &block : selectedBlocks(cursor)) {
-        QTextCursor c(block);
-        if (QTextList *list = block.textList())
-            list->remove(block);
-        QTextBlockFormat format = block.blockFormat();
-        format.setHeadingLevel(level);
-        format.setNonBreakableLines(name == QLatin1String("Formatted"));
-        format.setIndent(0);
-        c.setBlockFormat(format);
-        // Headings take the sizes of HTML's headings: level 1 is size 6.
-        QTextCharFormat chars;
-        chars.setFontPointSize(htmlSizeToPoints(level > 0 ? 7 - level : kDefaultHtmlSize));
-        chars.setFontWeight(level > 0 ? QFont::Bold : QFont::Normal);
-        chars.setFontFixedPitch(name == QLatin1String("Formatted"));
-        chars.setFontFamilies(name == QLatin1String("Formatted") ? QStringList{QStringLiteral("monospace")}
-                                                                 : document()->defaultFont().families());
-        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        c.mergeCharFormat(chars);
-    }
-    cursor.endEditBlock();
-    emit DisplayChanged();
+    if (kBlockFormats.contains(name))
+        call(QStringLiteral("formatBlock"), {blockTag(name)});
 }
 
 void DHTMLEdit::insertTable(const DEInsertTableParam &param)
 {
     if (param.NumRows < 1 || param.NumCols < 1)
         return;
-    const QString cell = QStringLiteral("<td%1>&nbsp;</td>").arg(tightAttributes(param.CellAttrs));
+    const QString cell = QStringLiteral("<td ") + param.CellAttrs + QStringLiteral(">&nbsp;</td>");
     const QString row = QStringLiteral("<tr>") + cell.repeated(param.NumCols) + QStringLiteral("</tr>");
-    const int start = textCursor().selectionStart();
-    pasteHTML(QStringLiteral("<table%1>").arg(tightAttributes(param.TableAttrs)) + row.repeated(param.NumRows) +
-              QStringLiteral("</table>"));
-    // The caret goes into the new table's first cell.
-    QTextCursor cursor(document());
-    for (int at = start; at < document()->characterCount(); ++at) {
-        cursor.setPosition(at);
-        if (QTextTable *table = cursor.currentTable()) {
-            setTextCursor(table->cellAt(0, 0).firstCursorPosition());
-            break;
-        }
-    }
-}
-
-void DHTMLEdit::editTable(int command)
-{
-    QTextCursor cursor = textCursor();
-    QTextTable *table = cursor.currentTable();
-    if (!table)
-        return;
-    int firstRow = 0, rows = 1, firstCol = 0, cols = 1;
-    if (cursor.hasComplexSelection()) {
-        cursor.selectedTableCells(&firstRow, &rows, &firstCol, &cols);
-    } else {
-        const QTextTableCell cell = table->cellAt(cursor);
-        firstRow = cell.row();
-        firstCol = cell.column();
-    }
-    switch (command) {
-    case DECMD_INSERTROW:
-        table->insertRows(firstRow + rows, 1);
-        break;
-    case DECMD_INSERTCOL:
-        table->insertColumns(firstCol + cols, 1);
-        break;
-    case DECMD_DELETEROWS:
-        table->removeRows(firstRow, rows);
-        break;
-    case DECMD_DELETECOLS:
-        table->removeColumns(firstCol, cols);
-        break;
-    case DECMD_MERGECELLS:
-        table->mergeCells(cursor);
-        break;
-    default:
-        break;
-    }
-    emit DisplayChanged();
+    const QString table = QStringLiteral("<table ") + param.TableAttrs + QLatin1Char('>') +
+                          row.repeated(param.NumRows) + QStringLiteral("</table>");
+    call(QStringLiteral("insertTable"), {table});
 }
 
 void DHTMLEdit::chooseFont()
 {
-    QFont current = textCursor().charFormat().font();
-    if (current.pointSizeF() <= 0)
-        current.setPointSizeF(document()->defaultFont().pointSizeF());
+    const QVariantMap now = call(QStringLiteral("font")).toMap();
+    QFont current(firstFamily(now.value(QStringLiteral("family")).toString()));
+    current.setPointSizeF(now.value(QStringLiteral("size")).toDouble() * kPointsPerPixel);
+    current.setBold(now.value(QStringLiteral("bold")).toBool());
+    current.setItalic(now.value(QStringLiteral("italic")).toBool());
+    current.setUnderline(now.value(QStringLiteral("underline")).toBool());
+    current.setStrikeOut(now.value(QStringLiteral("strikeOut")).toBool());
     const std::optional<QFont> chosen = FontDialog(current, this);
     if (!chosen)
         return;
-    QTextCharFormat format;
-    format.setFontFamilies(chosen->families().isEmpty() ? QStringList{chosen->family()} : chosen->families());
-    format.setFontPointSize(chosen->pointSizeF());
-    format.setFontWeight(chosen->weight());
-    format.setFontItalic(chosen->italic());
-    format.setFontUnderline(chosen->underline());
-    format.setFontStrikeOut(chosen->strikeOut());
-    applyCharFormat(format);
+    const QVariantMap font = {
+        {QStringLiteral("family"), chosen->family()},
+        {QStringLiteral("size"), pointsToHtmlSize(chosen->pointSizeF())},
+        {QStringLiteral("bold"), chosen->bold()},
+        {QStringLiteral("italic"), chosen->italic()},
+        {QStringLiteral("underline"), chosen->underline()},
+        {QStringLiteral("strikeThrough"), chosen->strikeOut()},
+    };
+    call(QStringLiteral("applyFont"), {font});
 }
 
 void DHTMLEdit::insertHyperlink(int option, const QVariant &value)
 {
-    QTextCursor cursor = textCursor();
     QString url = value.toString();
     if (option == OLECMDEXECOPT_PROMPTUSER) {
-        const QString current = cursor.charFormat().anchorHref();
-        const std::optional<QString> typed = InputBox(QStringLiteral("URL:"), QStringLiteral("Hyperlink"),
-                                                      current.isEmpty() ? QStringLiteral("http://") : current, this);
+        const std::optional<QString> typed =
+            InputBox(QStringLiteral("URL:"), QStringLiteral("Hyperlink"),
+                     m_state.href.isEmpty() ? QStringLiteral("http://") : m_state.href, this);
         if (!typed)
             return;
         url = typed->trimmed();
     }
     if (url.isEmpty())
         return;
-    QTextCharFormat format;
-    format.setAnchor(true);
-    format.setAnchorHref(url);
-    format.setFontUnderline(true);
-    format.setForeground(QColor(Qt::blue));
-    if (cursor.hasSelection()) {
-        cursor.mergeCharFormat(format);
-    } else {
-        QTextCharFormat linkText = cursor.charFormat();
-        linkText.merge(format);
-        cursor.insertText(url, linkText);
-    }
-    emit DisplayChanged();
+    // With nothing selected the address itself becomes the link's text.
+    if (m_state.type == QLatin1String("None"))
+        pasteHTML(QStringLiteral("<a href=\"") + url.toHtmlEscaped() + QStringLiteral("\">") + url.toHtmlEscaped() +
+                  QStringLiteral("</a>"));
+    else
+        call(QStringLiteral("exec"), {QStringLiteral("createLink"), url});
 }
 
 void DHTMLEdit::findText()
 {
     const std::optional<QString> what =
-        InputBox(QStringLiteral("Find what:"), QStringLiteral("Find"), textCursor().selectedText(), this);
+        InputBox(QStringLiteral("Find what:"), QStringLiteral("Find"), m_state.text, this);
     if (!what || what->isEmpty())
         return;
-    QTextCursor found = document()->find(*what, textCursor());
-    if (found.isNull())
-        found = document()->find(*what, 0);
-    if (found.isNull())
+    if (!call(QStringLiteral("find"), {*what}).toBool())
         MsgBox(QStringLiteral("Finished searching the document."), vbOKOnly + vbInformation, QStringLiteral("Find"),
                this);
-    else
-        setTextCursor(found);
 }
 
 void DHTMLEdit::SetContextMenu(const QStringList &strings, const QList<int> &states)
@@ -771,47 +564,23 @@ void DHTMLEdit::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-// A click on a picture selects it, as the whole element, like a browser editor does.
-void DHTMLEdit::mouseReleaseEvent(QMouseEvent *event)
-{
-    QTextEdit::mouseReleaseEvent(event);
-    if (textCursor().hasSelection())
-        return;
-    const QPoint point = event->position().toPoint();
-    const int near = cursorForPosition(point).position();
-    for (const int position : {near - 1, near}) {
-        if (position < 0 || position + 1 >= document()->characterCount())
-            continue;
-        QTextCursor picture(document());
-        picture.setPosition(position);
-        picture.setPosition(position + 1, QTextCursor::KeepAnchor);
-        if (!picture.charFormat().isImageFormat())
-            continue;
-        QTextCursor left(document());
-        left.setPosition(position);
-        const QRect box = cursorRect(left).united(cursorRect(picture));
-        if (point.x() >= box.left() && point.x() <= box.right() && point.y() >= box.top() &&
-            point.y() <= box.bottom()) {
-            setTextCursor(picture);
-            return;
-        }
-    }
-}
-
 void DHTMLEdit::setShowDetails(bool on)
 {
     m_showDetails = on;
-    updateReadOnly();
+    updateEditable();
 }
 
 void DHTMLEdit::setShowBorders(bool on)
 {
     m_showBorders = on;
-    updateReadOnly();
+    updateEditable();
 }
 
-void DHTMLEdit::updateReadOnly()
+// The browse look is the page out of design mode; a page not yet open takes
+// the look with its first document.
+void DHTMLEdit::updateEditable()
 {
-    setReadOnly(!(m_showDetails && m_showBorders));
+    if (m_pageOpen)
+        call(QStringLiteral("setEditable"), {editable()});
     emit DisplayChanged();
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "editor/editingpage.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QStringList>
-#include <QTextEdit>
 #include <QVariant>
+#include <QWebEngineView>
+
+#include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -74,28 +79,38 @@ Q_DECLARE_METATYPE(DEInsertTableParam)
 int htmlSizeToPoints(int htmlSize);
 int pointsToHtmlSize(qreal points);
 
-// The WYSIWYG pane: a QTextEdit that speaks what the control expects of an
-// HTML editing control: the document's HTML in and out, the selection's type
-// and text, commands with their status, the document-complete event and a
-// context menu whose items the host sets.
-class DHTMLEdit : public QTextEdit
+class EditingBridge;
+
+// The WYSIWYG pane: a browser engine with the message's page in design mode,
+// so the document keeps its markup as written (style blocks, classes,
+// comments, tables). It speaks what the control expects of an HTML editing
+// control: the document's HTML in and out, the selection's type and text,
+// commands with their status, the document-complete event and a context menu
+// whose items the host sets.
+//
+// The page answers asynchronously; the pane keeps what the page last reported
+// about its selection and answers status questions from that at once. Calls
+// that read or change the document wait for the page's answer (a bounded
+// wait that holds back the user's clicks and keys), and report a page that
+// does not answer as an error.
+class DHTMLEdit : public QWebEngineView
 {
     Q_OBJECT
 
   public:
     explicit DHTMLEdit(QWidget *parent = nullptr);
 
-    // The whole document, normalised; writing it loads a new document and
-    // queues DocumentComplete.
-    QString DocumentHTML() const;
+    // The whole document; writing it loads a new document, relative
+    // pictures found in the program folder, and queues DocumentComplete.
+    QString DocumentHTML();
     void setDocumentHTML(const QString &html);
 
-    // The body's text without markup.
-    QString bodyInnerText() const;
+    // The body's text without markup, as the page lays it out.
+    QString bodyInnerText();
 
-    // "None", "Text" or "Control" (a selected image or whole table).
-    QString selectionType() const;
-    QString selectionText() const;
+    // "None", "Text" or "Control" (a selected picture, table or rule).
+    QString selectionType() const { return m_state.type; }
+    QString selectionText() const { return m_state.text; }
     // Replaces the selection by plain text.
     void setSelectionText(const QString &text);
     // Pastes HTML over the selection.
@@ -116,6 +131,12 @@ class DHTMLEdit : public QTextEdit
     bool ShowBorders() const { return m_showBorders; }
     void setShowDetails(bool on);
     void setShowBorders(bool on);
+    bool isReadOnly() const { return !editable(); }
+
+    // Runs a function body in the pane's own script world beside the
+    // document, waits for what it returns and takes the selection's state
+    // afterwards. The pane's calls and tests' probes of the page go through it.
+    QVariant runScript(const QString &body);
 
   signals:
     void DocumentComplete();
@@ -125,33 +146,35 @@ class DHTMLEdit : public QTextEdit
 
   protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
   private:
-    bool editable() const;
-    bool controlSelected() const;
-    QStringList blockFormatNames() const;
-    QString blockFormatName(const QTextBlock &block) const;
+    bool editable() const { return m_showDetails && m_showBorders; }
+    QVariant call(const QString &name, const QVariantList &args = {});
+    QVariant answer(const QString &script);
+    void waitForPage(const std::function<bool()> &done);
+    void ensureLoaded();
+    void pageOpened();
+    void takeFacts(const QVariantMap &facts);
+    void reportDisplayChange();
+    QVariant currentFontSize() const;
     QString currentBlockFormat() const;
     void setBlockFormat(const QString &name);
-    QVariant currentFontSize() const;
-    void applyCharFormat(const QTextCharFormat &format);
-    void toggleCharFlag(int command);
-    void setAlignment(Qt::Alignment alignment);
     void toggleList(int command);
-    void indent(int step);
     void insertTable(const DEInsertTableParam &param);
-    void editTable(int command);
     void chooseFont();
     void insertHyperlink(int option, const QVariant &value);
     void findText();
-    void convertFontSizes();
-    void updateReadOnly();
-    void reportDisplayChange();
+    void updateEditable();
 
+    EditingBridge *m_bridge;
+    EditingState m_state;
+    QVariantMap m_facts; // the state as last reported, without its number
     QStringList m_menuStrings;
     QList<int> m_menuStates;
     bool m_showDetails = true;
     bool m_showBorders = true;
-    bool m_loading = false;
+    bool m_pageOpen = false;
+    std::optional<QString> m_pendingDocument;
+    int m_waiting = 0;             // calls to the page in progress
+    bool m_displayChanged = false; // a change reported while a call was waiting
 };

@@ -52,22 +52,26 @@ void DoEventsAtIntervals()
     sinceLastRun.start();
 }
 
-bool waitUntil(const std::function<bool()> &done, qint64 limitMs)
+bool waitUntil(const std::function<bool()> &done, qint64 limitMs, QEventLoop::ProcessEventsFlags flags)
 {
     if (done())
         return true;
     QElapsedTimer clock;
     clock.start();
     // A nested loop that sleeps in the event dispatcher and looks at the
-    // flag every millisecond: replies keep arriving while it waits.
+    // flag every millisecond: replies keep arriving while it waits. Posted
+    // events are sent from here too: a wait begun while the loop delivers
+    // posted events would not see those posted meanwhile (the browser
+    // engine's work among them) until it ended.
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        QCoreApplication::sendPostedEvents();
         if (done() || (limitMs >= 0 && clock.elapsed() >= limitMs))
             loop.quit();
     });
     poll.start();
-    loop.exec();
+    loop.exec(flags);
     return done();
 }

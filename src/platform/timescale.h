@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QtGlobal>
 
 #include <functional>
@@ -23,4 +24,8 @@ void DoEventsAtIntervals();
 
 // Runs the event loop until done() is true or limitMs (unscaled) has passed.
 // A negative limit waits for done() alone. Returns done()'s last answer.
-bool waitUntil(const std::function<bool()> &done, qint64 limitMs = -1);
+// With QEventLoop::ExcludeUserInputEvents, the user's clicks and keys reach
+// their windows only once the wait is over, so no handler of theirs starts
+// while a call is pending.
+bool waitUntil(const std::function<bool()> &done, qint64 limitMs = -1,
+               QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);

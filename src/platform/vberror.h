@@ -45,5 +45,6 @@ inline constexpr int ObjectNotSet = 91;
 inline constexpr int InvalidUseOfNull = 94;
 inline constexpr int CannotCreateObject = 429;
 inline constexpr int ObjectDoesntSupport = 438;
+inline constexpr int AutomationError = 440;
 inline constexpr int ElementNotFound = 35601;
 } // namespace VbErr

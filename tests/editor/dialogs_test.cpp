@@ -6,8 +6,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTextDocument>
-#include <QTextTable>
 
 namespace {
 
@@ -143,14 +141,10 @@ TEST_F(AddTableTest, TableButtonInsertsWhatTheDialogGives)
     });
     prompts.drive([](QWidget *window) { clickButton(window, "cmdCancel"); });
     pad->Toolbar1_ButtonClick(28);
-    QTextTable *table = editor()->textCursor().currentTable();
-    ASSERT_TRUE(table);
-    EXPECT_EQ(table->rows(), 4);
-    EXPECT_EQ(table->columns(), 2);
-    EXPECT_EQ(table->format().border(), 2);
-    EXPECT_EQ(table->format().cellSpacing(), 10);
-    EXPECT_EQ(table->format().cellPadding(), 10);
-    EXPECT_EQ(table->format().width(), QTextLength(QTextLength::PercentageLength, 75));
+    const QString table = "(() => { const t = document.querySelector('table');"
+                          "return [t.rows.length, t.rows[0].cells.length, t.getAttribute('border'), t.cellSpacing,"
+                          "t.cellPadding, t.getAttribute('width'), t.contains(getSelection().anchorNode)]; })()";
+    EXPECT_EQ(pageValue(editor(), table).toList(), (QVariantList{4, 2, "2", "10", "10", "75%", true}));
     const QString before = pad->HTML_Content();
     pad->Toolbar1_ButtonClick(28); // cancelled
     EXPECT_EQ(pad->HTML_Content(), before);
@@ -158,7 +152,7 @@ TEST_F(AddTableTest, TableButtonInsertsWhatTheDialogGives)
 
 int imageCount(DHTMLEdit *editor)
 {
-    return int(editor->document()->toPlainText().count(QChar::ObjectReplacementCharacter));
+    return pageValue(editor, "document.images.length").toInt();
 }
 
 class SelectImageTest : public QuillpadTest

@@ -2,9 +2,6 @@
 
 #include "quillpadtestutil.h"
 
-#include <QTextDocument>
-#include <QTextFrame>
-
 namespace {
 
 TEST(ColorToHTML, WritesRedGreenBlueInUpperCaseHex)
@@ -101,7 +98,7 @@ TEST_F(SetBodyBgColorTest, ColoursTheDocument)
     load("<html><body><p>Hi</p></body></html>");
     ASSERT_TRUE(SetBodyBgColor(*editor(), 16777215));
     settle();
-    EXPECT_EQ(editor()->document()->rootFrame()->frameFormat().background().color(), QColor(Qt::white));
+    EXPECT_EQ(pageValue(editor(), "getComputedStyle(document.body).backgroundColor").toString(), "rgb(255, 255, 255)");
     EXPECT_TRUE(pad->HTML_Content().contains("<body bgcolor=\"#FFFFFF\">"));
     EXPECT_EQ(pad->GetPlainText(), "Hi");
 }

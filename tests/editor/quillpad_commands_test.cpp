@@ -7,21 +7,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QTextList>
-#include <QTextTable>
 
 namespace {
 
 using EditingCommands = QuillpadTest;
 
-QTextCharFormat formatOf(DHTMLEdit *editor, const QString &text)
+// The size the page draws the text in, in CSS pixels (points * 4 / 3).
+QString pixelsOf(DHTMLEdit *editor, const QString &text)
 {
-    QTextCursor found = editor->document()->find(text);
-    found.setPosition(found.selectionStart() + 1);
-    return found.charFormat();
+    return styleOf(editor, text, "font-size");
 }
 
 // Each character command on a selection that is half formatted: mixed
@@ -32,13 +26,10 @@ TEST_F(EditingCommands, CharacterCommandsToggleOverAMixedSelection)
     {
         int command;
         const char *tag;
-        std::function<bool(const QTextCharFormat &)> has;
+        QString format;
     };
     const Case cases[] = {
-        {DECMD_BOLD, "b", [](const QTextCharFormat &f) { return f.fontWeight() >= QFont::Bold; }},
-        {DECMD_ITALIC, "i", [](const QTextCharFormat &f) { return f.fontItalic(); }},
-        {DECMD_UNDERLINE, "u", [](const QTextCharFormat &f) { return f.fontUnderline(); }},
-    };
+        {DECMD_BOLD, "b", "bold"}, {DECMD_ITALIC, "i", "italic"}, {DECMD_UNDERLINE, "u", "underline"}};
     for (const Case &c : cases) {
         load(QStringLiteral("<p>plain <%1>marked</%1> tail</p>").arg(c.tag));
         caretIn(editor(), "marked");
@@ -49,67 +40,70 @@ TEST_F(EditingCommands, CharacterCommandsToggleOverAMixedSelection)
         EXPECT_EQ(editor()->QueryStatus(c.command), DECMDF_NINCHED) << c.tag;
         editor()->ExecCommand(c.command);
         EXPECT_EQ(editor()->QueryStatus(c.command), DECMDF_LATCHED) << c.tag;
-        EXPECT_TRUE(c.has(formatOf(editor(), "plain"))) << c.tag;
-        EXPECT_FALSE(c.has(formatOf(editor(), "tail"))) << c.tag;
+        EXPECT_TRUE(hasFormat(editor(), "plain", c.format)) << c.tag;
+        EXPECT_FALSE(hasFormat(editor(), "tail", c.format)) << c.tag;
         editor()->ExecCommand(c.command);
-        EXPECT_FALSE(c.has(formatOf(editor(), "marked"))) << c.tag;
+        EXPECT_FALSE(hasFormat(editor(), "marked", c.format)) << c.tag;
+        EXPECT_FALSE(hasFormat(editor(), "plain", c.format)) << c.tag;
     }
 }
 
 TEST_F(EditingCommands, JustifyCommandsSetTheBlocksAlignment)
 {
-    const std::pair<int, Qt::Alignment> cases[] = {{DECMD_JUSTIFYCENTER, Qt::AlignHCenter},
-                                                   {DECMD_JUSTIFYRIGHT, Qt::AlignRight},
-                                                   {DECMD_JUSTIFYLEFT, Qt::AlignLeft}};
-    for (const auto &[command, alignment] : cases) {
+    const std::pair<int, QStringList> cases[] = {{DECMD_JUSTIFYCENTER, {"center", "-webkit-center"}},
+                                                 {DECMD_JUSTIFYRIGHT, {"right", "-webkit-right"}},
+                                                 {DECMD_JUSTIFYLEFT, {"left", "start", "-webkit-left"}}};
+    for (const auto &[command, alignments] : cases) {
         load("<p>one</p><p align=center>two</p><p align=right>three</p>");
-        selectText(editor(), "one");
-        QTextCursor cursor = editor()->textCursor();
-        cursor.setPosition(editor()->document()->find("three").selectionEnd(), QTextCursor::KeepAnchor);
-        editor()->setTextCursor(cursor);
+        selectFromTo(editor(), "one", "three");
         EXPECT_EQ(editor()->QueryStatus(command), DECMDF_NINCHED) << command;
         editor()->ExecCommand(command);
         EXPECT_EQ(editor()->QueryStatus(command), DECMDF_LATCHED) << command;
-        for (QTextBlock b = editor()->document()->begin(); b.isValid(); b = b.next())
-            EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, alignment) << b.text().toStdString();
+        for (const QString text : {"one", "two", "three"})
+            EXPECT_TRUE(alignments.contains(styleOf(editor(), text, "text-align")))
+                << text.toStdString() << " " << styleOf(editor(), text, "text-align").toStdString();
     }
 }
 
 TEST_F(EditingCommands, ListCommandsMakeAndUndoLists)
 {
-    const std::pair<int, QTextListFormat::Style> cases[] = {{DECMD_ORDERLIST, QTextListFormat::ListDecimal},
-                                                            {DECMD_UNORDERLIST, QTextListFormat::ListDisc}};
-    for (const auto &[command, style] : cases) {
+    const std::pair<int, QString> cases[] = {{DECMD_ORDERLIST, "OL"}, {DECMD_UNORDERLIST, "UL"}};
+    const QString listOf = "(() => { const item = Array.from(document.querySelectorAll('li'))"
+                           ".find(li => li.textContent === '%1'); return item ? item.parentElement : null; })()";
+    for (const auto &[command, list] : cases) {
         load(command == DECMD_ORDERLIST ? "<ol><li>one</li></ol><p>two</p>" : "<ul><li>one</li></ul><p>two</p>");
-        editor()->selectAll();
+        editor()->ExecCommand(DECMD_SELECTALL);
         EXPECT_EQ(editor()->QueryStatus(command), DECMDF_NINCHED);
         editor()->ExecCommand(command);
         EXPECT_EQ(editor()->QueryStatus(command), DECMDF_LATCHED);
-        const QTextBlock first = editor()->document()->begin();
-        ASSERT_TRUE(first.textList());
-        EXPECT_EQ(first.textList()->format().style(), style);
-        EXPECT_EQ(first.textList(), first.next().textList());
+        EXPECT_EQ(pageValue(editor(), listOf.arg("one") + ".nodeName").toString(), list);
+        EXPECT_TRUE(pageValue(editor(), listOf.arg("one") + " === " + listOf.arg("two")).toBool());
         editor()->ExecCommand(command);
         EXPECT_EQ(editor()->QueryStatus(command), DECMDF_ENABLED);
-        EXPECT_FALSE(editor()->document()->begin().textList());
+        EXPECT_EQ(pageValue(editor(), "document.querySelectorAll('li').length").toInt(), 0);
     }
 }
 
 TEST_F(EditingCommands, IndentAndOutdent)
 {
+    const QString left = "(() => { const r = document.createRange(); r.selectNodeContents(document.body);"
+                         "return Math.round(r.getClientRects()[0].left); })()";
     load("<p>text</p>");
+    const int start = pageValue(editor(), left).toInt();
     caretIn(editor(), "text");
     EXPECT_EQ(editor()->QueryStatus(DECMD_OUTDENT), DECMDF_DISABLED);
     editor()->ExecCommand(DECMD_INDENT);
-    EXPECT_EQ(editor()->textCursor().blockFormat().indent(), 1);
+    EXPECT_GT(pageValue(editor(), left).toInt(), start);
     EXPECT_EQ(editor()->QueryStatus(DECMD_OUTDENT), DECMDF_ENABLED);
     editor()->ExecCommand(DECMD_OUTDENT);
-    EXPECT_EQ(editor()->textCursor().blockFormat().indent(), 0);
+    EXPECT_EQ(pageValue(editor(), left).toInt(), start);
+    EXPECT_EQ(editor()->QueryStatus(DECMD_OUTDENT), DECMDF_DISABLED);
     // Outdenting a list item takes it out of the list.
     load("<ul><li>item</li></ul>");
     caretIn(editor(), "item");
     editor()->ExecCommand(DECMD_OUTDENT);
-    EXPECT_FALSE(editor()->textCursor().block().textList());
+    EXPECT_EQ(pageValue(editor(), "document.querySelectorAll('li').length").toInt(), 0);
+    EXPECT_EQ(pad->GetPlainText(), "item");
 }
 
 TEST_F(EditingCommands, FontSizesMapToHtmlSizes)
@@ -117,12 +111,13 @@ TEST_F(EditingCommands, FontSizesMapToHtmlSizes)
     load("<p><font size=2>small</font> <font size=7>huge</font></p>");
     caretIn(editor(), "huge");
     EXPECT_EQ(editor()->ExecCommand(DECMD_GETFONTSIZE).toInt(), 7);
-    EXPECT_EQ(formatOf(editor(), "huge").fontPointSize(), 36);
+    EXPECT_EQ(pixelsOf(editor(), "huge"), "48px"); // 36 points
     selectText(editor(), "small huge");
     EXPECT_FALSE(editor()->ExecCommand(DECMD_GETFONTSIZE).isValid());
     editor()->ExecCommand(DECMD_SETFONTSIZE, OLECMDEXECOPT_DODEFAULT, 6);
     EXPECT_EQ(editor()->ExecCommand(DECMD_GETFONTSIZE).toInt(), 6);
-    EXPECT_EQ(formatOf(editor(), "small").fontPointSize(), 24);
+    EXPECT_EQ(pixelsOf(editor(), "small"), "32px"); // 24 points
+    EXPECT_EQ(pixelsOf(editor(), "huge"), "32px");
     load("<p>default</p>");
     caretIn(editor(), "default");
     EXPECT_EQ(editor()->ExecCommand(DECMD_GETFONTSIZE).toInt(), 3);
@@ -133,7 +128,7 @@ TEST_F(EditingCommands, ForeColourTakesAColourNumber)
     load("<p>paint</p>");
     selectText(editor(), "paint");
     editor()->ExecCommand(DECMD_SETFORECOLOR, OLECMDEXECOPT_DODEFAULT, 255);
-    EXPECT_EQ(formatOf(editor(), "paint").foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(styleOf(editor(), "paint", "color"), "rgb(255, 0, 0)");
 }
 
 TEST_F(EditingCommands, BlockFormatsByName)
@@ -144,7 +139,7 @@ TEST_F(EditingCommands, BlockFormatsByName)
     EXPECT_TRUE(names.contains("Heading 1"));
     caretIn(editor(), "two");
     EXPECT_EQ(editor()->ExecCommand(DECMD_GETBLOCKFMT).toString(), "Heading 2");
-    editor()->selectAll();
+    editor()->ExecCommand(DECMD_SELECTALL);
     EXPECT_EQ(editor()->ExecCommand(DECMD_GETBLOCKFMT).toString(), QString());
     editor()->ExecCommand(DECMD_SETBLOCKFMT, OLECMDEXECOPT_DODEFAULT, "Heading 1");
     EXPECT_EQ(editor()->ExecCommand(DECMD_GETBLOCKFMT).toString(), "Heading 1");
@@ -152,6 +147,12 @@ TEST_F(EditingCommands, BlockFormatsByName)
     editor()->ExecCommand(DECMD_SETBLOCKFMT, OLECMDEXECOPT_DODEFAULT, "Normal");
     EXPECT_EQ(editor()->ExecCommand(DECMD_GETBLOCKFMT).toString(), "Normal");
     EXPECT_EQ(editor()->ExecCommand(DECMD_GETFONTSIZE).toInt(), 3);
+}
+
+// The shape of the document's first table: its rows' cell counts.
+QVariantList tableShape(DHTMLEdit *editor)
+{
+    return pageValue(editor, "Array.from(document.querySelector('table').rows).map(r => r.cells.length)").toList();
 }
 
 TEST_F(EditingCommands, TableCommands)
@@ -162,30 +163,28 @@ TEST_F(EditingCommands, TableCommands)
         EXPECT_EQ(editor()->QueryStatus(command), DECMDF_DISABLED) << command;
     DEInsertTableParam param{2, 3, "border = \"1\" width = 50% cellspacing = \"4\" ", ""};
     editor()->ExecCommand(DECMD_INSERTTABLE, OLECMDEXECOPT_PROMPTUSER, QVariant::fromValue(param));
-    QTextTable *table = editor()->textCursor().currentTable();
-    ASSERT_TRUE(table);
-    EXPECT_EQ(table->rows(), 2);
-    EXPECT_EQ(table->columns(), 3);
-    EXPECT_EQ(table->format().border(), 1);
-    EXPECT_EQ(table->format().cellSpacing(), 4);
-    EXPECT_EQ(table->format().width(), QTextLength(QTextLength::PercentageLength, 50));
+    EXPECT_EQ(tableShape(editor()), (QVariantList{3, 3}));
+    EXPECT_EQ(pageValue(editor(), "document.querySelector('table').getAttribute('border')").toString(), "1");
+    EXPECT_EQ(pageValue(editor(), "document.querySelector('table').getAttribute('cellspacing')").toString(), "4");
+    EXPECT_EQ(pageValue(editor(), "document.querySelector('table').getAttribute('width')").toString(), "50%");
+    // The caret waits in the new table's first cell.
+    EXPECT_TRUE(pageValue(editor(), "document.querySelector('td').contains(getSelection().anchorNode)").toBool());
     EXPECT_EQ(editor()->QueryStatus(DECMD_INSERTROW), DECMDF_ENABLED);
     EXPECT_EQ(editor()->QueryStatus(DECMD_MERGECELLS), DECMDF_DISABLED);
     editor()->ExecCommand(DECMD_INSERTROW);
     editor()->ExecCommand(DECMD_INSERTCOL);
-    EXPECT_EQ(table->rows(), 3);
-    EXPECT_EQ(table->columns(), 4);
+    EXPECT_EQ(tableShape(editor()), (QVariantList{4, 4, 4}));
     editor()->ExecCommand(DECMD_DELETECOLS);
-    editor()->setTextCursor(table->cellAt(1, 1).firstCursorPosition());
+    caretInCell(editor(), 1, 1);
     editor()->ExecCommand(DECMD_DELETEROWS);
-    EXPECT_EQ(table->rows(), 2);
-    EXPECT_EQ(table->columns(), 3);
-    QTextCursor cells = table->cellAt(0, 0).firstCursorPosition();
-    cells.setPosition(table->cellAt(0, 1).firstCursorPosition().position(), QTextCursor::KeepAnchor);
-    editor()->setTextCursor(cells);
+    EXPECT_EQ(tableShape(editor()), (QVariantList{3, 3}));
+    editor()->runScript("const row = document.querySelector('table').rows[0]; const range = document.createRange();"
+                        "range.setStart(row.cells[0], 0); range.setEnd(row.cells[1], row.cells[1].childNodes.length);"
+                        "getSelection().removeAllRanges(); getSelection().addRange(range);");
     EXPECT_EQ(editor()->QueryStatus(DECMD_MERGECELLS), DECMDF_ENABLED);
     editor()->ExecCommand(DECMD_MERGECELLS);
-    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(tableShape(editor()), (QVariantList{2, 3}));
+    EXPECT_EQ(pageValue(editor(), "document.querySelector('td').colSpan").toInt(), 2);
 }
 
 TEST_F(EditingCommands, ClipboardUndoAndUnsupportedCommandsReportTheirStatus)
@@ -201,13 +200,13 @@ TEST_F(EditingCommands, ClipboardUndoAndUnsupportedCommandsReportTheirStatus)
     selectText(editor(), "word");
     EXPECT_EQ(editor()->QueryStatus(DECMD_CUT), DECMDF_ENABLED);
     editor()->ExecCommand(DECMD_DELETE);
-    EXPECT_EQ(pad->GetPlainText(), "");
+    EXPECT_EQ(pad->GetPlainText().trimmed(), ""); // an emptied paragraph keeps its line
     EXPECT_EQ(editor()->QueryStatus(DECMD_UNDO), DECMDF_ENABLED);
     editor()->ExecCommand(DECMD_UNDO);
     EXPECT_EQ(pad->GetPlainText(), "word");
     EXPECT_EQ(editor()->QueryStatus(DECMD_REDO), DECMDF_ENABLED);
     editor()->ExecCommand(DECMD_REDO);
-    EXPECT_EQ(pad->GetPlainText(), "");
+    EXPECT_EQ(pad->GetPlainText().trimmed(), "");
 }
 
 TEST_F(EditingCommands, FontAndHyperlinkAskThroughTheSeam)
@@ -220,15 +219,18 @@ TEST_F(EditingCommands, FontAndHyperlinkAskThroughTheSeam)
     prompts.answer(font).text("https://example.com/").cancel();
     selectText(editor(), "styled");
     pad->Toolbar1_ButtonClick(8);
-    EXPECT_EQ(formatOf(editor(), "styled").fontPointSize(), 18);
-    EXPECT_TRUE(formatOf(editor(), "styled").fontItalic());
+    EXPECT_EQ(pixelsOf(editor(), "styled"), "24px"); // 18 points
+    EXPECT_TRUE(hasFormat(editor(), "styled", "italic"));
+    EXPECT_FALSE(hasFormat(editor(), "link", "italic"));
     selectText(editor(), "link");
     pad->Toolbar1_ButtonClick(26);
-    EXPECT_EQ(formatOf(editor(), "link").anchorHref(), "https://example.com/");
+    const QString linkOf = "(() => { const a = document.querySelector('a'); return a ? a.getAttribute('href') + "
+                           "' ' + a.textContent : ''; })()";
+    EXPECT_EQ(pageValue(editor(), linkOf).toString(), "https://example.com/ link");
     EXPECT_TRUE(pad->HTML_Content().contains("<a href=\"https://example.com/\""));
     selectText(editor(), "styled");
     pad->Toolbar1_ButtonClick(26); // cancelled: nothing changes
-    EXPECT_FALSE(formatOf(editor(), "styled").isAnchor());
+    EXPECT_EQ(pageValue(editor(), "document.querySelectorAll('a').length").toInt(), 1);
     EXPECT_EQ(prompts.pending(), 0);
 }
 
@@ -254,7 +256,7 @@ TEST_F(QuillpadToolbar, BoldRefusesWhereItCannotApply)
 {
     pad->setMessageType(1);
     load("<p>a<img src=\"" + writeGif(home, "Templates/dot.gif") + "\">b</p>");
-    selectRange(editor(), 1, 2);
+    selectElement(editor(), "img");
     EXPECT_FALSE(pad->toolbarButton(11)->isEnabled());
     const QString before = pad->HTML_Content();
     ScriptedPrompts prompts;
@@ -281,12 +283,13 @@ TEST_F(QuillpadToolbar, FontSizeListAppliesAndFollowsSizes)
     sizes->showPopup();
     sizes->hidePopup();
     sizes->setCurrentIndex(5);
-    EXPECT_EQ(formatOf(editor(), "one").fontPointSize(), 24);
+    EXPECT_EQ(pixelsOf(editor(), "one"), "32px"); // 24 points
     EXPECT_EQ(editor()->ExecCommand(DECMD_GETFONTSIZE).toInt(), 6);
     // Set by the caret alone: nothing applied.
     caretIn(editor(), "three");
     EXPECT_EQ(sizes->currentText(), "12");
-    EXPECT_EQ(formatOf(editor(), "three").fontPointSize(), 0);
+    EXPECT_EQ(pixelsOf(editor(), "three"), "16px"); // the default 12 points
+    EXPECT_FALSE(pad->HTML_Content().contains("three</font>"));
 }
 
 TEST_F(QuillpadToolbar, ADroppedListLeftUnchosenAppliesAtTheNextSizeChange)
@@ -359,7 +362,7 @@ TEST_F(QuillpadToolbar, ContextMenuGreysDisabledItems)
     for (QAction *a : menu->actions())
         if (a->text() == "Delete")
             a->trigger();
-    EXPECT_EQ(pad->GetPlainText(), "");
+    EXPECT_EQ(pad->GetPlainText().trimmed(), "");
 }
 
 TEST_F(QuillpadToolbar, ContextCopyNeedsSelectedTextOrAnElement)
@@ -369,7 +372,7 @@ TEST_F(QuillpadToolbar, ContextCopyNeedsSelectedTextOrAnElement)
     caretIn(editor(), "words");
     emit editor()->ContextMenuAction(15);
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
-    selectRange(editor(), 5, 6);
+    selectElement(editor(), "img");
     ASSERT_EQ(editor()->selectionType(), "Control");
     emit editor()->ContextMenuAction(15);
     EXPECT_NE(QApplication::clipboard()->text(), "before");
@@ -391,7 +394,7 @@ TEST_F(QuillpadToolbar, ColourButtons)
     selectText(editor(), "ink");
     prompts.answer(green).answer(green);
     pad->Toolbar1_ButtonClick(5);
-    EXPECT_EQ(formatOf(editor(), "ink").foreground().color(), QColor(0, 128, 0));
+    EXPECT_EQ(styleOf(editor(), "ink", "color"), "rgb(0, 128, 0)");
     pad->Toolbar1_ButtonClick(6);
     settle();
     EXPECT_TRUE(pad->HTML_Content().contains("<body bgcolor=\"#008000\">"));

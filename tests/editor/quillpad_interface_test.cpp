@@ -10,8 +10,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
-#include <QTextDocument>
 
 namespace {
 
@@ -23,7 +23,7 @@ TEST(QuillpadStartUp, IgnoresTheHtmlMembersUntilTheFirstDocumentHasLoaded)
     pad.setHTML_Content("<p>lost</p>");
     EXPECT_EQ(pad.HTML_Content(), QString());
     EXPECT_EQ(pad.HTML_Selected(), QString());
-    settle();
+    waitForFirstDocument(pad);
     EXPECT_FALSE(pad.GetPlainText().contains("lost"));
     pad.setHTML_Content("<p>kept</p>");
     settle();
@@ -32,31 +32,31 @@ TEST(QuillpadStartUp, IgnoresTheHtmlMembersUntilTheFirstDocumentHasLoaded)
     EXPECT_EQ(pad.MessageType(), 0);
 }
 
-TEST_F(QuillpadInterface, GivesBackPlainNormalisedHtml)
+// The document comes back as written, with nothing of the editor in it.
+TEST_F(QuillpadInterface, GivesBackTheDocumentAsWritten)
 {
-    load("<html><body><p>Hello <font size=6>big</font></p></body></html>");
+    load("<html><head><style>p.x { color: red }</style></head><body><!-- note -->"
+         "<p class=\"x\">Hello <font size=\"6\">big</font></p></body></html>");
     const QString html = pad->HTML_Content();
-    EXPECT_TRUE(html.contains("<body>")) << html.toStdString();
-    EXPECT_FALSE(html.contains("qrichtext"));
-    EXPECT_FALSE(html.contains("-qt-block-indent:0"));
-    EXPECT_FALSE(html.contains("<style"));
-    EXPECT_TRUE(html.contains("font-size:24pt")) << html.toStdString();
+    EXPECT_EQ(html, "<html><head><style>p.x { color: red }</style></head><body><!-- note -->"
+                    "<p class=\"x\">Hello <font size=\"6\">big</font></p></body></html>");
+    EXPECT_EQ(pad->GetPlainText(), "Hello big");
     // What comes back loads again to the same document.
     load(html);
     EXPECT_EQ(pad->HTML_Content(), html);
-    EXPECT_EQ(pad->GetPlainText(), "Hello big");
 }
 
 TEST_F(QuillpadInterface, HtmlRoundTripsKeepEmptyParagraphsAndIndents)
 {
-    load("<p>a</p><p></p><p>b</p><p style=\"-qt-block-indent:1\">c</p>");
+    load("<p>a</p><p></p><p>b</p><blockquote style=\"margin: 0 0 0 40px\"><p>c</p></blockquote>");
     const QString once = pad->HTML_Content();
-    const QString text = editor()->document()->toPlainText();
+    EXPECT_TRUE(once.contains("<p>a</p><p></p><p>b</p>")) << once.toStdString();
+    const QString text = pad->GetPlainText();
     load(once);
-    EXPECT_EQ(editor()->document()->toPlainText(), text);
-    EXPECT_EQ(pad->HTML_Content(), once) << once.toStdString();
+    EXPECT_EQ(pad->GetPlainText(), text);
+    EXPECT_EQ(pad->HTML_Content(), once);
     caretIn(editor(), "c");
-    EXPECT_EQ(editor()->textCursor().blockFormat().indent(), 1);
+    EXPECT_EQ(editor()->QueryStatus(DECMD_OUTDENT), DECMDF_ENABLED);
 }
 
 TEST_F(QuillpadInterface, ViewFollowsTypeViewAndEditView)
@@ -256,7 +256,7 @@ TEST_F(QuillpadInterface, SelectedHtmlTextReadsAndReplaces)
 TEST_F(QuillpadInterface, ASelectedImageIsAControlSelection)
 {
     load("<p>a<img src=\"" + writeGif(home, "Templates/dot.gif") + "\">b</p>");
-    selectRange(editor(), 1, 2);
+    selectElement(editor(), "img");
     EXPECT_EQ(editor()->selectionType(), "Control");
     EXPECT_EQ(pad->HTML_Selected(), QString());
     pad->setHTML_Selected("text");
@@ -268,13 +268,18 @@ TEST_F(QuillpadInterface, ClickingAPictureSelectsIt)
 {
     pad->setMessageType(1);
     load("<p>a<img width=40 height=40 src=\"" + writeGif(home, "Templates/dot.gif") + "\">b</p>");
-    QTextCursor before(editor()->document());
-    before.setPosition(1);
-    const QRect caret = editor()->cursorRect(before);
-    QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {}, QPoint(caret.x() + 20, caret.center().y()));
-    EXPECT_EQ(editor()->selectionType(), "Control");
-    QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {}, QPoint(caret.x() - 3, caret.center().y()));
-    EXPECT_EQ(editor()->selectionType(), "None");
+    const QVariantList box =
+        pageValue(editor(), "(() => { const r = document.querySelector('img').getBoundingClientRect();"
+                            "return [r.left, r.top, r.width, r.height]; })()")
+            .toList();
+    ASSERT_EQ(box.size(), 4);
+    const QPoint centre(int(box[0].toDouble() + box[2].toDouble() / 2), int(box[1].toDouble() + box[3].toDouble() / 2));
+    QSignalSpy changed(editor(), &DHTMLEdit::DisplayChanged);
+    QTest::mouseClick(editor()->focusProxy(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor()->selectionType() == "Control"; }, 5000));
+    QTest::mouseClick(editor()->focusProxy(), Qt::LeftButton, {}, centre + QPoint(int(box[2].toDouble()), 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor()->selectionType() == "None"; }, 5000));
+    EXPECT_GT(changed.count(), 0);
 }
 
 TEST_F(QuillpadInterface, ClipboardMembersWorkOnTheWysiwygPane)
@@ -284,13 +289,13 @@ TEST_F(QuillpadInterface, ClipboardMembersWorkOnTheWysiwygPane)
     pad->HTML_Copy();
     EXPECT_EQ(QApplication::clipboard()->text(), "alpha");
     pad->HTML_Cut();
-    EXPECT_EQ(pad->GetPlainText(), " beta");
+    EXPECT_EQ(pad->GetPlainText(), QString::fromUtf8("\u00a0beta")); // the page keeps the leading blank visible
     pad->HTML_Paste();
     EXPECT_EQ(pad->GetPlainText(), "alpha beta");
     pad->HTML_SelectAll();
     EXPECT_EQ(pad->HTML_Selected(), "alpha beta");
     pad->HTML_Delete();
-    EXPECT_EQ(pad->GetPlainText(), "");
+    EXPECT_EQ(pad->GetPlainText().trimmed(), "");
 }
 
 TEST_F(QuillpadInterface, HtmlFindAsksAndSelectsTheMatch)
@@ -322,7 +327,7 @@ TEST(QuillpadHost, CreatesLoadsEditsSwitchesAndReadsBack)
     TestHome home;
     ctlQuillpad pad;
     pad.show();
-    settle(); // the first document completes
+    waitForFirstDocument(pad);
     pad.setMessageType(2);
     pad.setMessageView(1);
     pad.setPlainText_Text("Hello reader");
@@ -332,8 +337,7 @@ TEST(QuillpadHost, CreatesLoadsEditsSwitchesAndReadsBack)
     pad.Toolbar1_ButtonClick(11);
     pad.Toolbar1_ButtonClick(31);
     EXPECT_EQ(pad.CurrentVisibleView(), v_Source);
-    EXPECT_TRUE(pad.SourceText_Text().contains("<span style=\" font-weight:700;\">reader</span>"))
-        << pad.SourceText_Text().toStdString();
+    EXPECT_TRUE(pad.SourceText_Text().contains("<p>Hello <b>reader</b></p>")) << pad.SourceText_Text().toStdString();
     pad.setMessageView(0);
     EXPECT_EQ(pad.CurrentVisibleView(), v_Text);
     EXPECT_EQ(pad.PlainText_Text(), "Hello reader");

@@ -7,9 +7,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QUrl>
 
 namespace {
 
@@ -23,15 +20,10 @@ QStringList listed(const frmLoadTemplate &dialog)
     return names;
 }
 
-// The image names the document holds.
-QStringList imagesOf(QTextDocument *doc)
+// The picture sources the document holds.
+QStringList imagesOf(DHTMLEdit *editor)
 {
-    QStringList names;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                names.append(it.fragment().charFormat().toImageFormat().name());
-    return names;
+    return pageValue(editor, "Array.from(document.images).map(i => i.getAttribute('src'))").toStringList();
 }
 
 // Picks the named template in the dialog and presses Ok.
@@ -139,9 +131,8 @@ TEST_F(OpenDocumentTest, LoadsATemplateWithItsImagesFound)
     settle();
     EXPECT_TRUE(pad->GetPlainText().startsWith("Welcome"));
     const QString logo = home.file("Templates") + "/logo.gif";
-    EXPECT_EQ(imagesOf(editor()->document()), (QStringList{logo, logo}));
-    const QVariant image = editor()->document()->resource(QTextDocument::ImageResource, QUrl(logo));
-    EXPECT_TRUE(image.isValid() && !image.isNull()) << "image not found";
+    EXPECT_EQ(imagesOf(editor()), (QStringList{logo, logo}));
+    EXPECT_TRUE(picturesLoaded(editor())) << "image not found";
     EXPECT_EQ(pad->SourceText_Text(), "source stays");
 }
 
@@ -156,7 +147,7 @@ TEST_F(OpenDocumentTest, ALongTemplateStillHasItsPlaceholdersReplaced)
     prompts.drive(chooseTemplate("long"));
     pad->OpenDocument();
     settle();
-    EXPECT_EQ(imagesOf(editor()->document()), QStringList{home.file("Templates") + "/logo.gif"});
+    EXPECT_EQ(imagesOf(editor()), QStringList{home.file("Templates") + "/logo.gif"});
 }
 
 TEST_F(OpenDocumentTest, AMissingFileIsReportedAndTheDocumentKept)

@@ -1,0 +1,534 @@
+// The editing world's half of the WYSIWYG pane. It runs beside the message's
+// document, never inside it: nothing here is written into the document, so the
+// HTML read back holds only what the user wrote. The control calls
+// quill.call(name, args) and gets back the function's result with the
+// document's state; every selection change and input also sends that state to
+// the control, so it can answer status questions at once.
+'use strict';
+
+var quill = (function () {
+    let bridge = null;
+    let sequence = 0;
+    let editable = false;
+
+    const controlTags = new Set(['IMG', 'TABLE', 'HR', 'INPUT', 'BUTTON', 'SELECT', 'TEXTAREA', 'OBJECT', 'EMBED',
+                                 'IFRAME']);
+    const blockTags = new Set(['P', 'DIV', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'PRE', 'LI', 'TD', 'TH', 'BLOCKQUOTE',
+                               'ADDRESS', 'CENTER', 'DD', 'DT', 'BODY']);
+    // Dashed outlines for tables drawn without borders, shown in the editing
+    // look only; an adopted sheet is not part of the document's markup.
+    const editingLook = new CSSStyleSheet();
+    editingLook.replaceSync('table:not([border]) td, table[border="0"] td, table:not([border]) th, ' +
+                            'table[border="0"] th { outline: 1px dotted #b0b0b0; }');
+
+    function selectionRange() {
+        const selection = document.getSelection();
+        return selection && selection.rangeCount ? selection.getRangeAt(0) : null;
+    }
+
+    function elementOf(node) {
+        return node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
+    }
+
+    // The element a range selects as a whole, as a click on a picture selects it.
+    function selectedControl(range) {
+        if (!range || range.collapsed || range.startContainer !== range.endContainer ||
+            range.endOffset - range.startOffset !== 1)
+            return null;
+        const node = range.startContainer.childNodes[range.startOffset];
+        return node && controlTags.has(node.nodeName) ? node : null;
+    }
+
+    // The text nodes that hold selected characters other than blanks.
+    function selectedTextNodes(range) {
+        const nodes = [];
+        const root = range.commonAncestorContainer;
+        if (root.nodeType === Node.TEXT_NODE)
+            return /\S/.test(root.data.slice(range.startOffset, range.endOffset)) ? [root] : [];
+        const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            if (!range.intersectsNode(node))
+                continue;
+            const from = node === range.startContainer ? range.startOffset : 0;
+            const to = node === range.endContainer ? range.endOffset : node.data.length;
+            if (/\S/.test(node.data.slice(from, to)))
+                nodes.push(node);
+        }
+        return nodes;
+    }
+
+    // The elements whose look the selection shows: the parents of its text,
+    // or the caret's element.
+    function selectedElements(range) {
+        const elements = range.collapsed ? [] : selectedTextNodes(range).map(elementOf);
+        if (!elements.length)
+            elements.push(elementOf(range.startContainer));
+        return elements.filter(e => e);
+    }
+
+    function blockOf(element) {
+        for (let e = element; e; e = e.parentElement) {
+            if (blockTags.has(e.nodeName))
+                return e;
+        }
+        return document.body;
+    }
+
+    function unique(list) {
+        return Array.from(new Set(list));
+    }
+
+    function hasDecoration(element, line) {
+        for (let e = element; e && e !== document.documentElement; e = e.parentElement) {
+            if (getComputedStyle(e).textDecorationLine.includes(line))
+                return true;
+        }
+        return false;
+    }
+
+    const flags = {
+        bold: e => parseInt(getComputedStyle(e).fontWeight, 10) >= 600,
+        italic: e => getComputedStyle(e).fontStyle !== 'normal',
+        underline: e => hasDecoration(e, 'underline'),
+        strikeThrough: e => hasDecoration(e, 'line-through'),
+    };
+
+    // 0 when no selected text has the flag, 1 when all of it has, 2 when some.
+    function triState(range, name) {
+        if (range.collapsed)
+            return document.queryCommandState(name) ? 1 : 0;
+        const elements = selectedElements(range);
+        const count = elements.filter(flags[name]).length;
+        return count === 0 ? 0 : count === elements.length ? 1 : 2;
+    }
+
+    function alignmentOf(block) {
+        const align = getComputedStyle(block).textAlign;
+        if (align.includes('center'))
+            return 'center';
+        if (align.includes('right') || align === 'end')
+            return 'right';
+        return align === 'justify' ? 'justify' : 'left';
+    }
+
+    function listOf(block) {
+        const item = block.closest('li');
+        return item && item.parentElement ? item.parentElement.nodeName : '';
+    }
+
+    function formatTagOf(block) {
+        return listOf(block) || block.nodeName;
+    }
+
+    function cellsOf(range) {
+        const start = elementOf(range.startContainer);
+        const cell = start && start.closest('td,th');
+        if (!cell)
+            return [];
+        const table = cell.closest('table');
+        return Array.from(table.querySelectorAll('td,th'))
+            .filter(c => c.closest('table') === table && range.intersectsNode(c));
+    }
+
+    function state() {
+        const facts = {sequence: ++sequence, editable: editable, type: 'None', text: '', bold: 0, italic: 0,
+                       underline: 0, aligns: [], lists: [], blocks: [], indented: false, sizes: [], cells: 0,
+                       canUndo: false, canRedo: false, href: ''};
+        const range = selectionRange();
+        if (!document.body || !range || !document.body.contains(range.commonAncestorContainer))
+            return facts;
+        const control = selectedControl(range);
+        facts.type = control ? 'Control' : range.collapsed ? 'None' : 'Text';
+        facts.text = control ? '' : String(document.getSelection());
+        facts.bold = triState(range, 'bold');
+        facts.italic = triState(range, 'italic');
+        facts.underline = triState(range, 'underline');
+        const elements = selectedElements(range);
+        const blocks = unique(elements.map(blockOf));
+        facts.aligns = blocks.map(alignmentOf);
+        facts.lists = blocks.map(listOf);
+        facts.blocks = blocks.map(formatTagOf);
+        facts.indented = blocks.some(b => b.closest('blockquote,li') !== null);
+        facts.sizes = unique(elements.map(e => parseFloat(getComputedStyle(e).fontSize)));
+        facts.cells = cellsOf(range).length;
+        facts.canUndo = document.queryCommandEnabled('undo');
+        facts.canRedo = document.queryCommandEnabled('redo');
+        const link = elements[0] && elements[0].closest('a[href]');
+        facts.href = link ? link.getAttribute('href') : '';
+        return facts;
+    }
+
+    function push() {
+        if (bridge)
+            bridge.stateChanged(state());
+    }
+
+    // Listeners go again whenever a new document is written.
+    function listen() {
+        document.addEventListener('selectionchange', push);
+        document.addEventListener('input', push);
+        // A click on a picture selects the picture, as an editing control does.
+        document.addEventListener('click', event => {
+            if (editable && event.target.nodeName === 'IMG') {
+                const range = document.createRange();
+                range.selectNode(event.target);
+                document.getSelection().removeAllRanges();
+                document.getSelection().addRange(range);
+            }
+        });
+    }
+
+    function setEditable(on) {
+        editable = on;
+        document.designMode = on ? 'on' : 'off';
+        document.adoptedStyleSheets = on ? [editingLook] : [];
+        return on;
+    }
+
+    function load(html, on) {
+        document.open();
+        document.write(html);
+        document.close();
+        listen();
+        setEditable(on);
+        const selection = document.getSelection();
+        if (document.body)
+            selection.collapse(document.body, 0);
+        return true;
+    }
+
+    function doctypeText(doctype) {
+        let text = '<!DOCTYPE ' + doctype.name;
+        if (doctype.publicId)
+            text += ' PUBLIC "' + doctype.publicId + '"';
+        if (doctype.systemId)
+            text += (doctype.publicId ? '' : ' SYSTEM') + ' "' + doctype.systemId + '"';
+        return text + '>';
+    }
+
+    // The whole document as markup: the doctype, comments around the root and the root.
+    function html() {
+        let text = '';
+        for (const node of document.childNodes) {
+            if (node.nodeType === Node.DOCUMENT_TYPE_NODE)
+                text += doctypeText(node) + '\n';
+            else if (node.nodeType === Node.COMMENT_NODE)
+                text += '<!--' + node.data + '-->\n';
+            else if (node.nodeType === Node.ELEMENT_NODE)
+                text += node.outerHTML;
+        }
+        return text;
+    }
+
+    function innerText() {
+        return document.body ? document.body.innerText : '';
+    }
+
+    function exec(command, value) {
+        return document.execCommand(command, false, value);
+    }
+
+    // Sets a flag over the whole selection: a mixed selection first takes it throughout.
+    function setFlag(name, on) {
+        const range = selectionRange();
+        const now = range ? triState(range, name) : 0;
+        if (on && now !== 1)
+            exec(name);
+        if (!on && now !== 0) {
+            if (now === 2)
+                exec(name);
+            exec(name);
+        }
+    }
+
+    // The body's contents: the page's own select-all takes the whole
+    // document in design mode, which the block commands do not work on.
+    function selectAll() {
+        const range = document.createRange();
+        range.selectNodeContents(document.body);
+        document.getSelection().removeAllRanges();
+        document.getSelection().addRange(range);
+        return true;
+    }
+
+    function collapse() {
+        const selection = document.getSelection();
+        if (selection.rangeCount)
+            selection.collapseToStart();
+    }
+
+    function caretInto(element) {
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        range.collapse(true);
+        document.getSelection().removeAllRanges();
+        document.getSelection().addRange(range);
+    }
+
+    // Inserts the table's markup and puts the caret into its first cell.
+    function insertTable(markup) {
+        const before = new Set(document.querySelectorAll('table'));
+        exec('insertHTML', markup);
+        const table = Array.from(document.querySelectorAll('table')).find(t => !before.has(t));
+        if (table && table.rows.length && table.rows[0].cells.length)
+            caretInto(table.rows[0].cells[0]);
+        return !!table;
+    }
+
+    function emptyLike(cell) {
+        const copy = cell.cloneNode(false);
+        copy.removeAttribute('id');
+        copy.removeAttribute('colspan');
+        copy.removeAttribute('rowspan');
+        copy.appendChild(document.createElement('br'));
+        return copy;
+    }
+
+    // The rows and columns the selection covers in the caret's table.
+    function tableSelection() {
+        const range = selectionRange();
+        const cells = range ? cellsOf(range) : [];
+        if (!cells.length)
+            return null;
+        const rows = cells.map(c => c.parentElement.rowIndex);
+        const columns = cells.map(c => c.cellIndex);
+        return {table: cells[0].closest('table'), cells: cells, firstRow: Math.min(...rows),
+                lastRow: Math.max(...rows), firstColumn: Math.min(...columns), lastColumn: Math.max(...columns)};
+    }
+
+    function removeIfEmpty(table) {
+        if (!table.querySelector('td,th'))
+            table.remove();
+    }
+
+    const tableEdits = {
+        insertRow(s) {
+            const row = s.table.rows[s.lastRow];
+            const copy = row.cloneNode(false);
+            for (const cell of row.cells)
+                copy.appendChild(emptyLike(cell));
+            row.after(copy);
+        },
+        insertColumn(s) {
+            for (const row of s.table.rows) {
+                const cell = row.cells[Math.min(s.lastColumn, row.cells.length - 1)];
+                if (cell)
+                    cell.after(emptyLike(cell));
+            }
+        },
+        deleteRows(s) {
+            const rows = Array.from(s.table.rows).slice(s.firstRow, s.lastRow + 1);
+            rows.forEach(r => r.remove());
+            removeIfEmpty(s.table);
+        },
+        deleteColumns(s) {
+            for (const row of Array.from(s.table.rows)) {
+                Array.from(row.cells).slice(s.firstColumn, s.lastColumn + 1).forEach(c => c.remove());
+                if (!row.cells.length)
+                    row.remove();
+            }
+            removeIfEmpty(s.table);
+        },
+        // The covered block of cells becomes its first cell, holding their contents.
+        mergeCells(s) {
+            const first = s.table.rows[s.firstRow].cells[s.firstColumn];
+            let span = 0;
+            for (let r = s.firstRow; r <= s.lastRow; ++r) {
+                const cells = Array.from(s.table.rows[r].cells).slice(s.firstColumn, s.lastColumn + 1);
+                if (r === s.firstRow)
+                    span = cells.reduce((sum, c) => sum + c.colSpan, 0);
+                for (const cell of cells) {
+                    if (cell === first)
+                        continue;
+                    first.append(' ', ...cell.childNodes);
+                    cell.remove();
+                }
+            }
+            first.colSpan = span;
+            if (s.lastRow > s.firstRow)
+                first.rowSpan = s.lastRow - s.firstRow + 1;
+        },
+    };
+
+    function editTable(name) {
+        const s = tableSelection();
+        if (!s)
+            return false;
+        const anchor = s.cells[0];
+        tableEdits[name](s);
+        if (document.body.contains(anchor))
+            caretInto(anchor);
+        else
+            collapse();
+        return true;
+    }
+
+    // Block formats and lists are changed here rather than by the page's
+    // commands, which merge the paragraphs of a selection into one block and
+    // put lists inside paragraphs.
+    const retaggable = new Set(['P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'PRE', 'ADDRESS']);
+
+    function isInlineNode(node) {
+        return node.nodeType !== Node.ELEMENT_NODE || (!blockTags.has(node.nodeName) &&
+                                                        !['OL', 'UL', 'TABLE', 'HR', 'BR'].includes(node.nodeName));
+    }
+
+    // The paragraphs the selection touches, in document order: a block of
+    // its own, or the first node of a line of inline content inside a
+    // container (a cell, the body, a division).
+    function selectedParagraphs() {
+        const range = selectionRange();
+        if (!range)
+            return [];
+        const nodes = range.collapsed ? [range.startContainer] : selectedTextNodes(range);
+        if (!nodes.length)
+            nodes.push(range.startContainer);
+        return unique(nodes.map(node => {
+            const block = blockOf(elementOf(node));
+            if (retaggable.has(block.nodeName) || block.nodeName === 'LI')
+                return block;
+            let start = node;
+            while (start.parentNode !== block)
+                start = start.parentNode;
+            while (start.previousSibling && isInlineNode(start.previousSibling))
+                start = start.previousSibling;
+            return start;
+        }));
+    }
+
+    // A line of inline content, from its first node, wrapped into a new
+    // element, which now ends the line in place of its line break.
+    function wrapLine(first, tag) {
+        const element = document.createElement(tag);
+        first.before(element);
+        for (let node = element.nextSibling; node && (node === first || isInlineNode(node));) {
+            const next = node.nextSibling;
+            element.appendChild(node);
+            node = next;
+        }
+        if (element.nextSibling && element.nextSibling.nodeName === 'BR')
+            element.nextSibling.remove();
+        return element;
+    }
+
+    // The paragraph under a new tag, keeping a block's attributes and content.
+    function retag(block, tag) {
+        if (retaggable.has(block.nodeName) || block.nodeName === 'LI') {
+            const element = document.createElement(tag);
+            for (const attribute of block.attributes)
+                element.setAttribute(attribute.name, attribute.value);
+            element.append(...block.childNodes);
+            block.replaceWith(element);
+            return element;
+        }
+        return wrapLine(block, tag);
+    }
+
+    // Takes a list item out of its list as a paragraph, splitting the list
+    // around it.
+    function unlistItem(item) {
+        const list = item.parentElement;
+        const after = Array.from(list.children).slice(Array.from(list.children).indexOf(item) + 1);
+        const paragraph = document.createElement('p');
+        paragraph.append(...item.childNodes);
+        list.after(paragraph);
+        if (after.length) {
+            const rest = list.cloneNode(false);
+            rest.append(...after);
+            paragraph.after(rest);
+        }
+        item.remove();
+        if (!list.children.length)
+            list.remove();
+        return paragraph;
+    }
+
+    function plainParagraph(paragraph) {
+        return paragraph.nodeName === 'LI' ? unlistItem(paragraph) : paragraph;
+    }
+
+    function selectBlocks(blocks) {
+        if (!blocks.length)
+            return;
+        const range = document.createRange();
+        range.setStart(blocks[0], 0);
+        range.setEnd(blocks[blocks.length - 1], blocks[blocks.length - 1].childNodes.length);
+        document.getSelection().removeAllRanges();
+        document.getSelection().addRange(range);
+    }
+
+    function formatBlock(tag) {
+        const blocks = selectedParagraphs().map(plainParagraph).map(paragraph => retag(paragraph, tag));
+        selectBlocks(blocks);
+        return true;
+    }
+
+    // Every selected paragraph in one list of the type, or, when all of them
+    // are in such a list already, out of it.
+    function toggleList(tag) {
+        const paragraphs = selectedParagraphs();
+        const listed = paragraphs.every(p => p.nodeName === 'LI' && p.parentElement.nodeName === tag);
+        const plain = paragraphs.map(plainParagraph);
+        if (listed) {
+            selectBlocks(plain);
+            return true;
+        }
+        const items = [];
+        let list = null;
+        for (const paragraph of plain) {
+            const item = retag(paragraph, 'li');
+            if (!list || list.parentNode !== item.parentNode || list.nextSibling !== item) {
+                list = document.createElement(tag);
+                item.before(list);
+            }
+            list.appendChild(item);
+            items.push(item);
+        }
+        selectBlocks(items);
+        return true;
+    }
+
+    function find(text) {
+        return window.find(text, false, false, true);
+    }
+
+    // The font at the selection's start, for the font dialog.
+    function font() {
+        const range = selectionRange();
+        const element = range ? elementOf(range.startContainer) : document.body;
+        const style = getComputedStyle(element || document.body);
+        return {family: style.fontFamily, size: parseFloat(style.fontSize), bold: flags.bold(element),
+                italic: flags.italic(element), underline: flags.underline(element),
+                strikeOut: flags.strikeThrough(element)};
+    }
+
+    // The font dialog's choice, over the whole selection.
+    function applyFont(chosen) {
+        exec('fontName', chosen.family);
+        exec('fontSize', String(chosen.size));
+        for (const name of ['bold', 'italic', 'underline', 'strikeThrough'])
+            setFlag(name, chosen[name]);
+        return true;
+    }
+
+    const calls = {load, html, innerText, exec, setEditable, selectAll, collapse, formatBlock, toggleList, insertTable, editTable, find, font, applyFont};
+
+    // Runs a function and answers its result with the document's state after it.
+    function evaluate(work) {
+        const result = work();
+        return {result: result === undefined ? null : result, state: state()};
+    }
+
+    return {
+        evaluate,
+        call(name, args) {
+            return evaluate(() => calls[name](...args));
+        },
+        connect(channelBridge) {
+            bridge = channelBridge;
+            push();
+        },
+    };
+})();
+
+new QWebChannel(qt.webChannelTransport, channel => quill.connect(channel.objects.bridge));
