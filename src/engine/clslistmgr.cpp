@@ -11,7 +11,6 @@
 #include "platform/vberror.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cstdlib>
 
@@ -25,17 +24,6 @@ FieldRecord recordOf(const DbRow &row)
     for (int i = 0; i < row.names.size(); ++i)
         record.append(row.names.at(i), row.values.at(i));
     return record;
-}
-
-// The condition of a stored criterion, without its own WHERE and closing ";".
-QString criterionCondition(const QString &filter)
-{
-    static const QRegularExpression where(QStringLiteral("^\\s*WHERE\\b"), QRegularExpression::CaseInsensitiveOption);
-    QString condition = filter.trimmed();
-    condition.remove(where);
-    while (condition.endsWith(QLatin1Char(';')))
-        condition.chop(1);
-    return condition.trimmed();
 }
 
 void showFilteredError(const VbError &e)
@@ -167,6 +155,7 @@ bool clsListMgr::OpenList()
 
 bool clsListMgr::OpenListFiltered()
 {
+    m_selectionFailure.clear();
     QString filter;
     filteredStep([&] {
         const std::optional<QString> stored = DeliveryOptionsStore(m_systemDb).selectionFilter(m_mailOptionsName);
@@ -183,12 +172,22 @@ bool clsListMgr::OpenListFiltered()
     filteredStep([&] { m_listFilePath = listFilePathFor(m_addrListName); });
     filteredStep([&] { m_listDb = Database::open(m_listFilePath); });
     bool selected = false;
+    bool stopped = false;
     try {
-        selected = readSelection(selectionSql(translateCriteria(criterionCondition(filter))), true);
-    } catch (const VbError &) {
+        m_listDb.setCriteriaLimits(m_criteriaLimits);
+        // The criterion is one condition of its own: it cannot reach past its
+        // parentheses to the not-yet-marked rule or the rest of the statement.
+        selected = readSelection(selectionSql(criterionCondition(filter)), true);
+    } catch (const VbError &e) {
         selected = false; // a criterion the database rejects selects nothing
+        m_selectionFailure = e.description();
+        stopped = e.number() == JetErr::OperationCanceled || e.number() == JetErr::QueryTimeout;
     }
-    if (!selected) {
+    if (stopped) {
+        MsgBox(QStringLiteral("No messages were sent because selecting the addresses of this mailing's ") + kCrLf +
+                   QStringLiteral("'Selection Criteria' did not finish.") + kCrLf + kCrLf + m_selectionFailure,
+               vbOKOnly, QStringLiteral("No Messages Sent"));
+    } else if (!selected) {
         MsgBox(QStringLiteral("No messages were sent because there were no addresses that ") + kCrLf +
                    QStringLiteral("matched the 'Selection Criteria' in this mailing's Delivery Options.") + kCrLf +
                    kCrLf + QStringLiteral("Please review this mailing's Delivery Options before attempting to send."),

@@ -62,6 +62,13 @@ class clsListMgr
     void setSelectionOptions(const ListSelectionOptions &options) { m_options = options; }
     const ListSelectionOptions &selectionOptions() const { return m_options; }
 
+    // Limits on the selection criterion while it runs (the user's Stop, the
+    // unattended sender's deadline), set by the engine at the start.
+    void setCriteriaLimits(const CriteriaLimits &limits) { m_criteriaLimits = limits; }
+    // Why the last selection selected nothing when its criterion was refused
+    // or stopped; empty otherwise.
+    const QString &selectionFailure() const { return m_selectionFailure; }
+
     // Opens the system database, selects the mailing's addresses and opens
     // its message row. False (after a message) stops the mailing.
     bool InitMailingDBSupport();
@@ -125,6 +132,8 @@ class clsListMgr
     qint32 m_mailEventId = 0;
     QString m_dateMailed;
     ListSelectionOptions m_options;
+    CriteriaLimits m_criteriaLimits;
+    QString m_selectionFailure;
     EngineErrorLog *m_errorLog = nullptr;
 
     Database m_systemDb;

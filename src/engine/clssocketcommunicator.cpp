@@ -103,6 +103,7 @@ clsSocketCommunicator::~clsSocketCommunicator()
     sckWirelet->disconnect(this);
     if (m_mailing.errorLog() == this)
         m_mailing.setErrorLog(nullptr);
+    m_mailing.setCriteriaLimits({}); // its stop check asks this engine
 }
 
 void clsSocketCommunicator::logEngineError(const QString &location, int number, const QString &description)
@@ -120,6 +121,11 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_settings = start.settings;
     m_flagSends = start.bFlagSends;
     m_mailing.setSelectionOptions(start.selection);
+    // The Stop button reaches a selection criterion that runs long.
+    m_mailing.setCriteriaLimits({m_settings.SelectionTimeout, [this] {
+                                     DoEvents();
+                                     return Stopped();
+                                 }});
     m_mailing.setErrorLog(this);
     m_pacer.begin(start.pacing);
     m_running = false;
@@ -140,6 +146,10 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     if (!listOpen) {
         if (systemDatabaseFailure)
             emit SystemDatabaseUnavailable(*systemDatabaseFailure);
+        if (const QString reason = m_mailing.selectionFailure(); !reason.isEmpty()) {
+            LogSend(QStringLiteral("Reason: ") + reason);
+            emit Mailed(QStringLiteral("Reason: ") + reason, false, false);
+        }
         emit ReenableSendButton();
         return 0;
     }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The seven sending settings of section ApplicationDefaults of Plenvox.ini,
+// The sending settings of section ApplicationDefaults of Plenvox.ini,
 // read once per run (main program's start-up, unattended sender's SendMail)
 // and handed to the engine with every start (MailingStart).
 struct SendSettings
@@ -14,4 +14,8 @@ struct SendSettings
     bool BracketOnFrom = true;
     bool CheckIfDomainWantsTextOnly = false;
     QString DomainsToCheck; // domains separated by ";"
+    // Seconds the delivery options' selection criterion may run before the
+    // mailing gives it up; 0: until the user stops it. The unattended sender
+    // has no one to press Stop and reads SelectionTimeout (default 30).
+    qint32 SelectionTimeout = 0;
 };

@@ -12,6 +12,7 @@
 #include "platform/db/criteria.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
+#include "platform/timescale.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -257,27 +258,36 @@ QString DataTank::gFilterList(const QString &listPath, const QString &Filter)
             Database::removeFile(path);
             return QStringLiteral("<Cancel");
         }
-        QString where = translateCriteria(criterion).trimmed();
-        while (where.endsWith(QLatin1Char(';')))
-            where = where.chopped(1).trimmed();
         source.close();
         result.attach(listPath, QStringLiteral("source"));
-        const QString selection =
-            QStringLiteral("SELECT AddressList.* FROM \"source\".\"AddressList\" AS AddressList ") + where;
         QStringList names;
         QStringList values;
         for (const ColumnDef &column : columns) {
             names << column.name;
             values << QStringLiteral("NULLIF(") + quoteIdentifier(column.name) + QStringLiteral(", '')");
         }
+        // The import wizard's Interrupt stops a criterion that runs long.
+        result.setCriteriaLimits({0, [] {
+                                      DoEvents();
+                                      const ImportWizard *wizard = listEngineHost().importWizard();
+                                      return wizard && wizard->ImportInterrupt;
+                                  }});
         int matches = 0;
         try {
-            // Outside text: the statement may only read and append to the new list.
+            // Outside text: one condition in parentheses of its own, and the
+            // statement may only read and append to the new list.
+            const QString selection =
+                QStringLiteral("SELECT AddressList.* FROM \"source\".\"AddressList\" AS AddressList WHERE (") +
+                criterionCondition(criterion) + QLatin1Char(')');
             matches = result.appendRows(kAddressList, names,
                                         QStringLiteral("SELECT ") + values.join(QLatin1String(", ")) +
                                             QStringLiteral(" FROM (") + selection + QLatin1Char(')'),
                                         {}, RecordsetOption::Criteria);
         } catch (const VbError &e) {
+            if (e.number() == JetErr::OperationCanceled) {
+                MsgBox(e.description(), vbOKOnly | vbInformation);
+                return QStringLiteral("<Cancel:");
+            }
             MsgBox(QStringLiteral("The selection criteria you supplied appears to have an error in it.\r\n"
                                   "If you used the advanced SQL editor to modify or create your criteria,\r\n"
                                   "there may be a syntax error, a reference to an invalid field or an incorrect\r\n"

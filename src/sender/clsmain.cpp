@@ -82,6 +82,7 @@ SendSettings readSenderSettings(const QString &settingsFile)
     s.BracketOnFrom = CBool(settingOf(settings, "BracketOnFrom", QStringLiteral("True")));
     s.CheckIfDomainWantsTextOnly = CBool(settingOf(settings, "CheckIfDomainWantsTextOnly", QStringLiteral("0")));
     s.DomainsToCheck = settingOf(settings, "DomainsToCheck", QString());
+    s.SelectionTimeout = CLng(settingOf(settings, "SelectionTimeout", QStringLiteral("30")));
     return s;
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/programfolders.h"
 #include "platform/db/database.h"
+#include "platform/timescale.h"
 #include "platform/vberror.h"
 #include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
@@ -40,6 +41,10 @@ QVector<ListRow> twentyFiveRows()
     return rows;
 }
 
+// Counts without a limit: a criterion that never ends.
+const char *const kEndlessCriterion =
+    "WHERE EAddress IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)";
+
 class ListMgrTest : public HomeTest
 {
   protected:
@@ -58,6 +63,11 @@ class ListMgrTest : public HomeTest
         addProfile("Nobody", {{"bSendFiltered", true}, {"SQLFilter", "WHERE [City] = \"Tromsø\""}});
         addProfile("Broken", {{"bSendFiltered", true}, {"SQLFilter", "WHERE [NoSuchColumn] = 1 AND ("}});
         addProfile("Writer", {{"bSendFiltered", true}, {"SQLFilter", "WHERE 1; DELETE FROM AddressList"}});
+        // Typed criteria that reach past their parentheses.
+        addProfile("Escape", {{"bSendFiltered", true}, {"SQLFilter", "WHERE [City] = \"Oslo\") OR (1=1"}});
+        addProfile("Union", {{"bSendFiltered", true},
+                             {"SQLFilter", "WHERE 1=0) UNION SELECT value FROM OtherTable --"}});
+        addProfile("Endless", {{"bSendFiltered", true}, {"SQLFilter", kEndlessCriterion}});
         mgr.setAddrListName("Customers");
         mgr.setMsgName("Spring");
     }
@@ -145,7 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ListMgrTest, FilterMatchingNothingOrRejectedSendsNothing)
 {
-    for (const char *profile : {"Nobody", "Broken", "Writer"}) {
+    {
+        Database list = Database::open(ListFolder() + "customers.mdb");
+        list.execute("CREATE TABLE OtherTable (value TEXT)");
+        list.execute("INSERT INTO OtherTable VALUES ('other@example.com')");
+    }
+    for (const char *profile : {"Nobody", "Broken", "Writer", "Escape", "Union"}) {
         mgr.setMailOptionsName(profile);
         ScriptedPrompts prompts;
         prompts.button(vbOK);
@@ -157,6 +172,28 @@ TEST_F(ListMgrTest, FilterMatchingNothingOrRejectedSendsNothing)
     }
     Database list = Database::open(ListFolder() + "customers.mdb");
     EXPECT_EQ(list.scalar("SELECT COUNT(*) FROM AddressList").toInt(), 25) << "a criterion can only select";
+}
+
+TEST_F(ListMgrTest, CriterionThatNeverEndsStopsAtTheDeadlineOrTheStop)
+{
+    mgr.setMailOptionsName("Endless");
+    setTimeScale(0.01); // 30 s become 0.3 s
+    mgr.setCriteriaLimits({30, nullptr});
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    EXPECT_FALSE(mgr.InitMailingDBSupport());
+    setTimeScale(1.0);
+    EXPECT_EQ(mgr.selectionFailure(), "The query was stopped because it ran longer than 30 seconds.");
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked().at(0).title, "No Messages Sent");
+    EXPECT_TRUE(prompts.asked().at(0).text.endsWith(mgr.selectionFailure())) << prompts.asked().at(0).text.toStdString();
+    mgr.EndMailingDBSupport();
+
+    mgr.setCriteriaLimits({0, [] { return true; }});
+    prompts.button(vbOK);
+    EXPECT_FALSE(mgr.InitMailingDBSupport());
+    EXPECT_EQ(mgr.selectionFailure(), "Operation canceled by user.");
+    mgr.EndMailingDBSupport();
 }
 
 TEST_F(ListMgrTest, UnknownProfileIsReportedThenAllAreSelected)

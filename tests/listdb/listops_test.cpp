@@ -201,4 +201,36 @@ TEST_F(ListOpsTest, ExportWritesDelimitedTextAndReplacesAFile)
               (QStringList{"There are no records to export", "Unable to open " + list("nope.txt") + " for input"}));
 }
 
+TEST_F(ListOpsTest, FilterKeepsATypedCriterionToOneConditionOnTheListsRows)
+{
+    {
+        Database list = Database::open(first);
+        list.execute("CREATE TABLE OtherTable (value TEXT)");
+        list.execute("INSERT INTO OtherTable VALUES ('other@example.com')");
+    }
+    for (const QString &criterion :
+         {QString(R"(WHERE ([AddressList].[City] = "Oslo")) OR ((1=1))"),
+          QString("WHERE 1=0) UNION SELECT value, value, value FROM OtherTable --"),
+          QString("WHERE 1=1)) INSERT INTO [source].[AddressList] (EAddress) SELECT 'planted@example.com' RETURNING "
+                  "EAddress, EAddress, EAddress --")}) {
+        ok();
+        EXPECT_EQ(tank.gFilterList(first, criterion), "<Cancel:") << criterion.toStdString();
+        const QStringList shown = newMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith("The selection criteria you supplied appears to have an error"));
+    }
+    EXPECT_EQ(readRows(first).size(), 3) << "the source list is untouched";
+}
+
+TEST_F(ListOpsTest, TheImportWizardsInterruptStopsACriterionThatNeverEnds)
+{
+    host.wizardOpen = true;
+    host.wizard.ImportInterrupt = true;
+    ok();
+    EXPECT_EQ(tank.gFilterList(first, "WHERE EAddress IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                      "FROM c) SELECT x FROM c)"),
+              "<Cancel:");
+    EXPECT_EQ(newMessages(), QStringList{"Operation canceled by user."});
+}
+
 } // namespace

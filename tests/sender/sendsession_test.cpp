@@ -607,6 +607,44 @@ TEST_F(SendSessionTest, FilteredMailingSendsTheFirstOfTheSelectionNotYetMarked)
     EXPECT_EQ(markedAddresses(), (QStringList{"r001@example.com", "r006@example.com"}));
 }
 
+// A criterion that reaches past its parentheses, or one that never ends
+// (given up after SelectionTimeout, 30 s scaled here to 0.3 s), sends
+// nothing, and the send log says why.
+TEST_F(SendSessionTest, RefusedOrEndlessCriteriaSendNothingAndLogTheirReason)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {R"(WHERE [City] = "York") OR (1=1)",
+         R"(Reason: Syntax error in query expression 'WHERE [City] = "York") OR (1=1'.)"},
+        {"WHERE EAddress IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)",
+         "Reason: The query was stopped because it ran longer than 30 seconds."},
+    };
+    for (const auto &[criterion, reason] : cases) {
+        StoredMailing::setOptions({{"bSendFiltered", -1}, {"SQLFilter", criterion}});
+        prompts.button(vbOK); // "No Messages Sent"
+        run();
+        EXPECT_TRUE(server.received().isEmpty()) << criterion.toStdString();
+        EXPECT_TRUE(StoredMailing::sendLog().contains(reason + "\r\n")) << StoredMailing::sendLog().toStdString();
+        EXPECT_TRUE(markedAddresses().isEmpty());
+        window->close();
+    }
+}
+
+// Without a deadline the Stop button ends a criterion that never ends.
+TEST_F(SendSessionTest, TheStopButtonStopsACriterionThatNeverEnds)
+{
+    StoredMailing::setSetting("SelectionTimeout", "0");
+    StoredMailing::setOptions(
+        {{"bSendFiltered", -1},
+         {"SQLFilter",
+          "WHERE EAddress IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)"}});
+    QTimer::singleShot(200, [this] { sender.sendWindow()->controller().cmdSend(2); });
+    prompts.button(vbOK); // "No Messages Sent"
+    run();
+    EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: Operation canceled by user.\r\n"))
+        << StoredMailing::sendLog().toStdString();
+    EXPECT_TRUE(server.received().isEmpty());
+}
+
 namespace {
 
 DbRow mailingRow(qint32 number)

@@ -1,5 +1,6 @@
 #include "platform/db/criteria.h"
 
+#include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
 
 #include <QDateTime>
@@ -405,7 +406,52 @@ void jetLikeFunction(sqlite3_context *context, int, sqlite3_value **args)
     sqlite3_result_int(context, jetLike(text(value, valueLength), text(pattern, patternLength)) ? 1 : 0);
 }
 
+// Whether SQL text is one expression as SQLite reads it: quoted literals and
+// names ('..', "..", [..], `..`) are passed over whole, parentheses balance
+// and never close more than they opened, and no ";", "--" or "/*" appears.
+bool isOneExpression(const QString &sql)
+{
+    int depth = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            // A doubled closing quote stands for itself (not inside [..]).
+            while (j < n && (sql.at(j) != close || (c != u'[' && j + 1 < n && sql.at(j + 1) == close)))
+                j += sql.at(j) == close ? 2 : 1;
+            if (j >= n)
+                return false; // unterminated
+            i = j;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth < 0)
+                return false;
+        } else if (c == u';' || (c == u'-' && next == u'-') || (c == u'/' && next == u'*')) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
 } // namespace
+
+QString criterionCondition(const QString &criterion)
+{
+    static const QRegularExpression where(QStringLiteral("^\\s*WHERE\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString condition = criterion.trimmed();
+    condition.remove(where);
+    condition = condition.trimmed();
+    while (condition.endsWith(u';'))
+        condition = condition.chopped(1).trimmed();
+    const QString sql = translateCriteria(condition).trimmed();
+    if (sql.isEmpty() || !isOneExpression(sql))
+        raiseJetError(JetErr::SyntaxError, criterion);
+    return sql;
+}
 
 QString translateCriteria(const QString &jetText)
 {

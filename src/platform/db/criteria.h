@@ -14,6 +14,15 @@ struct sqlite3;
 // RecordsetOption::Criteria, so that a criterion can only select.
 QString translateCriteria(const QString &jetText);
 
+// A criterion as the one condition on a list's rows it is meant to be: the
+// text without its leading WHERE and closing ";", translated. Raises 3075
+// (syntax error in query expression) unless it is one expression: outside
+// quoted literals and names its parentheses balance and never close more than
+// they opened, and it holds no statement separator and no comment. Callers
+// place the result inside parentheses of their own, so it cannot reach past
+// them.
+QString criterionCondition(const QString &criterion);
+
 // Jet's Like without regard to case: * any run, ? one character, # one digit,
 // [list] and [!list] one character in or not in the list (ranges a-z).
 bool jetLike(const QString &value, const QString &pattern);

@@ -3,6 +3,7 @@
 #include "platform/db/criteria.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/jeterrors.h"
+#include "platform/timescale.h"
 #include "platform/vberror.h"
 
 #include <QDeadlineTimer>
@@ -36,14 +37,17 @@ QString ruleTriggerName(Rule rule, const QString &table, const QString &column, 
 }
 
 // Lets a statement read, and append to the table named by `appendTable` (a
-// QByteArray, empty when the statement may only read).
-int readOnlyAuthorizer(void *appendTable, int action, const char *table, const char *function, const char *,
+// QByteArray, empty when the statement may only read) in the main database
+// alone: an attached file's table of the same name stays out of reach.
+int readOnlyAuthorizer(void *appendTable, int action, const char *table, const char *function, const char *database,
                        const char *)
 {
     switch (action) {
     case SQLITE_INSERT: {
         const QByteArray &allowed = *static_cast<const QByteArray *>(appendTable);
-        return !allowed.isEmpty() && qstricmp(table, allowed.constData()) == 0 ? SQLITE_OK : SQLITE_DENY;
+        const bool target = !allowed.isEmpty() && qstricmp(table, allowed.constData()) == 0 &&
+                            qstricmp(database, "main") == 0;
+        return target ? SQLITE_OK : SQLITE_DENY;
     }
     case SQLITE_SELECT:
     case SQLITE_READ:
@@ -54,6 +58,17 @@ int readOnlyAuthorizer(void *appendTable, int action, const char *table, const c
     default:
         return SQLITE_DENY;
     }
+}
+
+// How often SQLite asks whether a statement of outside text may go on (in
+// virtual-machine steps), and how often, at most, the caller's stop check
+// runs (it may let the event loop run).
+constexpr int ProgressSteps = 1000;
+constexpr qint64 StopCheckIntervalMs = 100;
+
+int interruptWhenDue(void *watch)
+{
+    return static_cast<StatementWatch *>(watch)->due() ? 1 : 0;
 }
 
 bool onlyBlanksAndSemicolons(const char *text)
@@ -208,6 +223,34 @@ sqlite3 *DbConnection::live() const
 
 // ---------------------------------------------------------------- statement
 
+StatementWatch::StatementWatch(const CriteriaLimits &limits)
+    : m_limits(limits)
+    , m_deadlineMs(limits.deadlineSeconds > 0 ? scaledInterval(qint64(limits.deadlineSeconds) * 1000) : 0)
+{
+    m_clock.start();
+}
+
+bool StatementWatch::due()
+{
+    if (m_deadlineMs > 0 && m_clock.elapsed() >= m_deadlineMs) {
+        m_stoppedBy = JetErr::QueryTimeout;
+        return true;
+    }
+    if (m_limits.stopRequested && m_clock.elapsed() - m_lastStopCheck >= StopCheckIntervalMs) {
+        m_lastStopCheck = m_clock.elapsed();
+        if (m_limits.stopRequested()) {
+            m_stoppedBy = JetErr::OperationCanceled;
+            return true;
+        }
+    }
+    return false;
+}
+
+void StatementWatch::raiseStop() const
+{
+    raiseJetError(m_stoppedBy, QString::number(m_limits.deadlineSeconds));
+}
+
 Statement::Statement(DbConnection &connection, const QString &sql, RecordsetOption option, Reuse reuse,
                      const QString &appendTable)
     : m_connection(connection)
@@ -222,6 +265,8 @@ Statement::Statement(DbConnection &connection, const QString &sql, RecordsetOpti
         if (m_stmt)
             return;
     }
+    if (readOnly)
+        m_watch = std::make_unique<StatementWatch>(connection.criteriaLimits);
     const QByteArray utf8 = sql.toUtf8();
     const QByteArray allowedAppend = appendTable.toUtf8();
     const char *tail = nullptr;
@@ -271,12 +316,19 @@ void Statement::bind(const QVariantList &params)
 
 bool Statement::step()
 {
+    // Outside text may run for ever (a recursive query): it is watched while it works.
+    if (m_watch)
+        sqlite3_progress_handler(m_connection.handle, ProgressSteps, interruptWhenDue, m_watch.get());
     const int rc = sqlite3_step(m_stmt);
+    if (m_watch)
+        sqlite3_progress_handler(m_connection.handle, 0, nullptr, nullptr);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
     sqlite3_reset(m_stmt);
+    if (rc == SQLITE_INTERRUPT && m_watch && m_watch->stopped())
+        m_watch->raiseStop();
     raiseSqliteError(m_connection.handle, rc, m_sql);
 }
 
@@ -467,6 +519,11 @@ Recordset Database::openRecordset(const QString &sql, const QVariantList &params
 Recordset Database::openTable(const QString &table)
 {
     return openRecordset(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table));
+}
+
+void Database::setCriteriaLimits(const CriteriaLimits &limits)
+{
+    connection().criteriaLimits = limits;
 }
 
 void Database::beginTrans()

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -18,6 +19,19 @@ struct DbRow
 {
     QStringList names;
     QVariantList values;
+};
+
+// Limits on the statements of a connection that run text from outside
+// (RecordsetOption::Criteria), so that a typed criterion cannot hold the
+// program for ever: such a statement stops with 3234 once it has run for
+// `deadlineSeconds` (0: no deadline; scaled by the core time scale) and with
+// 3059 when `stopRequested` answers true. The check runs about ten times a
+// second while the statement works and may let the event loop run, so that a
+// Stop button can be pressed; it must not use this connection.
+struct CriteriaLimits
+{
+    int deadlineSeconds = 0;
+    std::function<bool()> stopRequested;
 };
 
 // One open database file: the stand-in for a Jet database reached through
@@ -70,6 +84,9 @@ class Database
     // read and append to this table, nothing else. The number of rows added.
     int appendRows(const QString &table, const QStringList &columns, const QString &selectSql,
                    const QVariantList &params = {}, RecordsetOption option = RecordsetOption::Trusted);
+
+    // Limits for the statements of outside text run on this connection.
+    void setCriteriaLimits(const CriteriaLimits &limits);
 
     // Transactions nest: the outermost one takes the write lock at once.
     void beginTrans();

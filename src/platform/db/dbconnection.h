@@ -3,11 +3,15 @@
 // Inside the data layer only: the connection behind a Database and its
 // record sets, and the prepared statements run on it.
 
+#include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QVariant>
+
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,11 +23,32 @@ struct DbConnection
     sqlite3 *handle = nullptr;
     int transactionDepth = 0;
     QHash<QString, sqlite3_stmt *> cache; // prepared statements kept for reuse
+    CriteriaLimits criteriaLimits;        // for statements of outside text
 
     ~DbConnection();
     void close();
     // The open handle; 3420 once the database was closed.
     sqlite3 *live() const;
+};
+
+// The limits of one statement of outside text while it runs: asked by
+// SQLite's progress handler whether the statement is due to stop.
+class StatementWatch
+{
+  public:
+    explicit StatementWatch(const CriteriaLimits &limits);
+    bool due();
+    bool stopped() const { return m_stoppedBy != 0; }
+    // Raises the error of the stop: 3234 at the deadline, 3059 at the
+    // caller's request.
+    [[noreturn]] void raiseStop() const;
+
+  private:
+    CriteriaLimits m_limits;
+    qint64 m_deadlineMs;
+    QElapsedTimer m_clock;
+    qint64 m_lastStopCheck = 0;
+    int m_stoppedBy = 0;
 };
 
 // A prepared statement, taken from the connection's cache and given back
@@ -59,6 +84,7 @@ class Statement
     QString m_sql;
     sqlite3_stmt *m_stmt = nullptr;
     bool m_cached = false;
+    std::unique_ptr<StatementWatch> m_watch; // statements of outside text
 };
 
 // Writes a value as the layer stores it (bool as -1/0, dates as ISO text).

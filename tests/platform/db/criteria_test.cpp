@@ -1,6 +1,7 @@
 #include "platform/db/criteria.h"
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
+#include "platform/timescale.h"
 #include "platform/vberror.h"
 #include "support/testhome.h"
 
@@ -184,6 +185,97 @@ TEST_F(CriteriaTest, ACriterionCannotWrite)
     }
     EXPECT_EQ(raised, JetErr::ReadOnly);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM AddressList")).toInt(), 4);
+}
+
+TEST(CriterionCondition, AcceptsOneExpressionAndRefusesTextThatReachesPastIt)
+{
+    const QList<QPair<QString, QString>> accepted = {
+        {R"(WHERE (([AddressList].[FirstName]  =  "John"));)", R"((([AddressList].[FirstName]  =  'John')))"},
+        {R"([City] = "a) OR (1=1")", R"([City] = 'a) OR (1=1')"},
+        {R"([City] = 'it''s; -- not a comment')", R"([City] = 'it''s; -- not a comment')"},
+        {R"([Odd) Name] = 1)", R"([Odd) Name] = 1)"},
+        {R"(EAddress IN (SELECT EAddress FROM AddressList WHERE City = "x"))",
+         R"(EAddress IN (SELECT EAddress FROM AddressList WHERE City = 'x'))"},
+    };
+    for (const auto &[criterion, condition] : accepted)
+        EXPECT_EQ(criterionCondition(criterion), condition) << criterion.toStdString();
+
+    const QStringList refused = {
+        R"(WHERE 1=1) OR (1=1)",
+        R"(WHERE 1=0) UNION SELECT value FROM OtherTable --)",
+        R"(WHERE 1=1)) INSERT INTO [source].[AddressList] (EAddress) VALUES ('x@example.com') RETURNING 1)",
+        R"(WHERE [City] = "x"; DELETE FROM AddressList)",
+        R"(WHERE [City] = "x" -- the rest)",
+        R"(WHERE [City] = "x" /* the rest */)",
+        R"(WHERE (([City] = "x"))",
+        R"(WHERE [Unclosed = 1)",
+        R"(WHERE)",
+        "",
+    };
+    for (const QString &criterion : refused) {
+        int raised = 0;
+        try {
+            criterionCondition(criterion);
+        } catch (const VbError &error) {
+            raised = error.number();
+        }
+        EXPECT_EQ(raised, JetErr::SyntaxError) << criterion.toStdString();
+    }
+}
+
+TEST_F(CriteriaTest, AnAppendWritesOnlyToItsTargetInTheMainDatabase)
+{
+    // A second list file with a table of the same name as the target.
+    Database other = Database::create(home.file(QStringLiteral("other.mdb")));
+    other.execute(QStringLiteral("CREATE TABLE AddressList (EAddress TEXT(255) COLLATE NOCASE)"));
+    other.execute(QStringLiteral("INSERT INTO AddressList VALUES ('kept@example.com')"));
+    other.close();
+    db.attach(home.file(QStringLiteral("other.mdb")), QStringLiteral("source"));
+    int raised = 0;
+    try {
+        db.appendRows(QStringLiteral("AddressList"), {QStringLiteral("EAddress")},
+                      QStringLiteral("SELECT EAddress FROM source.AddressList) INSERT INTO source.AddressList "
+                                     "(EAddress) SELECT 'planted@example.com' RETURNING EAddress --"),
+                      {}, RecordsetOption::Criteria);
+    } catch (const VbError &error) {
+        raised = error.number();
+    }
+    EXPECT_EQ(raised, JetErr::ReadOnly);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM source.AddressList")).toInt(), 1);
+    // Its own target, in the main database, it may fill.
+    EXPECT_EQ(db.appendRows(QStringLiteral("AddressList"), {QStringLiteral("EAddress")},
+                            QStringLiteral("SELECT EAddress FROM source.AddressList"), {}, RecordsetOption::Criteria),
+              1);
+}
+
+// Never ends: counts without a limit.
+const QString RecursiveCriterion = QStringLiteral(
+    "WHERE EAddress IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)");
+
+TEST_F(CriteriaTest, ACriterionStopsAtItsDeadlineOrWhenTheUserStopsIt)
+{
+    auto errorOf = [&] {
+        try {
+            select(RecursiveCriterion);
+        } catch (const VbError &error) {
+            return std::make_pair(error.number(), error.description());
+        }
+        return std::make_pair(0, QString());
+    };
+    setTimeScale(0.01); // 30 s become 0.3 s
+    db.setCriteriaLimits({30, nullptr});
+    const auto [timedOut, timeoutText] = errorOf();
+    setTimeScale(1.0);
+    EXPECT_EQ(timedOut, JetErr::QueryTimeout);
+    EXPECT_EQ(timeoutText, "The query was stopped because it ran longer than 30 seconds.");
+
+    int checks = 0;
+    db.setCriteriaLimits({0, [&] { return ++checks == 3; }});
+    EXPECT_EQ(errorOf().first, JetErr::OperationCanceled);
+    EXPECT_EQ(checks, 3);
+    // The program's own statements are not watched, and the connection goes on.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM AddressList")).toInt(), 4);
+    EXPECT_EQ(select(R"(WHERE [City] Like "bo*")"), (QStringList{"john", "lee", "quote"}));
 }
 
 } // namespace
