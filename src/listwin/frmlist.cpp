@@ -1,5 +1,6 @@
 #include "listwin/frmlist.h"
 
+#include "listwin/frmfindreplace.h"
 #include "listwin/listgridrules.h"
 #include "listwin/listgridview.h"
 
@@ -315,7 +316,39 @@ void frmList::saveInPlace()
 
 void frmList::showFindReplace()
 {
-    MsgBox(QStringLiteral("Find and Replace is not available yet."), vbInformation);
+    m_grid->commitPending();
+    showFindReplaceDialog(*this);
+}
+
+bool frmList::find(const QString &procedure, const QString &text, ListWindowController::FindFrom from,
+                   bool emptyMatches)
+{
+    try {
+        const int row = m_ctl.findRow(m_findColumn, text, from, m_grid->currentIndex().row(), emptyMatches);
+        if (row < 0)
+            return false;
+        m_grid->setCurrentIndex(m_ctl.model().index(row, m_findColumn));
+        m_grid->scrollTo(m_grid->currentIndex());
+        return true;
+    } catch (const VbError &e) {
+        reportError(procedure, e);
+        return false;
+    }
+}
+
+bool frmList::findString(const QString &searchString)
+{
+    return find(QStringLiteral("findString"), searchString, ListWindowController::FindFrom::First, true);
+}
+
+bool frmList::findNextString(const QString &searchString)
+{
+    return find(QStringLiteral("findNextString"), searchString, ListWindowController::FindFrom::Next, true);
+}
+
+bool frmList::findPreviousString(const QString &searchString)
+{
+    return find(QStringLiteral("findPreviousString"), searchString, ListWindowController::FindFrom::Previous, false);
 }
 
 bool frmList::QueryUnload()

@@ -41,6 +41,13 @@ class frmList : public DocumentWindow, public ListWindow
     int selectedRowCount() const override;
     void showFindReplace() override;
 
+    // The find methods: the column is the one the find dialog chose. A row
+    // found becomes the grid's current row; false when none matched.
+    void setFindColumn(int column) { m_findColumn = column; }
+    bool findString(const QString &searchString);
+    bool findNextString(const QString &searchString);
+    bool findPreviousString(const QString &searchString);
+
     // The grid's key handling: answers the key code left for the grid.
     int handleKeyDown(int keyCode, int shift);
     // The column menu's items as the column selection enables them.
@@ -64,6 +71,7 @@ class frmList : public DocumentWindow, public ListWindow
     void moveToAddressColumnOfEmptyRow();
     void deleteSelectedRows();
     void sortOnSelectedColumn(bool ascending);
+    bool find(const QString &procedure, const QString &text, ListWindowController::FindFrom from, bool emptyMatches);
 
     mdiMain *m_frame;
     ListWindowController m_ctl;
@@ -79,4 +87,5 @@ class frmList : public DocumentWindow, public ListWindow
     QAction *m_addColumn = nullptr;
     QAction *m_removeColumn = nullptr;
     bool m_activated = false;
+    int m_findColumn = 0;
 };

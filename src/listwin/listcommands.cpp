@@ -5,19 +5,27 @@
 #include "listwin/listwindowopener.h"
 
 #include "shell/commanddispatcher.h"
+#include "shell/mdimain.h"
 
 void registerListCommands(CommandDispatcher &commands, ListWindowOpener &opener, ListOperations &operations)
 {
     ListWindowOpener *lists = &opener;
     ListOperations *ops = &operations;
     CommandDispatcher *c = &commands;
-    commands.setCommand(QStringLiteral("id_FileNewList"), [c, lists] {
+    // The window a menu's command leaves active takes the keys afterwards.
+    auto focusActive = [lists] {
+        if (QWidget *active = lists->frame().activeForm())
+            active->setFocus();
+    };
+    commands.setCommand(QStringLiteral("id_FileNewList"), [c, lists, focusActive] {
         ChoiceMenu menu = newListMenu(*c, *lists);
         showChoiceMenu(menu);
+        focusActive();
     });
-    commands.setCommand(QStringLiteral("id_ManageLists"), [ops] {
+    commands.setCommand(QStringLiteral("id_ManageLists"), [ops, focusActive] {
         ChoiceMenu menu = manageListsMenu(*ops);
         showChoiceMenu(menu);
+        focusActive();
     });
     commands.setCommand(QStringLiteral("id_ToolsMergeLists"), [ops] { ops->MergeLists(); });
     commands.setCommand(QStringLiteral("id_ToolsCleanList"), [ops] { ops->cleanList(); });

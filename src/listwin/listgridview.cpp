@@ -78,11 +78,16 @@ QModelIndex ListGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers 
 // Enter in an open editor writes the cell and goes on as Tab does.
 void ListGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    if (hint != QAbstractItemDelegate::SubmitModelCache) {
-        QTableView::closeEditor(editor, hint);
+    // The keys go on to the grid, also while its window is not the active
+    // one (where Qt would let the focus go with the editor).
+    const QWidget *focused = window()->focusWidget();
+    const bool editorHadFocus = editor && focused && (focused == editor || editor->isAncestorOf(focused));
+    QTableView::closeEditor(editor,
+                            hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
+    if (editorHadFocus && state() != EditingState)
+        setFocus();
+    if (hint != QAbstractItemDelegate::SubmitModelCache)
         return;
-    }
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
     if (next.isValid())
         setCurrentIndex(next);

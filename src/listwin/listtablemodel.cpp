@@ -223,14 +223,28 @@ bool ListTableModel::setData(const QModelIndex &index, const QVariant &value, in
 
 bool ListTableModel::writeValue(int row, int column, const QString &text)
 {
-    const qint64 key = m_keys.at(row);
-    const bool written = reportRefusedWrite([&] {
-        m_db.execute(QStringLiteral("UPDATE AddressList SET ") + quoteIdentifier(m_columns.at(column)) +
-                         QStringLiteral(" = ?1 WHERE rowid = ?2"),
-                     {text, key});
-    });
-    m_values.remove(key); // read back as stored
-    return written;
+    return reportRefusedWrite([&] { updateValue(row, column, text); });
+}
+
+void ListTableModel::updateValue(int row, int column, const QVariant &value)
+{
+    const qint64 key = m_keys.value(row, -1);
+    if (key < 0)
+        raiseJetError(JetErr::NoCurrentRecord);
+    m_values.remove(key); // read back as stored, written or not
+    m_db.execute(QStringLiteral("UPDATE AddressList SET ") + quoteIdentifier(m_columns.at(column)) +
+                     QStringLiteral(" = ?1 WHERE rowid = ?2"),
+                 {value, key});
+    emit dataChanged(index(row, column), index(row, column));
+}
+
+QSet<qint64> ListTableModel::keysWhere(const QString &condition, const QVariantList &params)
+{
+    QSet<qint64> keys;
+    Recordset rows = m_db.openRecordset(QStringLiteral("SELECT rowid FROM AddressList WHERE ") + condition, params);
+    for (; !rows.eof(); rows.moveNext())
+        keys.insert(rows.value(0).toLongLong());
+    return keys;
 }
 
 // Writes the new-row line as a row of its own, placed at the end of the rows

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -60,6 +61,11 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
 
     // Deletes one row by its key. Raises the database's failure.
     void deleteRow(qint64 key);
+    // Writes one value of a stored row as it stands (no address rules).
+    // Raises the database's failure; the row keeps its value then.
+    void updateValue(int row, int column, const QVariant &value);
+    // The keys of the rows a condition selects (values bound as ?1, ...).
+    QSet<qint64> keysWhere(const QString &condition, const QVariantList &params);
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = {}) const override;

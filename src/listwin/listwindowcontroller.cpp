@@ -6,6 +6,7 @@
 #include "common/databasequeries.h"
 #include "common/errorlog.h"
 #include "listdb/listcolumns.h"
+#include "platform/db/tabledef.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -183,4 +184,28 @@ bool ListWindowController::deleteRows(const QList<qint64> &keys, const std::func
         MsgBox(QStringLiteral("%1 of %2 record(s) could not be deleted.\r\n").arg(failed).arg(keys.size()) + reason,
                vbOKOnly | vbExclamation);
     return true;
+}
+
+int ListWindowController::findRow(int column, const QString &text, FindFrom from, int currentRow, bool emptyMatches)
+{
+    const QString field = quoteIdentifier(m_model.fieldNames().value(column));
+    QString condition;
+    QVariantList params;
+    if (emptyMatches && (text == QLatin1String("**") || text.trimmed().isEmpty())) {
+        condition = QStringLiteral("(") + field + QStringLiteral(" = '' OR ") + field + QStringLiteral(" IS NULL)");
+    } else if (text.contains(QLatin1Char('*'))) {
+        condition = QStringLiteral("jetlike(?1, ") + field + QLatin1Char(')');
+        params << text;
+    } else {
+        condition = field + QStringLiteral(" = ?1");
+        params << text;
+    }
+    const QSet<qint64> matches = m_model.keysWhere(condition, params);
+    const int rows = m_model.recordCount();
+    const int step = from == FindFrom::Previous ? -1 : 1;
+    int row = from == FindFrom::First ? 0 : currentRow + step;
+    for (; row >= 0 && row < rows; row += step)
+        if (matches.contains(m_model.rowKey(row)))
+            return row;
+    return -1;
 }

@@ -61,6 +61,14 @@ class ListWindowController : public QObject
     // gets the count done so far. False when the user declined.
     bool deleteRows(const QList<qint64> &keys, const std::function<void(int)> &progress = {});
 
+    // Where a find operation starts: the first row, after or before `from`.
+    enum class FindFrom { First, Next, Previous };
+    // The row a find lands on in the grid's order, -1 when no row matches:
+    // rows whose value in `column` equals the text (without regard to case),
+    // or matches it as a pattern when it holds an asterisk. With
+    // `emptyMatches`, a blank text or "**" finds empty and Null values.
+    int findRow(int column, const QString &text, FindFrom from, int currentRow, bool emptyMatches);
+
   signals:
     void captionChanged(const QString &caption);
     // The chooser stored the list elsewhere and reopened it: this window goes.

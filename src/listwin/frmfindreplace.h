@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class frmList;
+
+// Find and replace in one column of a list window, `frmFindReplace`: its
+// rules, callable without a click. Find moves the window to the next
+// matching row, Replace changes the row its own search finds, Replace All
+// changes every row whose value equals the search text at once.
+class FindReplaceController
+{
+  public:
+    explicit FindReplaceController(frmList &list);
+
+    QStringList columns() const { return m_columns; }
+    // The chosen column, -1 for none (several were selected in the grid).
+    int column() const { return m_column; }
+    void setColumn(int column);
+    QString findText() const { return m_findText; }
+    QString replaceText() const { return m_replaceText; }
+    // Changing either text starts the search again from the first row.
+    void setFindText(const QString &text);
+    void setReplaceText(const QString &text);
+    bool matchExact = false;
+    // "Find" until a search found a row, then "Find Next".
+    QString findCaption() const { return m_findCaption; }
+
+    void find();
+    void replace();
+    void replaceAll();
+
+  private:
+    bool haveColumn();
+    // Writes the value into the current row; the database's refusal is told.
+    bool writeCurrent(const QVariant &value);
+
+    frmList &m_list;
+    QStringList m_columns;
+    int m_column = -1;
+    QString m_findText;
+    QString m_replaceText;
+    QString m_findCaption = QStringLiteral("Find");
+};
+
+// Shows the dialog modally through the prompt seam.
+void showFindReplaceDialog(frmList &list);
+
+// The dialog's window.
+class frmFindReplace : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit frmFindReplace(FindReplaceController &controller, QWidget *parent = nullptr);
+
+  private:
+    void redraw();
+
+    FindReplaceController &m_ctl;
+    QComboBox *m_ddlColumns1;
+    QLineEdit *m_find;
+    QLineEdit *m_replace;
+    QCheckBox *m_exact;
+    QPushButton *m_cmdFind;
+};
