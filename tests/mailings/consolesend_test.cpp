@@ -4,6 +4,7 @@
 #include "mailings/console/frmpvcentral.h"
 #include "mailings/console/mailingcommands.h"
 
+#include "common/stores/groupstore.h"
 #include "common/stores/mailingstore.h"
 #include "common/stores/systemstore.h"
 #include "engine/clslistmgr.h"
@@ -13,6 +14,7 @@
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
+#include "shell/storedobjects.h"
 #include "support/mailservers.h"
 #include "support/scriptedprompts.h"
 #include "support/scriptedserver.h"
@@ -220,4 +222,21 @@ TEST_F(ConsoleSendTest, ConsoleSendsThroughSmtpSink)
     EXPECT_EQ(results().values.value(0).toInt(), 5);
     EXPECT_EQ(StoredMailing::sentMarks().values(), QStringList(5, QStringLiteral("SentNov5")));
     EXPECT_EQ(console().outline().row(console().outline().FindRowByMailingID(mailingNumber)).mailing.total, 5);
+}
+
+TEST_F(ConsoleSendTest, TheChoosersGroupRoutinesReachTheStoreAndTheConsole)
+{
+    GroupObjects &groups = state.storedObjects.groups;
+    ConsoleController &loaded = console();
+    ASSERT_TRUE(groups.AddMailingGroup("Autumn Campaign", "The \"A\" team"));
+    EXPECT_GE(loaded.outline().FindGroupRow("Autumn Campaign"), 0);
+    groups.UpdateMailingGroupDescription("autumn campaign", "Second");
+    EXPECT_EQ(GroupStore().description("Autumn Campaign"), "Second");
+    groups.DeleteMailingGroup("News");
+    EXPECT_FALSE(MailingStore().exists(mailingNumber));
+    EXPECT_EQ(loaded.outline().FindRowByMailingID(mailingNumber), -1);
+
+    prompts.button(vbOK);
+    state.storedObjects.deliveryOptions.EditDeliveryOptions("Weekly", 0);
+    EXPECT_EQ(prompts.messages().constLast(), "The delivery-options wizard is not available yet.");
 }

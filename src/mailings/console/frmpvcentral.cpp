@@ -195,6 +195,8 @@ QWidget *frmPVCentral::buildWorkspace()
     m_grid->horizontalHeader()->setSectionResizeMode(ConsoleOutline::ColName, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->viewport()->installEventFilter(this);
+    // The outline's own colours mark the rows; the style's hover patch would hide them.
+    m_grid->viewport()->setAttribute(Qt::WA_Hover, false);
     connect(m_grid, &QTableView::entered, this, [this](const QModelIndex &i) { m_controller.setCurrentRow(i.row()); });
     connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &i) { m_controller.grdFlex_Click(i.row()); });
     connect(m_grid, &QTableView::doubleClicked, this,

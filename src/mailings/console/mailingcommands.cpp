@@ -7,6 +7,7 @@
 #include "mailings/deliveryoptionscommands.h"
 #include "mailings/frmsenderrornoaddr.h"
 #include "mailings/frmsendmail.h"
+#include "mailings/mailinggroups.h"
 #include "mailings/mailingsendsetup.h"
 #include "mailings/optionsmenuwindow.h"
 #include "platform/ui/prompt.h"
@@ -14,6 +15,7 @@
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
+#include "shell/storedobjects.h"
 #include "shell/toolset.h"
 #include "shell/toolstates.h"
 
@@ -160,4 +162,20 @@ void registerMailingCommands(MailingCommands &mailings, mdiMain &window)
                                   &window);
     });
     commands.setCommand(QStringLiteral("id_FileNewPlenvoxSetup"), NewDeliveryOptions);
+    installStoredObjectRoutines(programState().storedObjects);
+}
+
+void installStoredObjectRoutines(StoredObjectServices &services)
+{
+    services.groups.AddMailingGroup = AddMailingGroup;
+    services.groups.UpdateMailingGroupDescription = [](const QString &name, const QString &description) {
+        UpdateMailingGroupDescription(name, description);
+    };
+    services.groups.DeleteMailingGroup = [](const QString &name) { DeleteMailingGroup(name); };
+    services.deliveryOptions.EditDeliveryOptions = EditDeliveryOptions;
+    services.deliveryOptions.DeleteDeliveryOptions = DeleteDeliveryOptions;
+    services.deliveryOptions.UpdateDeliveryOptionsInPVDisplay = [](const QString &) {
+        if (ConsoleController *console = ConsoleController::instance())
+            console->UpdateDeliveryOptionsInPVDisplay();
+    };
 }

@@ -8,6 +8,7 @@
 
 class frmPVCentral;
 class mdiMain;
+struct StoredObjectServices;
 
 // The console's host in the main program: the settings file, the program
 // state's current mailing, the send window with the engine's reports, and
@@ -56,3 +57,7 @@ class MailingCommands
 };
 
 void registerMailingCommands(MailingCommands &mailings, mdiMain &window);
+
+// The mailing groups' and delivery options' routines of the chooser and the
+// object commands (also set by registerMailingCommands on the program state's).
+void installStoredObjectRoutines(StoredObjectServices &services);
