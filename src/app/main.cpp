@@ -2,6 +2,7 @@
 #include "listwin/listcommands.h"
 #include "listwin/listoperations.h"
 #include "listwin/listwindowopener.h"
+#include "shell/documentwindow.h"
 #include "shell/instancelock.h"
 #include "shell/mainprogramhost.h"
 #include "shell/mdimain.h"
@@ -11,9 +12,11 @@
 #include "messages/messagedesk.h"
 
 #include "common/programinfo.h"
+#include "mailings/console/frmpvcentral.h"
 #include "mailings/console/mailingcommands.h"
 #include "engine/enginehost.h"
 #include "platform/terminationsignal.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/icontheme.h"
 #include "platform/ui/prompt.h"
 
@@ -40,7 +43,7 @@ int main(int argc, char **argv)
     setMainWindowServices(&host);
     setListEngineHost(&host);
     MessageDesk messages(window);
-    registerMessageCommands(window.commands(), messages);
+    registerMessageRoutines(state.storedObjects, messages);
     ListWindowOpener lists(window);
     ListOperations listOperations(lists);
     host.setListWindows({.newListWindow = [&lists]() -> ListWindow * { return lists.newListWindow(); },
@@ -51,6 +54,11 @@ int main(int argc, char **argv)
     mailings.host().showListFromName = [&lists](const QString &list) { lists.ShowListFromName(list); };
     mailings.host().openMessage = [&messages](const QString &message, const QString &list) {
         messages.OpenMessage(message, list);
+    };
+    // A saved, renamed or deleted message shows in a loaded console at once.
+    messages.messageChanged = [&mailings](const QString &message) {
+        if (!Forms::named(QLatin1String(FormNames::Console)).isEmpty())
+            mailings.console().controller().UpdateMessageInPVDisplay(message);
     };
     registerMailingCommands(mailings, window);
     ShowMainWindowAndCheck(window, state);

@@ -7,10 +7,10 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
-#include "shell/commanddispatcher.h"
 #include "shell/mdimain.h"
-#include "shell/objectnames.h"
+#include "shell/opendeletechooser.h"
 #include "shell/programstate.h"
+#include "shell/storedobjects.h"
 
 #include <QMdiArea>
 
@@ -25,7 +25,9 @@ void tellError(const QString &text, const VbError &error)
 
 MessageDesk::MessageDesk(mdiMain &frame)
     : m_frame(frame)
-    , m_chooser(askMessageByName)
+    , m_chooser([](MessageDesk &, int operation, bool reopen, frmMessageEdit *window) {
+        return ::OpenSaveDelete(int(ObjectKind::Message), operation, reopen, window);
+    })
 {}
 
 int MessageDesk::OpenSaveDelete(int operation, bool reopen, frmMessageEdit *window)
@@ -93,6 +95,13 @@ bool MessageDesk::DeleteMessage(const QString &name)
     }
     tellChanged(name);
     return true;
+}
+
+void MessageDesk::discardUntitled(frmMessageEdit &window)
+{
+    window.controller().DeleteMessageBeforeUnload();
+    if (!window.controller().closing())
+        window.close();
 }
 
 bool MessageDesk::refusedName(const QString &newName, const QString &takenText)
@@ -172,10 +181,27 @@ void MessageDesk::tellChanged(const QString &name)
         messageChanged(name);
 }
 
-void registerMessageCommands(CommandDispatcher &commands, MessageDesk &desk)
+void registerMessageRoutines(StoredObjectServices &services, MessageDesk &desk)
 {
     MessageDesk *d = &desk;
-    commands.setCommand(QStringLiteral("id_FileNewMessage"), [d] { d->newMessage(); });
-    commands.setCommand(QStringLiteral("id_FileOpenMessage"), [d] { d->OpenSaveDelete(1, false); });
-    commands.setCommand(QStringLiteral("id_FileDeleteMessage"), [d] { d->OpenSaveDelete(2, false); });
+    MessageObjects &messages = services.messages;
+    messages.isUntitled = [](QWidget *window) {
+        auto *message = qobject_cast<frmMessageEdit *>(window);
+        return message && message->controller().isNewMessage();
+    };
+    messages.discardUntitled = [d](QWidget *window) {
+        if (auto *message = qobject_cast<frmMessageEdit *>(window))
+            d->discardUntitled(*message);
+    };
+    messages.Messagesave = [d](QWidget *window, const QString &name, const QString &description, bool reopen) {
+        auto *message = qobject_cast<frmMessageEdit *>(window);
+        return message && d->Messagesave(*message, name, description, reopen);
+    };
+    messages.MessageSaveAs = [d](QWidget *window, const QString &name, const QString &description, bool reopen) {
+        auto *message = qobject_cast<frmMessageEdit *>(window);
+        return message && d->MessageSaveAs(*message, message->Caption(), name, description, reopen);
+    };
+    messages.OpenMessage = [d](const QString &name) { d->OpenMessage(name); };
+    messages.DeleteMessage = [d](const QString &name) { d->DeleteMessage(name); };
+    messages.newMessage = [d] { d->newMessage(); };
 }

@@ -5,13 +5,13 @@
 
 #include <functional>
 
-class CommandDispatcher;
 class frmMessageEdit;
 class mdiMain;
+struct StoredObjectServices;
 
 // The operations on stored messages by name (open, delete, name a new one,
-// copy) and the windows that show them, for the main window's commands and
-// the open/delete/save-as chooser.
+// copy) and the windows that show them, for the main window's commands, the
+// open/delete/save-as chooser and the mailings console.
 class MessageDesk
 {
   public:
@@ -24,7 +24,7 @@ class MessageDesk
 
     mdiMain &frame() const { return m_frame; }
 
-    // Puts another chooser in place of the plain one.
+    // Puts another chooser in place of the chooser window.
     void setChooser(Chooser chooser) { m_chooser = std::move(chooser); }
     int OpenSaveDelete(int operation, bool reopen, frmMessageEdit *window = nullptr);
 
@@ -35,6 +35,8 @@ class MessageDesk
     bool OpenMessage(const QString &name, const QString &listName = {});
     // Closes the windows showing the message, then deletes its row.
     bool DeleteMessage(const QString &name);
+    // Don't Save of a new message: deletes its row; the window closes.
+    void discardUntitled(frmMessageEdit &window);
     // Names the window's new message: false when the name is empty or taken,
     // or the window could not be written (the user was told; nothing
     // changed). On success the window closes and, with reopen, the message
@@ -67,10 +69,6 @@ class MessageDesk
     Chooser m_chooser;
 };
 
-// Fills the main window's command slots for messages: New Message, Open
-// Message (through the chooser) and Delete Message.
-void registerMessageCommands(CommandDispatcher &commands, MessageDesk &desk);
-
-// The plain chooser used until a chooser window is set: a name asked for in
-// an input box, and for a new message's close question Yes/No/Cancel first.
-int askMessageByName(MessageDesk &desk, int operation, bool reopen, frmMessageEdit *window);
+// Gives the chooser and the main window's message commands (New, Open and
+// Delete Message) the message routines of the desk.
+void registerMessageRoutines(StoredObjectServices &services, MessageDesk &desk);

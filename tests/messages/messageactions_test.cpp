@@ -3,6 +3,7 @@
 #include "common/stores/messagestore.h"
 #include "editor/ctlquillpad.h"
 #include "shell/commanddispatcher.h"
+#include "shell/opendeletechooser.h"
 #include "support/mailingfixture.h"
 
 #include <QLineEdit>
@@ -36,7 +37,7 @@ class Actions : public MessageTest
 TEST_F(Actions, ClosingANewMessageNamesItsRowAndCloses)
 {
     frmMessageEdit *message = writtenMessage();
-    prompts.button(vbYes).text("Spring");
+    chooserSteps = {{"Spring", 0}};
     EXPECT_TRUE(closeWindow(message));
     EXPECT_EQ(rowNames(), QStringList{"Spring"});
     EXPECT_EQ(row("Spring")["Subject"], "Spring news");
@@ -51,11 +52,11 @@ TEST_F(Actions, ARefusedNameKeepsTheWindowAndTheTable)
     addMessage("Spring", {{"Subject", "the old one"}});
     frmMessageEdit *message = writtenMessage();
     const QString temporary = message->controller().messageName();
-    prompts.button(vbYes).text("SPRING").button(vbOK).text("").button(vbOK).cancel();
+    chooserSteps = {{"SPRING", 0}, {"  ", 0}, {"", 2}};
+    prompts.button(vbOK).button(vbOK);
     EXPECT_FALSE(closeWindow(message));
-    const QStringList told = prompts.messages();
-    EXPECT_TRUE(told.contains("There is already a message with that name, please choose another."));
-    EXPECT_TRUE(told.contains("Please supply a name for this message."));
+    EXPECT_EQ(prompts.messages(), QStringList({"There is already a message with that name, please choose another.",
+                                               "Please supply a name for this message"}));
     EXPECT_EQ(row("Spring")["Subject"], "the old one");
     EXPECT_TRUE(rowNames().contains(temporary));
     EXPECT_EQ(message->controller().tag(), "True");
@@ -64,7 +65,7 @@ TEST_F(Actions, ARefusedNameKeepsTheWindowAndTheTable)
 TEST_F(Actions, SaveAsOfANewMessageNamesItAndOpensItAgain)
 {
     frmMessageEdit *message = writtenMessage();
-    prompts.text("Autumn");
+    chooserSteps = {{"Autumn", 0}};
     message->saveMeAs();
     settle();
     ASSERT_EQ(desk->windows().size(), 1);
@@ -81,7 +82,7 @@ TEST_F(Actions, SaveAsOfANamedMessageCopiesEveryColumn)
     addMessage("Spring", {{"Subject", "old"}, {"Salutation", "Hello"}, {"GroupGreeting", "Dear all"}});
     frmMessageEdit *message = open("Spring");
     message->findChild<QLineEdit *>("txSubject")->setText("typed");
-    prompts.text("Spring copy");
+    chooserSteps = {{"Spring copy", 0}};
     message->saveMeAs();
     settle();
     const QVariantMap original = row("Spring");
@@ -120,22 +121,27 @@ TEST_F(Actions, DeletingAnOpenMessageClosesItsWindowFirst)
     EXPECT_EQ(desk->windows().first()->Caption(), "Kept");
 }
 
-TEST_F(Actions, TheOpenAndDeleteCommandsAskForTheName)
+// The chooser's Open and Delete reach the desk through the routines it was given.
+TEST_F(Actions, TheChooserOpensAndDeletesThroughTheDesk)
 {
     addMessage("Letter", {});
-    prompts.text("Letter");
-    window->commands().click("id_FileOpenMessage");
+    addMessage("Note", {});
+    OpenDeleteChooser chooser(state.storedObjects);
+    chooser.setup(ObjectKind::Message, OpenDeleteChooser::Open, false, nullptr);
+    chooser.setSelection({int(chooser.names().indexOf("Letter"))}, -1);
+    EXPECT_TRUE(chooser.cmdOperation_Click(0));
     ASSERT_TRUE(desk->windowShowing("Letter"));
 
-    prompts.text("Nothing here").button(vbOK);
-    window->commands().click("id_FileOpenMessage");
-    EXPECT_EQ(prompts.messages().last(), "There is no message named 'Nothing here'.");
-
-    prompts.text("Letter").button(vbYes);
-    window->commands().click("id_FileDeleteMessage");
+    chooser.setup(ObjectKind::Message, OpenDeleteChooser::Delete, false, nullptr);
+    chooser.setSelection({int(chooser.names().indexOf("Letter")), int(chooser.names().indexOf("Note"))}, -1);
+    prompts.button(vbYes);
+    EXPECT_TRUE(chooser.cmdOperation_Click(0));
     settle();
     EXPECT_TRUE(rowNames().isEmpty());
     EXPECT_TRUE(desk->windows().isEmpty());
+
+    window->commands().click("id_FileNewMessage");
+    EXPECT_EQ(desk->windows().size(), 1);
 }
 
 TEST_F(Actions, AWaitingMailingWizardTakesTheNameBackOnlyWhenItWasTaken)

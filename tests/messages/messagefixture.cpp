@@ -2,6 +2,7 @@
 
 #include "common/stores/systemstore.h"
 #include "editor/ctlquillpad.h"
+#include "shell/opendeletechooser.h"
 #include "shell/settingsfile.h"
 #include "support/mailingfixture.h"
 
@@ -18,7 +19,20 @@ MessageTest::MessageTest()
     window->Load();
     window->show();
     desk = std::make_unique<MessageDesk>(*window);
-    registerMessageCommands(window->commands(), *desk);
+    registerMessageRoutines(state.storedObjects, *desk);
+    desk->setChooser([this](MessageDesk &, int operation, bool reopen, frmMessageEdit *asking) {
+        OpenDeleteChooser chooser(state.storedObjects);
+        chooser.setup(ObjectKind::Message, operation, reopen, asking);
+        while (!chooserSteps.empty()) {
+            const ChooserStep step = chooserSteps.front();
+            chooserSteps.pop_front();
+            chooser.setNewName(step.name);
+            if (chooser.cmdOperation_Click(step.button))
+                return chooser.result();
+        }
+        chooser.closeBox();
+        return chooser.result();
+    });
 }
 
 MessageTest::~MessageTest()

@@ -8,6 +8,7 @@
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
+#include <deque>
 #include <memory>
 
 // A main window with its message commands over a fresh system database.
@@ -27,6 +28,16 @@ class MessageTest : public HomeTest
     QVariantMap row(const QString &name) const;
     // The names of every row of Message.
     QStringList rowNames() const;
+
+    // The chooser as a user works it: the name typed, then the button
+    // pressed (0 Save, 1 Don't Save, 2 Cancel); a refused name keeps it open
+    // for the next step, and running out of steps closes it.
+    struct ChooserStep
+    {
+        QString name;
+        int button;
+    };
+    std::deque<ChooserStep> chooserSteps;
 
     ProgramState state;
     std::unique_ptr<mdiMain> window;

@@ -132,12 +132,12 @@ TEST_F(Window, ANewMessageHoldingAnythingAsksBeforeClosing)
         message->findChild<QLineEdit *>("txtFrom")->setText(message->controller().txtFrom.text);
         message->findChild<QLineEdit *>("txSubject")->setText(message->controller().txSubject.text);
         state.shutDownCancelled = false;
-        prompts.button(vbCancel);
+        chooserSteps = {{"", 2}};
         EXPECT_FALSE(closeWindow(message));
         EXPECT_TRUE(state.shutDownCancelled);
         EXPECT_TRUE(rowNames().contains(message->controller().messageName()));
         // Don't Save deletes the row and lets the window go.
-        prompts.button(vbNo);
+        chooserSteps = {{"", 1}};
         const QString name = message->controller().messageName();
         EXPECT_TRUE(closeWindow(message));
         EXPECT_FALSE(rowNames().contains(name));
