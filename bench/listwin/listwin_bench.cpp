@@ -1,0 +1,132 @@
+// Speed of the list window's grid on a list of 100,000 rows: the first screen
+// of rows after opening, scrolling to the last row and sorting by a column,
+// each beside the sqlite3 shell running the same query. Prints both times.
+#include "listwin/listgridview.h"
+#include "listwin/listtablemodel.h"
+
+#include "platform/db/database.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+
+namespace {
+
+constexpr int Rows = 100000;
+constexpr int Runs = 3; // best of a few runs: other work on the machine varies single runs
+
+void makeList(const QString &path)
+{
+    Database db = Database::create(path);
+    QStringList columns;
+    for (const char *c : {"EAddress", "FirstName", "LastName", "Keyword1", "Keyword2", "Date", "Sent", "Title", "City"})
+        columns << QStringLiteral("\"%1\" TEXT(255) COLLATE NOCASE").arg(QLatin1String(c));
+    db.execute(QStringLiteral("CREATE TABLE AddressList (") + columns.join(QLatin1String(", ")) +
+               QStringLiteral(", CONSTRAINT MyPrKey PRIMARY KEY (EAddress))"));
+    Transaction t(db);
+    for (int i = 0; i < Rows; ++i) {
+        const int n = (i * 7919) % Rows;
+        db.execute(QStringLiteral("INSERT INTO AddressList VALUES (?1, ?2, ?3, '', ?4, ?5, '', ?6, ?7)"),
+                   {QStringLiteral("person%1@example.com").arg(n, 6, 10, QLatin1Char('0')),
+                    QStringLiteral("First%1").arg(n % 977), QStringLiteral("Last%1").arg(n % 1931),
+                    QStringLiteral("k%1").arg(n % 5), QStringLiteral("1/%1/99").arg(n % 28 + 1),
+                    QStringLiteral("Title %1").arg(n % 7), QStringLiteral("City%1").arg(n % 50)});
+    }
+    t.commit();
+    db.close();
+}
+
+qint64 timed(const std::function<void()> &work)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.elapsed());
+    }
+    return best;
+}
+
+qint64 shell(const QString &database, const QString &query)
+{
+    return timed([&] {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {database});
+        sqlite.write((QStringLiteral(".output /dev/null\n") + query + QLatin1Char('\n')).toUtf8());
+        sqlite.closeWriteChannel();
+        sqlite.waitForFinished(-1);
+    });
+}
+
+void report(const char *name, qint64 ours, qint64 sqlite)
+{
+    std::printf("%-44s %6lld ms   sqlite3 shell %6lld ms   ratio %.2f\n", name, static_cast<long long>(ours),
+                static_cast<long long>(sqlite), sqlite > 0 ? double(ours) / double(sqlite) : 0.0);
+}
+
+// Draws the rows the grid shows now, as a repaint would ask for them.
+void readShownRows(ListGridView &grid)
+{
+    const int first = std::max(0, grid.rowAt(0));
+    const int last = grid.rowAt(grid.viewport()->height() - 1);
+    const QAbstractItemModel *model = grid.model();
+    for (int row = first; row <= (last < 0 ? model->rowCount() - 1 : last); ++row)
+        for (int column = 0; column < model->columnCount(); ++column)
+            model->data(model->index(row, column));
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.mdb"));
+    makeList(path);
+
+    ListTableModel model;
+    ListGridView grid;
+    grid.resize(900, 700);
+    grid.show();
+    const QString byAddress = QStringLiteral("SELECT * FROM AddressList ORDER BY EAddress");
+    const QString byCity = QStringLiteral("SELECT * FROM AddressList ORDER BY \"City\" ASC");
+
+    const qint64 open = timed([&] {
+        model.closeDatabase();
+        model.setDatabaseName(path);
+        model.setRecordSource(byAddress);
+        model.Refresh();
+        grid.setModel(&model);
+        readShownRows(grid);
+    });
+    report("open, first screen of rows", open, shell(path, byAddress + QLatin1Char(';')));
+
+    const qint64 scroll = timed([&] {
+        grid.scrollToTop();
+        QCoreApplication::processEvents();
+        grid.scrollToBottom();
+        readShownRows(grid);
+    });
+    report("scroll to the last row", scroll,
+           shell(path, byAddress + QStringLiteral(" LIMIT 40 OFFSET %1;").arg(Rows - 40)));
+
+    const qint64 sort = timed([&] {
+        model.setRecordSource(byCity);
+        model.Refresh();
+        readShownRows(grid);
+    });
+    report("sort by a column, first screen", sort, shell(path, byCity + QLatin1Char(';')));
+    std::printf("rows: %d\n", model.recordCount());
+    return 0;
+}
