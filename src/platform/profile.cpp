@@ -3,52 +3,156 @@
 #include "platform/textcodec.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <functional>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+const QByteArray kUtf16LeMark("\xFF\xFE");
+const QByteArray kUtf16BeMark("\xFE\xFF");
+
+// How long a write waits for another program's write to the same file.
+constexpr int kLockWaitMs = 10000;
 
 struct Line
 {
     QString text;   // without its line end
     QString ending; // "\r\n", "\n", "\r" or empty on a last line without one
+    // The line's bytes as read, written back as they were unless the line
+    // is edited: a line in another encoding is never converted by an edit
+    // elsewhere. Empty for UTF-16 files, which are written whole.
+    std::optional<QByteArray> bytes;
 };
 
-QList<Line> readLines(const QString &file)
+// A settings file as read: its lines, and how it is encoded.
+struct Document
 {
+    QByteArray byteOrderMark; // kept as the file began
+    std::optional<QStringConverter::Encoding> utf16;
     QList<Line> lines;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return lines;
-    const QString text = decodeExternalText(f.readAll());
+};
+
+QString lineEndAt(const QString &text, qsizetype i)
+{
+    if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+        return kCrLf;
+    return QString(text.at(i));
+}
+
+void splitUtf16(Document &doc, const QByteArray &bytes)
+{
+    QStringDecoder decoder(*doc.utf16, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes.mid(doc.byteOrderMark.size()));
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+        if (text.at(i) != u'\n' && text.at(i) != u'\r')
             continue;
-        qsizetype endLen = 1;
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            endLen = 2;
-        lines.append({text.mid(start, i - start), text.mid(i, endLen)});
-        i += endLen - 1;
+        const QString ending = lineEndAt(text, i);
+        doc.lines.append({text.mid(start, i - start), ending, std::nullopt});
+        i += ending.size() - 1;
         start = i + 1;
     }
     if (start < text.size())
-        lines.append({text.mid(start), QString()});
-    return lines;
+        doc.lines.append({text.mid(start), QString(), std::nullopt});
 }
 
-bool writeLines(const QString &file, const QList<Line> &lines)
+// Lines of an 8-bit file are decoded one by one: UTF-8 where they are valid
+// UTF-8, else Windows-1252, so one line written by an older program does not
+// turn the others into Windows-1252.
+void splitBytes(Document &doc, const QByteArray &bytes)
 {
-    QString text;
-    for (const Line &line : lines)
-        text += line.text + line.ending;
+    qsizetype start = doc.byteOrderMark.size();
+    auto add = [&](qsizetype end, qsizetype endLength) {
+        const QByteArray line = bytes.mid(start, end - start);
+        doc.lines.append({decodeExternalText(line), QString::fromLatin1(bytes.mid(end, endLength)), line});
+        start = end + endLength;
+    };
+    for (qsizetype i = start; i < bytes.size(); ++i) {
+        if (bytes.at(i) != '\n' && bytes.at(i) != '\r')
+            continue;
+        const qsizetype endLength = bytes.at(i) == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n' ? 2 : 1;
+        add(i, endLength);
+        i += endLength - 1;
+    }
+    if (start < bytes.size())
+        add(bytes.size(), 0);
+}
+
+Document readDocument(const QString &file)
+{
+    Document doc;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return doc;
+    const QByteArray bytes = f.readAll();
+    if (bytes.startsWith(kUtf16LeMark) || bytes.startsWith(kUtf16BeMark)) {
+        doc.byteOrderMark = bytes.left(2);
+        doc.utf16 = bytes.startsWith(kUtf16LeMark) ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        splitUtf16(doc, bytes);
+    } else {
+        if (bytes.startsWith(kUtf8Mark))
+            doc.byteOrderMark = kUtf8Mark;
+        splitBytes(doc, bytes);
+    }
+    return doc;
+}
+
+QByteArray encode(const Document &doc)
+{
+    QByteArray out = doc.byteOrderMark;
+    if (doc.utf16) {
+        QString text;
+        for (const Line &line : doc.lines)
+            text += line.text + line.ending;
+        QStringEncoder encoder(*doc.utf16, QStringEncoder::Flag::Stateless);
+        return out + QByteArray(encoder.encode(text));
+    }
+    for (const Line &line : doc.lines)
+        out += line.bytes.value_or(line.text.toUtf8()) + line.ending.toLatin1();
+    return out;
+}
+
+// The file's text only: a key's line, or a section's.
+QList<Line> readLines(const QString &file)
+{
+    return readDocument(file).lines;
+}
+
+// Reads, edits and writes the file under a lock file beside it, so that the
+// programs sharing the file (the main program, the unattended senders, the
+// scheduler) never write over each other's changes. `edit` says whether it
+// changed anything. False when the lock or the write fails.
+bool editFile(const QString &file, const std::function<bool(QList<Line> &lines)> &edit)
+{
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs))
+        return false;
+    Document doc = readDocument(file);
+    if (!edit(doc.lines))
+        return true;
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    out.write(text.toUtf8());
+    out.write(encode(doc));
     return out.commit();
+}
+
+// A line of the file holds one key: a line break in a name or value would
+// start lines of its own (a new section, other keys). It becomes a blank, as
+// the engine's other one-line texts do.
+QString oneLine(QString text)
+{
+    for (QChar &c : text) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return text;
 }
 
 // The section name of a "[name]" line, or nothing for any other line.
@@ -186,48 +290,50 @@ QStringList sectionNames(const QString &file)
 
 bool writeString(const QString &file, const QString &section, const QString &key, const QString &value)
 {
-    QList<Line> lines = readLines(file);
-    const QString keyLine = key + QLatin1Char('=') + value;
-    const auto span = findSection(lines, section);
-    if (!span) {
-        endLastLine(lines);
-        lines.append({QLatin1Char('[') + section + QLatin1Char(']'), kCrLf});
-        lines.append({keyLine, kCrLf});
-        return writeLines(file, lines);
-    }
-    const qsizetype at = findKey(lines, *span, key);
-    if (at >= 0) {
-        lines[at].text = keyLine;
-    } else {
-        const qsizetype where = insertionPoint(lines, *span);
-        if (where > 0 && lines[where - 1].ending.isEmpty())
-            lines[where - 1].ending = kCrLf;
-        lines.insert(where, {keyLine, kCrLf});
-    }
-    return writeLines(file, lines);
+    const QString name = oneLine(section);
+    const QString keyLine = oneLine(key) + QLatin1Char('=') + oneLine(value);
+    return editFile(file, [&](QList<Line> &lines) {
+        const auto span = findSection(lines, name);
+        if (!span) {
+            endLastLine(lines);
+            lines.append({QLatin1Char('[') + name + QLatin1Char(']'), kCrLf});
+            lines.append({keyLine, kCrLf});
+            return true;
+        }
+        const qsizetype at = findKey(lines, *span, oneLine(key));
+        if (at >= 0) {
+            lines[at] = {keyLine, lines[at].ending};
+        } else {
+            const qsizetype where = insertionPoint(lines, *span);
+            if (where > 0 && lines[where - 1].ending.isEmpty())
+                lines[where - 1].ending = kCrLf;
+            lines.insert(where, {keyLine, kCrLf});
+        }
+        return true;
+    });
 }
 
 bool deleteKey(const QString &file, const QString &section, const QString &key)
 {
-    QList<Line> lines = readLines(file);
-    const auto span = findSection(lines, section);
-    if (!span)
+    return editFile(file, [&](QList<Line> &lines) {
+        const auto span = findSection(lines, section);
+        const qsizetype at = span ? findKey(lines, *span, key) : -1;
+        if (at < 0)
+            return false;
+        lines.removeAt(at);
         return true;
-    const qsizetype at = findKey(lines, *span, key);
-    if (at < 0)
-        return true;
-    lines.removeAt(at);
-    return writeLines(file, lines);
+    });
 }
 
 bool deleteSection(const QString &file, const QString &section)
 {
-    QList<Line> lines = readLines(file);
-    const auto span = findSection(lines, section);
-    if (!span)
+    return editFile(file, [&](QList<Line> &lines) {
+        const auto span = findSection(lines, section);
+        if (!span)
+            return false;
+        lines.remove(span->header, span->end - span->header);
         return true;
-    lines.remove(span->header, span->end - span->header);
-    return writeLines(file, lines);
+    });
 }
 
 } // namespace Profile
