@@ -14,6 +14,7 @@
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
+#include "shell/toolset.h"
 #include "shell/storedobjects.h"
 #include "support/mailservers.h"
 #include "support/scriptedprompts.h"
@@ -239,4 +240,20 @@ TEST_F(ConsoleSendTest, TheChoosersGroupRoutinesReachTheStoreAndTheConsole)
     prompts.button(vbOK);
     state.storedObjects.deliveryOptions.EditDeliveryOptions("Weekly", 0);
     EXPECT_EQ(prompts.messages().constLast(), "The delivery-options wizard is not available yet.");
+}
+
+TEST_F(ConsoleSendTest, TheMainWindowShowsTheConsoleAndClosingItUnchecksTheTool)
+{
+    EXPECT_TRUE(window->hasConsole());
+    window->show();
+    emit window->consoleRequested();
+    frmPVCentral &shown = mailings->console();
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_EQ(shown.windowTitle(), "Plenvox Central");
+    EXPECT_TRUE(window->tools().isChecked("id_PVCentral"));
+    EXPECT_EQ(window->documentWindows().size(), 1);
+    shown.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window->tools().isChecked("id_PVCentral"));
+    EXPECT_EQ(ConsoleController::instance(), nullptr);
 }
