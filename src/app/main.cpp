@@ -1,6 +1,7 @@
 #include "listwin/frmlist.h"
 #include "listwin/listcommands.h"
 #include "listwin/listoperations.h"
+#include "listwin/listsavechooser.h"
 #include "listwin/listwindowopener.h"
 #include "shell/documentwindow.h"
 #include "shell/instancelock.h"
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
                          .showList = [&lists](QString &path) { lists.showList(path); },
                          .askBox = [&listOperations]() -> AskBox * { return &listOperations.summary(); }});
     registerListCommands(window.commands(), lists, listOperations);
+    setListSaveChooser(saveInChooserWindow);
     MailingCommands mailings(window);
     mailings.host().showListFromName = [&lists](const QString &list) { lists.ShowListFromName(list); };
     mailings.host().openMessage = [&messages](const QString &message, const QString &list) {

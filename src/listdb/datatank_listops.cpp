@@ -418,8 +418,8 @@ void writeDelimited(Database &source, const QString &target)
 void DataTank::gExportList(const QString &srcName, const QString &trgName)
 {
     try {
-        if (QFile::exists(trgName) && !QFile::remove(trgName))
-            raiseJetError(JetErr::TableExists, trgName);
+        // The text goes to a temporary file that replaces trgName only once
+        // it is complete: a failed export leaves the old file as it was.
         Database source = OpenSourceDatabase(srcName);
         if (!source.isOpen()) {
             MsgBox(QStringLiteral("Unable to open ") + srcName + QStringLiteral(" for input"));
@@ -431,7 +431,6 @@ void DataTank::gExportList(const QString &srcName, const QString &trgName)
         }
         writeDelimited(source, trgName);
     } catch (const VbError &e) {
-        if (e.number() == JetErr::TableExists)
-            MsgBox(QStringLiteral("Error in ExportList") + e.description());
+        MsgBox(QStringLiteral("Error in ExportList ") + e.description());
     }
 }

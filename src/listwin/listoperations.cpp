@@ -10,6 +10,9 @@
 #include "platform/vberror.h"
 #include "shell/mdimain.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 
 const QString kWholeTable = QStringLiteral("AddressList");
@@ -22,6 +25,18 @@ void reportFailure(const QString &procedure, const VbError &e)
 bool isStatus(const QString &result)
 {
     return result.isEmpty() || result.startsWith(QLatin1Char('<'));
+}
+
+// The reason of an engine answer "<Error: reason"; empty for other answers.
+QString failureReason(const QString &result)
+{
+    const QLatin1String error("<Error:");
+    return result.startsWith(error) ? result.mid(error.size()).trimmed() : QString();
+}
+
+QString absolutePath(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
 }
 
 } // namespace
@@ -158,6 +173,11 @@ void ListOperations::findDuplicates()
             MsgBox(QStringLiteral("The search returned no records."));
             return;
         }
+        // The engine gives its reason without telling the user itself.
+        if (const QString reason = failureReason(ListOperationResult); !reason.isEmpty()) {
+            MsgBox(reason, vbOKOnly | vbExclamation, listOperationTexts(ListOperation::FindDuplicates).caption);
+            return;
+        }
         if (isStatus(ListOperationResult))
             return;
         openResultWindow(ListOperationResult);
@@ -201,15 +221,31 @@ void ListOperations::exportList()
         MsgBox(QStringLiteral("You must have a list open for this operation"), vbOKOnly | vbExclamation);
         return;
     }
-    QString target =
-        SaveFileDialog(QStringLiteral("Export List"),
-                       QStringLiteral("Text database files (*.csv;*.txt)|*.csv;*.txt|All files (*.*)|*.*"), AppPath());
+    const QString source = Forms::tag(active);
+    // The question about an existing file is asked below, once the default
+    // extension has been added.
+    const PromptAnswer answer =
+        ask({.kind = PromptKind::SaveFile,
+             .title = QStringLiteral("Export List"),
+             .filter = QStringLiteral("Text database files (*.csv;*.txt)|*.csv;*.txt|All files (*.*)|*.*"),
+             .directory = AppPath(),
+             .confirmOverwrite = false});
+    QString target = answer.accepted() ? answer.text : QString();
     if (target.isEmpty())
         return;
-    if (!target.contains(QLatin1Char('.')))
+    if (!QFileInfo(target).fileName().contains(QLatin1Char('.')))
         target += QStringLiteral(".csv");
+    if (absolutePath(target) == absolutePath(source)) {
+        MsgBox(QStringLiteral("A list cannot be exported onto its own file. Please choose another file."),
+               vbOKOnly | vbExclamation, QStringLiteral("Export List"));
+        return;
+    }
+    if (QFile::exists(target) &&
+        MsgBox(QFileInfo(target).fileName() + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+               vbYesNo | vbExclamation | vbDefaultButton2, QStringLiteral("Export List")) != vbYes)
+        return;
     try {
-        DataTank::instance().gExportList(Forms::tag(active), target);
+        DataTank::instance().gExportList(source, target);
     } catch (const VbError &e) {
         MsgBox(e.description());
     }

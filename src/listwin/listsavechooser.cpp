@@ -2,7 +2,10 @@
 
 #include "common/stores/listregistrystore.h"
 #include "listdb/listactions.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
+#include "shell/documentwindow.h"
+#include "shell/opendeletechooser.h"
 
 namespace {
 
@@ -47,4 +50,15 @@ ListSaveChoice askListNameAndSave(const QString &listPath, const QString &captio
     }
     SaveList(listPath, name->trimmed(), QString(), true);
     return {SaveAnswer::Save, ListRegistryStore().contains(name->trimmed())};
+}
+
+ListSaveChoice saveInChooserWindow(const QString &listPath, const QString &, bool saveCommand)
+{
+    QWidget *asking = nullptr;
+    for (QWidget *window : Forms::named(QLatin1String(FormNames::List)))
+        if (Forms::tag(window) == listPath)
+            asking = window;
+    const int button = OpenSaveDelete(int(ObjectKind::List), OpenDeleteChooser::SaveNew, saveCommand, asking);
+    // The chooser answers Save only once the list is stored.
+    return {button, button == SaveAnswer::Save};
 }

@@ -34,3 +34,7 @@ ListSaveChoice runListSaveChooser(const QString &listPath, const QString &captio
 // The plain chooser used until the full one is installed: a closing window
 // asks Yes/No/Cancel first; then the name is asked and the list saved.
 ListSaveChoice askListNameAndSave(const QString &listPath, const QString &caption, bool saveCommand);
+
+// The open/delete/save-as chooser window in its save mode, on the list
+// window that holds the file; the program installs it.
+ListSaveChoice saveInChooserWindow(const QString &listPath, const QString &caption, bool saveCommand);

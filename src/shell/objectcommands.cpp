@@ -22,6 +22,9 @@ struct ObjectCommand
     const char *noneTitle; // none: the program's title
 };
 
+constexpr ObjectCommand kOpenList{"OpenList", ObjectKind::List, OpenDeleteChooser::Open,
+                                  "List",     "ListName",       "There are no lists to open.",
+                                  "No Lists"};
 constexpr ObjectCommand kDeleteList{"deleteList", ObjectKind::List, OpenDeleteChooser::Delete,
                                     "List",       "ListName",       "There are no lists to delete.",
                                     "No Lists"};
@@ -73,6 +76,11 @@ void chooseStored(const ObjectCommand &command, mdiMain &window)
 } // namespace
 
 namespace ObjectCommands {
+
+void OpenList(mdiMain &window)
+{
+    chooseStored(kOpenList, window);
+}
 
 void DeleteList(mdiMain &window)
 {
@@ -128,6 +136,7 @@ void installObjectCommands(mdiMain &window)
     mdiMain *w = &window;
     c.setCommand(QStringLiteral("id_FileNewMessage"), [] { newMessage(); });
     c.setCommand(QStringLiteral("id_NewPV"), [w] { NewPlenvox(*w); });
+    c.setCommand(QStringLiteral("id_FileOpenList"), [w] { OpenList(*w); });
     c.setCommand(QStringLiteral("id_FileOpenMessage"), [w] { OpenMessage(*w); });
     c.setCommand(QStringLiteral("id_FileOpenPlenvoxSetup"), [w] { OpenEmailOptions(*w); });
     c.setCommand(QStringLiteral("id_OpenPV"), [w] { OpenPlenvox(*w); });

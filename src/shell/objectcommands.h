@@ -2,11 +2,13 @@
 
 class mdiMain;
 
-// The main window's object commands: each open or delete command checks that
-// an object of its kind is stored and hands over to the chooser, or says that
-// there is nothing to open or delete. Each reports its own failures.
+// The main window's object commands and its Open List: each open or delete
+// command checks that an object of its kind is stored and hands over to the
+// chooser, or says that there is nothing to open or delete. Each reports its
+// own failures.
 namespace ObjectCommands {
 
+void OpenList(mdiMain &window);
 void DeleteList(mdiMain &window);
 void newMessage();
 void OpenMessage(mdiMain &window);

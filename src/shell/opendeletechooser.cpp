@@ -6,7 +6,6 @@
 
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/stores/systemstore.h"
-#include "listdb/listdbhost.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -230,16 +229,12 @@ bool OpenDeleteChooser::saveMessage()
     return messages.MessageSaveAs(m_asking, m_newName, txtNewDescription, m_reopen);
 }
 
-// A Save As replaces the asking list window by the saved list; a window that
-// asks while it closes is closing anyway.
+// The asking list window's file is stored; the window goes by itself once
+// the chooser answers Save.
 bool OpenDeleteChooser::saveList()
 {
     const QString path = m_asking ? Forms::tag(m_asking) : QString();
-    if (!m_services.lists.SaveList(path, m_newName, txtNewDescription, m_reopen))
-        return false;
-    if (m_reopen && m_asking)
-        unloadWindow(m_asking);
-    return true;
+    return m_services.lists.SaveList(path, m_newName, txtNewDescription, m_reopen);
 }
 
 void OpenDeleteChooser::finish(int tag)

@@ -233,4 +233,23 @@ TEST_F(ListOpsTest, TheImportWizardsInterruptStopsACriterionThatNeverEnds)
     EXPECT_EQ(newMessages(), QStringList{"Operation canceled by user."});
 }
 
+TEST_F(ListOpsTest, AnExportThatWritesNothingLeavesTheOldFileAsItWas)
+{
+    const QByteArray old("old export");
+    home.write("out/list.txt", old);
+    const QString target = home.file("out/list.txt");
+    ok(2);
+    tank.gExportList(empty, target);
+    tank.gExportList(list("nope.txt"), target);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+
+    // A target that cannot be written is told, not passed over.
+    ok();
+    tank.gExportList(first, home.file("no such folder/list.txt"));
+    EXPECT_TRUE(newMessages().value(2).startsWith("Error in ExportList "))
+        << prompts.messages().join('|').toStdString();
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "shell/mdimain.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -251,6 +252,58 @@ TEST_F(ListOperationsTest, UntitledNumbersComeFromOneSequence)
     opener.createEmptyList();
     EXPECT_EQ(captions(), (QStringList{"Untitled Mailing List 1", "Untitled Mailing List 2"}));
     EXPECT_TRUE(cancelled.isEmpty());
+}
+
+TEST_F(ListOperationsTest, FindDuplicatesShowsTheReasonOfAFailure)
+{
+    openList(QStringLiteral("A"), {{"a@x.org"}});
+    frmList *other = openList(QStringLiteral("B"), {{"a@x.org"}});
+    // A file the engine does not take for a list.
+    const QString path = QString(Forms::tag(other)).replace(QStringLiteral(".mdb"), QStringLiteral(".lst"));
+    ASSERT_TRUE(QFile::copy(Forms::tag(other), path));
+    Forms::setTag(other, path);
+    prompts.button(vbOK);
+    ops.findDuplicates();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("Unable to open ") + path + QStringLiteral(" for input"));
+    EXPECT_EQ(prompts.asked().last().style, vbOKOnly | vbExclamation);
+    EXPECT_EQ(captions().size(), 2);
+    EXPECT_TRUE(spy.titles.isEmpty());
+}
+
+TEST_F(ListOperationsTest, ExportRefusesTheListsOwnFileAndAsksBeforeReplacingAFile)
+{
+    frmList *list = openList(QStringLiteral("A"), {{"a@x.org"}});
+    frame.mdiArea()->setActiveSubWindow(list);
+    const QString own = Forms::tag(list);
+    const QString target = home.file("out/export.csv");
+    home.write("out/export.csv", "old");
+    const auto content = [&target] {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    prompts.file(own).button(vbOK);
+    ops.exportList();
+    EXPECT_EQ(prompts.messages().last(),
+              QStringLiteral("A list cannot be exported onto its own file. Please choose another file."));
+
+    prompts.file(home.file("out/export")).button(vbNo); // the default extension makes it the existing file
+    ops.exportList();
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("export.csv already exists.\r\nDo you want to replace it?"));
+    EXPECT_EQ(content(), QByteArray("old"));
+
+    prompts.cancel();
+    ops.exportList();
+    EXPECT_EQ(content(), QByteArray("old"));
+
+    prompts.file(target).button(vbYes);
+    ops.exportList();
+    EXPECT_TRUE(content().startsWith("\"EAddress\""));
+    EXPECT_EQ(prompts.pending(), 0);
+    for (const PromptRequest &request : prompts.asked())
+        if (request.kind == PromptKind::SaveFile)
+            EXPECT_FALSE(request.confirmOverwrite);
 }
 
 } // namespace

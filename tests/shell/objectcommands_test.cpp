@@ -54,6 +54,8 @@ struct CommandCase
 };
 
 const CommandCase kCommands[] = {
+    {"id_FileOpenList", "There are no lists to open.", "No Lists",
+     "Select a mailing list or lists from the list to open:"},
     {"id_FileDeleteList", "There are no lists to delete.", "No Lists",
      "Select a mailing list or lists from the list to delete:"},
     {"id_FileOpenMessage", "There are no messages available", "",

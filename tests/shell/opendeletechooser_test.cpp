@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -338,32 +337,22 @@ TEST_F(Chooser, ListsNeedASelectionAndDeletingAsksForConfirmation)
               QStringList({"OpenListIntoWindow Customers", "OpenListIntoWindow Members", "DeleteList Members"}));
 }
 
-TEST_F(Chooser, SavingAListStoresTheAskingWindowsFileAndReplacesTheWindowOnlyOnSaveAs)
+TEST_F(Chooser, SavingAListStoresTheAskingWindowsFile)
 {
-    auto *asking = new QWidget;
-    Forms::load(asking);
-    Forms::setTag(asking, home.file("temp/x.mdb"));
-    QPointer<QWidget> guard(asking);
-
-    chooser.setup(ObjectKind::List, 0, false, asking); // the window asks while it closes
+    QWidget asking;
+    Forms::load(&asking);
+    Forms::setTag(&asking, home.file("temp/x.mdb"));
+    chooser.setup(ObjectKind::List, 0, false, &asking);
     chooser.setNewName("Spring");
+    chooser.txtNewDescription = "first";
     EXPECT_TRUE(chooser.cmdOperation_Click(0));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(guard);
-
     recorded.stores = false; // No to the overwrite question
-    chooser.setup(ObjectKind::List, 0, true, asking);
+    chooser.setup(ObjectKind::List, 0, true, &asking);
     chooser.setNewName("Spring");
     EXPECT_FALSE(chooser.cmdOperation_Click(0));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(guard);
-
-    recorded.stores = true;
-    EXPECT_TRUE(chooser.cmdOperation_Click(0));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(guard);
-    const QString saved = QString("SaveList %1|Spring||").arg(home.file("temp/x.mdb"));
-    EXPECT_EQ(recorded.calls, QStringList({saved + "0", saved + "1", saved + "1"}));
+    const QString saved = QString("SaveList %1|Spring|").arg(home.file("temp/x.mdb"));
+    EXPECT_EQ(recorded.calls, QStringList({saved + "first|0", saved + "|1"}));
+    Forms::unload(&asking);
 }
 
 TEST_F(Chooser, TheDefaultDeliveryOptionsAreNeverDeleted)
