@@ -23,6 +23,7 @@
 #include "support/testhome.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -142,6 +143,7 @@ TEST_F(ConsoleSendTest, ConsoleSendsThroughTheSendWindowAndShowsTheResults)
     server.reply("250 sender ok").reply("550 no such user").reply("250 reset");
     accept(server, 1);
     server.reply("221 bye");
+    const QDateTime started = QDateTime::currentDateTime();
     sendFromConsole();
 
     EXPECT_EQ(prompts.sendWindows, 1);
@@ -151,7 +153,10 @@ TEST_F(ConsoleSendTest, ConsoleSendsThroughTheSendWindowAndShowsTheResults)
     EXPECT_EQ(row.values[0].toInt(), 2);
     EXPECT_EQ(row.values[1].toInt(), 1);
     const QString dateSent = row.values[2].toString();
-    EXPECT_FALSE(dateSent.isEmpty());
+    // The date of completion, in the engine's date-sent form.
+    const QDateTime completed = QLocale::c().toDateTime(dateSent, "MMM dd yyyy  hh:mm AP");
+    ASSERT_TRUE(completed.isValid()) << dateSent.toStdString();
+    EXPECT_GE(completed.addSecs(60), started);
     const ConsoleOutline &outline = console().outline();
     const int shown = outline.FindRowByMailingID(mailingNumber);
     EXPECT_EQ(outline.row(shown).mailing.total, 2);

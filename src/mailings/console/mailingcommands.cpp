@@ -4,6 +4,7 @@
 
 #include "common/errorlog.h"
 #include "engine/clslistmgr.h"
+#include "engine/headerblock.h"
 #include "mailings/deliveryoptionscommands.h"
 #include "mailings/frmsenderrornoaddr.h"
 #include "mailings/frmsendmail.h"
@@ -31,8 +32,9 @@ void notAvailable(const QString &what)
 MailingReports mainProgramReports(clsListMgr &mailing)
 {
     MailingReports reports;
-    reports.results = [](qint32 id, qint32 sent, qint32 failed, const QString &dateSent) {
-        ReturnMailResults(id, sent, failed, dateSent, true);
+    // The console dates a mailing by its completion, not by its start.
+    reports.results = [](qint32 id, qint32 sent, qint32 failed, const QString &) {
+        ReturnMailResults(id, sent, failed, StartDateText(QDateTime::currentDateTime()), true);
     };
     reports.noAddresses = [&mailing] {
         ProfileSentFlags flags;
