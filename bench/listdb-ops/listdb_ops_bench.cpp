@@ -18,7 +18,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+// pxlib's header declares its C functions without a linkage block.
+extern "C" {
+#include <paradox.h>
+}
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -78,6 +85,36 @@ void makeCsv(const QString &path)
                        .arg(n % 1931)
                        .arg(n % 50)
                        .toUtf8());
+}
+
+// The same people as a Paradox table, which the import reads through the
+// import reader process.
+void makeParadox(const QString &path)
+{
+    pxdoc_t *px = PX_new();
+    // pxlib owns the field list from here on and frees it with the document.
+    auto *fields = static_cast<pxfield_t *>(malloc(4 * sizeof(pxfield_t)));
+    fields[0] = {strdup("Email"), pxfAlpha, 40, 0};
+    fields[1] = {strdup("First"), pxfAlpha, 20, 0};
+    fields[2] = {strdup("Last"), pxfAlpha, 20, 0};
+    fields[3] = {strdup("City"), pxfAlpha, 20, 0};
+    PX_create_file(px, fields, 4, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB);
+    QByteArray record(PX_get_recordsize(px), '\0');
+    for (int n = 0; n < Rows; ++n) {
+        record.fill('\0');
+        const QByteArray values[] = {QStringLiteral("person%1@example.com").arg(n, 6, 10, QLatin1Char('0')).toLatin1(),
+                                     QStringLiteral("First%1").arg(n % 977).toLatin1(),
+                                     QStringLiteral("Last, %1").arg(n % 1931).toLatin1(),
+                                     QStringLiteral("City%1").arg(n % 50).toLatin1()};
+        int offset = 0;
+        for (int f = 0; f < 4; ++f) {
+            PX_put_data_alpha(px, record.data() + offset, fields[f].px_flen, const_cast<char *>(values[f].constData()));
+            offset += fields[f].px_flen;
+        }
+        PX_put_record(px, record.data());
+    }
+    PX_close(px);
+    PX_delete(px);
 }
 
 // Each figure is the best of a few runs, as other work on the machine makes
@@ -230,6 +267,19 @@ int main(int argc, char **argv)
                                 "City FROM people;\n")
                      .arg(columnsSql(true), csv));
     report("import a CSV file of 100,000 rows", ours, theirs);
+
+    const QString paradoxFolder = home.filePath("paradox");
+    QDir().mkpath(paradoxFolder);
+    makeParadox(paradoxFolder + "/people.db");
+    const qint64 paradox = timed([&] {
+        tank.SourceType = DBPARADOX5;
+        QString file = "people.db";
+        auto source = tank.SetupAddressData(file, paradoxFolder);
+        auto db = tank.CreateAddressList("people", "Email,First,Last,City,", source);
+    });
+    // Beside the same rows read from CSV by the shell: the cost of reading
+    // through the import reader's process and pipe.
+    report("import a Paradox table of 100,000 rows", paradox, theirs);
 
     const QString exported = home.filePath("export.txt");
     ours = timed([&] { tank.gExportList(a, exported); });
