@@ -65,8 +65,8 @@ class ListMgrTest : public HomeTest
         addProfile("Writer", {{"bSendFiltered", true}, {"SQLFilter", "WHERE 1; DELETE FROM AddressList"}});
         // Typed criteria that reach past their parentheses.
         addProfile("Escape", {{"bSendFiltered", true}, {"SQLFilter", "WHERE [City] = \"Oslo\") OR (1=1"}});
-        addProfile("Union", {{"bSendFiltered", true},
-                             {"SQLFilter", "WHERE 1=0) UNION SELECT value FROM OtherTable --"}});
+        addProfile("Union",
+                   {{"bSendFiltered", true}, {"SQLFilter", "WHERE 1=0) UNION SELECT value FROM OtherTable --"}});
         addProfile("Endless", {{"bSendFiltered", true}, {"SQLFilter", kEndlessCriterion}});
         mgr.setAddrListName("Customers");
         mgr.setMsgName("Spring");
@@ -186,7 +186,8 @@ TEST_F(ListMgrTest, CriterionThatNeverEndsStopsAtTheDeadlineOrTheStop)
     EXPECT_EQ(mgr.selectionFailure(), "The query was stopped because it ran longer than 30 seconds.");
     ASSERT_EQ(prompts.asked().size(), 1);
     EXPECT_EQ(prompts.asked().at(0).title, "No Messages Sent");
-    EXPECT_TRUE(prompts.asked().at(0).text.endsWith(mgr.selectionFailure())) << prompts.asked().at(0).text.toStdString();
+    EXPECT_TRUE(prompts.asked().at(0).text.endsWith(mgr.selectionFailure()))
+        << prompts.asked().at(0).text.toStdString();
     mgr.EndMailingDBSupport();
 
     mgr.setCriteriaLimits({0, [] { return true; }});

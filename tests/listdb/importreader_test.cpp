@@ -85,7 +85,8 @@ void PrintTo(const DamagedFile &c, std::ostream *os)
 }
 
 class DamagedFileTest : public HomeTest, public ::testing::WithParamInterface<DamagedFile>
-{};
+{
+};
 
 TEST_P(DamagedFileTest, GivesNotInTheExpectedFormat)
 {
@@ -146,7 +147,8 @@ QByteArray twoRows()
 
 QByteArray oneTable()
 {
-    return ImportReader::tableFrame({QStringLiteral("Sheet$"), false, {QStringLiteral("Email"), QStringLiteral("N")}, 2}) +
+    return ImportReader::tableFrame(
+               {QStringLiteral("Sheet$"), false, {QStringLiteral("Email"), QStringLiteral("N")}, 2}) +
            ImportReader::endFrame();
 }
 

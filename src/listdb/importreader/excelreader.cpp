@@ -147,7 +147,8 @@ class ExcelReader : public TableReader
             bool empty = true;
             for (unsigned short c = 0; c < cols; ++c) {
                 FreeXL_CellValue cell;
-                const QVariant v = freexl_get_cell_value(m_workbook.handle, r, c, &cell) == FREEXL_OK ? cellValue(cell) : QVariant();
+                const QVariant v =
+                    freexl_get_cell_value(m_workbook.handle, r, c, &cell) == FREEXL_OK ? cellValue(cell) : QVariant();
                 empty = empty && !v.isValid();
                 values.append(v);
             }

@@ -31,9 +31,9 @@ struct Frame
 {
     enum Kind { Table, Rows, End, Error };
     Kind kind = End;
-    TableInfo table;           // Table
-    QList<QVariantList> rows;  // Rows: values are Null, text, whole or fractional numbers, Booleans, dates and times
-    int errorNumber = 0;       // Error: the Jet error number the reader raised
+    TableInfo table;          // Table
+    QList<QVariantList> rows; // Rows: values are Null, text, whole or fractional numbers, Booleans, dates and times
+    int errorNumber = 0;      // Error: the Jet error number the reader raised
 };
 
 QByteArray tableFrame(const TableInfo &table);
@@ -43,7 +43,8 @@ QByteArray errorFrame(int number);
 
 // Thrown for bytes that are not a well-formed frame.
 struct BadStream
-{};
+{
+};
 
 // Cuts the bytes read so far into frames.
 class FrameReader

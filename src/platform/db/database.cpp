@@ -45,8 +45,8 @@ int readOnlyAuthorizer(void *appendTable, int action, const char *table, const c
     switch (action) {
     case SQLITE_INSERT: {
         const QByteArray &allowed = *static_cast<const QByteArray *>(appendTable);
-        const bool target = !allowed.isEmpty() && qstricmp(table, allowed.constData()) == 0 &&
-                            qstricmp(database, "main") == 0;
+        const bool target =
+            !allowed.isEmpty() && qstricmp(table, allowed.constData()) == 0 && qstricmp(database, "main") == 0;
         return target ? SQLITE_OK : SQLITE_DENY;
     }
     case SQLITE_SELECT:
