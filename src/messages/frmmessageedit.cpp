@@ -83,6 +83,9 @@ void frmMessageEdit::buildControls()
 {
     m_picMain = new QWidget;
     m_picMain->setObjectName(QStringLiteral("picMain"));
+    // The controls follow the panel's own size, which the frame sets after
+    // the window's.
+    m_picMain->installEventFilter(this);
     setWidget(m_picMain);
 
     m_picSideBar = new QWidget(m_picMain);
@@ -292,6 +295,11 @@ void frmMessageEdit::setFocusTo(const QString &controlName)
 
 bool frmMessageEdit::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_picMain && event->type() == QEvent::Resize) {
+        if (!isMinimized())
+            placeControls();
+        return false;
+    }
     if (event->type() == QEvent::FocusIn) {
         if (watched == m_txtFrom)
             m_controller->focusEntered(MessageWindowController::FromField);
@@ -323,8 +331,6 @@ void frmMessageEdit::resizeEvent(QResizeEvent *event)
         resize(qMax(width(), px(kMinWidth)), qMax(height(), px(kMinHeight)));
         return;
     }
-    if (!isMinimized())
-        placeControls();
 }
 
 void frmMessageEdit::placeControls()

@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
 #include "platform/textcodec.h"
+#include "platform/timescale.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 #include "shell/programstate.h"
@@ -50,6 +51,15 @@ void letEventsRun()
 {
     QCoreApplication::processEvents();
 }
+
+// The editor takes and gives its WYSIWYG document only once its pane has
+// loaded the first, empty one, which its HTML then shows.
+bool editorReady(const ctlQuillpad &editor)
+{
+    return !editor.HTML_Content().isEmpty();
+}
+
+constexpr qint64 kEditorLoadLimitMs = 15000;
 
 const QString kSaveFailed = QStringLiteral("An error occured saving the current message in the Message Editor.");
 
@@ -239,7 +249,7 @@ MessageWindowText MessageWindowController::content() const
 
 bool MessageWindowController::WriteMessageTextToDB()
 {
-    if (m_messageName.isEmpty() || m_rowDeleted)
+    if (m_messageName.isEmpty() || m_rowDeleted || !editorReady(m_editor))
         return false;
     try {
         return MessageStore().writeContent(m_messageName, content());
@@ -255,11 +265,16 @@ void MessageWindowController::ReadMessageTextFromDB()
     m_rowRead = false;
     if (m_messageName.isEmpty())
         return;
+    // Filling an editor that cannot show the HTML yet would lose it at the
+    // next write: the window gives up (and writes nothing) instead.
+    if (!waitUntil([this] { return editorReady(m_editor); }, kEditorLoadLimitMs))
+        raiseError(JetErr::ReservedError, QStringLiteral("The message editor did not load."));
     try {
         const std::optional<MessageWindowText> row = MessageStore().readContent(m_messageName);
         letEventsRun();
         if (!row)
             return;
+
         m_editor.setPlainText_Text(row->messageText);
         txSubject = {row->subject};
         m_toDisplay = row->greetingDisplay;

@@ -88,7 +88,9 @@ class MessageWindowController : public QObject
     void DeleteMessageBeforeUnload();
 
     // The window into its row and back. Writing: false when the window has
-    // no row name, the row is gone or the database refused (logged).
+    // no row name, the row is gone, the editor has not loaded or the
+    // database refused (logged). Reading waits for the editor to load and
+    // raises when it never does.
     bool WriteMessageTextToDB();
     void ReadMessageTextFromDB();
 

@@ -90,6 +90,18 @@ TEST_F(Window, WhatIsWrittenIsReadBackUnchanged)
     }
 }
 
+// The editor's pane loads in the background: opening and closing at once
+// must give back the stored HTML, not the empty page the pane starts with.
+TEST_F(Window, OpeningAndClosingAtOnceKeepsTheStoredHTML)
+{
+    MailingFixture::addMessage("Quick", {{"HTMLText", "<html><body><p>Keep me</p></body></html>"},
+                                         {"MessageText", "plain"}});
+    ASSERT_TRUE(desk->OpenMessage("Quick"));
+    ASSERT_TRUE(closeWindow(desk->windowShowing("Quick")));
+    EXPECT_TRUE(row("Quick")["HTMLText"].toString().contains("Keep me")) << row("Quick")["HTMLText"].toString().toStdString();
+    EXPECT_EQ(row("Quick")["MessageText"], "plain");
+}
+
 TEST_F(Window, TheSourcePaneInUseIsTheStoredHTML)
 {
     MailingFixture::addMessage("Source", {});
