@@ -123,6 +123,13 @@ QString jsonArguments(const QVariantList &args)
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(args)).toJson(QJsonDocument::Compact));
 }
 
+// The script that runs one of the editing world's calls or reads.
+QString script(const QString &kind, const QString &name, const QVariantList &args = {})
+{
+    return QStringLiteral("quill.") + kind + QStringLiteral("(\"") + name + QStringLiteral("\", ") +
+           jsonArguments(args) + QLatin1Char(')');
+}
+
 bool clipboardHasContent()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -199,8 +206,6 @@ void DHTMLEdit::waitForPage(const std::function<bool()> &done)
         raiseError(VbErr::AutomationError, QStringLiteral("The editing pane was closed while it worked."),
                    QStringLiteral("DHTMLEdit"));
     --m_waiting;
-    if (m_waiting == 0 && m_displayChanged)
-        reportDisplayChange();
     if (!answered)
         raiseError(VbErr::AutomationError, QStringLiteral("The editing pane did not answer."),
                    QStringLiteral("DHTMLEdit"));
@@ -213,25 +218,37 @@ QVariant DHTMLEdit::answer(const QString &script)
     waitForPage([reply] { return reply->has_value(); });
     const QVariantMap map = (*reply)->toMap();
     takeFacts(map.value(QStringLiteral("state")).toMap());
+    notifyHost();
     return map.value(QStringLiteral("result"));
 }
 
 // The page opens once; after that, a document set meanwhile is written first.
 void DHTMLEdit::ensureLoaded()
 {
-    if (!m_pageOpen)
+    if (!m_pageOpen) {
         waitForPage([this] { return m_pageOpen; });
+        notifyHost();
+    }
     if (!m_pendingDocument)
         return;
     const QString html = *std::exchange(m_pendingDocument, std::nullopt);
-    answer(QStringLiteral("quill.call(\"load\", ") + jsonArguments({html, editable()}) + QLatin1Char(')'));
+    answer(QStringLiteral("quill.load(...") + jsonArguments({html, editable()}) + QLatin1Char(')'));
+    // The page lays the document out and puts the caret at its start before
+    // it takes the next call; the state then comes without a wait.
+    const QPointer<DHTMLEdit> self(this);
+    page()->runJavaScript(script(QStringLiteral("call"), QStringLiteral("settle")), QWebEngineScript::ApplicationWorld,
+                          [self](const QVariant &reply) {
+                              if (self)
+                                  self->takeFacts(reply.toMap().value(QStringLiteral("state")).toMap());
+                          });
     // The document counts as loaded once the loop has run, as with the
     // editing control: callers wait for DocumentComplete.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            emit DocumentComplete();
-            emit DisplayChanged();
+            m_documentLoaded = true;
+            m_displayChanged = true;
+            notifyHost();
         },
         Qt::QueuedConnection);
 }
@@ -239,8 +256,13 @@ void DHTMLEdit::ensureLoaded()
 QVariant DHTMLEdit::call(const QString &name, const QVariantList &args)
 {
     ensureLoaded();
-    return answer(QStringLiteral("quill.call(\"") + name + QStringLiteral("\", ") + jsonArguments(args) +
-                  QLatin1Char(')'));
+    return answer(script(QStringLiteral("call"), name, args));
+}
+
+QVariant DHTMLEdit::read(const QString &name, const QVariantList &args)
+{
+    ensureLoaded();
+    return answer(script(QStringLiteral("read"), name, args));
 }
 
 QVariant DHTMLEdit::runScript(const QString &body)
@@ -261,20 +283,24 @@ void DHTMLEdit::takeFacts(const QVariantMap &facts)
         return;
     m_facts = unnumbered;
     m_displayChanged = true;
-    // While a call waits, the host hears of the change once the call is over.
-    if (m_waiting == 0)
-        reportDisplayChange();
+    notifyHost();
 }
 
-void DHTMLEdit::reportDisplayChange()
+// The host hears of loads and changes between calls to the page, never from
+// inside a wait for one: its handlers are not entered again meanwhile.
+void DHTMLEdit::notifyHost()
 {
-    m_displayChanged = false;
-    emit DisplayChanged();
+    if (m_waiting > 0)
+        return;
+    if (std::exchange(m_documentLoaded, false))
+        emit DocumentComplete();
+    if (std::exchange(m_displayChanged, false))
+        emit DisplayChanged();
 }
 
 QString DHTMLEdit::DocumentHTML()
 {
-    return call(QStringLiteral("html")).toString();
+    return read(QStringLiteral("html")).toString();
 }
 
 void DHTMLEdit::setDocumentHTML(const QString &html)
@@ -286,7 +312,7 @@ void DHTMLEdit::setDocumentHTML(const QString &html)
 
 QString DHTMLEdit::bodyInnerText()
 {
-    return call(QStringLiteral("innerText")).toString();
+    return read(QStringLiteral("innerText")).toString();
 }
 
 void DHTMLEdit::setSelectionText(const QString &text)
@@ -482,7 +508,7 @@ void DHTMLEdit::insertTable(const DEInsertTableParam &param)
 
 void DHTMLEdit::chooseFont()
 {
-    const QVariantMap now = call(QStringLiteral("font")).toMap();
+    const QVariantMap now = read(QStringLiteral("font")).toMap();
     QFont current(firstFamily(now.value(QStringLiteral("family")).toString()));
     current.setPointSizeF(now.value(QStringLiteral("size")).toDouble() * kPointsPerPixel);
     current.setBold(now.value(QStringLiteral("bold")).toBool());
@@ -580,7 +606,8 @@ void DHTMLEdit::setShowBorders(bool on)
 // the look with its first document.
 void DHTMLEdit::updateEditable()
 {
+    m_displayChanged = true;
     if (m_pageOpen)
         call(QStringLiteral("setEditable"), {editable()});
-    emit DisplayChanged();
+    notifyHost();
 }

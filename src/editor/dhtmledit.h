@@ -149,13 +149,15 @@ class DHTMLEdit : public QWebEngineView
 
   private:
     bool editable() const { return m_showDetails && m_showBorders; }
+    // A call that changes the document or its selection, and one that only reads.
     QVariant call(const QString &name, const QVariantList &args = {});
+    QVariant read(const QString &name, const QVariantList &args = {});
     QVariant answer(const QString &script);
     void waitForPage(const std::function<bool()> &done);
     void ensureLoaded();
     void pageOpened();
     void takeFacts(const QVariantMap &facts);
-    void reportDisplayChange();
+    void notifyHost();
     QVariant currentFontSize() const;
     QString currentBlockFormat() const;
     void setBlockFormat(const QString &name);
@@ -175,6 +177,8 @@ class DHTMLEdit : public QWebEngineView
     bool m_showBorders = true;
     bool m_pageOpen = false;
     std::optional<QString> m_pendingDocument;
-    int m_waiting = 0;             // calls to the page in progress
-    bool m_displayChanged = false; // a change reported while a call was waiting
+    int m_waiting = 0; // calls to the page in progress
+    // Events held for the host until no call waits.
+    bool m_documentLoaded = false;
+    bool m_displayChanged = false;
 };

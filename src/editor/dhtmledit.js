@@ -130,10 +130,16 @@ var quill = (function () {
             .filter(c => c.closest('table') === table && range.intersectsNode(c));
     }
 
+    // The state of a document with nothing selected, known without laying
+    // the document out.
+    function emptyState() {
+        return {sequence: ++sequence, editable: editable, type: 'None', text: '', bold: 0, italic: 0, underline: 0,
+                aligns: [], lists: [], blocks: [], indented: false, sizes: [], cells: 0, canUndo: false,
+                canRedo: false, href: ''};
+    }
+
     function state() {
-        const facts = {sequence: ++sequence, editable: editable, type: 'None', text: '', bold: 0, italic: 0,
-                       underline: 0, aligns: [], lists: [], blocks: [], indented: false, sizes: [], cells: 0,
-                       canUndo: false, canRedo: false, href: ''};
+        const facts = emptyState();
         const range = selectionRange();
         if (!document.body || !range || !document.body.contains(range.commonAncestorContainer))
             return facts;
@@ -185,15 +191,21 @@ var quill = (function () {
         return on;
     }
 
+    // A new document, answered as soon as it is read: laying it out, which
+    // for a large document takes as long again, waits for the next call.
     function load(html, on) {
         document.open();
         document.write(html);
         document.close();
         listen();
         setEditable(on);
-        const selection = document.getSelection();
+        return {result: true, state: emptyState()};
+    }
+
+    // The caret at the start of a new document.
+    function settle() {
         if (document.body)
-            selection.collapse(document.body, 0);
+            document.getSelection().collapse(document.body, 0);
         return true;
     }
 
@@ -511,7 +523,11 @@ var quill = (function () {
         return true;
     }
 
-    const calls = {load, html, innerText, exec, setEditable, selectAll, collapse, formatBlock, toggleList, insertTable, editTable, find, font, applyFont};
+    // Calls that change the document or the selection; the state goes with their answer.
+    const calls = {settle, exec, setEditable, selectAll, collapse, formatBlock, toggleList, insertTable, editTable,
+                   find, applyFont};
+    // Calls that only read.
+    const reads = {html, innerText, font};
 
     // Runs a function and answers its result with the document's state after it.
     function evaluate(work) {
@@ -520,9 +536,13 @@ var quill = (function () {
     }
 
     return {
+        load,
         evaluate,
         call(name, args) {
             return evaluate(() => calls[name](...args));
+        },
+        read(name, args) {
+            return {result: reads[name](...args)};
         },
         connect(channelBridge) {
             bridge = channelBridge;

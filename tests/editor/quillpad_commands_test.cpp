@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -363,6 +365,26 @@ TEST_F(QuillpadToolbar, ContextMenuGreysDisabledItems)
         if (a->text() == "Delete")
             a->trigger();
     EXPECT_EQ(pad->GetPlainText().trimmed(), "");
+}
+
+// A right click in the page shows the control's own menu, not the browser's.
+TEST_F(QuillpadToolbar, RightClickShowsTheItemMenu)
+{
+    pad->setMessageType(1);
+    load("<p>text</p>");
+    QSignalSpy asked(editor(), &DHTMLEdit::ShowContextMenu);
+    QTest::mouseClick(editor()->focusProxy(), Qt::RightButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    EXPECT_EQ(asked.count(), 1);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QStringList items;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            items.append(a->text());
+    EXPECT_EQ(items.first(), "Undo");
+    EXPECT_EQ(items.last(), "Select All");
+    menu->close();
 }
 
 TEST_F(QuillpadToolbar, ContextCopyNeedsSelectedTextOrAnElement)

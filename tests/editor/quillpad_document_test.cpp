@@ -1,0 +1,220 @@
+// The WYSIWYG pane keeps a message's HTML as written: a newsletter comes back
+// as the same document, an edit changes only what it edits, and documents of
+// any size load with their pictures found in the program folder.
+#include "editor/ctlquillpad.h"
+
+#include "platform/timescale.h"
+#include "platform/vberror.h"
+
+#include "quillpadtestutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <QWebEnginePage>
+
+namespace {
+
+QString jsText(const QString &text)
+{
+    const QString array = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    return array.mid(1, array.size() - 2);
+}
+
+// Parses two HTML texts in the page and names the first place where the two
+// documents differ (node kind, name, attributes in any order, text), or
+// gives an empty text. `edit` runs on the second document first.
+const QString kCompare = QStringLiteral(R"(
+    const parse = text => new DOMParser().parseFromString(text, 'text/html');
+    const name = n => n.nodeType === Node.ELEMENT_NODE ? n.nodeName + (n.className ? '.' + n.className : '')
+                                                       : '#' + n.nodeType;
+    const attributes = n => Array.from(n.attributes).map(a => a.name + '=' + a.value).sort().join(' ');
+    const differ = (a, b, path) => {
+        if (a.nodeType !== b.nodeType || a.nodeName !== b.nodeName)
+            return path + ': ' + name(a) + ' against ' + name(b);
+        if (a.nodeType === Node.DOCUMENT_TYPE_NODE) {
+            const id = d => [d.name, d.publicId, d.systemId].join('|');
+            return id(a) === id(b) ? '' : path + ': doctype ' + id(a) + ' against ' + id(b);
+        }
+        if (a.nodeType === Node.ELEMENT_NODE && attributes(a) !== attributes(b))
+            return path + ': [' + attributes(a) + '] against [' + attributes(b) + ']';
+        if (a.nodeType !== Node.ELEMENT_NODE && a.nodeType !== Node.DOCUMENT_NODE && a.nodeValue !== b.nodeValue)
+            return path + ': ' + JSON.stringify(a.nodeValue) + ' against ' + JSON.stringify(b.nodeValue);
+        if (a.childNodes.length !== b.childNodes.length)
+            return path + ': ' + a.childNodes.length + ' children against ' + b.childNodes.length;
+        for (let i = 0; i < a.childNodes.length; ++i) {
+            const found = differ(a.childNodes[i], b.childNodes[i], path + '/' + name(a.childNodes[i]));
+            if (found)
+                return found;
+        }
+        return '';
+    };
+)");
+
+QString firstDifference(DHTMLEdit *editor, const QString &original, const QString &readBack, const QString &edit = {})
+{
+    return editor
+        ->runScript(kCompare + QStringLiteral("const a = parse(%1), b = parse(%2); %3 a.normalize(); b.normalize();"
+                                              "return differ(a, b, '');")
+                                   .arg(jsText(original), jsText(readBack), edit))
+        .toString();
+}
+
+QString fixtureText(const QString &relative)
+{
+    QFile file(fixturePath(relative));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+class NewsletterTest : public QuillpadTest
+{
+  protected:
+    void SetUp() override
+    {
+        QuillpadTest::SetUp();
+        // Its pictures lie beside it, as they would in the program folder.
+        for (const QString name : {"logo.png", "seeds.png"}) {
+            QFile picture(fixturePath("editor/images/" + name));
+            ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+            home.write("images/" + name, picture.readAll());
+        }
+        newsletter = fixtureText("editor/newsletter.html");
+        pad->setMessageType(1);
+        load(newsletter);
+    }
+
+    QString newsletter;
+};
+
+TEST_F(NewsletterTest, ComesBackAsTheSameDocument)
+{
+    const QString html = pad->HTML_Content();
+    EXPECT_EQ(firstDifference(editor(), newsletter, html), QString());
+    // What a reader checks first, in the text itself.
+    for (const QString kept :
+         {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"", ".note { border: 2px dashed #b5651d;",
+          "<!--[if mso]>", "<!-- Masthead: keep the logo left of the title -->", "<div class=\"boxed\" id=\"welcome\">",
+          "style=\"border-top: 3px double #2e5d34; margin-top: 12px;\"", "<table class=\"schedule\" border=\"0\">",
+          "Łódź, Zürich and São Paulo", "春が来た", "Look for the <img src=\"images/logo.png\""})
+        EXPECT_TRUE(html.contains(kept)) << kept.toStdString();
+    EXPECT_FALSE(html.contains("contenteditable"));
+    EXPECT_TRUE(picturesLoaded(editor())) << "pictures are found relative to the program folder";
+}
+
+TEST_F(NewsletterTest, ABoldWordChangesNothingElse)
+{
+    selectText(editor(), "compost");
+    pad->Toolbar1_ButtonClick(11);
+    const QString html = pad->HTML_Content();
+    EXPECT_TRUE(html.contains("<b>compost</b>")) << html.toStdString();
+    EXPECT_TRUE(hasFormat(editor(), "compost", "bold"));
+    // With that one word's bold taken away again, the documents are the same.
+    EXPECT_EQ(firstDifference(editor(), newsletter, html,
+                              "for (const bold of b.querySelectorAll('b')) bold.replaceWith(...bold.childNodes);"),
+              QString());
+    // And read back once more, it stays as it is.
+    load(html);
+    EXPECT_EQ(pad->HTML_Content(), html);
+}
+
+TEST_F(NewsletterTest, ViewToggleKeepsTheMarkup)
+{
+    pad->Toolbar1_ButtonClick(31);
+    ASSERT_EQ(pad->CurrentVisibleView(), v_Source);
+    const QString source = pad->SourceText_Text();
+    EXPECT_EQ(firstDifference(editor(), newsletter, source), QString());
+    pad->Toolbar1_ButtonClick(31);
+    EXPECT_EQ(pad->HTML_Content(), source);
+}
+
+using DocumentTest = QuillpadTest;
+
+// A data address holds about 2 MB; documents are written into the page instead.
+TEST_F(DocumentTest, LoadsADocumentOfAnySize)
+{
+    QString html = "<html><body>";
+    for (int i = 0; html.size() < 3 * 1024 * 1024; ++i)
+        html += QStringLiteral("<p class=\"row\">Paragraph %1 of a long message, with some words in it.</p>").arg(i);
+    html += "<p>the end</p></body></html>";
+    QSignalSpy complete(editor(), &DHTMLEdit::DocumentComplete);
+    pad->setHTML_Content(html);
+    ASSERT_TRUE(complete.wait(30000));
+    EXPECT_EQ(pad->HTML_Content().size(), html.size() + QString("<head></head>").size());
+    EXPECT_TRUE(pad->GetPlainText().endsWith("the end"));
+}
+
+TEST_F(DocumentTest, TheMessagesScriptsDoNotRunAndItsLinksDoNotLeave)
+{
+    pad->setMessageType(1);
+    home.write("elsewhere.html", "<p>elsewhere</p>");
+    const QString elsewhere = QUrl::fromLocalFile(home.file("elsewhere.html")).toString();
+    const QString html = "<html><head><meta http-equiv=\"refresh\" content=\"1;url=" + elsewhere +
+                         "\"></head><body><p id=\"p\">as written</p><script>document.getElementById('p').textContent"
+                         " = 'ran';</script><p><a href=\"" +
+                         elsewhere + "\">a link</a></p></body></html>";
+    load(html);
+    EXPECT_EQ(pad->GetPlainText().trimmed(), "as written\n\na link");
+    EXPECT_EQ(pad->HTML_Content(), html);
+    // In the browse look a click follows no link.
+    pad->Toolbar1_ButtonClick(30);
+    const QVariantList box =
+        pageValue(editor(), "(() => { const r = document.querySelector('a').getBoundingClientRect();"
+                            "return [r.left + 4, r.top + r.height / 2]; })()")
+            .toList();
+    ASSERT_EQ(box.size(), 2);
+    const QUrl address = editor()->page()->url();
+    QSignalSpy moved(editor()->page(), &QWebEnginePage::urlChanged);
+    QTest::mouseClick(editor()->focusProxy(), Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
+    EXPECT_FALSE(moved.wait(1500)); // past the refresh tag's second too
+    EXPECT_EQ(editor()->page()->url(), address);
+    EXPECT_EQ(pad->HTML_Content(), html);
+}
+
+// What the user does in the page reaches the control without a call.
+TEST_F(DocumentTest, ReportsTheUsersTypingAndCaret)
+{
+    pad->setMessageType(1);
+    load("<p>word</p>");
+    ASSERT_EQ(editor()->QueryStatus(DECMD_UNDO), DECMDF_DISABLED);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    // A click just after the first letter puts the caret there.
+    const QVariantList at = pageValue(editor(), "(() => { const r = document.createRange();"
+                                                "const t = document.querySelector('p').firstChild;"
+                                                "r.setStart(t, 1); r.setEnd(t, 1); const b = r.getBoundingClientRect();"
+                                                "return [b.left, b.top + b.height / 2]; })()")
+                                .toList();
+    ASSERT_EQ(at.size(), 2);
+    QSignalSpy changed(editor(), &DHTMLEdit::DisplayChanged);
+    QTest::mouseClick(editor()->focusProxy(), Qt::LeftButton, {}, QPoint(qRound(at[0].toDouble()), at[1].toInt()));
+    QTest::keyClicks(editor()->focusProxy(), "xyz");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor()->QueryStatus(DECMD_UNDO) == DECMDF_ENABLED; }, 5000));
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(pad->GetPlainText(), "wxyzord");
+    QTest::keyClick(editor()->focusProxy(), Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor()->selectionText() == "ord"; }, 5000));
+    EXPECT_EQ(editor()->selectionType(), "Text");
+}
+
+TEST_F(DocumentTest, APageThatDoesNotAnswerInTimeIsAnError)
+{
+    load("<p>kept</p>");
+    setTimeScale(0.0001); // the 30 s limit becomes 3 ms
+    try {
+        editor()->runScript("const end = Date.now() + 300; while (Date.now() < end) {} return true;");
+        ADD_FAILURE() << "no time-out";
+    } catch (const VbError &e) {
+        EXPECT_EQ(e.number(), VbErr::AutomationError);
+    }
+    setTimeScale(1);
+    // The late answer is dropped; the next call gets its own.
+    EXPECT_EQ(pad->GetPlainText(), "kept");
+    EXPECT_EQ(pad->HTML_Content(), "<html><head></head><body><p>kept</p></body></html>");
+}
+
+} // namespace
