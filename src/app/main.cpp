@@ -1,4 +1,5 @@
 #include "listwin/frmlist.h"
+#include "listwin/importcommands.h"
 #include "listwin/listcommands.h"
 #include "listwin/listoperations.h"
 #include "listwin/listsavechooser.h"
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
                          .showList = [&lists](QString &path) { lists.showList(path); },
                          .askBox = [&listOperations]() -> AskBox * { return &listOperations.summary(); }});
     registerListCommands(window.commands(), lists, listOperations);
+    ImportCommands imports(lists, listOperations);
+    registerImportCommands(window.commands(), imports);
     setListSaveChooser(saveInChooserWindow);
     MailingCommands mailings(window);
     mailings.host().showListFromName = [&lists](const QString &list) { lists.ShowListFromName(list); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listwin/listactionsummary.h"
 #include "shell/programstate.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
@@ -29,4 +30,33 @@ class ListWinTest : public HomeTest
 
     ProgramState state;
     ScriptedPrompts prompts;
+};
+
+// Records what the summary box would show when it is asked for, and hands
+// every prompt on to the scripted answers.
+class SummarySpy : public PromptResponder
+{
+  public:
+    SummarySpy(ScriptedPrompts &prompts, ListActionSummary &summary)
+        : m_prompts(prompts)
+        , m_summary(summary)
+    {
+        setPromptResponder(this);
+    }
+    ~SummarySpy() override { setPromptResponder(&m_prompts); }
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        if (request.kind == PromptKind::Window && request.text == QLatin1String("frmAskBox")) {
+            titles << m_summary.ActionTitle;
+            frames << m_summary.frames();
+            return {};
+        }
+        return m_prompts.answer(request);
+    }
+    QStringList titles;
+    QList<QList<ListActionSummary::Frame>> frames;
+
+  private:
+    ScriptedPrompts &m_prompts;
+    ListActionSummary &m_summary;
 };

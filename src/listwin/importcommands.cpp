@@ -1,0 +1,94 @@
+#include "listwin/importcommands.h"
+
+#include "listwin/frmlist.h"
+#include "listwin/listoperations.h"
+#include "listwin/listwindowopener.h"
+
+#include "listdb/datatank.h"
+#include "listdb/listdbhost.h"
+#include "platform/db/database.h"
+#include "platform/ui/prompt.h"
+#include "shell/commanddispatcher.h"
+#include "shell/mdimain.h"
+#include "shell/toolset.h"
+
+#include <QFile>
+
+namespace {
+
+QString runWizard(const std::function<QString()> &wizard, const QString &what)
+{
+    if (wizard)
+        return wizard();
+    MsgBox(what + QStringLiteral(" is not available yet."), vbInformation);
+    return {};
+}
+
+} // namespace
+
+ImportCommands::ImportCommands(ListWindowOpener &opener, ListOperations &operations)
+    : m_opener(opener)
+    , m_operations(operations)
+{}
+
+void ImportCommands::ImportMailbox()
+{
+    QString path;
+    reportCommandFailure(
+        [&] { path = runWizard(m_wizards.NewListInitiate, QStringLiteral("The address extraction wizard")); },
+        QStringLiteral("ImportMailbox"));
+    if (path.isEmpty() || path.contains(QLatin1Char('<')) || !QFile::exists(path))
+        return;
+    // The invalid addresses go to a companion list of their own first.
+    reportCommandFailure(
+        [&] {
+            Database list = Database::open(path);
+            DataTank::instance().SaveNullEntries(list);
+        },
+        QStringLiteral("ImportMailbox"));
+    const QString presented = path;
+    reportCommandFailure(
+        [&] {
+            m_opener.showList(path);
+            m_operations.ListSummary(presented, QStringLiteral("Mailbox Import Summary"));
+        },
+        QStringLiteral("ImportMailbox"));
+}
+
+void ImportCommands::ImportContactDatabase()
+{
+    mdiMain &frame = m_opener.frame();
+    reportCommandFailure(
+        [&] {
+            QString path = runWizard(m_wizards.LoadImportWizard, QStringLiteral("The contact database import wizard"));
+            frame.activateWindow();
+            if (path.isEmpty() || path.contains(QLatin1String("<Cancel")))
+                return;
+            if (path == QLatin1String("<No Records"))
+                path.clear();
+            else
+                m_opener.showList(path);
+            if (!path.isEmpty()) {
+                if (qobject_cast<frmList *>(frame.activeForm())) {
+                    m_operations.ListSummary(path, QStringLiteral("Contact Database Import Summary"));
+                    // The summary has been seen; an empty new list is not kept open.
+                    if (auto *active = qobject_cast<frmList *>(frame.activeForm());
+                        active && active->controller().model().recordCount() < 1) {
+                        active->controller().mbDataChanged = false; // nothing to offer for saving
+                        unloadWindow(active);
+                    }
+                }
+            } else {
+                MsgBox(QStringLiteral("There were no records satisfying your selection parameters"));
+            }
+        },
+        QStringLiteral("ImportContactDatabase"));
+    ignoreCommandFailure([&] { frame.tools().setEnabled(QStringLiteral("id_FileSave"), true); });
+}
+
+void registerImportCommands(CommandDispatcher &commands, ImportCommands &imports)
+{
+    ImportCommands *i = &imports;
+    commands.setCommand(QStringLiteral("id_ToolsImportMailbox"), [i] { i->ImportMailbox(); });
+    commands.setCommand(QStringLiteral("id_ToolsImportContactDatabase"), [i] { i->ImportContactDatabase(); });
+}

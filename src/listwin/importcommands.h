@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CommandDispatcher;
+class ListOperations;
+class ListWindowOpener;
+class mdiMain;
+
+// The import wizards as the import commands start them; the import
+// subsystem sets them when the program starts. Until then a command says
+// that its wizard is not available and makes nothing.
+struct ImportWizards
+{
+    // The address-extraction wizard over mailbox and text files (modal): the
+    // path of the list file it filled, or empty when it was cancelled.
+    std::function<QString()> NewListInitiate;
+    // The contact-database import wizard (modal): the path of the new list,
+    // empty, "<Cancel" or "<No Records".
+    std::function<QString()> LoadImportWizard;
+};
+
+// The main window's import commands: each runs its wizard, presents the new
+// list in an untitled list window and shows the List Action Summary.
+class ImportCommands
+{
+  public:
+    ImportCommands(ListWindowOpener &opener, ListOperations &operations);
+
+    ImportWizards &wizards() { return m_wizards; }
+
+    void ImportMailbox();
+    void ImportContactDatabase();
+
+  private:
+    ListWindowOpener &m_opener;
+    ListOperations &m_operations;
+    ImportWizards m_wizards;
+};
+
+// Fills the command slots of the two imports.
+void registerImportCommands(CommandDispatcher &commands, ImportCommands &imports);
