@@ -34,8 +34,6 @@ class ConsoleHost
     virtual void OpenMessage(const QString &message, const QString &list) = 0;
     // The chooser for mailing groups in its open mode (edit a description).
     virtual void editGroupDescription() = 0;
-    // The main window's one-shot refresh of counts, tools and Window menu.
-    virtual void refreshMainWindow() = 0;
 };
 
 // The rules of the mailings console "Plenvox Central", callable without a
@@ -95,7 +93,6 @@ class ConsoleController : public QObject
                                         const QString &deliveryOptions);
     void SendPlenvoxIfPossible(int row);
     void SetCancelSendFlagForPVCentral(bool cancel) { m_cancelSend = cancel; }
-    bool cancelSendFlag() const { return m_cancelSend; }
     // Shows the new totals of a mailing whose results were recorded.
     void showMailResults(qint32 id, const QString &dateSent, bool select);
     void DeleteSelectedMailing(int row);

@@ -85,12 +85,6 @@ QVariant ConsoleOutline::data(const QModelIndex &index, int role) const
         if (col == ColTotal)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    case ForeColourRole:
-        return r.foreColour;
-    case BackColourRole:
-        return r.backColour;
-    case LevelRole:
-        return r.level;
     default:
         return {};
     }

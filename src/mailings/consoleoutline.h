@@ -75,11 +75,6 @@ class ConsoleOutline : public QAbstractTableModel
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // "Mailing ID", "Date Mailed" and "Total Mailed" over their columns.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // The platform colour value of a row's cells (ForegroundRole,
-    // BackgroundRole as QColor); these roles give them as numbers.
-    static constexpr int ForeColourRole = Qt::UserRole + 1;
-    static constexpr int BackColourRole = Qt::UserRole + 2;
-    static constexpr int LevelRole = Qt::UserRole + 3;
 
     const Row &row(int r) const { return m_rows.at(r); }
     qint16 level(int r) const { return m_rows.at(r).level; }

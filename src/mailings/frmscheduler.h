@@ -17,7 +17,6 @@ class ScheduleController
   public:
     explicit ScheduleController(qint32 mailEventId);
 
-    qint32 mailEventId() const { return m_id; }
     QString caption() const;
 
     // Reads the row; its empty values get their defaults (today, now, not

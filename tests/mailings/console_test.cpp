@@ -380,6 +380,9 @@ TEST_F(ConsoleTest, SelectingRowsHighlightsOnlySendableMailings)
     // A missing selected row stays selected through a deselection.
     outline.DeselectOutlineRowIfPossible();
     EXPECT_EQ(outline.selectedRow(), 4);
+
+    EXPECT_EQ(console->scrollTip(3), " Autumn ");
+    EXPECT_EQ(console->scrollTip(-1), std::nullopt);
 }
 
 TEST_F(ConsoleTest, PopupMenusFollowTheRowAndADismissedMenuSwallowsOneRelease)

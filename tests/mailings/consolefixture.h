@@ -32,7 +32,6 @@ class RecordingConsoleHost : public ConsoleHost
     void ShowListFromName(const QString &list) override { lists << list; }
     void OpenMessage(const QString &message, const QString &list) override { messages << message + "|" + list; }
     void editGroupDescription() override { ++groupEdits; }
-    void refreshMainWindow() override {}
 
     QStringList settings;
     clsListMgr mailing;

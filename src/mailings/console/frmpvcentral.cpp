@@ -4,6 +4,7 @@
 #include "platform/ui/prompt.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,8 +15,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -201,6 +204,10 @@ QWidget *frmPVCentral::buildWorkspace()
     connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &i) { m_controller.grdFlex_Click(i.row()); });
     connect(m_grid, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { m_controller.grdFlex_DblClick(i.row()); });
+    connect(m_grid->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
+        if (const std::optional<QString> tip = m_controller.scrollTip(m_grid->rowAt(0)))
+            QToolTip::showText(QCursor::pos(), *tip, m_grid);
+    });
     column->addWidget(m_grid, 1);
     return area;
 }

@@ -26,8 +26,6 @@ class frmPVCentral : public DocumentWindow
 
     ConsoleController &controller() { return m_controller; }
     QTableView *grdFlex() const { return m_grid; }
-    // The pop-up menu the grid shows for a row of that level.
-    QMenu *popupMenu(int level) const { return m_menus.at(size_t(level)); }
     // Prepares the pop-up menu of the current row (its items' enabled states).
     QMenu *preparedMenu();
 

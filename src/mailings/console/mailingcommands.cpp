@@ -112,11 +112,6 @@ void MainProgramConsoleHost::editGroupDescription()
     m_window.commands().run(QStringLiteral("id_OpenPV"), QStringLiteral("mnuOpenPlenvox_Click"));
 }
 
-void MainProgramConsoleHost::refreshMainWindow()
-{
-    m_window.armRefresh();
-}
-
 MailingCommands::MailingCommands(mdiMain &window)
     : m_window(window)
     , m_host(window)

@@ -26,7 +26,6 @@ class MainProgramConsoleHost : public ConsoleHost
     void ShowListFromName(const QString &list) override;
     void OpenMessage(const QString &message, const QString &list) override;
     void editGroupDescription() override;
-    void refreshMainWindow() override;
 
     std::function<void(const QString &list)> showListFromName;
     std::function<void(const QString &message, const QString &list)> openMessage;
