@@ -46,6 +46,9 @@ int main(int argc, char **argv)
     setListEngineHost(&host);
     MessageDesk messages(window);
     registerMessageRoutines(state.storedObjects, messages);
+    messages.returnToWizard = [&host](const QString &name, const QString &description, int page) {
+        host.ReturnValueGoNextPage(name, description, page);
+    };
     ListWindowOpener lists(window);
     ListOperations listOperations(lists);
     host.setListWindows({.newListWindow = [&lists]() -> ListWindow * { return lists.newListWindow(); },

@@ -256,3 +256,29 @@ TEST_F(Window, TheNewMessageCommandOpensAWindow)
 }
 
 } // namespace
+
+namespace {
+
+// The main window's commands reach the active message window.
+TEST_F(Window, TheMainWindowsToolsWorkOnTheActiveMessage)
+{
+    MailingFixture::addMessage("Tools", {});
+    frmMessageEdit *message = open("Tools");
+    window->mdiArea()->setActiveSubWindow(message);
+
+    prompts.file("/data/terms.txt");
+    window->commands().click("id_MessageToolsInsertAttachment");
+    EXPECT_EQ(row("Tools")["Attachments"], "/data/terms.txt;");
+
+    message->Quillpad()->setMessageType(0);
+    prompts.answer(PromptAnswer{});
+    window->commands().click("id_EditFind");
+    ASSERT_FALSE(prompts.asked().isEmpty());
+    EXPECT_EQ(prompts.asked().last().text, "frmMessageFindReplace");
+
+    prompts.button(vbOK);
+    window->commands().click("id_MessageToolsGreetingManager");
+    EXPECT_EQ(prompts.messages().last(), "The Greeting Manager is not available yet.");
+}
+
+} // namespace
