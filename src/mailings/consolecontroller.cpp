@@ -187,15 +187,10 @@ void ConsoleController::UpdatePrepareButton()
     int filled = 0;
     for (const QString &text : m_pickers)
         filled += text.isEmpty() ? 0 : 1;
-    if (filled == 4) {
-        m_prepareEnabled = true;
+    // All four filled: a new mailing can be prepared; none: Send keeps its state.
+    m_prepareEnabled = filled == 4;
+    if (filled > 0)
         m_sendEnabled = false;
-    } else if (filled == 0) {
-        m_prepareEnabled = false;
-    } else {
-        m_prepareEnabled = false;
-        m_sendEnabled = false;
-    }
 }
 
 // --- buttons ---------------------------------------------------------------
