@@ -1,3 +1,5 @@
+#include "import/emailwizardcontroller.h"
+#include "import/extractioncommands.h"
 #include "listwin/frmlist.h"
 #include "listwin/importcommands.h"
 #include "listwin/listcommands.h"
@@ -57,6 +59,8 @@ int main(int argc, char **argv)
     registerListCommands(window.commands(), lists, listOperations);
     ImportCommands imports(lists, listOperations);
     registerImportCommands(window.commands(), imports);
+    host.setEmailWizard([]() -> EmailWizard * { return EmailWizardController::loaded(); });
+    installExtractionWizard(imports.wizards());
     setListSaveChooser(saveInChooserWindow);
     MailingCommands mailings(window);
     mailings.host().showListFromName = [&lists](const QString &list) { lists.ShowListFromName(list); };

@@ -7,6 +7,7 @@
 #include "platform/ui/prompt.h"
 
 #include <QDialogButtonBox>
+#include <QFont>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -17,9 +18,10 @@ frmFileDisplay::frmFileDisplay(const QString &path, QWidget *parent)
     , m_text(new QPlainTextEdit)
 {
     setObjectName(QStringLiteral("frmFileDisplay"));
-    setWindowTitle(QFileInfo(path).fileName());
+    setWindowTitle(Caption + path);
     m_text->setReadOnly(true);
-    m_text->setObjectName(QStringLiteral("txtFile"));
+    m_text->setObjectName(QStringLiteral("rtbText"));
+    m_text->setFont(QFont(QStringLiteral("Courier New"), 10));
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         m_text->setPlainText(decodeExternalText(file.readAll()));
@@ -36,13 +38,18 @@ QString frmFileDisplay::shownText() const
     return m_text->toPlainText();
 }
 
+const QString frmFileDisplay::Caption = QStringLiteral("Contents of file:");
+
 void ViewFile(const QString &fileName)
 {
     const QString name = trimBlanks(fileName);
     if (name.isEmpty())
         return;
     programState().fileToView = name;
-    ShowModalWindow(QStringLiteral("frmFileDisplay"), QFileInfo(name).fileName(), [name] {
+    // The window closes itself at once, without a word, when the file is gone.
+    if (!QFileInfo(name).isFile())
+        return;
+    ShowModalWindow(QStringLiteral("frmFileDisplay"), frmFileDisplay::Caption + name, [name] {
         frmFileDisplay window(name);
         window.exec();
         return PromptAnswer{};

@@ -60,7 +60,7 @@ ImportWizard *MainProgramHost::importWizard()
 
 EmailWizard *MainProgramHost::emailWizard()
 {
-    return nullptr;
+    return m_emailWizard ? m_emailWizard() : nullptr;
 }
 
 AskBox *MainProgramHost::askBox()

@@ -26,6 +26,8 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
         std::function<AskBox *()> askBox;
     };
     void setListWindows(ListWindows lists) { m_lists = std::move(lists); }
+    // The address-extraction wizard while it is loaded, lent by its subsystem.
+    void setEmailWizard(std::function<EmailWizard *()> wizard) { m_emailWizard = std::move(wizard); }
 
     // MainWindowServices
     void setStatusText(int panel, const QString &text) override;
@@ -48,4 +50,5 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
   private:
     mdiMain &m_window;
     ListWindows m_lists;
+    std::function<EmailWizard *()> m_emailWizard;
 };
