@@ -656,7 +656,7 @@ bool MessageWindowController::txtFrom_LostFocus()
     if (!IsValidEmailAddress(txtFrom.text))
         return false;
     MsgBox(QStringLiteral("Email Addresses are not allowed in this field.  It is used to indicate a name of a sender, "
-                          "(eg. Jane Miller, Northwind Traders)"));
+                          "(eg. Jane Miller, Miller Garden Supplies)"));
     emit focusRequested(QStringLiteral("txtFrom"));
     return true;
 }

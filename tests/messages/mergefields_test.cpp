@@ -3,6 +3,7 @@
 #include "common/programfolders.h"
 #include "common/stores/messagestore.h"
 #include "editor/ctlquillpad.h"
+#include "shell/mainprogramhost.h"
 #include "support/mailingfixture.h"
 
 #include <QLineEdit>
@@ -38,6 +39,11 @@ TEST_F(MergeFields, TheRowsListIsChosenAndItsColumnsOffered)
     EXPECT_TRUE(c().mergeFieldItems().contains("Shoe Size"));
     EXPECT_TRUE(c().ListUsedInMailMergeForOpenMessage("Customers"));
     EXPECT_FALSE(c().ListUsedInMailMergeForOpenMessage("customers"));
+
+    // The list engine asks the open message windows before it deletes a list.
+    MainProgramHost host(*window);
+    ASSERT_EQ(host.OpenMessageWindows().size(), 1);
+    EXPECT_TRUE(host.OpenMessageWindows().first()->ListUsedInMailMergeForOpenMessage("Customers"));
 
     c().chooseMergeList("<no list>");
     EXPECT_TRUE(c().mergeFieldItems().isEmpty());
