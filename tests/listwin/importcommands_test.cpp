@@ -18,43 +18,19 @@
 
 namespace {
 
-// The main window with its list windows and summary box lent to the list
-// engine, as the program composes them, and wizards that answer as told.
-class Imports : public ListWinTest
+// The composed main window with wizards that answer as told.
+class Imports : public ComposedListTest
 {
   protected:
     Imports()
     {
-        host.setListWindows({.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
-                             .showList = [this](QString &path) { opener.showList(path); },
-                             .askBox = [this]() -> AskBox * { return &operations.summary(); }});
-        setListEngineHost(&host);
         registerImportCommands(frame.commands(), imports);
         imports.wizards().NewListInitiate = [this] { return wizardAnswer; };
         imports.wizards().LoadImportWizard = [this] { return wizardAnswer; };
     }
-    ~Imports() override
-    {
-        setListEngineHost(nullptr);
-        for (QWidget *w : Forms::named(QStringLiteral("frmList"))) {
-            qobject_cast<frmList *>(w)->controller().mbDataChanged = false;
-            delete w;
-        }
-    }
-    QStringList captions() const
-    {
-        QStringList out;
-        for (QWidget *w : Forms::named(QStringLiteral("frmList")))
-            out << w->windowTitle();
-        return out;
-    }
-    mdiMain frame;
-    ListWindowOpener opener{frame};
-    ListOperations operations{opener};
+
     ImportCommands imports{opener, operations};
-    MainProgramHost host{frame};
     QString wizardAnswer;
-    SummarySpy spy{prompts, operations.summary()};
 };
 
 TEST_F(Imports, AMailboxImportShowsTheNewListAndItsInvalidAddressesWithOneSummary)

@@ -6,6 +6,8 @@
 #include "listdb/datatank.h"
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
+#include "listwin/frmlist.h"
+#include "platform/ui/forms.h"
 #include "shell/settingsfile.h"
 
 ListWinTest::ListWinTest()
@@ -85,4 +87,29 @@ QStringList ListWinTest::values(const QString &path, const QString &column)
 QStringList ListWinTest::addresses(const QString &path)
 {
     return values(path, QStringLiteral("EAddress"));
+}
+
+ComposedListTest::ComposedListTest()
+{
+    host.setListWindows({.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
+                         .showList = [this](QString &path) { opener.showList(path); },
+                         .askBox = [this]() -> AskBox * { return &operations.summary(); }});
+    setListEngineHost(&host);
+}
+
+ComposedListTest::~ComposedListTest()
+{
+    setListEngineHost(nullptr);
+    for (QWidget *w : Forms::named(QStringLiteral("frmList"))) {
+        qobject_cast<frmList *>(w)->controller().mbDataChanged = false;
+        delete w;
+    }
+}
+
+QStringList ComposedListTest::captions() const
+{
+    QStringList out;
+    for (QWidget *w : Forms::named(QStringLiteral("frmList")))
+        out << w->windowTitle();
+    return out;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "listwin/listactionsummary.h"
+#include "listwin/listoperations.h"
+#include "listwin/listwindowopener.h"
+#include "shell/mainprogramhost.h"
+#include "shell/mdimain.h"
 #include "shell/programstate.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
@@ -59,4 +63,31 @@ class SummarySpy : public PromptResponder
   private:
     ScriptedPrompts &m_prompts;
     ListActionSummary &m_summary;
+};
+
+// The main window with its list windows, list operations and summary box
+// lent to the list engine, as the program composes them. The criteria
+// builder answers `criterion`.
+class ComposedListTest : public ListWinTest
+{
+  protected:
+    ComposedListTest();
+    ~ComposedListTest() override;
+
+    // The captions of the list windows in load order.
+    QStringList captions() const;
+
+    class Host : public MainProgramHost
+    {
+      public:
+        using MainProgramHost::MainProgramHost;
+        QString ShowSQLDialog(const QString &, bool, const QString &, const QString &) override { return criterion; }
+        QString criterion;
+    };
+
+    mdiMain frame;
+    ListWindowOpener opener{frame};
+    ListOperations operations{opener};
+    Host host{frame};
+    SummarySpy spy{prompts, operations.summary()};
 };

@@ -432,6 +432,29 @@ TEST_F(Chooser, DeletingAListRemovesExactlyItsFileAndRegistryRow)
     EXPECT_TRUE(ListRegistryStore().contains("Customers"));
 }
 
+TEST_F(Chooser, SavingAListUnderATakenNameAsksAndStaysOpenOnNo)
+{
+    StoredObjectServices real; // the list engine's own routines
+    OpenDeleteChooser chooser(real);
+    QWidget asking;
+    Forms::load(&asking);
+    Forms::setTag(&asking, DataTank::instance().CreateBlankDatabase());
+    chooser.setup(ObjectKind::List, 0, false, &asking);
+    chooser.setNewName("Members");
+    chooser.txtNewDescription = "renewed";
+    prompts.button(vbNo).button(vbYes);
+    EXPECT_FALSE(chooser.cmdOperation_Click(0));
+    EXPECT_EQ(prompts.messages().last(), "This name already exists, would you like to overwrite it?");
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::Cancel);
+    EXPECT_FALSE(QFile::exists(ListFolder() + "Members.mdb"));
+
+    EXPECT_TRUE(chooser.cmdOperation_Click(0));
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::Save);
+    EXPECT_TRUE(QFile::exists(ListFolder() + "Members.mdb"));
+    EXPECT_EQ(ListRegistryStore().descriptionOfFile("Members.mdb"), "renewed");
+    Forms::unload(&asking);
+}
+
 TEST_F(Chooser, UnattendedTheChooserAnswersCancel)
 {
     prompts.answer({.button = vbCancel});
