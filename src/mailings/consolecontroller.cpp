@@ -49,15 +49,11 @@ class ConsoleController::Lookups : public OutlineLookups
   public:
     explicit Lookups(ConsoleController &console)
         : m_console(console)
-    {
-    }
+    {}
     bool groupExists(const QString &name) override { return m_console.groupExists(name); }
     bool listExists(const QString &name) override { return m_console.listExists(name); }
     bool messageExists(const QString &name) override { return m_console.messageExists(name); }
-    bool mailingExists(qint32 id) override
-    {
-        return m_console.dataOpen() && MailingStore(m_console.m_db).exists(id);
-    }
+    bool mailingExists(qint32 id) override { return m_console.dataOpen() && MailingStore(m_console.m_db).exists(id); }
 
   private:
     ConsoleController &m_console;
@@ -489,9 +485,9 @@ void ConsoleController::menuStarts()
 void ConsoleController::selectForMailing(Picker picker, const QString &what)
 {
     const QString name = m_outline.nameAt(m_currentRow);
-    const bool exists = picker == Picker::Group ? groupExists(name)
+    const bool exists = picker == Picker::Group  ? groupExists(name)
                         : picker == Picker::List ? listExists(name)
-                                                  : messageExists(name);
+                                                 : messageExists(name);
     if (!exists) {
         MsgBox(QStringLiteral("Cannot select '") + titleForm(name) + QStringLiteral("' for a new mailing.  ") + what);
         return;

@@ -31,8 +31,7 @@ QIcon kindPicture(qint16 level)
 ConsoleOutline::ConsoleOutline(OutlineLookups &lookups, QObject *parent)
     : QAbstractTableModel(parent)
     , m_lookups(lookups)
-{
-}
+{}
 
 int ConsoleOutline::rowCount(const QModelIndex &parent) const
 {

@@ -39,8 +39,7 @@ QTime timeOf(const QVariant &value, const QTime &fallback)
 
 ScheduleController::ScheduleController(qint32 mailEventId)
     : m_id(mailEventId)
-{
-}
+{}
 
 QString ScheduleController::caption() const
 {
@@ -56,11 +55,11 @@ bool ScheduleController::load(const QDateTime &now)
         return false;
     }
     // Empty values take their defaults, written as the dialog opens.
-    MailingSchedule filled{dateOf(stored->ScheduledDate, now.date()),
-                           timeOf(stored->ScheduledTime, QTime(now.time().hour(), now.time().minute(),
-                                                               now.time().second())),
-                           stored->Active.isNull() ? QVariant(false) : stored->Active,
-                           stored->MailingSent.isNull() ? QVariant(false) : stored->MailingSent};
+    MailingSchedule filled{
+        dateOf(stored->ScheduledDate, now.date()),
+        timeOf(stored->ScheduledTime, QTime(now.time().hour(), now.time().minute(), now.time().second())),
+        stored->Active.isNull() ? QVariant(false) : stored->Active,
+        stored->MailingSent.isNull() ? QVariant(false) : stored->MailingSent};
     mailings.setSchedule(m_id, filled);
     date = filled.ScheduledDate.toDate();
     time = filled.ScheduledTime.toTime();

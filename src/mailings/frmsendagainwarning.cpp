@@ -117,8 +117,8 @@ void SetupAndShowSendAgainWarning(bool bShowModal, const QString &strPlenvox, co
                                   const QString &strListName, const QString &strDeliveryOptions,
                                   const QString &strDateSent, const QString &strTotalSent)
 {
-    const frmSendAgainWarning::Details details{strPlenvox,  strMessageName, strListName,
-                                               strDeliveryOptions, strDateSent, strTotalSent};
+    const frmSendAgainWarning::Details details{strPlenvox,         strMessageName, strListName,
+                                               strDeliveryOptions, strDateSent,    strTotalSent};
     if (!bShowModal) {
         auto *dialog = new frmSendAgainWarning(details);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

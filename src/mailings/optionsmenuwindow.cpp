@@ -105,7 +105,6 @@ void showDeliveryOptionsWindow(std::array<std::function<void()>, 3> actions, QWi
     showMenuWindow(QStringLiteral("EmailOptions"), QStringLiteral("Plenvox Mail Delivery Options"),
                    {{{QStringLiteral("Create a Set of Delivery Options"), QStringLiteral("document-new"), actions[0]},
                      {QStringLiteral("Edit a Set of Delivery Options"), QStringLiteral("document-edit"), actions[1]},
-                     {QStringLiteral("Delete a Set of Delivery Options"), QStringLiteral("edit-delete"),
-                      actions[2]}}},
+                     {QStringLiteral("Delete a Set of Delivery Options"), QStringLiteral("edit-delete"), actions[2]}}},
                    parent);
 }

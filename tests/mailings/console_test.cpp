@@ -30,9 +30,9 @@ TEST_F(ConsoleTest, OutlineShowsGroupsListsAndMailingsInNameOrder)
     const qint32 c = addMailing("Zeta", "Customers", "Autumn"); // a group with no row in Plenvox
     load();
     // Alpha has no mailings and still gets its row in its sorted place.
-    EXPECT_EQ(outlineLines(), QStringList({"0 Alpha", "0 News", "1 Customers", QString("2 Autumn #%1").arg(b),
-                                           "1 Friends", QString("2 Winter #%1").arg(a), "0 Zeta", "1 Customers",
-                                           QString("2 Autumn #%1").arg(c)}));
+    EXPECT_EQ(outlineLines(),
+              QStringList({"0 Alpha", "0 News", "1 Customers", QString("2 Autumn #%1").arg(b), "1 Friends",
+                           QString("2 Winter #%1").arg(a), "0 Zeta", "1 Customers", QString("2 Autumn #%1").arg(c)}));
     const ConsoleOutline &outline = console->outline();
     EXPECT_FALSE(outline.IsOutlineRowMissing(1));
     EXPECT_TRUE(outline.IsOutlineRowMissing(6)) << "Zeta is not a group";
@@ -77,12 +77,12 @@ TEST_F(ConsoleTest, NewMailingsGoToTheirSortedPlaces)
         const char *group, *list, *message;
         int row; // where the mailing row goes
     } cases[] = {
-        {"News", "Customers", "Winter", 3},    // before the existing mailing of the same message
-        {"News", "Customers", "Autumn", 3},    // before Winter
-        {"News", "Friends", "Winter", 7},      // a new list at the end of the group's block
-        {"News", "Banks", "Autumn", 3},        // a new list before Customers
-        {"Beta", "Customers", "Autumn", 3},    // a new group between Alpha and News
-        {"news", "customers", "autumn", 8},    // names compare without regard to case
+        {"News", "Customers", "Winter", 3}, // before the existing mailing of the same message
+        {"News", "Customers", "Autumn", 3}, // before Winter
+        {"News", "Friends", "Winter", 7},   // a new list at the end of the group's block
+        {"News", "Banks", "Autumn", 3},     // a new list before Customers
+        {"Beta", "Customers", "Autumn", 3}, // a new group between Alpha and News
+        {"news", "customers", "autumn", 8}, // names compare without regard to case
     };
     int id = 100;
     for (const Case &c : cases) {
@@ -157,8 +157,8 @@ TEST_F(ConsoleTest, PreparingAMailingStoresItShowsItAndSelectsIt)
     console->setPickerText(Picker::DeliveryOptions, "Weekly");
     console->cmdSSCreateMailing_Click();
 
-    EXPECT_EQ(host.settings, QStringList({"MailEventProfile=Weekly", "CurPlenvox=News", "CurMessage=Autumn",
-                                          "CurList=Customers"}));
+    EXPECT_EQ(host.settings,
+              QStringList({"MailEventProfile=Weekly", "CurPlenvox=News", "CurMessage=Autumn", "CurList=Customers"}));
     const QList<Mailing> stored = MailingStore().all();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].Profile, "Weekly");
@@ -190,8 +190,7 @@ TEST_F(ConsoleTest, PreparingRefusesANameThatNamesNothing)
     for (const Case &c : cases) {
         prompts.button(vbOK);
         EXPECT_EQ(console->PrepareMailing(c.group, c.list, c.message, c.options), 0);
-        EXPECT_EQ(prompts.messages().constLast(),
-                  "Cannot prepare the mailing.  The " + c.told + " does not exist.");
+        EXPECT_EQ(prompts.messages().constLast(), "Cannot prepare the mailing.  The " + c.told + " does not exist.");
     }
     EXPECT_TRUE(MailingStore().all().isEmpty());
     EXPECT_TRUE(host.settings.isEmpty());
@@ -217,9 +216,10 @@ TEST_F(ConsoleTest, SendRefusesRowsThatAreNoSendableMailing)
     OpenSystemDatabase().execute("DELETE FROM List WHERE ListName = 'Customers'");
     prompts.button(vbOK);
     console->SendPlenvoxIfPossible(3);
-    EXPECT_EQ(prompts.messages().constLast(),
-              "This mailing cannot be sent.  The 'Customers' mailing list has been deleted from Plenvox.  Please either "
-              "re-create this list or create another mailing using a valid list.");
+    EXPECT_EQ(
+        prompts.messages().constLast(),
+        "This mailing cannot be sent.  The 'Customers' mailing list has been deleted from Plenvox.  Please either "
+        "re-create this list or create another mailing using a valid list.");
     EXPECT_TRUE(host.sendWindows.isEmpty());
 }
 
@@ -324,7 +324,8 @@ TEST_F(ConsoleTest, GroupsAreAddedAndDeletedWithTheirMailings)
     load();
     prompts.button(vbOK);
     EXPECT_FALSE(AddMailingGroup("NEWS", ""));
-    EXPECT_EQ(prompts.messages().constLast(), "A Plenvox Group with this name already exists.  Please choose a new name.");
+    EXPECT_EQ(prompts.messages().constLast(),
+              "A Plenvox Group with this name already exists.  Please choose a new name.");
 
     // A description with a double quote is saved as typed.
     ASSERT_TRUE(AddMailingGroup("Beta", "The \"B\" team"));
@@ -342,12 +343,12 @@ TEST_F(ConsoleTest, GroupsAreAddedAndDeletedWithTheirMailings)
     const QList<Mailing> left = MailingStore().all();
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left[0].MailEventName, kept);
-    EXPECT_EQ(outlineLines(),
-              QStringList({"0 Alpha", "1 Customers", QString("2 Autumn #%1").arg(kept), "0 Beta"}));
+    EXPECT_EQ(outlineLines(), QStringList({"0 Alpha", "1 Customers", QString("2 Autumn #%1").arg(kept), "0 Beta"}));
 
     prompts.button(vbOK);
     EXPECT_FALSE(DeleteMailingGroup("News"));
-    EXPECT_EQ(prompts.messages().constLast(), "The Plenvox Group 'News' does not exist, it could have been deleted already.");
+    EXPECT_EQ(prompts.messages().constLast(),
+              "The Plenvox Group 'News' does not exist, it could have been deleted already.");
     EXPECT_EQ(console->outline().rowCount(), 4);
 
     // With no console loaded the group and its mailings go all the same.
@@ -420,7 +421,7 @@ TEST_F(ConsoleTest, MenuItemsTellNamesThatAreGoneInTitleForm)
 {
     MailingFixture::addList("my list", "mylist.mdb", {});
     addMailing("News", "my list", "Autumn", " "); // a set's name of blanks names no set
-    load(); // 2 my list, 3 Autumn
+    load();                                       // 2 my list, 3 Autumn
     OpenSystemDatabase().execute("DELETE FROM List WHERE ListName = 'my list'");
     console->setCurrentRow(2);
     prompts.button(vbOK).button(vbOK);

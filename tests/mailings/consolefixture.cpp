@@ -22,7 +22,10 @@ void ConsoleTest::SetUp()
 qint32 ConsoleTest::addMailing(const QString &group, const QString &list, const QString &message,
                                const QString &options, const QString &dateSent, const QVariant &sentCount)
 {
-    QVariantMap row{{"PlenvoxName", group}, {"ListName", list}, {"MessageName", message}, {"Profile", options},
+    QVariantMap row{{"PlenvoxName", group},
+                    {"ListName", list},
+                    {"MessageName", message},
+                    {"Profile", options},
                     {"SentCount", sentCount}};
     if (!dateSent.isEmpty())
         row.insert("DateSent", dateSent);

@@ -61,8 +61,7 @@ TEST_F(ConsoleTest, OpeningTheScheduleWritesItsDefaultsAndOkClearsTheSentFlag)
     ASSERT_TRUE(schedule.load(Now));
     EXPECT_EQ(schedule.caption(), QString("Schedule Mailing # %1").arg(id));
     // Written at once, even when the user then cancels.
-    EXPECT_EQ(scheduleRow(id).values,
-              QVariantList({QDate(2026, 12, 12), QTime(21, 30, 15), false, false}));
+    EXPECT_EQ(scheduleRow(id).values, QVariantList({QDate(2026, 12, 12), QTime(21, 30, 15), false, false}));
     EXPECT_FALSE(schedule.active);
 
     OpenSystemDatabase().execute("UPDATE MailEvent SET MailingSent = -1");

@@ -54,8 +54,7 @@ MailingReports mainProgramReports(clsListMgr &mailing)
 
 MainProgramConsoleHost::MainProgramConsoleHost(mdiMain &window)
     : m_window(window)
-{
-}
+{}
 
 void MainProgramConsoleHost::saveSetting(const QString &key, const QString &value)
 {
@@ -115,8 +114,7 @@ void MainProgramConsoleHost::editGroupDescription()
 MailingCommands::MailingCommands(mdiMain &window)
     : m_window(window)
     , m_host(window)
-{
-}
+{}
 
 frmPVCentral &MailingCommands::console()
 {
@@ -154,9 +152,8 @@ void registerMailingCommands(MailingCommands &mailings, mdiMain &window)
         showGroupOptionsWindow({run("id_NewPV"), run("id_OpenPV"), run("id_DeletePV")}, &window);
     });
     commands.setCommand(QStringLiteral("id_DeliveryOptionsWindow"), [run, &window] {
-        showDeliveryOptionsWindow({NewDeliveryOptions, run("id_FileOpenPlenvoxSetup"),
-                                   run("id_FileDeletePlenvoxSetup")},
-                                  &window);
+        showDeliveryOptionsWindow(
+            {NewDeliveryOptions, run("id_FileOpenPlenvoxSetup"), run("id_FileDeletePlenvoxSetup")}, &window);
     });
     commands.setCommand(QStringLiteral("id_FileNewPlenvoxSetup"), NewDeliveryOptions);
     installStoredObjectRoutines(programState().storedObjects);
