@@ -53,6 +53,7 @@ frmList::frmList(mdiMain *frame, QWidget *parent)
     , m_frame(frame)
     , m_gridAdapter(std::make_unique<GridAdapter>(*this))
 {
+    m_ctl.setAskingWindow(this);
     buildControls();
     buildColumnMenu();
     setWindowTitle(m_ctl.caption());
@@ -60,13 +61,22 @@ frmList::frmList(mdiMain *frame, QWidget *parent)
         if (windowTitle() != caption)
             setWindowTitle(caption);
     });
-    connect(&m_ctl, &ListWindowController::closeRequested, this, &QWidget::close);
+    // A chooser that reopened the stored list has closed this window already.
+    connect(&m_ctl, &ListWindowController::closeRequested, this, [this] {
+        if (Forms::loaded().contains(this))
+            close();
+    });
     connect(&m_ctl.model(), &ListTableModel::rowsChanged, this, &frmList::showRecordPosition);
     connect(&m_ctl.model(), &ListTableModel::modelReset, this, [this] {
         if (m_ctl.model().rowCount() > 0)
             m_grid->setCurrentIndex(m_ctl.model().index(0, 0));
     });
     connect(this, &QMdiSubWindow::aboutToActivate, this, &frmList::activate);
+    // The list-mode indicator follows the lists that stay open.
+    connect(this, &DocumentWindow::unloaded, this, [this] {
+        if (m_frame)
+            m_frame->imgList_Click();
+    });
 }
 
 frmList::~frmList() = default;

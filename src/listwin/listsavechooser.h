@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
 
+class QWidget;
+
 // How a list window saves: through the open/delete/save-as chooser in its
-// save mode. The window asks; the chooser names the list and stores it
-// (SaveList), which reopens the stored list in a new window.
+// save mode, which names the list, stores it (SaveList) and, when asked to
+// reopen it, replaces the asking window by a window on the stored list.
 
 // The chooser's buttons.
 namespace SaveAnswer {
@@ -22,19 +22,15 @@ struct ListSaveChoice
     bool stored = false; // the list now lies in the list folder under its name
 };
 
-// `saveCommand` is true from the Save and Save As commands, false from the
-// question of a closing window.
-using ListSaveChooser =
-    std::function<ListSaveChoice(const QString &listPath, const QString &caption, bool saveCommand)>;
+// `saveCommand` is true from the Save and Save As commands (the saved list
+// is reopened), false from the question of a closing window.
+using ListSaveChooser = std::function<ListSaveChoice(QWidget *asking, bool saveCommand)>;
 
-// The chooser in charge; an empty one restores askListNameAndSave.
+// The chooser in charge, installed by the program (tests install their own).
+// With none installed nothing is saved: the answer is Cancel.
 void setListSaveChooser(ListSaveChooser chooser);
-ListSaveChoice runListSaveChooser(const QString &listPath, const QString &caption, bool saveCommand);
+ListSaveChoice runListSaveChooser(QWidget *asking, bool saveCommand);
 
-// The plain chooser used until the full one is installed: a closing window
-// asks Yes/No/Cancel first; then the name is asked and the list saved.
-ListSaveChoice askListNameAndSave(const QString &listPath, const QString &caption, bool saveCommand);
-
-// The open/delete/save-as chooser window in its save mode, on the list
-// window that holds the file; the program installs it.
-ListSaveChoice saveInChooserWindow(const QString &listPath, const QString &caption, bool saveCommand);
+// The open/delete/save-as chooser window in its save mode on the asking
+// list window.
+ListSaveChoice saveInChooserWindow(QWidget *asking, bool saveCommand);

@@ -84,7 +84,7 @@ int ListWindowController::runSaveChooser(bool saveCommand)
     m_lastSaveStored = false;
     int button = SaveAnswer::Cancel;
     try {
-        const ListSaveChoice choice = runListSaveChooser(tag(), m_caption, saveCommand);
+        const ListSaveChoice choice = runListSaveChooser(m_window, saveCommand);
         button = choice.button;
         m_lastSaveStored = choice.stored;
     } catch (const VbError &e) {

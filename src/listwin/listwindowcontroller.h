@@ -44,6 +44,9 @@ class ListWindowController : public QObject
     // new-row line) and the count.
     QString positionText(int currentRow) const;
 
+    // The window the save chooser works on (its tag is the list file).
+    void setAskingWindow(QWidget *window) { m_window = window; }
+
     // saveMe: saves through the chooser when the list holds an address.
     void saveMe();
     // saveMeAs: saves through the chooser.
@@ -81,4 +84,5 @@ class ListWindowController : public QObject
     QString m_caption = QStringLiteral("Untitled Mailing List");
     bool m_suspendCloseChecks = false;
     bool m_lastSaveStored = false;
+    QWidget *m_window = nullptr;
 };

@@ -24,6 +24,19 @@ bool hasRows(const QString &path)
     return CountRecords(path, QStringLiteral("AddressList"), QStringLiteral("EAddress")) > 0;
 }
 
+// A new window goes a step down and right of the last one, within the
+// area's view; the area's own placement would look for free room and put
+// it beyond the right edge once the view is full.
+void placeInView(const QMdiArea &area, QWidget &window)
+{
+    constexpr int step = 24;
+    const int shown = int(area.subWindowList().size()) - 1;
+    const QSize room = area.viewport()->size() - window.size();
+    const int x = room.width() > 0 ? (shown * step) % room.width() : 0;
+    const int y = room.height() > 0 ? (shown * step) % room.height() : 0;
+    window.move(x, y);
+}
+
 bool anyListWindow()
 {
     return !Forms::named(QString::fromLatin1(FormNames::List)).isEmpty();
@@ -39,6 +52,7 @@ frmList *ListWindowOpener::newListWindow()
 {
     auto *window = new frmList(&m_frame);
     m_frame.loadDocumentWindow(window);
+    placeInView(*m_frame.mdiArea(), *window);
     return window;
 }
 
@@ -122,3 +136,4 @@ void ListWindowOpener::ShowListFromName(const QString &name)
     }
     openListWindow(path, kWholeTable, name, false);
 }
+

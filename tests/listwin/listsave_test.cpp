@@ -2,6 +2,7 @@
 
 #include "listwin/frmlist.h"
 #include "listwin/listgridview.h"
+#include "listwin/listsavechooser.h"
 #include "listwin/listwindowopener.h"
 
 #include "common/programfolders.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/forms.h"
 #include "shell/mainprogramhost.h"
 #include "shell/mdimain.h"
+#include "shell/opendeletechooser.h"
+#include "shell/programstate.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -27,9 +30,11 @@ class ListSave : public ListWinTest
         host.setListWindows({.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
                              .showList = [this](QString &path) { opener.showList(path); }});
         setListEngineHost(&host);
+        frame.show();
     }
     ~ListSave() override
     {
+        setListSaveChooser({});
         setListEngineHost(nullptr);
         for (QWidget *w : Forms::named(QStringLiteral("frmList")))
             delete w;
@@ -40,6 +45,17 @@ class ListSave : public ListWinTest
             if (w->windowTitle() == caption)
                 return qobject_cast<frmList *>(w);
         return nullptr;
+    }
+    // The chooser as a user fills it: the name typed, then Save.
+    static void nameInChooser(const QString &name)
+    {
+        setListSaveChooser([name](QWidget *asking, bool saveCommand) {
+            OpenDeleteChooser chooser(programState().storedObjects);
+            chooser.setup(ObjectKind::List, OpenDeleteChooser::SaveNew, saveCommand, asking);
+            chooser.setNewName(name);
+            chooser.cmdOperation_Click(0);
+            return ListSaveChoice{chooser.result(), chooser.result() == SaveAnswer::Save};
+        });
     }
     static void type(frmList *w, int row, int column, const QString &text)
     {
@@ -59,7 +75,7 @@ TEST_F(ListSave, ANewListSavedUnderANameReopensStoredAndKeepsEveryEdit)
     type(untitled, 0, 0, QStringLiteral("ann@x.org"));
     type(untitled, 0, 1, QStringLiteral("Ann"));
 
-    prompts.text(QStringLiteral("Club"));
+    nameInChooser(QStringLiteral("Club"));
     untitled->saveMeAs();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(untitled.isNull());
@@ -69,6 +85,8 @@ TEST_F(ListSave, ANewListSavedUnderANameReopensStoredAndKeepsEveryEdit)
     EXPECT_EQ(Forms::tag(stored), path);
     EXPECT_TRUE(ListRegistryStore().contains(QStringLiteral("Club")));
     EXPECT_FALSE(stored->controller().mbDataChanged);
+    EXPECT_TRUE(stored->isVisible());
+    EXPECT_EQ(frame.activeForm(), stored);
 
     // A stored list is written as it is edited and closes without a question.
     type(stored, 0, 2, QStringLiteral("Archer"));
@@ -77,15 +95,28 @@ TEST_F(ListSave, ANewListSavedUnderANameReopensStoredAndKeepsEveryEdit)
     EXPECT_EQ(values(path, QStringLiteral("FirstName")), QStringList{"Ann"});
 }
 
-TEST_F(ListSave, ClosingAChangedNewListAsksAndSavesIt)
+TEST_F(ListSave, ClosingAChangedNewListSavesItThroughTheChooser)
 {
     opener.createEmptyList();
     frmList *untitled = window(QStringLiteral("Untitled Mailing List 1"));
     type(untitled, 0, 0, QStringLiteral("bo@x.org"));
-    prompts.button(vbYes).text(QStringLiteral("Friends"));
+    nameInChooser(QStringLiteral("Friends"));
     EXPECT_TRUE(untitled->close());
-    EXPECT_NE(window(QStringLiteral("Friends")), nullptr);
+    EXPECT_TRUE(ListRegistryStore().contains(QStringLiteral("Friends")));
     EXPECT_EQ(addresses(ListFolder() + QStringLiteral("Friends.mdb")), QStringList{"bo@x.org"});
+}
+
+TEST_F(ListSave, AChooserThatCannotStoreTheListKeepsTheWindowOpen)
+{
+    opener.createEmptyList();
+    frmList *untitled = window(QStringLiteral("Untitled Mailing List 1"));
+    type(untitled, 0, 0, QStringLiteral("bo@x.org"));
+    nameInChooser(QStringLiteral("bad/name"));
+    prompts.button(vbOK).button(vbOK);
+    state.shutDownCancelled = false;
+    EXPECT_FALSE(untitled->close());
+    EXPECT_TRUE(state.shutDownCancelled);
+    EXPECT_FALSE(prompts.messages().isEmpty());
 }
 
 TEST_F(ListSave, SaveOfAnEmptyNewListAndCloseOfAnUntouchedOneAskNothing)

@@ -44,7 +44,7 @@ class ListWindow : public ListWinTest
     // The save chooser answers with `choice` and counts its calls.
     void chooser(ListSaveChoice choice)
     {
-        setListSaveChooser([this, choice](const QString &, const QString &, bool) {
+        setListSaveChooser([this, choice](QWidget *, bool) {
             ++chooserCalls;
             return choice;
         });
@@ -126,21 +126,6 @@ TEST_F(ListWindow, SaveMeOnAnEmptyListDoesNothingAndAStoredSaveClosesTheWindow)
     EXPECT_EQ(chooserCalls, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
-}
-
-TEST_F(ListWindow, ThePlainChooserNamesAndStoresTheList)
-{
-    const QString path = makeTempList({{"a@x.org"}});
-    prompts.button(vbYes).text(QStringLiteral("Club"));
-    const ListSaveChoice choice = askListNameAndSave(path, QStringLiteral("Untitled Mailing List 3"), false);
-    EXPECT_EQ(choice.button, SaveAnswer::Save);
-    EXPECT_TRUE(choice.stored);
-    EXPECT_EQ(addresses(ListFolder() + QStringLiteral("Club.mdb")), QStringList{"a@x.org"});
-
-    prompts.button(vbNo);
-    EXPECT_EQ(askListNameAndSave(path, QStringLiteral("x"), false).button, SaveAnswer::DontSave);
-    prompts.cancel();
-    EXPECT_EQ(askListNameAndSave(path, QStringLiteral("x"), true).button, SaveAnswer::Cancel);
 }
 
 TEST(GridKeys, MoveTheCurrentCellAsTheListGridDoes)
