@@ -190,3 +190,30 @@ TEST_F(MergeFields, TheDisplaysFollowTheGreetingManager)
 }
 
 } // namespace
+
+namespace {
+
+// While the mailing wizard waits, a new message takes its list and shows
+// where to write; the wizard hides while message windows are loaded.
+TEST_F(MessageTest, ANewMessageOfTheMailingWizardTakesItsList)
+{
+    addList("Customers", "customers.mdb", {{{"EAddress", "ann@x.org"}}});
+    QList<bool> wizardShown;
+    desk->showWizard = [&](bool shown) { wizardShown << shown; };
+    state.mailingWizardOpen = true;
+    state.currentList = "Customers";
+    frmMessageEdit *message = newMessage();
+    MessageWindowController &c = message->controller();
+    EXPECT_EQ(c.mergeList(), "Customers");
+    EXPECT_EQ(row(c.messageName())["MailingList"], "Customers");
+    EXPECT_EQ(message->Quillpad()->PlainText_Text(), "[Enter the text of your new message here.]");
+    EXPECT_EQ(c.txSubject.text, "[Enter the subject of your new message here.]");
+    EXPECT_EQ(c.txSubject.selLength, c.txSubject.text.size());
+    EXPECT_EQ(wizardShown, QList<bool>{false});
+    chooserSteps = {{"", 1}};
+    ASSERT_TRUE(closeWindow(message));
+    EXPECT_EQ(wizardShown, QList<bool>({false, true}));
+    state.mailingWizardOpen = false;
+}
+
+} // namespace
