@@ -48,8 +48,6 @@ class OpenDeleteChooser
     bool saveMode() const { return m_operation == SaveNew; } // picContainer 0, else 1
     const std::array<Button, 3> &buttons() const { return m_buttons; }
     const QStringList &names() const { return m_names; }
-    ObjectKind kind() const { return m_kind; }
-    int operation() const { return m_operation; }
 
     // The user's typing: the new name (cut at 100 characters) and
     // description in save mode, the description shown in open and delete
