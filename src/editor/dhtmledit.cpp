@@ -30,6 +30,8 @@ constexpr double kPointsPerPixel = 0.75;
 // Long enough for a page busy with a large document on a loaded machine; a
 // page that takes longer has stopped answering. Taken through the time scale.
 constexpr qint64 kAnswerLimitMs = 30000;
+// The clipboard's data follows a copy at once, or not at all.
+constexpr qint64 kClipboardLimitMs = 2000;
 
 const QStringList kBlockFormats = {"Normal",    "Formatted", "Heading 1", "Heading 2",     "Heading 3",
                                    "Heading 4", "Heading 5", "Heading 6", "Numbered List", "Bulleted List"};
@@ -44,8 +46,6 @@ const std::map<int, QString> kPageCommands = {
     {DECMD_JUSTIFYRIGHT, "justifyRight"},
     {DECMD_INDENT, "indent"},
     {DECMD_OUTDENT, "outdent"},
-    {DECMD_COPY, "copy"},
-    {DECMD_CUT, "cut"},
     {DECMD_PASTE, "paste"},
     {DECMD_DELETE, "delete"},
     {DECMD_UNDO, "undo"},
@@ -197,16 +197,21 @@ void DHTMLEdit::pageOpened()
         Qt::QueuedConnection);
 }
 
-void DHTMLEdit::waitForPage(const std::function<bool()> &done)
+bool DHTMLEdit::waitForPage(const std::function<bool()> &done, qint64 limitMs)
 {
     const QPointer<DHTMLEdit> self(this);
     ++m_waiting;
-    const bool answered = waitUntil(done, scaledInterval(kAnswerLimitMs), QEventLoop::ExcludeUserInputEvents);
+    const bool answered = waitUntil(done, scaledInterval(limitMs), QEventLoop::ExcludeUserInputEvents);
     if (!self)
         raiseError(VbErr::AutomationError, QStringLiteral("The editing pane was closed while it worked."),
                    QStringLiteral("DHTMLEdit"));
     --m_waiting;
-    if (!answered)
+    return answered;
+}
+
+void DHTMLEdit::waitForAnswer(const std::function<bool()> &done)
+{
+    if (!waitForPage(done, kAnswerLimitMs))
         raiseError(VbErr::AutomationError, QStringLiteral("The editing pane did not answer."),
                    QStringLiteral("DHTMLEdit"));
 }
@@ -215,7 +220,7 @@ QVariant DHTMLEdit::answer(const QString &script)
 {
     auto reply = std::make_shared<std::optional<QVariant>>();
     page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [reply](const QVariant &v) { *reply = v; });
-    waitForPage([reply] { return reply->has_value(); });
+    waitForAnswer([reply] { return reply->has_value(); });
     const QVariantMap map = (*reply)->toMap();
     takeFacts(map.value(QStringLiteral("state")).toMap());
     notifyHost();
@@ -226,7 +231,7 @@ QVariant DHTMLEdit::answer(const QString &script)
 void DHTMLEdit::ensureLoaded()
 {
     if (!m_pageOpen) {
-        waitForPage([this] { return m_pageOpen; });
+        waitForAnswer([this] { return m_pageOpen; });
         notifyHost();
     }
     if (!m_pendingDocument)
@@ -402,6 +407,10 @@ QVariant DHTMLEdit::ExecCommand(int command, int option, const QVariant &value)
     const int status = QueryStatus(command);
     if (status == DECMDF_DISABLED || status == DECMDF_NOTSUPPORTED)
         return {};
+    if (command == DECMD_COPY || command == DECMD_CUT) {
+        toClipboard(command == DECMD_COPY ? QStringLiteral("copy") : QStringLiteral("cut"));
+        return {};
+    }
     if (const auto page = kPageCommands.find(command); page != kPageCommands.end()) {
         call(QStringLiteral("exec"), {page->second});
         return {};
@@ -451,6 +460,18 @@ QVariant DHTMLEdit::ExecCommand(int command, int option, const QVariant &value)
         break;
     }
     return {};
+}
+
+// The page hands the clipboard its data on a way of its own, which may come
+// after the command's answer: the command is over once the data is there.
+void DHTMLEdit::toClipboard(const QString &command)
+{
+    bool written = false;
+    const QMetaObject::Connection watch =
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [&written] { written = true; });
+    if (call(QStringLiteral("exec"), {command}).toBool() && !written)
+        waitForPage([&written] { return written; }, kClipboardLimitMs);
+    disconnect(watch);
 }
 
 // The HTML size of the selected text, or nothing when it holds several.

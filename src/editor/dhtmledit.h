@@ -153,11 +153,13 @@ class DHTMLEdit : public QWebEngineView
     QVariant call(const QString &name, const QVariantList &args = {});
     QVariant read(const QString &name, const QVariantList &args = {});
     QVariant answer(const QString &script);
-    void waitForPage(const std::function<bool()> &done);
+    bool waitForPage(const std::function<bool()> &done, qint64 limitMs);
+    void waitForAnswer(const std::function<bool()> &done);
     void ensureLoaded();
     void pageOpened();
     void takeFacts(const QVariantMap &facts);
     void notifyHost();
+    void toClipboard(const QString &command);
     QVariant currentFontSize() const;
     QString currentBlockFormat() const;
     void setBlockFormat(const QString &name);

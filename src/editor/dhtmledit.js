@@ -2,8 +2,9 @@
 // document, never inside it: nothing here is written into the document, so the
 // HTML read back holds only what the user wrote. The control calls
 // quill.call(name, args) and gets back the function's result with the
-// document's state; every selection change and input also sends that state to
-// the control, so it can answer status questions at once.
+// document's state, or quill.read(name, args) for the result alone; every
+// selection change and input also sends the state to the control, so it can
+// answer status questions at once.
 'use strict';
 
 var quill = (function () {
@@ -39,28 +40,48 @@ var quill = (function () {
         return node && controlTags.has(node.nodeName) ? node : null;
     }
 
+    // The node a boundary point stands before, in document order; null at
+    // the very end. (Walked from here rather than tested node by node, which
+    // is slow among thousands of sibling paragraphs.)
+    function nodeAfter(container, offset) {
+        if (container.nodeType === Node.TEXT_NODE)
+            return container;
+        if (offset < container.childNodes.length)
+            return container.childNodes[offset];
+        for (let node = container; node; node = node.parentNode) {
+            if (node.nextSibling)
+                return node.nextSibling;
+        }
+        return null;
+    }
+
     // The text nodes that hold selected characters other than blanks.
     function selectedTextNodes(range) {
         const nodes = [];
-        const root = range.commonAncestorContainer;
-        if (root.nodeType === Node.TEXT_NODE)
-            return /\S/.test(root.data.slice(range.startOffset, range.endOffset)) ? [root] : [];
-        const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-            if (!range.intersectsNode(node))
-                continue;
+        const start = nodeAfter(range.startContainer, range.startOffset);
+        const end = range.endContainer.nodeType === Node.TEXT_NODE ? null
+                                                                   : nodeAfter(range.endContainer, range.endOffset);
+        if (!start || start === end)
+            return nodes;
+        const walker = document.createTreeWalker(range.commonAncestorContainer, NodeFilter.SHOW_TEXT);
+        walker.currentNode = start;
+        for (let node = start.nodeType === Node.TEXT_NODE ? start : walker.nextNode(); node; node = walker.nextNode()) {
+            if (end && (node === end || end.contains(node)))
+                break;
             const from = node === range.startContainer ? range.startOffset : 0;
             const to = node === range.endContainer ? range.endOffset : node.data.length;
             if (/\S/.test(node.data.slice(from, to)))
                 nodes.push(node);
+            if (node === range.endContainer)
+                break;
         }
         return nodes;
     }
 
-    // The elements whose look the selection shows: the parents of its text,
-    // or the caret's element.
+    // The elements whose look the selection shows, each once: the parents of
+    // its text, or the caret's element.
     function selectedElements(range) {
-        const elements = range.collapsed ? [] : selectedTextNodes(range).map(elementOf);
+        const elements = range.collapsed ? [] : unique(selectedTextNodes(range).map(elementOf));
         if (!elements.length)
             elements.push(elementOf(range.startContainer));
         return elements.filter(e => e);
@@ -78,28 +99,32 @@ var quill = (function () {
         return Array.from(new Set(list));
     }
 
-    function hasDecoration(element, line) {
-        for (let e = element; e && e !== document.documentElement; e = e.parentElement) {
-            if (getComputedStyle(e).textDecorationLine.includes(line))
-                return true;
-        }
-        return false;
+    // How each element draws its text. Lines through or under text come from
+    // any element around it, so they are collected once per element.
+    function looksOf(elements) {
+        const lines = new Map();
+        const linesOf = e => {
+            if (!e || e === document.documentElement)
+                return '';
+            if (!lines.has(e))
+                lines.set(e, getComputedStyle(e).textDecorationLine + ' ' + linesOf(e.parentElement));
+            return lines.get(e);
+        };
+        return elements.map(e => {
+            const style = getComputedStyle(e);
+            return {bold: parseInt(style.fontWeight, 10) >= 600, italic: style.fontStyle !== 'normal',
+                    underline: linesOf(e).includes('underline'), strikeThrough: linesOf(e).includes('line-through'),
+                    size: parseFloat(style.fontSize)};
+        });
     }
 
-    const flags = {
-        bold: e => parseInt(getComputedStyle(e).fontWeight, 10) >= 600,
-        italic: e => getComputedStyle(e).fontStyle !== 'normal',
-        underline: e => hasDecoration(e, 'underline'),
-        strikeThrough: e => hasDecoration(e, 'line-through'),
-    };
-
-    // 0 when no selected text has the flag, 1 when all of it has, 2 when some.
-    function triState(range, name) {
+    // 0 when no selected text has the format, 1 when all of it has, 2 when
+    // some. At a caret, the format typing would take.
+    function triState(range, looks, name) {
         if (range.collapsed)
             return document.queryCommandState(name) ? 1 : 0;
-        const elements = selectedElements(range);
-        const count = elements.filter(flags[name]).length;
-        return count === 0 ? 0 : count === elements.length ? 1 : 2;
+        const count = looks.filter(look => look[name]).length;
+        return count === 0 ? 0 : count === looks.length ? 1 : 2;
     }
 
     function alignmentOf(block) {
@@ -120,14 +145,21 @@ var quill = (function () {
         return listOf(block) || block.nodeName;
     }
 
+    // The cells of the caret's table from the selection's first to its last.
     function cellsOf(range) {
-        const start = elementOf(range.startContainer);
-        const cell = start && start.closest('td,th');
-        if (!cell)
+        const cellAt = node => {
+            const element = elementOf(node);
+            return element ? element.closest('td,th') : null;
+        };
+        const first = cellAt(range.startContainer);
+        if (!first)
             return [];
-        const table = cell.closest('table');
-        return Array.from(table.querySelectorAll('td,th'))
-            .filter(c => c.closest('table') === table && range.intersectsNode(c));
+        const table = first.closest('table');
+        const cells = Array.from(table.querySelectorAll('td,th')).filter(c => c.closest('table') === table);
+        const last = cellAt(range.endContainer);
+        const from = cells.indexOf(first);
+        const to = last && last.closest('table') === table ? cells.indexOf(last) : from;
+        return cells.slice(Math.min(from, to), Math.max(from, to) + 1);
     }
 
     // The state of a document with nothing selected, known without laying
@@ -146,16 +178,17 @@ var quill = (function () {
         const control = selectedControl(range);
         facts.type = control ? 'Control' : range.collapsed ? 'None' : 'Text';
         facts.text = control ? '' : String(document.getSelection());
-        facts.bold = triState(range, 'bold');
-        facts.italic = triState(range, 'italic');
-        facts.underline = triState(range, 'underline');
         const elements = selectedElements(range);
+        const looks = looksOf(elements);
+        facts.bold = triState(range, looks, 'bold');
+        facts.italic = triState(range, looks, 'italic');
+        facts.underline = triState(range, looks, 'underline');
         const blocks = unique(elements.map(blockOf));
         facts.aligns = blocks.map(alignmentOf);
         facts.lists = blocks.map(listOf);
         facts.blocks = blocks.map(formatTagOf);
         facts.indented = blocks.some(b => b.closest('blockquote,li') !== null);
-        facts.sizes = unique(elements.map(e => parseFloat(getComputedStyle(e).fontSize)));
+        facts.sizes = unique(looks.map(look => look.size));
         facts.cells = cellsOf(range).length;
         facts.canUndo = document.queryCommandEnabled('undo');
         facts.canRedo = document.queryCommandEnabled('redo');
@@ -169,19 +202,22 @@ var quill = (function () {
             bridge.stateChanged(state());
     }
 
-    // Listeners go again whenever a new document is written.
+    // A click on a picture selects the picture, as an editing control does.
+    function selectClickedPicture(event) {
+        if (editable && event.target.nodeName === 'IMG') {
+            const range = document.createRange();
+            range.selectNode(event.target);
+            document.getSelection().removeAllRanges();
+            document.getSelection().addRange(range);
+        }
+    }
+
+    // Listeners go again whenever a new document is written (the same
+    // function twice is one listener).
     function listen() {
         document.addEventListener('selectionchange', push);
         document.addEventListener('input', push);
-        // A click on a picture selects the picture, as an editing control does.
-        document.addEventListener('click', event => {
-            if (editable && event.target.nodeName === 'IMG') {
-                const range = document.createRange();
-                range.selectNode(event.target);
-                document.getSelection().removeAllRanges();
-                document.getSelection().addRange(range);
-            }
-        });
+        document.addEventListener('click', selectClickedPicture);
     }
 
     function setEditable(on) {
@@ -243,7 +279,7 @@ var quill = (function () {
     // Sets a flag over the whole selection: a mixed selection first takes it throughout.
     function setFlag(name, on) {
         const range = selectionRange();
-        const now = range ? triState(range, name) : 0;
+        const now = range ? triState(range, looksOf(selectedElements(range)), name) : 0;
         if (on && now !== 1)
             exec(name);
         if (!on && now !== 0) {
@@ -507,11 +543,10 @@ var quill = (function () {
     // The font at the selection's start, for the font dialog.
     function font() {
         const range = selectionRange();
-        const element = range ? elementOf(range.startContainer) : document.body;
-        const style = getComputedStyle(element || document.body);
-        return {family: style.fontFamily, size: parseFloat(style.fontSize), bold: flags.bold(element),
-                italic: flags.italic(element), underline: flags.underline(element),
-                strikeOut: flags.strikeThrough(element)};
+        const element = (range && elementOf(range.startContainer)) || document.body;
+        const look = looksOf([element])[0];
+        return {family: getComputedStyle(element).fontFamily, size: look.size, bold: look.bold, italic: look.italic,
+                underline: look.underline, strikeOut: look.strikeThrough};
     }
 
     // The font dialog's choice, over the whole selection.
