@@ -293,6 +293,13 @@ bool frmPVCentral::eventFilter(QObject *watched, QEvent *event)
     return DocumentWindow::eventFilter(watched, event);
 }
 
+void frmPVCentral::resizeEvent(QResizeEvent *event)
+{
+    DocumentWindow::resizeEvent(event);
+    if (!isMinimized())
+        emit resized();
+}
+
 void frmPVCentral::refresh()
 {
     for (size_t i = 0; i < m_pickers.size(); ++i) {

@@ -29,8 +29,13 @@ class frmPVCentral : public DocumentWindow
     // Prepares the pop-up menu of the current row (its items' enabled states).
     QMenu *preparedMenu();
 
+  signals:
+    // The window took a new size: the main window's counts and tools follow.
+    void resized();
+
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
   private:
     QWidget *buildWorkspace();

@@ -121,6 +121,7 @@ frmPVCentral &MailingCommands::console()
     if (!m_console) {
         m_console = new frmPVCentral(m_host);
         m_window.mdiArea()->addSubWindow(m_console);
+        QObject::connect(m_console, &frmPVCentral::resized, &m_window, &mdiMain::armRefresh);
         QObject::connect(m_console, &DocumentWindow::unloaded, &m_window, [this] {
             UncheckPVCentral(m_window.tools());
             m_window.armRefresh();
