@@ -4,10 +4,8 @@
 #include "common/programfolders.h"
 #include "listdb/datatank.h"
 #include "listdb/importtypes.h"
-#include "listdb/listdbhost.h"
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
-#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -16,7 +14,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
 
 // pxlib's header declares its C functions without a linkage block.
 extern "C" {
@@ -191,29 +188,21 @@ int main(int argc, char **argv)
     auto shellDb = [&] { return home.filePath(QStringLiteral("shell%1.db").arg(shellRun++)); };
 
     QString result;
-    qint64 ours = timed([&] { result = tank.gMergeLists(a, b); });
+    qint64 ours = timed([&] { result = tank.mergeLists(a, b).code; });
     qint64 theirs =
         shell(shellDb, shellResult(a, b, true) + "BEGIN;\nINSERT OR IGNORE INTO AddressList (" + quotedColumns() +
                            ") SELECT " + quotedColumns() + " FROM a.AddressList;\nINSERT OR IGNORE INTO AddressList (" +
                            quotedColumns() + ") SELECT " + quotedColumns() + " FROM b.AddressList;\nCOMMIT;\n");
     report("merge 2 x 100,000 rows", ours, theirs);
 
-    // Clean runs with two list windows open.
-    QWidget one, two;
-    one.setObjectName("frmList");
-    two.setObjectName("frmList");
-    Forms::load(&one);
-    Forms::load(&two);
-    Forms::setTag(&one, a);
-    Forms::setTag(&two, half);
-    ours = timed([&] { result = tank.gCleanList(a, half); });
+    ours = timed([&] { result = tank.cleanList(a, half).code; });
     theirs = shell(shellDb, shellResult(a, half, false) + "INSERT INTO AddressList (" + quotedColumns() + ") SELECT " +
                                 quotedColumns("x.") +
                                 " FROM a.AddressList AS x WHERE NOT EXISTS (SELECT 1 FROM b.AddressList AS o WHERE "
                                 "o.EAddress = x.EAddress) ORDER BY x.EAddress;\n");
     report("clean 100,000 rows against 50,000", ours, theirs);
 
-    ours = timed([&] { result = tank.gFindDuplicates(a, b); });
+    ours = timed([&] { result = tank.findDuplicates(a, b).code; });
     theirs = shell(shellDb, shellResult(a, b, true) + "INSERT OR IGNORE INTO AddressList (" + quotedColumns() +
                                 ") SELECT " + quotedColumns("x.") +
                                 " FROM a.AddressList AS x INNER JOIN b.AddressList AS o ON o.EAddress = x.EAddress;\n");
@@ -237,9 +226,9 @@ int main(int argc, char **argv)
     };
     // The first criterion of a run pays for setting up the translator and the
     // regular-expression engine; that is not the filter's work.
-    tank.gFilterList(a, R"(WHERE ([AddressList].[City] Like "x*"))");
+    tank.filterList(a, R"(WHERE ([AddressList].[City] Like "x*"))");
     for (const Filter &f : filters) {
-        ours = timed([&] { result = tank.gFilterList(a, f.criterion); });
+        ours = timed([&] { result = tank.filterList(a, f.criterion).code; });
         theirs = shell(shellDb, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;\nATTACH '%1' AS "
                                                "a;\nCREATE TABLE AddressList (%2);\n")
                                         .arg(a, columnsSql(false)) +
@@ -254,8 +243,10 @@ int main(int argc, char **argv)
         tank.ImportLastNameField = "Last";
         tank.SourceType = DBTEXTFILE;
         QString file = "people.csv";
-        auto source = tank.SetupAddressData(file, home.path());
-        auto db = tank.CreateAddressList("people#csv", "Email,First,Last,City,", source);
+        ListMessages messages;
+        auto source = tank.openSource(file, home.path(), messages);
+        ImportRun run;
+        auto outcome = tank.importTable("people#csv", "Email,First,Last,City,", source, run);
     });
     // The shell makes the same list: the standard columns and City.
     theirs = shell(
@@ -274,15 +265,17 @@ int main(int argc, char **argv)
     const qint64 paradox = timed([&] {
         tank.SourceType = DBPARADOX5;
         QString file = "people.db";
-        auto source = tank.SetupAddressData(file, paradoxFolder);
-        auto db = tank.CreateAddressList("people", "Email,First,Last,City,", source);
+        ListMessages messages;
+        auto source = tank.openSource(file, paradoxFolder, messages);
+        ImportRun run;
+        auto outcome = tank.importTable("people", "Email,First,Last,City,", source, run);
     });
     // Beside the same rows read from CSV by the shell: the cost of reading
     // through the import reader's process and pipe.
     report("import a Paradox table of 100,000 rows", paradox, theirs);
 
     const QString exported = home.filePath("export.txt");
-    ours = timed([&] { tank.gExportList(a, exported); });
+    ours = timed([&] { tank.exportList(a, exported); });
     theirs = shell([&] { return a; }, QStringLiteral(".headers on\n.mode csv\n.output %1\nSELECT * FROM AddressList;\n")
                                           .arg(home.filePath("shell-export.txt")));
     report("export 100,000 rows", ours, theirs);

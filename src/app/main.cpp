@@ -1,11 +1,13 @@
-#include "import/emailwizardcontroller.h"
 #include "import/extractioncommands.h"
 #include "listwin/frmlist.h"
 #include "listwin/importcommands.h"
+#include "listwin/listactions.h"
 #include "listwin/listcommands.h"
+#include "listwin/listenginecalls.h"
 #include "listwin/listoperations.h"
 #include "listwin/listsavechooser.h"
 #include "listwin/listwindowopener.h"
+#include "listwin/resynclists.h"
 #include "shell/documentwindow.h"
 #include "shell/instancelock.h"
 #include "shell/mainprogramhost.h"
@@ -42,6 +44,7 @@ int main(int argc, char **argv)
     InstanceLock lock;
     if (const std::optional<int> refused = PrepareProgram(state, lock))
         return *refused;
+    state.storedObjects.lists = ListObjectRoutines();
     mdiMain window;
     MainProgramHost host(window);
     setMainWindowServices(&host);
@@ -59,7 +62,6 @@ int main(int argc, char **argv)
     registerListCommands(window.commands(), lists, listOperations);
     ImportCommands imports(lists, listOperations);
     registerImportCommands(window.commands(), imports);
-    host.setEmailWizard([]() -> EmailWizard * { return EmailWizardController::loaded(); });
     installExtractionWizard(imports.wizards());
     setListSaveChooser(saveInChooserWindow);
     MailingCommands mailings(window);
@@ -73,6 +75,7 @@ int main(int argc, char **argv)
             mailings.console().controller().UpdateMessageInPVDisplay(message);
     };
     registerMailingCommands(mailings, window);
-    ShowMainWindowAndCheck(window, state);
+    ShowMainWindowAndCheck(window, state,
+                           {.synchronizeLists = gSyncronizeAddressLists, .verifyDefaultProfile = VerifyDefaultProfile});
     return app.exec();
 }

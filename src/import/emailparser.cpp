@@ -265,6 +265,8 @@ void EmailParser::store(const QString &address, qint16 &isDup)
     const QString command = tank.NewTargetPending ? QStringLiteral("INIT") : QString();
     isDup = qint16(tank.CommitTargetRecord(emAddr, first, last, keyword1, date, keyword2, sent, command));
     tank.NewTargetPending = false;
+    if (m_wizard)
+        m_wizard->setCounter2(QString::number(tank.TargetRecordCount));
 }
 
 qint32 EmailParser::getMultipleAddress(const QString &Text, QStringList &mList)

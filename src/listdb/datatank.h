@@ -1,20 +1,52 @@
 #pragma once
 
+#include "listdb/listoutcome.h"
 #include "listdb/sourcedriver.h"
 #include "platform/db/database.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+// How an import runs: the criterion of the import wizard's filter step, and
+// what the copy tells and hears while it runs.
+struct ImportRun
+{
+    // Written with the source's names; the import rewrites it for the new list.
+    QString criterion;
+    ListStatus status;
+    std::function<void()> copyStarts;
+    std::function<void(qint64 rows)> rowsRead;  // every 50 rows and at the end
+    std::function<void(qint64 rows)> rowCopied; // every row
+    // Asked at every row; the loop runs every 50 rows so a cancel can come.
+    std::function<bool()> cancelled;
+};
+
+// What an import came to.
+struct ImportOutcome
+{
+    // The new list, open; a closed one when the criterion left no list (the
+    // outcome code is then in TargetDatabaseName); nothing when none was made.
+    std::optional<Database> list;
+    // Rows without a valid address were set apart (the wizard is done).
+    bool placeholdersSetApart = false;
+    // The companion list of those rows, when it is to be shown.
+    QString companion;
+    ListMessages companionMessages; // told before the companion is shown
+    ListMessages messages;          // told after it
+};
 
 // The list engine: one program-wide object through which the main program's
 // windows, imports, list operations and start-up checks reach list files. A
 // list file holds one table AddressList keyed on EAddress (key MyPrKey). The
 // public variables carry the state of the import or extraction in progress.
-// Its operations live in several files of this folder; this one holds the
-// list file itself.
+// It shows no window and asks nothing: its operations answer their results
+// and the messages for the user, and take callbacks for progress and cancel;
+// the list windows (src/listwin) tell and ask. Its operations live in several
+// files of this folder; this one holds the list file itself.
 class DataTank
 {
   public:
@@ -57,45 +89,51 @@ class DataTank
     QString CurDataBaseName() const { return m_extractionTarget; }
 
     // Import source access: the open source is handed to the caller, who
-    // keeps it while the wizard lists and samples it.
-    std::unique_ptr<SourceDatabase> SetupAddressData(QString &Filename, QString folder);
-    QString SourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB);
+    // keeps it while the wizard lists and samples it. Nothing when it cannot
+    // be opened; messages then say why.
+    std::unique_ptr<SourceDatabase> openSource(QString &Filename, QString folder, ListMessages &messages);
+    QString sourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB,
+                       ListMessages &messages);
     int SourceFieldCount(const QString &list_index, const SourceDatabase *DB);
     QString SourceFieldName(const QString &tblidx, int fldidx, const SourceDatabase &DB);
     int SourceTableCount(const SourceDatabase &DB);
     QString SourceTableName(int tblidx, const SourceDatabase &DB);
     bool SourceUserTable(int i, const SourceDatabase &DB);
 
-    // Import engine: the new list, open; nothing when the import made no
-    // list. A closed database comes back when the criterion left no list, and
-    // TargetDatabaseName then holds the outcome code.
-    std::optional<Database> CreateAddressList(const QString &tableName, QString FieldNames,
-                                              std::unique_ptr<SourceDatabase> &srcdb);
-    bool SaveNullEntries(Database &impDB);
-    QString gGoldmineImport(const QString &fName);
+    // Import engine: one table of the source into a new list through the
+    // field names, then the rows without an address into a companion list.
+    ImportOutcome importTable(const QString &tableName, QString FieldNames, std::unique_ptr<SourceDatabase> &srcdb,
+                              ImportRun &run);
+    void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &outcome,
+                         const std::function<bool()> &cancelled = {});
+    // The GoldMine folder's e-mail rows into a new list: its path. outcome
+    // takes the companion of the rows without an address.
+    QString goldmineImport(const QString &fName, const QString &criterion, ImportOutcome &outcome,
+                           const std::function<bool()> &cancelled = {});
 
     // Extraction target writer.
     int CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QString &gCatVal1, QString &mThisDate,
                            QString &gCatVal2, QString &sendstatus, const QString &Cmd = {});
     bool GetTargetRecord(const QString &EmAddr);
 
-    // List operations: the path of the new list or an outcome code ("<...").
-    QString gMergeLists(const QString &append1, const QString &append2);
-    QString gCleanList(const QString &toClean, const QString &cleanSource);
-    QString gFilterList(const QString &listPath, const QString &Filter);
-    QString gFindDuplicates(const QString &db1, const QString &db2);
-    void gExportList(const QString &srcName, const QString &trgName);
-
-    // Start-up checks.
-    void gSyncronizeAddressLists();
-    void VerifyDefaultProfile();
+    // List operations: the path of the new list or an outcome code ("<..."),
+    // with the messages for the user. filterList asks askCriterion for the
+    // criterion when Filter is empty; cancelled, asked while the criterion
+    // runs (the loop running meanwhile), stops it.
+    ListOpResult mergeLists(const QString &append1, const QString &append2, const ListStatus &status = {});
+    ListOpResult cleanList(const QString &toClean, const QString &cleanSource, const ListStatus &status = {});
+    ListOpResult filterList(const QString &listPath, const QString &Filter,
+                            const std::function<QString()> &askCriterion = {},
+                            const std::function<bool()> &cancelled = {});
+    ListOpResult findDuplicates(const QString &db1, const QString &db2);
+    ListMessages exportList(const QString &srcName, const QString &trgName);
 
   private:
     DataTank();
     static Database openListFile(const QString &fName);
 
-    std::optional<Database> ImportSourceTable(const QString &tableName, const QStringList &sourceColumns,
-                                              std::unique_ptr<SourceDatabase> &srcdb);
+    ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sourceColumns,
+                                    std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run);
 
     QString m_extractionTarget; // kept by the extraction writer
     Database m_target;          // and open while it writes

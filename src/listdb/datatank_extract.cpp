@@ -3,7 +3,6 @@
 
 #include "listdb/datatank.h"
 
-#include "listdb/listdbhost.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 
@@ -70,8 +69,6 @@ int DataTank::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QS
         m_target.commitTrans();
         m_target.beginTrans();
     }
-    if (EmailWizard *wizard = listEngineHost().emailWizard())
-        wizard->setCounter2(QString::number(TargetRecordCount));
     if (TargetRecordCount % 50 != 0)
         DoEventsAtIntervals();
     return result;

@@ -26,7 +26,8 @@ int requiredColumn(const SourceDatabase &source, const QString &table, const QSt
 
 } // namespace
 
-QString DataTank::gGoldmineImport(const QString &fName)
+QString DataTank::goldmineImport(const QString &fName, const QString &criterion, ImportOutcome &outcome,
+                                 const std::function<bool()> &cancelled)
 {
     const auto source = openDbfSource(fName);
     const QString contacts = source->tableName(QStringLiteral("Contact1"));
@@ -86,7 +87,7 @@ QString DataTank::gGoldmineImport(const QString &fName)
         // An address that two rows share, in any letter case, is dropped with all its rows.
         target.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE \"EAddress\" IN (SELECT \"EAddress\" FROM "
                                       "\"AddressList\" GROUP BY \"EAddress\" COLLATE NOCASE HAVING count(*) > 1)"));
-        SaveNullEntries(target);
+        SaveNullEntries(target, criterion, outcome, cancelled);
     } catch (...) {
         // A list that could not be completed is not left behind.
         target.close();

@@ -1,22 +1,19 @@
 // The import engine: one table of a source becomes a new list through the
 // field map, rows without a valid address become placeholders, and the
-// placeholders are set apart in a companion list.
+// placeholders are set apart in a companion list. The list windows show the
+// companion and what the import has to tell.
 
 #include "listdb/datatank.h"
 #include "listdb/templistnames.h"
 
-#include "common/mainwindowservices.h"
 #include "common/generalprocedures.h"
-#include "listdb/listdbhost.h"
 #include "listdb/listrules.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
 #include "platform/timescale.h"
-#include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
 #include <QFile>
-#include <QWidget>
 
 #include <sqlite3.h>
 
@@ -128,33 +125,35 @@ class RowWriter
 
 } // namespace
 
-std::optional<Database> DataTank::CreateAddressList(const QString &tableName, QString FieldNames,
-                                                    std::unique_ptr<SourceDatabase> &srcdb)
+ImportOutcome DataTank::importTable(const QString &tableName, QString FieldNames,
+                                    std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run)
 {
-    ListEngineHost &host = listEngineHost();
-    setStatusText(3, QStringLiteral("Converting..."));
+    auto status = [&](const QString &text) {
+        if (run.status)
+            run.status(text);
+    };
+    status(QStringLiteral("Converting..."));
     if (FieldNames.endsWith(QLatin1Char(',')))
         FieldNames.chop(1);
     QStringList sourceColumns;
     SplitDelimited(FieldNames, sourceColumns, QStringLiteral(","));
-    std::optional<Database> result;
+    ImportOutcome outcome;
     try {
-        result = ImportSourceTable(tableName, sourceColumns, srcdb);
+        outcome = ImportSourceTable(tableName, sourceColumns, srcdb, run);
     } catch (...) {
         srcdb.reset();
-        setStatusText(3, QString());
+        status(QString());
         throw;
     }
     srcdb.reset();
-    setStatusText(3, QString());
-    return result;
+    status(QString());
+    return outcome;
 }
 
-std::optional<Database> DataTank::ImportSourceTable(const QString &tableName, const QStringList &sourceColumns,
-                                                    std::unique_ptr<SourceDatabase> &srcdb)
+ImportOutcome DataTank::ImportSourceTable(const QString &tableName, const QStringList &sourceColumns,
+                                          std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run)
 {
-    ListEngineHost &host = listEngineHost();
-    ImportWizard *wizard = host.importWizard();
+    ImportOutcome outcome;
     const FieldMap map =
         BuildFieldMap(sourceColumns, {ImportEmailField, ImportFirstNameField, ImportLastNameField, ImportTitleField});
 
@@ -196,20 +195,17 @@ std::optional<Database> DataTank::ImportSourceTable(const QString &tableName, co
     const QString insert = QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (") + columnList(targets) +
                            QStringLiteral(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
 
-    if (wizard)
-        wizard->showQuickCounter();
-    auto interrupted = [&] {
-        ImportWizard *w = host.importWizard();
-        return w && w->ImportInterrupt;
-    };
+    if (run.copyStarts)
+        run.copyStarts();
+    auto interrupted = [&] { return run.cancelled && run.cancelled(); };
     qint64 n = 0;
     Transaction copy(db);
     RowWriter writer(db, insert);
     while (!interrupted()) {
         if (n % 50 == 0) {
-            if (ImportWizard *w = host.importWizard())
-                w->setCounter1(QString::number(n));
-            // The one point of the copy at which the Interrupt button is heard.
+            if (run.rowsRead)
+                run.rowsRead(n);
+            // The one point of the copy at which a cancel is heard.
             DoEvents();
             if (interrupted())
                 break;
@@ -235,8 +231,8 @@ std::optional<Database> DataTank::ImportSourceTable(const QString &tableName, co
             }
             values << text;
         }
-        if (ImportWizard *w = host.importWizard())
-            w->setQuickImport(QString::number(n));
+        if (run.rowCopied)
+            run.rowCopied(n);
         const QString address = values[addressAt];
         if (!IsValidEmailAddress(address)) {
             values[addressAt] = placeholderAddress(n);
@@ -254,16 +250,17 @@ std::optional<Database> DataTank::ImportSourceTable(const QString &tableName, co
     try {
         db.setAllowZeroLength(QStringLiteral("AddressList"), QStringLiteral("EAddress"), false);
     } catch (const VbError &) {
+        // The rule only guards later edits; the list itself is complete.
     }
 
     srcdb.reset();
-    if (ImportWizard *w = host.importWizard())
-        w->setCounter1(QString::number(n));
+    if (run.rowsRead)
+        run.rowsRead(n);
     TargetDatabaseName = path;
-    if (ImportWizard *w = host.importWizard(); w && !w->SQLtext.isEmpty())
-        TranslateWizardFilter(w->SQLtext, map);
+    if (!run.criterion.isEmpty())
+        TranslateWizardFilter(run.criterion, map);
     try {
-        SaveNullEntries(db);
+        SaveNullEntries(db, run.criterion, outcome, run.cancelled);
     } catch (const VbError &) {
         // The companion list is a help, not part of the import.
     }
@@ -271,27 +268,31 @@ std::optional<Database> DataTank::ImportSourceTable(const QString &tableName, co
     try {
         rows = addressCount(db);
     } catch (const VbError &) {
+        // Counted as none: the list is not kept.
     }
     db.close();
     if (rows <= 0) {
         Database::removeFile(path);
-        return std::nullopt;
+        return outcome;
     }
-    const QString criterion = host.importWizard() ? host.importWizard()->SQLtext : QString();
-    if (!criterion.isEmpty())
-        path = gFilterList(path, criterion);
+    if (!run.criterion.isEmpty()) {
+        ListOpResult filtered = filterList(path, run.criterion, {}, run.cancelled);
+        path = filtered.code;
+        outcome.messages << filtered.messages;
+    }
     TargetDatabaseName = path;
     try {
-        return Database::open(path);
+        outcome.list = Database::open(path);
     } catch (const VbError &) {
         // TargetDatabaseName holds the filter's outcome code.
-        return Database();
+        outcome.list = Database();
     }
+    return outcome;
 }
 
-bool DataTank::SaveNullEntries(Database &impDB)
+void DataTank::SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &outcome,
+                               const std::function<bool()> &cancelled)
 {
-    ListEngineHost &host = listEngineHost();
     QString companion = companionName(NextTempListName());
     {
         const TableDef def = impDB.tableDef(QStringLiteral("AddressList"));
@@ -312,36 +313,17 @@ bool DataTank::SaveNullEntries(Database &impDB)
                   QStringLiteral(" FROM \"import\".\"AddressList\" WHERE ") + kPlaceholderTest);
         q.detach(QStringLiteral("import"));
         impDB.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE ") + kPlaceholderTest);
-        if (ImportWizard *wizard = host.importWizard(); wizard && wizard->isShown())
-            wizard->hide();
+        outcome.placeholdersSetApart = true;
         const qint64 k = addressCount(q);
         q.close();
         if (k <= 0)
-            return false;
+            return;
     }
-    const QString criterion = host.importWizard() ? host.importWizard()->SQLtext : QString();
     if (!criterion.isEmpty()) {
-        companion = gFilterList(companion, criterion);
+        ListOpResult filtered = filterList(companion, criterion, {}, cancelled);
+        outcome.companionMessages << filtered.messages;
+        companion = filtered.code;
         Database::open(companion).close(); // an outcome code is no list: the step ends here
     }
-    try {
-        host.showList(companion);
-        if (companion.isEmpty())
-            return false;
-    } catch (const VbError &e) {
-        MsgBox(QStringLiteral("In SaveNullEntries, Error: %1 ").arg(e.number()) + e.description());
-    }
-    try {
-        if (QWidget *active = host.activeForm()) {
-            if (!active->windowTitle().contains(QLatin1String("(No Addresses)")))
-                active->setWindowTitle(active->windowTitle() + QStringLiteral(" (No Addresses)"));
-            if (AskBox *box = host.askBox()) {
-                box->SecondaryList = active->windowTitle();
-                box->lblList2Caption = QStringLiteral("Number of invalid addresses:");
-            }
-        }
-    } catch (const VbError &e) {
-        MsgBox(QStringLiteral("In SaveNullEntries, Error: %1 ").arg(e.number()) + e.description());
-    }
-    return false;
+    outcome.companion = companion;
 }

@@ -1,19 +1,16 @@
 // The operations on whole lists: merge, clean, filter, find duplicates and
 // export. The first four build their result as a new temporary list and
-// return its path, or an outcome code that begins with "<".
+// answer its path, or an outcome code that begins with "<"; each answers the
+// messages the user is to be told, which the list windows show.
 
 #include "listdb/datatank.h"
 #include "listdb/templistnames.h"
 
-#include "common/mainwindowservices.h"
-#include "common/uiservices.h"
-#include "listdb/listdbhost.h"
 #include "listdb/listrules.h"
 #include "platform/db/criteria.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
 #include "platform/timescale.h"
-#include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
 #include <QFile>
@@ -90,12 +87,32 @@ QString addressIn(const QString &otherAlias, bool present)
            QStringLiteral(".\"AddressList\" AS o WHERE o.\"EAddress\" = a.\"EAddress\" COLLATE NOCASE)");
 }
 
-// Clears the status panel on every way out.
-struct StatusText
+// Shows a status text and clears it on every way out.
+class StatusText
 {
-    explicit StatusText(const QString &text) { setStatusText(3, text); }
-    ~StatusText() { setStatusText(3, QString()); }
+  public:
+    StatusText(const ListStatus &status, const QString &text)
+        : m_status(status)
+    {
+        if (m_status)
+            m_status(text);
+    }
+    ~StatusText()
+    {
+        if (m_status)
+            m_status(QString());
+    }
+    StatusText(const StatusText &) = delete;
+    StatusText &operator=(const StatusText &) = delete;
+
+  private:
+    const ListStatus &m_status;
 };
+
+ListMessage told(const QString &text, int style = vbOKOnly, const QString &title = {})
+{
+    return {text, style, title};
+}
 
 const QString kErrorCode = QStringLiteral("<Error:");
 
@@ -106,29 +123,33 @@ QString unableToOpen(const QString &path)
 
 } // namespace
 
-QString DataTank::gMergeLists(const QString &append1, const QString &append2)
+ListOpResult DataTank::mergeLists(const QString &append1, const QString &append2, const ListStatus &status)
 {
     SourceType = 0;
-    auto failed = [](const VbError &e) {
+    ListOpResult answer;
+    ListMessages &messages = answer.messages;
+    auto failed = [&](const VbError &e) {
         if (e.number() != JetErr::ObjectInvalid)
-            MsgBox(QStringLiteral("In gMergeLists, Error %1 ").arg(e.number()) + e.description());
-        return kErrorCode;
+            messages << told(QStringLiteral("In gMergeLists, Error %1 ").arg(e.number()) + e.description());
+        answer.code = kErrorCode;
+        return answer;
+    };
+    auto ends = [&](const QString &message, const QString &code) {
+        messages << told(message);
+        answer.code = code;
+        return answer;
     };
     Database first;
     try {
         first = OpenSourceDatabase(append1);
-        if (!first.isOpen()) {
-            MsgBox(QStringLiteral("Error opening ") + append1);
-            return kErrorCode;
-        }
-        if (!IsPlenvoxDB(first)) {
-            MsgBox(QStringLiteral("Both elements of a Merge action must be valid Plenvox address lists"));
-            return kErrorCode;
-        }
-        if (!hasRows(first)) {
-            MsgBox(QStringLiteral("Both elements of a Merge operation must contain records."));
-            return QStringLiteral("<Cancel");
-        }
+        if (!first.isOpen())
+            return ends(QStringLiteral("Error opening ") + append1, kErrorCode);
+        if (!IsPlenvoxDB(first))
+            return ends(QStringLiteral("Both elements of a Merge action must be valid Plenvox address lists"),
+                        kErrorCode);
+        if (!hasRows(first))
+            return ends(QStringLiteral("Both elements of a Merge operation must contain records."),
+                        QStringLiteral("<Cancel"));
     } catch (const VbError &e) {
         return failed(e);
     }
@@ -136,12 +157,15 @@ QString DataTank::gMergeLists(const QString &append1, const QString &append2)
     try {
         result = CreateTargetDatabase(false);
     } catch (const VbError &) {
+        // Told below as the merge file that could not be made.
     }
     if (!result.isOpen()) {
-        MsgBox(QStringLiteral("Error creating temporary merge file"), vbOKOnly, QStringLiteral("Plenvox Error"));
-        return kErrorCode;
+        messages << told(QStringLiteral("Error creating temporary merge file"), vbOKOnly,
+                         QStringLiteral("Plenvox Error"));
+        answer.code = kErrorCode;
+        return answer;
     }
-    const StatusText status(QStringLiteral("Merging..."));
+    const StatusText shown(status, QStringLiteral("Merging..."));
     Database second;
     try {
         second = OpenSecondaryDatabase(append2);
@@ -149,10 +173,9 @@ QString DataTank::gMergeLists(const QString &append1, const QString &append2)
         failed(e);
     }
     try {
-        if (!second.isOpen() || !hasRows(second)) {
-            MsgBox(QStringLiteral("Both elements of a Merge operation must contain records."));
-            return QStringLiteral("<Cancel");
-        }
+        if (!second.isOpen() || !hasRows(second))
+            return ends(QStringLiteral("Both elements of a Merge operation must contain records."),
+                        QStringLiteral("<Cancel"));
         const QStringList firstColumns = listColumns(first);
         const QStringList secondColumns = listColumns(second);
         const QStringList columns = BuildUnionColumnList(secondColumns, firstColumns);
@@ -169,37 +192,31 @@ QString DataTank::gMergeLists(const QString &append1, const QString &append2)
     } catch (const VbError &e) {
         return failed(e);
     }
-    return CurrentTempListName();
+    answer.code = CurrentTempListName();
+    return answer;
 }
 
-QString DataTank::gCleanList(const QString &toClean, const QString &cleanSource)
+ListOpResult DataTank::cleanList(const QString &toClean, const QString &cleanSource, const ListStatus &status)
 {
-    if (CountFormInstances(QStringLiteral("frmList")) < 2) {
-        MsgBox(QStringLiteral("You must have twol lists open to perform this action."));
-        return QStringLiteral("<Cancel");
-    }
-    std::optional<StatusText> status;
+    auto ends = [](const QString &message, const QString &code) { return ListOpResult{code, {told(message)}}; };
+    std::optional<StatusText> shown;
     try {
         Database first = OpenSourceDatabase(toClean);
-        if (!first.isOpen()) {
-            MsgBox(QStringLiteral("Error opening ") + toClean);
-            return kErrorCode;
-        }
-        if (!IsPlenvoxDB(first) || !hasRows(first)) {
-            MsgBox(QStringLiteral("Both elements of a Clean action must be valid Plenvox address lists with records"));
-            return kErrorCode;
-        }
+        if (!first.isOpen())
+            return ends(QStringLiteral("Error opening ") + toClean, kErrorCode);
+        if (!IsPlenvoxDB(first) || !hasRows(first))
+            return ends(
+                QStringLiteral("Both elements of a Clean action must be valid Plenvox address lists with records"),
+                kErrorCode);
         Database result = CreateTargetDatabase(false);
-        if (!result.isOpen()) {
-            MsgBox(QStringLiteral("Unable to create target database"));
-            return kErrorCode;
-        }
-        status.emplace(QStringLiteral("Scrubbing..."));
+        if (!result.isOpen())
+            return ends(QStringLiteral("Unable to create target database"), kErrorCode);
+        shown.emplace(status, QStringLiteral("Scrubbing..."));
         Database second = OpenSecondaryDatabase(cleanSource);
         if (!second.isOpen())
             raiseError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
         if (!hasRows(second))
-            return QStringLiteral("<Cancel");
+            return {QStringLiteral("<Cancel"), {}};
         const QStringList firstColumns = listColumns(first);
         const QStringList columns = BuildUnionColumnList(listColumns(second), firstColumns);
         second.close();
@@ -212,34 +229,35 @@ QString DataTank::gCleanList(const QString &toClean, const QString &cleanSource)
         result.detach(QStringLiteral("list2"));
         const bool empty = !hasRows(result);
         result.close();
-        return empty ? QStringLiteral("<No Records") : CurrentTempListName();
+        return {empty ? QStringLiteral("<No Records") : CurrentTempListName(), {}};
     } catch (const VbError &e) {
-        MsgBox(QStringLiteral("Error %1 in Clean Database:\n").arg(e.number()) + e.description());
-        return kErrorCode;
+        return ends(QStringLiteral("Error %1 in Clean Database:\n").arg(e.number()) + e.description(), kErrorCode);
     }
 }
 
-QString DataTank::gFilterList(const QString &listPath, const QString &Filter)
+ListOpResult DataTank::filterList(const QString &listPath, const QString &Filter,
+                                  const std::function<QString()> &askCriterion, const std::function<bool()> &cancelled)
 {
+    auto failed = [](const VbError &e, const QString &code) {
+        return ListOpResult{code,
+                            {told(QStringLiteral("Error %1 in Filter List\r\n").arg(e.number()) + e.description())}};
+    };
     Database source;
     try {
         source = Database::open(listPath);
     } catch (const VbError &e) {
-        MsgBox(QStringLiteral("Error %1 in Filter List\r\n").arg(e.number()) + e.description());
-        return unableToOpen(listPath);
+        return failed(e, unableToOpen(listPath));
     }
     try {
-        if (!hasRows(source)) {
-            MsgBox(QStringLiteral("There are no records to select from"));
-            return QStringLiteral("<Cancel");
-        }
+        if (!hasRows(source))
+            return {QStringLiteral("<Cancel"), {told(QStringLiteral("There are no records to select from"))}};
         const QString path = NextTempListName();
         Database result;
         try {
             Database::removeFile(path);
             result = Database::create(path);
         } catch (const VbError &) {
-            return QStringLiteral("<Error: Cannot open database for output");
+            return {QStringLiteral("<Error: Cannot open database for output"), {}};
         }
         QList<ColumnDef> columns;
         for (ColumnDef column : source.tableDef(kAddressList).columns) {
@@ -251,12 +269,11 @@ QString DataTank::gFilterList(const QString &listPath, const QString &Filter)
         }
         result.createTable(kAddressList, columns);
 
-        const QString criterion =
-            Filter.isEmpty() ? listEngineHost().ShowSQLDialog(kAddressList, false, listPath, QString()) : Filter;
+        const QString criterion = !Filter.isEmpty() ? Filter : askCriterion ? askCriterion() : QString();
         if (criterion.trimmed().isEmpty()) {
             result.close();
             Database::removeFile(path);
-            return QStringLiteral("<Cancel");
+            return {QStringLiteral("<Cancel"), {}};
         }
         source.close();
         result.attach(listPath, QStringLiteral("source"));
@@ -266,11 +283,10 @@ QString DataTank::gFilterList(const QString &listPath, const QString &Filter)
             names << column.name;
             values << QStringLiteral("NULLIF(") + quoteIdentifier(column.name) + QStringLiteral(", '')");
         }
-        // The import wizard's Interrupt stops a criterion that runs long.
-        result.setCriteriaLimits({0, [] {
+        // A cancel (the import wizard's Interrupt) stops a criterion that runs long.
+        result.setCriteriaLimits({0, [&cancelled] {
                                       DoEvents();
-                                      const ImportWizard *wizard = listEngineHost().importWizard();
-                                      return wizard && wizard->ImportInterrupt;
+                                      return cancelled && cancelled();
                                   }});
         int matches = 0;
         try {
@@ -284,48 +300,45 @@ QString DataTank::gFilterList(const QString &listPath, const QString &Filter)
                                             QStringLiteral(" FROM (") + selection + QLatin1Char(')'),
                                         {}, RecordsetOption::Criteria);
         } catch (const VbError &e) {
-            if (e.number() == JetErr::OperationCanceled) {
-                MsgBox(e.description(), vbOKOnly | vbInformation);
-                return QStringLiteral("<Cancel:");
-            }
-            MsgBox(QStringLiteral("The selection criteria you supplied appears to have an error in it.\r\n"
-                                  "If you used the advanced SQL editor to modify or create your criteria,\r\n"
-                                  "there may be a syntax error, a reference to an invalid field or an incorrect\r\n"
-                                  "operator/operand pair.\r\n\r\n") +
-                       e.description(),
-                   vbOKOnly | vbExclamation);
-            return QStringLiteral("<Cancel:");
+            if (e.number() == JetErr::OperationCanceled)
+                return {QStringLiteral("<Cancel:"), {told(e.description(), vbOKOnly | vbInformation)}};
+            return {QStringLiteral("<Cancel:"),
+                    {told(QStringLiteral("The selection criteria you supplied appears to have an error in it.\r\n"
+                                         "If you used the advanced SQL editor to modify or create your criteria,\r\n"
+                                         "there may be a syntax error, a reference to an invalid field or an "
+                                         "incorrect\r\noperator/operand pair.\r\n\r\n") +
+                              e.description(),
+                          vbOKOnly | vbExclamation)}};
         }
         if (matches == 0)
-            return QStringLiteral("<No Records");
+            return {QStringLiteral("<No Records"), {}};
         result.detach(QStringLiteral("source"));
-        return CurrentTempListName();
+        return {CurrentTempListName(), {}};
     } catch (const VbError &e) {
-        MsgBox(QStringLiteral("Error %1 in Filter List\r\n").arg(e.number()) + e.description());
-        return QStringLiteral("<Error: ") + e.description();
+        return failed(e, QStringLiteral("<Error: ") + e.description());
     }
 }
 
-QString DataTank::gFindDuplicates(const QString &db1, const QString &db2)
+ListOpResult DataTank::findDuplicates(const QString &db1, const QString &db2)
 {
     auto noRecords = [] {
-        MsgBox(QStringLiteral("Both elements of a Find Duplicates action must be valid Plenvox address lists with "
-                              "records"));
-        return QStringLiteral("<Cancel");
+        return ListOpResult{QStringLiteral("<Cancel"),
+                            {told(QStringLiteral("Both elements of a Find Duplicates action must be valid Plenvox "
+                                                 "address lists with records"))}};
     };
     Database first = OpenSourceDatabase(db1);
     if (!first.isOpen())
-        return unableToOpen(db1);
+        return {unableToOpen(db1), {}};
     if (!hasRows(first))
         return noRecords();
     Database second = OpenSecondaryDatabase(db2);
     if (!second.isOpen())
-        return unableToOpen(db2);
+        return {unableToOpen(db2), {}};
     if (!hasRows(second))
         return noRecords();
     Database result = CreateTargetDatabase(false);
     if (!result.isOpen())
-        return QStringLiteral("<Error: Unable to open target database for output");
+        return {QStringLiteral("<Error: Unable to open target database for output"), {}};
     const QStringList firstColumns = listColumns(first);
     const QStringList columns = BuildUnionColumnList(listColumns(second), firstColumns);
     first.close();
@@ -339,7 +352,7 @@ QString DataTank::gFindDuplicates(const QString &db1, const QString &db2)
     result.detach(QStringLiteral("list2"));
     const bool empty = !hasRows(result);
     result.close();
-    return empty ? QStringLiteral("<No Records") : CurrentTempListName();
+    return {empty ? QStringLiteral("<No Records") : CurrentTempListName(), {}};
 }
 
 namespace {
@@ -415,22 +428,19 @@ void writeDelimited(Database &source, const QString &target)
 
 } // namespace
 
-void DataTank::gExportList(const QString &srcName, const QString &trgName)
+ListMessages DataTank::exportList(const QString &srcName, const QString &trgName)
 {
     try {
         // The text goes to a temporary file that replaces trgName only once
         // it is complete: a failed export leaves the old file as it was.
         Database source = OpenSourceDatabase(srcName);
-        if (!source.isOpen()) {
-            MsgBox(QStringLiteral("Unable to open ") + srcName + QStringLiteral(" for input"));
-            return;
-        }
-        if (!hasRows(source)) {
-            MsgBox(QStringLiteral("There are no records to export"));
-            return;
-        }
+        if (!source.isOpen())
+            return {told(QStringLiteral("Unable to open ") + srcName + QStringLiteral(" for input"))};
+        if (!hasRows(source))
+            return {told(QStringLiteral("There are no records to export"))};
         writeDelimited(source, trgName);
     } catch (const VbError &e) {
-        MsgBox(QStringLiteral("Error in ExportList ") + e.description());
+        return {told(QStringLiteral("Error in ExportList ") + e.description())};
     }
+    return {};
 }

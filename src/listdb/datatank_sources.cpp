@@ -4,7 +4,6 @@
 #include "listdb/datatank.h"
 
 #include "listdb/importtypes.h"
-#include "platform/ui/prompt.h"
 #include "platform/db/jeterrors.h"
 #include "platform/vberror.h"
 
@@ -27,13 +26,13 @@ QString sourceConnectText(int code)
 
 } // namespace
 
-std::unique_ptr<SourceDatabase> DataTank::SetupAddressData(QString &Filename, QString folder)
+std::unique_ptr<SourceDatabase> DataTank::openSource(QString &Filename, QString folder, ListMessages &messages)
 {
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     const int code = SourceType;
     if (code < 0 || code >= ImportSourceTypeCount) {
-        MsgBox(QStringLiteral("Not Supported"), vbOKOnly, QStringLiteral("Plenvox Error"));
+        messages << ListMessage{QStringLiteral("Not Supported"), vbOKOnly, QStringLiteral("Plenvox Error")};
         return nullptr;
     }
     const QString connect = ImportType(code).connectString;
@@ -48,15 +47,17 @@ std::unique_ptr<SourceDatabase> DataTank::SetupAddressData(QString &Filename, QS
     } catch (const VbError &e) {
         if (e.number() == JetErr::NotADatabase || e.number() == JetErr::NotExpectedFormat ||
             e.number() == JetErr::NotValidPath)
-            MsgBox(Filename + QStringLiteral(" does not appear to be a valid ") + connect +
-                   QStringLiteral(" file.\r\nPlease select another file."));
+            messages << ListMessage{Filename + QStringLiteral(" does not appear to be a valid ") + connect +
+                                    QStringLiteral(" file.\r\nPlease select another file.")};
         else
-            MsgBox(QStringLiteral("Error %1 in SetupAddressData:\r\n").arg(e.number()) + e.description());
+            messages << ListMessage{QStringLiteral("Error %1 in SetupAddressData:\r\n").arg(e.number()) +
+                                    e.description()};
         return nullptr;
     }
 }
 
-QString DataTank::SourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB)
+QString DataTank::sourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB,
+                             ListMessages &messages)
 {
     if (tableName.isEmpty() || FieldName.isEmpty() || !DB)
         return {};
@@ -64,7 +65,7 @@ QString DataTank::SourceText(const QString &tableName, const QString &FieldName,
         return sourceValueText(DB->firstValue(tableName, FieldName));
     } catch (const VbError &e) {
         if (e.number() != JetErr::CannotOpen)
-            MsgBox(QStringLiteral("Error %1 in SourceText: \n").arg(e.number()) + e.description());
+            messages << ListMessage{QStringLiteral("Error %1 in SourceText: \n").arg(e.number()) + e.description()};
         return {};
     }
 }

@@ -4,7 +4,7 @@
 #include "listwin/listgridrules.h"
 #include "listwin/listgridview.h"
 
-#include "listdb/listcolumns.h"
+#include "listwin/listcolumns.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"

@@ -2,7 +2,7 @@
 
 #include "listwin/listwindowcontroller.h"
 
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
 #include "shell/documentwindow.h"
 
 class ListGridView;

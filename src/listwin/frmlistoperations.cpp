@@ -1,7 +1,7 @@
 #include "listwin/frmlistoperations.h"
 
 #include "common/windowfunctionsobject.h"
-#include "listdb/datatank.h"
+#include "listwin/listenginecalls.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -30,16 +30,15 @@ ListOperationTexts listOperationTexts(ListOperation operation)
 
 QString runListOperation(ListOperation operation, const QString &lowerPath, const QString &upperPath)
 {
-    DataTank &tank = DataTank::instance();
     switch (operation) {
     case ListOperation::Merge:
-        return tank.gMergeLists(lowerPath, upperPath);
+        return gMergeLists(lowerPath, upperPath);
     case ListOperation::Clean:
-        return tank.gCleanList(lowerPath, upperPath);
+        return gCleanList(lowerPath, upperPath);
     case ListOperation::FindDuplicates:
         break;
     }
-    return tank.gFindDuplicates(lowerPath, upperPath);
+    return gFindDuplicates(lowerPath, upperPath);
 }
 
 std::optional<ListOperationChoice> askListOperationChoice(ListOperation operation, const QList<OpenListEntry> &lists)

@@ -4,8 +4,8 @@
 #include "listwin/listoperations.h"
 #include "listwin/listwindowopener.h"
 
-#include "listdb/datatank.h"
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
+#include "listwin/listenginecalls.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompt.h"
 #include "shell/commanddispatcher.h"
@@ -43,7 +43,7 @@ void ImportCommands::ImportMailbox()
     reportCommandFailure(
         [&] {
             Database list = Database::open(path);
-            DataTank::instance().SaveNullEntries(list);
+            SaveNullEntries(list);
         },
         QStringLiteral("ImportMailbox"));
     const QString presented = path;

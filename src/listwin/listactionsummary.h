@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "listwin/frmlist.h"
 #include "listwin/listwindowopener.h"
 
-#include "listdb/datatank.h"
+#include "listwin/listenginecalls.h"
 #include "platform/apppath.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
@@ -199,7 +199,7 @@ void ListOperations::filterList()
         if (!active)
             return;
         m_summary.SecondaryList = active->windowTitle();
-        QString result = DataTank::instance().gFilterList(Forms::tag(active), QString());
+        QString result = gFilterList(Forms::tag(active), QString());
         if (result.startsWith(QLatin1String("<No Records"))) {
             ListSummary(QString(), title);
             return;
@@ -245,7 +245,7 @@ void ListOperations::exportList()
                vbYesNo | vbExclamation | vbDefaultButton2, QStringLiteral("Export List")) != vbYes)
         return;
     try {
-        DataTank::instance().gExportList(source, target);
+        gExportList(source, target);
     } catch (const VbError &e) {
         MsgBox(e.description());
     }

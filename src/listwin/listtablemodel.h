@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
 #include "platform/db/database.h"
 
 #include <QAbstractTableModel>

@@ -5,7 +5,7 @@
 
 #include "common/databasequeries.h"
 #include "common/errorlog.h"
-#include "listdb/listcolumns.h"
+#include "listwin/listcolumns.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"

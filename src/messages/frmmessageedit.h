@@ -2,7 +2,7 @@
 
 #include "messages/messagewindowcontroller.h"
 
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
 #include "shell/documentwindow.h"
 
 #include <QPointer>

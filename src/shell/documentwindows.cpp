@@ -4,7 +4,7 @@
 
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
 #include "platform/ui/forms.h"
 
 #include <QRandomGenerator>

@@ -58,11 +58,6 @@ ImportWizard *MainProgramHost::importWizard()
     return nullptr;
 }
 
-EmailWizard *MainProgramHost::emailWizard()
-{
-    return m_emailWizard ? m_emailWizard() : nullptr;
-}
-
 AskBox *MainProgramHost::askBox()
 {
     return m_lists.askBox ? m_lists.askBox() : nullptr;

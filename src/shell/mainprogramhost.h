@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/mainwindowservices.h"
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
 
 #include <functional>
 
@@ -26,8 +26,6 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
         std::function<AskBox *()> askBox;
     };
     void setListWindows(ListWindows lists) { m_lists = std::move(lists); }
-    // The address-extraction wizard while it is loaded, lent by its subsystem.
-    void setEmailWizard(std::function<EmailWizard *()> wizard) { m_emailWizard = std::move(wizard); }
 
     // MainWindowServices
     void setStatusText(int panel, const QString &text) override;
@@ -40,7 +38,6 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
     QList<MessageWindow *> OpenMessageWindows() override;
     ListWindow *newListWindow() override;
     ImportWizard *importWizard() override;
-    EmailWizard *emailWizard() override;
     AskBox *askBox() override;
     ProfileWizard *profileWizard() override;
     QString ShowSQLDialog(const QString &tblName, bool wiz, const QString &fName, const QString &strInitSQL) override;
@@ -50,5 +47,4 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
   private:
     mdiMain &m_window;
     ListWindows m_lists;
-    std::function<EmailWizard *()> m_emailWizard;
 };

@@ -20,7 +20,7 @@
 #include "common/programfolders.h"
 #include "common/programinfo.h"
 #include "common/uiservices.h"
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
 #include "platform/apppath.h"
 #include "platform/timescale.h"
 #include "platform/ui/forms.h"

@@ -98,15 +98,17 @@ std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock)
     return std::nullopt;
 }
 
-void ShowMainWindowAndCheck(mdiMain &window, ProgramState &)
+void ShowMainWindowAndCheck(mdiMain &window, ProgramState &, const ListStartChecks &checks)
 {
     window.Load();
     window.show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    checkStep("gSyncronizeAddressLists", [] { DataTank::instance().gSyncronizeAddressLists(); });
+    if (checks.synchronizeLists)
+        checkStep("gSyncronizeAddressLists", checks.synchronizeLists);
     window.staMain()->setPanelWidthTwips(1, window.width() * TwipsPerPixel);
     checkStep("CheckAddressLists", [] { CheckAddressLists(); });
-    checkStep("VerifyDefaultProfile", [] { DataTank::instance().VerifyDefaultProfile(); });
+    if (checks.verifyDefaultProfile)
+        checkStep("VerifyDefaultProfile", checks.verifyDefaultProfile);
     if (window.StartPVCentral)
         window.startConsoleTimer();
     window.staMain()->setPanelText(1, QString());

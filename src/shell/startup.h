@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 class InstanceLock;
@@ -14,9 +15,17 @@ struct ProgramState;
 // user has been told).
 std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock);
 
+// The start-up checks that belong to the list windows (they may show a
+// window); the composition root hands them over.
+struct ListStartChecks
+{
+    std::function<void()> synchronizeLists;     // the list registry against the list folder
+    std::function<void()> verifyDefaultProfile; // the default delivery options exist
+};
+
 // Loads and shows the main window, then runs the start-up checks of the list
 // registry, the list files and the default delivery options.
-void ShowMainWindowAndCheck(mdiMain &window, ProgramState &state);
+void ShowMainWindowAndCheck(mdiMain &window, ProgramState &state, const ListStartChecks &checks);
 
 // Clears a read-only mark of the system database file (at start and exit).
 void ClearSystemDatabaseReadOnly();

@@ -1,6 +1,5 @@
 #include "shell/storedobjects.h"
 
-#include "listdb/listactions.h"
 #include "platform/ui/prompt.h"
 
 namespace {
@@ -37,9 +36,10 @@ StoredObjectServices::StoredObjectServices()
     messages.DeleteMessage = sayNotAvailable<const QString &>(messagesWhat);
     messages.newMessage = sayNotAvailable<>(messagesWhat);
 
-    lists.SaveList = ::SaveList;
-    lists.OpenListIntoWindow = [](const QString &name) { ::OpenListIntoWindow(name); };
-    lists.DeleteList = [](const QString &name) { ::DeleteList(name); };
+    const QString listsWhat = QStringLiteral("List windows are");
+    lists.SaveList = refuseNotAvailable<const QString &, const QString &, const QString &, bool>(listsWhat);
+    lists.OpenListIntoWindow = sayNotAvailable<const QString &>(listsWhat);
+    lists.DeleteList = sayNotAvailable<const QString &>(listsWhat);
 
     const QString optionsWhat = QStringLiteral("Delivery options windows are");
     deliveryOptions.EditDeliveryOptions = sayNotAvailable<const QString &, int>(optionsWhat);

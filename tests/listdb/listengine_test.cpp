@@ -1,7 +1,5 @@
-#include "fakehost.h"
 #include "listdb/addresscopy.h"
 #include "listdb/datatank.h"
-#include "listdb/listcolumns.h"
 #include "listdb/templistnames.h"
 #include "listfiles.h"
 #include "support/scriptedprompts.h"
@@ -20,7 +18,6 @@ class ListEngineTest : public HomeTest
     QString list(const QString &name) const { return home.file("AddressLists/" + name); }
 
     ScriptedPrompts prompts;
-    FakeHost host;
     DataTank &tank = DataTank::instance();
 };
 
@@ -38,7 +35,6 @@ TEST_F(ListEngineTest, ExtractionWriterStoresOneRowPerCall)
     EXPECT_EQ(commit(tank, "a@x.com", "not_found", "Smith", "INIT"), 0);
     const QString target = CurrentTempListName();
     EXPECT_EQ(tank.TargetRecordCount, 1);
-    EXPECT_EQ(host.emailWizardDouble.counter2, "1");
     EXPECT_EQ(tank.CurDataBaseName(), target);
     EXPECT_EQ(commit(tank, "A@X.COM"), 2) << "the same address in other case is refused";
     EXPECT_EQ(tank.TargetRecordCount, 2);
@@ -97,91 +93,43 @@ TEST_F(ListEngineTest, OpenAppendFileWritesTheFlagOnlyToANewFile)
     EXPECT_EQ(file.readAll(), QByteArray("#FALSE#\r\nx\r\n"));
 }
 
-// ---- list columns and sorting ----
+// ---- list operations: results and callbacks, nothing asked ----
 
-class ListColumnsTest : public ListEngineTest
+TEST_F(ListEngineTest, ListOperationsAnswerWhatToTellAndAskOnlyThroughTheirCallbacks)
 {
-  protected:
-    void SetUp() override
-    {
-        ListEngineTest::SetUp();
-        makeList(path, {"EAddress", "FirstName", "Company", "Shoe Size", "Zip"}, {{"a@x.com", "Ann", "A", "5", "1"}});
-        window.data.databaseName = path;
-    }
-    const QString path = list("Customers.mdb");
-    FakeListWindow window;
-};
+    // The scripted prompts fail the test on any question: the engine asks none.
+    makeList(list("some.mdb"), {"EAddress", "City"}, {{"a@x.com", "Oslo"}, {"b@x.com", "Rome"}});
+    makeList(list("none.mdb"), {"EAddress"}, {});
+    QStringList statuses;
+    const ListStatus status = [&](const QString &text) { statuses << text; };
 
-TEST_F(ListColumnsTest, AddColumnAsksForANameAndRebinds)
-{
-    prompts.text("City");
-    AddListColumn(window, window.data);
-    EXPECT_EQ(readColumns(path).last(), "City");
-    EXPECT_EQ(window.data.closes, 1);
-    EXPECT_EQ(window.data.recordSource, "SELECT * FROM AddressList");
-    EXPECT_EQ(window.grid.calls, (QStringList{"ClearFields", "Refresh", "ReBind", "Refresh"}));
-    Database::open(path).execute("UPDATE AddressList SET City = ''");
+    const ListOpResult refused = tank.mergeLists(list("some.mdb"), list("none.mdb"), status);
+    EXPECT_EQ(refused.code, "<Cancel");
+    EXPECT_EQ(refused.messages,
+              (ListMessages{{"Both elements of a Merge operation must contain records.", vbOKOnly, {}}}));
+    EXPECT_EQ(statuses, (QStringList{"Merging...", ""})) << "cleared on the way out";
 
-    prompts.text("city").button(vbOK);
-    AddListColumn(window, window.data);
-    EXPECT_EQ(prompts.messages().last(), "Column already exists.");
-    EXPECT_EQ(readColumns(path).size(), 6);
-    EXPECT_EQ(window.data.refreshes, 2) << "the window is rebound after the message";
+    int asked = 0;
+    const ListOpResult cancelled = tank.filterList(list("some.mdb"), "", [&] {
+        ++asked;
+        return QString();
+    });
+    EXPECT_EQ(asked, 1) << "no filter: the criterion is asked for";
+    EXPECT_EQ(cancelled.code, "<Cancel");
+    EXPECT_TRUE(cancelled.messages.isEmpty());
 
-    prompts.cancel();
-    AddListColumn(window, window.data);
-    EXPECT_EQ(window.data.closes, 2) << "Cancel changes nothing";
-}
+    const ListOpResult bad = tank.filterList(list("some.mdb"), "WHERE ((AddressList.Nowhere = \"x\"))");
+    EXPECT_EQ(bad.code, "<Cancel:");
+    ASSERT_EQ(bad.messages.size(), 1);
+    EXPECT_EQ(bad.messages[0].style, vbOKOnly | vbExclamation);
+    EXPECT_TRUE(bad.messages[0].text.startsWith("The selection criteria you supplied appears to have an error"));
 
-TEST_F(ListColumnsTest, UnsavedListsAreRefused)
-{
-    window.data.databaseName = home.file("TEMP/NewMailingList0.mdb");
-    prompts.button(vbOK).button(vbOK);
-    AddListColumn(window, window.data);
-    RemoveListColumns(window, window.data);
-    EXPECT_EQ(prompts.messages(), (QStringList{"You must save your list before you can add a column.",
-                                               "You must save your list before you can remove a column."}));
-    EXPECT_EQ(window.data.closes, 0);
-}
+    const ListOpResult selected = tank.filterList(list("some.mdb"), "WHERE ((AddressList.City = \"Rome\"))");
+    EXPECT_EQ(selected.code, CurrentTempListName());
+    EXPECT_EQ(readRows(selected.code, "EAddress"), QStringList{"b@x.com|Rome"});
 
-TEST_F(ListColumnsTest, RemoveDropsOnlyUserColumns)
-{
-    window.grid.captions = QStringList{"EAddress", "FirstName", "Company", "Shoe Size", "Zip", " "};
-    window.grid.selStart = 1;
-    window.grid.selEnd = 5;
-    prompts.button(vbYes);
-    RemoveListColumns(window, window.data);
-    EXPECT_EQ(prompts.messages(),
-              QStringList{"You have selected 4 column(s) for removal.\r\n1 of these columns are System columns and "
-                          "cannot be removed\r\nThe other 3 will be.\r\nDo you want to continue?"});
-    EXPECT_EQ(prompts.asked().last().title, "Column Removal Confirmation");
-    EXPECT_EQ(readColumns(path), (QStringList{"EAddress", "FirstName"}));
-    EXPECT_EQ(window.data.recordSource, "SELECT * FROM AddressList");
-}
-
-TEST(ColumnRemoval, Confirmation)
-{
-    ScriptedPrompts prompts;
-    EXPECT_FALSE(ConfirmColumnRemoval(0, 0));
-    prompts.button(vbOK).button(vbNo).button(vbYes);
-    EXPECT_FALSE(ConfirmColumnRemoval(0, 2));
-    EXPECT_FALSE(ConfirmColumnRemoval(1, 0));
-    EXPECT_TRUE(ConfirmColumnRemoval(2, 0));
-    EXPECT_EQ(prompts.messages(),
-              (QStringList{"You have selected 2 system column(s).\r\nThe column(s) cannot be removed.",
-                           "You have selected 1 column(s) to remove from your list.\r\nThis action is "
-                           "irreversible.\r\nDo you want to continue?",
-                           "You have selected 2 column(s) to remove from your list.\r\nThis action is "
-                           "irreversible.\r\nDo you want to continue?"}));
-}
-
-TEST_F(ListColumnsTest, SortQuotesTheColumnName)
-{
-    SortAsc(window.data, "Shoe Size");
-    EXPECT_EQ(window.data.recordSource, "Select * from AddressList ORDER BY \"Shoe Size\" ASC");
-    SortDesc(window.data, "Zip");
-    EXPECT_EQ(window.data.recordSource, "Select * from AddressList ORDER BY \"Zip\" DESC");
-    EXPECT_EQ(window.data.refreshes, 2);
+    EXPECT_EQ(tank.exportList(list("none.mdb"), home.file("out.txt")),
+              (ListMessages{{"There are no records to export", vbOKOnly, {}}}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
 #include "listwin/frmlist.h"
+#include "listwin/listactions.h"
 #include "platform/ui/forms.h"
 #include "shell/settingsfile.h"
 
@@ -14,6 +15,7 @@ ListWinTest::ListWinTest()
 {
     home.makeDataFolders();
     state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
+    state.storedObjects.lists = ListObjectRoutines(); // as the composition root installs them
     setProgramState(&state);
     CreateSystemDatabase(SystemDatabasePath(), true, false);
 }

@@ -10,6 +10,7 @@
 #include "common/stores/messagestore.h"
 #include "common/systemdatabase.h"
 #include "listdb/datatank.h"
+#include "listwin/listactions.h"
 #include "platform/ui/forms.h"
 #include "platform/vberror.h"
 #include "support/scriptedprompts.h"
@@ -416,7 +417,8 @@ TEST_F(Chooser, ADoubleClickActsOnThatNameAlone)
 
 TEST_F(Chooser, DeletingAListRemovesExactlyItsFileAndRegistryRow)
 {
-    StoredObjectServices real; // the list engine's own routines
+    StoredObjectServices real;
+    real.lists = ListObjectRoutines(); // the list windows' own routines
     OpenDeleteChooser chooser(real);
     for (const char *name : {"Members", "Customers"}) {
         const QString path = ListFolder() + name + ".mdb";
@@ -434,7 +436,8 @@ TEST_F(Chooser, DeletingAListRemovesExactlyItsFileAndRegistryRow)
 
 TEST_F(Chooser, SavingAListUnderATakenNameAsksAndStaysOpenOnNo)
 {
-    StoredObjectServices real; // the list engine's own routines
+    StoredObjectServices real;
+    real.lists = ListObjectRoutines(); // the list windows' own routines
     OpenDeleteChooser chooser(real);
     QWidget asking;
     Forms::load(&asking);

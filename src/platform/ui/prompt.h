@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/msgboxstyle.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -16,37 +18,9 @@ class QWidget;
 // responder; PLENVOX_PROMPTS=stderr answers every prompt with its default
 // and writes it to standard error, so programs can run unattended.
 
-// MsgBox buttons, icons and default button (added together, as in VB).
-enum MsgBoxStyle : int {
-    vbOKOnly = 0,
-    vbOKCancel = 1,
-    vbAbortRetryIgnore = 2,
-    vbYesNoCancel = 3,
-    vbYesNo = 4,
-    vbRetryCancel = 5,
-    vbCritical = 16,
-    vbQuestion = 32,
-    vbExclamation = 48,
-    vbInformation = 64,
-    vbDefaultButton1 = 0,
-    vbDefaultButton2 = 256,
-    vbDefaultButton3 = 512,
-};
-
-// MsgBox answers: the button pressed.
-enum MsgBoxResult : int {
-    vbOK = 1,
-    vbCancel = 2,
-    vbAbort = 3,
-    vbRetry = 4,
-    vbIgnore = 5,
-    vbYes = 6,
-    vbNo = 7,
-};
-
 enum class PromptKind {
-    Message,  // MsgBox
-    Input,    // input box: text, or Cancel
+    Message, // MsgBox
+    Input,   // input box: text, or Cancel
     Beep,
     Help,     // help topic requested
     OpenFile, // common dialogs
@@ -54,21 +28,21 @@ enum class PromptKind {
     Colour,
     Font,
     Folder,
-    Window,   // a modal window of our own (input box window, summary box, ...)
+    Window, // a modal window of our own (input box window, summary box, ...)
 };
 
 struct PromptRequest
 {
     PromptKind kind = PromptKind::Message;
     QString title;
-    QString text;             // message, input prompt, help topic or window name
-    int style = vbOKOnly;     // Message: MsgBoxStyle sum
-    QString defaultText;      // Input: start text; file dialogs: start file name
-    QString filter;           // file dialogs: "Text (*.txt)|*.txt" or Qt's form
-    QString directory;        // file and folder dialogs: start folder
+    QString text;                 // message, input prompt, help topic or window name
+    int style = vbOKOnly;         // Message: MsgBoxStyle sum
+    QString defaultText;          // Input: start text; file dialogs: start file name
+    QString filter;               // file dialogs: "Text (*.txt)|*.txt" or Qt's form
+    QString directory;            // file and folder dialogs: start folder
     bool confirmOverwrite = true; // SaveFile: ask before an existing file is replaced
-    QColor colour;            // Colour: start colour
-    QFont font;               // Font: start font
+    QColor colour;                // Colour: start colour
+    QFont font;                   // Font: start font
     QWidget *parent = nullptr;
     // Window, or Input with an input box window of our own: shows the window
     // modally and gives its answer (program only).
@@ -80,12 +54,12 @@ struct PromptRequest
 
 struct PromptAnswer
 {
-    int button = vbOK;  // vbOK or vbCancel for dialogs; the pressed button for messages
-    QString text;       // Input, Window: the text; OpenFile/SaveFile/Folder: the path
-    QStringList files;  // OpenFile with several files
+    int button = vbOK; // vbOK or vbCancel for dialogs; the pressed button for messages
+    QString text;      // Input, Window: the text; OpenFile/SaveFile/Folder: the path
+    QStringList files; // OpenFile with several files
     QColor colour;
     QFont font;
-    int value = 0;      // Window: any further number the window answers
+    int value = 0; // Window: any further number the window answers
 
     bool accepted() const { return button != vbCancel; }
 };
@@ -93,7 +67,7 @@ struct PromptAnswer
 // Answers prompts. The program's responder shows real dialogs.
 class PromptResponder
 {
-public:
+  public:
     virtual ~PromptResponder() = default;
     virtual PromptAnswer answer(const PromptRequest &request) = 0;
 };
@@ -114,8 +88,8 @@ PromptAnswer ask(const PromptRequest &request);
 int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {}, QWidget *parent = nullptr);
 
 // A plain input box: the text typed, or nothing on Cancel.
-std::optional<QString> InputBox(const QString &prompt, const QString &title = {},
-                                const QString &defaultText = {}, QWidget *parent = nullptr);
+std::optional<QString> InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {},
+                                QWidget *parent = nullptr);
 
 void Beep();
 

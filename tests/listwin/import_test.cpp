@@ -1,5 +1,6 @@
 #include "fakehost.h"
 #include "listdb/datatank.h"
+#include "listwin/listenginecalls.h"
 #include "listdb/importtypes.h"
 #include "listdb/templistnames.h"
 #include "listfiles.h"
@@ -43,12 +44,12 @@ class ImportTest : public HomeTest
     {
         tank.SourceType = qint16(type);
         QString name = file;
-        std::unique_ptr<SourceDatabase> source = tank.SetupAddressData(name, folder);
+        std::unique_ptr<SourceDatabase> source = SetupAddressData(name, folder);
         EXPECT_TRUE(source) << folder.toStdString();
         if (!source)
             return std::nullopt;
         tank.TargetDatabaseName.clear();
-        return tank.CreateAddressList(table, fields, source);
+        return CreateAddressList(table, fields, source);
     }
 
     QString companion() const
@@ -224,19 +225,19 @@ TEST_F(ImportTest, SetupAddressDataOpensByTypeAndReportsBadSources)
 {
     QString file = "contacts3.dbf";
     tank.SourceType = DBDBASE5;
-    auto folder = tank.SetupAddressData(file, fixturePath("dbase") + "/");
+    auto folder = SetupAddressData(file, fixturePath("dbase") + "/");
     ASSERT_TRUE(folder);
     EXPECT_EQ(tank.SourceTableCount(*folder), 2) << "dBASE 5 opens the folder whatever file was picked";
     EXPECT_EQ(tank.SourceConnect, "Dbase 5.0;");
     EXPECT_EQ(tank.SourceFieldCount("contacts3", folder.get()), 8);
     EXPECT_EQ(tank.SourceFieldCount("", folder.get()), 0);
     EXPECT_EQ(tank.SourceFieldName("contacts3", 1, *folder), "FIRSTNAME");
-    EXPECT_EQ(tank.SourceText("contacts3", "CITY", folder.get()), "London");
+    EXPECT_EQ(SourceText("contacts3", "CITY", folder.get()), "London");
     EXPECT_TRUE(tank.SourceUserTable(0, *folder));
 
     file = "contacts.xls";
     tank.SourceType = DBGOLD;
-    auto gold = tank.SetupAddressData(file, fixturePath("excel"));
+    auto gold = SetupAddressData(file, fixturePath("excel"));
     ASSERT_TRUE(gold);
     EXPECT_TRUE(file.isEmpty()) << "the contact-manager types ignore the file";
 
@@ -246,13 +247,13 @@ TEST_F(ImportTest, SetupAddressDataOpensByTypeAndReportsBadSources)
     file = "x.dbf";
     tank.SourceType = DBDBASE3;
     prompts.button(vbOK).button(vbOK).button(vbOK);
-    EXPECT_FALSE(tank.SetupAddressData(file, bad));
+    EXPECT_FALSE(SetupAddressData(file, bad));
     file = "FILE.DDF";
     tank.SourceType = DBBTRIEVE;
-    EXPECT_FALSE(tank.SetupAddressData(file, bad));
+    EXPECT_FALSE(SetupAddressData(file, bad));
     const QString before = tank.SourceConnect;
     tank.SourceType = 16;
-    EXPECT_FALSE(tank.SetupAddressData(file, bad));
+    EXPECT_FALSE(SetupAddressData(file, bad));
     EXPECT_EQ(tank.SourceConnect, before);
     EXPECT_EQ(prompts.messages(), (QStringList{"x.dbf does not appear to be a valid Dbase III; file.\r\nPlease select "
                                                "another file.",
@@ -295,7 +296,7 @@ TEST_F(ImportTest, GoldMineFolderGivesOneRowPerEmailOfAContact)
         return all;
     };
     const QByteArray before = contents();
-    const QString path = tank.gGoldmineImport(folder);
+    const QString path = gGoldmineImport(folder);
     EXPECT_EQ(path, tank.TargetDatabaseName);
     EXPECT_EQ(readColumns(path), (QStringList{"EAddress", "ACCOUNTNO", "COMPANY", "CONTACT"}));
     EXPECT_EQ(readRows(path, "EAddress"), (QStringList{"ann.home@x.com|A1|Acme|Ann", "ann@acme.com|A1|Acme|Ann"}));
@@ -304,7 +305,7 @@ TEST_F(ImportTest, GoldMineFolderGivesOneRowPerEmailOfAContact)
     EXPECT_EQ(contents(), before) << "the GoldMine files are only read";
 
     QFile::remove(folder + "/CONTSUPP.DBF");
-    EXPECT_THROW(tank.gGoldmineImport(folder), VbError);
+    EXPECT_THROW(gGoldmineImport(folder), VbError);
 }
 
 } // namespace

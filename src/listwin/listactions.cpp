@@ -1,10 +1,10 @@
-#include "listdb/listactions.h"
+#include "listwin/listactions.h"
 
 #include "common/errorlog.h"
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
 #include "common/uiservices.h"
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/forms.h"
@@ -175,4 +175,11 @@ void OpenTableSorted(const QString &databasePath, const QString &tableName, cons
 QString GetListPath(const QString &listName)
 {
     return ListRegistryStore().listPath(listName).value_or(QString());
+}
+
+ListObjects ListObjectRoutines()
+{
+    return {.SaveList = SaveList,
+            .OpenListIntoWindow = [](const QString &name) { OpenListIntoWindow(name); },
+            .DeleteList = [](const QString &name) { DeleteList(name); }};
 }

@@ -1,4 +1,4 @@
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
 
 #include "platform/ui/forms.h"
 
@@ -18,7 +18,6 @@ class NoWindowsHost : public ListEngineHost
     QList<MessageWindow *> OpenMessageWindows() override { return {}; }
     ListWindow *newListWindow() override { return nullptr; }
     ImportWizard *importWizard() override { return nullptr; }
-    EmailWizard *emailWizard() override { return nullptr; }
     AskBox *askBox() override { return nullptr; }
     ProfileWizard *profileWizard() override { return nullptr; }
     QString ShowSQLDialog(const QString &, bool, const QString &, const QString &strInitSQL) override

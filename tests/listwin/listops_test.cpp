@@ -1,5 +1,6 @@
 #include "fakehost.h"
 #include "listdb/datatank.h"
+#include "listwin/listenginecalls.h"
 #include "listdb/templistnames.h"
 #include "listfiles.h"
 #include "sourcefiles.h"
@@ -53,7 +54,7 @@ class ListOpsTest : public HomeTest
 
 TEST_F(ListOpsTest, MergeKeepsTheFirstListsRowAndNamesColumnsOnBothSides)
 {
-    const QString result = tank.gMergeLists(first, second);
+    const QString result = gMergeLists(first, second);
     ASSERT_FALSE(result.startsWith('<')) << result.toStdString();
     EXPECT_EQ(result, CurrentTempListName());
     // the second list's columns first; City and city are one column
@@ -82,7 +83,7 @@ TEST_F(ListOpsTest, MergeRefusals)
     for (const Case &c : cases) {
         ok();
         host.statusTexts.clear();
-        EXPECT_EQ(tank.gMergeLists(c.a, c.b), c.result);
+        EXPECT_EQ(gMergeLists(c.a, c.b), c.result);
         EXPECT_EQ(newMessages(), QStringList{c.message});
         EXPECT_TRUE(host.statusTexts.isEmpty() || host.statusTexts.last() == "3:");
     }
@@ -90,18 +91,18 @@ TEST_F(ListOpsTest, MergeRefusals)
     other.execute("CREATE TABLE AddressList (Name TEXT)");
     other.close();
     ok();
-    EXPECT_EQ(tank.gMergeLists(list("other.mdb"), second), "<Error:");
+    EXPECT_EQ(gMergeLists(list("other.mdb"), second), "<Error:");
     EXPECT_EQ(newMessages(), QStringList{"Both elements of a Merge action must be valid Plenvox address lists"});
 }
 
 TEST_F(ListOpsTest, CleanNeedsTwoListWindowsAndRemovesTheSecondListsAddresses)
 {
     ok();
-    EXPECT_EQ(tank.gCleanList(first, second), "<Cancel");
+    EXPECT_EQ(gCleanList(first, second), "<Cancel");
     EXPECT_EQ(newMessages(), QStringList{"You must have twol lists open to perform this action."});
     for (const QString &path : {first, second})
         Forms::setTag(new FakeListWindow, path);
-    const QString result = tank.gCleanList(first, second);
+    const QString result = gCleanList(first, second);
     ASSERT_FALSE(result.startsWith('<')) << result.toStdString();
     EXPECT_EQ(readColumns(result), (QStringList{"EAddress", "city", "LastName", "FirstName"}));
     EXPECT_EQ(readRows(result), (QStringList{"b@x.com|Rome|<null>|Bob", "d@x.com|Nice|<null>|"}));
@@ -109,25 +110,23 @@ TEST_F(ListOpsTest, CleanNeedsTwoListWindowsAndRemovesTheSecondListsAddresses)
     EXPECT_EQ(host.statusTexts, (QStringList{"3:Scrubbing...", "3:"}));
 
     makeList(list("all.mdb"), {"EAddress"}, {{"A@x.com"}, {"B@X.com"}, {"d@x.COM"}});
-    EXPECT_EQ(tank.gCleanList(first, list("all.mdb")), "<No Records");
-    EXPECT_EQ(tank.gCleanList(first, empty), "<Cancel");
+    EXPECT_EQ(gCleanList(first, list("all.mdb")), "<No Records");
+    EXPECT_EQ(gCleanList(first, empty), "<Cancel");
 }
 
 TEST_F(ListOpsTest, FindDuplicatesTakesTheFirstListsRowsCaseBlind)
 {
-    const QString result = tank.gFindDuplicates(first, second);
+    const QString result = gFindDuplicates(first, second);
     ASSERT_FALSE(result.startsWith('<')) << result.toStdString();
     EXPECT_EQ(readColumns(result), (QStringList{"EAddress", "city", "LastName", "FirstName"}));
     EXPECT_EQ(readRows(result), QStringList{"a@x.com|Oslo|<null>|Ann"});
 
     makeList(list("none.mdb"), {"EAddress"}, {{"z@x.com"}});
-    EXPECT_EQ(tank.gFindDuplicates(first, list("none.mdb")), "<No Records");
-    EXPECT_EQ(tank.gFindDuplicates(list("nope.txt"), second),
-              "<Error: Unable to open " + list("nope.txt") + " for input");
-    EXPECT_EQ(tank.gFindDuplicates(first, list("nope.txt")),
-              "<Error: Unable to open " + list("nope.txt") + " for input");
+    EXPECT_EQ(gFindDuplicates(first, list("none.mdb")), "<No Records");
+    EXPECT_EQ(gFindDuplicates(list("nope.txt"), second), "<Error: Unable to open " + list("nope.txt") + " for input");
+    EXPECT_EQ(gFindDuplicates(first, list("nope.txt")), "<Error: Unable to open " + list("nope.txt") + " for input");
     ok();
-    EXPECT_EQ(tank.gFindDuplicates(first, empty), "<Cancel");
+    EXPECT_EQ(gFindDuplicates(first, empty), "<Cancel");
 }
 
 TEST_F(ListOpsTest, FilterSelectsRowsAndEmptyTextBecomesNull)
@@ -143,30 +142,30 @@ TEST_F(ListOpsTest, FilterSelectsRowsAndEmptyTextBecomesNull)
          {"a@x.com|Ann|Oslo", "d@x.com|<null>|Nice"}},
     };
     for (const Case &c : cases) {
-        const QString result = tank.gFilterList(first, c.criterion);
+        const QString result = gFilterList(first, c.criterion);
         ASSERT_FALSE(result.startsWith('<')) << result.toStdString();
         EXPECT_EQ(readColumns(result), (QStringList{"EAddress", "FirstName", "City"}));
         EXPECT_EQ(readRows(result), c.rows) << c.criterion.toStdString();
     }
     makeList(list("quote.mdb"), {"EAddress", "LastName"}, {{"o@x.com", "O\"Brien"}, {"p@x.com", "Plain"}});
-    const QString quoted = tank.gFilterList(list("quote.mdb"), R"(WHERE ([AddressList].[LastName] = "O""Brien"))");
+    const QString quoted = gFilterList(list("quote.mdb"), R"(WHERE ([AddressList].[LastName] = "O""Brien"))");
     ASSERT_FALSE(quoted.startsWith('<')) << quoted.toStdString();
     EXPECT_EQ(readRows(quoted), QStringList{"o@x.com|O\"Brien"});
-    EXPECT_EQ(tank.gFilterList(first, R"(WHERE ([AddressList].[City] = "Nowhere"))"), "<No Records");
+    EXPECT_EQ(gFilterList(first, R"(WHERE ([AddressList].[City] = "Nowhere"))"), "<No Records");
 }
 
 TEST_F(ListOpsTest, FilterAsksTheBuilderAndRefusesBadOrWritingCriteria)
 {
     host.sqlDialogAnswers << "";
     const QString next = home.file("temp/NewMailingList");
-    EXPECT_EQ(tank.gFilterList(first, ""), "<Cancel");
+    EXPECT_EQ(gFilterList(first, ""), "<Cancel");
     EXPECT_EQ(host.sqlDialogCalls, QStringList{"AddressList|0|" + first + "|"});
     EXPECT_FALSE(QFile::exists(CurrentTempListName())) << "a cancelled builder leaves no file";
 
     for (const QString &bad : {QString("WHERE (([AddressList].[Nope] = 1))"),
                                QString("WHERE 1; DELETE FROM AddressList"), QString("WHERE ((")}) {
         ok();
-        EXPECT_EQ(tank.gFilterList(first, bad), "<Cancel:") << bad.toStdString();
+        EXPECT_EQ(gFilterList(first, bad), "<Cancel:") << bad.toStdString();
         const QStringList shown = newMessages();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].startsWith("The selection criteria you supplied appears to have an error"));
@@ -175,9 +174,9 @@ TEST_F(ListOpsTest, FilterAsksTheBuilderAndRefusesBadOrWritingCriteria)
     EXPECT_EQ(readRows(first).size(), 3) << "the source list is untouched";
 
     ok(2);
-    EXPECT_EQ(tank.gFilterList(empty, "WHERE 1"), "<Cancel");
+    EXPECT_EQ(gFilterList(empty, "WHERE 1"), "<Cancel");
     EXPECT_EQ(newMessages(), QStringList{"There are no records to select from"});
-    EXPECT_EQ(tank.gFilterList(list("missing.mdb"), "WHERE 1"),
+    EXPECT_EQ(gFilterList(list("missing.mdb"), "WHERE 1"),
               "<Error: Unable to open " + list("missing.mdb") + " for input");
     EXPECT_TRUE(newMessages().value(0).startsWith("Error 3024 in Filter List\r\n"));
 }
@@ -188,15 +187,15 @@ TEST_F(ListOpsTest, ExportWritesDelimitedTextAndReplacesAFile)
              {{"a@x.com", "Ann", "says \"hi\", then\r\nleaves"}, {"b@x.com", kNull, ""}});
     const QString target = home.file("out/list.txt");
     home.write("out/list.txt", "old content that is longer than the new one, surely, by a good many characters......");
-    tank.gExportList(list("export.mdb"), target);
+    gExportList(list("export.mdb"), target);
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\"EAddress\",\"FirstName\",\"Note\"\r\n"
                                          "\"a@x.com\",\"Ann\",\"says \"\"hi\"\", then\r\nleaves\"\r\n"
                                          "\"b@x.com\",,\"\"\r\n"));
     ok(2);
-    tank.gExportList(empty, target);
-    tank.gExportList(list("nope.txt"), target);
+    gExportList(empty, target);
+    gExportList(list("nope.txt"), target);
     EXPECT_EQ(newMessages(),
               (QStringList{"There are no records to export", "Unable to open " + list("nope.txt") + " for input"}));
 }
@@ -214,7 +213,7 @@ TEST_F(ListOpsTest, FilterKeepsATypedCriterionToOneConditionOnTheListsRows)
           QString("WHERE 1=1)) INSERT INTO [source].[AddressList] (EAddress) SELECT 'planted@example.com' RETURNING "
                   "EAddress, EAddress, EAddress --")}) {
         ok();
-        EXPECT_EQ(tank.gFilterList(first, criterion), "<Cancel:") << criterion.toStdString();
+        EXPECT_EQ(gFilterList(first, criterion), "<Cancel:") << criterion.toStdString();
         const QStringList shown = newMessages();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].startsWith("The selection criteria you supplied appears to have an error"));
@@ -227,8 +226,8 @@ TEST_F(ListOpsTest, TheImportWizardsInterruptStopsACriterionThatNeverEnds)
     host.wizardOpen = true;
     host.wizard.ImportInterrupt = true;
     ok();
-    EXPECT_EQ(tank.gFilterList(first, "WHERE EAddress IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                                      "FROM c) SELECT x FROM c)"),
+    EXPECT_EQ(gFilterList(first, "WHERE EAddress IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                 "FROM c) SELECT x FROM c)"),
               "<Cancel:");
     EXPECT_EQ(newMessages(), QStringList{"Operation canceled by user."});
 }
@@ -239,15 +238,15 @@ TEST_F(ListOpsTest, AnExportThatWritesNothingLeavesTheOldFileAsItWas)
     home.write("out/list.txt", old);
     const QString target = home.file("out/list.txt");
     ok(2);
-    tank.gExportList(empty, target);
-    tank.gExportList(list("nope.txt"), target);
+    gExportList(empty, target);
+    gExportList(list("nope.txt"), target);
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), old);
 
     // A target that cannot be written is told, not passed over.
     ok();
-    tank.gExportList(first, home.file("no such folder/list.txt"));
+    gExportList(first, home.file("no such folder/list.txt"));
     EXPECT_TRUE(newMessages().value(2).startsWith("Error in ExportList "))
         << prompts.messages().join('|').toStdString();
 }

@@ -6,12 +6,12 @@
 
 class QWidget;
 
-// What the list engine reaches of the program's windows: the main window, the
-// list and message windows, the import and extraction wizards, the summary
-// box, the criteria builder, the delivery-options wizard and the mailings
-// console. The engine shows no window itself; the main program implements
-// these interfaces over its windows, tests over doubles. Members keep the
-// names the windows give them.
+// What the list windows' side of the list engine reaches of the program's
+// windows: the main window, the list and message windows, the import wizard,
+// the summary box, the criteria builder, the delivery-options wizard and the
+// mailings console. The list engine (src/listdb) shows no window; the main
+// program implements these interfaces over its windows, tests over doubles.
+// Members keep the names the windows give them.
 
 // The data control `dtaAddresstarget` of a list window.
 class ListDataControl
@@ -84,14 +84,6 @@ class ImportWizard
     virtual void hide() = 0;
 };
 
-// The address-extraction wizard, `frmEmailWizard`.
-class EmailWizard
-{
-  public:
-    virtual ~EmailWizard() = default;
-    virtual void setCounter2(const QString &caption) = 0; // lblCounter2
-};
-
 // The list-action summary box, `frmAskBox`.
 class AskBox
 {
@@ -135,7 +127,6 @@ class ListEngineHost
 
     // Neighbouring windows; null when the window is not loaded.
     virtual ImportWizard *importWizard() = 0;
-    virtual EmailWizard *emailWizard() = 0; // created when needed
     virtual AskBox *askBox() = 0;
     virtual ProfileWizard *profileWizard() = 0; // created when needed
 
@@ -149,6 +140,6 @@ class ListEngineHost
 };
 
 // The host in charge: the program's, a test's, or (when none is set) one with
-// no windows at all, under which the engine still works unattended.
+// no windows at all, under which the list windows' side still works unattended.
 void setListEngineHost(ListEngineHost *host);
 ListEngineHost &listEngineHost();

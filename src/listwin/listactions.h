@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/storedobjects.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,5 +24,8 @@ QString OpenListIntoWindow(const QString &listName);
 // as they were when the table has no rows.
 void OpenTableSorted(const QString &databasePath, const QString &tableName, const QString &columnName,
                      QStringList &listBox);
+// These routines as the open/delete/save-as chooser carries them out; the
+// composition root installs them in the program state.
+ListObjects ListObjectRoutines();
 // The file name of a registered list, empty text for an unknown one.
 QString GetListPath(const QString &listName);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/mainwindowservices.h"
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -88,13 +88,6 @@ class FakeImportWizard : public ImportWizard
     int interruptAfter = 0; // presses Interrupt once this many rows are copied
 };
 
-class FakeEmailWizard : public EmailWizard
-{
-  public:
-    void setCounter2(const QString &caption) override { counter2 = caption; }
-    QString counter2;
-};
-
 class FakeProfileWizard : public ProfileWizard
 {
   public:
@@ -120,7 +113,6 @@ class FakeHost : public MainWindowServices, public ListEngineHost
     QList<MessageWindow *> OpenMessageWindows() override;
     ListWindow *newListWindow() override;
     ImportWizard *importWizard() override { return wizardOpen ? &wizard : nullptr; }
-    EmailWizard *emailWizard() override { return &emailWizardDouble; }
     AskBox *askBox() override { return &askBoxDouble; }
     ProfileWizard *profileWizard() override { return &profileWizardDouble; }
     QString ShowSQLDialog(const QString &tblName, bool wiz, const QString &fName, const QString &strInitSQL) override;
@@ -138,7 +130,6 @@ class FakeHost : public MainWindowServices, public ListEngineHost
     std::vector<std::unique_ptr<FakeMessageWindow>> messages;
     bool wizardOpen = false;
     FakeImportWizard wizard;
-    FakeEmailWizard emailWizardDouble;
     AskBox askBoxDouble;
     FakeProfileWizard profileWizardDouble;
     QStringList sqlDialogAnswers; // answered in turn

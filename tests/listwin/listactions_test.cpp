@@ -1,6 +1,7 @@
 #include "fakehost.h"
-#include "listdb/listactions.h"
-#include "listdb/resynclists.h"
+#include "listwin/listactions.h"
+#include "listwin/listenginecalls.h"
+#include "listwin/resynclists.h"
 #include "listdb/datatank.h"
 #include "listfiles.h"
 #include "sourcefiles.h"
@@ -184,13 +185,13 @@ TEST_F(ListActionsTest, RegistryComparisonFindsMissingAndExtraFiles)
     makeList(ListFolder() + "Import Copy of Customers.mdb", {"EAddress"}, {});
     Database::create(ListFolder() + "NotAList.mdb").execute("CREATE TABLE Other (x TEXT)");
     writeFile(ListFolder() + "Damaged.mdb", QByteArray(4096, 'x'));
-    prompts.button(vbOK);
-    const ListRegistryMismatch found = CompareListRegistry();
+    const ListRegistryMismatch found = CompareListRegistry(); // asks nothing: the messages come back
     EXPECT_EQ(found.missing, QStringList{"Gone.mdb"});
     EXPECT_EQ(found.extra, (QStringList{"Customers.mdb", "Damaged.mdb"}));
     EXPECT_FALSE(found.ended);
-    EXPECT_TRUE(prompts.messages().value(0).startsWith("Error #3343 In Synchronize Lists \n"));
-    EXPECT_TRUE(prompts.messages().value(0).endsWith("\nThe database file may be damaged"));
+    ASSERT_EQ(found.messages.size(), 1);
+    EXPECT_TRUE(found.messages[0].text.startsWith("Error #3343 In Synchronize Lists \n"));
+    EXPECT_TRUE(found.messages[0].text.endsWith("\nThe database file may be damaged"));
 }
 
 TEST_F(ListActionsTest, EmptyRegistryOffersImportCopiesToo)
@@ -209,7 +210,7 @@ TEST_F(ListActionsTest, SynchronisationAppliesTheCheckedEntriesOfEachPage)
     PromptAnswer addCustomers;
     addCustomers.files = QStringList{"Customers.mdb"};
     prompts.answer(removeGone).answer(addCustomers);
-    DataTank::instance().gSyncronizeAddressLists();
+    gSyncronizeAddressLists();
     ASSERT_EQ(prompts.asked().size(), 2);
     EXPECT_EQ(prompts.asked()[0].title, "Missing Mailing List Files");
     EXPECT_EQ(prompts.asked()[1].title, "Extra Mailing List Files");
@@ -217,10 +218,10 @@ TEST_F(ListActionsTest, SynchronisationAppliesTheCheckedEntriesOfEachPage)
 
     // closing the window frame applies nothing; with nothing amiss no dialog
     prompts.cancel();
-    DataTank::instance().gSyncronizeAddressLists();
+    gSyncronizeAddressLists();
     EXPECT_EQ(registry().size(), 2);
     Database::open(SystemDatabasePath()).execute("DELETE FROM List WHERE ListName = 'Lost'");
-    DataTank::instance().gSyncronizeAddressLists();
+    gSyncronizeAddressLists();
     EXPECT_EQ(prompts.asked().size(), 3);
 }
 
@@ -241,13 +242,13 @@ TEST_F(ListActionsTest, ResyncDialogSelectAllAndClose)
 TEST_F(ListActionsTest, DefaultDeliveryOptionsCheck)
 {
     prompts.button(vbOK);
-    DataTank::instance().VerifyDefaultProfile();
+    VerifyDefaultProfile();
     EXPECT_TRUE(prompts.messages().value(0).startsWith("A default Delivery Options set was not found."));
     EXPECT_EQ(host.profileWizardDouble.calls, (QStringList{"NewProfile", "showModal(gbDefProfile=1)"}));
 
     Database::open(SystemDatabasePath())
         .execute("INSERT INTO Profile (ProfileName) VALUES ('default delivery OPTIONS')");
-    DataTank::instance().VerifyDefaultProfile();
+    VerifyDefaultProfile();
     EXPECT_EQ(prompts.messages().size(), 1);
 }
 

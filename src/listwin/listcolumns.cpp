@@ -1,7 +1,7 @@
-#include "listdb/listcolumns.h"
+#include "listwin/listcolumns.h"
 
 #include "common/frmpvinputbox.h"
-#include "listdb/listdbhost.h"
+#include "common/listwindowhost.h"
 #include "listdb/listrules.h"
 #include "platform/apppath.h"
 #include "platform/db/database.h"

@@ -1,0 +1,204 @@
+#include "listwin/listenginecalls.h"
+
+#include "common/listwindowhost.h"
+
+#include "common/mainwindowservices.h"
+#include "common/stores/deliveryoptionsstore.h"
+#include "common/uiservices.h"
+#include "listdb/datatank.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+#include <QWidget>
+
+namespace {
+
+const QString kAddressList = QStringLiteral("AddressList");
+
+// Panel 3 of the status bar carries the text of a running list operation.
+void showStatus(const QString &text)
+{
+    setStatusText(3, text);
+}
+
+QString told(const ListOpResult &result)
+{
+    TellListMessages(result.messages);
+    return result.code;
+}
+
+// The import wizard's Interrupt button, which stops an import or a long criterion.
+bool importInterrupted()
+{
+    const ImportWizard *wizard = listEngineHost().importWizard();
+    return wizard && wizard->ImportInterrupt;
+}
+
+// The import wizard's counters and Interrupt button, looked up at each use:
+// the wizard may go while the import runs.
+ImportRun importRun(ListEngineHost *host)
+{
+    ImportRun run;
+    if (ImportWizard *wizard = host->importWizard())
+        run.criterion = wizard->SQLtext;
+    run.status = showStatus;
+    run.copyStarts = [host] {
+        if (ImportWizard *wizard = host->importWizard())
+            wizard->showQuickCounter();
+    };
+    run.rowsRead = [host](qint64 rows) {
+        if (ImportWizard *wizard = host->importWizard())
+            wizard->setCounter1(QString::number(rows));
+    };
+    run.rowCopied = [host](qint64 rows) {
+        if (ImportWizard *wizard = host->importWizard())
+            wizard->setQuickImport(QString::number(rows));
+    };
+    run.cancelled = importInterrupted;
+    return run;
+}
+
+// The rows without an address in a list window of their own, named in the
+// summary box.
+void showCompanion(ListEngineHost &host, QString companion)
+{
+    try {
+        host.showList(companion);
+        if (companion.isEmpty())
+            return;
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("In SaveNullEntries, Error: %1 ").arg(e.number()) + e.description());
+    }
+    try {
+        if (QWidget *active = host.activeForm()) {
+            if (!active->windowTitle().contains(QLatin1String("(No Addresses)")))
+                active->setWindowTitle(active->windowTitle() + QStringLiteral(" (No Addresses)"));
+            if (AskBox *box = host.askBox()) {
+                box->SecondaryList = active->windowTitle();
+                box->lblList2Caption = QStringLiteral("Number of invalid addresses:");
+            }
+        }
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("In SaveNullEntries, Error: %1 ").arg(e.number()) + e.description());
+    }
+}
+
+// What an import leaves for the windows: the wizard is done once the rows
+// without an address are set apart; those rows open in their own window.
+void showImportOutcome(ListEngineHost &host, const ImportOutcome &outcome)
+{
+    if (ImportWizard *wizard = host.importWizard(); outcome.placeholdersSetApart && wizard && wizard->isShown())
+        wizard->hide();
+    TellListMessages(outcome.companionMessages);
+    if (!outcome.companion.isEmpty())
+        showCompanion(host, outcome.companion);
+    TellListMessages(outcome.messages);
+}
+
+} // namespace
+
+void TellListMessages(const ListMessages &messages)
+{
+    for (const ListMessage &message : messages)
+        MsgBox(message.text, message.style, message.title);
+}
+
+QString gMergeLists(const QString &append1, const QString &append2)
+{
+    return told(DataTank::instance().mergeLists(append1, append2, showStatus));
+}
+
+QString gCleanList(const QString &toClean, const QString &cleanSource)
+{
+    if (CountFormInstances(QStringLiteral("frmList")) < 2) {
+        MsgBox(QStringLiteral("You must have twol lists open to perform this action."));
+        return QStringLiteral("<Cancel");
+    }
+    return told(DataTank::instance().cleanList(toClean, cleanSource, showStatus));
+}
+
+QString gFilterList(const QString &listPath, const QString &Filter)
+{
+    return told(DataTank::instance().filterList(
+        listPath, Filter,
+        [&listPath] { return listEngineHost().ShowSQLDialog(kAddressList, false, listPath, QString()); },
+        importInterrupted));
+}
+
+QString gFindDuplicates(const QString &db1, const QString &db2)
+{
+    return told(DataTank::instance().findDuplicates(db1, db2));
+}
+
+void gExportList(const QString &srcName, const QString &trgName)
+{
+    TellListMessages(DataTank::instance().exportList(srcName, trgName));
+}
+
+std::unique_ptr<SourceDatabase> SetupAddressData(QString &Filename, QString folder)
+{
+    ListMessages messages;
+    std::unique_ptr<SourceDatabase> source = DataTank::instance().openSource(Filename, folder, messages);
+    TellListMessages(messages);
+    return source;
+}
+
+QString SourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB)
+{
+    ListMessages messages;
+    const QString text = DataTank::instance().sourceText(tableName, FieldName, DB, messages);
+    TellListMessages(messages);
+    return text;
+}
+
+std::optional<Database> CreateAddressList(const QString &tableName, QString FieldNames,
+                                          std::unique_ptr<SourceDatabase> &srcdb)
+{
+    ListEngineHost &host = listEngineHost();
+    ImportRun run = importRun(&host);
+    ImportOutcome outcome = DataTank::instance().importTable(tableName, FieldNames, srcdb, run);
+    ImportWizard *wizard = host.importWizard();
+    if (wizard && !run.criterion.isEmpty())
+        wizard->SQLtext = run.criterion; // now in the new list's names
+    showImportOutcome(host, outcome);
+    return std::move(outcome.list);
+}
+
+bool SaveNullEntries(Database &impDB)
+{
+    ListEngineHost &host = listEngineHost();
+    ImportWizard *wizard = host.importWizard();
+    ImportOutcome outcome;
+    try {
+        DataTank::instance().SaveNullEntries(impDB, wizard ? wizard->SQLtext : QString(), outcome, importInterrupted);
+    } catch (const VbError &) {
+        showImportOutcome(host, outcome); // what was told before the failure
+        throw;
+    }
+    showImportOutcome(host, outcome);
+    return false;
+}
+
+QString gGoldmineImport(const QString &fName)
+{
+    ListEngineHost &host = listEngineHost();
+    ImportWizard *wizard = host.importWizard();
+    ImportOutcome outcome;
+    const QString path =
+        DataTank::instance().goldmineImport(fName, wizard ? wizard->SQLtext : QString(), outcome, importInterrupted);
+    showImportOutcome(host, outcome);
+    return path;
+}
+
+void VerifyDefaultProfile()
+{
+    if (DeliveryOptionsStore().exists(QString::fromLatin1(DefaultProfileName)))
+        return;
+    MsgBox(QStringLiteral("A default Delivery Options set was not found.  \nThe Delivery Options Wizard will now be "
+                          "called so you can supply the default values needed"));
+    if (ProfileWizard *wizard = listEngineHost().profileWizard()) {
+        wizard->gbDefProfile = true;
+        wizard->NewProfile();
+        wizard->showModal();
+    }
+}

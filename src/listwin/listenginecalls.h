@@ -1,0 +1,47 @@
+#pragma once
+
+#include "listdb/listoutcome.h"
+#include "listdb/sourcedriver.h"
+#include "platform/db/database.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The list engine's operations as the windows run them: each calls the
+// engine, shows its status text in panel 3 of the main window's status bar,
+// asks what the engine needs asked and tells the messages the engine
+// answers. They keep the names the windows call them by.
+
+// Shows the messages through the prompt seam, in order.
+void TellListMessages(const ListMessages &messages);
+
+// The path of the new list or an outcome code ("<...").
+QString gMergeLists(const QString &append1, const QString &append2);
+// Needs two list windows open.
+QString gCleanList(const QString &toClean, const QString &cleanSource);
+// Without a filter the criteria builder asks for one.
+QString gFilterList(const QString &listPath, const QString &Filter);
+QString gFindDuplicates(const QString &db1, const QString &db2);
+void gExportList(const QString &srcName, const QString &trgName);
+
+// The import wizard's source access and import, with the wizard's counters,
+// its Interrupt button and its criterion. The import's new list, open;
+// nothing when it made no list; a closed database when the criterion left no
+// list (TargetDatabaseName then holds the outcome code). The rows without an
+// address open in a list window of their own, named in the summary box.
+std::unique_ptr<SourceDatabase> SetupAddressData(QString &Filename, QString folder);
+QString SourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB);
+std::optional<Database> CreateAddressList(const QString &tableName, QString FieldNames,
+                                          std::unique_ptr<SourceDatabase> &srcdb);
+// Sets the rows without a valid address of a new list apart into a companion
+// list, which opens in a list window of its own, named in the summary box.
+// Always false, as the import's own step was.
+bool SaveNullEntries(Database &impDB);
+// The GoldMine import: the new list's path.
+QString gGoldmineImport(const QString &fName);
+
+// The start-up check of the default delivery options: when the set is
+// missing, says so and opens the delivery-options wizard to make it.
+void VerifyDefaultProfile();
