@@ -1,0 +1,59 @@
+#include "mailboxfixture.h"
+
+#include "platform/db/database.h"
+#include "platform/timescale.h"
+
+#include <QFile>
+
+QByteArray fixtureMail(const QString &name)
+{
+    QFile file(fixturePath("mailbox/" + name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+QString topReply(const QByteArray &mail)
+{
+    const qsizetype blank = mail.indexOf("\r\n\r\n");
+    return "+OK\r\n" + QString::fromLatin1(mail.left(blank)) + "\r\n\r\n.";
+}
+
+QString retrReply(const QByteArray &mail)
+{
+    return "+OK " + QString::number(mail.size()) + " octets\r\n" + QString::fromLatin1(mail) + ".";
+}
+
+QStringList listRows(const QString &path)
+{
+    QStringList rows;
+    Database db = Database::open(path);
+    for (Recordset r = db.openRecordset("SELECT EAddress, FirstName, LastName FROM AddressList ORDER BY EAddress");
+         !r.eof(); r.moveNext())
+        rows << r.value("EAddress").toString() + "|" + r.value("FirstName").toString() + "|" +
+                    r.value("LastName").toString();
+    return rows;
+}
+
+MailboxTest::MailboxTest()
+{
+    // Reply time-outs of 30 s run in 300 ms.
+    setTimeScale(0.01);
+    home.makeDataFolders();
+}
+
+MailboxTest::~MailboxTest()
+{
+    setTimeScale(1.0);
+}
+
+void MailboxTest::scriptLogin(const QList<QByteArray> &mails)
+{
+    qsizetype total = 0;
+    QString listing = "+OK " + QString::number(mails.size()) + " messages";
+    for (qsizetype i = 0; i < mails.size(); ++i) {
+        total += mails[i].size();
+        listing += "\r\n" + QString::number(i + 1) + " " + QString::number(mails[i].size());
+    }
+    server.reply("+OK POP3 ready").reply("+OK user").reply("+OK logged in");
+    server.reply("+OK " + QString::number(mails.size()) + " " + QString::number(total)).reply(listing + "\r\n.");
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "support/scriptedprompts.h"
+#include "support/scriptedserver.h"
+#include "support/testhome.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+// A fixture mail of tests/fixtures/mailbox, as the file holds it.
+QByteArray fixtureMail(const QString &name);
+// The server's replies to "TOP n 0" and "RETR n" for a mail.
+QString topReply(const QByteArray &mail);
+QString retrReply(const QByteArray &mail);
+// The rows of a list database's AddressList as "address|first|last", by address.
+QStringList listRows(const QString &path);
+
+// A program folder, a scripted POP3 server and prompts; time-outs in
+// milliseconds.
+class MailboxTest : public HomeTest
+{
+  protected:
+    MailboxTest();
+    ~MailboxTest() override;
+
+    // Greeting, USER, PASS, STAT and LIST for these mails.
+    void scriptLogin(const QList<QByteArray> &mails);
+
+    ScriptedServer server;
+    ScriptedPrompts prompts;
+};

@@ -1,0 +1,289 @@
+#include "mailbox/processemail.h"
+
+#include "mailboxfixture.h"
+#include "support/mailservers.h"
+
+#include "platform/timescale.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+class ProcessorTest : public MailboxTest
+{
+  protected:
+    ProcessorTest()
+    {
+        gbStopPOPProcessing = false;
+        renew();
+    }
+
+    // The socket library holds one conversation per process: a processor
+    // is released before the next is made.
+    ProcessEMail &renew()
+    {
+        processor.reset();
+        processor = std::make_unique<ProcessEMail>();
+        QObject::connect(processor.get(), &ProcessEMail::showCurrentOperation,
+                         [this](const QString &t) { operations << t; });
+        QObject::connect(processor.get(), &ProcessEMail::connectionNotEstablished, [this] { ++refusals; });
+        return *processor;
+    }
+
+    bool login(quint16 port = 0)
+    {
+        return processor->connectToMailBox("127.0.0.1", "tester", "s3cret", port ? port : server.port(), true);
+    }
+
+    const QByteArray Bounce1 = fixtureMail("bounce-unknown-user.eml");
+    const QByteArray Bounce2 = fixtureMail("bounce-delivery-failure.eml");
+    const QByteArray Subscribe = fixtureMail("subscribe.eml");
+    const QByteArray Unsubscribe = fixtureMail("unsubscribe-colon.eml");
+    const QByteArray Ordinary = fixtureMail("ordinary.eml");
+
+    std::unique_ptr<ProcessEMail> processor;
+    QStringList operations;
+    int refusals = 0;
+    DeleteMessageList marked;
+};
+
+TEST(SubjectRules, BuiltInRulesAndPhrases)
+{
+    struct Case
+    {
+        QString subject;
+        bool builtIn;
+        std::optional<QStringList> phrases;
+        bool picked;
+    };
+    const QStringList remove = {"remove"};
+    const QList<Case> cases = {
+        {"Undeliverable Mail", true, {}, true},
+        {"Mail delivery", true, {}, false}, // rule 1 also needs a failure word
+        {"Delivery Status Notification (Failure)", true, {}, true},
+        {"Message not delivered", true, {}, true},
+        {"Warning: could not send message for past 4 hours, User Unknown", true, {}, true},
+        {"Lunch on Friday?", true, {}, false},
+        {"", true, {}, false},
+        {"please REMOVE me", false, remove, true},
+        {"remove", false, remove, true},
+        {"remove: newsletter", false, remove, false},          // only a blank ends a word
+        {"removed once, now remove me", false, remove, false}, // only the first occurrence counts
+        {"please remove me", false, std::nullopt, false},
+        {"please remove me", false, QStringList{"subscribe", "remove"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.subject.toStdString());
+        EXPECT_EQ(ProcessEMail::IsBounceSubject(c.subject, c.builtIn, c.phrases), c.picked);
+    }
+}
+
+TEST(SubjectRules, HeaderFieldIsFoundAnywhereAndEndsAtCrLf)
+{
+    const QString header = "+OK\r\nReply-To: r@x.test\r\nSubject: hello\r\nTo: t@x.test\r\n";
+    EXPECT_EQ(ProcessEMail::GetHeaderField("Subject: ", header), "hello");
+    EXPECT_EQ(ProcessEMail::GetHeaderField("To: ", header), "r@x.test"); // inside Reply-To
+    EXPECT_EQ(ProcessEMail::GetHeaderField("From: ", header), "");
+    EXPECT_EQ(ProcessEMail::GetHeaderField("Subject: ", "Subject: no line end"), "");
+}
+
+TEST_F(ProcessorTest, ReturnedMailTakesTheFailedRecipientFromTheBody)
+{
+    scriptLogin({Bounce1, Ordinary, Bounce2});
+    server.reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+    server.reply(topReply(Ordinary));
+    server.reply(topReply(Bounce2)).reply(retrReply(Bounce2));
+    ASSERT_TRUE(login());
+    processor->setSearchVariables(true, false, QStringList{""});
+    const QString list = processor->processMailBox(true, marked, true);
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_EQ(listRows(list),
+              (QStringList{"john.smith@gone.example.test|John|Smith", "mary.jones@closed.example.test|Mary|Jones"}));
+    EXPECT_EQ(server.received().mid(4), (QStringList{"TOP 1 0", "RETR 1", "TOP 2 0", "TOP 3 0", "RETR 3"}));
+    // Only the picked messages are marked, each with what identifies it.
+    ASSERT_EQ(marked.size(), 2);
+    EXPECT_EQ(marked[0].number, 1);
+    EXPECT_EQ(marked[0].identity, "<bounce-1@mx.example.test>");
+    EXPECT_EQ(marked[1].number, 3);
+    EXPECT_EQ(operations.first(), "Connecting to MailBox...");
+    EXPECT_TRUE(operations.contains("Found 3 Messages....Processing"));
+    EXPECT_EQ(operations.last(), "Processing Completed. 2 Addresses Found.");
+    EXPECT_TRUE(server.waitForClientClose());
+    EXPECT_FALSE(server.received().contains("QUIT"));
+}
+
+TEST_F(ProcessorTest, PhrasesPickSendersAndARepeatedSenderGivesOneRow)
+{
+    const QByteArray again = QByteArray(Subscribe).replace("sub-1", "sub-2");
+    scriptLogin({Subscribe, Unsubscribe, again, Ordinary});
+    for (const QByteArray &mail : {Subscribe, Unsubscribe, again, Ordinary})
+        server.reply(topReply(mail));
+    ASSERT_TRUE(login());
+    processor->setSearchVariables(false, false, QStringList{"remove", "subscribe"});
+    const QString list = processor->processMailBox(false, marked, false);
+    EXPECT_EQ(listRows(list), QStringList{"ann.reader@home.example.test|Ann|Reader"});
+    EXPECT_TRUE(marked.isEmpty()); // deleting is off
+}
+
+TEST_F(ProcessorTest, EveryMessageIsTakenWhenAskedAndNothingFoundGivesNoList)
+{
+    scriptLogin({Ordinary, Unsubscribe});
+    server.reply(topReply(Ordinary)).reply(topReply(Unsubscribe));
+    ASSERT_TRUE(login());
+    processor->setSearchVariables(false, true, std::nullopt);
+    EXPECT_EQ(listRows(processor->processMailBox(false, marked, false)),
+              (QStringList{"bob.walker@work.example.test|Bob|Walker", "carl@friends.example.test|Carl|Ford"}));
+
+    ScriptedServer second;
+    second.reply("+OK").reply("+OK").reply("+OK").reply("+OK 1 10").reply("+OK\r\n1 10\r\n.").reply(topReply(Ordinary));
+    renew();
+    ASSERT_TRUE(login(second.port()));
+    processor->setSearchVariables(false, false, std::nullopt);
+    EXPECT_EQ(processor->processMailBox(true, marked, false), "");
+}
+
+TEST_F(ProcessorTest, DroppedConnectionKeepsWhatWasFoundBefore)
+{
+    scriptLogin({Subscribe, Ordinary, Subscribe});
+    server.reply(topReply(Subscribe)).hangUp();
+    prompts.button(vbOK);
+    ASSERT_TRUE(login());
+    processor->setSearchVariables(true, true, std::nullopt);
+    const QString list = processor->processMailBox(false, marked, false);
+    EXPECT_EQ(prompts.messages(), QStringList{"Connection to host '127.0.0.1' was lost."});
+    EXPECT_EQ(listRows(list), QStringList{"ann.reader@home.example.test|Ann|Reader"});
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked[0].number, 1);
+}
+
+TEST_F(ProcessorTest, ReplyThatStopsPartWayEndsTheWait)
+{
+    scriptLogin({Subscribe, Ordinary});
+    // Half a header and then nothing: the socket's reply timer has stopped.
+    server.replyInPieces({"+OK\r\nFrom: a@b.example.test\r\n", "Subject: x"}, 50).silent();
+    ASSERT_TRUE(login());
+    processor->setSearchVariables(false, true, std::nullopt);
+    prompts.button(vbOK);
+    EXPECT_EQ(processor->processMailBox(false, marked, false), "");
+    EXPECT_TRUE(operations.contains("The connection has timed out."));
+    EXPECT_EQ(prompts.messages(), QStringList{"Connection to host '127.0.0.1' was lost."});
+}
+
+TEST_F(ProcessorTest, StopRequestEndsTheWalkAfterTheCurrentMessage)
+{
+    scriptLogin({Subscribe, Ordinary, Unsubscribe});
+    server.reply(topReply(Subscribe)).reply(topReply(Ordinary));
+    ASSERT_TRUE(login());
+    QObject::connect(processor.get(), &ProcessEMail::showAddressesCollected, [](const QString &text) {
+        if (text.startsWith("Processing 2 "))
+            gbStopPOPProcessing = true;
+    });
+    processor->setSearchVariables(false, true, std::nullopt);
+    const QString list = processor->processMailBox(false, marked, false);
+    EXPECT_EQ(listRows(list).size(), 2);
+    EXPECT_EQ(server.received().mid(4), (QStringList{"TOP 1 0", "TOP 2 0"}));
+}
+
+TEST_F(ProcessorTest, LoginRefusals)
+{
+    struct Case
+    {
+        QStringList replies;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {{"-ERR busy"}, "Not Connected"},
+        {{"+OK", "-ERR who?"}, "UserName Failed"},
+        {{"+OK", "+OK", "-ERR wrong"}, "Password or Username failed, check both."},
+        {{"+OK", "+OK", "+OK", "-ERR"}, "Mail Drop command failed...Unable to communicate with host."},
+        {{"+OK", "+OK", "+OK"}, "The connection has timed out."}, // then silence
+    };
+    processor.reset();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        ScriptedServer refusing;
+        for (const QString &reply : c.replies)
+            refusing.reply(reply);
+        ProcessEMail p;
+        QStringList texts;
+        int refused = 0;
+        QObject::connect(&p, &ProcessEMail::showCurrentOperation, [&](const QString &t) { texts << t; });
+        QObject::connect(&p, &ProcessEMail::connectionNotEstablished, [&] { ++refused; });
+        EXPECT_FALSE(p.connectToMailBox("127.0.0.1", "tester", "s3cret", refusing.port(), false));
+        EXPECT_TRUE(texts.contains(c.text)) << texts.join(" / ").toStdString();
+        for (const QString &t : texts)
+            EXPECT_FALSE(t.contains("s3cret"));
+    }
+}
+
+TEST_F(ProcessorTest, NobodyListeningEndsTheLogin)
+{
+    processor.reset();
+    ProcessEMail p;
+    int refused = 0;
+    QObject::connect(&p, &ProcessEMail::connectionNotEstablished, [&] { ++refused; });
+    EXPECT_FALSE(p.connectToMailBox("127.0.0.1", "tester", "x", freeLoopbackPort(), false));
+    EXPECT_EQ(refused, 1);
+}
+
+TEST_F(ProcessorTest, DeletionSkipsAMessageThatIsNoLongerTheOnePicked)
+{
+    scriptLogin({Bounce1, Ordinary, Bounce2});
+    server.reply(topReply(Bounce1)).reply("+OK deleted");
+    server.reply(topReply(Ordinary)); // message 3 is now another message
+    server.reply("+OK bye");
+    ASSERT_TRUE(login());
+    const DeleteMessageList picked = {{1, "<bounce-1@mx.example.test>"}, {3, "<bounce-2@relay.example.test>"}};
+    EXPECT_EQ(processor->KillMail(picked), 1);
+    EXPECT_EQ(server.received().mid(4), (QStringList{"TOP 1 0", "DELE 1", "TOP 3 0", "QUIT"}));
+}
+
+TEST_F(ProcessorTest, DeletionReportsALostConnection)
+{
+    scriptLogin({Bounce1, Bounce2});
+    server.reply(topReply(Bounce1)).reply("+OK deleted").hangUp();
+    ASSERT_TRUE(login());
+    prompts.button(vbOK).button(vbOK);
+    const DeleteMessageList picked = {{1, "<bounce-1@mx.example.test>"}, {2, "<bounce-2@relay.example.test>"}};
+    EXPECT_EQ(processor->KillMail(picked), 1);
+    EXPECT_EQ(prompts.messages().last(),
+              "The connection has been lost.\r\nPlenvox deleted the first 1 before the connection was lost.");
+}
+
+// Against a real POP3 server: returned mail becomes a list of the bounced
+// addresses, and deletion removes exactly the picked messages.
+TEST_F(ProcessorTest, RealServerReturnedMailAndDeletion)
+{
+    if (!DovecotPop3::installed())
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    QTemporaryDir folder;
+    DovecotPop3 pop(folder.path(), "tester", "s3cret");
+    for (const QByteArray &mail : {Ordinary, Bounce1, Subscribe, Bounce2})
+        pop.addMessage(mail);
+    ASSERT_TRUE(pop.start()) << pop.failure().toStdString();
+    setTimeScale(1.0);
+
+    DeleteMessageList picked;
+    ASSERT_TRUE(login(pop.port())) << pop.log().toStdString();
+    processor->setSearchVariables(true, false, QStringList{""});
+    const QString list = processor->processMailBox(true, picked, true);
+    EXPECT_EQ(listRows(list),
+              (QStringList{"john.smith@gone.example.test|John|Smith", "mary.jones@closed.example.test|Mary|Jones"}));
+    ASSERT_EQ(picked.size(), 2);
+
+    renew();
+    ASSERT_TRUE(login(pop.port()));
+    EXPECT_EQ(processor->KillMail(picked), 2);
+    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 2; }, 5000));
+
+    // What is left is the ordinary mail and the subscription request.
+    renew();
+    ASSERT_TRUE(login(pop.port()));
+    processor->setSearchVariables(false, true, std::nullopt);
+    EXPECT_EQ(listRows(processor->processMailBox(false, picked, false)),
+              (QStringList{"ann.reader@home.example.test|Ann|Reader", "carl@friends.example.test|Carl|Ford"}));
+}
+
+} // namespace
