@@ -68,6 +68,9 @@ frmList::frmList(mdiMain *frame, QWidget *parent)
     });
     connect(&m_ctl.model(), &ListTableModel::rowsChanged, this, &frmList::showRecordPosition);
     connect(&m_ctl.model(), &ListTableModel::modelReset, this, [this] {
+        // Addresses are the longest values a list holds as a rule.
+        if (const int address = m_ctl.model().addressColumn(); address >= 0)
+            m_grid->setColumnWidth(address, 2 * m_grid->horizontalHeader()->defaultSectionSize());
         if (m_ctl.model().rowCount() > 0)
             m_grid->setCurrentIndex(m_ctl.model().index(0, 0));
     });

@@ -136,4 +136,3 @@ void ListWindowOpener::ShowListFromName(const QString &name)
     }
     openListWindow(path, kWholeTable, name, false);
 }
-

@@ -231,3 +231,33 @@ TEST_F(ListWindow, TheColumnMenuFollowsTheColumnSelectionAndSorts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListWindow, ColumnsAreAddedAndRemovedOnStoredListsOnly)
+{
+    auto action = [](frmList *w, const char *name) {
+        return w->columnMenu()->findChild<QAction *>(QLatin1String(name));
+    };
+    frmList *temp = open(makeTempList({{"a@x.org"}}), false);
+    prompts.button(vbOK);
+    action(temp, "mnuAddColumn")->trigger();
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("You must save your list before you can add a column."));
+
+    const QString path = makeStoredList(QStringLiteral("Columns"), {{"a@x.org", "Al"}});
+    frmList *w = open(path, false, QStringLiteral("Columns"));
+    prompts.text(QStringLiteral("City"));
+    action(w, "mnuAddColumn")->trigger();
+    ASSERT_TRUE(w->controller().model().fieldNames().contains(QStringLiteral("City")));
+    const int city = int(w->controller().model().fieldNames().indexOf(QStringLiteral("City")));
+    w->grid().model()->setData(w->grid().model()->index(0, city), QStringLiteral("Oslo"));
+    EXPECT_EQ(values(path, QStringLiteral("City")), QStringList{"Oslo"});
+
+    w->grid().selectColumn(city);
+    prompts.button(vbYes);
+    action(w, "mnuRemoveColumn")->trigger();
+    EXPECT_FALSE(w->controller().model().fieldNames().contains(QStringLiteral("City")));
+    EXPECT_EQ(values(path, QStringLiteral("FirstName")), QStringList{"Al"});
+}
+
+} // namespace
