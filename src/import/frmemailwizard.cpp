@@ -263,10 +263,11 @@ void frmEmailWizard::refresh()
     const EmailWizardController &c = m_controller;
     setWindowTitle(c.caption());
     m_lblCaption->setText(c.pageTitle());
-    if (m_picMainWindow->currentIndex() != c.currentPage() - 1) {
-        m_picMainWindow->setCurrentIndex(c.currentPage() - 1);
-        if (c.buildIsDefault())
-            m_cmdBuild->setFocus();
+    m_picMainWindow->setCurrentIndex(c.currentPage() - 1);
+    if (m_focusedPage != c.currentPage()) {
+        // Enter goes on to the next step, or builds on the last one.
+        m_focusedPage = c.currentPage();
+        (c.buildIsDefault() ? m_cmdBuild : m_cmdWizard[EmailWizardController::Next])->setFocus();
     }
     for (int i = 0; i < EmailWizardController::ButtonCount; ++i)
         m_cmdWizard[i]->setEnabled(c.buttonEnabled(EmailWizardController::Button(i)));

@@ -50,6 +50,7 @@ class frmEmailWizard : public QDialog
     QPushButton *m_cmdBuild = nullptr;
     QPushButton *m_cmdInterrupt = nullptr;
     QLabel *m_progress[4] = {}; // lblLines, lblCounter1, lblAddrs, lblCounter2
+    int m_focusedPage = 0;
 };
 
 // LoadWizModal: shows the wizard modally through the prompt seam (window
