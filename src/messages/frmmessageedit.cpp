@@ -10,6 +10,7 @@
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QIcon>
@@ -183,9 +184,12 @@ void frmMessageEdit::buildControls()
 
     m_quillpad = new ctlQuillpad(m_picMain);
     m_quillpad->setObjectName(QStringLiteral("Quillpad"));
-    m_quillpad->installEventFilter(this);
-    for (QWidget *child : m_quillpad->findChildren<QWidget *>())
-        child->installEventFilter(this);
+    // The editor's panes make focus widgets of their own as they load: any
+    // focus inside the control counts as the message body.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_quillpad->isAncestorOf(now))
+            m_controller->focusEntered(MessageWindowController::MessageBody);
+    });
 
     m_cmdExit = new QPushButton(QStringLiteral("Close"), m_picMain);
     m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
@@ -305,8 +309,6 @@ bool frmMessageEdit::eventFilter(QObject *watched, QEvent *event)
             m_controller->focusEntered(MessageWindowController::FromField);
         else if (watched == m_txSubject)
             m_controller->focusEntered(MessageWindowController::SubjectField);
-        else if (watched != m_txAttachFile && watched != m_cboMergeFieldDB)
-            m_controller->focusEntered(MessageWindowController::MessageBody);
     } else if (event->type() == QEvent::FocusOut && watched == m_txtFrom &&
                static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason) {
         // Only a move inside the program leaves the box; another window
@@ -326,11 +328,9 @@ bool frmMessageEdit::eventFilter(QObject *watched, QEvent *event)
 void frmMessageEdit::resizeEvent(QResizeEvent *event)
 {
     DocumentWindow::resizeEvent(event);
-    if (windowState() == Qt::WindowNoState && !isMaximized() &&
-        (width() < px(kMinWidth) || height() < px(kMinHeight))) {
+    // A normal window is never smaller than its boxes need.
+    if (!isMaximized() && !isMinimized() && (width() < px(kMinWidth) || height() < px(kMinHeight)))
         resize(qMax(width(), px(kMinWidth)), qMax(height(), px(kMinHeight)));
-        return;
-    }
 }
 
 void frmMessageEdit::placeControls()

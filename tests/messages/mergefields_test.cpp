@@ -6,6 +6,7 @@
 #include "shell/mainprogramhost.h"
 #include "support/mailingfixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -73,6 +74,23 @@ TEST_F(MergeFields, AFieldGoesToTheChosenPlaceAtItsSelection)
     c().InsertMergeFieldIntoMessage();
     EXPECT_EQ(editor.PlainText_Text(), "Dear <<FirstName>>,");
     EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+// The place follows the focus as the user moves through the window.
+TEST_F(MergeFields, ThePlaceFollowsTheFocus)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    message->findChild<QLineEdit *>("txSubject")->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c().insertPlace(), MessageWindowController::SubjectField);
+    message->Quillpad()->setMessageType(0);
+    message->Quillpad()->plainTextBox()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c().insertPlace(), MessageWindowController::MessageBody);
+    message->findChild<QLineEdit *>("txtFrom")->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c().insertPlace(), MessageWindowController::FromField);
 }
 
 TEST_F(MergeFields, NoFieldOrTheSourcePaneRefusesTheInsertion)

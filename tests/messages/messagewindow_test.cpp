@@ -282,3 +282,21 @@ TEST_F(Window, TheMainWindowsToolsWorkOnTheActiveMessage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Window, ANormalWindowOpensAtItsSizeAndKeepsItsMinimum)
+{
+    frmMessageEdit *message = newMessage();
+    ASSERT_FALSE(message->isMaximized() || message->isMinimized());
+    EXPECT_EQ(message->size(), QSize(9975 / 15, 7000 / 15));
+    message->resize(300, 200);
+    EXPECT_EQ(message->size(), QSize(9975 / 15, 5595 / 15));
+    // The editor fills the panel below the boxes.
+    message->resize(900, 700);
+    QCoreApplication::processEvents();
+    const QWidget *panel = message->widget();
+    EXPECT_EQ(message->Quillpad()->geometry().right(), panel->width() - 930 / 15 + 870 / 15 - 1);
+}
+
+} // namespace
