@@ -163,19 +163,39 @@ int pointsToHtmlSize(qreal points)
 
 DHTMLEdit::DHTMLEdit(QWidget *parent)
     : QWebEngineView(parent)
-    , m_bridge(new EditingBridge)
+{
+    openPage();
+}
+
+// Every document is written into this one page, so relative pictures are
+// found in the program folder whatever the document's size.
+void DHTMLEdit::openPage()
 {
     auto *editingPage = new EditingPage(this);
-    setPage(editingPage);
-    m_bridge->setParent(editingPage);
+    auto *bridge = new EditingBridge(editingPage);
     auto *channel = new QWebChannel(editingPage);
-    channel->registerObject(QStringLiteral("bridge"), m_bridge);
+    channel->registerObject(QStringLiteral("bridge"), bridge);
     editingPage->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
-    connect(m_bridge, &EditingBridge::reported, this, &DHTMLEdit::takeFacts);
+    connect(bridge, &EditingBridge::reported, this, &DHTMLEdit::takeFacts);
     connect(editingPage, &QWebEnginePage::loadFinished, this, &DHTMLEdit::pageOpened);
-    // Every document is written into this one page, so relative pictures are
-    // found in the program folder whatever the document's size.
+    connect(editingPage, &QWebEnginePage::renderProcessTerminated, this, &DHTMLEdit::pageLost, Qt::QueuedConnection);
+    setPage(editingPage);
     editingPage->setHtml(QString(), QUrl::fromLocalFile(AppPath() + QLatin1Char('/')));
+}
+
+// The page's process has ended (it crashed or was killed), and its document
+// with it. Calls waiting for it fail at once; a new page opens with an empty
+// document, as at the start. (A page whose process ended does not take the
+// pane's script again, so the page itself is replaced.)
+void DHTMLEdit::pageLost()
+{
+    ++m_pagesLost;
+    m_pageOpen = false;
+    m_state = {};
+    m_facts.clear();
+    m_pendingDocument = QString();
+    page()->deleteLater();
+    openPage();
 }
 
 void DHTMLEdit::pageOpened()
@@ -220,8 +240,15 @@ QVariant DHTMLEdit::answer(const QString &script)
 {
     auto reply = std::make_shared<std::optional<QVariant>>();
     page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [reply](const QVariant &v) { *reply = v; });
-    waitForAnswer([reply] { return reply->has_value(); });
-    const QVariantMap map = (*reply)->toMap();
+    const int lost = m_pagesLost;
+    waitForAnswer([&] { return reply->has_value() || m_pagesLost != lost; });
+    const QVariantMap map = reply->value_or(QVariant()).toMap();
+    // Every call answers an object; nothing means the page failed to run it.
+    if (map.isEmpty())
+        raiseError(VbErr::AutomationError,
+                   m_pagesLost != lost ? QStringLiteral("The editing pane stopped working; its document is lost.")
+                                       : QStringLiteral("The editing pane could not carry out the command."),
+                   QStringLiteral("DHTMLEdit"));
     takeFacts(map.value(QStringLiteral("state")).toMap());
     notifyHost();
     return map.value(QStringLiteral("result"));

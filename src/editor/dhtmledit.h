@@ -156,7 +156,9 @@ class DHTMLEdit : public QWebEngineView
     bool waitForPage(const std::function<bool()> &done, qint64 limitMs);
     void waitForAnswer(const std::function<bool()> &done);
     void ensureLoaded();
+    void openPage();
     void pageOpened();
+    void pageLost();
     void takeFacts(const QVariantMap &facts);
     void notifyHost();
     void toClipboard(const QString &command);
@@ -170,7 +172,6 @@ class DHTMLEdit : public QWebEngineView
     void findText();
     void updateEditable();
 
-    EditingBridge *m_bridge;
     EditingState m_state;
     QVariantMap m_facts; // the state as last reported, without its number
     QStringList m_menuStrings;
@@ -178,6 +179,7 @@ class DHTMLEdit : public QWebEngineView
     bool m_showDetails = true;
     bool m_showBorders = true;
     bool m_pageOpen = false;
+    int m_pagesLost = 0;
     std::optional<QString> m_pendingDocument;
     int m_waiting = 0; // calls to the page in progress
     // Events held for the host until no call waits.

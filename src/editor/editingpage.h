@@ -35,6 +35,9 @@ class EditingBridge : public QObject
 {
     Q_OBJECT
 
+  public:
+    using QObject::QObject;
+
   public slots:
     void stateChanged(const QVariantMap &facts) { emit reported(facts); }
 

@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include <csignal>
+
 namespace {
 
 QString jsText(const QString &text)
@@ -215,6 +217,29 @@ TEST_F(DocumentTest, APageThatDoesNotAnswerInTimeIsAnError)
     // The late answer is dropped; the next call gets its own.
     EXPECT_EQ(pad->GetPlainText(), "kept");
     EXPECT_EQ(pad->HTML_Content(), "<html><head></head><body><p>kept</p></body></html>");
+}
+
+// A page whose process ends loses its document; the pane says so and opens
+// an empty one, and the control goes on working.
+TEST_F(DocumentTest, APageWhoseProcessEndsOpensAnew)
+{
+    load("<p>lost</p>");
+    const qint64 process = editor()->page()->renderProcessPid();
+    ASSERT_GT(process, 0);
+    QSignalSpy complete(editor(), &DHTMLEdit::DocumentComplete);
+    ASSERT_EQ(::kill(pid_t(process), SIGKILL), 0);
+    try {
+        editor()->runScript("const end = Date.now() + 60000; while (Date.now() < end) {} return true;");
+        ADD_FAILURE() << "the call did not fail";
+    } catch (const VbError &e) {
+        EXPECT_EQ(e.number(), VbErr::AutomationError);
+    }
+    ASSERT_TRUE(complete.count() > 0 || complete.wait(30000));
+    EXPECT_EQ(pad->GetPlainText(), "");
+    load("<p>again</p>");
+    EXPECT_EQ(pad->GetPlainText(), "again");
+    selectText(editor(), "again");
+    EXPECT_EQ(editor()->selectionType(), "Text");
 }
 
 } // namespace
