@@ -1,6 +1,7 @@
 #include "mailboxfixture.h"
 
 #include "platform/db/database.h"
+#include "support/mailingfixture.h"
 #include "platform/timescale.h"
 
 #include <QFile>
@@ -39,6 +40,7 @@ MailboxTest::MailboxTest()
     // Reply time-outs of 30 s run in 300 ms.
     setTimeScale(0.01);
     home.makeDataFolders();
+    MailingFixture::makeSystemDatabase();
 }
 
 MailboxTest::~MailboxTest()

@@ -37,6 +37,13 @@ void Pop3AccountStore::add(const Pop3Account &account)
                  {account.AccountID, account.UserName, account.Password, account.ServerName});
 }
 
+void Pop3AccountStore::update(const Pop3Account &account)
+{
+    db().execute(QStringLiteral("UPDATE [POPAccounts] SET [UserName] = ?, [Password] = ?, [ServerName] = ? "
+                                "WHERE [AccountID] = ?"),
+                 {account.UserName, account.Password, account.ServerName, account.AccountID});
+}
+
 void Pop3AccountStore::remove(const QString &accountId)
 {
     db().execute(QStringLiteral("DELETE FROM [POPAccounts] WHERE [AccountID] = ?"), {accountId});

@@ -29,5 +29,7 @@ class Pop3AccountStore : public SystemStore
     std::optional<Pop3Account> find(const QString &accountId);
     // Adds an account (3022 when the name is taken).
     void add(const Pop3Account &account);
+    // Rewrites an account's user name, password and host; no row, no change.
+    void update(const Pop3Account &account);
     void remove(const QString &accountId);
 };

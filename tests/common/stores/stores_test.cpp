@@ -198,6 +198,11 @@ TEST_F(StoresTest, Pop3Accounts)
     EXPECT_EQ(work->Password, "c2VjcmV0");
     EXPECT_EQ(work->ServerName, "pop.shop.example");
     EXPECT_EQ(accounts.find("Holiday"), std::nullopt);
+    accounts.update({"home", "bob", "", "pop.new.example"});
+    accounts.update({"Holiday", "x", "", "y"});
+    EXPECT_EQ(accounts.find("Home")->UserName, "bob");
+    EXPECT_EQ(accounts.find("Home")->ServerName, "pop.new.example");
+    EXPECT_EQ(accounts.accountIds(), QStringList({"Work", "Home"}));
     accounts.remove("Work");
     EXPECT_FALSE(accounts.contains("Work"));
     EXPECT_TRUE(accounts.contains("Home"));

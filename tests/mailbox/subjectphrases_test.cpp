@@ -1,0 +1,125 @@
+#include "mailbox/subjectphrases.h"
+
+#include "mailboxfixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class PhraseTest : public MailboxTest
+{
+  protected:
+    QString folder() const { return home.file("Search Files"); }
+    void write(const QString &name, const QByteArray &content) { home.write("Search Files/" + name, content); }
+    QByteArray read(const QString &name) const
+    {
+        QFile f(folder() + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto &n : tree.nodes())
+            out << (n.isCategory() ? "" : "  ") + n.text + (n.checked ? " [x]" : " [ ]");
+        return out;
+    }
+    int indexOf(const QString &text) const
+    {
+        for (int i = 0; i < tree.nodes().size(); ++i)
+            if (tree.nodes()[i].text == text)
+                return i;
+        return -1;
+    }
+
+    SubjectPhraseTree tree{folder()};
+};
+
+TEST_F(PhraseTest, LoadReadsEveryFileUpToTheEndMarker)
+{
+    write("Requests.dat",
+          "#TRUE#\r\n\"subscribe\",#TRUE#\r\n\"remove\",#FALSE#\r\n\"KD_EOF\"\r\n\"hidden\",#TRUE#\r\n");
+    write("Defaults.dat", "#FALSE#\r\n\"unsubscribe\",#TRUE#\r\n");
+    write("noext", "#TRUE#\r\n\"join\",#TRUE#");
+    tree.LoadSubjectCategories();
+    EXPECT_EQ(texts(), (QStringList{"Defaults [ ]", "  unsubscribe [x]", "Requests [x]", "  subscribe [x]",
+                                    "  remove [ ]", " [x]", "  join [x]"}));
+    EXPECT_EQ(tree.selectedPhrases(), (QStringList{"subscribe", "join"}));
+    EXPECT_TRUE(tree.HasSelectedPhrase());
+    EXPECT_TRUE(tree.newCategoryEnabled());
+    EXPECT_FALSE(tree.newPhraseEnabled());
+}
+
+TEST_F(PhraseTest, SaveRewritesCategoriesAndDropsThoseWithoutPhrases)
+{
+    write("Requests.dat",
+          "#TRUE#\r\n\"subscribe\",#TRUE#\r\n\"remove\",#FALSE#\r\n\"KD_EOF\"\r\n\"hidden\",#TRUE#\r\n");
+    write("Empty.dat", "#TRUE#\r\n");
+    write("noext", "#TRUE#\r\n\"join\",#TRUE#\r\n");
+    tree.LoadSubjectCategories();
+    tree.setChecked(indexOf("remove"), true);
+    ASSERT_TRUE(tree.SaveSubjectLineTree());
+    EXPECT_EQ(read("Requests.dat"), "#TRUE#\r\n\"subscribe\",#TRUE#\r\n\"remove\",#TRUE#\r\n");
+    EXPECT_EQ(read("Empty.dat"), "<missing>");
+    EXPECT_EQ(read("noext"), "#TRUE#\r\n\"join\",#TRUE#\r\n");
+}
+
+// A file the load could not read to its end keeps every line it had.
+TEST_F(PhraseTest, SaveNeverShortensAFileThatDidNotLoadCleanly)
+{
+    const QByteArray broken = "#TRUE#\r\n\"good\",#TRUE#\r\nnot a record\r\n\"later\",#TRUE#\r\n";
+    write("Broken.dat", broken);
+    prompts.button(vbOK);
+    tree.LoadSubjectCategories();
+    EXPECT_TRUE(prompts.messages().at(0).startsWith("Error Loading User Categories and Phrases -- "));
+    tree.SaveSubjectLineTree();
+    EXPECT_EQ(read("Broken.dat"), broken);
+}
+
+TEST_F(PhraseTest, NewCategoryAndPhraseCommands)
+{
+    tree.LoadSubjectCategories();
+    EXPECT_TRUE(tree.nodes().isEmpty());
+    prompts.text("Requests").text("requests").button(vbOK).text("../evil").button(vbOK).text("a/b").button(vbOK);
+    tree.NewCategory();
+    tree.NewCategory();
+    tree.NewCategory();
+    tree.NewCategory();
+    EXPECT_EQ(read("Requests.dat"), "#FALSE#\r\n");
+    EXPECT_EQ(prompts.messages().at(0), "This category already exists.");
+    EXPECT_TRUE(prompts.messages().at(1).startsWith("Error Adding category -- "));
+    EXPECT_TRUE(prompts.messages().at(2).startsWith("Error Adding category -- "));
+    EXPECT_FALSE(QFile::exists(home.file("evil.dat")));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"Requests.dat"});
+
+    tree.selected = indexOf("Requests");
+    prompts.text("subscribe").text("KD_EOF").button(vbOK);
+    tree.NewPhrase();
+    tree.NewPhrase();
+    EXPECT_TRUE(prompts.messages().last().startsWith("Error Adding Phrase -- "));
+    EXPECT_EQ(read("Requests.dat"), "#FALSE#\r\n\"subscribe\",#TRUE#\r\n");
+    EXPECT_FALSE(tree.HasSelectedPhrase()); // the new category is unchecked
+    tree.setAllCategories(true);
+    EXPECT_EQ(tree.selectedPhrases(), QStringList{"subscribe"});
+}
+
+TEST_F(PhraseTest, DefaultsTakesNoPhrasesAndRemovalsAsk)
+{
+    write("Defaults.dat", "#TRUE#\r\n\"unsubscribe\",#TRUE#\r\n");
+    write("Mine.dat", "#TRUE#\r\n\"a\",#TRUE#\r\n\"b\",#TRUE#\r\n");
+    tree.LoadSubjectCategories();
+    tree.selected = indexOf("unsubscribe");
+    tree.NewPhrase(); // no prompt at all
+    tree.selected = indexOf("a");
+    tree.setAllPhrases(false);
+    EXPECT_EQ(texts().mid(2), (QStringList{"Mine [x]", "  a [ ]", "  b [ ]"}));
+    prompts.button(vbYes).button(vbYes);
+    tree.RemovePhrase();
+    EXPECT_EQ(read("Mine.dat"), "#TRUE#\r\n\"a\",#TRUE#\r\n\"b\",#TRUE#\r\n"); // until the save
+    tree.selected = indexOf("Mine");
+    tree.RemoveCategory();
+    EXPECT_EQ(read("Mine.dat"), "<missing>");
+    EXPECT_EQ(texts(), (QStringList{"Defaults [x]", "  unsubscribe [x]"}));
+}
+
+} // namespace
