@@ -4,6 +4,7 @@
 #include "listwin/listgridrules.h"
 #include "listwin/listgridview.h"
 #include "listwin/listsavechooser.h"
+#include "shell/editcommands.h"
 
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -258,6 +260,33 @@ TEST_F(ListWindow, ColumnsAreAddedAndRemovedOnStoredListsOnly)
     action(w, "mnuRemoveColumn")->trigger();
     EXPECT_FALSE(w->controller().model().fieldNames().contains(QStringLiteral("City")));
     EXPECT_EQ(values(path, QStringLiteral("FirstName")), QStringList{"Al"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListWindow, DraggingOverTheRowSelectorsSelectsRowsForTheDeleteRecordCommand)
+{
+    const QString path = makeTempList({{"a@x.org"}, {"b@x.org"}, {"c@x.org"}, {"d@x.org"}});
+    frmList *w = open(path, false);
+    QWidget *selectors = w->grid().verticalHeader()->viewport();
+    auto rowPoint = [&](int row) {
+        return QPoint(selectors->width() / 2, w->grid().verticalHeader()->sectionViewportPosition(row) + 3);
+    };
+    QTest::mousePress(selectors, Qt::LeftButton, {}, rowPoint(0));
+    QMouseEvent drag(QEvent::MouseMove, rowPoint(2), selectors->mapToGlobal(rowPoint(2)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(selectors, &drag);
+    QTest::mouseRelease(selectors, Qt::LeftButton, {}, rowPoint(2));
+    EXPECT_EQ(w->selectedRowCount(), 3);
+
+    prompts.button(vbYes);
+    runDeleteRecord(w, false);
+    EXPECT_EQ(addresses(path), QStringList{"d@x.org"});
+    prompts.button(vbOK);
+    runDeleteRecord(w, false);
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("Please select a row or rows for deletion."));
 }
 
 } // namespace
