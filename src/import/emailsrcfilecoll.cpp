@@ -31,12 +31,6 @@ EmailSrcFileColl::Record EmailSrcFileColl::Item(const QString &key) const
     return m_records.at(at);
 }
 
-void EmailSrcFileColl::Remove(int index)
-{
-    Item(index);
-    m_records.removeAt(index - 1);
-}
-
 void EmailSrcFileColl::Remove(const QString &key)
 {
     Item(key);

@@ -26,7 +26,6 @@ class EmailSrcFileColl
     Record Item(const QString &key) const;
     int Count() const { return int(m_records.size()); }
     bool contains(const QString &key) const { return indexOf(key) >= 0; }
-    void Remove(int index);
     void Remove(const QString &key);
 
     QList<Record>::const_iterator begin() const { return m_records.cbegin(); }

@@ -74,7 +74,6 @@ class EmailWizardController : public QObject, public ExtractionWizard
     QString pageTitle() const;
     int helpTopic() const;
     bool buttonEnabled(Button button) const { return m_buttonEnabled[button]; }
-    bool helpVisible() const { return false; }
     // The button Enter presses: Next below the last step, else Build List.
     bool buildIsDefault() const { return m_currentPage == PageCount; }
     bool optMailBox() const { return m_optMailBox; }

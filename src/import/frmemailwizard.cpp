@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -156,8 +157,11 @@ QWidget *frmEmailWizard::filesPage()
     m_lstSelected = new QListWidget;
     m_lstSelected->setObjectName(QStringLiteral("lstSelected"));
     WindowFunctionsObject::lbsetHorizontalScrollExtent(m_lstSelected, 800);
-    connect(m_lstSelected, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { m_controller.lstSelected_Click(m_lstSelected->row(item)); });
+    // A pick by mouse or by the arrow keys; the view's own redraws are not picks.
+    connect(m_lstSelected, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            m_controller.lstSelected_Click(row);
+    });
 
     auto *fileButtons = new QVBoxLayout;
     fileButtons->addWidget(select);
@@ -278,11 +282,14 @@ void frmEmailWizard::refresh()
     QStringList shown;
     for (int i = 0; i < m_lstSelected->count(); ++i)
         shown << m_lstSelected->item(i)->text();
-    if (shown != c.lstSelected()) {
-        m_lstSelected->clear();
-        m_lstSelected->addItems(c.lstSelected());
+    {
+        const QSignalBlocker quiet(m_lstSelected);
+        if (shown != c.lstSelected()) {
+            m_lstSelected->clear();
+            m_lstSelected->addItems(c.lstSelected());
+        }
+        m_lstSelected->setCurrentRow(c.selectedIndex());
     }
-    m_lstSelected->setCurrentRow(c.selectedIndex());
     showChoice(m_names, c.nameOption());
 
     m_cmdBuild->setEnabled(c.buildEnabled());

@@ -217,6 +217,9 @@ TEST_F(ExtractionWizard, TheViewFollowsTheControllerAndItsClicksReachIt)
     auto *list = view.findChild<QListWidget *>("lstSelected");
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), path);
+    EXPECT_EQ(list->currentRow(), -1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(wizard.selectedIndex(), 0) << "the pick reaches the controller";
     prompts.button(vbNo);
     view.close();
     EXPECT_TRUE(view.isVisible()) << "No to the exit question";
