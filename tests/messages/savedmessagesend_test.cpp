@@ -28,6 +28,7 @@ TEST_F(MessageTest, AMailingSendsWhatTheWindowSaved)
             {{{"EAddress", "ann@x.org"}, {"FirstName", "Ann"}, {"LastName", "Lee"}},
              {{"EAddress", "bo@y.org"}, {"FirstName", "Bo"}, {"LastName", "Ray"}}});
     home.write("Attach/terms.txt", "terms\r\n");
+    home.write("Attach/logo.png", QByteArray(512, 'p'));
     ProfileFormValues options;
     options.txtPVProfile = "Everyone";
     options.txtFromField = "news@shop.example";
@@ -50,7 +51,8 @@ TEST_F(MessageTest, AMailingSendsWhatTheWindowSaved)
     editor.setPlainText_SelStart(5);
     c.focusEntered(MessageWindowController::MessageBody);
     c.InsertMergeFieldIntoMessage();
-    editor.setHTML_Content("<html><body><p>Spring <b>offers</b></p></body></html>");
+    editor.setHTML_Content("<html><body><p>Spring <b>offers</b></p><img src=\"" + home.file("Attach/logo.png") +
+                           "\"></body></html>");
     prompts.file(home.file("Attach/terms.txt"));
     c.AttachFileToMessage();
     chooserSteps = {{"Spring", 0}};
@@ -84,9 +86,15 @@ TEST_F(MessageTest, AMailingSendsWhatTheWindowSaved)
         const QString first = subjects.last().mid(6); // "Hello " and the first name
         EXPECT_EQ(alternative.at(0).toObject()["text"].toString().trimmed(),
                   "Dear " + first + ", our spring offers.");
-        const QJsonObject html = alternative.at(1).toObject();
+        // The HTML travels with its picture embedded and referred to by its Content-ID.
+        const QJsonObject related = alternative.at(1).toObject();
+        const QJsonObject html = related["parts"].toArray().at(0).toObject();
+        const QString cid = related["parts"].toArray().at(1).toObject()["cid"].toString();
         EXPECT_EQ(html["type"], "text/html");
         EXPECT_TRUE(html["text"].toString().contains("offers")) << html["text"].toString().toStdString();
+        EXPECT_FALSE(cid.isEmpty());
+        EXPECT_TRUE(html["text"].toString().contains("cid:" + cid.mid(1, cid.size() - 2)))
+            << html["text"].toString().toStdString();
         EXPECT_EQ(parts.at(1).toObject()["filename"], "terms.txt");
     }
     mailing.EndMailingDBSupport();
