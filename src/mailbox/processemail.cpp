@@ -17,6 +17,9 @@ bool gbStopPOPProcessing = false;
 
 namespace {
 
+// The error number on which a failed connection is told as such.
+constexpr int ConnectionProblemError = 26721;
+
 const QString CrLf = QStringLiteral("\r\n");
 constexpr short ReplyTimeoutSeconds = 30;
 // The processor's own limit runs a little past the socket's, so the socket's
@@ -135,7 +138,7 @@ bool ProcessEMail::connectToMailBox(const QString &sServerName, const QString &s
         return m_connected;
     } catch (const VbError &e) {
         MsgBox(QString::number(e.number()));
-        if (e.number() == 26721)
+        if (e.number() == ConnectionProblemError)
             MsgBox(QStringLiteral("Problem connecting"));
         return false;
     }
