@@ -79,8 +79,6 @@ Q_DECLARE_METATYPE(DEInsertTableParam)
 int htmlSizeToPoints(int htmlSize);
 int pointsToHtmlSize(qreal points);
 
-class EditingBridge;
-
 // The WYSIWYG pane: a browser engine with the message's page in design mode,
 // so the document keeps its markup as written (style blocks, classes,
 // comments, tables). It speaks what the control expects of an HTML editing
@@ -135,7 +133,7 @@ class DHTMLEdit : public QWebEngineView
 
     // Runs a function body in the pane's own script world beside the
     // document, waits for what it returns and takes the selection's state
-    // afterwards. The pane's calls and tests' probes of the page go through it.
+    // afterwards: a way for a host or a test to look into the page.
     QVariant runScript(const QString &body);
 
   signals:

@@ -14,8 +14,8 @@ class QWebEngineProfile;
 QWebEngineProfile *editingProfile();
 
 // A page that shows one message for editing. The message's own scripts do not
-// run and it never navigates away (a link clicked in the browse look, a
-// refresh tag): only the control changes what it shows.
+// run, it never navigates away (a link clicked in the browse look, a refresh
+// tag) and its frames open nothing: only the control changes what it shows.
 class EditingPage : public QWebEnginePage
 {
     Q_OBJECT
