@@ -19,6 +19,8 @@
 
 #include "common/programinfo.h"
 #include "mailings/console/frmpvcentral.h"
+#include "mailings/console/frmpvprofilewiz.h"
+#include "mailings/deliveryoptionscommands.h"
 #include "mailings/console/mailingcommands.h"
 #include "engine/enginehost.h"
 #include "platform/terminationsignal.h"
@@ -75,6 +77,9 @@ int main(int argc, char **argv)
             mailings.console().controller().UpdateMessageInPVDisplay(message);
     };
     registerMailingCommands(mailings, window);
+    ProfileWizardWindows profileWizards(&window);
+    setDeliveryOptionsWizard(&profileWizards);
+    host.setProfileWizard(&profileWizards);
     ShowMainWindowAndCheck(window, state,
                            {.synchronizeLists = gSyncronizeAddressLists, .verifyDefaultProfile = VerifyDefaultProfile});
     return app.exec();

@@ -65,7 +65,7 @@ AskBox *MainProgramHost::askBox()
 
 ProfileWizard *MainProgramHost::profileWizard()
 {
-    return nullptr;
+    return m_profileWizard;
 }
 
 QString MainProgramHost::ShowSQLDialog(const QString &, bool, const QString &, const QString &strInitSQL)

@@ -26,6 +26,8 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
         std::function<AskBox *()> askBox;
     };
     void setListWindows(ListWindows lists) { m_lists = std::move(lists); }
+    // The delivery-options wizard, lent by the mailings subsystem.
+    void setProfileWizard(ProfileWizard *wizard) { m_profileWizard = wizard; }
 
     // MainWindowServices
     void setStatusText(int panel, const QString &text) override;
@@ -47,4 +49,5 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
   private:
     mdiMain &m_window;
     ListWindows m_lists;
+    ProfileWizard *m_profileWizard = nullptr;
 };
