@@ -101,12 +101,13 @@ void ListWindowOpener::showList(QString &path)
         path.clear();
         return;
     }
-    // The first list of the run that comes out empty is not worth a window.
+    // The number is taken also by a list that comes out empty while no other
+    // list is open, which gets no window.
+    QString caption = nextUntitledCaption();
     if (!anyListWindow() && !hasRows(path)) {
         MsgBox(QStringLiteral("The resulting list is empty"), vbOKOnly | vbExclamation);
         return;
     }
-    QString caption = nextUntitledCaption();
     if (path.contains(QLatin1String("(No Addresses)")))
         caption += QStringLiteral(" (No Addresses)");
     try {

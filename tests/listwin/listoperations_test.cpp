@@ -215,6 +215,29 @@ TEST_F(ListOperationsTest, TheDialogOffersEveryOpenListAndPreselectsTheFirstTwo)
     EXPECT_EQ(dialog.choice().upper, 1);
 }
 
+TEST_F(ListOperationsTest, ShowListPresentsAResultOrSaysWhyNot)
+{
+    QString error = QStringLiteral("<Error: Unable to open x for input");
+    prompts.button(vbOK);
+    opener.showList(error);
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("Problem displaying mail list"));
+    EXPECT_TRUE(error.isEmpty());
+
+    QString empty = makeTempList();
+    prompts.button(vbOK);
+    opener.showList(empty);
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("The resulting list is empty"));
+    EXPECT_TRUE(captions().isEmpty());
+
+    QString companion = makeTempList({{"Unknown1"}});
+    const QString named = companion.left(companion.size() - 4) + QStringLiteral("(No Addresses).mdb");
+    QFile::rename(companion, named);
+    QString path = named;
+    opener.showList(path);
+    EXPECT_EQ(captions(), QStringList{"Untitled Mailing List 2 (No Addresses)"});
+    EXPECT_TRUE(lastList()->controller().mbDataChanged);
+}
+
 TEST_F(ListOperationsTest, UntitledNumbersComeFromOneSequence)
 {
     opener.createEmptyList();
