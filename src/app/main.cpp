@@ -2,6 +2,7 @@
 #include "listwin/frmlist.h"
 #include "listwin/importcommands.h"
 #include "listwin/listactions.h"
+#include "listwin/listchoicemenus.h"
 #include "listwin/listcommands.h"
 #include "listwin/listenginecalls.h"
 #include "listwin/listoperations.h"
@@ -15,6 +16,7 @@
 #include "shell/programstate.h"
 #include "shell/startup.h"
 
+#include "mailbox/frmpopwizard.h"
 #include "messages/messagedesk.h"
 
 #include "common/programinfo.h"
@@ -66,6 +68,18 @@ int main(int argc, char **argv)
     registerImportCommands(window.commands(), imports);
     installExtractionWizard(imports.wizards());
     setListSaveChooser(saveInChooserWindow);
+    setPOPWizardLoader([&lists, &listOperations](int mode) {
+        LoadPOPWizard(
+            mode, {.showList = [&lists](QString &path) { lists.showList(path); },
+                   .listSummary = [&listOperations](const QString &path,
+                                                    const QString &title) { listOperations.ListSummary(path, title); },
+                   .refreshListWindows =
+                       [] {
+                           for (QWidget *window : Forms::named(QString::fromLatin1(FormNames::List)))
+                               if (auto *list = qobject_cast<frmList *>(window))
+                                   list->dtaAddresstarget().Refresh();
+                       }});
+    });
     MailingCommands mailings(window);
     mailings.host().showListFromName = [&lists](const QString &list) { lists.ShowListFromName(list); };
     mailings.host().openMessage = [&messages](const QString &message, const QString &list) {

@@ -1,0 +1,289 @@
+#include "mailbox/popwizard.h"
+
+#include "common/programfolders.h"
+#include "common/stores/pop3accountstore.h"
+#include "mailbox/pop3password.h"
+#include "mailboxfixture.h"
+#include "platform/db/database.h"
+#include "platform/timescale.h"
+#include "support/mailingfixture.h"
+#include "support/mailservers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QStringList addresses(const QString &path)
+{
+    QStringList out;
+    for (const QString &row : listRows(path))
+        out << row.section('|', 0, 0);
+    return out;
+}
+
+class WizardTest : public MailboxTest
+{
+  protected:
+    WizardTest()
+    {
+        MailingFixture::addList("Customers", "Customers.mdb",
+                                {{{"EAddress", "john.smith@gone.example.test"}},
+                                 {{"EAddress", "carl@friends.example.test"}},
+                                 {{"EAddress", "mary.jones@closed.example.test"}}});
+        MailingFixture::addList("Prospects", "Prospects.mdb", {{{"EAddress", "zoe@far.example.test"}}});
+    }
+
+    std::unique_ptr<POPWizard> open(int mode)
+    {
+        POPWizard::Host host;
+        host.showList = [this](QString &path) { shown << path; };
+        host.listSummary = [this](const QString &path, const QString &title) { summaries << title + ":" + path; };
+        host.refreshListWindows = [this] { ++refreshes; };
+        auto w = POPWizard::create(mode, host);
+        if (w)
+            w->popPort = port;
+        return w;
+    }
+
+    void fillAccount(POPWizard &w, const QString &password = "s3cret")
+    {
+        w.account.editUserName("tester");
+        w.account.editPassword(password);
+        w.account.editHost("127.0.0.1");
+    }
+
+    void chooseList(POPWizard &w, const QString &name)
+    {
+        for (auto &item : w.lstApplicableLists)
+            if (item.first == name)
+                item.second = true;
+    }
+
+    const QByteArray Bounce1 = fixtureMail("bounce-unknown-user.eml");
+    const QByteArray Bounce2 = fixtureMail("bounce-delivery-failure.eml");
+    const QByteArray Subscribe = fixtureMail("subscribe.eml");
+    const QByteArray Ordinary = fixtureMail("ordinary.eml");
+
+    quint16 port = 0;
+    QStringList shown, summaries;
+    int refreshes = 0;
+};
+
+TEST_F(WizardTest, UnknownModeOpensNothing)
+{
+    prompts.button(vbOK);
+    EXPECT_EQ(open(4), nullptr);
+    EXPECT_EQ(prompts.messages(), QStringList{"Unknown POP Wizard Format"});
+}
+
+TEST_F(WizardTest, PagesOfEachMode)
+{
+    struct Case
+    {
+        int mode;
+        QList<int> pages;
+        QString lastCaption;
+    };
+    const QList<Case> cases = {
+        {1, {1, 5, 6}, "Process Your Undeliverable Mail"},
+        {2, {1, 2, 3, 4, 5, 6}, "Process Your Response Mail"},
+        {3, {1, 2, 3, 6}, "Process Your POP Mail"},
+    };
+    home.write("Search Files/Requests.dat", "#TRUE#\r\n\"subscribe\",#TRUE#\r\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto w = open(c.mode);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->lblCaption, "POP Email Account -- Login Information");
+        fillAccount(*w);
+        QList<int> seen{w->miCurrentPage};
+        while (w->miCurrentPage < 6) {
+            if (w->miCurrentPage == 5)
+                chooseList(*w, "Customers");
+            w->Next();
+            seen << w->miCurrentPage;
+        }
+        EXPECT_EQ(seen, c.pages);
+        EXPECT_EQ(w->lblCaption, c.lastCaption);
+        EXPECT_EQ(w->lstStatus, QStringList{"Mail Processing Has Not Started"});
+        EXPECT_EQ(w->lblStatus2, "Press Start To Continue.");
+        EXPECT_FALSE(w->buttons.finish);
+        EXPECT_EQ(w->mstrSearchPhrases, c.mode == 1 ? QStringList{} : QStringList{"subscribe"});
+    }
+}
+
+TEST_F(WizardTest, PageChecksRefuseMissingValues)
+{
+    auto w = open(1);
+    prompts.button(vbOK).button(vbOK).button(vbOK);
+    w->Next();
+    w->account.editUserName("tester");
+    w->Next();
+    w->account.editHost("127.0.0.1");
+    w->Next();
+    EXPECT_EQ(w->miCurrentPage, 5);
+    w->Next();
+    EXPECT_EQ(w->miCurrentPage, 5);
+    ASSERT_EQ(prompts.messages().size(), 3);
+    EXPECT_TRUE(prompts.messages()[0].startsWith("You need to give a user name for your POP account."));
+    EXPECT_TRUE(prompts.messages()[1].startsWith("You need to give a POP host name for your POP account."));
+    EXPECT_EQ(prompts.messages()[2], "You need to select a list or lists to remove the undeliverable addresses from.");
+}
+
+// Returned mail against a real server: the bounced addresses leave the chosen
+// list, and exactly the picked messages leave the server, after the list
+// changed.
+TEST_F(WizardTest, ReturnedMailRunAgainstRealServer)
+{
+    if (!DovecotPop3::installed())
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    QTemporaryDir folder;
+    DovecotPop3 pop(folder.path(), "tester", "s3cret");
+    for (const QByteArray &mail : {Ordinary, Bounce1, Subscribe, Bounce2})
+        pop.addMessage(mail);
+    ASSERT_TRUE(pop.start()) << pop.failure().toStdString();
+    setTimeScale(1.0);
+    port = pop.port();
+
+    auto w = open(1);
+    fillAccount(*w);
+    w->chkDeleteMailFromServer = true;
+    w->Next();
+    chooseList(*w, "Customers");
+    w->Next();
+    ASSERT_EQ(w->miCurrentPage, 6);
+    w->Start();
+    EXPECT_EQ(w->lstStatus.last(), "Message Processing Has Completed") << w->lstStatus.join("\n").toStdString();
+    EXPECT_EQ(w->lblStatus2, "Press Finish to Continue");
+    EXPECT_TRUE(w->buttons.finish);
+    EXPECT_FALSE(w->buttons.start);
+    EXPECT_EQ(addresses(w->mstrNewListPath),
+              (QStringList{"john.smith@gone.example.test", "mary.jones@closed.example.test"}));
+
+    // The account page changes after the run; the deletion uses the run's login.
+    w->account.editPassword("wrong");
+    prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
+    EXPECT_TRUE(w->Finish());
+    EXPECT_EQ(prompts.asked()[0].text, "frmPOPConfirmation");
+    EXPECT_EQ(prompts.asked()[0].title, "Confirm Removal of Undeliverables");
+    EXPECT_EQ(prompts.asked()[1].text, "frmStatus");
+    EXPECT_TRUE(w->closed);
+    EXPECT_EQ(addresses(ListFolder() + "Customers.mdb"), QStringList{"carl@friends.example.test"});
+    EXPECT_EQ(addresses(ListFolder() + "Prospects.mdb"), QStringList{"zoe@far.example.test"});
+    EXPECT_EQ(shown, QStringList{w->mstrNewListPath});
+    EXPECT_EQ(summaries, QStringList{"Undeliverable Addresses Summary:" + w->mstrNewListPath});
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 2; }, 5000)) << pop.messagesLeft();
+}
+
+TEST_F(WizardTest, DecliningTheConfirmationChangesNothing)
+{
+    scriptLogin({Bounce1});
+    server.reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+    port = server.port();
+    auto w = open(1);
+    fillAccount(*w);
+    w->chkDeleteMailFromServer = true;
+    w->Next();
+    chooseList(*w, "Customers");
+    w->Next();
+    w->Start();
+    ASSERT_FALSE(w->mstrNewListPath.isEmpty());
+    prompts.button(vbCancel);
+    EXPECT_FALSE(w->Finish());
+    EXPECT_TRUE(w->closed);
+    EXPECT_EQ(addresses(ListFolder() + "Customers.mdb").size(), 3);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(server.connectionCount(), 1); // no second login to delete
+}
+
+// A fault while the lists change is shown, and no mail is deleted then.
+TEST_F(WizardTest, ListFaultIsShownAndKeepsTheMail)
+{
+    scriptLogin({Bounce1});
+    server.reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+    port = server.port();
+    auto w = open(1);
+    fillAccount(*w);
+    w->chkDeleteMailFromServer = true;
+    w->Next();
+    chooseList(*w, "Customers");
+    w->Next();
+    w->Start();
+    QFile::remove(ListFolder() + "Customers.mdb");
+    {
+        QFile broken(ListFolder() + "Customers.mdb");
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a database");
+    }
+    prompts.button(vbOK).button(vbOK);
+    EXPECT_TRUE(w->Finish());
+    EXPECT_TRUE(prompts.messages().last().startsWith("The lists could not be changed; no mail was deleted"));
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST_F(WizardTest, RunWithoutAddressesCanBeRepeatedAndFinishAsksNothing)
+{
+    scriptLogin({Ordinary});
+    server.reply(topReply(Ordinary));
+    port = server.port();
+    auto w = open(3);
+    fillAccount(*w);
+    w->Next();
+    w->optFilterMethod = 0; // hidden in mode 3; the test picks the built-in rules directly
+    w->Next();
+    ASSERT_EQ(w->miCurrentPage, 6);
+    w->Start();
+    EXPECT_EQ(w->lstStatus.last(), "Message Processing Found Nothing");
+    EXPECT_EQ(w->lblStatus2, "Press Finish to Exit");
+    EXPECT_TRUE(w->buttons.start);
+    EXPECT_FALSE(w->Finish());
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+TEST_F(WizardTest, FailedLoginLetsTheUserTryAgain)
+{
+    server.reply("+OK").reply("+OK").reply("-ERR wrong");
+    port = server.port();
+    auto w = open(3);
+    fillAccount(*w, "bad");
+    w->Next();
+    w->optFilterMethod = 2;
+    w->Next();
+    w->Start();
+    EXPECT_TRUE(w->lstStatus.contains("Password or Username failed, check both."));
+    EXPECT_TRUE(w->buttons.start);
+    EXPECT_TRUE(w->buttons.back);
+    EXPECT_FALSE(w->buttons.finish);
+    EXPECT_FALSE(w->buttons.stop);
+}
+
+TEST_F(WizardTest, ExitAsksInTheModesWords)
+{
+    auto w = open(2);
+    prompts.button(vbNo).button(vbYes);
+    w->Exit();
+    EXPECT_FALSE(w->closed);
+    EXPECT_FALSE(w->exited);
+    w->Exit();
+    EXPECT_TRUE(w->closed);
+    EXPECT_EQ(prompts.messages()[0], "Are you sure you wish to exit?  Any changes you made in the wizard will be "
+                                     "lost\nUse the finish button to save modifications.");
+    EXPECT_EQ(prompts.asked()[0].title, "Subscription Manager");
+}
+
+TEST_F(WizardTest, LeavingAChangedStoredAccountOffersToSave)
+{
+    Pop3AccountStore().add({"Work", "ann", EncodePOPPassword("").value(), "pop.old.example"});
+    auto w = open(3);
+    w->account.selectItem(1);
+    w->account.editHost("127.0.0.1");
+    prompts.button(vbYes);
+    w->Next();
+    EXPECT_EQ(prompts.asked()[0].title, "Save Changes");
+    EXPECT_EQ(Pop3AccountStore().find("Work")->ServerName, "127.0.0.1");
+    EXPECT_EQ(w->mstrHostName, "127.0.0.1");
+}
+
+} // namespace
