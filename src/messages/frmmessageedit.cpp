@@ -146,8 +146,8 @@ void frmMessageEdit::buildControls()
         label->setGeometry(twipsRect(kBoxLeft, top, kBoxWidth, 285));
         return label;
     };
-    m_txtFrom = box("txtFrom",
-                    "Enter the Name of the person or company this message is from **No Email Addresses**", 150);
+    m_txtFrom =
+        box("txtFrom", "Enter the Name of the person or company this message is from **No Email Addresses**", 150);
     m_lblToAddressDisplay =
         display("lblToAddressDisplay", "Message \"To:\" address, modifiable from the Greeting Manager.", 513);
     m_txSubject = box("txSubject", "Subject of mail message.", 876);
@@ -171,8 +171,9 @@ void frmMessageEdit::buildControls()
         combo->setGeometry(twipsRect(kChooserLeft, top, 1780, 345));
         return combo;
     };
-    m_cboMergeFieldDB = chooser(
-        "cboMergeFieldDB", "Select a mailing list that will provide values for Mail Merge or the Greeting Manager.", 120);
+    m_cboMergeFieldDB =
+        chooser("cboMergeFieldDB",
+                "Select a mailing list that will provide values for Mail Merge or the Greeting Manager.", 120);
     m_cboMergeFields = chooser("cboMergeFields", "Select a mailing list field to use in Mail Merge.", 480);
     m_cmbPickInsert = chooser("cmbPickInsert", "Select the location for the merge field.", 840);
     m_cmbPickInsert->addItems(MessageWindowController::insertPlaces());
@@ -202,13 +203,12 @@ void frmMessageEdit::buildControls()
 
     m_controller = new MessageWindowController(
         *m_quillpad,
-        MessageWindowLinks{
-            .saveQuestion = [this](bool reopen) { return m_desk.OpenSaveDelete(0, reopen, this); },
-            .messageChanged =
-                [this](const QString &name) {
-                    if (m_desk.messageChanged)
-                        m_desk.messageChanged(name);
-                }},
+        MessageWindowLinks{.saveQuestion = [this](bool reopen) { return m_desk.OpenSaveDelete(0, reopen, this); },
+                           .messageChanged =
+                               [this](const QString &name) {
+                                   if (m_desk.messageChanged)
+                                       m_desk.messageChanged(name);
+                               }},
         this);
     connect(m_controller, &MessageWindowController::changed, this, &frmMessageEdit::refresh);
     connect(m_controller, &MessageWindowController::focusRequested, this, &frmMessageEdit::setFocusTo);

@@ -68,7 +68,8 @@ int MessageFindReplace::FindNextMatch(bool showMessage)
     const Pane current = pane();
     select(current.selStart, 0);
     const int start = mbFindNext ? current.selStart + current.selLength : mlStartPos + current.selLength;
-    const int found = options() == 0 ? m_editor.Find(msFindText, start) : m_editor.Find(msFindText, start, -2, options());
+    const int found =
+        options() == 0 ? m_editor.Find(msFindText, start) : m_editor.Find(msFindText, start, -2, options());
     mbFindNext = true;
     if (found == -1) {
         if (showMessage)

@@ -204,8 +204,7 @@ bool MessageWindowController::OpenMessage(const QString &strMsgName, const QStri
         m_caption = strMsgName;
         refreshFromRow();
     } catch (...) {
-        failAndClose(where("OpenMessage"),
-                     QStringLiteral("An error occured opening a message in the Message Editor."));
+        failAndClose(where("OpenMessage"), QStringLiteral("An error occured opening a message in the Message Editor."));
         return false;
     }
     emit changed();
@@ -238,12 +237,12 @@ MessageWindowText MessageWindowController::content() const
     // The HTML part comes from the copy the editor edits the HTML in.
     const QString html = m_editor.HTMLEditView() == 0 ? m_editor.HTML_Content() : m_editor.SourceText_Text();
     return MessageWindowText{.subject = txSubject.text,
-                          .greetingDisplay = m_toDisplay,
-                          .attachments = m_attachments,
-                          .messageText = m_editor.PlainText_Text(),
-                          .htmlText = html,
-                          .sendType = m_editor.MessageType(),
-                          .from = txtFrom.text};
+                             .greetingDisplay = m_toDisplay,
+                             .attachments = m_attachments,
+                             .messageText = m_editor.PlainText_Text(),
+                             .htmlText = html,
+                             .sendType = m_editor.MessageType(),
+                             .from = txtFrom.text};
 }
 
 bool MessageWindowController::WriteMessageTextToDB()

@@ -17,10 +17,8 @@ TEST(MergeRoutines, AGroupGreetingNeedsTheManagerTheGroupTypeAndAText)
         bool groupType, hasGroup;
     };
     const QList<Case> cases = {
-        {true, 0, "Dear Friends", true, true},
-        {true, 0, "", true, false},
-        {false, 0, "Dear Friends", true, false},
-        {true, 1, "Dear Friends", false, false},
+        {true, 0, "Dear Friends", true, true},    {true, 0, "", true, false},
+        {false, 0, "Dear Friends", true, false},  {true, 1, "Dear Friends", false, false},
         {true, -1, "Dear Friends", false, false}, // a Null type reads as -1
     };
     for (const Case &test : cases) {

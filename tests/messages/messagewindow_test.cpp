@@ -94,11 +94,12 @@ TEST_F(Window, WhatIsWrittenIsReadBackUnchanged)
 // must give back the stored HTML, not the empty page the pane starts with.
 TEST_F(Window, OpeningAndClosingAtOnceKeepsTheStoredHTML)
 {
-    MailingFixture::addMessage("Quick", {{"HTMLText", "<html><body><p>Keep me</p></body></html>"},
-                                         {"MessageText", "plain"}});
+    MailingFixture::addMessage("Quick",
+                               {{"HTMLText", "<html><body><p>Keep me</p></body></html>"}, {"MessageText", "plain"}});
     ASSERT_TRUE(desk->OpenMessage("Quick"));
     ASSERT_TRUE(closeWindow(desk->windowShowing("Quick")));
-    EXPECT_TRUE(row("Quick")["HTMLText"].toString().contains("Keep me")) << row("Quick")["HTMLText"].toString().toStdString();
+    EXPECT_TRUE(row("Quick")["HTMLText"].toString().contains("Keep me"))
+        << row("Quick")["HTMLText"].toString().toStdString();
     EXPECT_EQ(row("Quick")["MessageText"], "plain");
 }
 
@@ -193,8 +194,8 @@ TEST_F(Window, SaveOnANamedMessageReportsARefusedWrite)
     prompts.button(vbOK);
     message->saveInPlace();
     ASSERT_EQ(prompts.messages().size(), 1);
-    EXPECT_TRUE(prompts.messages().first().startsWith(
-        "An error occured saving the current message in the Message Editor."));
+    EXPECT_TRUE(
+        prompts.messages().first().startsWith("An error occured saving the current message in the Message Editor."));
 }
 
 // A window that failed writes nothing anywhere when it closes.

@@ -84,8 +84,7 @@ TEST_F(MessageTest, AMailingSendsWhatTheWindowSaved)
         const QJsonArray parts = parsed["body"].toObject()["parts"].toArray();
         const QJsonArray alternative = parts.at(0).toObject()["parts"].toArray();
         const QString first = subjects.last().mid(6); // "Hello " and the first name
-        EXPECT_EQ(alternative.at(0).toObject()["text"].toString().trimmed(),
-                  "Dear " + first + ", our spring offers.");
+        EXPECT_EQ(alternative.at(0).toObject()["text"].toString().trimmed(), "Dear " + first + ", our spring offers.");
         // The HTML travels with its picture embedded and referred to by its Content-ID.
         const QJsonObject related = alternative.at(1).toObject();
         const QJsonObject html = related["parts"].toArray().at(0).toObject();

@@ -68,12 +68,12 @@ std::optional<MessageWindowText> MessageStore::readContent(const QString &messag
         return std::nullopt;
     const QVariantList &v = row.values;
     return MessageWindowText{.subject = v[0].toString(),
-                          .greetingDisplay = v[1].toString(),
-                          .attachments = v[2].toString(),
-                          .messageText = v[3].toString(),
-                          .htmlText = v[4].toString(),
-                          .sendType = qint16(v[5].toInt()),
-                          .from = v[6].toString()};
+                             .greetingDisplay = v[1].toString(),
+                             .attachments = v[2].toString(),
+                             .messageText = v[3].toString(),
+                             .htmlText = v[4].toString(),
+                             .sendType = qint16(v[5].toInt()),
+                             .from = v[6].toString()};
 }
 
 bool MessageStore::writeContent(const QString &messageName, const MessageWindowText &content)
@@ -120,8 +120,7 @@ QString MessageStore::attachments(const QString &messageName)
 
 bool MessageStore::usesGreetingManager(const QString &messageName)
 {
-    return db()
-               .scalar(QStringLiteral("SELECT [UseGreetingManager] FROM [Message]") + kWhereName, {messageName})
+    return db().scalar(QStringLiteral("SELECT [UseGreetingManager] FROM [Message]") + kWhereName, {messageName})
                .toInt() != 0;
 }
 
