@@ -15,9 +15,20 @@
 #include "platform/vberror.h"
 #include "shell/programstate.h"
 
+#include <QFileInfo>
+
 namespace {
 
 constexpr int ConverterPanel = 3;
+
+// "Converting..." in the status bar while the build runs, however it ends.
+struct ConvertingNotice
+{
+    ConvertingNotice() { setStatusText(ConverterPanel, QStringLiteral("Converting...")); }
+    ~ConvertingNotice() { setStatusText(ConverterPanel, QString()); }
+    ConvertingNotice(const ConvertingNotice &) = delete;
+    ConvertingNotice &operator=(const ConvertingNotice &) = delete;
+};
 
 void endTargetList()
 {
@@ -162,7 +173,7 @@ qint32 AddrManager::BuildFromSources(bool bAskIfAmbiguous)
     QObject::connect(&ep1, &EmailParser::FileLineRead, [this](qint32 lines) { ep1_FileLineRead(lines); });
     FileObject scanReader;
     gbExtractInterrupt = false;
-    setStatusText(ConverterPanel, QStringLiteral("Converting..."));
+    const ConvertingNotice converting;
     DataTank &tank = DataTank::instance();
     tank.CreateTargetDatabase(true);
     DestFile = tank.TargetDatabaseName;
@@ -183,13 +194,13 @@ qint32 AddrManager::BuildFromSources(bool bAskIfAmbiguous)
             reportError(QStringLiteral("BuildFromSources"), e);
             continue;
         }
-        if (count == 0 && !gbExtractInterrupt)
+        // A file the scanner could not open has been reported already.
+        if (count == 0 && !gbExtractInterrupt && QFileInfo(file->FilePathAndName.trimmed()).isFile())
             warnNothingExtracted(*file);
         total += count;
     }
     if (gbExtractInterrupt)
         MsgBox(QStringLiteral("List build was stopped by user. All the addresses extracted so far have been saved."));
-    setStatusText(ConverterPanel, QString());
     return total;
 }
 

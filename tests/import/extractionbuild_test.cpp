@@ -5,6 +5,7 @@
 #include "listdb/datatank.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,18 @@ TEST_F(ExtractionBuild, AFileThatYieldsNothingIsReportedAndTheResultIsTheBlankLi
     EXPECT_TRUE(QFileInfo(list).isFile());
     EXPECT_TRUE(rows(list).isEmpty());
     EXPECT_EQ(status.third, (QStringList{"Converting...", ""}));
+}
+
+TEST_F(ExtractionBuild, AFileGoneSinceItWasChosenIsReportedOnce)
+{
+    const QString gone = source("gone.txt", "a@example.com\n");
+    addFile(wizard, gone, "Text");
+    addFile(wizard, source("kept.txt", "b@example.com\n"), "Text");
+    QFile::remove(gone);
+    prompts.button(vbOK);
+    const QString list = build();
+    EXPECT_EQ(prompts.messages(), QStringList{"Unable to open Email file, \"" + gone + "\". File may be empty"});
+    EXPECT_EQ(rows(list), QStringList{"b@example.com||"});
 }
 
 // An empty file between two others no longer ends the list: the addresses
