@@ -248,16 +248,16 @@ void frmList::deleteSelectedRows()
     if (model.isNewRowLine(position))
         position = -1;
     const int column = std::max(0, m_grid->currentIndex().column());
-    QList<qint64> keys;
+    QList<int> rows;
     for (const int row : m_grid->selectedRowIndexes())
         if (!model.isNewRowLine(row))
-            keys << model.rowKey(row);
+            rows << row;
     bool *deleting = m_frame ? &m_frame->RowDeletionInProgress : nullptr;
     if (deleting)
         *deleting = true;
     m_grid->commitPending();
-    m_prgDelete->setRange(0, int(keys.size()));
-    const bool ran = m_ctl.deleteRows(keys, [this](int done) {
+    m_prgDelete->setRange(0, int(rows.size()));
+    const bool ran = m_ctl.deleteRows(rows, [this](int done) {
         if (!m_prgDelete->isVisible()) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             m_prgDelete->show();

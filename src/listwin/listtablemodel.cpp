@@ -293,9 +293,9 @@ bool ListTableModel::reportRefusedWrite(const std::function<void()> &write)
     }
 }
 
-void ListTableModel::deleteRow(qint64 key)
+void ListTableModel::deleteRow(qint64 key, int rowHint)
 {
-    const int row = rowOfKey(key);
+    const int row = m_keys.value(rowHint, -1) == key ? rowHint : rowOfKey(key);
     if (row < 0)
         raiseJetError(JetErr::NoCurrentRecord);
     if (m_db.execute(QStringLiteral("DELETE FROM AddressList WHERE rowid = ?1"), {key}) == 0)

@@ -59,8 +59,9 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
 
     void setEditCheck(EditCheck check) { m_editCheck = std::move(check); }
 
-    // Deletes one row by its key. Raises the database's failure.
-    void deleteRow(qint64 key);
+    // Deletes one row by its key; `rowHint` is where the row is expected
+    // (a long list is not searched then). Raises the database's failure.
+    void deleteRow(qint64 key, int rowHint = -1);
     // Writes one value of a stored row as it stands (no address rules).
     // Raises the database's failure; the row keeps its value then.
     void updateValue(int row, int column, const QVariant &value);

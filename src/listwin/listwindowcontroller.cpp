@@ -10,6 +10,9 @@
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 const QString kDuplicated =
@@ -159,29 +162,34 @@ bool ListWindowController::QueryUnload()
     }
 }
 
-bool ListWindowController::deleteRows(const QList<qint64> &keys, const std::function<void(int)> &progress)
+bool ListWindowController::deleteRows(const QList<int> &rows, const std::function<void(int)> &progress)
 {
     if (MsgBox(QStringLiteral("You are about to delete %1 record(s) from your\r\nlist.\r\n\r\nThis action cannot be "
                               "undone.  Are you sure\r\nyou wish to continue?")
-                   .arg(keys.size()),
+                   .arg(rows.size()),
                vbYesNo, QStringLiteral("Deletion Confirmation")) != vbYes)
         return false;
+    // Each row goes by its key; from the last row up, so the rows still to
+    // go keep their places.
+    QList<int> order = rows;
+    std::sort(order.begin(), order.end(), std::greater<>());
+    QList<qint64> keys;
+    for (const int row : order)
+        keys << m_model.rowKey(row);
     int failed = 0;
-    int done = 0;
     QString reason;
-    for (const qint64 key : keys) {
+    for (int i = 0; i < order.size(); ++i) {
         if (progress)
-            progress(done);
+            progress(i);
         try {
-            m_model.deleteRow(key);
+            m_model.deleteRow(keys.at(i), order.at(i));
         } catch (const VbError &e) {
             ++failed;
             reason = e.description();
         }
-        ++done;
     }
     if (failed > 0)
-        MsgBox(QStringLiteral("%1 of %2 record(s) could not be deleted.\r\n").arg(failed).arg(keys.size()) + reason,
+        MsgBox(QStringLiteral("%1 of %2 record(s) could not be deleted.\r\n").arg(failed).arg(rows.size()) + reason,
                vbOKOnly | vbExclamation);
     return true;
 }

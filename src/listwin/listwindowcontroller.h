@@ -60,9 +60,9 @@ class ListWindowController : public QObject
     // The addresses that more than one row holds, one entry per row.
     QStringList duplicateAddresses();
 
-    // Deletes the rows (by their keys) after the user confirms; progress
-    // gets the count done so far. False when the user declined.
-    bool deleteRows(const QList<qint64> &keys, const std::function<void(int)> &progress = {});
+    // Deletes the rows (grid rows of records) after the user confirms;
+    // progress gets the count done so far. False when the user declined.
+    bool deleteRows(const QList<int> &rows, const std::function<void(int)> &progress = {});
 
     // Where a find operation starts: the first row, after or before `from`.
     enum class FindFrom { First, Next, Previous };
