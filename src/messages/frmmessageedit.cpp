@@ -273,10 +273,8 @@ void frmMessageEdit::refresh()
     m_lblGreetingDisplay->setText(c.lblGreetingDisplay());
     colourDisplay(m_lblToAddressDisplay, c.toDisplayActive(), c.toDisplayEnabled());
     colourDisplay(m_lblGreetingDisplay, c.greetingDisplayActive(), c.greetingDisplayEnabled());
-    if (QStringList items = c.mergeListItems(); items != QStringList()) {
-        m_cboMergeFieldDB->clear();
-        m_cboMergeFieldDB->addItems(items);
-    }
+    m_cboMergeFieldDB->clear();
+    m_cboMergeFieldDB->addItems(c.mergeListItems());
     m_cboMergeFieldDB->setCurrentText(c.mergeList());
     m_cboMergeFields->clear();
     m_cboMergeFields->addItems(c.mergeFieldItems());
