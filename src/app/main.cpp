@@ -1,5 +1,6 @@
 #include "import/extractioncommands.h"
 #include "listwin/frmlist.h"
+#include "listwin/frmsqlquery.h"
 #include "listwin/importcommands.h"
 #include "listwin/listactions.h"
 #include "listwin/listchoicemenus.h"
@@ -94,6 +95,9 @@ int main(int argc, char **argv)
     ProfileWizardWindows profileWizards(&window);
     setDeliveryOptionsWizard(&profileWizards);
     host.setProfileWizard(&profileWizards);
+    host.setCriteriaBuilder([](const QString &table, bool wiz, const QString &file, const QString &start) {
+        return ShowSQLDialog(table, wiz, file, start);
+    });
     ShowMainWindowAndCheck(window, state,
                            {.synchronizeLists = gSyncronizeAddressLists, .verifyDefaultProfile = VerifyDefaultProfile});
     return app.exec();

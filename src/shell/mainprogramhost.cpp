@@ -68,9 +68,10 @@ ProfileWizard *MainProgramHost::profileWizard()
     return m_profileWizard;
 }
 
-QString MainProgramHost::ShowSQLDialog(const QString &, bool, const QString &, const QString &strInitSQL)
+QString MainProgramHost::ShowSQLDialog(const QString &tblName, bool wiz, const QString &fName,
+                                       const QString &strInitSQL)
 {
-    return strInitSQL;
+    return m_criteriaBuilder ? m_criteriaBuilder(tblName, wiz, fName, strInitSQL) : strInitSQL;
 }
 
 void MainProgramHost::UpdateListInPVDisplay(const QString &strListName)

@@ -28,6 +28,9 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
     void setListWindows(ListWindows lists) { m_lists = std::move(lists); }
     // The delivery-options wizard, lent by the mailings subsystem.
     void setProfileWizard(ProfileWizard *wizard) { m_profileWizard = wizard; }
+    // The selection-criteria builder, lent by the list windows.
+    using CriteriaBuilderWindow = std::function<QString(const QString &, bool, const QString &, const QString &)>;
+    void setCriteriaBuilder(CriteriaBuilderWindow builder) { m_criteriaBuilder = std::move(builder); }
 
     // MainWindowServices
     void setStatusText(int panel, const QString &text) override;
@@ -50,4 +53,5 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
     mdiMain &m_window;
     ListWindows m_lists;
     ProfileWizard *m_profileWizard = nullptr;
+    CriteriaBuilderWindow m_criteriaBuilder;
 };
