@@ -438,6 +438,11 @@ Database Database::openConnection(const QString &path, bool create)
     Database db(connection);
     sqlite3_extended_result_codes(connection->handle, 1);
     sqlite3_busy_timeout(connection->handle, BusyTimeoutMs);
+    // A double-quoted name is always a column or table name: SQLite would
+    // otherwise take a misspelled one for a text value and copy its name
+    // into every row instead of failing.
+    sqlite3_db_config(connection->handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(connection->handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerJetFunctions(connection->handle);
     try {
         // Reading the header first tells a foreign file (a Jet file from another

@@ -216,6 +216,8 @@ TEST_F(DatabaseTest, FailuresCarryTheirJetNumbers)
          JetErr::DuplicateKey},
         {[&] { db.execute(QStringLiteral("SELECT * FROM Nowhere")); }, JetErr::TableNotFound},
         {[&] { db.execute(QStringLiteral("SELECT Missing FROM Keys")); }, JetErr::TooFewParameters},
+        // A quoted name that names no column is refused, not read as text.
+        {[&] { db.execute(QStringLiteral("SELECT \"Missing\" FROM Keys")); }, JetErr::TooFewParameters},
         {[&] { db.execute(QStringLiteral("SELEKT 1")); }, JetErr::SyntaxError},
         {[&] { db.execute(QStringLiteral("SELECT 1; SELECT 2")); }, JetErr::CharactersAfterEnd},
         {[&] { db.execute(QStringLiteral("INSERT INTO People (Name) VALUES ('')")); }, JetErr::ZeroLengthField},
