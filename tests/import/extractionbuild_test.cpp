@@ -133,6 +133,11 @@ TEST_F(ExtractionBuild, AllFilesGoIntoOneListWhateverComesBetween)
     EXPECT_NE(list, driver.DestFile) << "the first stored address made the list that received the rows";
     EXPECT_EQ(rows(list), (QStringList{"ann@example.com||", "bob@example.com||"}));
     EXPECT_TRUE(wizard.closed());
+    EXPECT_TRUE(wizard.progressVisible());
+    EXPECT_EQ(wizard.lblLines(), "Input File: two.txt, Lines Processed");
+    EXPECT_EQ(wizard.lblCounter1(), "2");
+    EXPECT_EQ(wizard.lblAddrs(), "Unique Email Addresses Extracted");
+    EXPECT_EQ(wizard.lblCounter2(), "3") << "rows offered, the repeat included";
     EXPECT_FALSE(DataTank::instance().NewTargetPending);
 }
 

@@ -54,6 +54,7 @@ TEST_F(ExtractionWizard, EachStepHasItsCaptionTitleHelpAndButtons)
         wizard.cmdWizard_Click(Button::Next);
     }
     EXPECT_EQ(wizard.currentPage(), 4) << "Next does nothing on the last step";
+    EXPECT_FALSE(wizard.progressVisible()) << "the scanner shows the progress rows once it works";
     EXPECT_EQ(wizard.nameOption(), EmailWizardController::AskMe);
     EXPECT_FALSE(wizard.interruptEnabled());
 }
