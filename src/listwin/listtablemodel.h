@@ -42,7 +42,6 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     void closeDatabase() override;
     void moveLastAndFirst() override {}
 
-    QString recordSource() const { return m_recordSource; }
     bool isOpen() const { return m_db.isOpen(); }
     Database &database() { return m_db; }
     QStringList fieldNames() const { return m_columns; }

@@ -51,8 +51,6 @@ class ListWindowController : public QObject
     void saveMe();
     // saveMeAs: saves through the chooser.
     void saveMeAs();
-    // True while the chooser runs: the close checks are skipped.
-    bool closeChecksSuspended() const { return m_suspendCloseChecks; }
 
     // The close rules: duplicate addresses, then the save question of a
     // changed temporary list. False keeps the window open.
