@@ -408,6 +408,8 @@ void frmPOPWizard::refresh()
     cmdWizard[4]->setDefault(lastPage && w.buttons.finish);
     cmdWizard[3]->setDefault(!lastPage);
     m_refreshing = false;
+    if (w.hidden && isVisible())
+        hide(); // ends the modal loop once Finish's work returns
     afterStep();
 }
 

@@ -90,6 +90,7 @@ class frmPOPConfirmation : public QDialog
         count->setAlignment(Qt::AlignRight);
         count->setVisible(c.showMessageCount);
         form->addWidget(count, row++, 1);
+        form->setColumnStretch(1, 1);
         layout->addLayout(form);
 
         layout->addWidget(heading(c.addressesHeading, this));
@@ -109,12 +110,8 @@ class frmPOPConfirmation : public QDialog
         buttons->addWidget(stop);
         layout->addLayout(buttons);
         connect(cont, &QPushButton::clicked, this, &QDialog::accept);
-        connect(stop, &QPushButton::clicked, this, [this] {
-            stopped = true;
-            reject();
-        });
+        connect(stop, &QPushButton::clicked, this, &QDialog::reject);
     }
-    bool stopped = false;
 };
 
 class frmStatus : public QDialog
@@ -135,6 +132,8 @@ class frmStatus : public QDialog
         view->setHeaderLabels(table.value(0));
         for (const QStringList &line : StatusLines(table))
             view->addTopLevelItem(new QTreeWidgetItem(line));
+        for (int c = 0; c < view->columnCount(); ++c)
+            view->resizeColumnToContents(c);
         view->setSortingEnabled(allowSort);
         if (allowSort)
             view->sortByColumn(-1, Qt::AscendingOrder);
@@ -195,9 +194,9 @@ bool ShowPOPConfirmation(const QString &sTitle, const QString &sUName, const QSt
                                                                sAction, sApplicable, sDBName, iWizardType);
     const PromptAnswer answer = ShowModalWindow(QStringLiteral("frmPOPConfirmation"), sTitle, [&content] {
         frmPOPConfirmation dialog(content);
-        dialog.exec();
+        // Only Continue goes on: closing the window is Stop.
         PromptAnswer a;
-        a.button = dialog.stopped ? vbCancel : vbOK;
+        a.button = dialog.exec() == QDialog::Accepted ? vbOK : vbCancel;
         return a;
     });
     return answer.button != vbCancel;

@@ -32,7 +32,7 @@ POPConfirmationContent ConfirmationContent(const QString &sTitle, const QString 
                                            const ApplicableLists &sApplicable, const QString &sDBName, int iWizardType);
 
 // Shows the confirmation modally (window frmPOPConfirmation); True to
-// continue. Closing the window any other way than with Stop is Continue.
+// continue. Only Continue continues: closing the window is Stop.
 bool ShowPOPConfirmation(const QString &sTitle, const QString &sUName, const QString &sHost, bool bDeleteFromServer,
                          int iMessageQueue, const QString &sAction, const ApplicableLists &sApplicable,
                          const QString &sDBName, int iWizardType);

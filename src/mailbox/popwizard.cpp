@@ -479,6 +479,8 @@ bool POPWizard::ApplyPOPActions()
     if (!ShowPOPConfirmation(title, mstrUserName, mstrHostName, mbDeleteFromServer, int(mlDeleteMessageList.size()),
                              action, mstrApplicableLists, mstrNewListPath, m))
         return false;
+    hidden = true;
+    notify();
     try {
         StatusTable status(mstrApplicableLists.size() + 1, QStringList{QString(), QString()});
         status[0] = {QStringLiteral("List Name"),

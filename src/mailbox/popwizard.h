@@ -36,6 +36,7 @@ class POPWizard
     static constexpr int miPageCount = 6;
     bool exited = false;
     bool closed = false; // the window is to unload
+    bool hidden = false; // Finish is applying: the window is out of the way
 
     POPAccountPage account;
     SubjectPhraseTree phrases;

@@ -169,6 +169,7 @@ TEST_F(WizardTest, ReturnedMailRunAgainstRealServer)
     EXPECT_EQ(prompts.asked()[0].title, "Confirm Removal of Undeliverables");
     EXPECT_EQ(prompts.asked()[1].text, "frmStatus");
     EXPECT_TRUE(w->closed);
+    EXPECT_TRUE(w->hidden);
     EXPECT_EQ(addresses(ListFolder() + "Customers.mdb"), QStringList{"carl@friends.example.test"});
     EXPECT_EQ(addresses(ListFolder() + "Prospects.mdb"), QStringList{"zoe@far.example.test"});
     EXPECT_EQ(shown, QStringList{w->mstrNewListPath});
