@@ -99,15 +99,22 @@ void ctlQuillpad::buildTopBand()
     connect(ddView, &QComboBox::currentIndexChanged, this, &ctlQuillpad::ddView_Click);
 }
 
+void ctlQuillpad::trap(const std::function<void()> &work, const std::function<QString(const VbError &)> &message)
+{
+    try {
+        work();
+    } catch (const VbError &e) {
+        MsgBox(message(e), vbOKOnly, {}, this);
+    }
+}
+
 // Each step goes on after a failure of the one before, with a message.
 void ctlQuillpad::Initialize()
 {
-    const auto step = [](const std::function<void()> &run) {
-        try {
-            run();
-        } catch (const VbError &e) {
-            MsgBox(QStringLiteral("In Initialize...Resuming\n%1 %2").arg(e.number()).arg(e.description()));
-        }
+    const auto step = [this](const std::function<void()> &run) {
+        trap(run, [](const VbError &e) {
+            return QStringLiteral("In Initialize...Resuming\n%1 %2").arg(e.number()).arg(e.description());
+        });
     };
     setUpdatesEnabled(false);
     step([this] {
@@ -133,7 +140,12 @@ void ctlQuillpad::Initialize()
 
 QString ctlQuillpad::GetPlainText()
 {
-    return HTMLEditor->bodyInnerText();
+    QString text;
+    trap([this, &text] { text = HTMLEditor->bodyInnerText(); },
+         [](const VbError &e) {
+             return QStringLiteral("In GetPlain Text\n%1 -- %2").arg(e.number()).arg(e.description());
+         });
+    return text;
 }
 
 void ctlQuillpad::HTML_Cut()

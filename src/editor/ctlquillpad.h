@@ -8,12 +8,14 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QToolBar;
 class frmSelectImage;
+class VbError;
 
 // Which pane the control shows.
 enum enVisibleView : int {
@@ -103,6 +105,9 @@ class ctlQuillpad : public QWidget
     QuillTextBox *sourceBox() const { return rtfSource; }
 
   private:
+    // Runs a handler's work; a failure shows the handler's own message (with
+    // an OK button, no title) and ends the work.
+    void trap(const std::function<void()> &work, const std::function<QString(const VbError &)> &message);
     void buildTopBand();
     void buildToolbar();
     void Initialize();
@@ -119,6 +124,7 @@ class ctlQuillpad : public QWidget
     void HTMLEditor_DisplayChanged();
     void HTMLEditor_ShowContextMenu();
     void HTMLEditor_ContextMenuAction(int index);
+    void runMenuAction(int index);
     void cmbFontSize_Click();
     void cmbParaFormat_Click();
     void syncParaFormat();

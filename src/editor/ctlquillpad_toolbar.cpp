@@ -132,13 +132,13 @@ QAction *ctlQuillpad::toolbarButton(int index) const
 
 void ctlQuillpad::Toolbar1_ButtonClick(int index)
 {
-    try {
-        runButton(index);
-        if (HTMLEditor->isVisible())
-            HTMLEditor->setFocus();
-    } catch (const VbError &e) {
-        MsgBox(QStringLiteral("Error in: %1\n   %2").arg(index).arg(e.description()), vbOKOnly, {}, this);
-    }
+    trap(
+        [this, index] {
+            runButton(index);
+            if (HTMLEditor->isVisible())
+                HTMLEditor->setFocus();
+        },
+        [index](const VbError &e) { return QStringLiteral("Error in: %1\n   %2").arg(index).arg(e.description()); });
 }
 
 void ctlQuillpad::runButton(int index)
@@ -337,13 +337,18 @@ void ctlQuillpad::HTMLEditor_DocumentComplete()
 
 void ctlQuillpad::cmbFontSize_Click()
 {
-    if (mbFontSizeDropped) {
-        if (HTMLEditor->QueryStatus(DECMD_SETFONTSIZE) == DECMDF_ENABLED)
-            HTMLEditor->ExecCommand(DECMD_SETFONTSIZE, OLECMDEXECOPT_DODEFAULT, cmbFontSize->currentIndex() + 1);
-        mbFontSizeDropped = false;
-    }
-    if (HTMLEditor->isVisible())
-        HTMLEditor->setFocus();
+    trap(
+        [this] {
+            if (mbFontSizeDropped) {
+                if (HTMLEditor->QueryStatus(DECMD_SETFONTSIZE) == DECMDF_ENABLED)
+                    HTMLEditor->ExecCommand(DECMD_SETFONTSIZE, OLECMDEXECOPT_DODEFAULT,
+                                            cmbFontSize->currentIndex() + 1);
+                mbFontSizeDropped = false;
+            }
+            if (HTMLEditor->isVisible())
+                HTMLEditor->setFocus();
+        },
+        [](const VbError &) { return QStringLiteral("In cmbFontSize"); });
 }
 
 void ctlQuillpad::cmbParaFormat_Click()
@@ -351,13 +356,19 @@ void ctlQuillpad::cmbParaFormat_Click()
     const QString text = cmbParaFormat->currentText();
     if (text.isEmpty())
         return;
-    if (mbParaFormatDropped) {
-        if (HTMLEditor->QueryStatus(DECMD_SETBLOCKFMT) == DECMDF_ENABLED)
-            HTMLEditor->ExecCommand(DECMD_SETBLOCKFMT, OLECMDEXECOPT_DODEFAULT, text);
-        mbParaFormatDropped = false;
-    }
-    if (HTMLEditor->isVisible())
-        HTMLEditor->setFocus();
+    trap(
+        [this, &text] {
+            if (mbParaFormatDropped) {
+                if (HTMLEditor->QueryStatus(DECMD_SETBLOCKFMT) == DECMDF_ENABLED)
+                    HTMLEditor->ExecCommand(DECMD_SETBLOCKFMT, OLECMDEXECOPT_DODEFAULT, text);
+                mbParaFormatDropped = false;
+            }
+            if (HTMLEditor->isVisible())
+                HTMLEditor->setFocus();
+        },
+        [](const VbError &e) {
+            return QStringLiteral("In cmbParaFormat_Click\n%1%2").arg(e.number()).arg(e.description());
+        });
 }
 
 void ctlQuillpad::HTMLEditor_DisplayChanged()
@@ -428,6 +439,12 @@ void ctlQuillpad::HTMLEditor_ShowContextMenu()
 }
 
 void ctlQuillpad::HTMLEditor_ContextMenuAction(int index)
+{
+    trap([this, index] { runMenuAction(index); },
+         [](const VbError &) { return QStringLiteral("In HTMLEditor_ContextMenuAction"); });
+}
+
+void ctlQuillpad::runMenuAction(int index)
 {
     switch (index) {
     case 14:

@@ -8,6 +8,7 @@
 
 #include "quillpadtestutil.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -16,8 +17,11 @@
 #include <QTest>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include <csignal>
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -217,6 +221,48 @@ TEST_F(DocumentTest, APageThatDoesNotAnswerInTimeIsAnError)
     // The late answer is dropped; the next call gets its own.
     EXPECT_EQ(pad->GetPlainText(), "kept");
     EXPECT_EQ(pad->HTML_Content(), "<html><head></head><body><p>kept</p></body></html>");
+}
+
+// Each handler of the control shows its own message when the page does not
+// answer, and nothing escapes it.
+TEST_F(DocumentTest, HandlersReportAPageThatDoesNotAnswer)
+{
+    pad->setMessageType(1);
+    auto *sizes = pad->findChild<QComboBox *>("cmbFontSize");
+    auto *formats = pad->findChild<QComboBox *>("cmbParaFormat");
+    const QString silent = "The editing pane did not answer.";
+    const std::tuple<const char *, std::function<void()>, QString> cases[] = {
+        {"plain text", [&] { EXPECT_EQ(pad->GetPlainText(), QString()); }, "In GetPlain Text\n440 -- " + silent},
+        {"toolbar", [&] { pad->Toolbar1_ButtonClick(11); }, "Error in: 11\n   " + silent},
+        {"context menu", [&] { emit editor()->ContextMenuAction(17); }, "In HTMLEditor_ContextMenuAction"},
+        {"paragraph list",
+         [&] {
+             formats->showPopup();
+             formats->hidePopup();
+             formats->setCurrentIndex(formats->findText("Heading 2"));
+         },
+         "In cmbParaFormat_Click\n440" + silent},
+        {"font size list",
+         [&] {
+             sizes->showPopup();
+             sizes->hidePopup();
+             sizes->setCurrentIndex(5);
+         },
+         "In cmbFontSize"},
+    };
+    for (const auto &[label, run, message] : cases) {
+        load("<p>text</p>");
+        selectText(editor(), "text");
+        ScriptedPrompts prompts;
+        prompts.button(vbOK);
+        editor()->page()->runJavaScript("{ const end = Date.now() + 300; while (Date.now() < end) {} }",
+                                        QWebEngineScript::ApplicationWorld);
+        setTimeScale(0.0001); // the 30 s limit becomes 3 ms
+        run();
+        setTimeScale(1);
+        EXPECT_EQ(prompts.messages(), QStringList{message}) << label;
+        pad->GetPlainText(); // the page answers again: no second message
+    }
 }
 
 // A page whose process ends loses its document; the pane says so and opens
