@@ -211,6 +211,7 @@ frmAdvancedSQLQuery::frmAdvancedSQLQuery(const QString &tsql, std::function<bool
     connect(edit, &QPushButton::clicked, this, [this, ok] {
         ok->setText(QStringLiteral("Accept"));
         m_text->setReadOnly(false);
+        m_text->setCurrentCharFormat(QTextCharFormat()); // typed text is not marked
         m_text->setFocus();
     });
     connect(ok, &QPushButton::clicked, this, [this, accepts] {

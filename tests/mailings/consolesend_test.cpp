@@ -3,6 +3,7 @@
 // 127.0.0.1, and the results come back to the mailing's row and the outline.
 #include "mailings/console/frmpvcentral.h"
 #include "mailings/console/mailingcommands.h"
+#include "mailings/console/profilewizardcontroller.h"
 
 #include "common/stores/groupstore.h"
 #include "common/stores/mailingstore.h"
@@ -167,6 +168,32 @@ TEST_F(ConsoleSendTest, ConsoleSendsThroughTheSendWindowAndShowsTheResults)
     EXPECT_EQ(marks["r000@example.com"], "SentNov5");
     EXPECT_EQ(marks["r001@example.com"], "");
     EXPECT_EQ(marks["r002@example.com"], "SentNov5");
+}
+
+TEST_F(ConsoleSendTest, AMailingSendsWithTheValuesStoredInTheDeliveryOptionsWizard)
+{
+    ProfileWizardController wizard;
+    wizard.load();
+    ASSERT_TRUE(wizard.LoadProfile("Weekly"));
+    wizard.GoToPage(3);
+    wizard.edit().txtFromField = "wizard@example.com";
+    wizard.edit().txtReplyTo = "answers@example.com";
+    wizard.GoToPage(5);
+    wizard.setBlockSendToN(true);
+    wizard.edit().txtBlockSendNumber = "2";
+    wizard.GoToPage(7);
+    wizard.edit().txtSMTPServer = "127.0.0.1";
+    wizard.HandleWizardButton(ProfileWizardController::Finish);
+    ASSERT_TRUE(wizard.closed());
+
+    greet(server);
+    accept(server, 2);
+    server.reply("221 bye");
+    sendFromConsole();
+
+    EXPECT_EQ(recipientsReceived(server), QStringList({"RCPT TO: r000@example.com", "RCPT TO: r001@example.com"}));
+    EXPECT_EQ(server.received().filter("MAIL FROM:").value(0), "MAIL FROM: <wizard@example.com>");
+    EXPECT_FALSE(server.received().filter("Reply-To: answers@example.com").isEmpty());
 }
 
 TEST_F(ConsoleSendTest, ResendingOnlyNotYetSentAfterAnInterruptedMailingSendsTheRest)

@@ -125,6 +125,7 @@ QLineEdit *frmPVProfileWiz::digitsEdit(const char *name, int limit, QString Prof
 {
     QLineEdit *box = lineEdit(name, limit, field);
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), box));
+    box->setMaximumWidth(limit > 3 ? 110 : 60);
     return box;
 }
 
