@@ -18,6 +18,7 @@
 #include "shell/startup.h"
 
 #include "mailbox/frmpopwizard.h"
+#include "messages/greetingmanager.h"
 #include "messages/messagedesk.h"
 
 #include "common/programinfo.h"
@@ -56,6 +57,7 @@ int main(int argc, char **argv)
     setListEngineHost(&host);
     MessageDesk messages(window);
     registerMessageRoutines(state.storedObjects, messages);
+    installGreetingManager();
     messages.returnToWizard = [&host](const QString &name, const QString &description, int page) {
         host.ReturnValueGoNextPage(name, description, page);
     };

@@ -157,3 +157,16 @@ bool MessageStore::copy(const QString &oldName, const QString &newName, const QS
     transaction.commit();
     return added > 0;
 }
+
+bool MessageStore::writeColumns(const QString &messageName, const DbRow &columns)
+{
+    if (columns.names.isEmpty())
+        return contains(messageName);
+    QStringList sets;
+    for (const QString &name : columns.names)
+        sets << quoteIdentifier(name) + QStringLiteral(" = ?");
+    QVariantList values = columns.values;
+    values << messageName;
+    return db().execute(QStringLiteral("UPDATE [Message] SET ") + sets.join(QLatin1String(", ")) + kWhereName,
+                        values) > 0;
+}

@@ -55,6 +55,9 @@ class MessageStore : public SystemStore
     QString mailingList(const QString &messageName);
     bool setAttachments(const QString &messageName, const QString &attachments);
     QString attachments(const QString &messageName);
+    // Writes the named columns of the row in one statement; false when the
+    // row is gone. The names are the caller's own, never the user's.
+    bool writeColumns(const QString &messageName, const DbRow &columns);
     // The row's UseGreetingManager, false for Null.
     bool usesGreetingManager(const QString &messageName);
 
