@@ -1,3 +1,5 @@
+#include "import/contactimportcommands.h"
+#include "import/dbimportwizardcontroller.h"
 #include "import/extractioncommands.h"
 #include "listwin/frmlist.h"
 #include "listwin/frmsqlquery.h"
@@ -70,6 +72,8 @@ int main(int argc, char **argv)
     ImportCommands imports(lists, listOperations);
     registerImportCommands(window.commands(), imports);
     installExtractionWizard(imports.wizards());
+    host.setImportWizard([]() -> ImportWizard * { return DBImportWizardController::loaded(); });
+    installImportWizard(imports.wizards());
     setListSaveChooser(saveInChooserWindow);
     setPOPWizardLoader([&lists, &listOperations](int mode) {
         LoadPOPWizard(

@@ -84,9 +84,10 @@ QString DataTank::goldmineImport(const QString &fName, const QString &criterion,
             }
             copy.commit();
         }
-        // An address that two rows share, in any letter case, is dropped with all its rows.
-        target.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE \"EAddress\" IN (SELECT \"EAddress\" FROM "
-                                      "\"AddressList\" GROUP BY \"EAddress\" COLLATE NOCASE HAVING count(*) > 1)"));
+        // An address that several rows share, in any letter case, keeps its first row.
+        target.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE \"EAddress\" IS NOT NULL AND rowid NOT IN "
+                                      "(SELECT min(rowid) FROM \"AddressList\" WHERE \"EAddress\" IS NOT NULL "
+                                      "GROUP BY \"EAddress\" COLLATE NOCASE)"));
         SaveNullEntries(target, criterion, outcome, cancelled);
     } catch (...) {
         // A list that could not be completed is not left behind.

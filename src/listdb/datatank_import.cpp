@@ -135,8 +135,7 @@ ImportOutcome DataTank::importTable(const QString &tableName, QString FieldNames
     status(QStringLiteral("Converting..."));
     if (FieldNames.endsWith(QLatin1Char(',')))
         FieldNames.chop(1);
-    QStringList sourceColumns;
-    SplitDelimited(FieldNames, sourceColumns, QStringLiteral(","));
+    const QStringList sourceColumns = SplitFieldList(FieldNames);
     ImportOutcome outcome;
     try {
         outcome = ImportSourceTable(tableName, sourceColumns, srcdb, run);

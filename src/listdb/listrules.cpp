@@ -184,3 +184,36 @@ QString BaseFileName(const QString &path)
         return {};
     return kept.mid(kept.lastIndexOf(QLatin1Char('/')) + 1);
 }
+
+QString JoinFieldList(const QStringList &names)
+{
+    QString list;
+    for (const QString &name : names) {
+        if (name.contains(QLatin1Char(',')))
+            list += QLatin1Char('[') + name + QLatin1Char(']');
+        else
+            list += name;
+        list += QLatin1Char(',');
+    }
+    return list;
+}
+
+QStringList SplitFieldList(const QString &list)
+{
+    QStringList fields;
+    QString piece;
+    bool bracketed = false;
+    for (const QChar c : list) {
+        if (c == QLatin1Char('[') && piece.isEmpty())
+            bracketed = true;
+        else if (c == QLatin1Char(']') && bracketed)
+            bracketed = false;
+        else if (c == QLatin1Char(',') && !bracketed) {
+            fields << piece;
+            piece.clear();
+        } else
+            piece += c;
+    }
+    fields << piece;
+    return fields;
+}

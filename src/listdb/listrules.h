@@ -51,3 +51,10 @@ QString StripExtension(const QString &name);
 // The file name of a path without folder and extension; empty text when the
 // path has no ".".
 QString BaseFileName(const QString &path);
+
+// The import wizard's field list: each name followed by ","; a name that
+// holds a comma is put between "[" and "]" so that it stays one field.
+QString JoinFieldList(const QStringList &names);
+// Splits such a list (its trailing "," dropped) at the commas outside
+// brackets; a bracketed piece loses its brackets. "" gives one empty field.
+QStringList SplitFieldList(const QString &list);

@@ -55,7 +55,7 @@ ListWindow *MainProgramHost::newListWindow()
 
 ImportWizard *MainProgramHost::importWizard()
 {
-    return nullptr;
+    return m_importWizard ? m_importWizard() : nullptr;
 }
 
 AskBox *MainProgramHost::askBox()

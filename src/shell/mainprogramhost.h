@@ -31,6 +31,8 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
     // The selection-criteria builder, lent by the list windows.
     using CriteriaBuilderWindow = std::function<QString(const QString &, bool, const QString &, const QString &)>;
     void setCriteriaBuilder(CriteriaBuilderWindow builder) { m_criteriaBuilder = std::move(builder); }
+    // The contact-database import wizard while it is loaded, lent by its subsystem.
+    void setImportWizard(std::function<ImportWizard *()> wizard) { m_importWizard = std::move(wizard); }
 
     // MainWindowServices
     void setStatusText(int panel, const QString &text) override;
@@ -54,4 +56,5 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
     ListWindows m_lists;
     ProfileWizard *m_profileWizard = nullptr;
     CriteriaBuilderWindow m_criteriaBuilder;
+    std::function<ImportWizard *()> m_importWizard;
 };

@@ -299,7 +299,9 @@ TEST_F(ImportTest, GoldMineFolderGivesOneRowPerEmailOfAContact)
     const QString path = gGoldmineImport(folder);
     EXPECT_EQ(path, tank.TargetDatabaseName);
     EXPECT_EQ(readColumns(path), (QStringList{"EAddress", "ACCOUNTNO", "COMPANY", "CONTACT"}));
-    EXPECT_EQ(readRows(path, "EAddress"), (QStringList{"ann.home@x.com|A1|Acme|Ann", "ann@acme.com|A1|Acme|Ann"}));
+    EXPECT_EQ(readRows(path, "EAddress"), (QStringList{"ann.home@x.com|A1|Acme|Ann", "ann@acme.com|A1|Acme|Ann",
+                                                   "shared@x.com|B2|Bolt|Bob"}))
+        << "a repeated address keeps its first row";
     EXPECT_EQ(Database::open(path).tableNames(), QStringList{"AddressList"});
     EXPECT_TRUE(host.shownLists.isEmpty()) << "no placeholders, no companion window";
     EXPECT_EQ(contents(), before) << "the GoldMine files are only read";

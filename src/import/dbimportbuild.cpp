@@ -1,0 +1,178 @@
+// Steps 4 to 6 of the contact-database import wizard: the field trays, the
+// filter, the build, and the one-step ACT-4 and GoldMine imports.
+
+#include "import/dbimportwizardcontroller.h"
+
+#include "import/mdlact.h"
+#include "listdb/datatank.h"
+#include "listwin/listenginecalls.h"
+#include "listdb/importtypes.h"
+#include "listdb/listrules.h"
+#include "platform/timescale.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+
+QString &DBImportWizardController::engineField(Tray tray)
+{
+    DataTank &tank = DataTank::instance();
+    switch (tray) {
+    case TitleTray:
+        return tank.ImportTitleField;
+    case FirstNameTray:
+        return tank.ImportFirstNameField;
+    case LastNameTray:
+        return tank.ImportLastNameField;
+    case EmailTray:
+    default:
+        return tank.ImportEmailField;
+    }
+}
+
+void DBImportWizardController::dropOnTray(Tray tray)
+{
+    if (m_currentField < 0 || m_currentField >= m_fields.size())
+        return;
+    const QString field = m_fields.at(m_currentField);
+    m_trays[tray] = field;
+    engineField(tray) = field;
+    m_checked[m_currentField] = true;
+    emit changed();
+}
+
+void DBImportWizardController::lstFields_Click(int row, bool checked)
+{
+    if (row < 0 || row >= m_fields.size())
+        return;
+    m_currentField = row;
+    m_checked[row] = checked;
+    // A field that sits in a tray stays ticked.
+    for (const QString &tray : m_trays) {
+        if (tray == m_fields.at(row))
+            m_checked[row] = true;
+    }
+    emit changed();
+}
+
+void DBImportWizardController::UncheckSourceField(const QString &name)
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i) == name)
+            m_checked[i] = false;
+    }
+}
+
+void DBImportWizardController::mnuRemove_Click()
+{
+    UncheckSourceField(m_trays[m_pressedTray]);
+    m_trays[m_pressedTray].clear();
+    engineField(m_pressedTray).clear();
+    emit changed();
+}
+
+QString DBImportWizardController::GetFieldNames() const
+{
+    QStringList taken;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const QString &name = m_fields.at(i);
+        bool inTray = false;
+        for (const QString &tray : m_trays)
+            inTray = inTray || tray == name;
+        if (m_checked.at(i) || inTray)
+            taken << name;
+    }
+    return JoinFieldList(taken);
+}
+
+void DBImportWizardController::cmdFilter_Click()
+{
+    const QString table = m_tableIndex >= 0 ? m_tables.at(m_tableIndex) : QString();
+    SQLtext = listEngineHost().ShowSQLDialog(table, true, QString(), SQLtext);
+    emit changed();
+}
+
+void DBImportWizardController::cmdBuild_Click()
+{
+    // The build lets the window's events through: a second click starts nothing.
+    if (!m_buildEnabled || m_building)
+        return;
+    m_buildEnabled = false;
+    m_interruptEnabled = true;
+    const QString table = m_tableIndex >= 0 ? m_tables.at(m_tableIndex) : QString();
+    const QString fields = GetFieldNames();
+    DoEvents();
+    ImportInterrupt = false;
+    m_counterVisible = true;
+    m_building = true;
+    for (Button button : {Finish, Next, Back, Exit})
+        m_buttonEnabled[button] = false;
+    emit changed();
+
+    DataTank &tank = DataTank::instance();
+    tank.TargetDatabaseName.clear();
+    try {
+        const bool made = CreateAddressList(table, fields, m_source).has_value();
+        strTargetName = made ? tank.TargetDatabaseName : QStringLiteral("<No Records");
+    } catch (const VbError &e) {
+        MsgBox(QStringLiteral("In cmdBuild_Click, Error %1 %2").arg(e.number()).arg(e.description()));
+        strTargetName.clear();
+    }
+    m_source.reset();
+    m_building = false;
+    m_interruptEnabled = false;
+    if (m_shown)
+        m_finishPromptVisible = true;
+    m_buttonEnabled[Finish] = true;
+    emit changed();
+    HandleImportWizardButton(Finish);
+}
+
+void DBImportWizardController::cmdInterrupt_Click()
+{
+    if (!m_interruptEnabled)
+        return;
+    ImportInterrupt = true;
+    m_buildEnabled = false;
+    emit changed();
+}
+
+void DBImportWizardController::QuickImport()
+{
+    m_quickVisible = true;
+    bool enabled[ButtonCount];
+    std::copy(std::begin(m_buttonEnabled), std::end(m_buttonEnabled), enabled);
+    std::fill(std::begin(m_buttonEnabled), std::end(m_buttonEnabled), false);
+    emit changed();
+    const QString folder = m_browser.path();
+    if (m_sourceType == DBGOLD) {
+        try {
+            strTargetName = gGoldmineImport(folder);
+        } catch (const VbError &) {
+            strTargetName.clear();
+        }
+    } else if (m_sourceType == DBACT4) {
+        strTargetName = ImportActDatabase(folder + QLatin1Char('/') + m_browser.fileName());
+    }
+    if (strTargetName.isEmpty()) {
+        MsgBox(QStringLiteral("Unable to import the data"));
+        std::copy(std::begin(enabled), std::end(enabled), m_buttonEnabled);
+    }
+    emit changed();
+}
+
+void DBImportWizardController::showQuickCounter()
+{
+    m_quickVisible = true;
+    emit changed();
+}
+
+void DBImportWizardController::setQuickImport(const QString &caption)
+{
+    m_quickImport = caption;
+    emit changed();
+}
+
+void DBImportWizardController::setCounter1(const QString &caption)
+{
+    m_counter1 = caption;
+    emit changed();
+}

@@ -1,0 +1,306 @@
+// Steps 1 to 3 of the contact-database import wizard: the source type, the
+// drive, folder and file lists, the table list with its fields and sample.
+
+#include "import/dbimportwizardcontroller.h"
+
+#include "import/frmtableview.h"
+#include "listdb/datatank.h"
+#include "listwin/listenginecalls.h"
+#include "listdb/importtypes.h"
+#include "platform/apppath.h"
+#include "platform/db/jeterrors.h"
+#include "platform/ui/prompt.h"
+#include "platform/vberror.h"
+#include "shell/programstate.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+
+namespace {
+
+const QString DefaultDirectories = QStringLiteral("DefaultDirectories");
+
+QString invalidSource(const QString &table)
+{
+    return table + QStringLiteral(" is invalid for the current operation.  \r\nIt may be corrupt, the wrong type of "
+                                  "file, password protected or empty.");
+}
+
+bool hasSettings()
+{
+    return hasProgramState() && programState().settingsFile;
+}
+
+} // namespace
+
+void DBImportWizardController::FillSourceTypeList()
+{
+    lstDBTypes_Click(0);
+}
+
+QStringList DBImportWizardController::lstDBTypes() const
+{
+    QStringList rows;
+    for (int code = 0; code < ImportSourceTypeCount; ++code)
+        rows << ImportType(code).displayText();
+    return rows;
+}
+
+void DBImportWizardController::lstDBTypes_Click(int row)
+{
+    if (row < 0 || row >= ImportSourceTypeCount)
+        return;
+    m_sourceType = row;
+    emit changed();
+}
+
+void DBImportWizardController::LoadDefaultDirectory()
+{
+    QString folder = hasSettings()
+                         ? settingsFile().GetSetting(DefaultDirectories, ImportTypeName(m_sourceType), AppPath())
+                         : AppPath();
+    // A remembered folder that has gone falls back to the program folder.
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = AppPath();
+    m_browser.setPath(folder);
+    drvSource_Change(m_browser.drive());
+}
+
+void DBImportWizardController::SaveDefaultDirectory()
+{
+    if (hasSettings())
+        settingsFile().SaveSetting(DefaultDirectories, ImportTypeName(m_sourceType), m_rememberedFolder);
+}
+
+void DBImportWizardController::RefreshSourceFileList()
+{
+    m_browser.setPattern(ImportType(m_sourceType).filePattern());
+    m_browser.refresh();
+    if (!m_browser.files().isEmpty() && m_browser.fileIndex() < 0)
+        m_browser.setFileIndex(0);
+    m_rememberedFile = m_browser.fileName();
+}
+
+void DBImportWizardController::enableFinishForDbfFolder(const QString &folder)
+{
+    if (IsOneStepImportType(m_sourceType))
+        m_buttonEnabled[Finish] = SourceBrowser::holdsFiles(folder, QStringLiteral("*.dbf"));
+}
+
+void DBImportWizardController::drvSource_Change(const QString &drive)
+{
+    m_browser.setDrive(drive);
+    RefreshSourceFileList();
+    m_rememberedDrive = m_browser.drive();
+    m_rememberedFolder = m_browser.path();
+    m_rememberedFile = m_browser.fileName();
+    enableFinishForDbfFolder(m_rememberedFolder);
+    emit changed();
+}
+
+void DBImportWizardController::dirSource_Change()
+{
+    RefreshSourceFileList();
+    if (filsourceOff)
+        m_browser.setFileIndex(-1);
+    m_rememberedFolder = m_browser.path();
+    m_rememberedFile = m_browser.fileName();
+    enableFinishForDbfFolder(m_rememberedFolder);
+    emit changed();
+}
+
+void DBImportWizardController::dirSource_Click(const QString &folder)
+{
+    if (!QDir(folder).exists())
+        return;
+    m_browser.setPath(folder);
+    dirSource_Change();
+    SaveDefaultDirectory();
+}
+
+void DBImportWizardController::filSource_Click(int index)
+{
+    if (filsourceOff) {
+        // A folder source reads every file of the folder: none is chosen.
+        m_browser.setFileIndex(-1);
+    } else {
+        m_browser.setFileIndex(index);
+        m_rememberedDrive = m_browser.drive();
+        m_rememberedFolder = m_browser.path();
+        m_rememberedFile = m_browser.fileName();
+    }
+    emit changed();
+}
+
+void DBImportWizardController::filSource_DblClick(int index)
+{
+    if (!filsourceOff)
+        filSource_Click(index);
+}
+
+bool DBImportWizardController::LoadSourceTables()
+{
+    m_tables.clear();
+    m_tableIndex = -1;
+    m_tableFields.clear();
+    m_tableFieldIndex = -1;
+    m_fieldSample.clear();
+    if (IsFolderImportType(m_sourceType)) {
+        RefreshSourceFileList();
+        m_browser.setFileIndex(-1);
+    }
+    DataTank &tank = DataTank::instance();
+    tank.SourceType = qint16(m_sourceType);
+    QString file = m_browser.fileName();
+    m_source = SetupAddressData(file, m_browser.path());
+    emit changed();
+    if (!m_source)
+        return false;
+    QList<SourceTable> all;
+    try {
+        all = m_source->tables();
+    } catch (const VbError &) {
+    }
+    for (const SourceTable &table : all) {
+        if (table.system)
+            continue;
+        if (m_sourceType == DBEXCEL5 && !table.name.endsWith(QLatin1Char('$')))
+            continue;
+        m_tables << table.name;
+    }
+    if (m_tables.isEmpty()) {
+        MsgBox(QStringLiteral("There don't appear to be any tables in the selected database to work with"), vbOKOnly,
+               QStringLiteral("Plenvox Error"));
+        MsgBox(invalidSource(QString()));
+        return false;
+    }
+    // With several tables the one the user picks is checked when step 3 is left.
+    if (m_tables.size() == 1) {
+        const QString table = m_tables.first();
+        int fields = 0;
+        try {
+            fields = tank.SourceFieldCount(table, m_source.get());
+        } catch (const VbError &) {
+        }
+        if (fields < 1 || GetSourceRecordCount(m_source->name(), table, QString(), QString::number(m_sourceType)) < 1) {
+            MsgBox(invalidSource(table));
+            return false;
+        }
+    }
+    no_tbl_update = true;
+    const qsizetype remembered = m_tables.indexOf(m_rememberedTable);
+    if (remembered >= 0)
+        lstTables_Click(int(remembered));
+    no_tbl_update = false;
+    lstTableFields_Click(m_tableFieldIndex);
+    emit changed();
+    return true;
+}
+
+bool DBImportWizardController::selectedTableReadable()
+{
+    const QString table = m_tables.at(m_tableIndex);
+    int fields = 0;
+    try {
+        fields = DataTank::instance().SourceFieldCount(table, m_source.get());
+    } catch (const VbError &) {
+    }
+    if (fields < 1) {
+        MsgBox(QStringLiteral("Plenvox cannot read the selected file.\r\nThe selected file may have no records, it "
+                              "may be opened exclusively \r\nby another application, or it may be an incorrect type "
+                              "or corrupt.\r\nPlease correct the problem before trying to open the file with "
+                              "Plenvox"));
+        return false;
+    }
+    if (m_tables.size() > 1 && m_source &&
+        GetSourceRecordCount(m_source->name(), table, QString(), QString::number(m_sourceType)) < 1) {
+        MsgBox(invalidSource(table));
+        return false;
+    }
+    return true;
+}
+
+void DBImportWizardController::lstTables_Click(int row)
+{
+    m_tableFields.clear();
+    m_tableFieldIndex = -1;
+    m_fieldSample.clear();
+    if (row < 0 || row >= m_tables.size())
+        row = m_tables.isEmpty() ? -1 : 0;
+    m_tableIndex = row;
+    if (row < 0) {
+        emit changed();
+        return;
+    }
+    m_rememberedTable = m_tables.at(row);
+    m_buttonEnabled[Next] = true;
+    DataTank &tank = DataTank::instance();
+    try {
+        const int n = tank.SourceFieldCount(m_rememberedTable, m_source.get());
+        for (int i = 0; i < n; ++i)
+            m_tableFields << tank.SourceFieldName(m_rememberedTable, i, *m_source);
+    } catch (const VbError &e) {
+        if (e.number() != JetErr::NoReadPermission && e.number() != JetErr::NotExpectedFormat)
+            MsgBox(e.description());
+    }
+    emit changed();
+}
+
+void DBImportWizardController::lstTableFields_Click(int row)
+{
+    m_tableFieldIndex = row >= 0 && row < m_tableFields.size() ? row : -1;
+    const QString table = m_tableIndex >= 0 ? m_tables.at(m_tableIndex) : QString();
+    const QString field = m_tableFieldIndex >= 0 ? m_tableFields.at(m_tableFieldIndex) : QString();
+    m_fieldSample = SourceText(table, field, m_source.get());
+    emit changed();
+}
+
+void DBImportWizardController::LoadSourceFields()
+{
+    m_fields.clear();
+    m_checked.clear();
+    m_currentField = -1;
+    if (m_tableIndex < 0 || !m_source)
+        return;
+    const QString table = m_tables.at(m_tableIndex);
+    DataTank &tank = DataTank::instance();
+    try {
+        const int n = tank.SourceFieldCount(table, m_source.get());
+        for (int i = 0; i < n; ++i) {
+            m_fields << tank.SourceFieldName(table, i, *m_source);
+            m_checked << false;
+        }
+    } catch (const VbError &e) {
+        MsgBox(e.description());
+    }
+    emit changed();
+}
+
+void DBImportWizardController::btnTableView_Click()
+{
+    if (m_tables.isEmpty() || !m_source) {
+        MsgBox(QStringLiteral("There are no tables to view!"));
+        return;
+    }
+    QString folder = m_browser.path();
+    if (folder.endsWith(QLatin1Char('/')) && folder.size() > 1)
+        folder.chop(1);
+    const QString file = m_browser.fileName();
+    QString databaseName;
+    switch (m_sourceType) {
+    case DBDBASE3:
+    case DBDBASE4:
+    case DBDBASE5:
+        databaseName = folder + QLatin1Char('/');
+        break;
+    case DBACT4:
+    case DBGOLD:
+    case DBTEXTFILE:
+        databaseName = folder;
+        break;
+    default:
+        databaseName = folder + QLatin1Char('/') + file;
+        break;
+    }
+    ShowTable(databaseName, m_rememberedTable, m_sourceType);
+}

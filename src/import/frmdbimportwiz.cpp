@@ -1,0 +1,479 @@
+#include "import/frmdbimportwiz.h"
+
+#include "common/windowfunctionsobject.h"
+#include "platform/twips.h"
+#include "platform/ui/prompt.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+// A tray of the field map: takes a field name dragged from the field list;
+// any mouse button records it as the pressed tray, the right one opens the
+// Remove/Cancel menu.
+class TrayLabel : public QLabel
+{
+  public:
+    std::function<void(const QString &)> dropped;
+    std::function<void(const QPoint &, Qt::MouseButton)> pressed;
+
+    explicit TrayLabel(const QString &name)
+    {
+        setObjectName(name);
+        setAcceptDrops(true);
+        setFrameShape(QFrame::StyledPanel);
+        setMinimumHeight(fontMetrics().height() + 8);
+        setAutoFillBackground(false);
+    }
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (!event->mimeData()->hasText())
+            return;
+        highlight(true);
+        event->acceptProposedAction();
+    }
+    void dragLeaveEvent(QDragLeaveEvent *) override { highlight(false); }
+    void dropEvent(QDropEvent *event) override
+    {
+        highlight(false);
+        if (dropped)
+            dropped(event->mimeData()->text());
+        event->acceptProposedAction();
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (pressed)
+            pressed(event->globalPosition().toPoint(), event->button());
+    }
+
+  private:
+    void highlight(bool on)
+    {
+        setAutoFillBackground(on);
+        setBackgroundRole(on ? QPalette::Highlight : QPalette::Window);
+        setForegroundRole(on ? QPalette::HighlightedText : QPalette::WindowText);
+    }
+};
+
+namespace {
+
+constexpr int RefreshIntervalMs = 50;
+using Wiz = DBImportWizardController;
+
+QLabel *wrappedLabel(const QString &text, const QString &name = {})
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QPushButton *namedButton(const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption);
+    button->setObjectName(name);
+    return button;
+}
+
+QListWidget *namedList(const QString &name)
+{
+    auto *list = new QListWidget;
+    list->setObjectName(name);
+    return list;
+}
+
+QStringList rowsOf(const QListWidget *list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
+}
+
+} // namespace
+
+frmDBImportWiz::frmDBImportWiz(DBImportWizardController &controller, QWidget *parent)
+    : QDialog(parent)
+    , m_controller(controller)
+    , m_lblHeading(new QLabel)
+    , m_picMainWindow(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("frmDBImportWiz"));
+    if (parent)
+        setWindowIcon(parent->windowIcon());
+
+    auto *decoration = new QLabel;
+    decoration->setObjectName(QStringLiteral("Image1"));
+    decoration->setPixmap(QIcon::fromTheme(QStringLiteral("document-import")).pixmap(96, 96));
+    decoration->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    decoration->setFixedWidth(2280 / TwipsPerPixel - 12);
+
+    m_lblHeading->setObjectName(QStringLiteral("lblHeading"));
+    QFont headingFont = m_lblHeading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
+    m_lblHeading->setFont(headingFont);
+    m_picMainWindow->setObjectName(QStringLiteral("picMainWindow"));
+    QWidget *pages[] = {typePage(), filePage(), tablePage(), fieldsPage(), filterPage(), buildPage()};
+    for (int i = 0; i < Wiz::PageCount; ++i) {
+        pages[i]->setObjectName(QStringLiteral("picPage_%1").arg(i));
+        m_picMainWindow->addWidget(pages[i]);
+    }
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_lblHeading);
+    right->addWidget(m_picMainWindow, 1);
+    auto *body = new QHBoxLayout;
+    body->addWidget(decoration);
+    body->addLayout(right, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const char *captions[] = {"&Help", "E&xit", "&Back", "&Next", "&Finish"};
+    for (int i = 0; i < Wiz::ButtonCount; ++i) {
+        m_cmdWizard[i] = namedButton(QStringLiteral("cmdWizard_%1").arg(i), QLatin1String(captions[i]));
+        m_cmdWizard[i]->setAutoDefault(false);
+        connect(m_cmdWizard[i], &QPushButton::clicked, this, [this, i] { m_controller.HandleImportWizardButton(i); });
+        buttons->addWidget(m_cmdWizard[i]);
+    }
+    m_cmdWizard[Wiz::Help]->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addLayout(buttons);
+
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { m_controller.HandleImportWizardButton(Wiz::Help); });
+
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(RefreshIntervalMs);
+    connect(&m_refresh, &QTimer::timeout, this, &frmDBImportWiz::refresh);
+    connect(&m_controller, &Wiz::changed, this, &frmDBImportWiz::scheduleRefresh);
+    connect(&m_controller, &Wiz::unloaded, this, [this] { QDialog::done(Accepted); });
+    refresh();
+    place();
+}
+
+frmDBImportWiz::~frmDBImportWiz()
+{
+    m_controller.setShown(false);
+}
+
+QWidget *frmDBImportWiz::typePage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(wrappedLabel(
+        QStringLiteral("Use the list box to select the type of data you wish to import into a mailing list.")));
+    m_lstDBTypes = namedList(QStringLiteral("lstDBTypes"));
+    m_lstDBTypes->addItems(m_controller.lstDBTypes());
+    connect(m_lstDBTypes, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_refreshing)
+            m_controller.lstDBTypes_Click(row);
+    });
+    layout->addWidget(m_lstDBTypes, 1);
+    return page;
+}
+
+QWidget *frmDBImportWiz::filePage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QGridLayout(page);
+    layout->addWidget(wrappedLabel(QStringLiteral("Use the Directory and Drive lists to find the database you wish to "
+                                                  "extract your mailing list from, then select the file from the "
+                                                  "File list.")),
+                      0, 0, 1, 2);
+    m_drvSource = new QComboBox;
+    m_drvSource->setObjectName(QStringLiteral("drvSource"));
+    connect(m_drvSource, &QComboBox::activated, this,
+            [this](int index) { m_controller.drvSource_Change(m_drvSource->itemText(index)); });
+    m_dirSource = namedList(QStringLiteral("dirSource"));
+    connect(m_dirSource, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { m_controller.dirSource_Click(item->data(Qt::UserRole).toString()); });
+    m_filSource = namedList(QStringLiteral("filSource"));
+    connect(m_filSource, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { m_controller.filSource_Click(m_filSource->row(item)); });
+    connect(m_filSource, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { m_controller.filSource_DblClick(m_filSource->row(item)); });
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_drvSource);
+    left->addWidget(m_dirSource, 1);
+    layout->addLayout(left, 1, 0);
+    layout->addWidget(m_filSource, 1, 1);
+    m_lblQuickImport = wrappedLabel(QString(), QStringLiteral("lblQuickImport"));
+    m_lblQuickLabel = wrappedLabel(QStringLiteral("Records"), QStringLiteral("lblQuickLabel"));
+    auto *quick = new QHBoxLayout;
+    quick->addWidget(m_lblQuickImport);
+    quick->addWidget(m_lblQuickLabel);
+    quick->addStretch();
+    layout->addLayout(quick, 2, 0, 1, 2);
+    layout->setRowStretch(1, 1);
+    return page;
+}
+
+QWidget *frmDBImportWiz::tablePage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QGridLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("Tables")), 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Available fields")), 0, 1);
+    m_lstTables = namedList(QStringLiteral("lstTables"));
+    connect(m_lstTables, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { m_controller.lstTables_Click(m_lstTables->row(item)); });
+    m_lstTableFields = namedList(QStringLiteral("lstTableFields"));
+    connect(m_lstTableFields, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { m_controller.lstTableFields_Click(m_lstTableFields->row(item)); });
+    layout->addWidget(m_lstTables, 1, 0);
+    layout->addWidget(m_lstTableFields, 1, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Field data sample")), 2, 0);
+    m_lblFieldSample = wrappedLabel(QString(), QStringLiteral("lblFieldSample"));
+    m_lblFieldSample->setFrameShape(QFrame::StyledPanel);
+    layout->addWidget(m_lblFieldSample, 2, 1);
+    m_btnTableView = namedButton(QStringLiteral("btnTableView"), QStringLiteral("&View table"));
+    connect(m_btnTableView, &QPushButton::clicked, this, [this] { m_controller.btnTableView_Click(); });
+    layout->addWidget(m_btnTableView, 3, 0);
+    layout->setRowStretch(1, 1);
+    return page;
+}
+
+QWidget *frmDBImportWiz::fieldsPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QGridLayout(page);
+    layout->addWidget(wrappedLabel(QStringLiteral(
+                          "Drag a field name from the list on the left and drop it onto one the the trays on the left "
+                          "to identify key fields to Plenvox.  Check the box next to any other field you want to "
+                          "include in your list.  The Email Field is a requirement.")),
+                      0, 0, 1, 3);
+    layout->addWidget(new QLabel(QStringLiteral("Available fields")), 1, 0);
+    m_lstFields = namedList(QStringLiteral("lstFields"));
+    m_lstFields->setDragEnabled(true);
+    m_lstFields->setDragDropMode(QAbstractItemView::DragOnly);
+    connect(m_lstFields, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (!m_refreshing)
+            m_controller.lstFields_Click(m_lstFields->row(item), item->checkState() == Qt::Checked);
+    });
+    connect(m_lstFields, &QListWidget::currentRowChanged, this, [this](int row) { m_controller.setCurrentField(row); });
+    layout->addWidget(m_lstFields, 2, 0, 4, 1);
+    const std::pair<const char *, const char *> trays[] = {{"lblEMail", "Email Address:"},
+                                                           {"lblTitle", "Title:"},
+                                                           {"lblFirstName", "First Name:"},
+                                                           {"lblLastName", "Last Name:"}};
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("SpeedMenu"));
+    QAction *remove = menu->addAction(QStringLiteral("&Remove"));
+    remove->setObjectName(QStringLiteral("Remove"));
+    menu->addAction(QStringLiteral("&Cancel"))->setObjectName(QStringLiteral("Cancel"));
+    connect(remove, &QAction::triggered, this, [this] { m_controller.mnuRemove_Click(); });
+    for (int i = 0; i < Wiz::TrayCount; ++i) {
+        const auto tray = Wiz::Tray(i);
+        m_trays[i] = new TrayLabel(QLatin1String(trays[i].first));
+        m_trays[i]->dropped = [this, tray](const QString &field) {
+            const qsizetype row = rowsOf(m_lstFields).indexOf(field);
+            if (row < 0)
+                return;
+            m_controller.setCurrentField(int(row));
+            m_controller.dropOnTray(tray);
+        };
+        m_trays[i]->pressed = [this, tray, menu](const QPoint &at, Qt::MouseButton button) {
+            m_controller.trayMouseDown(tray);
+            if (button == Qt::RightButton)
+                menu->popup(at);
+        };
+        layout->addWidget(new QLabel(QLatin1String(trays[i].second)), 2 + i, 1);
+        layout->addWidget(m_trays[i], 2 + i, 2);
+    }
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(2, 1);
+    layout->setRowStretch(5, 1);
+    return page;
+}
+
+QWidget *frmDBImportWiz::filterPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *filter = namedButton(QStringLiteral("cmdFilter"), QStringLiteral("Filter the data..."));
+    connect(filter, &QPushButton::clicked, this, [this] { m_controller.cmdFilter_Click(); });
+    auto *row = new QHBoxLayout;
+    row->addWidget(filter);
+    row->addStretch();
+    layout->addLayout(row);
+    layout->addWidget(
+        wrappedLabel(QStringLiteral("If you wish to import ALL your data, IGNORE this step and just press Next.")));
+    layout->addStretch();
+    return page;
+}
+
+QWidget *frmDBImportWiz::buildPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(wrappedLabel(QStringLiteral("You are ready to build your new list.  If you wish to interrupt the "
+                                                  "process for any reason, the program will save all the records "
+                                                  "imported so far.")));
+    m_cmdBuild = namedButton(QStringLiteral("cmdBuild"), QStringLiteral("Build List"));
+    m_cmdInterrupt = namedButton(QStringLiteral("cmdInterrupt"), QStringLiteral("Interrupt"));
+    connect(m_cmdBuild, &QPushButton::clicked, this, [this] { m_controller.cmdBuild_Click(); });
+    connect(m_cmdInterrupt, &QPushButton::clicked, this, [this] { m_controller.cmdInterrupt_Click(); });
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(m_cmdBuild);
+    actions->addWidget(m_cmdInterrupt);
+    actions->addStretch();
+    layout->addLayout(actions);
+    m_lblCounter1 = wrappedLabel(QString(), QStringLiteral("lblCounter1"));
+    m_lblRecords = new QLabel(QStringLiteral("Records"));
+    auto *counter = new QHBoxLayout;
+    counter->addWidget(m_lblCounter1);
+    counter->addWidget(m_lblRecords);
+    counter->addStretch();
+    layout->addLayout(counter);
+    m_lblFinishPrompt =
+        wrappedLabel(QStringLiteral("Press the FINISH button to view your list"), QStringLiteral("lblFinishPrompt"));
+    layout->addWidget(m_lblFinishPrompt);
+    layout->addStretch();
+    return page;
+}
+
+void frmDBImportWiz::place()
+{
+    resize(std::max(7875 / TwipsPerPixel, sizeHint().width()), std::max(4620 / TwipsPerPixel, sizeHint().height()));
+    WindowFunctionsObject::centerform(this);
+    if (m_controller.offsetForMailingWizard())
+        move(pos() + QPoint(600 / TwipsPerPixel, 875 / TwipsPerPixel));
+}
+
+void frmDBImportWiz::scheduleRefresh()
+{
+    if (!m_controller.building())
+        refresh();
+    else if (!m_refresh.isActive())
+        m_refresh.start();
+}
+
+void frmDBImportWiz::showRows(QListWidget *list, const QStringList &rows, int current)
+{
+    if (rowsOf(list) != rows) {
+        list->clear();
+        list->addItems(rows);
+    }
+    list->setCurrentRow(current);
+}
+
+void frmDBImportWiz::refresh()
+{
+    m_refreshing = true;
+    const Wiz &c = m_controller;
+    setWindowTitle(c.caption());
+    const int step = c.currentStep();
+    m_lblHeading->setText(step == 2 ? c.heading() : QString());
+    m_lblHeading->setVisible(step == 2);
+    m_picMainWindow->setCurrentIndex(step - 1);
+    for (int i = 0; i < Wiz::ButtonCount; ++i)
+        m_cmdWizard[i]->setEnabled(c.buttonEnabled(Wiz::Button(i)));
+    m_cmdWizard[Wiz::Next]->setDefault(!c.finishIsDefault());
+    m_cmdWizard[Wiz::Finish]->setDefault(c.finishIsDefault());
+
+    m_lstDBTypes->setCurrentRow(c.sourceType());
+
+    const SourceBrowser &b = c.browser();
+    const QStringList drives = b.drives();
+    QStringList shownDrives;
+    for (int i = 0; i < m_drvSource->count(); ++i)
+        shownDrives << m_drvSource->itemText(i);
+    if (shownDrives != drives) {
+        m_drvSource->clear();
+        m_drvSource->addItems(drives);
+    }
+    m_drvSource->setCurrentIndex(int(drives.indexOf(b.drive())));
+    const QStringList folders = b.folderEntries();
+    m_dirSource->clear();
+    for (const QString &folder : folders) {
+        auto *item = new QListWidgetItem(QIcon::fromTheme(QStringLiteral("folder")), folder, m_dirSource);
+        item->setData(Qt::UserRole, folder);
+    }
+    m_dirSource->setCurrentRow(int(folders.indexOf(b.path())));
+    m_dirSource->setVisible(c.folderListVisible());
+    showRows(m_filSource, b.files(), b.fileIndex());
+    m_filSource->setEnabled(c.fileListEnabled());
+    m_filSource->setStyleSheet(c.fileListYellow() ? QStringLiteral("QListWidget { background: #FFFFC0; color: black; }")
+                                                  : QString());
+    m_lblQuickImport->setText(c.lblQuickImport());
+    m_lblQuickImport->setVisible(c.quickLabelsVisible());
+    m_lblQuickLabel->setVisible(c.quickLabelsVisible());
+
+    showRows(m_lstTables, c.lstTables(), c.tableIndex());
+    showRows(m_lstTableFields, c.lstTableFields(), c.tableFieldIndex());
+    m_lblFieldSample->setText(c.lblFieldSample());
+    m_btnTableView->setVisible(c.tableViewVisible());
+
+    if (rowsOf(m_lstFields) != c.lstFields()) {
+        m_lstFields->clear();
+        m_lstFields->addItems(c.lstFields());
+    }
+    for (int i = 0; i < m_lstFields->count(); ++i) {
+        QListWidgetItem *item = m_lstFields->item(i);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
+        item->setCheckState(c.fieldChecked(i) ? Qt::Checked : Qt::Unchecked);
+    }
+    for (int i = 0; i < Wiz::TrayCount; ++i)
+        m_trays[i]->setText(c.trayCaption(Wiz::Tray(i)));
+
+    m_cmdBuild->setEnabled(c.buildEnabled());
+    m_cmdInterrupt->setEnabled(c.interruptEnabled());
+    m_lblCounter1->setText(c.lblCounter1());
+    m_lblCounter1->setVisible(c.counterVisible());
+    m_lblRecords->setVisible(c.counterVisible());
+    m_lblFinishPrompt->setVisible(c.finishPromptVisible());
+    m_refreshing = false;
+}
+
+void frmDBImportWiz::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_controller.setShown(true);
+    m_controller.activate();
+}
+
+void frmDBImportWiz::closeEvent(QCloseEvent *event)
+{
+    if (m_controller.closed() || m_controller.Form_QueryUnload())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void frmDBImportWiz::reject()
+{
+    close();
+}
+
+QString LoadImportWizard()
+{
+    DBImportWizardController wizard;
+    wizard.SQLtext.clear();
+    ShowModalWindow(QStringLiteral("frmDBImportWiz"), wizard.caption(), [&] {
+        frmDBImportWiz window(wizard, QApplication::activeWindow());
+        window.exec();
+        return PromptAnswer{};
+    });
+    return wizard.strTargetName;
+}

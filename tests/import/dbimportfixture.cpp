@@ -1,0 +1,135 @@
+#include "dbimportfixture.h"
+
+#include "common/programfolders.h"
+#include "common/systemdatabase.h"
+#include "import/contactimportcommands.h"
+#include "listdb/datatank.h"
+#include "listwin/frmlist.h"
+#include "platform/db/database.h"
+#include "platform/ui/forms.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+ImportWizardPrompts::ImportWizardPrompts(ScriptedPrompts &prompts, ListOperations &operations)
+    : m_prompts(prompts)
+    , m_operations(operations)
+{
+    setPromptResponder(this);
+}
+
+ImportWizardPrompts::~ImportWizardPrompts()
+{
+    setPromptResponder(&m_prompts);
+}
+
+PromptAnswer ImportWizardPrompts::answer(const PromptRequest &request)
+{
+    if (request.kind == PromptKind::Window && request.text == QLatin1String("frmDBImportWiz")) {
+        if (drive && DBImportWizardController::loaded())
+            drive(*DBImportWizardController::loaded());
+        return {};
+    }
+    if (request.kind == PromptKind::Window && request.text == QLatin1String("frmAskBox")) {
+        summaryTitles << m_operations.summary().ActionTitle;
+        return {};
+    }
+    if (request.kind == PromptKind::Window && request.text == QLatin1String("frmTableView")) {
+        tableViews << request.title;
+        return {};
+    }
+    return m_prompts.answer(request);
+}
+
+DBImportTest::DBImportTest()
+{
+    home.makeDataFolders();
+    state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
+    setProgramState(&state);
+    CreateSystemDatabase(SystemDatabasePath(), true, false);
+    host.setListWindows({.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
+                         .showList = [this](QString &path) { opener.showList(path); },
+                         .askBox = [this]() -> AskBox * { return &operations.summary(); }});
+    host.setImportWizard([]() -> ImportWizard * { return DBImportWizardController::loaded(); });
+    setListEngineHost(&host);
+    installImportWizard(imports.wizards());
+    registerImportCommands(frame.commands(), imports);
+}
+
+DBImportTest::~DBImportTest()
+{
+    setListEngineHost(nullptr);
+    for (QWidget *w : Forms::named(QStringLiteral("frmList"))) {
+        if (auto *list = qobject_cast<frmList *>(w))
+            list->controller().mbDataChanged = false;
+        delete w;
+    }
+    setProgramState(nullptr);
+}
+
+QString DBImportTest::folderWith(const QString &name, const QStringList &fixtures) const
+{
+    const QString folder = home.file(name);
+    QDir().mkpath(folder);
+    for (const QString &fixture : fixtures) {
+        const QString target = folder + QLatin1Char('/') + QFileInfo(fixture).fileName();
+        QFile::copy(fixturePath(fixture), target);
+        QFile::setPermissions(target, QFileInfo(target).permissions() | QFileDevice::WriteOwner);
+    }
+    return folder;
+}
+
+void DBImportTest::chooseSource(Wiz &wizard, int type, const QString &folder, const QString &file)
+{
+    wizard.activate();
+    wizard.lstDBTypes_Click(type);
+    wizard.HandleImportWizardButton(Wiz::Next);
+    wizard.dirSource_Click(folder);
+    if (!file.isEmpty())
+        wizard.filSource_Click(int(wizard.browser().files().indexOf(file)));
+}
+
+int DBImportTest::fieldRow(const Wiz &wizard, const QString &name)
+{
+    return int(wizard.lstFields().indexOf(name));
+}
+
+void DBImportTest::drop(Wiz &wizard, const QString &field, Wiz::Tray tray)
+{
+    wizard.setCurrentField(fieldRow(wizard, field));
+    wizard.dropOnTray(tray);
+}
+
+QStringList DBImportTest::rows(const QString &path, const QStringList &columns)
+{
+    QStringList out;
+    Database db = Database::open(path);
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << quoteIdentifier(c);
+    for (Recordset r = db.openRecordset(QStringLiteral("SELECT ") + quoted.join(QLatin1Char(',')) +
+                                        QStringLiteral(" FROM AddressList ORDER BY rowid"));
+         !r.eof(); r.moveNext()) {
+        QStringList values;
+        for (int i = 0; i < columns.size(); ++i)
+            values << r.value(i).toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList DBImportTest::columns(const QString &path)
+{
+    Database db = Database::open(path);
+    return db.tableDef(QStringLiteral("AddressList")).columnNames();
+}
+
+QStringList DBImportTest::captions()
+{
+    QStringList out;
+    for (QWidget *w : Forms::named(QStringLiteral("frmList")))
+        out << w->windowTitle();
+    return out;
+}

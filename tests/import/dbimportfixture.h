@@ -1,0 +1,84 @@
+#pragma once
+
+#include "import/dbimportwizardcontroller.h"
+#include "listwin/importcommands.h"
+#include "listwin/listoperations.h"
+#include "listwin/listwindowopener.h"
+#include "shell/mainprogramhost.h"
+#include "shell/mdimain.h"
+#include "shell/programstate.h"
+#include "support/scriptedprompts.h"
+#include "support/testhome.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// Answers the import wizard's window by driving its controller (the wizard
+// is modal: its steps run while the window would be shown), records the
+// summary box and the table view, and hands every other prompt to the
+// scripted answers.
+class ImportWizardPrompts : public PromptResponder
+{
+  public:
+    ImportWizardPrompts(ScriptedPrompts &prompts, ListOperations &operations);
+    ~ImportWizardPrompts() override;
+    PromptAnswer answer(const PromptRequest &request) override;
+
+    std::function<void(DBImportWizardController &)> drive;
+    QStringList summaryTitles;
+    QStringList tableViews; // the captions of the table views shown
+
+  private:
+    ScriptedPrompts &m_prompts;
+    ListOperations &m_operations;
+};
+
+// A program folder with its settings and system database, and the main
+// window composed as the program composes it: list windows, summary box,
+// import commands and the import wizard lent to the list engine. The
+// criteria builder answers `criterion`.
+class DBImportTest : public HomeTest
+{
+  protected:
+    using Wiz = DBImportWizardController;
+
+    DBImportTest();
+    ~DBImportTest() override;
+
+    // Copies fixture files into a folder of the program folder; its path.
+    QString folderWith(const QString &name, const QStringList &fixtures) const;
+    // Steps 1 and 2: the type, the folder and (for a file source) the file.
+    static void chooseSource(Wiz &wizard, int type, const QString &folder, const QString &file = {});
+    // The field list's row of a name.
+    static int fieldRow(const Wiz &wizard, const QString &name);
+    // Drops the field on the tray.
+    static void drop(Wiz &wizard, const QString &field, Wiz::Tray tray);
+    // The list's rows, columns joined by "|", in stored order.
+    static QStringList rows(const QString &path, const QStringList &columns);
+    static QStringList columns(const QString &path);
+    // The captions of the list windows in load order.
+    static QStringList captions();
+
+    class Host : public MainProgramHost
+    {
+      public:
+        using MainProgramHost::MainProgramHost;
+        QString ShowSQLDialog(const QString &tblName, bool wiz, const QString &, const QString &start) override
+        {
+            asked << tblName + (wiz ? "|wizard" : "");
+            return criterion.isNull() ? start : criterion;
+        }
+        QString criterion;
+        QStringList asked;
+    };
+
+    ProgramState state;
+    ScriptedPrompts prompts;
+    mdiMain frame;
+    ListWindowOpener opener{frame};
+    ListOperations operations{opener};
+    ImportCommands imports{opener, operations};
+    Host host{frame};
+    ImportWizardPrompts wizardPrompts{prompts, operations};
+};

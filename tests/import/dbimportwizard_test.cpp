@@ -1,0 +1,183 @@
+#include "dbimportfixture.h"
+
+#include "import/actdatabase.h"
+#include "listdb/datatank.h"
+#include "listdb/importtypes.h"
+#include "platform/apppath.h"
+#include "platform/db/database.h"
+#include "shell/commanddispatcher.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeText(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// One source of each kind through the whole wizard and the main window's
+// command: the new list window shows the mapped columns, the rows without an
+// address open in the companion list.
+struct SourceCase
+{
+    const char *name;
+    int type;
+    QString folderName;
+    QStringList fixtures; // copied into the folder
+    QString file;         // chosen in the file list (empty: a folder source)
+    QString table;
+    QString email;
+    QString first;
+    QString extra; // a further field ticked
+    QString criterion;
+    QStringList rows;      // EAddress|FirstName|extra
+    int companionRows = 0; // rows without an address
+};
+
+void PrintTo(const SourceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// The contacts of the dBASE, FoxPro and Excel fixtures with an address; the
+// FoxPro table's fourth contact is a deleted record.
+const QStringList FixtureContacts{"ada.lovelace@example.com|Ada|London", "Grace.Hopper@Example.org|Grace|Arlington",
+                                  QString::fromUtf8("jose.muller@example.net|José|Zürich"),
+                                  "linus@example.com|Linus|Helsinki"};
+
+class SourceImport : public DBImportTest, public ::testing::WithParamInterface<SourceCase>
+{
+};
+
+TEST_P(SourceImport, BuildsTheMappedListAndItsCompanion)
+{
+    const SourceCase &c = GetParam();
+    QString folder = folderWith(c.folderName, c.fixtures);
+    if (c.type == DBTEXTFILE)
+        writeText(folder + "/people.csv",
+                  "Email,First,City\r\nann@x.com,Ann,Oslo\r\nnot an address,Bob,Rome\r\ncy@x.com,Cy,Oslo\r\n"
+                  "dee@x.com,Dee,Rome\r\n");
+    if (c.file == "people.mdb") {
+        Database list = Database::create(folder + "/people.mdb");
+        list.execute("CREATE TABLE AddressList (EAddress TEXT, \"First Name\" TEXT, Age TEXT)");
+        list.execute("INSERT INTO AddressList VALUES ('a@x.com','Ann','30'), ('b@x.com',NULL,'41')");
+    }
+    host.criterion = c.criterion;
+    wizardPrompts.drive = [&](Wiz &w) {
+        chooseSource(w, c.type, folder, c.file);
+        w.HandleImportWizardButton(Wiz::Next);
+        ASSERT_EQ(w.currentStep(), 3) << w.caption().toStdString();
+        w.lstTables_Click(int(w.lstTables().indexOf(c.table)));
+        w.HandleImportWizardButton(Wiz::Next);
+        ASSERT_EQ(w.currentStep(), 4);
+        drop(w, c.email, Wiz::EmailTray);
+        drop(w, c.first, Wiz::FirstNameTray);
+        w.lstFields_Click(fieldRow(w, c.extra), true);
+        w.HandleImportWizardButton(Wiz::Next);
+        w.cmdFilter_Click();
+        w.HandleImportWizardButton(Wiz::Next);
+        ASSERT_EQ(w.currentStep(), 6);
+        EXPECT_FALSE(w.buttonEnabled(Wiz::Finish)) << "no build has run";
+        w.cmdBuild_Click();
+    };
+    frame.commands().run("id_ToolsImportContactDatabase", "test");
+
+    const QStringList windows = captions();
+    ASSERT_EQ(windows.size(), c.companionRows > 0 ? 2 : 1) << windows.join(", ").toStdString();
+    const QString list = DataTank::instance().TargetDatabaseName;
+    EXPECT_EQ(rows(list, {"EAddress", "FirstName", c.extra}).join("\n").toStdString(), c.rows.join("\n").toStdString());
+    EXPECT_TRUE(columns(list).contains(c.extra));
+    EXPECT_EQ(wizardPrompts.summaryTitles, QStringList{"Contact Database Import Summary"});
+    if (c.companionRows > 0) {
+        EXPECT_TRUE(windows.first().endsWith("(No Addresses)")) << windows.first().toStdString();
+        EXPECT_EQ(windows.last(), "Untitled Mailing List 2");
+    }
+    EXPECT_EQ(host.asked, QStringList{c.table + "|wizard"});
+    EXPECT_EQ(Wiz::loaded(), nullptr);
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SourceImport,
+                         ::testing::Values(SourceCase{"DbaseThree",
+                                                      DBDBASE3,
+                                                      "dbf",
+                                                      {"dbase/contacts3.dbf", "dbase/contacts3.dbt",
+                                                       "dbase/contactsfp.dbf", "dbase/contactsfp.fpt"},
+                                                      {},
+                                                      "contacts3",
+                                                      "EMAIL",
+                                                      "FIRSTNAME",
+                                                      "CITY",
+                                                      {},
+                                                      FixtureContacts,
+                                                      2},
+                                           SourceCase{"FoxPro",
+                                                      DBFOX26,
+                                                      "dbf",
+                                                      {"dbase/contactsfp.dbf", "dbase/contactsfp.fpt"},
+                                                      {},
+                                                      "contactsfp",
+                                                      "EMAIL",
+                                                      "FIRSTNAME",
+                                                      "CITY",
+                                                      {},
+                                                      FixtureContacts.mid(0, 3),
+                                                      2},
+                                           SourceCase{"Excel",
+                                                      DBEXCEL5,
+                                                      "xls",
+                                                      {"excel/contacts.xls"},
+                                                      "contacts.xls",
+                                                      "Contacts$",
+                                                      "Email",
+                                                      "First Name",
+                                                      "City",
+                                                      {},
+                                                      FixtureContacts,
+                                                      2},
+                                           SourceCase{"Paradox",
+                                                      DBPARADOX4,
+                                                      "px",
+                                                      {"paradox/people.db"},
+                                                      "people.db",
+                                                      "people",
+                                                      "Email",
+                                                      "Name",
+                                                      "Count",
+                                                      {},
+                                                      {"p@example.com|Pat|7"},
+                                                      0},
+                                           SourceCase{"TextWithCriterion",
+                                                      DBTEXTFILE,
+                                                      "csv",
+                                                      {},
+                                                      {},
+                                                      "people#csv",
+                                                      "Email",
+                                                      "First",
+                                                      "City",
+                                                      R"(WHERE (([people#csv].[City] = "Oslo")))",
+                                                      {"ann@x.com|Ann|Oslo", "cy@x.com|Cy|Oslo"},
+                                                      0},
+                                           SourceCase{"ListFileAsAccess",
+                                                      DBACCESS,
+                                                      "lists",
+                                                      {},
+                                                      "people.mdb",
+                                                      "AddressList",
+                                                      "EAddress",
+                                                      "First Name",
+                                                      "Age",
+                                                      {},
+                                                      {"a@x.com|Ann|30", "b@x.com||41"},
+                                                      0}));
+
+} // namespace
