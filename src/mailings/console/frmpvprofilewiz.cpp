@@ -478,6 +478,8 @@ bool ProfileWizardWindows::editSet(const QString &name, int page)
     return true;
 }
 
+// The start-up check calls NewProfile and then showModal; each opening makes
+// its own wizard, so showModal starts the new set.
 void ProfileWizardWindows::NewProfile()
 {}
 
