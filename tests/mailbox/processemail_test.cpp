@@ -286,4 +286,31 @@ TEST_F(ProcessorTest, RealServerReturnedMailAndDeletion)
               (QStringList{"ann.reader@home.example.test|Ann|Reader", "carl@friends.example.test|Carl|Ford"}));
 }
 
+// Against a real POP3 server: subject phrases pick only the matching
+// messages, and deletion removes exactly those.
+TEST_F(ProcessorTest, RealServerPhrasesAndDeletion)
+{
+    if (!DovecotPop3::installed())
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    QTemporaryDir folder;
+    DovecotPop3 pop(folder.path(), "tester", "s3cret");
+    for (const QByteArray &mail : {Ordinary, Subscribe, Unsubscribe, Bounce1})
+        pop.addMessage(mail);
+    ASSERT_TRUE(pop.start()) << pop.failure().toStdString();
+    setTimeScale(1.0);
+
+    DeleteMessageList picked;
+    ASSERT_TRUE(login(pop.port())) << pop.log().toStdString();
+    processor->setSearchVariables(true, false, QStringList{"remove", "subscribe"});
+    EXPECT_EQ(listRows(processor->processMailBox(false, picked, false)),
+              QStringList{"ann.reader@home.example.test|Ann|Reader"});
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].number, 2);
+
+    renew();
+    ASSERT_TRUE(login(pop.port()));
+    EXPECT_EQ(processor->KillMail(picked), 1);
+    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 3; }, 5000)) << pop.messagesLeft();
+}
+
 } // namespace
