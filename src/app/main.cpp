@@ -22,6 +22,8 @@
 #include "mailbox/frmpopwizard.h"
 #include "messages/greetingmanager.h"
 #include "messages/messagedesk.h"
+#include "messages/messagepreview.h"
+#include "messages/spellcheck.h"
 
 #include "common/programinfo.h"
 #include "mailings/console/frmpvcentral.h"
@@ -60,6 +62,8 @@ int main(int argc, char **argv)
     MessageDesk messages(window);
     registerMessageRoutines(state.storedObjects, messages);
     installGreetingManager();
+    installMessagePreview();
+    installSpellCheck();
     messages.returnToWizard = [&host](const QString &name, const QString &description, int page) {
         host.ReturnValueGoNextPage(name, description, page);
     };

@@ -61,7 +61,7 @@ frmMessageGreeting::frmMessageGreeting(GreetingManagerController &controller, QW
     layout->addWidget(ok, 0, Qt::AlignRight);
     showControls();
     UpdateGreetingControls();
-    setFixedSize(640, 420);
+    setFixedSize(780, 420);
 }
 
 QWidget *frmMessageGreeting::addressPage()
@@ -202,6 +202,7 @@ QWidget *frmMessageGreeting::namesPage()
                         "that the prefix in the 'Message Salutation' page will be used.  (e.g. Dear Subscriber)")),
                     6, 0, 1, 3);
     grid->setRowStretch(7, 1);
+    grid->setColumnStretch(2, 1);
     return page;
 }
 

@@ -1,0 +1,92 @@
+#include "messages/spellwords.h"
+
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('\'') || c == QChar(0x2019);
+}
+
+bool startsAt(const QString &text, qsizetype at, QLatin1StringView what)
+{
+    return QStringView(text).mid(at).startsWith(what, Qt::CaseInsensitive);
+}
+
+// The end of a merge field starting at at, or -1 when none starts there.
+qsizetype mergeFieldEnd(const QString &text, qsizetype at)
+{
+    for (const auto &[open, close] : {std::pair{QLatin1StringView("<<"), QLatin1StringView(">>")},
+                                      std::pair{QLatin1StringView("&lt;&lt;"), QLatin1StringView("&gt;&gt;")}}) {
+        if (!startsAt(text, at, open))
+            continue;
+        const qsizetype end = text.indexOf(close, at + open.size(), Qt::CaseInsensitive);
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), at);
+        if (end >= 0 && (lineEnd < 0 || end < lineEnd))
+            return end + close.size();
+    }
+    return -1;
+}
+
+// The end of the markup starting at at (a tag, comment, entity, or a style
+// or script block), or -1 when no markup starts there.
+qsizetype markupEnd(const QString &text, qsizetype at)
+{
+    const auto past = [&](QLatin1StringView close, qsizetype from) {
+        const qsizetype end = text.indexOf(close, from, Qt::CaseInsensitive);
+        return end < 0 ? text.size() : end + close.size();
+    };
+    if (startsAt(text, at, QLatin1StringView("<!--")))
+        return past(QLatin1StringView("-->"), at + 4);
+    if (startsAt(text, at, QLatin1StringView("<style")))
+        return past(QLatin1StringView("</style>"), at);
+    if (startsAt(text, at, QLatin1StringView("<script")))
+        return past(QLatin1StringView("</script>"), at);
+    if (text.at(at) == QLatin1Char('<') && at + 1 < text.size() &&
+        (text.at(at + 1).isLetter() || text.at(at + 1) == QLatin1Char('/') || text.at(at + 1) == QLatin1Char('!')))
+        return past(QLatin1StringView(">"), at);
+    if (text.at(at) == QLatin1Char('&')) {
+        qsizetype end = at + 1;
+        while (end < text.size() && end - at <= 10 && (text.at(end).isLetterOrNumber() || text.at(end) == '#'))
+            ++end;
+        if (end < text.size() && end > at + 1 && text.at(end) == QLatin1Char(';'))
+            return end + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+QVector<WordSpan> readableWords(const QString &text, bool html)
+{
+    QVector<WordSpan> words;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype skip = mergeFieldEnd(text, at);
+        if (skip < 0 && html)
+            skip = markupEnd(text, at);
+        if (skip >= 0) {
+            at = skip;
+            continue;
+        }
+        if (!isWordChar(text.at(at))) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < text.size() && isWordChar(text.at(end)))
+            ++end;
+        // Apostrophes around a word are quotes, not part of it.
+        qsizetype first = at;
+        qsizetype last = end;
+        while (first < last && !text.at(first).isLetterOrNumber())
+            ++first;
+        while (last > first && !text.at(last - 1).isLetterOrNumber())
+            --last;
+        const QStringView word = QStringView(text).mid(first, last - first);
+        const bool hasDigit = std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+        if (!word.isEmpty() && !hasDigit)
+            words.append({first, last - first});
+        at = end;
+    }
+    return words;
+}

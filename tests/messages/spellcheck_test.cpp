@@ -1,0 +1,169 @@
+#include "messagefixture.h"
+
+#include "editor/ctlquillpad.h"
+#include "messages/messagetools.h"
+#include "messages/spellcheck.h"
+#include "platform/apppath.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QStringList wordsOf(const QString &text, bool html)
+{
+    QStringList words;
+    for (const WordSpan &span : readableWords(text, html))
+        words << text.mid(span.start, span.length);
+    return words;
+}
+
+TEST(SpellWords, OnlyTheWordsARecipientReadsAreChecked)
+{
+    struct Case
+    {
+        QString text;
+        bool html;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {"Dear <<FirstName>>, it's 2nd 'best' day", false, {"Dear", "it's", "best", "day"}},
+        {"a << b and c >> d\nnot <<Broken\nfield>>", false, {"a", "d", "not", "Broken", "field"}},
+        {"<p class=\"intro\" style=\"colr:red\">Helo &amp; w&eacute;lcome</p>", true, {"Helo", "w", "lcome"}},
+        {"<html><head><style>p { colr: red }</style><script>var x;</script></head>"
+         "<body><!-- a note --><b>Hi</b> &lt;&lt;FirstName&gt;&gt; <a href=\"http://x.org\">here</a></body></html>",
+         true,
+         {"Hi", "here"}},
+        {"x < y and <<Name>>", true, {"x", "y", "and"}},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(wordsOf(k.text, k.html), k.words) << k.text.toStdString();
+}
+
+// A message window whose spell check answers its correction dialog with
+// the steps a test gives.
+class SpellTest : public MessageTest, public PromptResponder
+{
+  protected:
+    SpellTest() : saved(messageTools())
+    {
+        installSpellCheck();
+        setPromptResponder(this);
+        message = newMessage();
+        editor = message->Quillpad();
+    }
+    ~SpellTest() override
+    {
+        setPromptResponder(nullptr);
+        messageTools() = saved;
+    }
+
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        if (request.kind == PromptKind::Window && request.text == "frmSpellCheck") {
+            SpellCheckSession *s = activeSpellCheck();
+            EXPECT_TRUE(s);
+            while (s && !s->finished()) {
+                shown << s->notInDictionary();
+                if (steps.empty()) {
+                    ADD_FAILURE() << "no step for " << s->notInDictionary().toStdString();
+                    s->Cancel();
+                    break;
+                }
+                const auto step = steps.front();
+                steps.pop_front();
+                step(*s);
+            }
+            return {};
+        }
+        told << request.text;
+        return {};
+    }
+
+    MessageTools saved;
+    frmMessageEdit *message = nullptr;
+    ctlQuillpad *editor = nullptr;
+    std::deque<std::function<void(SpellCheckSession &)>> steps;
+    QStringList shown;
+    QStringList told;
+};
+
+QString stats(int checked, int changed)
+{
+    return "Number of words checked:   " + QString::number(checked) + "\r\nNumber of words changed:   " +
+           QString::number(changed);
+}
+
+TEST_F(SpellTest, EachButtonDoesItsPartInThePlainTextPane)
+{
+    editor->setPlainText_Text("Helo <<FirstName>>, our speshul ofer is heer.\nHelo zorp, speshul zorp ofer.");
+    steps = {[](SpellCheckSession &s) {
+                 EXPECT_TRUE(s.suggestions().contains("Hello"));
+                 s.Change("Hello");
+             },
+             [](SpellCheckSession &s) { s.ChangeAll("special"); },
+             [](SpellCheckSession &s) { s.IgnoreAll(); },   // ofer
+             [](SpellCheckSession &s) { s.Change("here"); }, // heer
+             [](SpellCheckSession &s) { s.Ignore(); },       // the second Helo
+             [](SpellCheckSession &s) { s.Add(); }};         // zorp, then known
+    message->SpellCheckMailMessage();
+    EXPECT_EQ(shown, QStringList({"Helo", "speshul", "ofer", "heer", "Helo", "zorp"}));
+    EXPECT_EQ(editor->PlainText_Text(),
+              "Hello <<FirstName>>, our special ofer is here.\nHelo zorp, special zorp ofer.");
+    EXPECT_EQ(told, QStringList({stats(11, 4)}));
+    QFile words(AppPath() + "/lex/userwords.txt");
+    ASSERT_TRUE(words.open(QIODevice::ReadOnly));
+    EXPECT_EQ(words.readAll(), "zorp\n");
+
+    // The added word is known in the next run; Cancel stops at once and
+    // writes nothing back.
+    told.clear();
+    editor->setPlainText_Text("zorp ofer heer");
+    steps = {[](SpellCheckSession &s) { s.Cancel(); }};
+    message->SpellCheckMailMessage();
+    EXPECT_EQ(shown.last(), "ofer");
+    EXPECT_EQ(editor->PlainText_Text(), "zorp ofer heer");
+    EXPECT_EQ(told, QStringList({stats(2, 0)}));
+}
+
+TEST_F(SpellTest, ASelectionIsCheckedAndReplacedAlone)
+{
+    editor->setPlainText_Text("Helo there, heer we go");
+    editor->setPlainText_SelStart(12);
+    editor->setPlainText_SelLength(4);
+    steps = {[](SpellCheckSession &s) { s.Change("here"); }};
+    message->SpellCheckMailMessage();
+    EXPECT_EQ(shown, QStringList({"heer"}));
+    EXPECT_EQ(editor->PlainText_Text(), "Helo there, here we go");
+}
+
+TEST_F(SpellTest, TheHtmlPaneIsCheckedWithoutItsMarkup)
+{
+    editor->setMessageType(1);
+    editor->setHTML_Content("<p class=\"offr\">Our <b>speshul</b> &lt;&lt;FirstName&gt;&gt; ofer</p>");
+    ASSERT_EQ(editor->CurrentVisibleView(), v_HTML);
+    steps = {[](SpellCheckSession &s) { s.Change("special"); }, [](SpellCheckSession &s) { s.Change("offer"); }};
+    message->SpellCheckMailMessage();
+    EXPECT_EQ(shown, QStringList({"speshul", "ofer"}));
+    const QString html = editor->HTML_Content();
+    EXPECT_TRUE(html.contains("<p class=\"offr\">Our <b>special</b> &lt;&lt;FirstName&gt;&gt; offer</p>"))
+        << html.toStdString();
+}
+
+TEST_F(SpellTest, WithoutADictionarySpellingSaysItIsNotAvailable)
+{
+    const QStringList folders = SpellDictionary::searchFolders();
+    SpellDictionary::searchFolders() = {home.file("nowhere")};
+    editor->setPlainText_Text("Helo");
+    message->SpellCheckMailMessage();
+    SpellDictionary::searchFolders() = folders;
+    EXPECT_EQ(told, QStringList({"Spell checking is not available: no English (United States) dictionary for "
+                                 "Hunspell was found on this system."}));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(editor->PlainText_Text(), "Helo");
+}
+
+} // namespace
