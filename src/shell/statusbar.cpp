@@ -12,6 +12,33 @@ namespace {
 
 constexpr int kDesignWidthTwips = 1440;
 
+// A panel asks for its set width but gives way when the bar has less room:
+// a panel as wide as the window (while start-up writes its progress) must
+// not push the window wider than the screen.
+class PanelLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void setWantedWidth(int pixels)
+    {
+        m_wanted = pixels;
+        setMinimumWidth(1); // a long text must not widen the bar either
+        setMaximumWidth(qMax(1, pixels));
+        updateGeometry();
+    }
+    int wantedWidth() const { return m_wanted; }
+    QSize sizeHint() const override { return {m_wanted, QLabel::sizeHint().height()}; }
+
+private:
+    int m_wanted = 0;
+};
+
+PanelLabel *panelLabel(QLabel *label)
+{
+    return static_cast<PanelLabel *>(label);
+}
+
 } // namespace
 
 StatusBar::StatusBar(QWidget *parent)
@@ -20,7 +47,7 @@ StatusBar::StatusBar(QWidget *parent)
     setObjectName(QStringLiteral("staMain"));
     setSizeGripEnabled(true);
     for (int panel = 1; panel <= PanelCount; ++panel) {
-        auto *label = new QLabel(this);
+        auto *label = new PanelLabel(this);
         label->setObjectName(QStringLiteral("panel%1").arg(panel));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
@@ -50,12 +77,12 @@ void StatusBar::setPanelText(int panel, const QString &text)
 
 int StatusBar::panelWidthTwips(int panel) const
 {
-    return label(panel)->minimumWidth() * TwipsPerPixel;
+    return panelLabel(label(panel))->wantedWidth() * TwipsPerPixel;
 }
 
 void StatusBar::setPanelWidthTwips(int panel, int twips)
 {
-    label(panel)->setFixedWidth(qMax(0, twips / TwipsPerPixel));
+    panelLabel(label(panel))->setWantedWidth(qMax(0, twips / TwipsPerPixel));
 }
 
 bool StatusBar::isPanelShown(int panel) const

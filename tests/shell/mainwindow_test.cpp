@@ -12,6 +12,7 @@
 #include "common/stores/listregistrystore.h"
 #include "common/systemdatabase.h"
 #include "platform/timescale.h"
+#include "platform/twips.h"
 #include "platform/ui/forms.h"
 #include "support/scriptedprompts.h"
 
@@ -269,3 +270,16 @@ TEST_F(MainWindow, LocateListDBEntryFindsTheRegistryRowOfAListFile)
 }
 
 } // namespace
+
+TEST_F(MainWindow, APanelAsWideAsTheWindowDoesNotWidenIt)
+{
+    window.resize(700, 500);
+    window.show();
+    QCoreApplication::processEvents();
+    const int before = window.width();
+    window.staMain()->setPanelWidthTwips(1, before * TwipsPerPixel);
+    window.staMain()->setPanelText(1, QStringLiteral("Verifying: a list"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), before);
+    EXPECT_EQ(window.staMain()->panelWidthTwips(1), before * TwipsPerPixel);
+}
