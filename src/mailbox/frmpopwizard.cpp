@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -428,6 +429,16 @@ void frmPOPWizard::closeEvent(QCloseEvent *event)
     // The window's own close asks nothing.
     m_wizard.closed = true;
     event->accept();
+}
+
+// The Help button stays hidden; F1 opens the page's help topic.
+void frmPOPWizard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && m_wizard.helpContext != 0) {
+        ShowHelp(QString::number(m_wizard.helpContext), this);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmPOPWizard::reject()

@@ -28,6 +28,7 @@ class frmPOPWizard : public QDialog
 
   protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 
   private:

@@ -45,6 +45,15 @@ TEST_F(WizardViewTest, ControlsDriveTheController)
     EXPECT_FALSE(child<QPushButton>("cmdWizard4")->isEnabled());
 }
 
+TEST_F(WizardViewTest, F1OpensThePagesHelpTopic)
+{
+    window->show();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].kind, PromptKind::Help);
+    EXPECT_EQ(prompts.asked()[0].text, "57"); // mode 3, account page
+}
+
 TEST_F(WizardViewTest, EscapeIsExitWithItsQuestion)
 {
     window->show();
