@@ -1,0 +1,84 @@
+#include "messagefixture.h"
+
+#include "messages/frmmessagegreeting.h"
+#include "messages/frmspellcheck.h"
+#include "messages/greetingmanager.h"
+#include "messages/messagetools.h"
+#include "messages/spellcheck.h"
+#include "support/mailingfixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using G = GreetingManagerController::GreetingChoice;
+
+// What the user does in the dialogs reaches their controllers.
+class DialogTest : public MessageTest
+{
+  protected:
+    DialogTest() : saved(messageTools()) { installGreetingManager(); }
+    ~DialogTest() override { messageTools() = saved; }
+
+    template <typename T> T *in(QWidget &dialog, const char *name)
+    {
+        T *found = dialog.findChild<T *>(name);
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
+    MessageTools saved;
+};
+
+TEST_F(DialogTest, TheGreetingDialogWorksItsControllerAndKeepsTheTemplate)
+{
+    frmMessageEdit *message = newMessage();
+    GreetingManagerController &m = greetingManager();
+    m.InitGreetingManagerEditorInfo(message->controller());
+    frmMessageGreeting dialog(m);
+    dialog.show();
+    auto *groupGreeting = in<QLineEdit>(dialog, "tbGroupGreeting");
+    EXPECT_FALSE(groupGreeting->isEnabled());
+    in<QRadioButton>(dialog, "optGreetingGroup")->click();
+    EXPECT_TRUE(groupGreeting->isEnabled());
+    EXPECT_FALSE(in<QLineEdit>(dialog, "tbSalutation")->isEnabled());
+    QTest::keyClicks(groupGreeting, "Dear Friends");
+    in<QCheckBox>(dialog, "chkTitle")->click();
+    in<QPushButton>(dialog, "cmdOKGreeting")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(m.c.greeting, G::Group);
+    EXPECT_EQ(m.c.tbGroupGreeting, "Dear Friends");
+    EXPECT_TRUE(m.c.chkTitle);
+    EXPECT_EQ(message->controller().lblGreetingDisplay(), "Dear Friends");
+    // The view's whole document comes back for the save.
+    EXPECT_TRUE(m.c.htmlGreeting.contains("{Prefix} {Salutation}")) << m.c.htmlGreeting.toStdString();
+    EXPECT_TRUE(m.c.htmlGreeting.contains("<body", Qt::CaseInsensitive)) << m.c.htmlGreeting.toStdString();
+}
+
+TEST_F(DialogTest, TheSpellingDialogsButtonsWorkTheSession)
+{
+    std::unique_ptr<SpellDictionary> dictionary = SpellDictionary::open(home.file("lex/userwords.txt"));
+    ASSERT_TRUE(dictionary);
+    SpellCheckSession session(*dictionary, "Helo ther, heer and heer", false);
+    frmSpellCheck dialog(session);
+    dialog.show();
+    auto *changeTo = in<QLineEdit>(dialog, "txtChangeTo");
+    EXPECT_FALSE(changeTo->text().isEmpty()); // the first suggestion
+    changeTo->setText("Hello");
+    in<QPushButton>(dialog, "cmdChange")->click();
+    in<QPushButton>(dialog, "cmdIgnore")->click(); // ther
+    changeTo->setText("here");
+    in<QPushButton>(dialog, "cmdChangeAll")->click();
+    EXPECT_TRUE(session.finished());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(session.text(), "Hello ther, here and here");
+    EXPECT_EQ(session.wordsChanged(), 3);
+}
+
+} // namespace
