@@ -272,7 +272,7 @@ QWidget *frmDBImportWiz::fieldsPage()
             m_controller.lstFields_Click(m_lstFields->row(item), item->checkState() == Qt::Checked);
     });
     connect(m_lstFields, &QListWidget::currentRowChanged, this, [this](int row) { m_controller.setCurrentField(row); });
-    layout->addWidget(m_lstFields, 2, 0, 4, 1);
+    layout->addWidget(m_lstFields, 2, 0, 5, 1);
     const std::pair<const char *, const char *> trays[] = {{"lblEMail", "Email Address:"},
                                                            {"lblTitle", "Title:"},
                                                            {"lblFirstName", "First Name:"},
@@ -303,7 +303,7 @@ QWidget *frmDBImportWiz::fieldsPage()
     }
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(2, 1);
-    layout->setRowStretch(5, 1);
+    layout->setRowStretch(6, 1); // the trays keep their height below the last one
     return page;
 }
 

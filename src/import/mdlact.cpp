@@ -321,6 +321,8 @@ void ActImport::CleanupObjects()
 void ActImport::ErrorHandler(const VbError &e)
 {
     m_failed = true;
+    // The clean-up sets its own position: the log names the step that failed.
+    const QString failedAt = m_position;
     MsgBox(QStringLiteral("An Error occurred during the Act Import: \r\n   Position: ") + m_position +
            QStringLiteral("\r\n   Error: %1\r\n   ").arg(e.number()) + e.description());
     QString dump;
@@ -331,7 +333,7 @@ void ActImport::ErrorHandler(const VbError &e)
     }
     if (!m_stop)
         CleanupObjects();
-    LogError(QStringLiteral("At: ") + m_position + QStringLiteral("\r\n") + dump, e);
+    LogError(QStringLiteral("At: ") + failedAt + QStringLiteral("\r\n") + dump, e);
 }
 
 QString ActImport::FormatError() const

@@ -4,6 +4,7 @@
 #include "listwin/importcommands.h"
 #include "listwin/listoperations.h"
 #include "listwin/listwindowopener.h"
+#include "shell/commanddispatcher.h"
 #include "shell/mainprogramhost.h"
 #include "shell/mdimain.h"
 #include "shell/programstate.h"

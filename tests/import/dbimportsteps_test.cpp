@@ -1,0 +1,397 @@
+#include "dbimportfixture.h"
+
+#include "import/frmdbimportwiz.h"
+#include "listdb/datatank.h"
+#include "listdb/importtypes.h"
+#include "platform/apppath.h"
+#include "shell/settingsfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QObject>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeText(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+const QString ExitQuestion = "Are you sure you wish to exit?  Any changes you made in the wizard will be lost\nUse "
+                             "the finish button to save modifications.";
+
+class ImportSteps : public DBImportTest
+{
+  protected:
+    // A folder with the CSV files; its path.
+    QString csvFolder(const QList<QPair<QString, QByteArray>> &files)
+    {
+        const QString folder = home.file("csv");
+        for (const auto &[name, content] : files)
+            writeText(folder + "/" + name, content);
+        return folder;
+    }
+    // Steps 1 to 4 of a text source with one file, the table chosen.
+    void toFields(Wiz &w, const QString &folder, const QString &table)
+    {
+        chooseSource(w, DBTEXTFILE, folder);
+        w.HandleImportWizardButton(Wiz::Next);
+        w.lstTables_Click(int(w.lstTables().indexOf(table)));
+        w.HandleImportWizardButton(Wiz::Next);
+    }
+};
+
+TEST_F(ImportSteps, StepOneListsTheSixteenTypesWithAccessChosen)
+{
+    Wiz w;
+    w.activate();
+    EXPECT_EQ(w.caption(), "Contact Database Import Wizard - Step 1 of 6");
+    ASSERT_EQ(w.lstDBTypes().size(), 16);
+    EXPECT_EQ(w.lstDBTypes().first(), "Access ");
+    EXPECT_EQ(w.lstDBTypes().at(DBBTRIEVE), "Btrieve ");
+    EXPECT_EQ(w.sourceType(), DBACCESS);
+    EXPECT_EQ(w.helpContext(), 46);
+    EXPECT_FALSE(w.buttonEnabled(Wiz::Back));
+    EXPECT_TRUE(w.buttonEnabled(Wiz::Next));
+    EXPECT_FALSE(w.buttonEnabled(Wiz::Finish));
+    EXPECT_EQ(w.browser().path(), QDir::cleanPath(AppPath())) << "the lists start on the program folder";
+}
+
+TEST_F(ImportSteps, BtrieveIsRefusedAsNotAvailable)
+{
+    Wiz w;
+    w.activate();
+    w.lstDBTypes_Click(DBBTRIEVE);
+    prompts.button(vbOK);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.currentStep(), 1);
+    EXPECT_EQ(prompts.messages(),
+              QStringList{"Btrieve databases cannot be imported: reading them is not available on this system."});
+}
+
+TEST_F(ImportSteps, OneStepSourcesEndOnStepTwoWithFinish)
+{
+    const QString empty = home.file("nothing");
+    QDir().mkpath(empty);
+    const QString gm = folderWith("gm", {"dbase/contacts3.dbf"});
+    Wiz w;
+    chooseSource(w, DBGOLD, empty);
+    EXPECT_EQ(w.caption(), "Contact Database Import Wizard - Step 2 of 2");
+    EXPECT_EQ(w.heading(), "Select Your Goldmine Data");
+    EXPECT_FALSE(w.buttonEnabled(Wiz::Next));
+    EXPECT_FALSE(w.buttonEnabled(Wiz::Finish)) << "the folder holds no .dbf file";
+    w.dirSource_Click(gm);
+    EXPECT_TRUE(w.buttonEnabled(Wiz::Finish));
+
+    w.HandleImportWizardButton(Wiz::Back);
+    w.lstDBTypes_Click(DBEXCEL5);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.caption(), "Contact Database Import Wizard - Step 2 of 6");
+    EXPECT_TRUE(w.buttonEnabled(Wiz::Next));
+}
+
+TEST_F(ImportSteps, GoldMineFolderWithoutItsFilesImportsNothing)
+{
+    const QString gm = folderWith("gm", {"dbase/contacts3.dbf"});
+    prompts.button(vbOK);
+    wizardPrompts.drive = [&](Wiz &w) {
+        chooseSource(w, DBGOLD, gm);
+        w.HandleImportWizardButton(Wiz::Finish);
+    };
+    EXPECT_EQ(LoadImportWizard(), "");
+    EXPECT_EQ(prompts.messages(), QStringList{"Unable to import the data"});
+}
+
+// How the wizard is left, and what it then returns.
+struct LeaveCase
+{
+    const char *name;
+    std::function<void(DBImportWizardController &)> leave;
+    QList<int> answers; // to the exit question, in turn
+    int questions;
+    QString result;
+};
+
+TEST_F(ImportSteps, LeavingWithoutFinish)
+{
+    const LeaveCase cases[] = {
+        {"close box, Yes", [](Wiz &w) { w.Form_QueryUnload(); }, {vbYes}, 1, ""},
+        {"Exit, Yes",
+         [](Wiz &w) { w.HandleImportWizardButton(Wiz::Exit); },
+         {vbYes},
+         1,
+         "<Cancel: User pressed exit button>"},
+        {"Exit, No, then the close box",
+         [](Wiz &w) {
+             w.HandleImportWizardButton(Wiz::Exit);
+             EXPECT_FALSE(w.closed()) << "No keeps the wizard open";
+             EXPECT_EQ(w.currentStep(), 1);
+             w.Form_QueryUnload();
+         },
+         {vbNo},
+         1,
+         "<Cancel: User pressed exit button>"},
+    };
+    for (const LeaveCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = prompts.asked().size();
+        for (int answer : c.answers)
+            prompts.button(answer);
+        wizardPrompts.drive = [&](Wiz &w) {
+            w.activate();
+            c.leave(w);
+            EXPECT_TRUE(w.closed());
+        };
+        EXPECT_EQ(LoadImportWizard(), c.result);
+        ASSERT_EQ(prompts.asked().size() - before, c.questions);
+        EXPECT_EQ(prompts.asked().last().text, ExitQuestion);
+        EXPECT_EQ(prompts.asked().last().title, "Contact Database Import Wizard");
+        EXPECT_EQ(prompts.asked().last().style, vbYesNo | vbInformation);
+    }
+}
+
+TEST_F(ImportSteps, StepTwoNeedsASourceFileEvenForAFolderSource)
+{
+    const QString empty = home.file("nothing");
+    QDir().mkpath(empty);
+    Wiz w;
+    chooseSource(w, DBDBASE4, empty);
+    prompts.button(vbOK);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.currentStep(), 2);
+    EXPECT_EQ(prompts.messages(), QStringList{"You must select a source file before you can continue."});
+}
+
+TEST_F(ImportSteps, AFolderSourceChoosesNoFileAndReadsEveryFileOfTheFolder)
+{
+    const QString folder = folderWith(
+        "dbf", {"dbase/contacts3.dbf", "dbase/contacts3.dbt", "dbase/contactsfp.dbf", "dbase/contactsfp.fpt"});
+    Wiz w;
+    chooseSource(w, DBDBASE4, folder);
+    EXPECT_TRUE(w.filsourceOff);
+    EXPECT_TRUE(w.fileListYellow());
+    w.filSource_Click(0);
+    EXPECT_EQ(w.browser().fileIndex(), -1);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.lstTables(), (QStringList{"contacts3", "contactsfp"}));
+    w.lstTables_Click(1);
+    EXPECT_EQ(w.lstTableFields().first(), "EMAIL");
+    w.lstTableFields_Click(1);
+    EXPECT_EQ(w.lblFieldSample(), "Ada");
+
+    w.btnTableView_Click();
+    EXPECT_EQ(wizardPrompts.tableViews, QStringList{folder + "/ | contactsfp (Read Only)"});
+    EXPECT_EQ(w.currentStep(), 3);
+}
+
+TEST_F(ImportSteps, ASingleEmptyTableIsInvalidAndTheWizardGoesBackToStepTwo)
+{
+    const QString folder = csvFolder({{"empty.csv", "Email,Name\r\n"}});
+    Wiz w;
+    chooseSource(w, DBTEXTFILE, folder);
+    prompts.button(vbOK);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.currentStep(), 2);
+    EXPECT_EQ(prompts.messages(), QStringList{"empty#csv is invalid for the current operation.  \r\nIt may be corrupt, "
+                                              "the wrong type of file, password protected or empty."});
+}
+
+TEST_F(ImportSteps, WithSeveralTablesTheChosenOneIsChecked)
+{
+    const QString folder = csvFolder({{"empty.csv", "Email,Name\r\n"}, {"full.csv", "Email,Name\r\na@x.com,Ann\r\n"}});
+    Wiz w;
+    chooseSource(w, DBTEXTFILE, folder);
+    w.HandleImportWizardButton(Wiz::Next);
+    ASSERT_EQ(w.currentStep(), 3) << "a source with several tables is not refused for one empty table";
+    EXPECT_FALSE(w.tableViewVisible()) << "a text source offers no table view";
+    w.lstTables_Click(0);
+    prompts.button(vbOK);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.currentStep(), 3);
+    EXPECT_TRUE(prompts.messages().last().startsWith("empty#csv is invalid for the current operation."));
+    w.lstTables_Click(1);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.currentStep(), 4);
+    EXPECT_EQ(w.lstFields(), (QStringList{"Email", "Name"}));
+}
+
+TEST_F(ImportSteps, ChoosingAnotherTableEmptiesTheTrays)
+{
+    const QString folder = csvFolder({{"a.csv", "Email,Name\r\na@x.com,Ann\r\n"}, {"b.csv", "Mail\r\nb@x.com\r\n"}});
+    Wiz w;
+    toFields(w, folder, "a#csv");
+    drop(w, "Email", Wiz::EmailTray);
+    EXPECT_EQ(DataTank::instance().ImportEmailField, "Email");
+    w.HandleImportWizardButton(Wiz::Back);
+    w.lstTables_Click(1);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.lstFields(), QStringList{"Mail"});
+    EXPECT_EQ(DataTank::instance().ImportEmailField, "");
+    EXPECT_EQ(w.trayCaption(Wiz::EmailTray), "");
+}
+
+TEST_F(ImportSteps, TheTraysMakeTheFieldList)
+{
+    const QString folder =
+        csvFolder({{"p.csv", "Email,First,\"Last, First\",City\r\na@x.com,Ann,\"Lee, Ann\",Oslo\r\n"}});
+    Wiz w;
+    toFields(w, folder, "p#csv");
+    ASSERT_EQ(w.lstFields(), (QStringList{"Email", "First", "Last, First", "City"}));
+
+    prompts.button(vbOK);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(prompts.messages().last(),
+              "You must select a field to represent E-Mail addresses before you can continue.\nDrag a field name from "
+              "the Field List onto a tray to the right to identify a specific field.");
+
+    drop(w, "Email", Wiz::EmailTray);
+    drop(w, "Email", Wiz::FirstNameTray);
+    EXPECT_EQ(w.GetFieldNames(), "Email,") << "a field in two trays is listed once";
+    w.lstFields_Click(fieldRow(w, "Email"), false);
+    EXPECT_TRUE(w.fieldChecked(fieldRow(w, "Email"))) << "a field in a tray stays ticked";
+
+    w.trayMouseDown(Wiz::FirstNameTray);
+    w.mnuRemove_Click();
+    EXPECT_FALSE(w.fieldChecked(fieldRow(w, "Email")));
+    EXPECT_EQ(w.GetFieldNames(), "Email,") << "the e-mail tray still names it";
+    EXPECT_EQ(DataTank::instance().ImportFirstNameField, "");
+
+    w.lstFields_Click(fieldRow(w, "Last, First"), true);
+    EXPECT_EQ(w.GetFieldNames(), "Email,[Last, First],");
+    w.HandleImportWizardButton(Wiz::Next);
+    w.HandleImportWizardButton(Wiz::Next);
+    w.cmdBuild_Click();
+    EXPECT_TRUE(w.closed());
+    EXPECT_EQ(rows(w.strTargetName, {"EAddress", "Last, First"}), QStringList{"a@x.com|Lee, Ann"})
+        << "a field name with a comma is one column";
+}
+
+TEST_F(ImportSteps, TheBuildStopsAtInterruptOrWhenTheWindowIsClosedAndKeepsTheRows)
+{
+    QByteArray csv = "Email\r\n";
+    for (int i = 1; i <= 300; ++i)
+        csv += "a" + QByteArray::number(i) + "@x.com\r\n";
+    const QString folder = csvFolder({{"many.csv", csv}});
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "close box" : "Interrupt");
+        Wiz w;
+        toFields(w, folder, "many#csv");
+        drop(w, "Email", Wiz::EmailTray);
+        w.HandleImportWizardButton(Wiz::Next);
+        w.HandleImportWizardButton(Wiz::Next);
+        QObject::connect(&w, &Wiz::changed, [&] {
+            if (w.lblCounter1() == "100" && w.building() && !w.ImportInterrupt) {
+                if (byClose)
+                    EXPECT_FALSE(w.Form_QueryUnload()) << "the window closes after the build";
+                else
+                    w.cmdInterrupt_Click();
+            }
+        });
+        w.cmdBuild_Click();
+        EXPECT_TRUE(w.closed());
+        EXPECT_EQ(rows(w.strTargetName, {"EAddress"}).size(), 100);
+    }
+}
+
+TEST_F(ImportSteps, ABuildThatKeepsNoRowSaysSo)
+{
+    const QString folder = csvFolder({{"p.csv", "Email,City\r\na@x.com,Oslo\r\n"}});
+    host.criterion = R"(WHERE (([p#csv].[City] = "Rome")))";
+    wizardPrompts.drive = [&](Wiz &w) {
+        toFields(w, folder, "p#csv");
+        drop(w, "Email", Wiz::EmailTray);
+        w.lstFields_Click(fieldRow(w, "City"), true);
+        w.HandleImportWizardButton(Wiz::Next);
+        w.cmdFilter_Click();
+        w.HandleImportWizardButton(Wiz::Next);
+        w.cmdBuild_Click();
+    };
+    prompts.button(vbOK);
+    frame.commands().run("id_ToolsImportContactDatabase", "test");
+    EXPECT_EQ(prompts.messages().last(), "There were no records satisfying your selection parameters");
+    EXPECT_TRUE(captions().isEmpty());
+}
+
+TEST_F(ImportSteps, RememberedFolderIsUsedAndAGoneOneFallsBackToTheProgramFolder)
+{
+    const QString kept = folderWith("xls", {"excel/contacts.xls"});
+    settingsFile().SaveSetting("DefaultDirectories", "DBEXCEL5", kept);
+    settingsFile().SaveSetting("DefaultDirectories", "DBPARADOX3", home.file("gone"));
+    {
+        Wiz w;
+        w.activate();
+        w.lstDBTypes_Click(DBEXCEL5);
+        w.HandleImportWizardButton(Wiz::Next);
+        EXPECT_EQ(w.browser().path(), kept);
+        EXPECT_EQ(w.browser().files(), QStringList{"contacts.xls"});
+    }
+    Wiz w;
+    w.activate();
+    w.lstDBTypes_Click(DBPARADOX3);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.browser().path(), QDir::cleanPath(AppPath()));
+    w.dirSource_Click(kept);
+    EXPECT_EQ(settingsFile().GetSetting("DefaultDirectories", "DBPARADOX3", ""), kept)
+        << "a folder click is remembered for the type";
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+TEST_F(ImportSteps, AnAccessFileListsItsUserTablesOnly)
+{
+    const QString folder = folderWith("mdb", {"access/nwind-jet3.mdb"});
+    Wiz w;
+    chooseSource(w, DBACCESS, folder, "nwind-jet3.mdb");
+    w.HandleImportWizardButton(Wiz::Next);
+    ASSERT_EQ(w.currentStep(), 3);
+    EXPECT_TRUE(w.lstTables().contains("Customers"));
+    for (const QString &table : w.lstTables())
+        EXPECT_FALSE(table.startsWith("MSys")) << table.toStdString();
+}
+
+TEST_F(ImportSteps, AnExcelWorkbookListsItsSheets)
+{
+    const QString folder = folderWith("xls", {"excel/contacts.xls"});
+    Wiz w;
+    chooseSource(w, DBEXCEL5, folder, "contacts.xls");
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.lstTables(), (QStringList{"Contacts$", "Notes$"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DBImportTest, TheWindowsButtonsAndListsReachTheWizard)
+{
+    const QString folder = folderWith("xls", {"excel/contacts.xls"});
+    Wiz w;
+    frmDBImportWiz window(w);
+    window.show();
+    auto *types = window.findChild<QListWidget *>("lstDBTypes");
+    ASSERT_TRUE(types);
+    EXPECT_EQ(types->count(), 16);
+    types->setCurrentRow(DBEXCEL5);
+    EXPECT_EQ(w.sourceType(), DBEXCEL5);
+    QTest::mouseClick(window.findChild<QPushButton *>("cmdWizard_3"), Qt::LeftButton);
+    EXPECT_EQ(w.currentStep(), 2);
+    w.dirSource_Click(folder);
+    QTest::mouseClick(window.findChild<QPushButton *>("cmdWizard_3"), Qt::LeftButton);
+    EXPECT_EQ(w.currentStep(), 3);
+    EXPECT_EQ(window.windowTitle(), "Contact Database Import Wizard - Step 3 of 6");
+    auto *tables = window.findChild<QListWidget *>("lstTables");
+    EXPECT_EQ(tables->count(), 2);
+    prompts.button(vbYes);
+    window.close();
+    EXPECT_TRUE(w.closed());
+    EXPECT_EQ(prompts.messages().last(), ExitQuestion);
+}
+
+} // namespace
