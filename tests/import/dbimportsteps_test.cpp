@@ -395,3 +395,30 @@ TEST_F(DBImportTest, TheWindowsButtonsAndListsReachTheWizard)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DBImportTest, AccessRowsWithoutAnAddressAllGoToTheCompanionList)
+{
+    const QString folder = folderWith("mdb", {"access/nwind-jet3.mdb"});
+    wizardPrompts.drive = [&](Wiz &w) {
+        chooseSource(w, DBACCESS, folder, "nwind-jet3.mdb");
+        w.HandleImportWizardButton(Wiz::Next);
+        w.lstTables_Click(int(w.lstTables().indexOf("Customers")));
+        w.HandleImportWizardButton(Wiz::Next);
+        drop(w, "Phone", Wiz::EmailTray); // Northwind's customers have no e-mail address
+        drop(w, "ContactName", Wiz::FirstNameTray);
+        w.HandleImportWizardButton(Wiz::Next);
+        w.HandleImportWizardButton(Wiz::Next);
+        w.cmdBuild_Click();
+        EXPECT_EQ(w.strTargetName, "<No Records");
+    };
+    prompts.button(vbOK);
+    frame.commands().run("id_ToolsImportContactDatabase", "test");
+    EXPECT_EQ(prompts.messages(), QStringList{"There were no records satisfying your selection parameters"});
+    const QStringList windows = captions();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows.first().endsWith("(No Addresses)"));
+}
+
+} // namespace
