@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -62,6 +63,8 @@ frmMessageGreeting::frmMessageGreeting(GreetingManagerController &controller, QW
     showControls();
     UpdateGreetingControls();
     setFixedSize(780, 420);
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { ShowHelp(QStringLiteral("107"), this); });
 }
 
 QWidget *frmMessageGreeting::addressPage()

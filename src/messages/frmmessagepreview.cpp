@@ -2,6 +2,7 @@
 
 #include "editor/dhtmledit.h"
 #include "messages/messagepreview.h"
+#include "platform/ui/prompt.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -74,6 +76,8 @@ frmMessagePreview::frmMessagePreview(MessagePreviewController &controller, QWidg
     // 6945 by 3645 twips.
     setMinimumSize(463, 243);
     resize(640, 480);
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { ShowHelp(QStringLiteral("101"), this); });
     PreviewCurrentAddress();
 }
 

@@ -43,6 +43,12 @@ TEST_F(DialogTest, TheGreetingDialogWorksItsControllerAndKeepsTheTemplate)
     m.InitGreetingManagerEditorInfo(message->controller());
     frmMessageGreeting dialog(m);
     dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    ASSERT_FALSE(prompts.asked().isEmpty());
+    EXPECT_EQ(prompts.asked().last().kind, PromptKind::Help);
+    EXPECT_EQ(prompts.asked().last().text, "107");
     auto *groupGreeting = in<QLineEdit>(dialog, "tbGroupGreeting");
     EXPECT_FALSE(groupGreeting->isEnabled());
     in<QRadioButton>(dialog, "optGreetingGroup")->click();
