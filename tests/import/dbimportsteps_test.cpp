@@ -422,3 +422,64 @@ TEST_F(DBImportTest, AccessRowsWithoutAnAddressAllGoToTheCompanionList)
 }
 
 } // namespace
+
+namespace {
+
+// A dBASE III table of character fields (name, width) and rows.
+void writeDbf(const QString &path, const QList<QPair<QByteArray, int>> &fields, const QList<QList<QByteArray>> &rows)
+{
+    int recordSize = 1;
+    for (const auto &f : fields)
+        recordSize += f.second;
+    const int headerSize = 32 + 32 * int(fields.size()) + 1;
+    QByteArray data(32, '\0');
+    data[0] = 0x03;
+    data[1] = 126;
+    data[2] = 1;
+    data[3] = 1;
+    for (int i = 0; i < 4; ++i)
+        data[4 + i] = char((rows.size() >> (8 * i)) & 0xff);
+    data[8] = char(headerSize & 0xff);
+    data[9] = char(headerSize >> 8);
+    data[10] = char(recordSize & 0xff);
+    data[11] = char(recordSize >> 8);
+    for (const auto &[name, width] : fields) {
+        QByteArray descriptor(32, '\0');
+        descriptor.replace(0, name.size(), name);
+        descriptor[11] = 'C';
+        descriptor[16] = char(width);
+        data += descriptor;
+    }
+    data += '\r';
+    for (const QList<QByteArray> &row : rows) {
+        data += ' ';
+        for (int i = 0; i < fields.size(); ++i)
+            data += row.value(i).leftJustified(fields[i].second, ' ', true);
+    }
+    data += '\x1a';
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+TEST_F(DBImportTest, GoldMineFolderImportsInOneStepAndOpensTheList)
+{
+    const QString folder = home.file("gm");
+    QDir().mkpath(folder);
+    writeDbf(folder + "/CONTACT1.DBF", {{"ACCOUNTNO", 10}, {"CONTACT", 20}}, {{"A1", "Ann"}, {"B2", "Bob"}});
+    writeDbf(folder + "/CONTSUPP.DBF", {{"ACCOUNTNO", 10}, {"CONTACT", 20}, {"CONTSUPREF", 40}},
+             {{"A1", "E-mail Address", "ann@x.com"}, {"B2", "E-mail Address", "ANN@x.com"}, {"B2", "Phone", "555"}});
+    wizardPrompts.drive = [&](Wiz &w) {
+        chooseSource(w, DBGOLD, folder);
+        EXPECT_EQ(w.caption(), "Contact Database Import Wizard - Step 2 of 2");
+        w.HandleImportWizardButton(Wiz::Finish);
+        EXPECT_TRUE(w.closed());
+    };
+    frame.commands().run("id_ToolsImportContactDatabase", "test");
+    EXPECT_EQ(captions(), QStringList{"Untitled Mailing List 1"});
+    EXPECT_EQ(rows(DataTank::instance().TargetDatabaseName, {"EAddress", "CONTACT"}), QStringList{"ann@x.com|Ann"})
+        << "a repeated address keeps its first row";
+    EXPECT_EQ(wizardPrompts.summaryTitles, QStringList{"Contact Database Import Summary"});
+}
+
+} // namespace
