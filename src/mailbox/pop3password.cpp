@@ -1,16 +1,32 @@
 #include "mailbox/pop3password.h"
 
+#include "common/inifilesobject.h"
+#include "platform/apppath.h"
+
 #include <QByteArray>
 
 namespace {
 
-const QByteArray Key = QByteArrayLiteral("Plenvox POP3 account");
 constexpr int StoredColumnSize = 50;
+
+// The key lives in the settings file, not in the program or the database:
+// a copy of the system database alone does not give the passwords away.
+QByteArray passwordKey()
+{
+    IniFilesObject settings;
+    settings.InitializationFileName(appFile(QString::fromLatin1(AppNames::SettingsFile)));
+    QByteArray key = settings
+                         .INIGetSetting(QStringLiteral("ApplicationDefaults"), QStringLiteral("POPPasswordKey"),
+                                        QStringLiteral("Plenvox POP3 account"))
+                         .toUtf8();
+    return key.isEmpty() ? QByteArrayLiteral("Plenvox POP3 account") : key;
+}
 
 QByteArray scramble(QByteArray bytes)
 {
+    const QByteArray key = passwordKey();
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(bytes[i] ^ Key[i % Key.size()]);
+        bytes[i] = char(bytes[i] ^ key[i % key.size()]);
     return bytes;
 }
 

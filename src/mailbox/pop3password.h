@@ -5,9 +5,11 @@
 #include <optional>
 
 // The stored form of a POP3 account's password. The program must send the
-// password to the server, so the form is reversible: it only keeps the
-// password from being read at a glance in the system database, it does not
-// protect it from someone who has this program. It holds no double quote.
+// password to the server, so the form is reversible: the password is
+// scrambled with the key of setting POPPasswordKey (ApplicationDefaults,
+// Plenvox.ini; "Plenvox POP3 account" when missing), so the system database
+// alone does not give it away. Whoever has the settings file as well can
+// recover it. The form holds no double quote.
 
 // The stored form, or nothing when it would not fit the column (50 characters).
 std::optional<QString> EncodePOPPassword(const QString &password);

@@ -36,6 +36,16 @@ TEST(Pop3Password, StoredFormIsReversibleHoldsNoQuoteAndFitsTheColumn)
     EXPECT_FALSE(EncodePOPPassword(QString(37, 'x')));
 }
 
+TEST_F(AccountPageTest, TheStoredFormDependsOnTheSettingsKey)
+{
+    const QString builtIn = EncodePOPPassword("s3cret").value();
+    home.write("Plenvox.ini", "[ApplicationDefaults]\r\nPOPPasswordKey=another key\r\n");
+    const QString keyed = EncodePOPPassword("s3cret").value();
+    EXPECT_NE(keyed, builtIn);
+    EXPECT_EQ(DecodePOPPassword(keyed), "s3cret");
+    EXPECT_NE(DecodePOPPassword(builtIn), "s3cret");
+}
+
 TEST_F(AccountPageTest, AddStoresThePasswordOnlyWhenItIsToBeRemembered)
 {
     type("ann", "s3cret", "pop.shop.example");
