@@ -30,6 +30,9 @@
 #include "mailings/console/frmpvprofilewiz.h"
 #include "mailings/deliveryoptionscommands.h"
 #include "mailings/console/mailingcommands.h"
+#include "mailings/console/frmpvwalkwiz.h"
+#include "shell/objectcommands.h"
+#include "shell/toolstates.h"
 #include "engine/enginehost.h"
 #include "platform/terminationsignal.h"
 #include "platform/ui/forms.h"
@@ -108,6 +111,41 @@ int main(int argc, char **argv)
     host.setCriteriaBuilder([](const QString &table, bool wiz, const QString &file, const QString &start) {
         return ShowSQLDialog(table, wiz, file, start);
     });
+    MailingWizardWindows mailingWizard(window);
+    MailingWizardHost &wizardHooks = mailingWizard.hooks();
+    wizardHooks.createList = [&window, &lists, &imports](int how) {
+        ActivateListTools(window.tools());
+        if (how == 2)
+            return lists.createEmptyList();
+        // The imports answer nothing: a new list window is their answer.
+        const qsizetype before = Forms::named(QString::fromLatin1(FormNames::List)).size();
+        if (how == 0)
+            imports.ImportContactDatabase();
+        else
+            imports.ImportMailbox();
+        return Forms::named(QString::fromLatin1(FormNames::List)).size() > before ? QStringLiteral("imported")
+                                                                                  : QString();
+    };
+    wizardHooks.viewList = [&window](const QString &list) {
+        ActivateListTools(window.tools());
+        return OpenListIntoWindow(list);
+    };
+    wizardHooks.newMessage = [&window] {
+        ActivateMessageTools(window.tools());
+        ObjectCommands::newMessage();
+    };
+    wizardHooks.openMessage = [&window, &messages](const QString &message, const QString &list) {
+        ActivateMessageTools(window.tools());
+        messages.OpenMessage(message, list);
+    };
+    wizardHooks.newDeliveryOptions = NewDeliveryOptions;
+    wizardHooks.editDeliveryOptions = [](const QString &name) { EditDeliveryOptions(name, 0); };
+    wizardHooks.showConsole = [&mailings](bool) { mailings.showConsole(); };
+    registerMailingWizard(mailingWizard, window);
+    host.setMailingWizard([&mailingWizard](const QString &name, const QString &description, int page) {
+        mailingWizard.ReturnValueGoNextPage(name, description, page);
+    });
+    messages.showWizard = [&mailingWizard](bool shown) { mailingWizard.messageWindowShown(shown); };
     ShowMainWindowAndCheck(window, state,
                            {.synchronizeLists = gSyncronizeAddressLists, .verifyDefaultProfile = VerifyDefaultProfile});
     return app.exec();

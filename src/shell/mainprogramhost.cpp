@@ -80,5 +80,8 @@ void MainProgramHost::UpdateListInPVDisplay(const QString &strListName)
         console->UpdateListInPVDisplay(strListName);
 }
 
-void MainProgramHost::ReturnValueGoNextPage(const QString &, const QString &, int)
-{}
+void MainProgramHost::ReturnValueGoNextPage(const QString &sReturnString, const QString &sRetDesc, int nPage)
+{
+    if (m_mailingWizard)
+        m_mailingWizard(sReturnString, sRetDesc, nPage);
+}

@@ -33,6 +33,9 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
     void setCriteriaBuilder(CriteriaBuilderWindow builder) { m_criteriaBuilder = std::move(builder); }
     // The contact-database import wizard while it is loaded, lent by its subsystem.
     void setImportWizard(std::function<ImportWizard *()> wizard) { m_importWizard = std::move(wizard); }
+    // The mailing wizard's hand-back, lent by the mailings subsystem.
+    using MailingWizardReturn = std::function<void(const QString &, const QString &, int)>;
+    void setMailingWizard(MailingWizardReturn wizard) { m_mailingWizard = std::move(wizard); }
 
     // MainWindowServices
     void setStatusText(int panel, const QString &text) override;
@@ -57,4 +60,5 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
     ProfileWizard *m_profileWizard = nullptr;
     CriteriaBuilderWindow m_criteriaBuilder;
     std::function<ImportWizard *()> m_importWizard;
+    MailingWizardReturn m_mailingWizard;
 };

@@ -1,0 +1,397 @@
+// The mailing wizard: its pages, checks and hand-backs driven without
+// clicks, and a whole walk with new items ending in a mailing sent to a mail
+// server on 127.0.0.1.
+#include "mailings/console/frmpvwalkwiz.h"
+#include "mailings/console/mailingcommands.h"
+#include "mailings/console/mailingwizardcontroller.h"
+#include "mailings/console/profilewizardcontroller.h"
+
+#include "common/programfolders.h"
+#include "common/stores/groupstore.h"
+#include "common/stores/listregistrystore.h"
+#include "common/stores/messagestore.h"
+#include "common/stores/systemstore.h"
+#include "engine/clslistmgr.h"
+#include "engine/enginehost.h"
+#include "mailings/frmsendmail.h"
+#include "platform/timescale.h"
+#include "shell/commanddispatcher.h"
+#include "shell/mainprogramhost.h"
+#include "shell/mdimain.h"
+#include "shell/programstate.h"
+#include "shell/settingsfile.h"
+#include "support/mailservers.h"
+#include "support/mimeparse.h"
+#include "support/scriptedprompts.h"
+#include "support/storedmailing.h"
+#include "support/testhome.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using W = MailingWizardController;
+
+void driveSendWindow()
+{
+    auto *window = qobject_cast<frmSendMail *>(QApplication::activeModalWidget());
+    if (!window) {
+        QTimer::singleShot(10, driveSendWindow);
+        return;
+    }
+    window->Start();
+    auto *poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window] {
+        if (window->controller().sendState() == SEND_STOPPED)
+            window->close();
+    });
+    poll->start(20);
+}
+
+class SendingPrompts : public ScriptedPrompts
+{
+  public:
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        if (request.kind == PromptKind::Window && request.text == QLatin1String("frmSendMail")) {
+            ++sendWindows;
+            QTimer::singleShot(0, driveSendWindow);
+            return request.showWindow();
+        }
+        return ScriptedPrompts::answer(request);
+    }
+    int sendWindows = 0;
+};
+
+// A program folder with the stored group "News", list "Customers" (three
+// addresses), message "Autumn" and delivery options "Weekly", the main
+// window, the console's commands and the mailing wizard's windows.
+class MailingWizardTest : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        setTimeScale(0.01);
+        setEngineHost(mainProgramHost());
+        StoredMailing::create(StoredMailing::recipients(3));
+        state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
+        state.currentMailing = std::make_unique<clsListMgr>();
+        state.settings.MailServer = QStringLiteral("127.0.0.1");
+        setProgramState(&state);
+        window = std::make_unique<mdiMain>();
+        host = std::make_unique<MainProgramHost>(*window);
+        setListEngineHost(host.get());
+        mailings = std::make_unique<MailingCommands>(*window);
+        registerMailingCommands(*mailings, *window);
+        wizards = std::make_unique<MailingWizardWindows>(*window);
+        wizards->hooks().showConsole = [this](bool) { mailings->showConsole(); };
+        registerMailingWizard(*wizards, *window);
+        host->setMailingWizard([this](const QString &name, const QString &description, int page) {
+            wizards->ReturnValueGoNextPage(name, description, page);
+        });
+    }
+
+    void TearDown() override
+    {
+        delete wizards->loaded();
+        wizards.reset();
+        mailings.reset();
+        setListEngineHost(nullptr);
+        host.reset();
+        window.reset();
+        setProgramState(nullptr);
+        setTimeScale(1.0);
+    }
+
+    W &open()
+    {
+        window->commands().run(QStringLiteral("id_PVWiz"), QStringLiteral("test"));
+        EXPECT_NE(wizards->loaded(), nullptr);
+        return wizards->loaded()->controller();
+    }
+    bool visible() const { return wizards->loaded() && wizards->loaded()->isVisible(); }
+
+    // What a list window's save does: the list is stored and handed back.
+    void saveNewList(const QString &name)
+    {
+        const QString path = ListFolder() + name + ".mdb";
+        QFile::copy(StoredMailing::listPath(), path);
+        ListRegistryStore().save(name, name + ".mdb", "made on the way");
+        state.mailingWizardListPath = path;
+        host->ReturnValueGoNextPage(name, "made on the way", 4);
+    }
+    // What a message save does.
+    void saveNewMessage(const QString &name)
+    {
+        Database db = OpenSystemDatabase();
+        ASSERT_TRUE(MessageStore(db).copy("Autumn", name, "written on the way"));
+        host->ReturnValueGoNextPage(name, "written on the way", 6);
+    }
+
+    qint32 mailingCount() const
+    {
+        return OpenSystemDatabase().firstRow("SELECT COUNT(*) FROM MailEvent").values.value(0).toInt();
+    }
+
+    SendingPrompts prompts;
+    ProgramState state;
+    std::unique_ptr<mdiMain> window;
+    std::unique_ptr<MainProgramHost> host;
+    std::unique_ptr<MailingCommands> mailings;
+    std::unique_ptr<MailingWizardWindows> wizards;
+};
+
+} // namespace
+
+TEST_F(MailingWizardTest, AWalkWithNewItemsRecordsTheMailingAndSendsIt)
+{
+    if (!SmtpSink::installed())
+        GTEST_SKIP() << "smtp-sink is not installed";
+    QTemporaryDir dumps;
+    SmtpSink sink(dumps.path());
+    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+    state.settings.SMTPPort = sink.port();
+
+    W &w = open();
+    EXPECT_TRUE(state.mailingWizardOpen);
+    EXPECT_EQ(w.caption(), "Create a Plenvox Mailing - Step 1 of 10");
+    w.HandleWizardButton(W::Next);
+    w.setNewGroupName("Spring");
+    w.setGroupDescription("new season");
+    w.HandleWizardButton(W::Next);
+    EXPECT_EQ(w.currentPage(), 3);
+    w.HandleWizardButton(W::Next);
+    ASSERT_EQ(w.currentPage(), 4);
+
+    wizards->hooks().createList = [this](int how) {
+        EXPECT_EQ(how, 2);
+        EXPECT_FALSE(visible()) << "the wizard steps aside while the list is made";
+        return QStringLiteral("Untitled Mailing List 1");
+    };
+    w.cmdSelect_Click(2);
+    EXPECT_FALSE(visible());
+    saveNewList("Newcomers");
+    EXPECT_EQ(w.currentPage(), 5);
+    EXPECT_EQ(wizards->loaded()->findChild<QLineEdit *>("Text1_2")->text(), "Newcomers");
+    w.HandleWizardButton(W::Next);
+    ASSERT_EQ(w.currentPage(), 6);
+
+    wizards->hooks().newMessage = [this] { saveNewMessage("Hello"); };
+    w.HandleWizardButton(W::Next);
+    EXPECT_EQ(w.currentPage(), 7);
+    EXPECT_EQ(settingsFile().GetSetting("ApplicationDefaults", "CurMessage", ""), "Hello");
+    w.HandleWizardButton(W::Next);
+    ASSERT_EQ(w.currentPage(), 8);
+
+    // The real delivery-options wizard stores a new set and hands it back.
+    wizards->hooks().newDeliveryOptions = [] {
+        ProfileWizardController options;
+        options.NewSet = true;
+        options.load();
+        options.NewProfile();
+        options.edit().txtPVProfile = "Fresh";
+        options.edit().txtFromField = "wizard@example.com";
+        options.GoToPage(7);
+        options.edit().txtSMTPServer = "127.0.0.1";
+        options.HandleWizardButton(ProfileWizardController::Finish);
+        EXPECT_TRUE(options.closed());
+    };
+    w.HandleWizardButton(W::Next);
+    ASSERT_EQ(w.currentPage(), 9);
+    EXPECT_EQ(w.returnName(), "Fresh");
+    w.HandleWizardButton(W::Next);
+    ASSERT_EQ(w.currentPage(), 10);
+
+    w.HandleWizardButton(W::Finish);
+    EXPECT_FALSE(visible()) << "a successful Finish closes the wizard";
+    EXPECT_FALSE(state.mailingWizardOpen);
+    EXPECT_EQ(prompts.sendWindows, 1);
+
+    const DbRow row = OpenSystemDatabase().firstRow(
+        "SELECT PlenvoxName, ListName, MessageName, Profile, SentCount FROM MailEvent WHERE ListName = ?",
+        {"Newcomers"});
+    EXPECT_EQ(row.values, QVariantList({"Spring", "Newcomers", "Hello", "Fresh", 3}));
+    ASSERT_TRUE(waitUntil([&] { return sink.dumpedMessages().size() == 3; }, 10000));
+    QStringList recipients;
+    for (const QString &dump : sink.dumpedMessages()) {
+        const QJsonObject parsed = parseWithPythonEmail(dump.toUtf8());
+        const QJsonObject headers = parsed["headers"].toObject();
+        EXPECT_TRUE(headers["From"].toArray().first().toString().contains("<wizard@example.com>"));
+        recipients << headers["To"].toArray().first().toString();
+    }
+    recipients.sort();
+    EXPECT_TRUE(recipients.value(0).contains("r000@example.com")) << recipients.join(", ").toStdString();
+}
+
+TEST_F(MailingWizardTest, ChoicesOfExistingItemsSkipTheConfirmationPagesBothWays)
+{
+    W &w = open();
+    w.HandleWizardButton(W::Next);
+    w.setUseExistingGroup(true);
+    EXPECT_EQ(w.groupPicked(), "News");
+    w.HandleWizardButton(W::Next);
+    w.setNewList(false);
+    w.HandleWizardButton(W::Next);
+    EXPECT_EQ(w.currentPage(), 6);
+    w.setNewMessage(false);
+    w.HandleWizardButton(W::Next);
+    EXPECT_EQ(w.currentPage(), 8);
+    w.setNewDeliveryOptions(false);
+    w.HandleWizardButton(W::Next);
+    EXPECT_EQ(w.currentPage(), 10);
+    EXPECT_EQ(w.caption(), "Create a Plenvox Mailing - Step 10 of 10");
+    EXPECT_TRUE(w.finishEnabled());
+    EXPECT_EQ(settingsFile().GetSetting("ApplicationDefaults", "CurMessage", ""), "Autumn");
+    const std::pair<int, int> backs[] = {{10, 8}, {8, 6}, {6, 3}};
+    for (const auto &[from, to] : backs) {
+        ASSERT_EQ(w.currentPage(), from);
+        w.HandleWizardButton(W::Back);
+        EXPECT_EQ(w.currentPage(), to);
+    }
+    w.setNewList(true);
+    w.setNewMessage(true);
+    w.HandleWizardButton(W::Next);
+    EXPECT_EQ(w.currentPage(), 4) << "a new list goes through page 4";
+    EXPECT_EQ(state.currentGroup, "News");
+}
+
+TEST_F(MailingWizardTest, EachPageRefusesWhatItCannotUse)
+{
+    W &w = open();
+    struct Case
+    {
+        int page;
+        std::function<void()> arrange;
+        const char *message;
+    };
+    const Case cases[] = {
+        {2, [&] { w.setNewGroupName(""); }, "Please supply a Plenvox name or select an existing Plenvox"},
+        {2, [&] { w.setNewGroupName("News"); }, "A Plenvox Group with this name already exists.  Please choose a new name."},
+        {3, [&] { w.setNewList(false); w.setListPicked(""); }, "Please select an Address List."},
+        {4, [&] { state.currentList = "Customers"; state.mailingWizardListPath = home.file("gone.mdb"); },
+         "Please create or specify a mailing list for this Plenvox"},
+        {4, [&] { state.currentList = "<Cancelled"; state.mailingWizardListPath = StoredMailing::listPath(); },
+         "Please create or specify a mailing list for this Plenvox"},
+        {6, [&] { w.setNewMessage(false); w.setMessagePicked(""); }, "Please select a message."},
+        {6, [&] { w.setNewMessage(true); }, "Please select or create and name a new message"},
+        {8, [&] { w.setNewDeliveryOptions(false); w.setDeliveryOptionsPicked(""); },
+         "Please select or create a mailing options set"},
+        {10, [&] { state.currentDeliveryOptions = "Weekly"; state.currentMessage.clear(); state.currentList = "x"; },
+         "Please select or create and name a new message"},
+        {10, [&] { state.currentMessage = "Autumn"; state.currentList.clear(); }, "Please select a mailing list"},
+        {10, [&] { state.currentDeliveryOptions.clear(); }, "Please select or create a mailing options set"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        c.arrange();
+        prompts.button(vbOK);
+        EXPECT_FALSE(w.ValidateWalkWizPage(c.page));
+        EXPECT_EQ(prompts.messages().last(), c.message);
+    }
+}
+
+TEST_F(MailingWizardTest, AHandBackMovesOnlyThePageThatAskedForIt)
+{
+    W &w = open();
+    EXPECT_EQ(w.ReturnValueGoNextPage("Elsewhere", "saved list", 4), std::nullopt);
+    EXPECT_EQ(w.currentPage(), 1);
+    EXPECT_EQ(w.returnName(), "Elsewhere") << "kept for the confirmation pages";
+    EXPECT_TRUE(state.currentList.isEmpty());
+
+    // A new set stored under the default name asks; Cancel keeps page 8.
+    w.HandleWizardButton(W::Next);
+    w.setUseExistingGroup(true);
+    for (int i = 0; i < 2; ++i)
+        w.HandleWizardButton(W::Next);
+    ASSERT_EQ(w.currentPage(), 4);
+    saveNewList("Newcomers");
+    EXPECT_EQ(w.currentPage(), 5);
+    EXPECT_EQ(state.currentList, "Newcomers");
+    w.HandleWizardButton(W::Next);
+    w.setNewMessage(false);
+    w.HandleWizardButton(W::Next);
+    ASSERT_EQ(w.currentPage(), 8);
+    state.currentDeliveryOptions = "Default Delivery Options";
+    prompts.button(vbCancel);
+    EXPECT_EQ(w.ReturnValueGoNextPage("Default Delivery Options", "", 8), std::optional<bool>(false));
+    EXPECT_EQ(w.currentPage(), 8);
+    prompts.button(vbOK);
+    EXPECT_EQ(w.ReturnValueGoNextPage("Default Delivery Options", "", 8), std::optional<bool>(true));
+    EXPECT_EQ(w.currentPage(), 9);
+}
+
+TEST_F(MailingWizardTest, AFailedFinishTellsAndStaysAndAFinishedMailingIsRecordedOnce)
+{
+    W &w = open();
+    w.HandleWizardButton(W::Next);
+    w.setUseExistingGroup(true);
+    w.HandleWizardButton(W::Next);
+    w.setNewList(false);
+    w.HandleWizardButton(W::Next);
+    w.setNewMessage(false);
+    w.HandleWizardButton(W::Next);
+    w.setNewDeliveryOptions(false);
+    w.setDeliveryOptionsPicked("Weekly");
+    w.HandleWizardButton(W::Next);
+    ASSERT_EQ(w.currentPage(), 10);
+    w.setSendNow(false);
+    const qint32 before = mailingCount();
+
+    state.currentMessage = "Missing"; // deleted meanwhile
+    prompts.button(vbOK);
+    w.HandleWizardButton(W::Finish);
+    EXPECT_EQ(prompts.messages().last(), "Cannot prepare the mailing.  The Message 'Missing' does not exist.");
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(w.currentPage(), 10);
+    EXPECT_EQ(mailingCount(), before);
+    EXPECT_TRUE(state.mailingWizardOpen);
+
+    state.currentMessage = "Autumn";
+    w.HandleWizardButton(W::Finish);
+    EXPECT_FALSE(visible()) << "no question after a Finish";
+    EXPECT_EQ(mailingCount(), before + 1);
+    w.HandleWizardButton(W::Finish);
+    EXPECT_EQ(mailingCount(), before + 1) << "the same mailing is not recorded twice";
+    EXPECT_EQ(prompts.sendWindows, 0) << "sent later from the console";
+    ConsoleController *console = ConsoleController::instance();
+    ASSERT_NE(console, nullptr);
+    EXPECT_GE(console->outline().selectedRow(), 0);
+}
+
+TEST_F(MailingWizardTest, ExitAsksAndKeepsWhatWasMade)
+{
+    W &w = open();
+    w.HandleWizardButton(W::Next);
+    w.setNewGroupName("Spring");
+    w.HandleWizardButton(W::Next);
+    prompts.button(vbNo);
+    w.HandleWizardButton(W::Exit);
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(w.currentPage(), 3);
+    EXPECT_EQ(prompts.asked().last().title, W::Caption);
+    prompts.button(vbYes);
+    w.HandleWizardButton(W::Exit);
+    EXPECT_FALSE(visible());
+    EXPECT_FALSE(state.mailingWizardOpen);
+    EXPECT_TRUE(GroupStore().contains("Spring")) << "a group made on the way stays";
+}
+
+TEST(MailingWizardListName, OnlyATrailingMdbAndTheFolderGo)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Customers", "Customers"},
+        {"C:\\Lists\\Customers.MDB", "Customers"},
+        {"/home/u/AddressLists/Customers.mdb", "Customers"},
+        {"Club.mdb members", "Club.mdb members"},
+        {"Mr. Smith's", "Mr. Smith's"},
+    };
+    for (const auto &[given, recorded] : cases)
+        EXPECT_EQ(W::mailingListName(given), recorded) << given;
+}
