@@ -18,6 +18,10 @@ frmSpellCheck::frmSpellCheck(SpellCheckSession &session, QWidget *parent) : QDia
     QFont bold = lblNotInDictionary->font();
     bold.setBold(true);
     lblNotInDictionary->setFont(bold);
+    lblContext = new QLabel;
+    lblContext->setObjectName(QStringLiteral("lblContext"));
+    lblContext->setWordWrap(true);
+    lblContext->setTextFormat(Qt::PlainText);
     txtChangeTo = new QLineEdit;
     txtChangeTo->setObjectName(QStringLiteral("txtChangeTo"));
     lstSuggestions = new QListWidget;
@@ -29,10 +33,11 @@ frmSpellCheck::frmSpellCheck(SpellCheckSession &session, QWidget *parent) : QDia
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Not in Dictionary:")), 0, 0);
     grid->addWidget(lblNotInDictionary, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Change To:")), 1, 0);
-    grid->addWidget(txtChangeTo, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Suggestions:")), 2, 0, Qt::AlignTop);
-    grid->addWidget(lstSuggestions, 2, 1);
+    grid->addWidget(lblContext, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Change To:")), 2, 0);
+    grid->addWidget(txtChangeTo, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Suggestions:")), 3, 0, Qt::AlignTop);
+    grid->addWidget(lstSuggestions, 3, 1);
     auto *buttons = new QVBoxLayout;
     const auto button = [&](const QString &caption, const char *name, const std::function<void()> &run) {
         auto *b = new QPushButton(caption);
@@ -50,7 +55,7 @@ frmSpellCheck::frmSpellCheck(SpellCheckSession &session, QWidget *parent) : QDia
     button(QStringLiteral("&Add"), "cmdAdd", [this] { after(&SpellCheckSession::Add); });
     button(QStringLiteral("Cancel"), "cmdCancel", [this] { after(&SpellCheckSession::Cancel); });
     buttons->addStretch();
-    grid->addLayout(buttons, 0, 2, 3, 1);
+    grid->addLayout(buttons, 0, 2, 4, 1);
     resize(480, 280);
     showWord();
 }
@@ -62,6 +67,7 @@ void frmSpellCheck::showWord()
         return;
     }
     lblNotInDictionary->setText(m_s.notInDictionary());
+    lblContext->setText(m_s.context());
     lstSuggestions->clear();
     const QStringList suggestions = m_s.suggestions();
     lstSuggestions->addItems(suggestions);

@@ -22,6 +22,7 @@ class frmSpellCheck : public QDialog
 
     SpellCheckSession &m_s;
     QLabel *lblNotInDictionary = nullptr;
+    QLabel *lblContext = nullptr;
     QLineEdit *txtChangeTo = nullptr;
     QListWidget *lstSuggestions = nullptr;
 };

@@ -51,6 +51,8 @@ class SpellCheckSession
     bool finished() const { return m_finished; }
     QString notInDictionary() const;
     QStringList suggestions() const;
+    // The line of the text around the word, so the user sees how it is used.
+    QString context() const;
 
     // The dialog's buttons.
     void Ignore();

@@ -8,6 +8,7 @@
 #include "support/mailingfixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,9 +72,10 @@ TEST_F(DialogTest, TheSpellingDialogsButtonsWorkTheSession)
 {
     std::unique_ptr<SpellDictionary> dictionary = SpellDictionary::open(home.file("lex/userwords.txt"));
     ASSERT_TRUE(dictionary);
-    SpellCheckSession session(*dictionary, "Helo ther, heer and heer", false);
+    SpellCheckSession session(*dictionary, "First line.\nHelo ther, heer and heer\nlast", false);
     frmSpellCheck dialog(session);
     dialog.show();
+    EXPECT_EQ(in<QLabel>(dialog, "lblContext")->text(), "Helo ther, heer and heer");
     auto *changeTo = in<QLineEdit>(dialog, "txtChangeTo");
     EXPECT_FALSE(changeTo->text().isEmpty()); // the first suggestion
     changeTo->setText("Hello");
@@ -83,7 +85,7 @@ TEST_F(DialogTest, TheSpellingDialogsButtonsWorkTheSession)
     in<QPushButton>(dialog, "cmdChangeAll")->click();
     EXPECT_TRUE(session.finished());
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(session.text(), "Hello ther, here and here");
+    EXPECT_EQ(session.text(), "First line.\nHello ther, here and here\nlast");
     EXPECT_EQ(session.wordsChanged(), 3);
 }
 
