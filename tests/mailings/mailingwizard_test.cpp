@@ -15,6 +15,7 @@
 #include "engine/enginehost.h"
 #include "mailings/frmsendmail.h"
 #include "platform/timescale.h"
+#include "platform/ui/forms.h"
 #include "shell/commanddispatcher.h"
 #include "shell/mainprogramhost.h"
 #include "shell/mdimain.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -394,4 +396,70 @@ TEST(MailingWizardListName, OnlyATrailingMdbAndTheFolderGo)
     };
     for (const auto &[given, recorded] : cases)
         EXPECT_EQ(W::mailingListName(given), recorded) << given;
+}
+
+TEST_F(MailingWizardTest, TheWizardComesBackOnceTheLastReturningListWindowIsClosedInAnyOrder)
+{
+    // List windows as the list subsystem makes them while the wizard is open:
+    // each carries a visible "Save && Return" button.
+    const auto listWindow = [] {
+        auto *list = new QWidget;
+        list->setObjectName("frmList");
+        Forms::load(list);
+        (new QWidget(list))->setObjectName("cmdWizReturn");
+        return list;
+    };
+    for (const bool firstClosesFirst : {true, false}) {
+        SCOPED_TRACE(firstClosesFirst);
+        W &w = open();
+        QPointer<QWidget> first, second;
+        wizards->hooks().createList = [&](int) {
+            first = listWindow();
+            second = listWindow();
+            return QStringLiteral("Untitled Mailing List 1");
+        };
+        w.cmdSelect_Click(2);
+        EXPECT_FALSE(visible());
+        delete (firstClosesFirst ? first : second).data();
+        EXPECT_FALSE(visible()) << "another returning list window is still open";
+        delete (firstClosesFirst ? second : first).data();
+        EXPECT_TRUE(visible());
+
+        // A creation that made nothing brings the wizard back at once.
+        wizards->hooks().createList = [](int) { return QStringLiteral("<Cancelled>"); };
+        w.cmdSelect_Click(0);
+        EXPECT_TRUE(visible());
+        wizards->hooks().createList = [](int) { return QStringLiteral("<No list>"); };
+        w.cmdSelect_Click(1);
+        EXPECT_FALSE(visible()) << "only <Cancel.. or nothing means nothing was made";
+        window->commands().run(QStringLiteral("id_PVWiz"), QStringLiteral("test"));
+        EXPECT_TRUE(visible()) << "the wizard command shows it again";
+        prompts.button(vbYes);
+        wizards->loaded()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(MailingWizardTest, MessageWindowsHideTheWizardAndTheConsoleWaitsBehindIt)
+{
+    window->show();
+    mailings->showConsole();
+    QWidget *console = Forms::named("frmPVCentral").value(0);
+    ASSERT_NE(console, nullptr);
+    open();
+    EXPECT_FALSE(console->isEnabled());
+    wizards->messageWindowShown(false);
+    EXPECT_FALSE(visible());
+    wizards->messageWindowShown(true);
+    EXPECT_TRUE(visible());
+    prompts.button(vbYes);
+    wizards->loaded()->close();
+    EXPECT_TRUE(console->isEnabled());
+}
+
+TEST_F(MailingWizardTest, AListRegisteredWithTheEndingKeepsIt)
+{
+    ListRegistryStore().save("Club.mdb", "Club.mdb.mdb", "");
+    EXPECT_EQ(W::mailingListName("Club.mdb"), "Club.mdb");
+    EXPECT_EQ(W::mailingListName("Customers.mdb"), "Customers");
 }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -112,6 +113,7 @@ frmPVWalkWiz::frmPVWalkWiz(MailingWizardHost host, QWidget *owner)
     resize(525, 308);
     m_wizard.changed = [this] { refresh(); };
     m_wizard.load();
+    setConsoleEnabled(false);
     refresh();
 }
 
@@ -239,7 +241,9 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                                    QStringLiteral("Import from a mailbox file"),
                                    QStringLiteral("Create a blank list")};
         for (int i = 0; i < 3; ++i) {
-            auto *select = new QPushButton(QString::fromUtf8(i == 2 ? "\u2795" : "\u21e9"));
+            static const char *const icons[3] = {"x-office-address-book", "mail-message", "document-new"};
+            auto *select = new QPushButton(QIcon::fromTheme(QLatin1String(icons[i])), QString());
+            select->setIconSize(QSize(28, 28));
             select->setObjectName(QStringLiteral("cmdSelect_%1").arg(i));
             select->setFixedSize(40, 40);
             auto *label = new QPushButton(labels[i]);
@@ -357,6 +361,15 @@ void frmPVWalkWiz::refresh()
     m_refreshing = false;
 }
 
+void frmPVWalkWiz::setConsoleEnabled(bool enabled)
+{
+    // A visible console waits behind the wizard; it is enabled again when
+    // the wizard goes.
+    for (QWidget *console : Forms::named(QString::fromLatin1(FormNames::Console)))
+        if (console->isVisible() || enabled)
+            console->setEnabled(enabled);
+}
+
 void frmPVWalkWiz::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -378,6 +391,7 @@ void frmPVWalkWiz::closeEvent(QCloseEvent *event)
         return;
     }
     m_wizard.unload();
+    setConsoleEnabled(true);
     if (auto *frame = qobject_cast<mdiMain *>(parentWidget())) {
         frame->activateWindow();
         frame->setupActiveMenus(QString());
@@ -479,17 +493,17 @@ void MailingWizardWindows::waitForListWindows()
 {
     // The wizard comes back when the last list window that carries the
     // "Save && Return" button is gone, whatever order they close in.
-    const auto returnButtons = [] {
+    const auto returnWindows = [](const QObject *closing) {
         QList<QWidget *> windows;
         for (QWidget *window : Forms::named(QString::fromLatin1(FormNames::List)))
             if (auto *button = window->findChild<QWidget *>(QStringLiteral("cmdWizReturn"));
-                button && !button->isHidden())
+                window != closing && button && button->isVisibleTo(window))
                 windows.append(window);
         return windows;
     };
-    for (QWidget *window : returnButtons())
-        QObject::connect(window, &QObject::destroyed, &m_window, [this, returnButtons] {
-            if (returnButtons().isEmpty() && m_view && m_view->isHidden())
+    for (QWidget *window : returnWindows(nullptr))
+        QObject::connect(window, &QObject::destroyed, &m_window, [this, returnWindows](QObject *closing) {
+            if (returnWindows(closing).isEmpty() && m_view && m_view->isHidden())
                 showAgain(false);
         });
 }

@@ -33,6 +33,7 @@ class frmPVWalkWiz : public QWidget
     void changeEvent(QEvent *event) override;
 
   private:
+    static void setConsoleEnabled(bool enabled);
     QWidget *buildPage(int page);
     QWidget *choicePage(const QString &question, QRadioButton *&first, const char *firstName, const QString &firstText,
                         QRadioButton *&second, const char *secondName, const QString &secondText,
