@@ -463,3 +463,25 @@ TEST_F(MailingWizardTest, AListRegisteredWithTheEndingKeepsIt)
     EXPECT_EQ(W::mailingListName("Club.mdb"), "Club.mdb");
     EXPECT_EQ(W::mailingListName("Customers.mdb"), "Customers");
 }
+
+TEST_F(MailingWizardTest, ANewGroupNameWithAForbiddenCharacterIsToldWhenTheFocusLeaves)
+{
+    W &w = open();
+    const std::pair<const char *, bool> names[] = {{"Spring", true}, {"", true}, {"Spring/Summer", false},
+                                                   {"'Quoted", false}, {"A \"B\"", false}};
+    for (const auto &[name, accepted] : names) {
+        SCOPED_TRACE(name);
+        w.setNewGroupName(name);
+        if (!accepted)
+            prompts.button(vbOK);
+        EXPECT_EQ(w.leaveGroupName(), accepted);
+    }
+    EXPECT_TRUE(prompts.messages().last().startsWith("Please Enter a Valid Filename."));
+    w.setUseExistingGroup(true);
+    EXPECT_TRUE(w.leaveGroupName()) << "only the new group's name is checked";
+
+    GroupStore().add("Late", "");
+    w.groupsDroppedDown();
+    EXPECT_TRUE(w.groups().contains("Late"));
+    EXPECT_TRUE(w.groupPicked().isEmpty());
+}

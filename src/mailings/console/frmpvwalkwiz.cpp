@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -211,6 +213,9 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                                               "multiple lists and messages with any group.")),
                           4, 0, 1, 2);
         layout->setRowStretch(5, 1);
+        for (QWidget *watched : {static_cast<QWidget *>(m_newName), static_cast<QWidget *>(m_groupDescription),
+                                 static_cast<QWidget *>(m_groups)})
+            watched->installEventFilter(this);
         connect(m_usePV, &QRadioButton::toggled, this, guarded([&w, nameStack](bool on) {
                     nameStack->setCurrentIndex(on ? 1 : 0);
                     w.setUseExistingGroup(on);
@@ -374,6 +379,19 @@ void frmPVWalkWiz::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_wizard.activate();
+}
+
+bool frmPVWalkWiz::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_groups && event->type() == QEvent::MouseButtonPress)
+        m_wizard.groupsDroppedDown();
+    if (auto *edit = qobject_cast<QLineEdit *>(watched); edit && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    // Only a move to another control checks the name, not another window taking the focus.
+    if (watched == m_newName && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason && !m_wizard.leaveGroupName())
+        QTimer::singleShot(0, m_newName, [this] { m_newName->setFocus(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmPVWalkWiz::changeEvent(QEvent *event)

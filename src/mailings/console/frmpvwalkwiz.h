@@ -31,6 +31,7 @@ class frmPVWalkWiz : public QWidget
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     static void setConsoleEnabled(bool enabled);

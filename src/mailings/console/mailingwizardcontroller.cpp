@@ -9,6 +9,7 @@
 #include "mailings/consolecontroller.h"
 #include "mailings/mailinggroups.h"
 #include "platform/ui/prompt.h"
+#include "shell/objectnames.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 
@@ -442,6 +443,29 @@ void MailingWizardController::finish()
     if (recorded && sendNow)
         if (ConsoleController *console = ConsoleController::instance())
             console->SendPlenvoxIfPossible(row);
+}
+
+bool MailingWizardController::leaveGroupName()
+{
+    if (m_useExistingGroup || IsValidObjectName(m_newGroupName))
+        return true;
+    MsgBox(QStringLiteral("Please Enter a Valid Filename. A valid filename cannot conatain the following "
+                          "characters:    \"  *  ?  /  \\  |  :  ;   the file must also begin with a letter or a "
+                          "number."),
+           vbExclamation);
+    return false;
+}
+
+void MailingWizardController::groupsDroppedDown()
+{
+    m_groupPicked.clear();
+    m_groupDescription.clear();
+    try {
+        m_groups = GroupStore().names();
+    } catch (...) {
+        m_groups.clear();
+    }
+    notify();
 }
 
 void MailingWizardController::setUseExistingGroup(bool existing)

@@ -71,6 +71,12 @@ class MailingWizardController
     void cmdSSOpenMsg_Click();
     void cmdSSExistingEmailOptions_Click();
 
+    // The focus leaves the new group's name: false (and said) when the name
+    // may not be used; the view puts the focus back.
+    bool leaveGroupName();
+    // The group picker drops down: its names are read again.
+    void groupsDroppedDown();
+
     // The controls, as the user sets them.
     void setUseExistingGroup(bool existing);
     void setNewGroupName(const QString &name) { m_newGroupName = name; }
