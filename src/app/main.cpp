@@ -41,11 +41,26 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
+namespace {
+
+// The editor's browser engine will not start its sandbox as root; without
+// this a message window would end the program when started as root.
+void allowBrowserEngineAsRoot()
+{
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+} // namespace
+
 // The main program's composition root: the one place that makes the
 // process-wide services (program title, engine profile, program state, the
 // main window in its two roles) and installs them.
 int main(int argc, char **argv)
 {
+    allowBrowserEngineAsRoot();
     QApplication app(argc, argv);
     useIconTheme();
     // SIGTERM closes the main window as its close box does, once the loop runs.
