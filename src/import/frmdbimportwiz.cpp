@@ -2,6 +2,7 @@
 
 #include "common/windowfunctionsobject.h"
 #include "platform/twips.h"
+#include "platform/ui/wizardframe.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -113,55 +113,21 @@ QStringList rowsOf(const QListWidget *list)
 frmDBImportWiz::frmDBImportWiz(DBImportWizardController &controller, QWidget *parent)
     : QDialog(parent)
     , m_controller(controller)
-    , m_lblHeading(new QLabel)
-    , m_picMainWindow(new QStackedWidget)
 {
     setObjectName(QStringLiteral("frmDBImportWiz"));
     if (parent)
         setWindowIcon(parent->windowIcon());
-
-    auto *decoration = new QLabel;
-    decoration->setObjectName(QStringLiteral("Image1"));
-    decoration->setPixmap(QIcon::fromTheme(QStringLiteral("document-import")).pixmap(96, 96));
-    decoration->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    decoration->setFixedWidth(2280 / TwipsPerPixel - 12);
-
-    m_lblHeading->setObjectName(QStringLiteral("lblHeading"));
-    QFont headingFont = m_lblHeading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
-    m_lblHeading->setFont(headingFont);
-    m_picMainWindow->setObjectName(QStringLiteral("picMainWindow"));
-    QWidget *pages[] = {typePage(), filePage(), tablePage(), fieldsPage(), filterPage(), buildPage()};
-    for (int i = 0; i < Wiz::PageCount; ++i) {
-        pages[i]->setObjectName(QStringLiteral("picPage_%1").arg(i));
-        m_picMainWindow->addWidget(pages[i]);
-    }
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(m_lblHeading);
-    right->addWidget(m_picMainWindow, 1);
-    auto *body = new QHBoxLayout;
-    body->addWidget(decoration);
-    body->addLayout(right, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    const char *captions[] = {"&Help", "E&xit", "&Back", "&Next", "&Finish"};
-    for (int i = 0; i < Wiz::ButtonCount; ++i) {
-        m_cmdWizard[i] = namedButton(QStringLiteral("cmdWizard_%1").arg(i), QLatin1String(captions[i]));
-        m_cmdWizard[i]->setAutoDefault(false);
-        connect(m_cmdWizard[i], &QPushButton::clicked, this, [this, i] { m_controller.HandleImportWizardButton(i); });
-        buttons->addWidget(m_cmdWizard[i]);
-    }
-    m_cmdWizard[Wiz::Help]->hide();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(body, 1);
-    layout->addLayout(buttons);
-
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { m_controller.HandleImportWizardButton(Wiz::Help); });
+    const WizardFrame frame = buildWizardFrame(
+        *this,
+        {.pictureName = QStringLiteral("Image1"),
+         .iconName = QStringLiteral("document-import"),
+         .headingName = QStringLiteral("lblHeading"),
+         .buttonsAutoDefault = false},
+        {typePage(), filePage(), tablePage(), fieldsPage(), filterPage(), buildPage()},
+        [this](int button) { m_controller.HandleImportWizardButton(button); });
+    m_lblHeading = frame.heading;
+    m_picMainWindow = frame.pages;
+    std::copy(frame.buttons.begin(), frame.buttons.end(), m_cmdWizard);
 
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(RefreshIntervalMs);

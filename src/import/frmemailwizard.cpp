@@ -2,6 +2,7 @@
 
 #include "common/windowfunctionsobject.h"
 #include "platform/twips.h"
+#include "platform/ui/wizardframe.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -62,55 +62,20 @@ void showChoice(QButtonGroup *group, int id)
 frmEmailWizard::frmEmailWizard(EmailWizardController &controller, QWidget *parent)
     : QDialog(parent)
     , m_controller(controller)
-    , m_lblCaption(new QLabel)
-    , m_picMainWindow(new QStackedWidget)
 {
     setObjectName(QStringLiteral("frmEmailWizard"));
     if (parent)
         setWindowIcon(parent->windowIcon());
-
-    auto *decoration = new QLabel;
-    decoration->setObjectName(QStringLiteral("imgDecoration"));
-    decoration->setPixmap(QIcon::fromTheme(QStringLiteral("mail-folder-inbox")).pixmap(96, 96));
-    decoration->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    decoration->setFixedWidth(2280 / TwipsPerPixel - 12);
-
-    m_lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    QFont captionFont = m_lblCaption->font();
-    captionFont.setBold(true);
-    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.2);
-    m_lblCaption->setFont(captionFont);
-    m_picMainWindow->setObjectName(QStringLiteral("picMainWindow"));
-    QWidget *pages[] = {introPage(), filesPage(), namesPage(), buildPage()};
-    for (int i = 0; i < EmailWizardController::PageCount; ++i) {
-        pages[i]->setObjectName(QStringLiteral("picPage_%1").arg(i));
-        m_picMainWindow->addWidget(pages[i]);
-    }
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(m_lblCaption);
-    right->addWidget(m_picMainWindow, 1);
-    auto *body = new QHBoxLayout;
-    body->addWidget(decoration);
-    body->addLayout(right, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    const char *captions[] = {"&Help", "E&xit", "&Back", "&Next", "&Finish"};
-    for (int i = 0; i < EmailWizardController::ButtonCount; ++i) {
-        m_cmdWizard[i] = namedButton(QStringLiteral("cmdWizard_%1").arg(i), QLatin1String(captions[i]));
-        connect(m_cmdWizard[i], &QPushButton::clicked, this,
-                [this, i] { m_controller.cmdWizard_Click(EmailWizardController::Button(i)); });
-        buttons->addWidget(m_cmdWizard[i]);
-    }
-    m_cmdWizard[EmailWizardController::Help]->hide();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(body, 1);
-    layout->addLayout(buttons);
-
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { m_controller.cmdWizard_Click(EmailWizardController::Help); });
+    const WizardFrame frame = buildWizardFrame(
+        *this,
+        {.pictureName = QStringLiteral("imgDecoration"),
+         .iconName = QStringLiteral("mail-folder-inbox"),
+         .headingName = QStringLiteral("lblCaption")},
+        {introPage(), filesPage(), namesPage(), buildPage()},
+        [this](int button) { m_controller.cmdWizard_Click(EmailWizardController::Button(button)); });
+    m_lblCaption = frame.heading;
+    m_picMainWindow = frame.pages;
+    std::copy(frame.buttons.begin(), frame.buttons.end(), m_cmdWizard);
 
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(RefreshIntervalMs);
