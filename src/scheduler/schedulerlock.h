@@ -1,20 +1,15 @@
 #pragma once
 
-#include <QLockFile>
+#include "common/programfolderlock.h"
 
-#include <memory>
-
-// One scheduler per program folder: a lock file in the system folder, held
-// while the scheduler runs (a lock left by a scheduler that died is taken
-// over).
-class SchedulerLock
+// One scheduler per program folder.
+class SchedulerLock : public ProgramFolderLock
 {
   public:
-    // True when this process now holds the lock.
-    bool acquire();
-
-  private:
-    std::unique_ptr<QLockFile> m_lock;
+    SchedulerLock()
+        : ProgramFolderLock(QStringLiteral("horadex.lock"))
+    {
+    }
 };
 
 // What a second scheduler says before it ends.

@@ -1,23 +1,16 @@
 #pragma once
 
-#include <QLockFile>
-#include <QString>
+#include "common/programfolderlock.h"
 
 // One main program per program folder: a second copy's start would empty
-// the temp folder under the first copy's unsaved result lists. The lock is a
-// file in the system folder, held for the whole run; a lock left by a copy
-// that no longer runs is taken over.
-class InstanceLock
+// the temp folder under the first copy's unsaved result lists.
+class InstanceLock : public ProgramFolderLock
 {
   public:
-    InstanceLock();
-    // True when this process now holds the lock.
-    bool acquire();
-
-    static QString lockPath();
-
-  private:
-    QLockFile m_lock;
+    InstanceLock()
+        : ProgramFolderLock(QStringLiteral("plenvox.lock"))
+    {
+    }
 };
 
 // What a second start says before it ends.
