@@ -5,6 +5,7 @@
 #include "shell/programstate.h"
 
 #include "common/stores/deliveryoptionsstore.h"
+#include "common/stores/messagestore.h"
 #include "common/stores/systemstore.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
@@ -100,7 +101,10 @@ void OpenDeleteChooser::setup(ObjectKind kind, int operation, bool reopen, QWidg
         break;
     }
     const KindTable &table = tableOf(kind);
-    m_names = SortedObjectNames(QLatin1String(table.table), QLatin1String(table.nameColumn));
+    // An untitled message's row is the open window's, not a message to pick.
+    m_names = kind == ObjectKind::Message
+                  ? MessageStore().namedMessages()
+                  : SortedObjectNames(QLatin1String(table.table), QLatin1String(table.nameColumn));
 }
 
 void OpenDeleteChooser::setupLayout(const QString &prompt, const QString &image)

@@ -125,6 +125,15 @@ struct Layout
     QStringList names;
 };
 
+TEST_F(Chooser, AnUntitledMessagesRowIsNotOffered)
+{
+    MessageStore().add(DbRow{QStringList{"MessageName"}, QVariantList{QVariant(MessageStore::temporaryPrefix() + "1")}});
+    for (int operation : {OpenDeleteChooser::Open, OpenDeleteChooser::Delete}) {
+        setup(ObjectKind::Message, operation);
+        EXPECT_EQ(chooser.names(), (QStringList{"Autumn news", "Invoice", "Welcome"})) << operation;
+    }
+}
+
 TEST_F(Chooser, EachKindAndOperationShowsItsPromptButtonsAndSortedNames)
 {
     const QStringList messages{"Autumn news", "Invoice", "Welcome"};
