@@ -20,6 +20,7 @@
 #include <QToolBar>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -339,12 +340,11 @@ void ctlQuillpad::cmbFontSize_Click()
 {
     trap(
         [this] {
-            if (mbFontSizeDropped) {
-                if (HTMLEditor->QueryStatus(DECMD_SETFONTSIZE) == DECMDF_ENABLED)
-                    HTMLEditor->ExecCommand(DECMD_SETFONTSIZE, OLECMDEXECOPT_DODEFAULT,
-                                            cmbFontSize->currentIndex() + 1);
-                mbFontSizeDropped = false;
-            }
+            // Taken before the command runs: one that fails must not leave the
+            // list dropped, or the next sync from the page would apply a size.
+            if (std::exchange(mbFontSizeDropped, false) &&
+                HTMLEditor->QueryStatus(DECMD_SETFONTSIZE) == DECMDF_ENABLED)
+                HTMLEditor->ExecCommand(DECMD_SETFONTSIZE, OLECMDEXECOPT_DODEFAULT, cmbFontSize->currentIndex() + 1);
             if (HTMLEditor->isVisible())
                 HTMLEditor->setFocus();
         },
@@ -358,11 +358,10 @@ void ctlQuillpad::cmbParaFormat_Click()
         return;
     trap(
         [this, &text] {
-            if (mbParaFormatDropped) {
-                if (HTMLEditor->QueryStatus(DECMD_SETBLOCKFMT) == DECMDF_ENABLED)
-                    HTMLEditor->ExecCommand(DECMD_SETBLOCKFMT, OLECMDEXECOPT_DODEFAULT, text);
-                mbParaFormatDropped = false;
-            }
+            // Taken before the command runs, as for the size list.
+            if (std::exchange(mbParaFormatDropped, false) &&
+                HTMLEditor->QueryStatus(DECMD_SETBLOCKFMT) == DECMDF_ENABLED)
+                HTMLEditor->ExecCommand(DECMD_SETBLOCKFMT, OLECMDEXECOPT_DODEFAULT, text);
             if (HTMLEditor->isVisible())
                 HTMLEditor->setFocus();
         },
