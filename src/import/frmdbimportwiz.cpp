@@ -77,22 +77,6 @@ namespace {
 constexpr int RefreshIntervalMs = 50;
 using Wiz = DBImportWizardController;
 
-QLabel *wrappedLabel(const QString &text, const QString &name = {})
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
-QPushButton *namedButton(const QString &name, const QString &caption)
-{
-    auto *button = new QPushButton(caption);
-    button->setObjectName(name);
-    return button;
-}
-
 QListWidget *namedList(const QString &name)
 {
     auto *list = new QListWidget;
@@ -296,15 +280,9 @@ QWidget *frmDBImportWiz::buildPage()
     layout->addWidget(wrappedLabel(QStringLiteral("You are ready to build your new list.  If you wish to interrupt the "
                                                   "process for any reason, the program will save all the records "
                                                   "imported so far.")));
-    m_cmdBuild = namedButton(QStringLiteral("cmdBuild"), QStringLiteral("Build List"));
-    m_cmdInterrupt = namedButton(QStringLiteral("cmdInterrupt"), QStringLiteral("Interrupt"));
+    layout->addLayout(buildActionRow(m_cmdBuild, m_cmdInterrupt));
     connect(m_cmdBuild, &QPushButton::clicked, this, [this] { m_controller.cmdBuild_Click(); });
     connect(m_cmdInterrupt, &QPushButton::clicked, this, [this] { m_controller.cmdInterrupt_Click(); });
-    auto *actions = new QHBoxLayout;
-    actions->addWidget(m_cmdBuild);
-    actions->addWidget(m_cmdInterrupt);
-    actions->addStretch();
-    layout->addLayout(actions);
     m_lblCounter1 = wrappedLabel(QString(), QStringLiteral("lblCounter1"));
     m_lblRecords = new QLabel(QStringLiteral("Records"));
     auto *counter = new QHBoxLayout;

@@ -24,22 +24,6 @@ namespace {
 
 constexpr int RefreshIntervalMs = 50;
 
-QLabel *wrappedLabel(const QString &text, const QString &name = {})
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
-QPushButton *namedButton(const QString &name, const QString &caption)
-{
-    auto *button = new QPushButton(caption);
-    button->setObjectName(name);
-    return button;
-}
-
 QRadioButton *namedOption(const QString &name, const QString &caption)
 {
     auto *option = new QRadioButton(caption);
@@ -188,15 +172,9 @@ QWidget *frmEmailWizard::buildPage()
     layout->addWidget(wrappedLabel(QStringLiteral("Click Build List to extract addresses and build your new mailing "
                                                   "list.  If you click Interrupt, Plenvox will stop extraction and "
                                                   "save all the addresses extracted so far.")));
-    m_cmdBuild = namedButton(QStringLiteral("cmdBuild"), QStringLiteral("Build List"));
-    m_cmdInterrupt = namedButton(QStringLiteral("cmdInterrupt"), QStringLiteral("Interrupt"));
+    layout->addLayout(buildActionRow(m_cmdBuild, m_cmdInterrupt));
     connect(m_cmdBuild, &QPushButton::clicked, this, [this] { m_controller.cmdBuild_Click(); });
     connect(m_cmdInterrupt, &QPushButton::clicked, this, [this] { m_controller.cmdInterrupt_Click(); });
-    auto *actions = new QHBoxLayout;
-    actions->addWidget(m_cmdBuild);
-    actions->addWidget(m_cmdInterrupt);
-    actions->addStretch();
-    layout->addLayout(actions);
     auto *progress = new QGridLayout;
     const char *names[] = {"lblLines", "lblCounter1", "lblAddrs", "lblCounter2"};
     for (int i = 0; i < 4; ++i) {

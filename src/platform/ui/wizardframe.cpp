@@ -77,3 +77,30 @@ WizardFrame buildWizardFrame(QDialog &dialog, const WizardFrameLook &look, const
     QObject::connect(help, &QShortcut::activated, &dialog, [clicked] { clicked(WizardFrame::HelpButton); });
     return frame;
 }
+
+QLabel *wrappedLabel(const QString &text, const QString &name)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QPushButton *namedButton(const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption);
+    button->setObjectName(name);
+    return button;
+}
+
+QHBoxLayout *buildActionRow(QPushButton *&build, QPushButton *&interrupt)
+{
+    build = namedButton(QStringLiteral("cmdBuild"), QStringLiteral("Build List"));
+    interrupt = namedButton(QStringLiteral("cmdInterrupt"), QStringLiteral("Interrupt"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(build);
+    row->addWidget(interrupt);
+    row->addStretch();
+    return row;
+}

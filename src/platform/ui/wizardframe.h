@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -38,3 +39,9 @@ struct WizardFrameLook
 // clicked, and with the Help button's index on F1.
 WizardFrame buildWizardFrame(QDialog &dialog, const WizardFrameLook &look, const QList<QWidget *> &pages,
                              const std::function<void(int)> &clicked);
+
+// The small pieces wizard pages are made of.
+QLabel *wrappedLabel(const QString &text, const QString &name = {});
+QPushButton *namedButton(const QString &name, const QString &caption);
+// The Build List and Interrupt buttons of a wizard's last step, in a row.
+QHBoxLayout *buildActionRow(QPushButton *&build, QPushButton *&interrupt);
