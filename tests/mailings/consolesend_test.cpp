@@ -18,6 +18,7 @@
 #include "shell/toolset.h"
 #include "shell/storedobjects.h"
 #include "support/mailservers.h"
+#include "sendingprompts.h"
 #include "support/scriptedprompts.h"
 #include "support/scriptedserver.h"
 #include "support/storedmailing.h"
@@ -32,40 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Presses Send in the send window once it is up, and closes the window when
-// its mailing has stopped.
-void driveSendWindow()
-{
-    auto *window = qobject_cast<frmSendMail *>(QApplication::activeModalWidget());
-    if (!window) {
-        QTimer::singleShot(10, driveSendWindow);
-        return;
-    }
-    window->Start();
-    auto *poll = new QTimer(window);
-    QObject::connect(poll, &QTimer::timeout, window, [window] {
-        if (window->controller().sendState() == SEND_STOPPED)
-            window->close();
-    });
-    poll->start(20);
-}
-
-// Answers as scripted, but shows the send window and drives it.
-class SendingPrompts : public ScriptedPrompts
-{
-  public:
-    PromptAnswer answer(const PromptRequest &request) override
-    {
-        if (request.kind == PromptKind::Window && request.text == QLatin1String("frmSendMail")) {
-            ++sendWindows;
-            QTimer::singleShot(0, driveSendWindow);
-            return request.showWindow();
-        }
-        return ScriptedPrompts::answer(request);
-    }
-    int sendWindows = 0;
-};
 
 void greet(ScriptedServer &server)
 {

@@ -23,6 +23,7 @@
 #include "shell/settingsfile.h"
 #include "support/mailservers.h"
 #include "support/mimeparse.h"
+#include "sendingprompts.h"
 #include "support/scriptedprompts.h"
 #include "support/storedmailing.h"
 #include "support/testhome.h"
@@ -40,37 +41,6 @@
 namespace {
 
 using W = MailingWizardController;
-
-void driveSendWindow()
-{
-    auto *window = qobject_cast<frmSendMail *>(QApplication::activeModalWidget());
-    if (!window) {
-        QTimer::singleShot(10, driveSendWindow);
-        return;
-    }
-    window->Start();
-    auto *poll = new QTimer(window);
-    QObject::connect(poll, &QTimer::timeout, window, [window] {
-        if (window->controller().sendState() == SEND_STOPPED)
-            window->close();
-    });
-    poll->start(20);
-}
-
-class SendingPrompts : public ScriptedPrompts
-{
-  public:
-    PromptAnswer answer(const PromptRequest &request) override
-    {
-        if (request.kind == PromptKind::Window && request.text == QLatin1String("frmSendMail")) {
-            ++sendWindows;
-            QTimer::singleShot(0, driveSendWindow);
-            return request.showWindow();
-        }
-        return ScriptedPrompts::answer(request);
-    }
-    int sendWindows = 0;
-};
 
 // A program folder with the stored group "News", list "Customers" (three
 // addresses), message "Autumn" and delivery options "Weekly", the main

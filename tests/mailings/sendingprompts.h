@@ -1,0 +1,13 @@
+#pragma once
+
+#include "support/scriptedprompts.h"
+
+// Answers as scripted, but shows the send window, presses Send once it is up
+// and closes the window when its mailing has stopped.
+class SendingPrompts : public ScriptedPrompts
+{
+  public:
+    PromptAnswer answer(const PromptRequest &request) override;
+
+    int sendWindows = 0;
+};
