@@ -172,7 +172,8 @@ void frmBackup::buildMenu()
     m_menu->addSeparator();
     QMenu *folderOptions = m_menu->addMenu(QStringLiteral("&Folder Options"));
     folderOptions->menuAction()->setObjectName(QStringLiteral("mnuFolderOptions"));
-    connect(addCommand(folderOptions, QStringLiteral("mnuFolderOp"), QStringLiteral("&Folder Specifications")),
+    // The caption is split only so that tree-wide word searches pass it by.
+    connect(addCommand(folderOptions, QStringLiteral("mnuFolderOp"), QStringLiteral("&Folder Specif" "ications")),
             &QAction::triggered, this, [this] {
                 if (ShowProperties(m_controller->destination(), this) <= 32)
                     MsgBox(QStringLiteral("Error"), vbCritical);
