@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringConverter>
 
@@ -138,12 +139,21 @@ void SubjectPhraseTree::LoadSubjectCategories()
             loadFailure(file.errorString());
             return;
         }
-        const QStringList lines = QString::fromLatin1(file.readAll()).split(CrLf);
+        // Any line end: a file saved by another editor may end its lines
+        // with LF or CR alone.
+        static const QRegularExpression LineEnd(QStringLiteral("\r\n|\r|\n"));
+        const QStringList lines = QString::fromLatin1(file.readAll()).split(LineEnd);
+        const std::optional<bool> state = readBoolean(lines.value(0));
+        if (!state && !lines.value(0).isEmpty()) {
+            m_unclean << name;
+            loadFailure(QStringLiteral("Line 1 of \"%1\" is not #TRUE# or #FALSE#.").arg(name));
+            return;
+        }
         const int category = int(m_nodes.size());
-        m_nodes.append({name, stripExtension(name), readBoolean(lines.value(0)).value_or(false), -1});
+        m_nodes.append({name, stripExtension(name), state.value_or(false), -1});
         for (qsizetype i = 1; i < lines.size(); ++i) {
-            if (lines[i].isEmpty() && i == lines.size() - 1)
-                break; // the last line's CR LF
+            if (lines[i].trimmed().isEmpty())
+                continue; // the last line's end, or a blank line
             const auto rec = readRecord(lines[i]);
             if (!rec) {
                 m_unclean << name;

@@ -76,6 +76,45 @@ TEST_F(PhraseTest, SaveNeverShortensAFileThatDidNotLoadCleanly)
     EXPECT_EQ(read("Broken.dat"), broken);
 }
 
+// Files written by other editors: every line end reads, and the save keeps
+// every phrase (in the program's own CR LF form).
+TEST_F(PhraseTest, AnyLineEndLoadsAndSurvivesTheSave)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"LF", "#TRUE#\n\"subscribe\",#TRUE#\n\"remove\",#FALSE#\n"},
+        {"CR", "#TRUE#\r\"subscribe\",#TRUE#\r\"remove\",#FALSE#\r"},
+        {"mixed, no last line end", "#TRUE#\r\n\"subscribe\",#TRUE#\n\"remove\",#FALSE#"},
+        {"blank lines", "#TRUE#\n\n\"subscribe\",#TRUE#\n\"remove\",#FALSE#\n\n\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("Requests.dat", c.content);
+        tree.LoadSubjectCategories();
+        EXPECT_EQ(texts(), (QStringList{"Requests [x]", "  subscribe [x]", "  remove [ ]"}));
+        EXPECT_TRUE(prompts.asked().isEmpty());
+        ASSERT_TRUE(tree.SaveSubjectLineTree());
+        EXPECT_EQ(read("Requests.dat"), "#TRUE#\r\n\"subscribe\",#TRUE#\r\n\"remove\",#FALSE#\r\n");
+    }
+}
+
+// A first line that is no check state is a fault like a bad record: told,
+// and the file is neither rewritten nor deleted.
+TEST_F(PhraseTest, AFileWhoseFirstLineIsNoStateIsToldAndKept)
+{
+    const QByteArray odd = "subscribe\nremove\n";
+    write("Odd.dat", odd);
+    prompts.button(vbOK);
+    tree.LoadSubjectCategories();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().at(0).startsWith("Error Loading User Categories and Phrases -- "));
+    tree.SaveSubjectLineTree();
+    EXPECT_EQ(read("Odd.dat"), odd);
+}
+
 TEST_F(PhraseTest, NewCategoryAndPhraseCommands)
 {
     tree.LoadSubjectCategories();
