@@ -198,8 +198,12 @@ void POPAccountPage::clickAdd()
         host.clear();
         return;
     }
+    // The reload brings back the stored password only: one typed but not
+    // to be remembered is kept for this run, as an update keeps it.
+    const QString typedPassword = password;
     FillAccountList();
     selectItem(FindComboItem(items, *name));
+    password = typedPassword;
 }
 
 void POPAccountPage::clickRemove()

@@ -56,7 +56,7 @@ TEST_F(AccountPageTest, AddStoresThePasswordOnlyWhenItIsToBeRemembered)
     EXPECT_EQ(page.items, QStringList({POPAccountPage::NewAccount, "Work"}));
     EXPECT_EQ(page.selectedText(), "Work");
     EXPECT_EQ(Pop3AccountStore().find("Work")->Password, EncodePOPPassword("").value());
-    EXPECT_EQ(page.password, "");
+    EXPECT_EQ(page.password, "s3cret"); // kept for this run, not stored
     EXPECT_FALSE(page.rememberPassword);
     EXPECT_TRUE(page.removeEnabled);
 

@@ -260,6 +260,31 @@ TEST_F(WizardTest, FailedLoginLetsTheUserTryAgain)
     EXPECT_FALSE(w->buttons.stop);
 }
 
+// A new account whose password is not to be remembered keeps the typed
+// password for this run: the login sends it, the database never holds it.
+TEST_F(WizardTest, AddedAccountLogsInWithTheTypedPasswordWithoutStoringIt)
+{
+    scriptLogin({Ordinary});
+    server.reply(topReply(Ordinary));
+    port = server.port();
+    auto w = open(3);
+    fillAccount(*w);
+    prompts.text("Work");
+    w->account.clickAdd();
+    EXPECT_EQ(w->account.selectedText(), "Work");
+    EXPECT_EQ(w->account.password, "s3cret");
+    EXPECT_FALSE(w->account.rememberPassword);
+    EXPECT_EQ(Pop3AccountStore().find("Work")->Password, EncodePOPPassword("").value());
+    w->Next();
+    w->optFilterMethod = 2;
+    w->Next();
+    ASSERT_EQ(w->miCurrentPage, 6);
+    w->Start();
+    ASSERT_GE(server.received().size(), 2);
+    EXPECT_EQ(server.received()[1], "PASS s3cret");
+    EXPECT_EQ(Pop3AccountStore().find("Work")->Password, EncodePOPPassword("").value());
+}
+
 TEST_F(WizardTest, ExitAsksInTheModesWords)
 {
     auto w = open(2);
