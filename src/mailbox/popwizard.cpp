@@ -399,9 +399,23 @@ void POPWizard::Start()
     }
     buttons.stop = true;
     notify();
-    const QString path = process->processMailBox(builtInRules, mlDeleteMessageList, returnedMail);
+    QString path;
+    bool failed = false;
+    try {
+        path = process->processMailBox(builtInRules, mlDeleteMessageList, returnedMail);
+    } catch (const VbError &e) {
+        // A database fault (a temp folder that cannot be written) ends this
+        // run only: the status lines stay and Start can be pressed again.
+        LogError(QStringLiteral("cmdBuild_Click of frmPOPWizard"), e);
+        MsgBox(QStringLiteral("The mail could not be processed.") + Lf + QString::number(e.number()) +
+                   QStringLiteral(": ") + e.description(),
+               vbExclamation);
+        failed = true;
+    }
     m_process.reset();
-    if (gbStopPOPProcessing)
+    if (failed)
+        AddStatusLine(QStringLiteral("Message Processing Has Failed"));
+    else if (gbStopPOPProcessing)
         AddStatusLine(QStringLiteral("Message Processing Has Been Stopped"));
     else if (!path.isEmpty())
         AddStatusLine(QStringLiteral("Message Processing Has Completed"));

@@ -331,13 +331,10 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
 {
     aDeleteMessageList.clear();
     const QString scratchPath = NextTempListName();
-    std::optional<Database> scratch;
-    try {
-        scratch.emplace(Database::create(scratchPath));
-        scratch->execute(QString::fromLatin1(CreatePopTemp));
-    } catch (const VbError &) {
-        return {};
-    }
+    // A scratch table that cannot be made is the caller's to tell: the
+    // mailbox was not read, which is not "nothing found".
+    Database scratch = Database::create(scratchPath);
+    scratch.execute(QString::fromLatin1(CreatePopTemp));
 
     const QString host = m_popMain->HostName();
     const qint32 count = m_popMain->MessageCount();
@@ -364,17 +361,17 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
         if (address.size() <= 3)
             continue;
         try {
-            scratch->execute(QStringLiteral("INSERT INTO POPTemp(EAddress,FirstName,LastName,[Date],MessageSubject) "
-                                            "VALUES(?,?,?,?,?)"),
-                             {stripQuotes(address), stripQuotes(firstName), stripQuotes(lastName),
-                              formatGeneralDate(QDateTime::currentDateTime()), stripQuotes(subject)});
+            scratch.execute(QStringLiteral("INSERT INTO POPTemp(EAddress,FirstName,LastName,[Date],MessageSubject) "
+                                           "VALUES(?,?,?,?,?)"),
+                            {stripQuotes(address), stripQuotes(firstName), stripQuotes(lastName),
+                             formatGeneralDate(QDateTime::currentDateTime()), stripQuotes(subject)});
         } catch (const VbError &) {
             // a repeated address keeps the first message's row
         }
         if (m_deleteProcessed)
             aDeleteMessageList.append({number, messageIdentity(header)});
     }
-    scratch->close();
+    scratch.close();
     emit showCurrentOperation(QStringLiteral("Creating List..."));
     return buildList(scratchPath);
 }

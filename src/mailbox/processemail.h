@@ -40,7 +40,9 @@ class ProcessEMail : public QObject
     ~ProcessEMail() override;
 
     // The new list's path, or an empty text when nothing was collected. With
-    // deleting on, aDeleteMessageList receives the picked messages.
+    // deleting on, aDeleteMessageList receives the picked messages. A
+    // database fault (the scratch table or the new list cannot be made)
+    // raises VbError.
     QString processMailBox(bool bPreDefined, DeleteMessageList &aDeleteMessageList, bool bReturnedMail);
     // True when the login and the message list succeeded.
     bool connectToMailBox(const QString &sServerName, const QString &sUsername, const QString &sPassword,

@@ -9,7 +9,9 @@
 #include "support/mailingfixture.h"
 #include "support/mailservers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -283,6 +285,53 @@ TEST_F(WizardTest, AddedAccountLogsInWithTheTypedPasswordWithoutStoringIt)
     ASSERT_GE(server.received().size(), 2);
     EXPECT_EQ(server.received()[1], "PASS s3cret");
     EXPECT_EQ(Pop3AccountStore().find("Work")->Password, EncodePOPPassword("").value());
+}
+
+// A temp folder that cannot be written ends the run with a message, at
+// Start or when the new list is made, and the wizard stays: the status lines
+// are kept, no mail is marked for a deletion, Start can be pressed again.
+TEST_F(WizardTest, ATempFolderThatCannotBeWrittenIsToldAndTheWizardStays)
+{
+    for (const QString moment : {"Creating List...", "Connecting to MailBox..."}) {
+        SCOPED_TRACE(moment.toStdString());
+        ScriptedServer pop;
+        pop.reply("+OK POP3 ready").reply("+OK user").reply("+OK logged in");
+        pop.reply("+OK 1 " + QString::number(Bounce1.size()))
+            .reply("+OK 1 messages\r\n1 " + QString::number(Bounce1.size()) + "\r\n.");
+        pop.reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+        port = pop.port();
+        auto w = open(1);
+        fillAccount(*w);
+        w->chkDeleteMailFromServer = true;
+        w->Next();
+        chooseList(*w, "Customers");
+        w->Next();
+        // A file takes the temp folder's place: no list file can be made in
+        // it, whoever runs the test.
+        const QString temp = home.file("temp");
+        w->changed = [&] {
+            if (!w->lstStatus.isEmpty() && w->lstStatus.last() == moment && QFileInfo(temp).isDir()) {
+                ASSERT_TRUE(QDir().rename(temp, temp + "-" + QString::number(moment.size())));
+                home.write("temp", "not a folder");
+            }
+        };
+        const qsizetype told = prompts.messages().size();
+        prompts.button(vbOK);
+        w->Start();
+        ASSERT_EQ(prompts.messages().size(), told + 1);
+        EXPECT_TRUE(prompts.messages().last().startsWith("The mail could not be processed.\n"));
+        EXPECT_TRUE(w->lstStatus.contains(moment));
+        EXPECT_EQ(w->lstStatus.last(), "Message Processing Has Failed");
+        EXPECT_TRUE(w->mstrNewListPath.isEmpty());
+        EXPECT_TRUE(w->buttons.start);
+        EXPECT_TRUE(w->buttons.exit);
+        EXPECT_FALSE(w->Finish());
+        EXPECT_EQ(pop.connectionCount(), 1); // no login to delete anything
+        EXPECT_EQ(addresses(ListFolder() + "Customers.mdb").size(), 3);
+        w.reset();
+        QFile::remove(temp);
+        QDir().mkpath(temp);
+    }
 }
 
 TEST_F(WizardTest, ExitAsksInTheModesWords)
