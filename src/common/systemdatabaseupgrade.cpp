@@ -120,6 +120,16 @@ bool copyTable(Database &oldDb, Database &newDb, const QString &table)
     return complete;
 }
 
+// A table this version no longer has is left out, as a dropped column is;
+// the user hears of it once, since the next start finds the current schema.
+void reportLeftOutTable(const QString &table)
+{
+    MsgBox(QStringLiteral("The table %1 of the Plenvox system database is not used by this version and was left out "
+                          "of the upgrade.\r\nThe previous file, which still holds it, is kept as %2.")
+               .arg(table, oldDatabasePath()),
+           vbOKOnly + vbInformation);
+}
+
 // A guarded step of the file shuffle: reported when it fails.
 bool fileStep(const std::function<void()> &step)
 {
@@ -201,8 +211,12 @@ void UpgradeSystemDatabase(const QString &newPath)
         Database oldDb = Database::open(SystemDatabasePath());
         Database newDb = Database::open(newPath);
         for (const QString &table : oldDb.tableNames()) {
-            if (isCopied(table))
+            if (!isCopied(table))
+                continue;
+            if (newDb.hasTable(table))
                 complete = copyTable(oldDb, newDb, table) && complete;
+            else
+                reportLeftOutTable(table);
         }
     } catch (const VbError &error) {
         reportConversionError(error);
@@ -210,6 +224,9 @@ void UpgradeSystemDatabase(const QString &newPath)
     }
     if (complete)
         replaceSystemDatabase(newPath);
+    // Whatever happened, the new file is either in place or of no use.
+    if (QFileInfo::exists(newPath))
+        fileStep([&] { Database::removeFile(newPath); });
 }
 
 QVariant DefaultValueForFieldType(int fieldType)

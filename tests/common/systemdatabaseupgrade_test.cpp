@@ -119,6 +119,32 @@ TEST_F(UpgradeTest, AnOlderFileIsUpgradedKeepingEveryRow)
     EXPECT_EQ(old.scalar(QStringLiteral("SELECT PVFVersion FROM ProductVersion")).toInt(), 8);
 }
 
+// A table the current schema does not have is told once and left out, and
+// the rest of the file is upgraded; the old file keeps the table.
+TEST_F(UpgradeTest, ATableTheSchemaLacksIsToldAndLeftOut)
+{
+    makeVersion8();
+    {
+        Database db = Database::open(path);
+        db.execute(QStringLiteral("CREATE TABLE Notes (Note TEXT(50))"));
+        db.execute(QStringLiteral("INSERT INTO Notes VALUES ('one'), ('two')"));
+    }
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    VerifySystemDatabase();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].startsWith(
+        QLatin1String("The table Notes of the Plenvox system database is not used by this version")));
+    EXPECT_EQ(GetSystemDatabaseVersion(), 9);
+    EXPECT_FALSE(QFile::exists(tempPath));
+    Database db = Database::open(path);
+    EXPECT_FALSE(db.hasTable(QStringLiteral("Notes")));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Subject FROM Message")), QStringLiteral("Hi"));
+    EXPECT_EQ(Database::open(oldPath).scalar(QStringLiteral("SELECT count(*) FROM Notes")).toInt(), 2);
+    VerifySystemDatabase(); // the next start asks nothing
+    EXPECT_EQ(prompts.asked().size(), 1);
+}
+
 TEST_F(UpgradeTest, ASecondUpgradeReplacesTheOldCopy)
 {
     makeVersion8();
@@ -159,6 +185,7 @@ TEST_F(UpgradeTest, AFailedCopyLeavesTheOriginalInPlace)
         QLatin1String("Error occured in converting Plenvox system database\r\nPlease note the error below and press "
                       "ok.\r\n3314\r\n")));
     EXPECT_FALSE(QFile::exists(oldPath));
+    EXPECT_FALSE(QFile::exists(tempPath)) << "a failed upgrade leaves no temporary file";
     Database db = Database::open(path);
     EXPECT_FALSE(db.hasTable(QStringLiteral("ProductVersion")));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Plenvox")).toInt(), 2);
