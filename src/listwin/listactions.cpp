@@ -32,12 +32,15 @@ bool SaveList(const QString &sourcePath, const QString &listName, const QString 
     ListEngineHost &host = listEngineHost();
     try {
         ListRegistryStore lists;
-        const bool overwrite = lists.contains(listName);
-        if (overwrite &&
+        // Names compare without regard to case: "test list a" overwrites
+        // "Test List A", whose file it then takes.
+        const std::optional<QString> registeredFile = lists.listPath(listName);
+        if (registeredFile &&
             MsgBox(QStringLiteral("This name already exists, would you like to overwrite it?"), vbYesNo) == vbNo)
             return false;
-        checkListFileName(listName);
-        const QString fileName = listName + QStringLiteral(".mdb");
+        const QString fileName =
+            registeredFile && !registeredFile->isEmpty() ? *registeredFile : listName + QStringLiteral(".mdb");
+        checkListFileName(fileName);
         const QString target = ListFolder() + fileName;
         CloseFormsByTag(target);
         if (sourcePath != target) {

@@ -15,6 +15,7 @@
 #include "platform/ui/forms.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -93,6 +94,21 @@ TEST_F(ListActionsTest, SaveUnderAnExistingNameAsksFirst)
     EXPECT_EQ(host.wizardPages, QStringList{"Customers|second|4"});
     EXPECT_EQ(prompts.messages(), (QStringList{"This name already exists, would you like to overwrite it?",
                                                "This name already exists, would you like to overwrite it?"}));
+}
+
+// Names compare without regard to case, as the registry does: overwriting
+// "Test List A" as "test list a" replaces that list's own file, so no file
+// is left behind to come back as an extra list.
+TEST_F(ListActionsTest, OverwritingANameOfAnotherCaseReplacesThatListsFile)
+{
+    SaveList(temp, "Test List A", "first", false);
+    makeList(home.file("temp/other.mdb"), {"EAddress"}, {{"z@x.com"}});
+    prompts.button(vbYes);
+    EXPECT_TRUE(SaveList(home.file("temp/other.mdb"), "test list a", "second", false));
+    EXPECT_EQ(prompts.messages(), QStringList{"This name already exists, would you like to overwrite it?"});
+    EXPECT_EQ(QDir(ListFolder()).entryList({"*.mdb"}, QDir::Files), QStringList{"Test List A.mdb"});
+    EXPECT_EQ(readRows(ListFolder() + "Test List A.mdb"), QStringList{"z@x.com"});
+    EXPECT_EQ(registry(), QStringList{"test list a|Test List A.mdb|second"});
 }
 
 TEST_F(ListActionsTest, SaveOfTheListsOwnFileCopiesNothingButClosesAndReopens)
