@@ -2,6 +2,9 @@
 
 #include "platform/ui/prompt.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 namespace {
 
 const QString ManualEnding = QStringLiteral("a name manually if you can.");
@@ -297,6 +300,80 @@ NameGuess namesBeforeAngle(QString line, qsizetype start, qsizetype end, const N
     return words.isEmpty() ? parenthesisedName(line, end + 2, style.cs) : splitNameText(words, style.cs);
 }
 
+// The character an entity stands for; an unknown entity stands for a blank.
+QString entityText(const QString &entity)
+{
+    static const QHash<QString, QString> Named = {
+        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QStringLiteral(" ")}};
+    if (!entity.startsWith(QLatin1Char('#')))
+        return Named.value(entity.toLower(), QStringLiteral(" "));
+    const bool hex = entity.size() > 1 && entity.at(1).toLower() == QLatin1Char('x');
+    bool ok = false;
+    const uint code = entity.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+    if (!ok || code == 0 || code > 0x10FFFF)
+        return QStringLiteral(" ");
+    const char32_t c = code;
+    return QString::fromUcs4(&c, 1);
+}
+
+// Page text around an address: tags (whole, or cut off at either end),
+// comment marks, entities and addresses. True when any was taken out.
+bool removePageText(QString &text)
+{
+    static const QRegularExpression Tag(QStringLiteral("<[^<>]*>"));
+    static const QRegularExpression Entity(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[A-Za-z]+);"));
+    const QString before = text;
+    text.replace(Tag, QStringLiteral(" "));
+    text = text.mid(text.lastIndexOf(QLatin1Char('>')) + 1); // the end of a tag begun before
+    if (const qsizetype open = text.indexOf(QLatin1Char('<')); open >= 0)
+        text.truncate(open); // a tag that goes on after
+    for (QRegularExpressionMatch m = Entity.match(text); m.hasMatch();) {
+        const QString decoded = entityText(m.captured(1));
+        text.replace(m.capturedStart(), m.capturedLength(), decoded);
+        m = Entity.match(text, m.capturedStart() + decoded.size());
+    }
+    QStringList words = text.split(QLatin1Char(' '));
+    words.removeIf([](const QString &word) { return word.contains(QLatin1Char('@')); });
+    if (text.contains(QLatin1Char('@')))
+        text = words.join(QLatin1Char(' '));
+    return text != before;
+}
+
+bool isPlainName(const QString &text)
+{
+    for (const QChar c : text)
+        if (!c.isLetter() && !c.isMark() && !QStringLiteral(" .,'-&").contains(c))
+            return false;
+    return true;
+}
+
+bool isBlankOrQuote(QChar c)
+{
+    return c.isSpace() || c == QLatin1Char('"');
+}
+
+// A guessed name as it may be stored: no markup, entity or address, no
+// quotes or blanks around it. What is left of page text counts only when
+// it reads as a name; otherwise the name is empty.
+QString cleanGuessedName(QString name)
+{
+    const bool hadPageText = removePageText(name);
+    qsizetype from = 0;
+    qsizetype to = name.size();
+    while (from < to && isBlankOrQuote(name.at(from)))
+        ++from;
+    while (to > from && isBlankOrQuote(name.at(to - 1)))
+        --to;
+    name = name.mid(from, to - from);
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')))
+        name = name.mid(1, name.size() - 2);
+    if (hadPageText && !isPlainName(name))
+        return {};
+    return name;
+}
+
 } // namespace
 
 QString nameNotFound()
@@ -307,8 +384,8 @@ QString nameNotFound()
 NameGuess NameGuess::names(const QString &first, const QString &last)
 {
     NameGuess g;
-    g.first = first;
-    g.last = last;
+    g.first = cleanGuessedName(first);
+    g.last = cleanGuessedName(last);
     return g;
 }
 
@@ -316,8 +393,8 @@ NameGuess NameGuess::confirm(const QString &first, const QString &last, const QS
 {
     NameGuess g = names(first, last);
     g.doubtful = true;
-    g.offerFirst = first;
-    g.offerLast = last;
+    g.offerFirst = g.first;
+    g.offerLast = g.last;
     g.reason = reason;
     return g;
 }

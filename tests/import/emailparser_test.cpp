@@ -94,9 +94,9 @@ TEST_F(ScannerTest, MailboxAllTakesEveryAddressOfEveryLine)
 TEST_F(ScannerTest, TextFileTakesTheFirstAddressOfALineAndCommaRecords)
 {
     EXPECT_EQ(scan(copyFixture("contacts.csv"), textFile("contacts.csv")), 8);
-    EXPECT_EQ(rows(), (QStringList{"john@example.com|John|Smith", "mary@example.com|Mary| \"Jones\"",
-                                   "pat@example.com|\"Pat\"|\"O'Neil\"", "ann@example.com||",
-                                   "carl@example.com|Carl Diaz|", "dup@example.com|First|Time"}));
+    EXPECT_EQ(rows(),
+              (QStringList{"john@example.com|John|Smith", "mary@example.com|Mary|Jones", "pat@example.com|Pat|O'Neil",
+                           "ann@example.com||", "carl@example.com|Carl Diaz|", "dup@example.com|First|Time"}));
 }
 
 TEST_F(ScannerTest, HtmlAddressesWithoutNames)
@@ -105,6 +105,40 @@ TEST_F(ScannerTest, HtmlAddressesWithoutNames)
     EXPECT_EQ(scan(copyFixture("page.html"), textFile("page.html")), 5) << "the address in the URL is met, not stored";
     EXPECT_EQ(rows(), (QStringList{"sales@example.com||", "web.master@example.com||", "jane@example.com||",
                                    "info@example.org||"}));
+}
+
+// Guessed names from web pages and hand-made CSV files: markup, entities,
+// addresses and the quotes and blanks around a field never reach a name;
+// what is left of page text counts only when it reads as a name.
+TEST_F(ScannerTest, GuessedNamesHoldNoPageTextQuotesOrBlanks)
+{
+    const struct
+    {
+        const char *line;
+        const char *row;
+    } cases[] = {
+        {R"(<p>Contact <a href="mailto:sales@example.com">sales@example.com</a></p>)", "sales@example.com||"},
+        {R"(<p>Mail (jane@example.com) or tom&#64;example.com</p>)", "jane@example.com||"},
+        {R"(<!-- old: info@example.org -->)", "info@example.org||"},
+        {R"(<a href="mailto:ann@example.com">Ann Lee</a>)", "ann@example.com|Ann Lee|"},
+        {R"(<td>carol@example.com</td><td>Carol &amp; Dan</td>)", "carol@example.com|Carol & Dan|"},
+        {R"(<li>bob@example.com &mdash; Bob Stone<br>)", "bob@example.com|Bob Stone|"},
+        {R"(<td>ed@example.com</td><td>&lt;b&gt;Ed&lt;/b&gt;</td>)", "ed@example.com||"},
+        {R"(pat@example.com,"Pat","O'Neil")", "pat@example.com|Pat|O'Neil"},
+        {R"("Mary", "Jones",mary@example.com)", "mary@example.com|Mary|Jones"},
+        {R"(sam@example.com, 'Sam' , " Hill ")", "sam@example.com|Sam|Hill"},
+        {R"(kim@example.com,"",Park)", "kim@example.com||Park"},
+        {R"(lou@example.com  ,  Lou Reed  )", "lou@example.com|Lou Reed|"},
+    };
+    QByteArray text;
+    QStringList expected;
+    for (const auto &c : cases) {
+        text += QByteArray(c.line) + "\r\n";
+        expected << c.row;
+    }
+    home.write("names.csv", text);
+    scan(home.file("names.csv"), textFile("names.csv"));
+    EXPECT_EQ(rows(), expected);
 }
 
 TEST_F(ScannerTest, BinaryIsReadAsTextAndOtherTypesReadNothing)
@@ -292,8 +326,7 @@ EmailSrcFileObj toLines()
 INSTANTIATE_TEST_SUITE_P(
     Files, LineCases,
     ::testing::Values(
-        LineCase{
-            "TextTakesOnlyTheFirstOfTwo", textFile("lines.txt"), "ann@x.com, bob@x.com\n", 1, {"ann@x.com|bob@x.com|"}},
+        LineCase{"TextTakesOnlyTheFirstOfTwo", textFile("lines.txt"), "ann@x.com, bob@x.com\n", 1, {"ann@x.com||"}},
         LineCase{"MailboxAllTakesBoth",
                  mailboxFile("lines.txt", "All"),
                  "ann@x.com, bob@x.com\n",

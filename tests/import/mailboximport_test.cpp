@@ -115,9 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EmailWizardController::Guess,
                    {"ann.lee@example.com|Ann|Lee", "larry@example.com|Larry|King",
                     "MAILER-DAEMON@mx.example.org|Mail|Delivery System", "oscar@example.com|Oscar|Peters",
-                    "john@example.com|John|Smith", "mary@example.com|Mary| \"Jones\"",
-                    "pat@example.com|\"Pat\"|\"O'Neil\"", "ann@example.com||", "carl@example.com|Carl Diaz|",
-                    "dup@example.com|First|Time"},
+                    "john@example.com|John|Smith", "mary@example.com|Mary|Jones", "pat@example.com|Pat|O'Neil",
+                    "ann@example.com||", "carl@example.com|Carl Diaz|", "dup@example.com|First|Time"},
                    false}));
 
 TEST_F(MailboxImport, ExitOpensNoListWindow)

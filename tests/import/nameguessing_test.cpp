@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         GuessCase{"AngleFirstInATextFileIsARecord", "Text", "<john@x.com>,\"John\",\"Smith\"", "John", "Smith", ""},
         GuessCase{"AngleFirstInAMailboxLooksForParenthesis", "Mailbox", "<john@x.com> (John Smith)", "John", "Smith",
                   ""},
-        GuessCase{"TwoAddressesWithABlank", "Text", "a@x.com b@y.com", "b@y.com", "", ""},
+        GuessCase{"TwoAddressesWithABlank", "Text", "a@x.com b@y.com", "", "", ""},
         GuessCase{"OneQuoteThenHeaderWords", "Mailbox", "\"To: Ann Lee <a@x.com>", "Ann", "Lee", ""}));
 
 // ---- asking through the dialog ----
