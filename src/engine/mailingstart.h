@@ -26,7 +26,7 @@ struct MailingStart
 };
 
 // The start values of a set of delivery options with the sending settings.
-// fallbackMailServer serves a set that names no server (the main program's
-// MailServer setting; the unattended sender has none).
+// fallbackMailServer, the MailServer setting of both programs, serves a set
+// that names no server.
 MailingStart mailingStartFrom(const DeliveryOptions &options, const SendSettings &settings = {},
                               const QString &fallbackMailServer = {});

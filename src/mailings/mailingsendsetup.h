@@ -22,8 +22,7 @@ struct MailingReports
 };
 
 // The settings-file values a start takes: the sending settings and the
-// MailServer setting for sets that name no server (the main program's; the
-// unattended sender has none).
+// MailServer setting for sets that name no server.
 struct MailingSettings
 {
     SendSettings send;

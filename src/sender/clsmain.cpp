@@ -7,7 +7,7 @@
 #include "mailings/frmsendmail.h"
 #include "mailings/mailingsendsetup.h"
 
-#include "common/inifilesobject.h"
+#include "common/settingssection.h"
 #include "common/stores/mailingstore.h"
 #include "platform/apppath.h"
 #include "platform/conversions.h"
@@ -23,11 +23,6 @@
 #include <memory>
 
 namespace {
-
-QString settingOf(const IniFilesObject &settings, const char *key, const QString &defaultValue)
-{
-    return settings.GetValueWithDefault(QStringLiteral("ApplicationDefaults"), QLatin1String(key), defaultValue);
-}
 
 // Runs a step again once after clearing the read-only mark of the system
 // database, when the step could not open it for that reason.
@@ -46,15 +41,6 @@ template <typename Step> auto retryIfReadOnly(const QString &path, Step step)
     }
 }
 
-// A TCP port: a 16-bit signed setting could not name the ports above 32767.
-quint16 portNumber(const QString &text)
-{
-    const qint32 port = CLng(text);
-    if (port < 0 || port > 65535)
-        raiseError(VbErr::Overflow, QStringLiteral("Overflow"));
-    return quint16(port);
-}
-
 // The results of a completed mailing go to its row, as the main program's
 // console records them, so the console shows an unattended send as sent.
 void recordMailingResults(qint32 mailEventId, qint32 sent, qint32 failed, const QString &dateSent)
@@ -70,20 +56,19 @@ void recordMailingResults(qint32 mailEventId, qint32 sent, qint32 failed, const 
 
 } // namespace
 
-SendSettings readSenderSettings(const QString &settingsFile)
+MailingSettings readSenderSettings(const QString &settingsFile)
 {
-    IniFilesObject settings;
-    settings.InitializationFileName(settingsFile);
+    const SettingsSection section(settingsFile, QStringLiteral("ApplicationDefaults"));
     SendSettings s;
-    s.WordWrapSize = CLng(settingOf(settings, "WordWrapSize", QStringLiteral("76")));
-    s.SMTPPort = portNumber(settingOf(settings, "SMTPPort", QStringLiteral("25")));
-    s.GroupMailBlockSize = CLng(settingOf(settings, "GroupMailBlockSize", QStringLiteral("10")));
-    s.ServerWantsBracket = CBool(settingOf(settings, "ServerWantsBracket", QStringLiteral("False")));
-    s.BracketOnFrom = CBool(settingOf(settings, "BracketOnFrom", QStringLiteral("True")));
-    s.CheckIfDomainWantsTextOnly = CBool(settingOf(settings, "CheckIfDomainWantsTextOnly", QStringLiteral("0")));
-    s.DomainsToCheck = settingOf(settings, "DomainsToCheck", QString());
-    s.SelectionTimeout = CLng(settingOf(settings, "SelectionTimeout", QStringLiteral("30")));
-    return s;
+    s.WordWrapSize = section.number("WordWrapSize", 76);
+    s.SMTPPort = section.port("SMTPPort", 25);
+    s.GroupMailBlockSize = section.number("GroupMailBlockSize", 10);
+    s.ServerWantsBracket = section.flag("ServerWantsBracket", false);
+    s.BracketOnFrom = section.flag("BracketOnFrom", true);
+    s.CheckIfDomainWantsTextOnly = section.flag("CheckIfDomainWantsTextOnly", false);
+    s.DomainsToCheck = section.text("DomainsToCheck");
+    s.SelectionTimeout = section.number("SelectionTimeout", 30);
+    return {s, section.text("MailServer")};
 }
 
 clsMain::~clsMain()
@@ -118,9 +103,7 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &, const QString &XMai
     };
     m_window = new frmSendMail(mailingSendSetup(
         *m_mailing, true,
-        [this] {
-            return MailingSettings{m_settings, {}};
-        },
+        [this] { return m_settings; },
         reports));
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->show();

@@ -2,6 +2,7 @@
 
 #include "engine/clslistmgr.h"
 #include "engine/sendsettings.h"
+#include "mailings/mailingsendsetup.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,10 +12,10 @@
 
 class frmSendMail;
 
-// The seven sending settings of the unattended sender, from section
-// ApplicationDefaults of the settings file. A value that does not convert
-// raises the conversion's error.
-SendSettings readSenderSettings(const QString &settingsFile);
+// The sending settings of the unattended sender and the default server
+// (MailServer), from section ApplicationDefaults of the settings file, read
+// by the rule the main program reads them by.
+MailingSettings readSenderSettings(const QString &settingsFile);
 
 // The public class of the unattended sender: SendMail loads a stored mailing
 // and sends it through the sender's own send window.
@@ -47,7 +48,7 @@ class clsMain : public QObject
     bool loadMailing(qint32 nMailEventID);
 
     QString m_xMailer;
-    SendSettings m_settings; // read from the settings file by SendMail
+    MailingSettings m_settings; // read from the settings file by SendMail
     // The current-mailing object of the process, and the send window.
     std::unique_ptr<clsListMgr> m_mailing;
     QPointer<frmSendMail> m_window;

@@ -2,7 +2,7 @@
 
 #include "shell/settingsfile.h"
 
-#include "platform/conversions.h"
+#include "common/settingssection.h"
 
 namespace {
 
@@ -42,31 +42,21 @@ void WriteDefaultSettings(SettingsFile &file, ApplicationSettings &settings)
 
 void ReadApplicationSettings(const SettingsFile &file, ApplicationSettings &settings)
 {
-    const auto read = [&](const char *key, const QString &defaultValue = {}) {
-        return file.value(kSection, QLatin1String(key), defaultValue);
-    };
-    const auto readLong = [&](const char *key, const char *defaultValue) {
-        return convertedSetting<qint32>(read(key, QLatin1String(defaultValue)), CLng(QLatin1String(defaultValue)),
-                                        [](const QString &t) { return CLng(t); });
-    };
-    const auto readBool = [&](const char *key, const char *defaultValue) {
-        return convertedSetting<bool>(read(key, QLatin1String(defaultValue)), CBool(QLatin1String(defaultValue)),
-                                      [](const QString &t) { return CBool(t); });
-    };
-    settings.MailServer = read("MailServer");
+    const SettingsSection section(file.path(), kSection);
+    settings.MailServer = section.text("MailServer");
     settings.ConfiguredMailServer = settings.MailServer;
-    settings.SendersEmailAddress = read("SendersEmailAddress");
+    settings.SendersEmailAddress = section.text("SendersEmailAddress");
     settings.ConfiguredSenderAddress = settings.SendersEmailAddress;
-    settings.SMTPPort = readLong("SMTPPort", "25");
-    settings.WordWrapSize = readLong("WordWrapSize", "76");
-    settings.CheckIfDomainWantsTextOnly = readBool("CheckIfDomainWantsTextOnly", "0");
-    settings.DomainsToCheck = read("DomainsToCheck");
-    settings.KeyCategoryVal1 = read("KeyCategoryVal1");
-    settings.KeyCategoryVal2 = read("KeyCategoryVal2");
-    settings.MailEventProfile = read("MailEventProfile");
-    settings.ServerWantsBracket = readBool("ServerWantsBracket", "False");
-    settings.BracketOnFrom = readBool("BracketOnFrom", "True");
-    settings.JogServer = readBool("JogServer", "False");
+    settings.SMTPPort = section.port("SMTPPort", 25);
+    settings.WordWrapSize = section.number("WordWrapSize", 76);
+    settings.CheckIfDomainWantsTextOnly = section.flag("CheckIfDomainWantsTextOnly", false);
+    settings.DomainsToCheck = section.text("DomainsToCheck");
+    settings.KeyCategoryVal1 = section.text("KeyCategoryVal1");
+    settings.KeyCategoryVal2 = section.text("KeyCategoryVal2");
+    settings.MailEventProfile = section.text("MailEventProfile");
+    settings.ServerWantsBracket = section.flag("ServerWantsBracket", false);
+    settings.BracketOnFrom = section.flag("BracketOnFrom", true);
+    settings.JogServer = section.flag("JogServer", false);
 }
 
 SendSettings sendSettingsOf(const ApplicationSettings &settings)

@@ -35,9 +35,8 @@ inline constexpr auto PlaceholderSenderAddress = "you@yourdomain.com";
 // from the in-memory values after setting the first-run ones.
 void WriteDefaultSettings(SettingsFile &file, ApplicationSettings &settings);
 
-// Loads ApplicationDefaults: a missing key gives the reader's default, an
-// empty value stays empty. A value that does not convert to its type keeps
-// the reader's default too.
+// Loads ApplicationDefaults by the settings rule of SettingsSection: a text
+// stays empty when its value is, a number, port or Boolean takes its default.
 void ReadApplicationSettings(const SettingsFile &file, ApplicationSettings &settings);
 
 // What the mailing engine reads of them.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/inifilesobject.h"
-#include "platform/vberror.h"
+#include "common/settingssection.h"
 
 #include <QString>
 
@@ -31,14 +31,3 @@ class SettingsFile
     IniFilesObject m_ini;
     bool m_failureTold = false;
 };
-
-// A setting's text converted by convert; fallback when the text is not of
-// the type.
-template <typename T, typename Convert> T convertedSetting(const QString &text, T fallback, Convert convert)
-{
-    try {
-        return convert(text);
-    } catch (const VbError &) {
-        return fallback;
-    }
-}

@@ -9,6 +9,7 @@
 #include "platform/apppath.h"
 #include "platform/db/database.h"
 #include "platform/timescale.h"
+#include "sender/clsmain.h"
 #include "support/mailservers.h"
 #include "support/mimeparse.h"
 
@@ -141,6 +142,60 @@ TEST_F(HomeTest, CourlaneSendsAStoredMailingThroughSmtpSink)
 
     for (const QString &mark : StoredMailing::sentMarks())
         EXPECT_EQ(mark, "SentNov5");
+}
+
+// A setting present with an empty value reads as its default, as a missing
+// one does; delivery options that name no server send through MailServer.
+TEST_F(HomeTest, CourlaneSendsWithEmptySettingsAndThroughTheDefaultServer)
+{
+    if (!SmtpSink::installed())
+        GTEST_SKIP() << "smtp-sink is not installed";
+    const struct
+    {
+        const char *name;
+        QMap<QString, QString> settings;
+        QString optionsServer;
+    } cases[] = {
+        {"empty settings", {{"WordWrapSize", ""}, {"GroupMailBlockSize", ""}, {"MailServer", ""}}, "127.0.0.1"},
+        {"blank server", {{"MailServer", "127.0.0.1"}}, " "},
+    };
+    SmtpSink sink;
+    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+    StoredMailing::create(StoredMailing::recipients(4));
+    StoredMailing::useServer(sink.port());
+    for (const auto &c : cases) {
+        StoredMailing::writeList(StoredMailing::recipients(4));
+        const qint32 mailingNumber = StoredMailing::addMailing();
+        for (auto it = c.settings.cbegin(); it != c.settings.cend(); ++it)
+            StoredMailing::setSetting(it.key(), it.value());
+        StoredMailing::setOptions({{"SmtpServer", c.optionsServer}});
+        QFile::remove(appFile(AppNames::SendLog));
+
+        const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), [] {
+            return StoredMailing::sendLog().contains("*** MAILING ENDS HERE ");
+        });
+        EXPECT_FALSE(stderrText.contains("PROMPT")) << c.name << ": " << stderrText.toStdString();
+        EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Passed:      4\r\n"))
+            << c.name << ": " << StoredMailing::sendLog().toStdString();
+        EXPECT_EQ(StoredMailing::sentMarks().values(), QStringList(4, "SentNov5")) << c.name;
+    }
+}
+
+// The port too: empty, it is the default port 25, not a conversion error.
+TEST_F(HomeTest, EmptySendingSettingsReadAsTheirDefaults)
+{
+    for (const char *key : {"WordWrapSize", "SMTPPort", "GroupMailBlockSize", "ServerWantsBracket", "BracketOnFrom",
+                            "CheckIfDomainWantsTextOnly", "SelectionTimeout"})
+        StoredMailing::setSetting(key, "");
+    const SendSettings read = readSenderSettings(appFile(AppNames::SettingsFile)).send;
+    const SendSettings defaults;
+    EXPECT_EQ(read.WordWrapSize, 76);
+    EXPECT_EQ(read.SMTPPort, 25);
+    EXPECT_EQ(read.GroupMailBlockSize, 10);
+    EXPECT_EQ(read.ServerWantsBracket, defaults.ServerWantsBracket);
+    EXPECT_EQ(read.BracketOnFrom, defaults.BracketOnFrom);
+    EXPECT_EQ(read.CheckIfDomainWantsTextOnly, defaults.CheckIfDomainWantsTextOnly);
+    EXPECT_EQ(read.SelectionTimeout, 30);
 }
 
 TEST_F(HomeTest, CourlaneRefusesABadCommandLine)

@@ -732,13 +732,8 @@ TEST_F(SendSessionTest, TheEngineOwnsItsTimersAndReportsWhatItStepsOverThroughIt
     reports.results = [&](qint32 number, qint32 sent, qint32 failed, const QString &) {
         results << number << sent << failed;
     };
-    const SendSettings settings = readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile)));
-    SendWindowController controller(mailingSendSetup(
-        mailing, true,
-        [&] {
-            return MailingSettings{settings, {}};
-        },
-        reports));
+    const MailingSettings settings = readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile)));
+    SendWindowController controller(mailingSendSetup(mailing, true, [&] { return settings; }, reports));
     controller.load();
     const QTimer *statePoll = controller.SMTP1()->findChild<QTimer *>("tmrState");
     ASSERT_TRUE(statePoll);

@@ -87,7 +87,7 @@ TEST_F(Settings, ALongValueIsReadWholeByBothPrograms)
     ReadApplicationSettings(settingsFile(), read);
     EXPECT_EQ(read.DomainsToCheck, value);
     EXPECT_EQ(settingsFile().GetSetting(kApp, "DomainsToCheck", {}), value);
-    EXPECT_EQ(readSenderSettings(settingsFile().path()).DomainsToCheck, value);
+    EXPECT_EQ(readSenderSettings(settingsFile().path()).send.DomainsToCheck, value);
     EXPECT_EQ(sendSettingsOf(read).DomainsToCheck, value);
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/inifilesobject.h"
+#include "platform/vberror.h"
+
+#include <QString>
+
+// A setting's text converted by convert; fallback when the text is not of
+// the type (an empty text is of no type).
+template <typename T, typename Convert> T convertedSetting(const QString &text, T fallback, Convert convert)
+{
+    try {
+        return convert(text);
+    } catch (const VbError &) {
+        return fallback;
+    }
+}
+
+// One section of a settings file, read by the rule every program keeps: a
+// missing key gives the default, and so does an empty value or a value not
+// of the type where a number, a port or a Boolean is read.
+class SettingsSection
+{
+  public:
+    SettingsSection(const QString &file, const QString &section);
+
+    // The value; defaultValue only when the key is missing.
+    QString text(const char *key, const QString &defaultValue = {}) const;
+    qint32 number(const char *key, qint32 defaultValue) const;
+    // A TCP port, 0 to 65535, also those above 32767.
+    quint16 port(const char *key, quint16 defaultValue) const;
+    bool flag(const char *key, bool defaultValue) const;
+
+  private:
+    IniFilesObject m_file;
+    QString m_section;
+};
