@@ -146,7 +146,8 @@ void frmSendMail::refresh()
 
 void frmSendMail::CloseSendWindow()
 {
-    hide();
+    // close() hides the window itself: a window hidden first no longer counts
+    // as the last one closing, and the unattended sender would live on.
     close();
 }
 

@@ -22,7 +22,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -430,6 +432,26 @@ TEST_F(SendSessionTest, ClosingTheWindowDuringAPauseStopsTheMailingFirst)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(StoredMailing::sendLog().contains("Stopping\r\n"));
     EXPECT_TRUE(StoredMailing::sendLog().contains("*** MAILING ENDS HERE "));
+}
+
+// courlane's main returns the application's loop: a click on the window's
+// Close button, as well as its frame's close box, must end that loop.
+TEST_F(SendSessionTest, TheCloseButtonEndsTheProgramLoop)
+{
+    greet(server);
+    accept(server, 3);
+    server.reply("221 bye");
+    run();
+    auto *close = window->findChild<QPushButton *>(QStringLiteral("cmdClose"));
+    ASSERT_TRUE(close);
+    ASSERT_TRUE(close->isEnabled());
+    QTimer::singleShot(0, close, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the program's loop goes on with its window closed";
+    EXPECT_TRUE(!window || !window->isVisible());
 }
 
 // A block the server refuses wholly is not offered; the blocks before and
