@@ -151,7 +151,9 @@ QString ParseHTMLGreeting(const GreetingSettings &settings, const QString &greet
     QString body = html.mid(start, end - start);
     const bool personal = settings.greetingType != 0;
     const QString prefix = personal ? settings.salutation : QString();
-    const QString name = personal ? greeting.mid(settings.salutation.size()) : settings.groupGreeting;
+    // The recipient's name is list data: it goes into the page as text.
+    const QString name =
+        personal ? greeting.mid(settings.salutation.size()).toHtmlEscaped() : settings.groupGreeting;
     const qsizetype prefixAt = body.indexOf(QStringLiteral("{Prefix}"));
     const qsizetype nameAt = body.indexOf(QStringLiteral("{Salutation}"));
     if (prefixAt < 0 || nameAt < 0)

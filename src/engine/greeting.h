@@ -41,7 +41,8 @@ QString BuildGreetingText(const FieldRecord &recipient, const GreetingSettings &
 // whole text when plain is true).
 void InsertTextGreeting(QString &text, const QString &greeting, bool plain);
 
-// The HTML greeting: the template's body with its placeholders filled.
+// The HTML greeting: the template's body with its placeholders filled, the
+// recipient's name with &, <, > and " escaped.
 QString ParseHTMLGreeting(const GreetingSettings &settings, const QString &greeting);
 
 // Puts insert right after the opening body tag ("<BODY" and the next ">").

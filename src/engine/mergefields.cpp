@@ -68,7 +68,7 @@ MergeSegments BuildMessageArray(const QString &text, const QStringList &listColu
     segments.reserve(positions.size() + 1);
     qsizetype from = 0; // 0-based index of the first character after the previous field
     for (const MergeTagPos &pos : positions) {
-        segments.append({text.mid(from, pos.start - 1 - from), pos.name});
+        segments.append({text.mid(from, pos.start - 1 - from), pos.name, MergeContext::Body, pos.start - 1});
         from = pos.end;
     }
     segments.append({text.mid(from), QString()});
@@ -86,6 +86,14 @@ void MarkHeaderSegments(MergeSegments &segments)
         const qsizetype lineStart = segment.text.lastIndexOf(QStringLiteral("\r\n"));
         currentLine = lineStart >= 0 ? segment.text.mid(lineStart + 2) : currentLine + segment.text;
         segment.context = isInQuotedDisplayName(currentLine) ? MergeContext::QuotedHeader : MergeContext::Header;
+    }
+}
+
+void MarkHtmlSegments(MergeSegments &segments, qsizetype from, qsizetype to)
+{
+    for (MergeSegment &segment : segments) {
+        if (!segment.fieldName.isEmpty() && segment.fieldAt >= from && segment.fieldAt < to)
+            segment.context = MergeContext::Html;
     }
 }
 
@@ -119,6 +127,9 @@ QString MergeMessage(const MergeSegments &segments, const FieldRecord &recipient
             break;
         case MergeContext::QuotedHeader:
             merged += quotedHeaderSafe(value.toString());
+            break;
+        case MergeContext::Html:
+            merged += value.toString().toHtmlEscaped();
             break;
         }
     }

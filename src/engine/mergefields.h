@@ -17,8 +17,9 @@ struct MergeTagPos
 };
 
 // Where a merged value lands, which decides what it may carry: a header line
-// takes no line break, a quoted display name no bare quote either.
-enum class MergeContext { Body, Header, QuotedHeader };
+// takes no line break, a quoted display name no bare quote either, and an
+// HTML part no markup (list data is outside input).
+enum class MergeContext { Body, Header, QuotedHeader, Html };
 
 // One piece of a text cut at its merge fields: the literal text, then the
 // value of fieldName (empty for the tail, or when the text holds no field).
@@ -27,6 +28,7 @@ struct MergeSegment
     QString text;
     QString fieldName;
     MergeContext context = MergeContext::Body;
+    qsizetype fieldAt = -1; // 0-based index of the field's tag in the text cut
 };
 using MergeSegments = QVector<MergeSegment>;
 
@@ -61,10 +63,15 @@ MergeSegments BuildMessageArray(const QString &text, const QStringList &listColu
 // blank line), and those inside a quoted display name of a From line.
 void MarkHeaderSegments(MergeSegments &segments);
 
+// Marks the fields whose tags begin at from or later and before to (0-based
+// indexes into the text the segments were cut from) as lying in HTML.
+void MarkHtmlSegments(MergeSegments &segments, qsizetype from, qsizetype to);
+
 // True when some segment names a field.
 bool HasMergeFields(const MergeSegments &segments);
 
 // The segments joined with the recipient's values: a Null value adds
 // nothing; an empty record (the address is not in the list) gives the empty
-// text. Values merged into header lines lose their line breaks.
+// text. Values merged into header lines lose their line breaks, values merged
+// into HTML have &, <, > and " escaped.
 QString MergeMessage(const MergeSegments &segments, const FieldRecord &recipient);

@@ -135,6 +135,12 @@ MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresse
 
     m_invalidFields.clear();
     m_bodySegments = cutAtMergeFields(m_mailText, listColumns, m_invalidFields);
+    if (content.sendType != SendType::PlainText && !html.isEmpty()) {
+        // The HTML part is the last place its text stands: only encoded
+        // images and attachments come after it.
+        const qsizetype htmlAt = m_mailText.lastIndexOf(html);
+        MarkHtmlSegments(m_bodySegments, htmlAt, htmlAt + html.size());
+    }
     QStringList textOnlyInvalid;
     m_textOnlySegments = cutAtMergeFields(m_textOnlyText, listColumns, textOnlyInvalid);
     m_headerSegments = cutAtMergeFields(m_headerBlock, listColumns, m_invalidFields);

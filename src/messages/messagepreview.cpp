@@ -118,7 +118,9 @@ void MessagePreviewController::load(const QString &messageName, const QString &l
         segment.context = MergeContext::Header;
     // The engine sends lines ended by CR LF; the window keeps LF.
     m_text = cut(crLf(GetFieldText(message, QStringLiteral("MessageText"))), columns);
-    m_html = cut(crLf(GetFieldText(message, QStringLiteral("HTMLText"))), columns);
+    const QString html = crLf(GetFieldText(message, QStringLiteral("HTMLText")));
+    m_html = cut(html, columns);
+    MarkHtmlSegments(m_html, 0, html.size());
     m_settings.htmlGreeting = crLf(m_settings.htmlGreeting);
     m_wrapWidth = programState().settings.WordWrapSize;
     const int sendType = NullToLong(message.value(QStringLiteral("SendType")));

@@ -273,6 +273,32 @@ TEST_F(ComposerTest, PureAsciiKeepsTheLayoutByteForByte)
               "Body\r\n\r\n");
 }
 
+// List data is outside input: in the HTML part a merged value and the
+// greeting's name are text, not markup; the text part and the headers carry
+// them as they are.
+TEST_F(ComposerTest, MergedValuesReachTheHtmlPartEscaped)
+{
+    settings.WordWrapSize = 0;
+    MessageContent c = content(2);
+    c.subject = "News for <<City>>";
+    c.plainText = "From <<City>>.";
+    c.html = "<html><body><p title=\"&lt;&lt;City&gt;&gt;\">Hi &lt;&lt;City&gt;&gt;</p></body></html>";
+    c.attachments.clear();
+    MessageComposer composer = prepared(c);
+    const QString city = "Becker & Sons <b>Bold</b> \"Ltd\"";
+    const QString escaped = "Becker &amp; Sons &lt;b&gt;Bold&lt;/b&gt; &quot;Ltd&quot;";
+    const QJsonObject parsed =
+        parse(composer.personalizedMessage(recipient("ann@x.org", "<i>Ann</i>", "Lee & Co", city), "Ann Lee"));
+    EXPECT_EQ(header(parsed, "Subject"), "News for " + city);
+    const QJsonObject body = parsed["body"].toObject();
+    EXPECT_TRUE(leaf(body, {0})["text"].toString().contains("From " + city + "."));
+    const QString html = leaf(body, {1})["text"].toString();
+    EXPECT_EQ(leaf(body, {1})["type"], "text/html");
+    EXPECT_TRUE(html.contains("<p title=\"" + escaped + "\">Hi " + escaped + "</p>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("Dear &lt;i&gt;Ann&lt;/i&gt; Lee &amp; Co,")) << html.toStdString();
+    EXPECT_FALSE(html.contains("<b>") || html.contains("<i>")) << html.toStdString();
+}
+
 TEST_F(ComposerTest, InvalidFieldsAreListedBodyFirst)
 {
     MessageContent c = content(0);

@@ -90,6 +90,22 @@ TEST_F(PreviewTest, WalksTheAddressesInAddressOrderAndStopsAtTheEnds)
     EXPECT_FALSE(one.cmdNextEnabled);
 }
 
+// The preview shows the page as it is sent: list data in it is text.
+TEST_F(PreviewTest, MergedValuesShowInTheHtmlPageAsText)
+{
+    addMessage("Offers", {{"MessageText", "Hello <<FirstName>>"},
+                          {"HTMLText", "<html><body><p>&lt;&lt;FirstName&gt;&gt;</p></body></html>"},
+                          {"SendType", 2},
+                          {"GreetingType", -1},
+                          {"AddressType", 0},
+                          {"GroupAddress", "Members"}});
+    addList("Markup", "markup.mdb", {{{"EAddress", "a@b.org"}, {"FirstName", "<b>Ann</b> & Co"}}});
+    MessagePreviewController p;
+    ASSERT_TRUE(p.open("Offers", "Offers", "Markup"));
+    EXPECT_EQ(p.rtfPlain, "Hello <b>Ann</b> & Co");
+    EXPECT_EQ(p.htmlDocument, "<html><body><p>&lt;b&gt;Ann&lt;/b&gt; &amp; Co</p></body></html>");
+}
+
 TEST_F(PreviewTest, MergesTagsOfTheListAndKeepsOthersAsWritten)
 {
     addMessage("Offers", {{"Subject", "<<Company>> for <<FirstName>>"},
