@@ -31,6 +31,13 @@ const QString TimeoutMessage =
                    "If the mail server is reaching its capacity, modify the Delivery Options to send your mail in "
                    "smaller blocks at timed intervals. \r\n\r\n");
 
+// RFC 5321 limits a mail path, the address in its angle brackets, to 256
+// octets: a longer one is refused by servers or cut.
+bool fitsMailPath(const QString &address)
+{
+    return address.toUtf8().size() + 2 <= 256;
+}
+
 QString stateName(int socketstate)
 {
     static const char *const names[] = {"Closed",         "Open",          "Listening",  "Connection Pending",
@@ -268,9 +275,22 @@ QString clsSocketCommunicator::GetNextAddress()
         } else {
             address = m_mailing.GetNextAddr();
         }
-        if (address == kEndOfList || IsValidEmailAddress(address, engineHost().addressRules))
+        if (address == kEndOfList)
             return address;
+        if (!IsValidEmailAddress(address, engineHost().addressRules))
+            continue;
+        if (fitsMailPath(address))
+            return address;
+        failOverlongAddress(address);
     }
+}
+
+void clsSocketCommunicator::failOverlongAddress(const QString &address)
+{
+    ++m_stats.totalFailed;
+    LogSend(QStringLiteral("Address longer than a mail server accepts, not sent: ") + address);
+    emit Mailed(QStringLiteral("To: ") + address, true, false);
+    emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
 }
 
 void clsSocketCommunicator::GetNewRecipient()

@@ -77,7 +77,10 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     bool startSession(const MailingStart &start);
     bool acceptInvalidFields();
     void connectToServer();
+    // The next valid address of the selection; an address too long for a
+    // mail path is counted failed on the way, never sent.
     QString GetNextAddress();
+    void failOverlongAddress(const QString &address);
     void GetNewRecipient();
     QString GetMsgBody();
     void RecordSentFlags();

@@ -40,13 +40,57 @@ QString encodeHeaderLine(const QString &line)
     return line.left(valueStart) + encodedWords(line.mid(valueStart));
 }
 
-QString encodeHeader(const QString &header)
+// A header line longer than FoldWidth is folded at its blanks (the width RFC
+// 5322 recommends); one that would still pass the 998 characters it allows
+// goes in encoded words, which split anywhere.
+constexpr qsizetype FoldWidth = 78;
+constexpr qsizetype MaxLineLength = 998;
+
+QString foldedAtBlanks(const QString &line)
+{
+    QString folded;
+    qsizetype start = 0; // where the current line begins; a continuation line begins with its blank
+    // The first line keeps its field name and the value's first word.
+    qsizetype minCut = line.indexOf(QLatin1Char(':')) + 2;
+    while (line.size() - start > FoldWidth) {
+        qsizetype cut = line.lastIndexOf(QLatin1Char(' '), start + FoldWidth);
+        if (cut < minCut)
+            cut = line.indexOf(QLatin1Char(' '), minCut); // a word longer than the width ends its line
+        if (cut < 0)
+            break;
+        folded += line.mid(start, cut - start) + kCrLf;
+        start = cut;
+        minCut = start + 1;
+    }
+    return folded + line.mid(start);
+}
+
+bool hasLineLongerThan(const QString &text, qsizetype length)
+{
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(kCrLf); end >= 0; end = text.indexOf(kCrLf, start)) {
+        if (end - start > length)
+            return true;
+        start = end + 2;
+    }
+    return text.size() - start > length;
+}
+
+QString transportHeaderLine(const QString &line)
+{
+    if (!isAscii(line))
+        return encodeHeaderLine(line);
+    if (line.size() <= FoldWidth)
+        return line;
+    const QString folded = foldedAtBlanks(line);
+    return hasLineLongerThan(folded, MaxLineLength) ? encodeHeaderLine(line) : folded;
+}
+
+QString transportHeader(const QString &header)
 {
     QStringList lines = header.split(kCrLf);
-    for (QString &line : lines) {
-        if (!isAscii(line))
-            line = encodeHeaderLine(line);
-    }
+    for (QString &line : lines)
+        line = transportHeaderLine(line);
     return lines.join(kCrLf);
 }
 
@@ -103,7 +147,9 @@ QString headerSafe(const QString &value)
 {
     QString safe = value;
     static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
-    return safe.replace(lineBreaks, QStringLiteral(" "));
+    // NUL, ESC and the like would reach the server and the reader's screen.
+    static const QRegularExpression controls(QStringLiteral("[\\x{0}-\\x{8}\\x{b}-\\x{1f}\\x{7f}-\\x{9f}]"));
+    return safe.replace(lineBreaks, QStringLiteral(" ")).remove(controls);
 }
 
 QString quotedHeaderSafe(const QString &value)
@@ -129,9 +175,9 @@ bool isInQuotedDisplayName(const QString &line)
     return inside;
 }
 
-bool isAscii(const QString &text)
+bool isAscii(QStringView text)
 {
-    return QtPrivate::isAscii(QStringView(text)); // Qt's own test is vectorised
+    return QtPrivate::isAscii(text); // Qt's own test is vectorised
 }
 
 QString encodedWords(const QString &text)
@@ -174,13 +220,12 @@ QByteArray quotedPrintable(const QByteArray &bytes)
 
 QString encodeForTransport(const QString &message)
 {
-    if (isAscii(message))
-        return message;
-    QString encoded = message;
-    const qsizetype headerEnd = encoded.indexOf(QStringLiteral("\r\n\r\n"));
-    const qsizetype headerLength = headerEnd < 0 ? encoded.size() : headerEnd;
-    encoded.replace(0, headerLength, encodeHeader(encoded.left(headerLength)));
-    encodeTextPart(encoded, QStringLiteral("plain"));
-    encodeTextPart(encoded, QStringLiteral("html"));
+    const qsizetype headerEnd = message.indexOf(QStringLiteral("\r\n\r\n"));
+    const qsizetype headerLength = headerEnd < 0 ? message.size() : headerEnd;
+    QString encoded = transportHeader(message.left(headerLength)) + QStringView(message).mid(headerLength);
+    if (!isAscii(QStringView(message).mid(headerLength))) {
+        encodeTextPart(encoded, QStringLiteral("plain"));
+        encodeTextPart(encoded, QStringLiteral("html"));
+    }
     return encoded;
 }

@@ -8,7 +8,8 @@
 // made readable by any mail reader (utf-8 parts, quoted-printable, encoded
 // words) while a pure ASCII message stays byte for byte as built.
 
-// A header value: every line break becomes a blank.
+// A header value: every line break becomes a blank, and other control
+// characters than the tab are dropped.
 QString headerSafe(const QString &value);
 // A display name between double quotes: line breaks become blanks, and
 // backslashes and double quotes are escaped.
@@ -17,7 +18,7 @@ QString quotedHeaderSafe(const QString &value);
 // of a From or To line.
 bool isInQuotedDisplayName(const QString &line);
 
-bool isAscii(const QString &text);
+bool isAscii(QStringView text);
 
 // RFC 2047 encoded words (utf-8, base64), folded onto continuation lines.
 QString encodedWords(const QString &text);
@@ -26,5 +27,7 @@ QByteArray quotedPrintable(const QByteArray &bytes);
 
 // A finished message made pure ASCII: header lines holding other characters
 // get encoded words (only the display name of a From or To line), and a
-// text part holding them declares utf-8 and is sent quoted-printable.
+// text part holding them declares utf-8 and is sent quoted-printable. A
+// header line longer than 78 characters is folded at its blanks, or put in
+// encoded words when a word too long for any line remains.
 QString encodeForTransport(const QString &message);

@@ -299,6 +299,46 @@ TEST_F(ComposerTest, MergedValuesReachTheHtmlPartEscaped)
     EXPECT_FALSE(html.contains("<b>") || html.contains("<i>")) << html.toStdString();
 }
 
+// Header values from list data: control characters are dropped, long lines
+// are folded (at blanks, or in encoded words for a word too long for any
+// line), and the reader gets the value back.
+TEST_F(ComposerTest, HeaderValuesFromListDataAreCleanedAndFolded)
+{
+    // Lines well past the 998 characters RFC 5322 allows; Python's parser is
+    // slow on much longer encoded headers.
+    QStringList words;
+    for (int i = 0; i < 1500; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    const struct
+    {
+        const char *name;
+        QString first;
+        QString read; // the first name as the reader sees it
+    } cases[] = {
+        {"controls", QString::fromUtf8("A\0n\x01n\x1b\x7f", 7), "Ann"},
+        {"one long word", QString(3000, 'x'), QString(3000, 'x')},
+        {"long with blanks", words.join(' '), words.join(' ')},
+        {"long with blanks, not ASCII", words.join(QString::fromUtf8(" é ")), words.join(QString::fromUtf8(" é "))},
+    };
+    MessageComposer composer = prepared(plainContent("News for <<FirstName>>", "Body"));
+    for (const auto &c : cases) {
+        const QString message = composer.personalizedMessage(recipient("ann@x.org", c.first, "Lee"), c.first);
+        const QString head = message.left(message.indexOf("\r\n\r\n"));
+        for (const QString &line : head.split("\r\n")) {
+            EXPECT_LE(line.size(), 998) << c.name;
+            EXPECT_TRUE(std::none_of(line.cbegin(), line.cend(), [](QChar ch) { return ch.unicode() < 0x20; }))
+                << c.name;
+        }
+        const QJsonObject parsed = parse(message);
+        EXPECT_EQ(header(parsed, "Subject").toStdString(), QString("News for " + c.read).toStdString()) << c.name;
+        // Python's address parser keeps the blank between two encoded words,
+        // which RFC 2047 tells a reader to drop: the name is compared without blanks.
+        EXPECT_EQ(header(parsed, "To").remove(' ').toStdString(),
+                  QString(QString(c.read).remove(' ') + "<ann@x.org>").toStdString())
+            << c.name;
+    }
+}
+
 TEST_F(ComposerTest, InvalidFieldsAreListedBodyFirst)
 {
     MessageContent c = content(0);

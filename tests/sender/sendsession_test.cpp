@@ -572,6 +572,30 @@ TEST_F(SendSessionTest, InvalidAddressesAreSkippedAndNotCounted)
     EXPECT_EQ(markedAddresses(), (QStringList{"r000@example.com", "r001@example.com", "r002@example.com"}));
 }
 
+// An address longer than a mail path may be (256 octets with its angle
+// brackets) is counted failed and never offered to the server.
+TEST_F(SendSessionTest, AnAddressTooLongForAMailPathFailsWithoutBeingSent)
+{
+    auto rows = StoredMailing::recipients(2);
+    auto longest = rows.first();
+    longest["EAddress"] = QString(QString(254 - 12, QLatin1Char('a')) + "@example.com"); // 254 + 2 = 256: still sent
+    auto tooLong = rows.first();
+    tooLong["EAddress"] = QString(QString(400 - 12, QLatin1Char('b')) + "@example.com");
+    rows << longest << tooLong;
+    StoredMailing::writeList(rows);
+    greet(server);
+    accept(server, 3);
+    server.reply("221 bye");
+    run();
+    EXPECT_EQ(window->controller().msgCount(), "3");
+    EXPECT_EQ(window->controller().failedCount(), "1");
+    const QStringList rcpt = server.received().filter("RCPT TO:");
+    EXPECT_EQ(rcpt.size(), 3);
+    EXPECT_TRUE(rcpt.filter("bbbb").isEmpty());
+    EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Failed:      1\r\n")) << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(StoredMailing::sentMarks().value(tooLong["EAddress"].toString()), "");
+}
+
 // A block is filled with valid addresses only.
 TEST_F(SendSessionTest, GroupBlocksHoldOnlyValidAddresses)
 {
