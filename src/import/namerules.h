@@ -34,6 +34,9 @@ struct NameGuess
     bool found() const { return first != nameNotFound(); }
 
     static NameGuess none() { return {}; }
+    // Every guessed name is cleaned here: markup, entities and addresses
+    // taken out, quotes and blanks around it trimmed (empty when nothing
+    // that reads as a name is left).
     static NameGuess names(const QString &first, const QString &last = {});
     // Names found but worth confirming.
     static NameGuess confirm(const QString &first, const QString &last, const QString &reason);
