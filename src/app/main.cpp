@@ -27,6 +27,7 @@
 #include "platform/terminationsignal.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/icontheme.h"
+#include "platform/ui/dialogwindows.h"
 #include "platform/ui/prompt.h"
 #include "shell/documentwindow.h"
 #include "shell/instancelock.h"
@@ -177,7 +178,8 @@ int main(int argc, char **argv)
 {
     allowBrowserEngineAsRoot();
     QApplication app(argc, argv);
-    useIconTheme();
+    useIconTheme(QStringLiteral("internet-mail"));
+    setUpDialogWindows();
     // SIGTERM closes the main window as its close box does, once the loop runs.
     onTerminationRequest([] { QApplication::closeAllWindows(); });
     setProgramTitle(QString::fromLatin1(ProgramInfo::Title));

@@ -7,6 +7,7 @@
 #include "backup/clsbackup.h"
 #include "common/launchkey.h"
 #include "platform/ui/icontheme.h"
+#include "platform/ui/dialogwindows.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    useIconTheme();
+    useIconTheme(QStringLiteral("x-office-calendar"));
+    setUpDialogWindows();
     QApplication::setQuitOnLastWindowClosed(false);
     setProgramTitle(QString::fromLatin1(HoradexTitle));
     SchedulerLock lock;

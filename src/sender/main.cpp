@@ -7,6 +7,7 @@
 #include "platform/apppath.h"
 #include "platform/conversions.h"
 #include "platform/ui/icontheme.h"
+#include "platform/ui/dialogwindows.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -22,7 +23,8 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
-    useIconTheme();
+    useIconTheme(QStringLiteral("mail-send"));
+    setUpDialogWindows();
     setEngineHost(unattendedSenderHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
     clsMain sender;
     int ended = 0; // the exit code once the sender must end

@@ -21,6 +21,7 @@
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
+#include "shell/toolset.h"
 #include "support/mailservers.h"
 #include "support/mimeparse.h"
 #include "sendingprompts.h"
@@ -35,6 +36,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -455,3 +457,24 @@ TEST_F(MailingWizardTest, ANewGroupNameWithAForbiddenCharacterIsToldWhenTheFocus
     EXPECT_TRUE(w.groups().contains("Late"));
     EXPECT_TRUE(w.groupPicked().isEmpty());
 }
+
+namespace {
+
+// A window of the main window's own kind is stacked under the main window by
+// the window manager as soon as the main window is raised; a dialog window of
+// the main window stays above it.
+TEST_F(MailingWizardTest, TheWizardIsADialogWindowOfTheMainWindow)
+{
+    window->show();
+    window->tools().tool(QStringLiteral("id_PVWiz"))->trigger();
+    QWidget *wizard = wizards->loaded();
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->windowType(), Qt::Dialog);
+    ASSERT_NE(wizard->windowHandle(), nullptr);
+    EXPECT_EQ(wizard->windowHandle()->transientParent(), window->windowHandle());
+    prompts.button(vbYes);
+    wizard->close();
+}
+
+} // namespace

@@ -67,7 +67,8 @@ void setText(QLineEdit *edit, const QString &value)
 } // namespace
 
 frmPVWalkWiz::frmPVWalkWiz(MailingWizardHost host, QWidget *owner)
-    : QWidget(owner, Qt::Window)
+    // A dialog window, so the window manager keeps it above the main window.
+    : QWidget(owner, Qt::Dialog)
     , m_wizard(std::move(host))
 {
     setObjectName(QLatin1String(WindowName));

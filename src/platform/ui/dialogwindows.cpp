@@ -1,0 +1,79 @@
+#include "platform/ui/dialogwindows.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// Whether window belongs to dialog, directly or through other dialogs.
+bool belongsTo(const QWindow *window, const QWindow *dialog)
+{
+    for (const QWindow *w = window; w; w = w->transientParent())
+        if (w == dialog)
+            return true;
+    return false;
+}
+
+// The window a dialog belongs to: the active window, unless that is the dialog
+// or one of the dialog's own dialogs.
+QWidget *openerOf(const QWidget &dialog)
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active || active == &dialog || !active->windowHandle() || !dialog.windowHandle())
+        return nullptr;
+    return belongsTo(active->windowHandle(), dialog.windowHandle()) ? nullptr : active;
+}
+
+// The width a title bar needs for the title, the window's icon and its
+// buttons. The window manager draws it in a face of its own, so the program's
+// bold face gets a quarter more room.
+int titleWidth(const QWidget &dialog)
+{
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(dialog.windowTitle()) * 5 / 4 + 8 * metrics.height();
+}
+
+void widenForTitle(QWidget &dialog)
+{
+    const int wanted = qMin(titleWidth(dialog), dialog.maximumWidth());
+    if (dialog.width() < wanted)
+        dialog.resize(wanted, dialog.height());
+}
+
+// Window managers stack a window above the one it is transient for only when
+// it is a dialog window, so only dialog windows are dealt with.
+class DialogWindows final : public QObject
+{
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The show event comes before the window is mapped, so the window
+        // manager learns the owner with the window itself.
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isWindow() && window->windowType() == Qt::Dialog) {
+                if (QWidget *opener = openerOf(*window))
+                    window->windowHandle()->setTransientParent(opener->windowHandle());
+                widenForTitle(*window);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void setUpDialogWindows()
+{
+    static DialogWindows *filter = nullptr;
+    if (!filter)
+        qApp->installEventFilter(filter = new DialogWindows(qApp));
+}

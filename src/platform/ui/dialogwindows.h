@@ -1,0 +1,11 @@
+#pragma once
+
+// How the program's dialog windows (wizards, dialogs, choice windows,
+// message boxes, the send window) meet the window manager, in one place for
+// all of them. A program sets it up once, before its first window shows.
+//
+// - A dialog belongs to the window that opened it: the window that was active
+//   when it showed. The window manager keeps it above that window and gives
+//   that window the focus back when it closes.
+// - A dialog opens wide enough for its whole title, where its size allows.
+void setUpDialogWindows();
