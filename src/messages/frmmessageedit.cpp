@@ -65,6 +65,9 @@ frmMessageEdit::frmMessageEdit(MessageDesk &desk)
     if (programState().mailingWizardOpen && desk.showWizard)
         desk.showWizard(false);
     m_key = desk.frame().messageWindows().add(this);
+    // A normal window is never smaller than its boxes need; arranging the
+    // windows keeps to it too.
+    setMinimumSize(px(kMinWidth), px(kMinHeight));
     resize(px(kMinWidth), px(kNormalHeight));
     // The editor builds each of its panes once before a message fills it.
     m_quillpad->setMessageType(2);
@@ -321,14 +324,6 @@ bool frmMessageEdit::eventFilter(QObject *watched, QEvent *event)
         m_controller->UpdateMailingListMenu();
     }
     return DocumentWindow::eventFilter(watched, event);
-}
-
-void frmMessageEdit::resizeEvent(QResizeEvent *event)
-{
-    DocumentWindow::resizeEvent(event);
-    // A normal window is never smaller than its boxes need.
-    if (!isMaximized() && !isMinimized() && (width() < px(kMinWidth) || height() < px(kMinHeight)))
-        resize(qMax(width(), px(kMinWidth)), qMax(height(), px(kMinHeight)));
 }
 
 void frmMessageEdit::placeControls()

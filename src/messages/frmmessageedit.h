@@ -52,7 +52,6 @@ class frmMessageEdit : public DocumentWindow, public MessageWindow
   protected:
     bool QueryUnload() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
   private:
     void buildControls();

@@ -64,6 +64,21 @@ template <typename Step> void unloadStep(Step step)
     }
 }
 
+// One action per key in the frame: a document window's own frame menu gives
+// up the keys the main window's tools hold (its Close holds Ctrl+W, as File >
+// Close does), or the key would do nothing once two windows are open.
+void yieldToolKeys(QWidget &window, const ToolSet &tools)
+{
+    QList<QKeySequence> toolKeys;
+    for (const QAction *tool : tools.tools())
+        toolKeys += tool->shortcuts();
+    for (QAction *action : window.actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (keys.removeIf([&](const QKeySequence &key) { return toolKeys.contains(key); }) > 0)
+            action->setShortcuts(keys);
+    }
+}
+
 } // namespace
 
 bool opensWindowMenuAt(int xPixels)
@@ -321,6 +336,9 @@ void mdiMain::closeEvent(QCloseEvent *event)
 
 bool mdiMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_area->viewport() && event->type() == QEvent::ChildAdded)
+        if (auto *window = qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child()))
+            yieldToolKeys(*window, *m_tools);
     if (watched == m_area->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton && opensWindowMenuAt(int(mouse->position().x()))) {

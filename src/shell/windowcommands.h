@@ -9,10 +9,14 @@ class QWidget;
 
 // The main window's commands that arrange, hide and close document windows.
 
-// One above the other, each the area's full width.
+// Every arranged window lies inside the area with its title bar in reach.
+// One above the other, each the area's full width (in more columns when the
+// rows would be lower than a window can be).
 void tileHorizontally(QMdiArea &area);
-// Side by side, each the area's full height.
+// Side by side, each the area's full height (in more rows when the columns
+// would be narrower than a window can be).
 void tileVertically(QMdiArea &area);
+// Overlapping, each a title bar below the one before, the active one on top.
 void cascade(QMdiArea &area);
 // Lines the minimised windows up along the foot of the area.
 void arrangeIcons(QMdiArea &area);

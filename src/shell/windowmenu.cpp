@@ -42,7 +42,11 @@ WindowMenu::WindowMenu(QMenu *menu, QMdiArea *area)
     : QObject(menu)
     , m_menu(menu)
     , m_area(area)
-{}
+{
+    // Captions change and windows hide without a refresh: the menu is
+    // rebuilt as it opens, so it shows what is there.
+    connect(menu, &QMenu::aboutToShow, this, &WindowMenu::AddToWindowList);
+}
 
 void WindowMenu::AddToWindowList()
 {

@@ -12,7 +12,7 @@ class QWidget;
 // every other entry stands for one visible list, message or console window
 // and is tied to that window itself, so two windows with one caption are two
 // entries and choosing one activates that very window. The list is rebuilt,
-// not updated, at each refresh.
+// not updated, at each refresh and each time the menu opens.
 class WindowMenu : public QObject
 {
     Q_OBJECT

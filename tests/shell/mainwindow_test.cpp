@@ -6,6 +6,7 @@
 #include "shell/mdimain.h"
 #include "shell/settingsfile.h"
 #include "shell/statusbar.h"
+#include "shell/toolset.h"
 #include "shell/windowmenu.h"
 
 #include "common/programfolders.h"
@@ -23,6 +24,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -283,3 +285,89 @@ TEST_F(MainWindow, APanelAsWideAsTheWindowDoesNotWidenIt)
     EXPECT_EQ(window.width(), before);
     EXPECT_EQ(window.staMain()->panelWidthTwips(1), before * TwipsPerPixel);
 }
+
+namespace {
+
+TEST_F(MainWindow, CtrlWClosesTheActiveDocumentWindowWhileOthersAreOpen)
+{
+    QPointer<TestDocument> list = open(FormNames::List, "Customers");
+    QPointer<TestDocument> message = open(FormNames::Message, "Spring offer");
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (QPointer<TestDocument> document : {message, list}) {
+        window.mdiArea()->setActiveSubWindow(document);
+        QTest::keyClick(document->widget(), Qt::Key_W, Qt::ControlModifier);
+        DoEvents();
+        EXPECT_FALSE(Forms::loaded().contains(document.data())) << document->windowTitle().toStdString();
+    }
+}
+
+TEST_F(MainWindow, TheWindowMenuShowsEveryWindowWithItsCaptionAndEachEntryActivatesIt)
+{
+    TestDocument *list = open(FormNames::List, "Customers");
+    TestDocument *message = open(FormNames::Message, QString()); // its caption comes with its message
+    TestDocument *other = open(FormNames::Message, "Autumn");
+    ASSERT_TRUE(waitUntil([&] { return window.windowMenu()->windowEntries().size() == 3; }, 10000));
+    message->setWindowTitle(QStringLiteral("Spring offer"));
+    window.tools().tool(QStringLiteral("id_WindowHideLists"))->trigger();
+    ASSERT_FALSE(list->isVisible());
+    window.mdiArea()->setActiveSubWindow(other);
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QMenu *menu = window.windowMenu()->menu();
+    QTest::keyClick(&window, Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 5000));
+    const QList<QAction *> entries = window.windowMenu()->windowEntries();
+    QStringList captions;
+    for (const QAction *entry : entries)
+        captions.append(entry->text());
+    EXPECT_EQ(captions, QStringList({"Spring offer", "Autumn"}));
+    ASSERT_FALSE(entries.isEmpty());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entries.first()).center());
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), message);
+}
+
+TEST_F(MainWindow, ArrangedWindowsLieInsideTheAreaWithTheirTitleBarsInReach)
+{
+    window.showNormal();
+    window.resize(1200, 800);
+    DoEvents();
+    QWidget *viewport = window.mdiArea()->viewport();
+    const QSize area = viewport->size();
+    TestDocument *list = open(FormNames::List, "Customers");
+    TestDocument *message = open(FormNames::Message, "Spring offer");
+    message->setMinimumSize(area.width() * 6 / 10, area.height() / 2);
+    TestDocument *console = open(FormNames::Console, "Plenvox Central");
+    console->setMinimumSize(area.width() * 6 / 10, area.height() / 3);
+    TestDocument *second = open(FormNames::List, "Suppliers");
+    window.mdiArea()->setActiveSubWindow(list);
+    const QList<TestDocument *> documents = {list, message, console, second};
+
+    for (const char *command : {"id_WindowTileVertically", "id_WindowTileHorizontally", "id_WindowCascade"}) {
+        window.tools().tool(QLatin1String(command))->trigger();
+        DoEvents();
+        EXPECT_FALSE(window.mdiArea()->horizontalScrollBar()->isVisible()) << command;
+        EXPECT_FALSE(window.mdiArea()->verticalScrollBar()->isVisible()) << command;
+        for (TestDocument *document : documents) {
+            const QRect frame = document->geometry();
+            const std::string what = std::string(command) + " " + document->windowTitle().toStdString();
+            EXPECT_TRUE(viewport->rect().contains(frame)) << what;
+            // Some point of its title bar is not under another window.
+            bool reachable = false;
+            for (int x = frame.left() + 4; x < frame.right() - 4 && !reachable; x += 4)
+                reachable = viewport->childAt(x, frame.top() + 6) == document;
+            EXPECT_TRUE(reachable) << what;
+            if (qstrcmp(command, "id_WindowTileHorizontally") == 0) // their minimums fit one above the other
+                EXPECT_EQ(frame.width(), area.width()) << what;
+            if (qstrcmp(command, "id_WindowCascade") == 0) {
+                EXPECT_GE(frame.width(), area.width() / 2) << what;
+                EXPECT_GE(frame.height(), area.height() / 2) << what;
+            }
+        }
+    }
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), list);
+    EXPECT_EQ(window.mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), list); // cascaded on top
+}
+
+} // namespace
