@@ -423,6 +423,10 @@ void frmPOPWizard::afterStep()
 void frmPOPWizard::closeEvent(QCloseEvent *event)
 {
     if (m_wizard.closed || !m_wizard.buttons.exit) {
+        // While the run waits on the server the close box stops it, as Stop
+        // does; the window stays to show what the run found.
+        if (!m_wizard.closed && m_wizard.buttons.stop)
+            m_wizard.Stop();
         event->setAccepted(m_wizard.closed);
         return;
     }

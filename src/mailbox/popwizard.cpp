@@ -390,15 +390,18 @@ void POPWizard::Start()
     m_runHost = mstrHostName;
     m_runUser = mstrUserName;
     m_runPassword = mstrPassword;
+    // Stop ends any wait on the server, the login's as well.
+    buttons.stop = true;
+    notify();
     if (!process->connectToMailBox(m_runHost, m_runUser, m_runPassword, popPort, true)) {
         m_process.reset();
+        if (gbStopPOPProcessing)
+            AddStatusLine(QStringLiteral("Message Processing Has Been Stopped"));
         buttons.start = buttons.back = buttons.exit = true;
         buttons.finish = buttons.stop = false;
         buttons.startIsDefault = false;
         return notify();
     }
-    buttons.stop = true;
-    notify();
     QString path;
     bool failed = false;
     try {
@@ -445,6 +448,8 @@ QString POPWizard::GetListFilePath(const QString &listName)
 
 void POPWizard::DeleteProcessedMail()
 {
+    // A Stop pressed during the run is not meant for the deletion.
+    gbStopPOPProcessing = false;
     ProcessEMail *process = newProcessor();
     // The login of the run, not what the account page shows by now.
     if (process->connectToMailBox(m_runHost, m_runUser, m_runPassword, popPort, false))

@@ -12,6 +12,7 @@
 #include "socket/clssocket.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 bool gbStopPOPProcessing = false;
 
@@ -25,6 +26,10 @@ constexpr short ReplyTimeoutSeconds = 30;
 // The processor's own limit runs a little past the socket's, so the socket's
 // time-out, which also closes the connection, is the one normally seen.
 constexpr qint64 OwnTimeoutMs = (ReplyTimeoutSeconds + 5) * 1000;
+// However steadily a reply trickles in, it ends within these; a whole
+// message, which may carry attachments, gets longer than any other reply.
+constexpr qint64 ReplyLimitMs = 2 * 60 * 1000;
+constexpr qint64 MessageReplyLimitMs = 10 * 60 * 1000;
 
 const char *const CreatePopTemp =
     "CREATE TABLE POPTemp(EAddress TEXT(255) COLLATE NOCASE CONSTRAINT EAddress PRIMARY KEY, "
@@ -128,8 +133,8 @@ bool ProcessEMail::connectToMailBox(const QString &sServerName, const QString &s
         m_loginWait = true;
         m_popMain->connect();
         // A server that closes before the login ends has said all it will.
-        waitForServer([this] { return !m_loginWait || (m_sawGreeting && !m_popMain->IsConnected()); });
-        if (m_loginWait && !m_timedOut) {
+        waitForServer([this] { return !m_loginWait || (m_sawGreeting && !m_popMain->IsConnected()); }, ReplyLimitMs);
+        if (m_loginWait && !m_timedOut && !m_stopped) {
             m_loginWait = false;
             emit showCurrentOperation(QStringLiteral("Not Connected"));
             emit connectionNotEstablished();
@@ -144,22 +149,41 @@ bool ProcessEMail::connectToMailBox(const QString &sServerName, const QString &s
     }
 }
 
-// Runs the loop until done(). A wait also ends when the processor has timed
-// out, and when nothing at all has come from the server for a whole time-out.
-bool ProcessEMail::waitForServer(const std::function<bool()> &done)
+// Runs the loop until done(). A wait also ends as a time-out when nothing at
+// all has come from the server for a whole time-out or the wait has taken
+// limitMs in all, and at a stop request; after either every later wait of
+// this processor ends at once.
+bool ProcessEMail::waitForServer(const std::function<bool()> &done, qint64 limitMs)
 {
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limit = scaledInterval(limitMs);
     for (;;) {
         if (done())
             return true;
-        if (m_timedOut)
+        if (m_timedOut || m_stopped)
             return false;
+        if (gbStopPOPProcessing) {
+            stopSession();
+            return false;
+        }
+        const qint64 left = limit - clock.elapsed();
         const quint64 seen = m_activity;
-        waitUntil([&] { return done() || m_timedOut || m_activity != seen; }, scaledInterval(OwnTimeoutMs));
-        if (!done() && !m_timedOut && m_activity == seen) {
+        if (left <= 0 || !waitUntil([&] { return done() || m_timedOut || gbStopPOPProcessing || m_activity != seen; },
+                                    std::min<qint64>(scaledInterval(OwnTimeoutMs), left))) {
             onTimedOut();
             return false;
         }
     }
+}
+
+// A reply may be part-way: the conversation cannot go on, so it is closed.
+void ProcessEMail::stopSession()
+{
+    m_stopped = true;
+    m_loginWait = m_deletionWait = m_quitWait = false;
+    m_popMain->DisConnect();
+    m_connected = false;
 }
 
 void ProcessEMail::onTimedOut()
@@ -209,15 +233,18 @@ void ProcessEMail::onPopStatus(const QString &, int code, const QString &)
         break;
     case POP_QUITSUCCESS:
     case POP_QUITFAILED:
+        m_quitConfirmed = code == POP_QUITSUCCESS;
         m_quitWait = false;
         break;
     case POP_RETRIEVEDMESSAGE:
     case POP_RETRIEVEDHEADER:
+    case POP_UIDLRETRIEVED:
         m_fetchDone = true;
         break;
     case POP_FAILEDMESSAGERETRIEVE:
     case POP_HEADERFAILED:
-        // The server refused this message; the walk goes on with the next.
+    case POP_UIDLFAILED:
+        // An answer all the same: the conversation goes on.
         m_fetchRefused = true;
         break;
     case POP_STATSUCCESS:
@@ -248,36 +275,68 @@ void ProcessEMail::reportLostConnection()
     MsgBox(QStringLiteral("Connection to host '") + m_popMain->HostName() + QStringLiteral("' was lost."));
 }
 
-// The complete server reply, or an empty text when the server refused the
-// fetch or the connection ended (m_connected is then False).
-QString ProcessEMail::retrieve(Fetch what, qint32 number)
+// Sends a request and waits for its whole reply: True when it came, False
+// when the server refused it or the session ended (m_connected is then
+// False; a lost connection is told once, a stop is not).
+bool ProcessEMail::fetch(const std::function<void()> &send, qint64 limitMs)
 {
     m_fetchDone = false;
     m_fetchRefused = false;
-    if (what == Fetch::Header)
-        m_popMain->GetHeader(number);
-    else
-        m_popMain->GetMessage(number);
-    waitForServer([this] {
-        if (m_fetchDone || m_fetchRefused)
-            return true;
-        m_connected = m_popMain->IsConnected();
-        return !m_connected;
-    });
-    if (m_timedOut)
+    send();
+    waitForServer(
+        [this] {
+            if (m_fetchDone || m_fetchRefused)
+                return true;
+            m_connected = m_popMain->IsConnected();
+            return !m_connected;
+        },
+        limitMs);
+    if (m_timedOut || m_stopped)
         m_connected = false;
-    if (!m_connected) {
+    if (!m_connected && !m_stopped)
         reportLostConnection();
-        return {};
-    }
-    if (!m_fetchDone)
-        return {};
-    return what == Fetch::Header ? m_popMain->ReturnedHeader() : m_popMain->ReturnedMessage();
+    return m_connected && m_fetchDone;
 }
 
+// The complete server reply, or an empty text when the server refused the
+// fetch, does not hold the number, or the session ended.
+QString ProcessEMail::retrieve(Fetch what, qint32 number)
+{
+    // The socket library sends nothing for a number the server does not hold.
+    if (number < 1 || number > m_popMain->MessageCount())
+        return {};
+    const bool header = what == Fetch::Header;
+    const auto send = [this, number, header] {
+        if (header)
+            m_popMain->GetHeader(number);
+        else
+            m_popMain->GetMessage(number);
+    };
+    if (!fetch(send, header ? ReplyLimitMs : MessageReplyLimitMs))
+        return {};
+    return header ? m_popMain->ReturnedHeader() : m_popMain->ReturnedMessage();
+}
+
+// A server without UIDL leaves the unique ids not offered.
+void ProcessEMail::readUniqueIds()
+{
+    m_idOfNumber.clear();
+    m_numberOfId.clear();
+    m_uniqueIdsOffered = fetch([this] { m_popMain->GetUniqueIDs(); }, ReplyLimitMs);
+    if (!m_uniqueIdsOffered)
+        return;
+    m_idOfNumber = m_popMain->UniqueIDs();
+    for (auto it = m_idOfNumber.cbegin(); it != m_idOfNumber.cend(); ++it)
+        m_numberOfId.insert(it.value(), m_numberOfId.contains(it.value()) ? 0 : it.key());
+}
+
+// A field name counts only where a line starts: "To: " is not the end of
+// "Reply-To: " or "In-Reply-To: ".
 QString ProcessEMail::GetHeaderField(const QString &fieldName, const QString &text)
 {
-    const qsizetype at = text.indexOf(fieldName, 0, Qt::CaseInsensitive);
+    qsizetype at = text.indexOf(fieldName, 0, Qt::CaseInsensitive);
+    while (at > 0 && text.at(at - 1) != QLatin1Char('\n'))
+        at = text.indexOf(fieldName, at + 1, Qt::CaseInsensitive);
     if (at < 0)
         return {};
     const qsizetype valueStart = at + fieldName.size();
@@ -295,12 +354,6 @@ bool ProcessEMail::IsBounceSubject(const QString &subject, bool builtInRules, co
         if (phraseStandsAlone(subject, phrase))
             return true;
     return false;
-}
-
-QString ProcessEMail::messageIdentity(const QString &header) const
-{
-    const QString id = GetHeaderField(QStringLiteral("Message-ID:"), header).trimmed();
-    return id.isEmpty() ? withoutStatusLine(header) : id;
 }
 
 // The address of a picked message, or an empty text; a lost connection while
@@ -342,8 +395,10 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
         MsgBox(QStringLiteral("No Messages Found on ") + host);
     emit showCurrentOperation(QStringLiteral("Found ") + QString::number(count) +
                               QStringLiteral(" Messages....Processing"));
+    if (m_deleteProcessed && count >= 1)
+        readUniqueIds();
 
-    for (qint32 number = 1; number <= count && !gbStopPOPProcessing; ++number) {
+    for (qint32 number = 1; number <= count && m_connected && !gbStopPOPProcessing; ++number) {
         const QString header = retrieve(Fetch::Header, number);
         if (!m_connected)
             break;
@@ -368,8 +423,11 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
         } catch (const VbError &) {
             // a repeated address keeps the first message's row
         }
-        if (m_deleteProcessed)
-            aDeleteMessageList.append({number, messageIdentity(header)});
+        if (m_deleteProcessed) {
+            const QString id = m_idOfNumber.value(number);
+            aDeleteMessageList.append(
+                {number, m_numberOfId.value(id) == number ? id : QString(), withoutStatusLine(header)});
+        }
     }
     scratch.close();
     emit showCurrentOperation(QStringLiteral("Creating List..."));
@@ -394,41 +452,77 @@ QString ProcessEMail::buildList(const QString &scratchPath)
     return found != 0 ? newList : QString();
 }
 
-qint32 ProcessEMail::KillMail(const DeleteMessageList &aDeleteMessageList)
+// The number the picked message has in this session, or 0 when it is gone or
+// cannot be told for certain: by its unique id where the server offers them,
+// else by its whole header at its old number. A Message-ID alone is no proof:
+// other mail can carry the same one.
+qint32 ProcessEMail::currentNumber(const MarkedMessage &marked)
 {
-    if (m_popMain->MessageCount() < 1) {
-        MsgBox(QStringLiteral("No Messages to Remove on ") + m_popMain->HostName());
-        return 0;
-    }
-    qint32 deleted = 0;
-    for (const MarkedMessage &marked : aDeleteMessageList) {
-        // This is a new session: the number may now belong to another message.
-        const QString header = retrieve(Fetch::Header, marked.number);
-        if (!m_connected)
-            break;
-        if (header.isEmpty() || messageIdentity(header) != marked.identity)
-            continue;
-        m_deletionWait = true;
-        m_messageDeleted = false;
-        m_popMain->DeleteMail(marked.number);
-        waitForServer([this] {
+    if (m_uniqueIdsOffered && !marked.uniqueId.isEmpty())
+        return m_numberOfId.value(marked.uniqueId, 0);
+    const QString header = retrieve(Fetch::Header, marked.number);
+    return !header.isEmpty() && withoutStatusLine(header) == marked.header ? marked.number : 0;
+}
+
+bool ProcessEMail::deleteMessage(qint32 number)
+{
+    m_deletionWait = true;
+    m_messageDeleted = false;
+    m_popMain->DeleteMail(number);
+    waitForServer(
+        [this] {
             m_connected = m_connected && m_popMain->IsConnected();
             return !m_deletionWait || !m_connected;
-        });
-        if (m_timedOut)
-            m_connected = false;
-        if (m_messageDeleted)
+        },
+        ReplyLimitMs);
+    if (m_timedOut || m_stopped)
+        m_connected = false;
+    return m_messageDeleted;
+}
+
+// True when the server confirmed the end of the session, which is when it
+// removes the mail marked as deleted.
+bool ProcessEMail::quit()
+{
+    m_quitWait = true;
+    m_quitConfirmed = false;
+    m_popMain->SayQUIT();
+    waitForServer([this] { return !m_quitWait || !m_popMain->IsConnected(); }, ReplyLimitMs);
+    return m_quitConfirmed;
+}
+
+qint32 ProcessEMail::KillMail(const DeleteMessageList &aDeleteMessageList)
+{
+    const QString host = m_popMain->HostName();
+    if (m_popMain->MessageCount() < 1) {
+        MsgBox(QStringLiteral("No Messages to Remove on ") + host);
+        return 0;
+    }
+    readUniqueIds();
+    qint32 deleted = 0;
+    for (const MarkedMessage &marked : aDeleteMessageList) {
+        const qint32 number = currentNumber(marked);
+        if (number != 0 && m_connected && deleteMessage(number))
             ++deleted;
         if (!m_connected)
             break;
     }
     if (!m_connected) {
-        MsgBox(QStringLiteral("The connection has been lost.") + CrLf + QStringLiteral("Plenvox deleted the first ") +
-               QString::number(deleted) + QStringLiteral(" before the connection was lost."));
-        return deleted;
+        MsgBox(QStringLiteral("The connection has been lost.") + CrLf +
+               QStringLiteral("No mail was deleted: the server deletes mail only when the session ends normally."));
+        return 0;
     }
-    m_quitWait = true;
-    m_popMain->SayQUIT();
-    waitForServer([this] { return !m_quitWait || !m_popMain->IsConnected(); });
+    if (!quit()) {
+        MsgBox(QStringLiteral("The server did not confirm the end of the session: the picked messages may still be "
+                              "on ") +
+               host + QStringLiteral("."));
+        return 0;
+    }
+    if (deleted < aDeleteMessageList.size())
+        MsgBox(QStringLiteral("Plenvox deleted ") + QString::number(deleted) + QStringLiteral(" of the ") +
+               QString::number(aDeleteMessageList.size()) + QStringLiteral(" picked messages from ") + host +
+               QStringLiteral(".") + CrLf +
+               QStringLiteral("The others had been changed or removed on the server since the run, or the server "
+                              "refused to delete them."));
     return deleted;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,13 +16,15 @@ class clsSocket;
 // it, its Start clears it, the processor reads it before each message.
 extern bool gbStopPOPProcessing;
 
-// A message the walk picked: its number in this session and what tells it
-// from another message at that number in a later session (its Message-ID,
-// or its whole header when it has none).
+// A message the walk picked: its number in this session and what finds it
+// again in a later session, when another client may have removed or added
+// mail meanwhile: the server's unique id (empty when the server offered none
+// or gave it to more than one message) and its whole header.
 struct MarkedMessage
 {
     qint32 number = 0;
-    QString identity;
+    QString uniqueId;
+    QString header;
 };
 using DeleteMessageList = QList<MarkedMessage>;
 
@@ -29,8 +33,8 @@ using DeleteMessageList = QList<MarkedMessage>;
 // scratch table POPTemp, and turns that table into a new list. A fresh
 // processor deletes the picked messages afterwards. Every wait on the server
 // ends: on the awaited status, a refusal, a lost connection, the socket's
-// reply time-out, or a time-out of the processor's own when a reply stops
-// part-way.
+// reply time-out, a time-out of the processor's own when a reply stops
+// part-way or runs past its total time, or a stop request.
 class ProcessEMail : public QObject
 {
     Q_OBJECT
@@ -50,8 +54,10 @@ class ProcessEMail : public QObject
     // No phrases (nullopt): the phrases are marked as not stored.
     void setSearchVariables(bool bDeleteMessages, bool bSearchAllMessages,
                             const std::optional<QStringList> &sSearchString);
-    // The number of messages the server confirmed as deleted. A listed
-    // message whose header no longer matches is left alone.
+    // The number of messages deleted: those the server confirmed, once the
+    // session ended with QUIT (a server keeps all its mail otherwise). A
+    // listed message that cannot be found again for certain is left alone,
+    // and the user is told when not all of them went.
     qint32 KillMail(const DeleteMessageList &aDeleteMessageList);
 
     // The subject tests, open for the wizard's tests of its rules.
@@ -66,12 +72,17 @@ class ProcessEMail : public QObject
   private:
     enum class Fetch { Header, Message };
 
+    bool fetch(const std::function<void()> &send, qint64 limitMs);
     QString retrieve(Fetch what, qint32 number);
-    bool waitForServer(const std::function<bool()> &done);
+    void readUniqueIds();
+    qint32 currentNumber(const MarkedMessage &marked);
+    bool deleteMessage(qint32 number);
+    bool quit();
+    bool waitForServer(const std::function<bool()> &done, qint64 limitMs);
+    void stopSession();
     void onPopStatus(const QString &lastCommand, int code, const QString &description);
     void onTimedOut();
     void reportLostConnection();
-    QString messageIdentity(const QString &header) const;
     QString harvest(qint32 number, const QString &header, const QString &subject, bool returnedMail, QString &firstName,
                     QString &lastName);
     QString buildList(const QString &scratchPath);
@@ -88,7 +99,14 @@ class ProcessEMail : public QObject
     bool m_deletionWait = false;
     bool m_messageDeleted = false;
     bool m_quitWait = false;
+    bool m_quitConfirmed = false;
     bool m_timedOut = false;
     bool m_lostShown = false;
+    bool m_stopped = false;
     quint64 m_activity = 0;
+    // The server's unique ids of this session; an id it gave to several
+    // messages maps to 0 and tells none of them.
+    bool m_uniqueIdsOffered = false;
+    QMap<qint32, QString> m_idOfNumber;
+    QHash<QString, qint32> m_numberOfId;
 };

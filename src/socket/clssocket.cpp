@@ -436,6 +436,12 @@ void clsSocket::DeleteMail(int nMessageID)
     sendCommand(QStringLiteral("DELE ") + QString::number(nMessageID));
 }
 
+void clsSocket::GetUniqueIDs()
+{
+    m_uniqueIds.clear();
+    sendCommand(QStringLiteral("UIDL"));
+}
+
 QVariant clsSocket::MessageSize(int nMsg) const
 {
     if (nMsg < 1 || nMsg > m_messageCount || nMsg > m_messageList.size())
@@ -471,6 +477,9 @@ bool clsSocket::readMultiLine(enuPOPResponses pending)
     case POP_RETRIEVINGHEADER:
         raisePop(pending, QStringLiteral("Header Bytes Recieved: ") + waiting);
         break;
+    case POP_RETRIEVINGUIDL:
+        raisePop(pending, QStringLiteral("Currently retrieving the unique ids."));
+        break;
     default:
         raisePop(pending, QStringLiteral("Currently retrieving message Listing."));
         break;
@@ -503,6 +512,16 @@ void clsSocket::handlePopReply()
         } else if (readMultiLine(POP_RETRIEVINGMESSAGE) && m_messageRequested) {
             m_returnedMessage = m_popReplyBuffer;
             raisePop(POP_RETRIEVEDMESSAGE, QStringLiteral("Retrieved the message n."));
+        }
+        return;
+    }
+    if (key == QLatin1String("UIDL")) {
+        if (!success) {
+            takePopReply();
+            raisePop(POP_UIDLFAILED, QStringLiteral("The unique ids were not retrieved."));
+        } else if (readMultiLine(POP_RETRIEVINGUIDL)) {
+            readUniqueIds(m_popReplyBuffer);
+            raisePop(POP_UIDLRETRIEVED, QStringLiteral("The unique ids have been retrieved."));
         }
         return;
     }
@@ -614,4 +633,18 @@ void clsSocket::readMessageList(const QString &reply)
     }
     if (m_messageList.isEmpty())
         m_messageList.append(MessageEntry{});
+}
+
+// "+OK" then one "number id" line per message, then ".".
+void clsSocket::readUniqueIds(const QString &reply)
+{
+    m_uniqueIds.clear();
+    const qsizetype bodyStart = reply.indexOf(CrLf);
+    QString body = bodyStart < 0 ? QString() : reply.mid(bodyStart + 2);
+    body.chop(3);
+    for (const QString &line : body.split(CrLf, Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() >= 2)
+            m_uniqueIds.insert(leadingNumber(parts[0]), parts[1]);
+    }
 }

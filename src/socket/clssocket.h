@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
@@ -55,6 +56,9 @@ enum enuPOPResponses : int {
     POP_USERFAILED,
     POP_LOGGEDIN,
     POP_TIMEOUT,
+    POP_UIDLRETRIEVED,
+    POP_RETRIEVINGUIDL,
+    POP_UIDLFAILED,
 };
 
 // Connection states of the transport, as the State event carries them.
@@ -84,7 +88,8 @@ enum SocketStates : int {
 // no DATA: SENTBlock with every flag False, then RSET and Ready.
 // POP3: also set username and password; connect() logs in, reads STAT and
 // LIST by itself and raises Connected; then GetHeader, GetMessage,
-// DeleteMail, SayRSET, SayQUIT, each reported through POPStatus.
+// GetUniqueIDs, DeleteMail, SayRSET, SayQUIT, each reported through
+// POPStatus.
 class clsSocket : public QObject
 {
     Q_OBJECT
@@ -127,11 +132,16 @@ class clsSocket : public QObject
     void GetHeader(int nMsg);
     void GetMessage(int nMsg);
     void DeleteMail(int nMessageID);
+    // UIDL: the server's unique id of every message, which a later session
+    // finds the same message by even when its number has changed.
+    void GetUniqueIDs();
     int MessageCount() const { return m_messageCount; }
     // The size of message nMsg (an int), or an empty variant out of range.
     QVariant MessageSize(int nMsg) const;
     QString ReturnedMessage() const { return m_returnedMessage; }
     QString ReturnedHeader() const { return m_returnedHeader; }
+    // Message number -> unique id, from the last complete UIDL reply.
+    QMap<int, QString> UniqueIDs() const { return m_uniqueIds; }
 
     // The text waiting at the last arrival of data.
     QString Data() const { return m_data; }
@@ -199,6 +209,7 @@ class clsSocket : public QObject
     void afterList();
     void readMessageCount(const QString &reply);
     void readMessageList(const QString &reply);
+    void readUniqueIds(const QString &reply);
 
     QPointer<SocketTransport> m_transport;
     bool m_timerBound = false;
@@ -224,5 +235,6 @@ class clsSocket : public QObject
     int m_lastRecipientIndex = 0;
     int m_nextRecipientIndex = 0;
     QList<MessageEntry> m_messageList{MessageEntry{}};
+    QMap<int, QString> m_uniqueIds;
     QString m_data;
 };

@@ -1,13 +1,16 @@
 #include "mailbox/frmpopwizard.h"
 
 #include "mailboxfixture.h"
+#include "platform/timescale.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +46,57 @@ TEST_F(WizardViewTest, ControlsDriveTheController)
     EXPECT_EQ(child<QListWidget>("lstStatus")->item(0)->text(), "Mail Processing Has Not Started");
     EXPECT_TRUE(child<QPushButton>("cmdBuild")->isEnabled());
     EXPECT_FALSE(child<QPushButton>("cmdWizard4")->isEnabled());
+}
+
+// A header that trickles in, a byte now and then, holds the run; a real click
+// on Stop, or on the close box, ends the wait at once, and the window is free
+// again with nothing found.
+TEST_F(WizardViewTest, StopEndsAReplyThatTrickles)
+{
+    setTimeScale(1.0); // the reply's own time limit is minutes away
+    wizard->popPort = server.port();
+    window->show();
+    QTest::keyClicks(child<QLineEdit>("txtUserName"), "tester");
+    QTest::keyClicks(child<QLineEdit>("txtPassword"), "s3cret");
+    QTest::keyClicks(child<QLineEdit>("txtPOPHostName"), "127.0.0.1");
+    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
+    auto *allMail = child<QRadioButton>("optFilterMethod2");
+    QTest::mouseClick(allMail, Qt::LeftButton, {}, QPoint(8, allMail->height() / 2)); // on its round mark
+    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
+    ASSERT_EQ(wizard->miCurrentPage, 6);
+
+    auto *stop = child<QPushButton>("cmdCancel");
+    const QList<std::pair<const char *, std::function<void()>>> hands = {
+        {"Stop", [stop] { QTest::mouseClick(stop, Qt::LeftButton); }},
+        {"close box", [this] { window->close(); }},
+    };
+    for (const auto &[name, press] : hands) {
+        SCOPED_TRACE(name);
+        const QByteArray mail = fixtureMail("subscribe.eml");
+        scriptLogin({mail});
+        server.replyTrickling("+OK\r\nFrom: a@b.example.test\r\n", QString(2000, 'x'), 10);
+        const int topsBefore = server.received().count("TOP 1 0");
+        // Pressed once the header is on its way, from inside the run's wait.
+        QTimer hand;
+        hand.setInterval(5);
+        QObject::connect(&hand, &QTimer::timeout, [&, press] {
+            if (stop->isEnabled() && server.received().count("TOP 1 0") > topsBefore) {
+                hand.stop();
+                press();
+            }
+        });
+        hand.start();
+        QTest::mouseClick(child<QPushButton>("cmdBuild"), Qt::LeftButton);
+        EXPECT_EQ(wizard->lstStatus.last(), "Message Processing Has Been Stopped");
+        EXPECT_FALSE(wizard->lstStatus.contains("The connection has timed out."));
+        EXPECT_TRUE(wizard->mstrNewListPath.isEmpty());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(stop->isEnabled());
+        EXPECT_TRUE(child<QPushButton>("cmdBuild")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>("cmdWizard1")->isEnabled()); // Exit
+        EXPECT_TRUE(server.waitForClientClose());
+    }
+    EXPECT_TRUE(prompts.asked().isEmpty());
 }
 
 TEST_F(WizardViewTest, F1OpensThePagesHelpTopic)

@@ -24,6 +24,14 @@ QString retrReply(const QByteArray &mail)
     return "+OK " + QString::number(mail.size()) + " octets\r\n" + QString::fromLatin1(mail) + ".";
 }
 
+QString uidlReply(const QStringList &ids)
+{
+    QString reply = "+OK";
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        reply += "\r\n" + QString::number(i + 1) + " " + ids[i];
+    return reply + "\r\n.";
+}
+
 QStringList listRows(const QString &path)
 {
     QStringList rows;

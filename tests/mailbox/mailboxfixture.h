@@ -15,6 +15,8 @@ QByteArray fixtureMail(const QString &name);
 // The server's replies to "TOP n 0" and "RETR n" for a mail.
 QString topReply(const QByteArray &mail);
 QString retrReply(const QByteArray &mail);
+// The server's reply to "UIDL": message i + 1 has ids[i].
+QString uidlReply(const QStringList &ids);
 // The rows of a list database's AddressList as "address|first|last", by address.
 QStringList listRows(const QString &path);
 

@@ -180,10 +180,31 @@ TEST_F(WizardTest, ReturnedMailRunAgainstRealServer)
     EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 2; }, 5000)) << pop.messagesLeft();
 }
 
+// The bounce quotes the original header with Reply-To and In-Reply-To before
+// To: only the failed recipient leaves the list.
+TEST_F(WizardTest, ReturnedMailRemovesTheFailedRecipientNotTheReplyAddress)
+{
+    MailingFixture::addList("Readers", "Readers.mdb",
+                            {{{"EAddress", "keep@example.com"}}, {{"EAddress", "victim9@example.com"}}});
+    const QByteArray bounce = fixtureMail("bounce-reply-to.eml");
+    scriptLogin({bounce});
+    server.reply(topReply(bounce)).reply(retrReply(bounce));
+    port = server.port();
+    auto w = open(1);
+    fillAccount(*w);
+    w->Next();
+    chooseList(*w, "Readers");
+    w->Next();
+    w->Start();
+    prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
+    EXPECT_TRUE(w->Finish());
+    EXPECT_EQ(addresses(ListFolder() + "Readers.mdb"), QStringList{"keep@example.com"});
+}
+
 TEST_F(WizardTest, DecliningTheConfirmationChangesNothing)
 {
     scriptLogin({Bounce1});
-    server.reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+    server.reply(uidlReply({"u-1"})).reply(topReply(Bounce1)).reply(retrReply(Bounce1));
     port = server.port();
     auto w = open(1);
     fillAccount(*w);
@@ -205,7 +226,7 @@ TEST_F(WizardTest, DecliningTheConfirmationChangesNothing)
 TEST_F(WizardTest, ListFaultIsShownAndKeepsTheMail)
 {
     scriptLogin({Bounce1});
-    server.reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+    server.reply(uidlReply({"u-1"})).reply(topReply(Bounce1)).reply(retrReply(Bounce1));
     port = server.port();
     auto w = open(1);
     fillAccount(*w);
@@ -298,7 +319,7 @@ TEST_F(WizardTest, ATempFolderThatCannotBeWrittenIsToldAndTheWizardStays)
         pop.reply("+OK POP3 ready").reply("+OK user").reply("+OK logged in");
         pop.reply("+OK 1 " + QString::number(Bounce1.size()))
             .reply("+OK 1 messages\r\n1 " + QString::number(Bounce1.size()) + "\r\n.");
-        pop.reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+        pop.reply(uidlReply({"u-1"})).reply(topReply(Bounce1)).reply(retrReply(Bounce1));
         port = pop.port();
         auto w = open(1);
         fillAccount(*w);

@@ -42,6 +42,15 @@ class ProcessorTest : public MailboxTest
     const QByteArray Subscribe = fixtureMail("subscribe.eml");
     const QByteArray Unsubscribe = fixtureMail("unsubscribe-colon.eml");
     const QByteArray Ordinary = fixtureMail("ordinary.eml");
+    // An ordinary letter that carries the first bounce's Message-ID.
+    const QByteArray SameIdLetter =
+        QByteArray(Ordinary).replace("<plain-1@friends.example.test>", "<bounce-1@mx.example.test>");
+
+    // A picked message as the run records it, found again by its header.
+    static MarkedMessage pickedByHeader(qint32 number, const QByteArray &mail)
+    {
+        return {number, QString(), QString::fromLatin1(mail.left(mail.indexOf("\r\n\r\n"))) + "\r\n\r\n.\r\n"};
+    }
 
     std::unique_ptr<ProcessEMail> processor;
     QStringList operations;
@@ -80,18 +89,32 @@ TEST(SubjectRules, BuiltInRulesAndPhrases)
     }
 }
 
-TEST(SubjectRules, HeaderFieldIsFoundAnywhereAndEndsAtCrLf)
+TEST(SubjectRules, HeaderFieldIsFoundAtALineStartAndEndsAtCrLf)
 {
-    const QString header = "+OK\r\nReply-To: r@x.test\r\nSubject: hello\r\nTo: t@x.test\r\n";
-    EXPECT_EQ(ProcessEMail::GetHeaderField("Subject: ", header), "hello");
-    EXPECT_EQ(ProcessEMail::GetHeaderField("To: ", header), "r@x.test"); // inside Reply-To
-    EXPECT_EQ(ProcessEMail::GetHeaderField("From: ", header), "");
-    EXPECT_EQ(ProcessEMail::GetHeaderField("Subject: ", "Subject: no line end"), "");
+    struct Case
+    {
+        QString field, text, value;
+    };
+    const QList<Case> cases = {
+        {"Subject: ", "+OK\r\nSubject: hello\r\nTo: t@x.test\r\n", "hello"},
+        {"To: ", "+OK\r\nReply-To: r@x.test\r\nIn-Reply-To: <1@x.test>\r\nTo: t@x.test\r\n", "t@x.test"},
+        {"To: ", "+OK\r\nReply-To: r@x.test\r\n", ""},
+        {"From: ", "+OK\r\nResent-From: a@x.test\r\nfrom: b@x.test\r\n", "b@x.test"},
+        {"To: ", "To: first@x.test\r\nTo: second@x.test\r\n", "first@x.test"},
+        {"To: ", "\nTo: body@x.test\r\n", "body@x.test"}, // the body's first line, as the walk cuts it
+        {"From: ", "+OK\r\nSubject: x\r\n", ""},
+        {"Subject: ", "Subject: no line end", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(ProcessEMail::GetHeaderField(c.field, c.text), c.value);
+    }
 }
 
 TEST_F(ProcessorTest, ReturnedMailTakesTheFailedRecipientFromTheBody)
 {
     scriptLogin({Bounce1, Ordinary, Bounce2});
+    server.reply(uidlReply({"u-1", "u-2", "u-3"}));
     server.reply(topReply(Bounce1)).reply(retrReply(Bounce1));
     server.reply(topReply(Ordinary));
     server.reply(topReply(Bounce2)).reply(retrReply(Bounce2));
@@ -101,12 +124,14 @@ TEST_F(ProcessorTest, ReturnedMailTakesTheFailedRecipientFromTheBody)
     ASSERT_FALSE(list.isEmpty());
     EXPECT_EQ(listRows(list),
               (QStringList{"john.smith@gone.example.test|John|Smith", "mary.jones@closed.example.test|Mary|Jones"}));
-    EXPECT_EQ(server.received().mid(4), (QStringList{"TOP 1 0", "RETR 1", "TOP 2 0", "TOP 3 0", "RETR 3"}));
+    EXPECT_EQ(server.received().mid(4), (QStringList{"UIDL", "TOP 1 0", "RETR 1", "TOP 2 0", "TOP 3 0", "RETR 3"}));
     // Only the picked messages are marked, each with what identifies it.
     ASSERT_EQ(marked.size(), 2);
     EXPECT_EQ(marked[0].number, 1);
-    EXPECT_EQ(marked[0].identity, "<bounce-1@mx.example.test>");
+    EXPECT_EQ(marked[0].uniqueId, "u-1");
+    EXPECT_EQ(marked[0].header, pickedByHeader(1, Bounce1).header);
     EXPECT_EQ(marked[1].number, 3);
+    EXPECT_EQ(marked[1].uniqueId, "u-3");
     EXPECT_EQ(operations.first(), "Connecting to MailBox...");
     EXPECT_TRUE(operations.contains("Found 3 Messages....Processing"));
     EXPECT_EQ(operations.last(), "Processing Completed. 2 Addresses Found.");
@@ -147,7 +172,7 @@ TEST_F(ProcessorTest, EveryMessageIsTakenWhenAskedAndNothingFoundGivesNoList)
 TEST_F(ProcessorTest, DroppedConnectionKeepsWhatWasFoundBefore)
 {
     scriptLogin({Subscribe, Ordinary, Subscribe});
-    server.reply(topReply(Subscribe)).hangUp();
+    server.reply("-ERR no UIDL here").reply(topReply(Subscribe)).hangUp();
     prompts.button(vbOK);
     ASSERT_TRUE(login());
     processor->setSearchVariables(true, true, std::nullopt);
@@ -156,6 +181,7 @@ TEST_F(ProcessorTest, DroppedConnectionKeepsWhatWasFoundBefore)
     EXPECT_EQ(listRows(list), QStringList{"ann.reader@home.example.test|Ann|Reader"});
     ASSERT_EQ(marked.size(), 1);
     EXPECT_EQ(marked[0].number, 1);
+    EXPECT_EQ(marked[0].uniqueId, ""); // the server offered none
 }
 
 TEST_F(ProcessorTest, ReplyThatStopsPartWayEndsTheWait)
@@ -169,6 +195,23 @@ TEST_F(ProcessorTest, ReplyThatStopsPartWayEndsTheWait)
     EXPECT_EQ(processor->processMailBox(false, marked, false), "");
     EXPECT_TRUE(operations.contains("The connection has timed out."));
     EXPECT_EQ(prompts.messages(), QStringList{"Connection to host '127.0.0.1' was lost."});
+}
+
+// A header that keeps coming a byte at a time is given up once the reply's
+// whole time is over, long before its last byte would come.
+TEST_F(ProcessorTest, ReplyThatTricklesEndsAtItsTimeLimit)
+{
+    scriptLogin({Subscribe, Ordinary});
+    server.reply(topReply(Subscribe));
+    server.replyTrickling("+OK\r\nFrom: a@b.example.test\r\n", "X-Pad: " + QString(300, 'x') + "\r\n\r\n.", 20);
+    ASSERT_TRUE(login());
+    processor->setSearchVariables(false, true, std::nullopt);
+    prompts.button(vbOK);
+    const QString list = processor->processMailBox(false, marked, false);
+    EXPECT_EQ(listRows(list), QStringList{"ann.reader@home.example.test|Ann|Reader"});
+    EXPECT_TRUE(operations.contains("The connection has timed out."));
+    EXPECT_EQ(prompts.messages(), QStringList{"Connection to host '127.0.0.1' was lost."});
+    EXPECT_TRUE(server.waitForClientClose(0));
 }
 
 TEST_F(ProcessorTest, StopRequestEndsTheWalkAfterTheCurrentMessage)
@@ -228,28 +271,87 @@ TEST_F(ProcessorTest, NobodyListeningEndsTheLogin)
     EXPECT_EQ(refused, 1);
 }
 
-TEST_F(ProcessorTest, DeletionSkipsAMessageThatIsNoLongerTheOnePicked)
+// Another client removed the first bounce and added a letter between the run
+// and the deletion: the numbers moved, the unique ids did not.
+TEST_F(ProcessorTest, DeletionFindsPickedMailByUniqueIdAfterTheMailboxChanged)
 {
     scriptLogin({Bounce1, Ordinary, Bounce2});
-    server.reply(topReply(Bounce1)).reply("+OK deleted");
-    server.reply(topReply(Ordinary)); // message 3 is now another message
-    server.reply("+OK bye");
+    server.reply(uidlReply({"u-1", "u-2", "u-3"}));
+    server.reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+    server.reply(topReply(Ordinary));
+    server.reply(topReply(Bounce2)).reply(retrReply(Bounce2));
     ASSERT_TRUE(login());
-    const DeleteMessageList picked = {{1, "<bounce-1@mx.example.test>"}, {3, "<bounce-2@relay.example.test>"}};
-    EXPECT_EQ(processor->KillMail(picked), 1);
-    EXPECT_EQ(server.received().mid(4), (QStringList{"TOP 1 0", "DELE 1", "TOP 3 0", "QUIT"}));
+    processor->setSearchVariables(true, false, QStringList{""});
+    ASSERT_FALSE(processor->processMailBox(true, marked, true).isEmpty());
+    ASSERT_EQ(marked.size(), 2);
+    ASSERT_TRUE(server.waitForClientClose());
+
+    const qsizetype runCommands = server.received().size();
+    scriptLogin({Ordinary, Bounce2, SameIdLetter});
+    server.reply(uidlReply({"u-2", "u-3", "u-4"})).reply("+OK deleted").reply("+OK bye");
+    renew();
+    ASSERT_TRUE(login());
+    prompts.button(vbOK);
+    EXPECT_EQ(processor->KillMail(marked), 1);
+    EXPECT_EQ(server.received().mid(runCommands + 4), (QStringList{"UIDL", "DELE 2", "QUIT"}));
+    EXPECT_EQ(prompts.messages(),
+              QStringList{"Plenvox deleted 1 of the 2 picked messages from 127.0.0.1.\r\nThe others had been changed "
+                          "or removed on the server since the run, or the server refused to delete them."});
 }
 
-TEST_F(ProcessorTest, DeletionReportsALostConnection)
+// Without unique ids, each picked number must still hold the very header
+// picked: a letter sharing a bounce's Message-ID is not it. A refused TOP and
+// a number the server no longer holds are skipped on a healthy connection,
+// which then ends with QUIT.
+TEST_F(ProcessorTest, DeletionWithoutUniqueIdsChecksTheWholeHeader)
 {
-    scriptLogin({Bounce1, Bounce2});
-    server.reply(topReply(Bounce1)).reply("+OK deleted").hangUp();
+    scriptLogin({SameIdLetter, Ordinary, Bounce2});
+    server.reply("-ERR unknown command");
+    server.reply(topReply(SameIdLetter));
+    server.reply("-ERR no such message");
+    server.reply(topReply(Bounce2)).reply("+OK deleted");
+    server.reply("+OK bye");
     ASSERT_TRUE(login());
-    prompts.button(vbOK).button(vbOK);
-    const DeleteMessageList picked = {{1, "<bounce-1@mx.example.test>"}, {2, "<bounce-2@relay.example.test>"}};
+    prompts.button(vbOK);
+    const DeleteMessageList picked = {pickedByHeader(1, Bounce1), pickedByHeader(2, Subscribe),
+                                      pickedByHeader(3, Bounce2), pickedByHeader(5, Bounce1)};
     EXPECT_EQ(processor->KillMail(picked), 1);
-    EXPECT_EQ(prompts.messages().last(),
-              "The connection has been lost.\r\nPlenvox deleted the first 1 before the connection was lost.");
+    EXPECT_EQ(server.received().mid(4), (QStringList{"UIDL", "TOP 1 0", "TOP 2 0", "TOP 3 0", "DELE 3", "QUIT"}));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].startsWith("Plenvox deleted 1 of the 4 picked messages from 127.0.0.1."));
+    EXPECT_FALSE(operations.contains("The connection has timed out."));
+}
+
+// A server removes mail only when the session ends with QUIT: a session that
+// ends otherwise deleted nothing, and says so.
+TEST_F(ProcessorTest, DeletionCountsNothingWithoutAConfirmedQuit)
+{
+    struct Case
+    {
+        QStringList endReplies; // after the UIDL and the first DELE
+        QString message;
+    };
+    const QList<Case> cases = {
+        {{"HANGUP"},
+         "The connection has been lost.\r\nNo mail was deleted: the server deletes mail only when the session ends "
+         "normally."},
+        {{"+OK deleted", "-ERR some deleted messages not removed"},
+         "The server did not confirm the end of the session: the picked messages may still be on 127.0.0.1."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        ScriptedServer pop;
+        pop.reply("+OK").reply("+OK").reply("+OK").reply("+OK 2 20").reply("+OK\r\n1 10\r\n2 10\r\n.");
+        pop.reply(uidlReply({"u-1", "u-2"})).reply("+OK deleted");
+        for (const QString &reply : c.endReplies)
+            reply == "HANGUP" ? pop.hangUp() : pop.reply(reply);
+        renew();
+        ASSERT_TRUE(login(pop.port()));
+        prompts.button(vbOK);
+        EXPECT_EQ(processor->KillMail({{1, "u-1", "x"}, {2, "u-2", "y"}}), 0);
+        EXPECT_EQ(prompts.messages().last(), c.message);
+        EXPECT_EQ(prompts.pending(), 0);
+    }
 }
 
 // Against a real POP3 server: returned mail becomes a list of the bounced
@@ -279,6 +381,42 @@ TEST_F(ProcessorTest, RealServerReturnedMailAndDeletion)
     EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 2; }, 5000));
 
     // What is left is the ordinary mail and the subscription request.
+    renew();
+    ASSERT_TRUE(login(pop.port()));
+    processor->setSearchVariables(false, true, std::nullopt);
+    EXPECT_EQ(listRows(processor->processMailBox(false, picked, false)),
+              (QStringList{"ann.reader@home.example.test|Ann|Reader", "carl@friends.example.test|Carl|Ford"}));
+}
+
+// Against a real POP3 server: another client removes the first message and
+// adds a letter carrying a picked bounce's Message-ID between the run and the
+// deletion; exactly the two picked bounces go.
+TEST_F(ProcessorTest, RealServerMailboxChangedBeforeTheDeletion)
+{
+    if (!DovecotPop3::installed())
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    QTemporaryDir folder;
+    DovecotPop3 pop(folder.path(), "tester", "s3cret");
+    for (const QByteArray &mail : {Ordinary, Bounce1, Subscribe, Bounce2})
+        pop.addMessage(mail);
+    ASSERT_TRUE(pop.start()) << pop.failure().toStdString();
+    setTimeScale(1.0);
+
+    DeleteMessageList picked;
+    ASSERT_TRUE(login(pop.port())) << pop.log().toStdString();
+    processor->setSearchVariables(true, false, QStringList{""});
+    ASSERT_EQ(listRows(processor->processMailBox(true, picked, true)).size(), 2);
+    ASSERT_EQ(picked.size(), 2);
+    EXPECT_FALSE(picked[0].uniqueId.isEmpty());
+
+    processor.reset();
+    ASSERT_EQ(pop.removeMessages("<plain-1@friends.example.test>"), 1);
+    pop.addMessage(QByteArray(Ordinary).replace("<plain-1@friends.example.test>", "<bounce-2@relay.example.test>"));
+    renew();
+    ASSERT_TRUE(login(pop.port()));
+    EXPECT_EQ(processor->KillMail(picked), 2);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+
     renew();
     ASSERT_TRUE(login(pop.port()));
     processor->setSearchVariables(false, true, std::nullopt);

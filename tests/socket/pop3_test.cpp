@@ -188,6 +188,21 @@ TEST_F(Pop3Test, HeaderDeleteResetAndQuit)
     EXPECT_LT(log.events.indexOf("Connected", from), 0);
 }
 
+TEST_F(Pop3Test, UniqueIdsInPiecesAndARefusal)
+{
+    loginWithTwoMessages();
+    const qsizetype fromCode = log.popCodes().size();
+    server.replyInPieces({"+OK\r\n1 whq", "tT0\r\n2 QhdPYR:00WBw1Ph7x7\r\n."}, 150).reply("-ERR not supported");
+    sock.GetUniqueIDs();
+    ASSERT_TRUE(log.waitFor("POPStatus " + QString::number(POP_UIDLRETRIEVED)));
+    EXPECT_EQ(sock.UniqueIDs(), (QMap<int, QString>{{1, "whqtT0"}, {2, "QhdPYR:00WBw1Ph7x7"}}));
+    sock.GetUniqueIDs();
+    ASSERT_TRUE(log.waitFor("POPStatus " + QString::number(POP_UIDLFAILED)));
+    EXPECT_TRUE(sock.UniqueIDs().isEmpty());
+    EXPECT_EQ(log.popCodes().mid(fromCode), (QList<int>{POP_RETRIEVINGUIDL, POP_UIDLRETRIEVED, POP_UIDLFAILED}));
+    EXPECT_EQ(server.received().mid(4), (QStringList{"UIDL", "UIDL"}));
+}
+
 TEST_F(Pop3Test, SilentServerReportsTimeoutAndStaysConnected)
 {
     loginWithTwoMessages();

@@ -191,6 +191,20 @@ void DovecotPop3::addMessage(const QByteArray &message)
     handOver(path, mailAccount());
 }
 
+int DovecotPop3::removeMessages(const QByteArray &holding)
+{
+    int removed = 0;
+    for (const char *sub : {"new", "cur"}) {
+        const QDir box(m_folder + QStringLiteral("/home/Maildir/") + QLatin1String(sub));
+        for (const QString &name : box.entryList(QDir::Files)) {
+            QFile file(box.filePath(name));
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(holding) && file.remove())
+                ++removed;
+        }
+    }
+    return removed;
+}
+
 int DovecotPop3::messagesLeft() const
 {
     const QDir maildir(m_folder + QStringLiteral("/home/Maildir"));

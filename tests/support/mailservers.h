@@ -87,6 +87,9 @@ class DovecotPop3 : public LoopbackServer
     DovecotPop3(const QString &folder, const QString &user, const QString &password);
     // Drops a message into the user's maildir (before or after start).
     void addMessage(const QByteArray &message);
+    // Removes the messages holding this text, as another mail client would;
+    // the number removed.
+    int removeMessages(const QByteArray &holding);
     // Messages left in the maildir (new and cur).
     int messagesLeft() const;
     bool start();

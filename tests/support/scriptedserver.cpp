@@ -37,6 +37,14 @@ ScriptedServer &ScriptedServer::replyInPieces(const QStringList &pieces, int pau
     return *this;
 }
 
+ScriptedServer &ScriptedServer::replyTrickling(const QString &head, const QString &rest, int pauseMs)
+{
+    QStringList pieces{head};
+    for (const QChar c : rest)
+        pieces << QString(c);
+    return replyInPieces(pieces, pauseMs);
+}
+
 ScriptedServer &ScriptedServer::replyAfter(int delayMs, const QString &text)
 {
     // An empty first piece: the reply itself follows after the pause.
@@ -74,6 +82,7 @@ void ScriptedServer::onNewConnection()
         ++m_connections;
         m_incoming.clear();
         m_inBody = false;
+        m_writing = false; // a reply still being written went with the old connection
         connect(next, &QTcpSocket::readyRead, this, &ScriptedServer::onReadyRead);
         answer(); // the greeting
     }
@@ -127,17 +136,17 @@ void ScriptedServer::answer()
         m_client->disconnectFromHost();
         break;
     case Step::Reply:
-        writePieces(step.pieces, step.pauseMs);
+        writePieces(m_client, step.pieces, step.pauseMs);
         break;
     }
 }
 
-void ScriptedServer::writePieces(QList<QByteArray> pieces, int pauseMs)
+void ScriptedServer::writePieces(QPointer<QTcpSocket> to, QList<QByteArray> pieces, int pauseMs)
 {
-    if (!m_client)
+    if (!to || to != m_client)
         return;
-    m_client->write(pieces.takeFirst());
-    m_client->flush();
+    to->write(pieces.takeFirst());
+    to->flush();
     if (pieces.isEmpty()) {
         if (m_writing) {
             m_writing = false;
@@ -146,5 +155,5 @@ void ScriptedServer::writePieces(QList<QByteArray> pieces, int pauseMs)
         return;
     }
     m_writing = true;
-    QTimer::singleShot(pauseMs, this, [this, pieces, pauseMs] { writePieces(pieces, pauseMs); });
+    QTimer::singleShot(pauseMs, this, [this, to, pieces, pauseMs] { writePieces(to, pieces, pauseMs); });
 }

@@ -39,6 +39,9 @@ class ScriptedServer : public QObject
     // Answer with one reply written in several pieces, pauseMs apart; CR LF
     // is added after the last piece.
     ScriptedServer &replyInPieces(const QStringList &pieces, int pauseMs = 100);
+    // Answer with head at once, then the rest one character every pauseMs, so
+    // the client never waits long for the next byte; CR LF follows the rest.
+    ScriptedServer &replyTrickling(const QString &head, const QString &rest, int pauseMs);
     // Answer with this reply delayMs after the client's line arrived.
     ScriptedServer &replyAfter(int delayMs, const QString &text);
     // Do not answer: the client's time-out runs out.
@@ -72,7 +75,7 @@ class ScriptedServer : public QObject
     void onReadyRead();
     void processIncoming();
     void answer();
-    void writePieces(QList<QByteArray> pieces, int pauseMs);
+    void writePieces(QPointer<QTcpSocket> to, QList<QByteArray> pieces, int pauseMs);
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
