@@ -85,6 +85,7 @@ void clsListMgr::CloseListDatabase()
     } catch (const VbError &) {
         // Closing is best effort; the handle is let go either way.
     }
+    m_listFilePath.clear();
 }
 
 void clsListMgr::logError(const QString &location, const VbError &error) const
@@ -135,6 +136,7 @@ bool clsListMgr::readSelection(const QString &sql, bool criteria)
 
 bool clsListMgr::OpenList()
 {
+    CloseListDatabase(); // one list manager serves every mailing of the run
     m_listFilePath = listFilePathFor(m_addrListName);
     if (!QFileInfo(m_listFilePath).isFile()) {
         MsgBox(QStringLiteral("Cannot find ") + m_listFilePath + QLatin1Char('\n') +
@@ -155,6 +157,9 @@ bool clsListMgr::OpenList()
 
 bool clsListMgr::OpenListFiltered()
 {
+    // A failed step below must not leave the criterion or the sent marks on
+    // the list of an earlier mailing.
+    CloseListDatabase();
     m_selectionFailure.clear();
     QString filter;
     filteredStep([&] {
@@ -170,18 +175,23 @@ bool clsListMgr::OpenListFiltered()
     }
 
     filteredStep([&] { m_listFilePath = listFilePathFor(m_addrListName); });
-    filteredStep([&] { m_listDb = Database::open(m_listFilePath); });
+    if (!m_listFilePath.isEmpty()) // a list that is not registered has no file to open
+        filteredStep([&] { m_listDb = Database::open(m_listFilePath); });
     bool selected = false;
     bool stopped = false;
-    try {
-        m_listDb.setCriteriaLimits(m_criteriaLimits);
-        // The criterion is one condition of its own: it cannot reach past its
-        // parentheses to the not-yet-marked rule or the rest of the statement.
-        selected = readSelection(selectionSql(criterionCondition(filter)), true);
-    } catch (const VbError &e) {
-        selected = false; // a criterion the database rejects selects nothing
-        m_selectionFailure = e.description();
-        stopped = e.number() == JetErr::OperationCanceled || e.number() == JetErr::QueryTimeout;
+    // A list that did not open selects nothing; its failure was shown above.
+    if (m_listDb.isOpen()) {
+        try {
+            m_listDb.setCriteriaLimits(m_criteriaLimits);
+            // The criterion is one condition of its own: it cannot reach past
+            // its parentheses to the not-yet-marked rule or the rest of the
+            // statement.
+            selected = readSelection(selectionSql(criterionCondition(filter)), true);
+        } catch (const VbError &e) {
+            selected = false; // a criterion the database rejects selects nothing
+            m_selectionFailure = e.description();
+            stopped = e.number() == JetErr::OperationCanceled || e.number() == JetErr::QueryTimeout;
+        }
     }
     if (stopped) {
         MsgBox(QStringLiteral("No messages were sent because selecting the addresses of this mailing's ") + kCrLf +

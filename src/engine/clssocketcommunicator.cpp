@@ -157,24 +157,26 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
             LogSend(QStringLiteral("Reason: ") + reason);
             emit Mailed(QStringLiteral("Reason: ") + reason, false, false);
         }
-        emit ReenableSendButton();
-        return 0;
+        return refuseStart();
     }
     if (!startSession(start)) {
         setStopped(true);
-        guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [&] { m_mailing.EndMailingDBSupport(); });
-        emit ReenableSendButton();
-        return 0;
+        return refuseStart();
     }
-    if (!acceptInvalidFields()) {
-        guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [&] { m_mailing.EndMailingDBSupport(); });
-        emit ReenableSendButton();
-        return 0;
-    }
+    if (!acceptInvalidFields())
+        return refuseStart();
     m_running = true;
     connectToServer();
     tmrStateClock.start();
     return 1;
+}
+
+qint32 clsSocketCommunicator::refuseStart()
+{
+    // The next mailing of the run must not find this one's list open.
+    guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [this] { m_mailing.EndMailingDBSupport(); });
+    emit ReenableSendButton();
+    return 0;
 }
 
 bool clsSocketCommunicator::startSession(const MailingStart &mailingStart)

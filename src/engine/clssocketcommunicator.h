@@ -74,6 +74,8 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // Refusals and transport errors that leave the conversation stuck.
     void abortWithReason(const QString &reason);
 
+    // Ends a start that goes no further, closing the mailing's data.
+    qint32 refuseStart();
     bool startSession(const MailingStart &start);
     bool acceptInvalidFields();
     void connectToServer();

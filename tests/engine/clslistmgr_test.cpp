@@ -220,6 +220,39 @@ TEST_F(ListMgrTest, MissingListFileIsNamed)
                                             "customers.mdb\nPlease check that the file exists, or choose another list");
 }
 
+// One list manager serves every mailing of a run: a filtered mailing whose
+// list cannot be opened selects nothing, even while an earlier mailing's
+// list is still open.
+TEST_F(ListMgrTest, AFilteredMailingWhoseListDoesNotOpenSelectsNothingFromTheEarlierList)
+{
+    addList("Gone", "gone.mdb", {});
+    QFile::remove(ListFolder() + "gone.mdb");
+    const struct
+    {
+        const char *list;
+        const char *failedOpen;
+        QString listFile;
+    } cases[] = {{"Gone", "In Open List Filtered, Error: 3024  ", ListFolder() + "gone.mdb"},
+                 {"Unregistered", "In Open List Filtered, Error: 3021  ", ""}};
+    for (const auto &c : cases) {
+        ScriptedPrompts prompts;
+        mgr.setAddrListName("Customers");
+        mgr.setMailOptionsName("Oslo");
+        ASSERT_TRUE(mgr.InitMailingDBSupport()) << "the earlier mailing, left open";
+        mgr.setAddrListName(c.list);
+        prompts.button(vbOK).button(vbOK);
+        EXPECT_FALSE(mgr.InitMailingDBSupport()) << c.list;
+        const QStringList shown = prompts.messages();
+        ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
+        EXPECT_TRUE(shown.at(0).startsWith(c.failedOpen)) << shown.at(0).toStdString();
+        EXPECT_EQ(prompts.asked().at(1).title, "No Messages Sent");
+        EXPECT_TRUE(mgr.selection().isEmpty()) << c.list;
+        EXPECT_EQ(mgr.GetFirstAddr(), kEndOfList);
+        EXPECT_EQ(mgr.ListDb(), c.listFile);
+        mgr.EndMailingDBSupport();
+    }
+}
+
 TEST_F(ListMgrTest, EmptyListIsRefused)
 {
     addList("Empty", "empty.mdb", {});

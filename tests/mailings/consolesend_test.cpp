@@ -5,6 +5,7 @@
 #include "mailings/console/mailingcommands.h"
 #include "mailings/console/profilewizardcontroller.h"
 
+#include "common/programfolders.h"
 #include "common/stores/groupstore.h"
 #include "common/stores/mailingstore.h"
 #include "common/stores/systemstore.h"
@@ -17,6 +18,7 @@
 #include "shell/settingsfile.h"
 #include "shell/toolset.h"
 #include "shell/storedobjects.h"
+#include "support/mailingfixture.h"
 #include "support/mailservers.h"
 #include "sendingprompts.h"
 #include "support/scriptedprompts.h"
@@ -25,6 +27,7 @@
 #include "support/testhome.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -205,6 +208,42 @@ TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)
             windows << asked.text;
     EXPECT_EQ(windows, QStringList({"frmSendErrorNoAddr"}));
     EXPECT_EQ(recipientsReceived(server), QStringList());
+}
+
+// One list manager serves every mailing of the run: a mailing refused by
+// its selection must not leave its list to the next one, whose own list
+// file is missing.
+TEST_F(ConsoleSendTest, TheNextMailingOfTheRunNeverSendsToTheListOfARefusedOne)
+{
+    StoredMailing::setOptions({{"bSendFiltered", true}, {"SQLFilter", "WHERE [City] = \"Nowhere\""}});
+    MailingFixture::addList("Gone", "Gone.mdb", StoredMailing::recipients(1), {"City"});
+    QFile::remove(ListFolder() + "Gone.mdb");
+    StoredMailing::addOptions("Leeds", {{"bSendFiltered", true}, {"SQLFilter", "WHERE [City] = \"Leeds\""}});
+    const qint32 refused = mailingNumber;
+    const qint32 missing = StoredMailing::addMailing("Gone", "Leeds");
+    greet(server);
+    accept(server, 1);
+    server.reply("221 bye");
+
+    prompts.button(vbOK);
+    sendFromConsole();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    mailingNumber = missing;
+    prompts.button(vbOK).button(vbOK);
+    sendFromConsole();
+
+    const QStringList shown = prompts.messages();
+    ASSERT_EQ(shown.size(), 3) << shown.join("|").toStdString();
+    EXPECT_TRUE(shown.at(1).startsWith("In Open List Filtered, Error: 3024  ")) << shown.at(1).toStdString();
+    EXPECT_TRUE(shown.at(2).startsWith("No messages were sent because there were no addresses"));
+    EXPECT_EQ(prompts.sendWindows, 2);
+    EXPECT_EQ(recipientsReceived(server), QStringList());
+    for (const QString &mark : StoredMailing::sentMarks())
+        EXPECT_EQ(mark, "");
+    for (const qint32 number : {refused, missing})
+        EXPECT_EQ(
+            OpenSystemDatabase().scalar("SELECT SentCount FROM MailEvent WHERE MailEventName = ?", {number}).toInt(),
+            0);
 }
 
 TEST_F(ConsoleSendTest, ConsoleSendsThroughSmtpSink)

@@ -47,29 +47,36 @@ qint32 create(const QVector<MailingFixture::ListRow> &rows)
                                 {"SendType", 0},
                                 {"MessageText", "Hello <<FirstName>>,\r\nour store in <<City>> opens soon.\r\n"},
                                 {"GenericName", "Friend"}});
-    MailingFixture::addProfile("Weekly", {{"From", "news@example.com"},
-                                          {"bSendFiltered", false},
-                                          {"bFlagSends", true},
-                                          {"SentFlag", "SentNov5"},
-                                          {"bSendInBlocks", false},
-                                          {"SendBlockSize", 1000},
-                                          {"bIfNotYetFlagged", false},
-                                          {"SentFlagToCheck", "SentSep30"},
-                                          {"bTimedBlocks", false},
-                                          {"TimedBlockSize", 100},
-                                          {"TimeIncrement", 1},
-                                          {"bInsertTimeDelay", false},
-                                          {"TimeDelay", 1},
-                                          {"SmtpServer", "127.0.0.1"}});
+    addOptions("Weekly", {});
     return addMailing();
 }
 
-qint32 addMailing()
+void addOptions(const QString &name, const QVariantMap &columns)
+{
+    QVariantMap row{{"From", "news@example.com"},
+                    {"bSendFiltered", false},
+                    {"bFlagSends", true},
+                    {"SentFlag", "SentNov5"},
+                    {"bSendInBlocks", false},
+                    {"SendBlockSize", 1000},
+                    {"bIfNotYetFlagged", false},
+                    {"SentFlagToCheck", "SentSep30"},
+                    {"bTimedBlocks", false},
+                    {"TimedBlockSize", 100},
+                    {"TimeIncrement", 1},
+                    {"bInsertTimeDelay", false},
+                    {"TimeDelay", 1},
+                    {"SmtpServer", "127.0.0.1"}};
+    row.insert(columns);
+    MailingFixture::addProfile(name, row);
+}
+
+qint32 addMailing(const QString &list, const QString &options)
 {
     MailingFixture::insertRow("MailEvent", {{"PlenvoxName", "News"},
-                                            {"ListName", "Customers"},
+                                            {"ListName", list},
                                             {"MessageName", "Autumn"},
-                                            {"Profile", "Weekly"},
+                                            {"Profile", options},
                                             {"SentCount", 0}});
     Database db = Database::open(SystemDatabasePath());
     const qint32 number = db.scalar("SELECT MAX(MailEventName) FROM MailEvent").toInt();

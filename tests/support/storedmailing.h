@@ -18,9 +18,11 @@ QVector<MailingFixture::ListRow> recipients(int count);
 
 // Makes the system database and the mailing; returns the mailing's number.
 qint32 create(const QVector<MailingFixture::ListRow> &rows);
-// Another mailing of the same group, list, message and delivery options;
-// returns its number.
-qint32 addMailing();
+// Another mailing of the same group and message, of the list and delivery
+// options named; returns its number.
+qint32 addMailing(const QString &list = QStringLiteral("Customers"), const QString &options = QStringLiteral("Weekly"));
+// Delivery options like "Weekly", with columns set over them.
+void addOptions(const QString &name, const QVariantMap &columns);
 // Replaces the list's rows.
 void writeList(const QVector<MailingFixture::ListRow> &rows);
 // Sets columns of the message "Autumn" and of the delivery options "Weekly".
