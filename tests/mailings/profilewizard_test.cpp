@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace MailingFixture;
@@ -539,4 +541,52 @@ TEST_F(ProfileWizardTest, TheWindowWalksThePagesByClicksAndStoresTheSet)
     const ProfileFormValues stored = storedSet("Weekly");
     EXPECT_TRUE(stored.optBlockSendToN);
     EXPECT_EQ(stored.txtBlockSendNumber, "12");
+}
+
+namespace {
+
+// std::exit from inside a window would end the test binary with status 0,
+// which reads as a pass; an exit while this guard lives fails instead.
+class ExitGuard
+{
+  public:
+    ExitGuard()
+    {
+        static const int registered = std::atexit([] {
+            if (armed)
+                std::_Exit(1);
+        });
+        Q_UNUSED(registered);
+        armed = true;
+    }
+    ~ExitGuard() { armed = false; }
+
+  private:
+    static inline bool armed = false;
+};
+
+} // namespace
+
+TEST_F(ProfileWizardTest, ExitFromTheDefaultSetClosesTheMainWindowFromTheApplicationsLoop)
+{
+    OpenSystemDatabase().execute("DELETE FROM Profile WHERE ProfileName = 'Default Delivery Options'");
+    QWidget mainWindow;
+    mainWindow.show();
+    WizardWindowRunner runner;
+    runner.act = [](QWidget *window) {
+        ASSERT_TRUE(window);
+        QTest::mouseClick(wizardButton(window, W::Exit), Qt::LeftButton);
+    };
+    runner.button(vbYes); // "This will exit Plenvox."
+    ProfileWizardWindows windows(&mainWindow);
+    windows.gbDefProfile = true;
+    {
+        ExitGuard guard;
+        windows.showModal();
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the wizard has closed";
+    EXPECT_TRUE(mainWindow.isVisible()) << "nothing ends from inside the wizard";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(mainWindow.isVisible()) << "the application's loop closes the main window";
+    EXPECT_EQ(runner.pending(), 0);
 }

@@ -22,8 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstdlib>
-
 namespace {
 
 constexpr int TwipsPerPixel = 15;
@@ -447,7 +445,14 @@ void frmPVProfileWiz::keyPressEvent(QKeyEvent *event)
 
 void ProfileWizardWindows::run(ProfileWizardController &wizard)
 {
-    wizard.endProgram = [] { std::exit(0); };
+    // The program ends as the main window's close box ends it, once this window
+    // is gone: from the application's loop, so the settings are written and
+    // the locks let go in order.
+    wizard.endProgram = [&wizard] {
+        wizard.ForceUnload();
+        QMetaObject::invokeMethod(
+            qApp, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
+    };
     frmPVProfileWiz window(wizard, m_parent);
     ShowModalWindow(QStringLiteral("frmPVProfileWiz"), wizard.caption(), [&window] {
         window.exec();

@@ -24,8 +24,8 @@ class ProfileWizardController
     // The recipients filter of the set being edited.
     QString &StrSQLQuery() { return m_values.StrSQLQuery; }
 
-    // Ends the whole program at once (Exit in default mode); the program's
-    // ends the process, a test records it.
+    // Ends the whole program (Exit in default mode); the program's closes this
+    // wizard and then the main window, a test records it.
     std::function<void()> endProgram;
 
     // Loading the window: caption, name box and the list picker.
