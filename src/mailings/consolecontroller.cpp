@@ -14,6 +14,8 @@
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -362,6 +364,30 @@ void ConsoleController::showMailResults(qint32 id, const QString &dateSent, bool
     m_outline.WriteSentCells(row, dateSent, stored ? stored->SentCount : 0);
     if (select)
         SelectOutlineRow(row);
+}
+
+void ConsoleController::refreshSentCells()
+{
+    if (!dataOpen())
+        return;
+    QList<Mailing> mailings;
+    try {
+        mailings = MailingStore(m_db).all();
+    } catch (const VbError &) {
+        return; // a database busy now is read at the next activation
+    }
+    QHash<qint32, int> rows;
+    for (int r = 0; r < m_outline.rowCount(); ++r)
+        if (m_outline.level(r) == ConsoleOutline::MailingLevel)
+            rows.insert(m_outline.row(r).mailing.id, r);
+    for (const Mailing &m : mailings) {
+        const int row = rows.value(m.MailEventName, -1);
+        if (row < 0)
+            continue;
+        const ConsoleOutline::MailingData &shown = m_outline.row(row).mailing;
+        if (shown.dateSent != m.DateSent || shown.total != m.SentCount)
+            m_outline.WriteSentCells(row, m.DateSent, m.SentCount);
+    }
 }
 
 void ConsoleController::DeleteSelectedMailing(int row)

@@ -95,6 +95,9 @@ class ConsoleController : public QObject
     void SetCancelSendFlagForPVCentral(bool cancel) { m_cancelSend = cancel; }
     // Shows the new totals of a mailing whose results were recorded.
     void showMailResults(qint32 id, const QString &dateSent, bool select);
+    // Shows the dates sent and totals that the unattended senders and the
+    // scheduler wrote since the outline was filled.
+    void refreshSentCells();
     void DeleteSelectedMailing(int row);
     void DeleteMailingsOfGroup(const QString &group);
 

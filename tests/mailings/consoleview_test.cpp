@@ -3,6 +3,7 @@
 #include "consolefixture.h"
 
 #include "mailings/console/frmpvcentral.h"
+#include "common/stores/systemstore.h"
 #include "shell/programstate.h"
 
 #include <QApplication>
@@ -99,4 +100,27 @@ TEST_F(ConsoleViewTest, RightClickShowsTheRowsMenuAndADismissedMenuSwallowsTheNe
     dismissMenu();
     QTest::mouseClick(window->grdFlex()->viewport(), Qt::RightButton, {}, rowCentre(3));
     EXPECT_EQ(shown, QStringList({"mnuListMenu", "mnuMessageMenu"}));
+}
+
+// The scheduler and the unattended senders write a mailing's date and total
+// while the console is open: coming back to the console shows them.
+TEST_F(ConsoleViewTest, ComingBackToTheConsoleShowsWhatTheSchedulerAndSendersWrote)
+{
+    const qint32 id = addMailing("News", "Customers", "Autumn");
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QAbstractItemModel *grid = window->grdFlex()->model();
+    const int row = window->controller().outline().FindRowByMailingID(id);
+    EXPECT_EQ(grid->index(row, ConsoleOutline::ColDateSent).data().toString(), "");
+
+    QWidget scheduler;
+    scheduler.show();
+    scheduler.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scheduler));
+    OpenSystemDatabase().execute("UPDATE MailEvent SET DateSent = '13-Dec-26', SentCount = 4 WHERE MailEventName = ?",
+                                 {id});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(grid->index(row, ConsoleOutline::ColDateSent).data().toString(), "13-Dec-26");
+    EXPECT_EQ(grid->index(row, ConsoleOutline::ColTotal).data().toString(), "4");
 }

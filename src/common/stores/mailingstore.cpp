@@ -3,6 +3,10 @@
 #include "common/stringfunctions.h"
 #include "platform/conversions.h"
 
+#include <QLocale>
+
+#include <algorithm>
+
 namespace {
 
 const QString MailingColumns =
@@ -36,6 +40,42 @@ QList<ScheduledMailing> readMailings(Database &db, const QString &sql, const QVa
         mailings.append(m);
     }
     return mailings;
+}
+
+// The moment a date-sent text stands for. The scheduler writes the medium
+// date of its launch ("13-Dec-26"), the senders the start of their send
+// ("Dec 13 2026  12:02 AM"); an empty or unreadable text stands for none.
+QDateTime dateSentMoment(const QString &text)
+{
+    const QLocale c = QLocale::c();
+    const QDateTime sent = c.toDateTime(text, QStringLiteral("MMM dd yyyy  hh:mm AP"));
+    if (sent.isValid())
+        return sent;
+    QDate launched = c.toDate(text, QStringLiteral("dd-MMM-yy"));
+    // A two-digit year stands for one of 1930-2029.
+    if (launched.isValid() && launched.year() < 1930)
+        launched = launched.addYears(100);
+    return launched.isValid() ? launched.startOfDay() : QDateTime();
+}
+
+// Orders the mailings of one message of a list by the date they were sent,
+// the unsent first; the text of the dates comes in two forms.
+void sortByDateSent(QList<Mailing> &mailings)
+{
+    const auto sameMessage = [](const Mailing &a, const Mailing &b) {
+        return a.PlenvoxName == b.PlenvoxName && a.ListName == b.ListName && a.MessageName == b.MessageName;
+    };
+    const auto earlier = [](const Mailing &a, const Mailing &b) {
+        const QDateTime x = dateSentMoment(a.DateSent);
+        const QDateTime y = dateSentMoment(b.DateSent);
+        return x.isValid() != y.isValid() ? !x.isValid() : x < y;
+    };
+    for (auto first = mailings.begin(); first != mailings.end();) {
+        const auto end =
+            std::find_if_not(first, mailings.end(), [&](const Mailing &m) { return sameMessage(m, *first); });
+        std::stable_sort(first, end, earlier);
+        first = end;
+    }
 }
 
 QString activeCondition(bool active)
@@ -72,9 +112,9 @@ bool MailingStore::exists(qint32 mailEventName)
 QList<Mailing> MailingStore::all()
 {
     QList<Mailing> mailings;
-    Recordset rows = db().openRecordset(
-        QStringLiteral("SELECT [MailEventName], [PlenvoxName], [ListName], [MessageName], [Profile], [SentCount], "
-                       "[DateSent] FROM [MailEvent] ORDER BY [PlenvoxName], [ListName], [MessageName], [DateSent]"));
+    Recordset rows = db().openRecordset(QStringLiteral(
+        "SELECT [MailEventName], [PlenvoxName], [ListName], [MessageName], [Profile], [SentCount], "
+        "[DateSent] FROM [MailEvent] ORDER BY [PlenvoxName], [ListName], [MessageName], [MailEventName]"));
     for (; !rows.eof(); rows.moveNext()) {
         Mailing m;
         m.MailEventName = rows.value(0).toInt();
@@ -86,6 +126,7 @@ QList<Mailing> MailingStore::all()
         m.DateSent = NullToString(rows.value(6));
         mailings.append(m);
     }
+    sortByDateSent(mailings);
     return mailings;
 }
 

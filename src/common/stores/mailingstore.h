@@ -65,7 +65,8 @@ class MailingStore : public SystemStore
     // the table gives its number, which is returned.
     qint32 add(const Mailing &mailing);
     bool exists(qint32 mailEventName);
-    // Every mailing in the console's order: by group, list, message and date sent.
+    // Every mailing in the console's order: by group, list, message and the
+    // moment it was sent (the unsent first), whichever form its date text has.
     QList<Mailing> all();
     // Deletes one mailing; false when it was gone already.
     bool remove(qint32 mailEventName);

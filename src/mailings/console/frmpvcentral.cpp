@@ -96,6 +96,8 @@ frmPVCentral::frmPVCentral(ConsoleHost &host, QWidget *parent)
     connect(outline, &QAbstractItemModel::rowsInserted, this, &frmPVCentral::showLevels);
     connect(outline, &QAbstractItemModel::rowsRemoved, this, &frmPVCentral::showLevels);
     connect(outline, &QAbstractItemModel::modelReset, this, &frmPVCentral::showLevels);
+    // Back from another window of the program.
+    connect(this, &QMdiSubWindow::aboutToActivate, &m_controller, &ConsoleController::refreshSentCells);
     m_controller.Load();
     refresh();
 }
@@ -291,6 +293,14 @@ bool frmPVCentral::eventFilter(QObject *watched, QEvent *event)
                 m_controller.pickerPressed(Picker(i));
     }
     return DocumentWindow::eventFilter(watched, event);
+}
+
+bool frmPVCentral::event(QEvent *event)
+{
+    // Back from another program (the scheduler, an unattended sender).
+    if (event->type() == QEvent::WindowActivate)
+        m_controller.refreshSentCells();
+    return DocumentWindow::event(event);
 }
 
 void frmPVCentral::resizeEvent(QResizeEvent *event)

@@ -34,6 +34,7 @@ class frmPVCentral : public DocumentWindow
     void resized();
 
   protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

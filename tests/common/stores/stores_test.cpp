@@ -172,6 +172,38 @@ TEST_F(StoresTest, MailingsAndMessages)
     EXPECT_THROW(MessageStore().add({{"MessageName"}, {"SPRING"}}), VbError);
 }
 
+// The scheduler writes the date sent as a medium date, the senders with the
+// time of their start: the console lists a message's mailings by the moment
+// each text stands for, the unsent first.
+TEST_F(StoresTest, TheConsolesOrderReadsBothFormsOfTheDateSent)
+{
+    const QVariant unsent;
+    const QVariantList dates = {"Jan 05 2027  09:00 AM",
+                                "12-Dec-26",
+                                unsent,
+                                "Dec 12 2026  03:15 PM",
+                                "02-Jan-27",
+                                "Dec 12 2026  11:30 AM",
+                                "Dec 12 2026  12:05 AM",
+                                "Dec 12 2026  12:05 PM"};
+    for (const QVariant &date : dates)
+        insertRow("MailEvent", {{"PlenvoxName", "News"},
+                                {"ListName", "Customers"},
+                                {"MessageName", "Autumn"},
+                                {"Profile", "Weekly"},
+                                {"DateSent", date}});
+    // Another message's mailing keeps its own place, whatever its date.
+    insertRow("MailEvent", {{"PlenvoxName", "News"},
+                            {"ListName", "Customers"},
+                            {"MessageName", "Spring"},
+                            {"Profile", "Weekly"},
+                            {"DateSent", "01-Jan-99"}});
+    QList<qint32> order;
+    for (const Mailing &m : MailingStore().all())
+        order.append(m.MailEventName);
+    EXPECT_EQ(order, QList<qint32>({3, 2, 7, 6, 8, 4, 5, 1, 9}));
+}
+
 TEST_F(StoresTest, Groups)
 {
     GroupStore groups;
