@@ -173,6 +173,8 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
 
 qint32 clsSocketCommunicator::refuseStart()
 {
+    if (m_mailing.systemDatabaseOpen()) // else the mailing's row cannot be reached either
+        emit MailingNotSent(m_mailing.MailEventID(), qint32(m_mailing.selection().size()));
     // The next mailing of the run must not find this one's list open.
     guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [this] { m_mailing.EndMailingDBSupport(); });
     emit ReenableSendButton();
@@ -436,6 +438,9 @@ void clsSocketCommunicator::MailingComplete()
 
 void clsSocketCommunicator::AbortCleanup()
 {
+    // Every address of the selection failed when none was accepted.
+    if (m_running && m_stats.totalPassed == 0)
+        emit MailingNotSent(m_mailing.MailEventID(), qint32(m_mailing.selection().size()));
     m_running = false;
     emit Mailed(QStringLiteral("***** MAILING ABORTED *****"), false, false);
     m_stats.end = QDateTime::currentDateTime();

@@ -42,6 +42,9 @@ class SendEngine : public QObject
     // A mailing has completed: its number, the accepted and refused counts
     // and the text of its start date (the mailing's date sent).
     void MailingResults(qint32 mailEventId, qint32 sent, qint32 failed, const QString &dateSent);
+    // A mailing ended without any message accepted, refused at its start or
+    // aborted: its number and the count of addresses it was to reach.
+    void MailingNotSent(qint32 mailEventId, qint32 failed);
     // The selection turned out empty when the walk began.
     void NoAddresses();
     // The system database could not be opened at the start (the error's

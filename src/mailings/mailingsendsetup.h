@@ -13,6 +13,9 @@ struct MailingReports
     // The counts of every completed mailing: its number, accepted, refused
     // and the text of its date sent.
     std::function<void(qint32, qint32, qint32, const QString &)> results;
+    // A mailing that ended without any message accepted: its number and the
+    // addresses it was to reach.
+    std::function<void(qint32, qint32)> notSent;
     // The system database could not be opened at a start (the error's number).
     std::function<void(qint32)> systemDatabaseUnavailable;
     // The selection was empty when the walk began.

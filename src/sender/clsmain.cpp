@@ -41,17 +41,31 @@ template <typename Step> auto retryIfReadOnly(const QString &path, Step step)
     }
 }
 
-// The results of a completed mailing go to its row, as the main program's
-// console records them, so the console shows an unattended send as sent.
-void recordMailingResults(qint32 mailEventId, qint32 sent, qint32 failed, const QString &dateSent)
+template <typename Write> void writeMailingRow(Write write)
 {
     try {
         const QString path = appFile(QString::fromLatin1(AppNames::SystemDatabase));
         Database systemDb = retryIfReadOnly(path, [&] { return Database::open(path); });
-        MailingStore(systemDb).addResults(mailEventId, sent, failed, dateSent);
+        MailingStore store(systemDb);
+        write(store);
     } catch (const VbError &) {
         MsgBox(QStringLiteral("Could not update Mailing results into the MailEvent database."), vbExclamation);
     }
+}
+
+// The results of a completed mailing go to its row, as the main program's
+// console records them, so the console shows an unattended send as sent.
+void recordMailingResults(qint32 mailEventId, qint32 sent, qint32 failed, const QString &dateSent)
+{
+    writeMailingRow([&](MailingStore &store) { store.addResults(mailEventId, sent, failed, dateSent); });
+}
+
+// A send that reached nobody leaves the mailing shown as not sent, in the
+// console and in the scheduler's list, so that it can be scheduled again;
+// the scheduler's launch mark stays, so it is not started twice.
+void recordMailingNotSent(qint32 mailEventId, qint32 failed)
+{
+    writeMailingRow([&](MailingStore &store) { store.recordNotSent(mailEventId, failed); });
 }
 
 } // namespace
@@ -96,6 +110,7 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &, const QString &XMai
     }
     MailingReports reports;
     reports.results = recordMailingResults;
+    reports.notSent = recordMailingNotSent;
     reports.systemDatabaseUnavailable = [this](qint32 number) { emit SystemDatabaseUnavailable(number); };
     reports.noAddresses = [] {
         MsgBox(

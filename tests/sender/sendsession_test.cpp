@@ -11,6 +11,7 @@
 #include "sender/clsmain.h"
 
 #include "common/programfolders.h"
+#include "common/stores/mailingstore.h"
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
 
@@ -738,6 +739,57 @@ TEST_F(SendSessionTest, CompletedMailingsAddTheirCountsToTheMailingRow)
                         .match(row.values.value(2).toString())
                         .hasMatch())
             << row.values.value(2).toString().toStdString();
+        window->close();
+    }
+}
+
+// The scheduler marks a mailing sent before it starts the sender. A send
+// that reaches nobody leaves it shown as not sent (no date sent), in the
+// console and in the scheduler's list, with the addresses counted failed;
+// the mark stays, so the scheduler never starts it a second time.
+TEST_F(SendSessionTest, ASendThatReachesNobodyLeavesTheMailingShownAsNotSent)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(ScriptedServer &)> script;
+        QVariantMap options;
+        int failed;
+    } cases[] = {
+        {"greeting refused", [](ScriptedServer &s) { s.reply("554 go away"); }, {}, 3},
+        {"server gone after the first refusal",
+         [](ScriptedServer &s) {
+             greet(s);
+             s.reply("250 sender ok").reply("550 no such user").hangUp();
+         },
+         {},
+         3},
+        {"nobody selected",
+         [](ScriptedServer &) {},
+         {{"bSendFiltered", -1}, {"SQLFilter", "WHERE [City] = 'Oslo'"}},
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer local;
+        StoredMailing::useServer(local.port());
+        StoredMailing::setOptions(c.options.isEmpty() ? QVariantMap{{"bSendFiltered", 0}} : c.options);
+        c.script(local);
+        OpenSystemDatabase().execute("UPDATE MailEvent SET Active = -1, MailingSent = -1, DateSent = '13-Dec-26', "
+                                     "SentCountFailed = 0, ScheduledDate = ? WHERE MailEventName = ?",
+                                     {QDate::currentDate(), mailingNumber});
+        if (c.failed == 0)
+            prompts.button(vbOK); // "No Messages Sent"
+        run();
+        const DbRow row = mailingRow(mailingNumber);
+        EXPECT_EQ(row.values.value(0).toInt(), 0);
+        EXPECT_EQ(row.values.value(1).toInt(), c.failed);
+        EXPECT_TRUE(row.values.value(2).isNull()) << row.values.value(2).toString().toStdString();
+        EXPECT_EQ(MailingStore().find(mailingNumber)->DateSent, "") << "the console shows it unsent";
+        const QList<ScheduledMailing> listed = MailingStore().scheduled(true, {});
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_FALSE(listed.first().sent) << "the scheduler's list shows it unsent";
+        EXPECT_TRUE(MailingStore().dueOn(QDate::currentDate(), {}).isEmpty()) << "and never starts it again";
         window->close();
     }
 }

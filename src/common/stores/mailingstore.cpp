@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString MailingColumns =
-    QStringLiteral("SELECT MailEventName, ListName, ScheduledDate, ScheduledTime, Active, MailingSent FROM MailEvent");
+const QString MailingColumns = QStringLiteral(
+    "SELECT MailEventName, ListName, ScheduledDate, ScheduledTime, Active, MailingSent, DateSent FROM MailEvent");
 const QString MarkSentSql = QStringLiteral(
     "UPDATE MailEvent SET MailingSent = -1, DateSent = ?1 WHERE MailEventName = ?2 AND MailingSent = 0 AND Active <> 0");
 const QString DueCondition = QStringLiteral(" WHERE Active <> 0 AND MailingSent = 0 AND ScheduledDate = ?1");
@@ -36,7 +36,7 @@ QList<ScheduledMailing> readMailings(Database &db, const QString &sql, const QVa
         m.scheduledDate = rs.value(2);
         m.scheduledTime = rs.value(3);
         m.active = rs.value(4).toBool();
-        m.sent = rs.value(5).toBool();
+        m.sent = rs.value(5).toBool() && !NullToString(rs.value(6)).isEmpty();
         mailings.append(m);
     }
     return mailings;
@@ -172,6 +172,13 @@ void MailingStore::addResults(qint32 mailEventName, qint32 sent, qint32 failed, 
     db().execute(QStringLiteral("UPDATE [MailEvent] SET [DateSent] = ?, [SentCount] = IFNULL([SentCount], 0) + ?, "
                                 "[SentCountFailed] = IFNULL([SentCountFailed], 0) + ? WHERE [MailEventName] = ?"),
                  {dateSent, sent, failed, mailEventName});
+}
+
+void MailingStore::recordNotSent(qint32 mailEventName, qint32 failed)
+{
+    db().execute(QStringLiteral("UPDATE [MailEvent] SET [DateSent] = NULL, "
+                                "[SentCountFailed] = IFNULL([SentCountFailed], 0) + ? WHERE [MailEventName] = ?"),
+                 {failed, mailEventName});
 }
 
 QList<ScheduledMailing> MailingStore::scheduled(bool active, ScheduleOrder order)

@@ -40,7 +40,9 @@ struct ScheduledMailing
     QVariant scheduledDate; // Null, QDate or (a date with a time of day) QDateTime
     QVariant scheduledTime; // Null, QTime or QDateTime
     bool active = false;
-    bool sent = false; // MailingSent
+    // MailingSent, unless the send recorded that it reached nobody (no date
+    // sent): such a mailing lists as not sent, to be scheduled again.
+    bool sent = false;
 };
 
 // The columns the scheduler's queries may be ordered by.
@@ -78,6 +80,11 @@ class MailingStore : public SystemStore
     // (a count that is Null counts as 0). One statement, so senders finishing
     // at once each add their own counts.
     void addResults(qint32 mailEventName, qint32 sent, qint32 failed, const QString &dateSent);
+    // Records a send that ended without any message accepted: the date sent
+    // goes, so the mailing shows as not sent (the scheduler's mark that it
+    // was launched stays), and the addresses it was to reach are added to
+    // the refused count.
+    void recordNotSent(qint32 mailEventName, qint32 failed);
 
     // The schedule of a mailing; nothing when there is none.
     std::optional<MailingSchedule> schedule(qint32 mailEventName);
