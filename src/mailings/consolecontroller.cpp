@@ -14,8 +14,6 @@
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 namespace {
@@ -370,23 +368,10 @@ void ConsoleController::refreshSentCells()
 {
     if (!dataOpen())
         return;
-    QList<Mailing> mailings;
     try {
-        mailings = MailingStore(m_db).all();
+        m_outline.showStoredMailings(MailingStore(m_db).all());
     } catch (const VbError &) {
-        return; // a database busy now is read at the next activation
-    }
-    QHash<qint32, int> rows;
-    for (int r = 0; r < m_outline.rowCount(); ++r)
-        if (m_outline.level(r) == ConsoleOutline::MailingLevel)
-            rows.insert(m_outline.row(r).mailing.id, r);
-    for (const Mailing &m : mailings) {
-        const int row = rows.value(m.MailEventName, -1);
-        if (row < 0)
-            continue;
-        const ConsoleOutline::MailingData &shown = m_outline.row(row).mailing;
-        if (shown.dateSent != m.DateSent || shown.total != m.SentCount)
-            m_outline.WriteSentCells(row, m.DateSent, m.SentCount);
+        // A database busy now is read at the next activation.
     }
 }
 

@@ -1,7 +1,10 @@
 #include "mailings/consoleoutline.h"
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
+
+#include <algorithm>
 
 namespace {
 
@@ -321,6 +324,40 @@ void ConsoleOutline::WriteSentCells(int row, const QString &dateSent, qint32 tot
     m_rows[row].mailing.dateSent = dateSent;
     m_rows[row].mailing.total = total;
     rowChanged(row);
+}
+
+void ConsoleOutline::showStoredMailings(const QList<Mailing> &mailings)
+{
+    QHash<qint32, qsizetype> place;
+    for (qsizetype i = 0; i < mailings.size(); ++i)
+        place.insert(mailings.at(i).MailEventName, i);
+    const auto placeOf = [&](const Row &r) { return place.value(r.mailing.id, mailings.size()); };
+    const qint32 selected = m_selectedRow >= 0 ? m_rows.at(m_selectedRow).mailing.id : 0;
+    int first = 0;
+    while (first < m_rows.size()) {
+        // A run of one message's mailings under its list.
+        int end = first + 1;
+        if (m_rows.at(first).level == MailingLevel)
+            while (end < m_rows.size() && m_rows.at(end).level == MailingLevel &&
+                   m_rows.at(end).name == m_rows.at(first).name)
+                ++end;
+        for (int r = first; r < end; ++r) {
+            MailingData &shown = m_rows[r].mailing;
+            if (const qsizetype at = placeOf(m_rows.at(r)); at < mailings.size()) {
+                shown.dateSent = mailings.at(at).DateSent;
+                shown.total = mailings.at(at).SentCount;
+            }
+        }
+        // Each row takes its colours along, the selected one its highlight.
+        const bool holdsSelection = m_selectedRow >= first && m_selectedRow < end;
+        std::stable_sort(m_rows.begin() + first, m_rows.begin() + end,
+                         [&](const Row &a, const Row &b) { return placeOf(a) < placeOf(b); });
+        for (int r = first; holdsSelection && r < end; ++r)
+            if (m_rows.at(r).mailing.id == selected)
+                m_selectedRow = r;
+        emit dataChanged(index(first, 0), index(end - 1, ColumnCount - 1));
+        first = end;
+    }
 }
 
 void ConsoleOutline::MoveOutlineRows(int first, int offset)

@@ -108,6 +108,10 @@ class ConsoleOutline : public QAbstractTableModel
     void UpdateItemInPVDisplay(const QString &name, int level);
     // A row's date sent and total.
     void WriteSentCells(int row, const QString &dateSent, qint32 total);
+    // Shows the stored dates and totals of the mailings listed, and orders
+    // each message's mailings as they are listed (the console's order); the
+    // selected mailing stays selected.
+    void showStoredMailings(const QList<Mailing> &mailings);
 
     // Moves the rows from first on by offset: a negative offset removes as
     // many rows before first, a positive one opens a gap the caller writes.

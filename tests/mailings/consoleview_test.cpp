@@ -103,24 +103,34 @@ TEST_F(ConsoleViewTest, RightClickShowsTheRowsMenuAndADismissedMenuSwallowsTheNe
 }
 
 // The scheduler and the unattended senders write a mailing's date and total
-// while the console is open: coming back to the console shows them.
+// while the console is open: coming back to the console shows them, with the
+// message's mailings in the order of their dates and the selection kept.
 TEST_F(ConsoleViewTest, ComingBackToTheConsoleShowsWhatTheSchedulerAndSendersWrote)
 {
-    const qint32 id = addMailing("News", "Customers", "Autumn");
+    const qint32 scheduled = addMailing("News", "Customers", "Autumn");
+    const qint32 other = addMailing("News", "Customers", "Autumn");
     open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const ConsoleOutline &outline = window->controller().outline();
     const QAbstractItemModel *grid = window->grdFlex()->model();
-    const int row = window->controller().outline().FindRowByMailingID(id);
-    EXPECT_EQ(grid->index(row, ConsoleOutline::ColDateSent).data().toString(), "");
+    const int first = outline.FindRowByMailingID(scheduled);
+    ASSERT_EQ(outline.FindRowByMailingID(other), first + 1);
+    QTest::mouseClick(window->grdFlex()->viewport(), Qt::LeftButton, {}, rowCentre(first));
+    ASSERT_EQ(outline.selectedRow(), first);
 
     QWidget scheduler;
     scheduler.show();
     scheduler.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&scheduler));
     OpenSystemDatabase().execute("UPDATE MailEvent SET DateSent = '13-Dec-26', SentCount = 4 WHERE MailEventName = ?",
-                                 {id});
+                                 {scheduled});
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    EXPECT_EQ(grid->index(row, ConsoleOutline::ColDateSent).data().toString(), "13-Dec-26");
-    EXPECT_EQ(grid->index(row, ConsoleOutline::ColTotal).data().toString(), "4");
+    EXPECT_EQ(outline.FindRowByMailingID(other), first) << "the unsent first";
+    EXPECT_EQ(outline.FindRowByMailingID(scheduled), first + 1);
+    EXPECT_EQ(grid->index(first + 1, ConsoleOutline::ColDateSent).data().toString(), "13-Dec-26");
+    EXPECT_EQ(grid->index(first + 1, ConsoleOutline::ColTotal).data().toString(), "4");
+    EXPECT_EQ(outline.selectedRow(), first + 1) << "the selected mailing stays selected";
+    EXPECT_EQ(outline.row(first + 1).backColour, ConsoleOutline::HighlightColour);
+    EXPECT_EQ(outline.row(first).backColour, ConsoleOutline::White);
 }
