@@ -335,12 +335,15 @@ void ConsoleOutline::showStoredMailings(const QList<Mailing> &mailings)
     const qint32 selected = m_selectedRow >= 0 ? m_rows.at(m_selectedRow).mailing.id : 0;
     int first = 0;
     while (first < m_rows.size()) {
+        if (m_rows.at(first).level != MailingLevel) {
+            ++first;
+            continue;
+        }
         // A run of one message's mailings under its list.
         int end = first + 1;
-        if (m_rows.at(first).level == MailingLevel)
-            while (end < m_rows.size() && m_rows.at(end).level == MailingLevel &&
-                   m_rows.at(end).name == m_rows.at(first).name)
-                ++end;
+        while (end < m_rows.size() && m_rows.at(end).level == MailingLevel &&
+               m_rows.at(end).name == m_rows.at(first).name)
+            ++end;
         for (int r = first; r < end; ++r) {
             MailingData &shown = m_rows[r].mailing;
             if (const qsizetype at = placeOf(m_rows.at(r)); at < mailings.size()) {
