@@ -12,6 +12,8 @@
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
+#include <algorithm>
+
 QString &DBImportWizardController::engineField(Tray tray)
 {
     DataTank &tank = DataTank::instance();
@@ -37,6 +39,17 @@ void DBImportWizardController::dropOnTray(Tray tray)
     engineField(tray) = field;
     m_checked[m_currentField] = true;
     emit changed();
+}
+
+void DBImportWizardController::fillFirstEmptyTray(int row)
+{
+    if (row < 0 || row >= m_fields.size() || std::ranges::find(m_trays, m_fields.at(row)) != std::end(m_trays))
+        return;
+    const auto empty = std::ranges::find_if(m_trays, [](const QString &tray) { return tray.isEmpty(); });
+    if (empty == std::end(m_trays))
+        return;
+    m_currentField = row;
+    dropOnTray(Tray(empty - std::begin(m_trays)));
 }
 
 void DBImportWizardController::lstFields_Click(int row, bool checked)

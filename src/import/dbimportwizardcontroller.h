@@ -58,6 +58,10 @@ class DBImportWizardController : public QObject, public ImportWizard
     void lstFields_Click(int row, bool checked);
     void setCurrentField(int row) { m_currentField = row; }
     void dropOnTray(Tray tray); // the field list's current row
+    // The field goes to the first empty tray (e-mail, title, first name,
+    // last name); a field that already fills a tray, or no empty tray,
+    // leaves the trays as they are.
+    void fillFirstEmptyTray(int row);
     void trayMouseDown(Tray tray) { m_pressedTray = tray; }
     void mnuRemove_Click();
     QString GetFieldNames() const;

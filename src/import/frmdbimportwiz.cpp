@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
@@ -73,6 +74,35 @@ class TrayLabel : public QLabel
 };
 
 namespace {
+
+// The field list of step 4: a drag carries the field's name as text, which
+// is what the trays take; Enter acts on the current field (activation)
+// instead of reaching the wizard's default button.
+class FieldList : public QListWidget
+{
+  public:
+    FieldList()
+    {
+        setObjectName(QStringLiteral("lstFields"));
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
+    }
+
+  protected:
+    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override
+    {
+        QMimeData *data = QListWidget::mimeData(items);
+        if (data && !items.isEmpty())
+            data->setText(items.first()->text());
+        return data;
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QListWidget::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+    }
+};
 
 constexpr int RefreshIntervalMs = 50;
 using Wiz = DBImportWizardController;
@@ -214,14 +244,16 @@ QWidget *frmDBImportWiz::fieldsPage()
                           "include in your list.  The Email Field is a requirement.")),
                       0, 0, 1, 3);
     layout->addWidget(new QLabel(QStringLiteral("Available fields")), 1, 0);
-    m_lstFields = namedList(QStringLiteral("lstFields"));
-    m_lstFields->setDragEnabled(true);
-    m_lstFields->setDragDropMode(QAbstractItemView::DragOnly);
+    m_lstFields = new FieldList;
     connect(m_lstFields, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         if (!m_refreshing)
             m_controller.lstFields_Click(m_lstFields->row(item), item->checkState() == Qt::Checked);
     });
     connect(m_lstFields, &QListWidget::currentRowChanged, this, [this](int row) { m_controller.setCurrentField(row); });
+    // A double click or Enter on a field fills the first empty tray: the
+    // keyboard's way to the trays.
+    connect(m_lstFields, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { m_controller.fillFirstEmptyTray(m_lstFields->row(item)); });
     layout->addWidget(m_lstFields, 2, 0, 5, 1);
     const std::pair<const char *, const char *> trays[] = {{"lblEMail", "Email Address:"},
                                                            {"lblTitle", "Title:"},

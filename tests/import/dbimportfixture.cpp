@@ -3,6 +3,7 @@
 #include "common/programfolders.h"
 #include "common/systemdatabase.h"
 #include "import/contactimportcommands.h"
+#include "import/frmdbimportwiz.h"
 #include "listdb/datatank.h"
 #include "listwin/frmlist.h"
 #include "platform/db/database.h"
@@ -10,8 +11,18 @@
 #include "shell/settingsfile.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 ImportWizardPrompts::ImportWizardPrompts(ScriptedPrompts &prompts, ListOperations &operations)
     : m_prompts(prompts)
@@ -28,6 +39,12 @@ ImportWizardPrompts::~ImportWizardPrompts()
 PromptAnswer ImportWizardPrompts::answer(const PromptRequest &request)
 {
     if (request.kind == PromptKind::Window && request.text == QLatin1String("frmDBImportWiz")) {
+        if (driveWindow && DBImportWizardController::loaded()) {
+            frmDBImportWiz window(*DBImportWizardController::loaded());
+            window.show();
+            driveWindow(window);
+            return {};
+        }
         if (drive && DBImportWizardController::loaded())
             drive(*DBImportWizardController::loaded());
         return {};
@@ -132,4 +149,88 @@ QStringList DBImportTest::captions()
     for (QWidget *w : Forms::named(QStringLiteral("frmList")))
         out << w->windowTitle();
     return out;
+}
+
+QListWidget *ImportWindowHand::list(const char *name) const
+{
+    auto *found = m_window.findChild<QListWidget *>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QListWidgetItem *ImportWindowHand::item(const char *listName, const QString &text) const
+{
+    const QList<QListWidgetItem *> found = list(listName)->findItems(text, Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1) << listName << " " << text.toStdString();
+    return found.value(0);
+}
+
+void ImportWindowHand::click(QListWidget *list, QListWidgetItem *item)
+{
+    if (!list || !item)
+        return;
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+void ImportWindowHand::click(const char *listName, const QString &row)
+{
+    click(list(listName), item(listName, row));
+}
+
+void ImportWindowHand::click(const char *listName, int row)
+{
+    click(list(listName), list(listName)->item(row));
+}
+
+void ImportWindowHand::press(DBImportWizardController::Button button)
+{
+    press(QStringLiteral("cmdWizard_%1").arg(int(button)).toLatin1().constData());
+}
+
+void ImportWindowHand::press(const char *name)
+{
+    auto *button = m_window.findChild<QPushButton *>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void ImportWindowHand::tick(const QString &field)
+{
+    click("lstFields", field);
+    QTest::keyClick(list("lstFields"), Qt::Key_Space);
+}
+
+void ImportWindowHand::key(const QString &field, Qt::Key key)
+{
+    click("lstFields", field);
+    QTest::keyClick(list("lstFields"), key);
+}
+
+bool ImportWindowHand::drag(const QString &field, const char *trayName)
+{
+    // The press that starts a drag selects the field; the view then asks its
+    // model for the data of the selected rows, as Qt's drag start does.
+    QListWidget *fields = list("lstFields");
+    click("lstFields", field);
+    const std::unique_ptr<QMimeData> data(fields->model()->mimeData(fields->selectionModel()->selectedIndexes()));
+    auto *tray = m_window.findChild<QLabel *>(QLatin1String(trayName));
+    if (!data || !tray)
+        return false;
+    const QPoint at = tray->rect().center();
+    const Qt::DropActions actions = fields->model()->supportedDragActions();
+    QDragEnterEvent enter(at, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tray, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tray, &drop);
+    return drop.isAccepted();
+}
+
+QString ImportWindowHand::trayText(const char *trayName) const
+{
+    QCoreApplication::processEvents(); // the window redraws from the wizard
+    auto *tray = m_window.findChild<QLabel *>(QLatin1String(trayName));
+    return tray ? tray->text() : QString();
 }

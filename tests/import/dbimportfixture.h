@@ -15,6 +15,10 @@
 
 #include <functional>
 
+class frmDBImportWiz;
+class QListWidget;
+class QListWidgetItem;
+
 // Answers the import wizard's window by driving its controller (the wizard
 // is modal: its steps run while the window would be shown), records the
 // summary box and the table view, and hands every other prompt to the
@@ -27,12 +31,49 @@ class ImportWizardPrompts : public PromptResponder
     PromptAnswer answer(const PromptRequest &request) override;
 
     std::function<void(DBImportWizardController &)> drive;
+    // Set instead of `drive`: the wizard's window is made, shown and handed
+    // over, as the user meets it.
+    std::function<void(frmDBImportWiz &)> driveWindow;
     QStringList summaryTitles;
     QStringList tableViews; // the captions of the table views shown
 
   private:
     ScriptedPrompts &m_prompts;
     ListOperations &m_operations;
+};
+
+// The import wizard's window as a user's hand works it: clicks on list rows
+// and buttons, the space key on a field's check box, and a drag of a field
+// whose data the field list makes itself, dropped on a tray.
+class ImportWindowHand
+{
+  public:
+    explicit ImportWindowHand(frmDBImportWiz &window)
+        : m_window(window)
+    {}
+
+    // Clicks the row of a list ("lstDBTypes", "dirSource", ...) by its text
+    // or its number.
+    void click(const char *list, const QString &row);
+    void click(const char *list, int row);
+    // Clicks a wizard button (Help 0 ... Finish 4) or a named button.
+    void press(DBImportWizardController::Button button);
+    void press(const char *button);
+    // Ticks a field's check box with the space key.
+    void tick(const QString &field);
+    // Drags the field from the field list onto a tray ("lblEMail", ...);
+    // whether the tray took the drop.
+    bool drag(const QString &field, const char *tray);
+    // A key pressed on the field list with that field current.
+    void key(const QString &field, Qt::Key key);
+    QString trayText(const char *tray) const;
+
+  private:
+    QListWidget *list(const char *name) const;
+    QListWidgetItem *item(const char *list, const QString &text) const;
+    void click(QListWidget *list, QListWidgetItem *item);
+
+    frmDBImportWiz &m_window;
 };
 
 // A program folder with its settings and system database, and the main

@@ -394,6 +394,63 @@ TEST_F(DBImportTest, TheWindowsButtonsAndListsReachTheWizard)
     EXPECT_EQ(prompts.messages().last(), ExitQuestion);
 }
 
+TEST_F(DBImportTest, FieldsReachTheTraysByADragADoubleClickOrEnter)
+{
+    const QString folder = folderWith("csv", {});
+    writeText(folder + "/p.csv", "Email,Title,First,Last,City\r\na@x.com,Dr,Ann,Lee,Oslo\r\n");
+    Wiz w;
+    frmDBImportWiz window(w);
+    window.show();
+    ImportWindowHand hand(window);
+    hand.click("lstDBTypes", DBTEXTFILE);
+    hand.press(Wiz::Next);
+    hand.click("dirSource", folder);
+    hand.press(Wiz::Next);
+    hand.click("lstTables", "p#csv");
+    hand.press(Wiz::Next);
+    ASSERT_EQ(w.currentStep(), 4);
+    const DataTank &tank = DataTank::instance();
+
+    hand.key("Email", Qt::Key_Return);
+    EXPECT_EQ(hand.trayText("lblEMail"), "Email");
+    EXPECT_EQ(w.currentStep(), 4) << "Enter on a field is the field's, not the Next button's";
+    hand.key("Email", Qt::Key_Enter);
+    EXPECT_EQ(hand.trayText("lblTitle"), "") << "a field already in a tray goes to no other";
+    auto *fields = window.findChild<QListWidget *>("lstFields");
+    const QListWidgetItem *first = fields->findItems("First", Qt::MatchExactly).value(0);
+    // A double click as the window system delivers it: a click, then the
+    // second press as a double click and its release.
+    const QPoint at = fields->visualItemRect(first).center();
+    QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(fields->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(fields->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(hand.trayText("lblTitle"), "First") << "the first empty tray";
+
+    struct Drop
+    {
+        const char *field;
+        const char *tray;
+        const QString &engineField;
+    } drops[] = {{"Last", "lblLastName", tank.ImportLastNameField},
+                 {"First", "lblFirstName", tank.ImportFirstNameField},
+                 {"Title", "lblTitle", tank.ImportTitleField}, // replaces the field the double click put there
+                 {"City", "lblEMail", tank.ImportEmailField}};
+    for (const Drop &d : drops) {
+        EXPECT_TRUE(hand.drag(d.field, d.tray)) << d.tray;
+        EXPECT_EQ(hand.trayText(d.tray), d.field);
+        EXPECT_EQ(d.engineField, d.field);
+        EXPECT_TRUE(w.fieldChecked(fieldRow(w, d.field))) << d.field;
+    }
+    hand.key("Email", Qt::Key_Return);
+    EXPECT_EQ(hand.trayText("lblEMail"), "City") << "no tray is empty";
+    EXPECT_EQ(w.GetFieldNames(), "Email,Title,First,Last,City,");
+    hand.press(Wiz::Next);
+    EXPECT_EQ(w.currentStep(), 5);
+    EXPECT_TRUE(prompts.asked().isEmpty());
+    prompts.button(vbYes);
+    window.close();
+}
+
 } // namespace
 
 namespace {

@@ -1,6 +1,7 @@
 #include "dbimportfixture.h"
 
 #include "import/actdatabase.h"
+#include "import/frmdbimportwiz.h"
 #include "listdb/datatank.h"
 #include "listdb/importtypes.h"
 #include "platform/apppath.h"
@@ -23,9 +24,10 @@ void writeText(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
-// One source of each kind through the whole wizard and the main window's
-// command: the new list window shows the mapped columns, the rows without an
-// address open in the companion list.
+// One source of each kind through the whole wizard's window, clicked, ticked
+// and dragged as a user does, from the main window's command: the new list
+// window shows the mapped columns, the rows without an address open in the
+// companion list.
 struct SourceCase
 {
     const char *name;
@@ -71,22 +73,29 @@ TEST_P(SourceImport, BuildsTheMappedListAndItsCompanion)
         list.execute("INSERT INTO AddressList VALUES ('a@x.com','Ann','30'), ('b@x.com',NULL,'41')");
     }
     host.criterion = c.criterion;
-    wizardPrompts.drive = [&](Wiz &w) {
-        chooseSource(w, c.type, folder, c.file);
-        w.HandleImportWizardButton(Wiz::Next);
+    wizardPrompts.driveWindow = [&](frmDBImportWiz &window) {
+        ImportWindowHand hand(window);
+        const Wiz &w = *Wiz::loaded();
+        hand.click("lstDBTypes", c.type);
+        hand.press(Wiz::Next);
+        hand.click("dirSource", folder);
+        if (!c.file.isEmpty())
+            hand.click("filSource", c.file);
+        hand.press(Wiz::Next);
         ASSERT_EQ(w.currentStep(), 3) << w.caption().toStdString();
-        w.lstTables_Click(int(w.lstTables().indexOf(c.table)));
-        w.HandleImportWizardButton(Wiz::Next);
+        hand.click("lstTables", c.table);
+        hand.press(Wiz::Next);
         ASSERT_EQ(w.currentStep(), 4);
-        drop(w, c.email, Wiz::EmailTray);
-        drop(w, c.first, Wiz::FirstNameTray);
-        w.lstFields_Click(fieldRow(w, c.extra), true);
-        w.HandleImportWizardButton(Wiz::Next);
-        w.cmdFilter_Click();
-        w.HandleImportWizardButton(Wiz::Next);
+        EXPECT_TRUE(hand.drag(c.email, "lblEMail"));
+        EXPECT_TRUE(hand.drag(c.first, "lblFirstName"));
+        hand.tick(c.extra);
+        hand.press(Wiz::Next);
+        ASSERT_EQ(w.currentStep(), 5) << "the e-mail tray is filled";
+        hand.press("cmdFilter");
+        hand.press(Wiz::Next);
         ASSERT_EQ(w.currentStep(), 6);
         EXPECT_FALSE(w.buttonEnabled(Wiz::Finish)) << "no build has run";
-        w.cmdBuild_Click();
+        hand.press("cmdBuild");
     };
     frame.commands().run("id_ToolsImportContactDatabase", "test");
 
