@@ -216,6 +216,10 @@ int frmList::handleKeyDown(int keyCode, int shift)
         deleteSelectedRows();
         return 0;
     }
+    // Escape abandons a new row that is not written yet ("Please correct it
+    // or press escape."); an open editor takes its own Escape first.
+    if (keyCode == GridKey::Escape)
+        return !m_grid->isEditing() && m_ctl.model().discardNewRow() ? 0 : keyCode;
     const std::optional<GridCell> to =
         gridKeyMove(keyCode, shift, {current.row(), current.column()}, m_ctl.model().recordCount(),
                     m_ctl.model().columnCount(), m_grid->rowAt(0));

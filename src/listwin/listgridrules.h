@@ -18,6 +18,7 @@ std::optional<QString> checkAddressEdit(const QString &listPath, const QString &
 namespace GridKey {
 inline constexpr int Tab = 9;
 inline constexpr int Enter = 13;
+inline constexpr int Escape = 27;
 inline constexpr int End = 35;
 inline constexpr int Home = 36;
 inline constexpr int Delete = 46;

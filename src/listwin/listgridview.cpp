@@ -4,13 +4,44 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <limits>
+
+namespace {
+
+// The grid's cell editor: a value longer than a line editor's own limit is
+// edited whole instead of cut, and a value the user did not change is never
+// written back.
+class CellDelegate : public QStyledItemDelegate
+{
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (const auto *line = qobject_cast<QLineEdit *>(editor); line && !line->isModified())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
+} // namespace
 
 ListGridView::ListGridView(QWidget *parent)
     : QTableView(parent)
 {
     setObjectName(QStringLiteral("grdAddresstarget"));
+    setItemDelegate(new CellDelegate(this));
     setTabKeyNavigation(true);
     setEditTriggers(AnyKeyPressed | DoubleClicked | EditKeyPressed | SelectedClicked);
     // Row heights are the grid's own; the user cannot change them.
@@ -33,6 +64,8 @@ int gridKeyCode(int qtKey)
         return GridKey::Home;
     case Qt::Key_End:
         return GridKey::End;
+    case Qt::Key_Escape:
+        return GridKey::Escape;
     default:
         return 0;
     }

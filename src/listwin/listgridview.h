@@ -6,7 +6,8 @@
 
 // The grid `grdAddresstarget` of a list window: a table view whose keys go
 // through the window's key handling first (Enter, Tab, Shift+Tab, Delete,
-// Ctrl+Home, Ctrl+End), so the window decides where they lead.
+// Ctrl+Home, Ctrl+End, Escape outside an editor), so the window decides
+// where they lead.
 class ListGridView : public QTableView
 {
   public:

@@ -232,9 +232,12 @@ void ListTableModel::updateValue(int row, int column, const QVariant &value)
     if (key < 0)
         raiseJetError(JetErr::NoCurrentRecord);
     m_values.remove(key); // read back as stored, written or not
-    m_db.execute(QStringLiteral("UPDATE AddressList SET ") + quoteIdentifier(m_columns.at(column)) +
-                     QStringLiteral(" = ?1 WHERE rowid = ?2"),
-                 {value, key});
+    // A row deleted from under the grid takes no edit: the user learns it
+    // rather than seeing the edit as done.
+    if (m_db.execute(QStringLiteral("UPDATE AddressList SET ") + quoteIdentifier(m_columns.at(column)) +
+                         QStringLiteral(" = ?1 WHERE rowid = ?2"),
+                     {value, key}) == 0)
+        raiseJetError(JetErr::RecordDeleted);
     emit dataChanged(index(row, column), index(row, column));
 }
 
@@ -245,6 +248,16 @@ QSet<qint64> ListTableModel::keysWhere(const QString &condition, const QVariantL
     for (; !rows.eof(); rows.moveNext())
         keys.insert(rows.value(0).toLongLong());
     return keys;
+}
+
+bool ListTableModel::discardNewRow()
+{
+    if (m_newRow.isEmpty())
+        return false;
+    m_newRow.clear();
+    const int row = recordCount();
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
 }
 
 // Writes the new-row line as a row of its own, placed at the end of the rows

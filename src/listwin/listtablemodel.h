@@ -58,11 +58,15 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
 
     void setEditCheck(EditCheck check) { m_editCheck = std::move(check); }
 
+    // Forgets the values typed into the new-row line that are not written
+    // yet (its address was refused or not given); false when there were none.
+    bool discardNewRow();
     // Deletes one row by its key; `rowHint` is where the row is expected
     // (a long list is not searched then). Raises the database's failure.
     void deleteRow(qint64 key, int rowHint = -1);
     // Writes one value of a stored row as it stands (no address rules).
-    // Raises the database's failure; the row keeps its value then.
+    // Raises the database's failure, and "Record is deleted." when the row is
+    // no longer in the file; the row keeps its value then.
     void updateValue(int row, int column, const QVariant &value);
     // The keys of the rows a condition selects (values bound as ?1, ...).
     QSet<qint64> keysWhere(const QString &condition, const QVariantList &params);

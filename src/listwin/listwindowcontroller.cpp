@@ -145,6 +145,9 @@ bool ListWindowController::QueryUnload()
                     QStringLiteral("DELETE FROM AddressList WHERE rowid NOT IN (SELECT MIN(rowid) FROM AddressList "
                                    "GROUP BY EAddress) AND ") +
                     kDuplicated);
+                // The window may stay open (the save question can be
+                // cancelled): the grid shows the rows that are left.
+                m_model.Refresh();
             }
         }
     } catch (const VbError &e) {

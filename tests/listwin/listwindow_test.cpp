@@ -8,6 +8,7 @@
 
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
+#include "platform/db/database.h"
 #include "platform/ui/forms.h"
 
 #include <QAction>
@@ -287,6 +288,108 @@ TEST_F(ListWindow, DraggingOverTheRowSelectorsSelectsRowsForTheDeleteRecordComma
     prompts.button(vbOK);
     runDeleteRecord(w, false);
     EXPECT_EQ(prompts.messages().last(), QStringLiteral("Please select a row or rows for deletion."));
+}
+
+} // namespace
+
+namespace {
+
+// Types into the current cell as a user does: the first key opens the
+// cell's editor, the rest go into it, and the closing key writes it.
+void typeIntoCell(ListGridView &grid, const QString &text, Qt::Key closing = Qt::Key_Return)
+{
+    grid.setFocus();
+    QTest::keyClicks(&grid, text.left(1));
+    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr) << "typing opens the editor";
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, closing);
+    QCoreApplication::processEvents(); // the editor closes once the key is through
+}
+
+TEST_F(ListWindow, EscapeAbandonsANewRowWhoseAddressWasRefused)
+{
+    const QString path = makeTempList({{"a@x.org", "Al"}});
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    prompts.button(vbOK);
+    typeIntoCell(grid, QStringLiteral("a@x.org"), Qt::Key_Tab); // refused: the list holds it
+    ASSERT_EQ(prompts.messages().size(), 1);
+    // Tab went on to the first name, whose editor is open: what is typed
+    // there waits for the row's address.
+    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Ann"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(grid.model()->index(1, 1).data().toString() == QStringLiteral("Ann"));
+
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_TRUE(grid.model()->index(1, 1).data().toString().isEmpty()) << "the new row is abandoned";
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    typeIntoCell(grid, QStringLiteral("n@x.org"));
+    EXPECT_EQ(addresses(path), (QStringList{"a@x.org", "n@x.org"}));
+    EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Al", ""}));
+    EXPECT_EQ(prompts.messages().size(), 1);
+}
+
+TEST_F(ListWindow, AfterYesToTheDuplicatesQuestionTheGridShowsTheRowsLeft)
+{
+    chooser({SaveAnswer::Cancel, false});
+    const QString path = makeUnkeyedList({{"d@x.org", "first"}, {"o@x.org", "other"}, {"D@x.org", "second"}});
+    frmList *w = open(path, true);
+    prompts.button(vbYes);
+    EXPECT_FALSE(w->close()) << "the save question was cancelled";
+    EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"first", "other"}));
+    ListGridView &grid = w->grid();
+    ASSERT_EQ(grid.model()->rowCount(), 3) << "two rows and the new-row line";
+    EXPECT_EQ(grid.model()->index(1, 1).data().toString(), QStringLiteral("other"));
+    EXPECT_EQ(w->findChild<QLabel *>("lblRecCount")->text(), QStringLiteral("2"));
+}
+
+TEST_F(ListWindow, AnEditToARowGoneFromTheFileSaysSo)
+{
+    const QString path = makeTempList({{"a@x.org", "Al"}, {"b@x.org", "Bo"}});
+    frmList *w = open(path, false);
+    {
+        Database db = Database::open(path);
+        db.execute(QStringLiteral("DELETE FROM AddressList WHERE EAddress = 'b@x.org'"));
+    }
+    ListGridView &grid = w->grid();
+    grid.setCurrentIndex(grid.model()->index(1, 1));
+    prompts.button(vbOK);
+    typeIntoCell(grid, QStringLiteral("Bob"));
+    EXPECT_EQ(prompts.messages(), QStringList{"Record is deleted."});
+    EXPECT_FALSE(w->controller().mbDataChanged);
+}
+
+TEST_F(ListWindow, ALongValueIsNeverCutByTheCellEditor)
+{
+    const QString longText = QString(40000, QLatin1Char('x')) + QStringLiteral("end");
+    const QString path = makeTempList({{"a@x.org", "Al", longText}});
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 2));
+    QTest::keyClick(&grid, Qt::Key_F2); // opens the editor on the value
+    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(values(path, QStringLiteral("LastName")), QStringList{longText}) << "committed unchanged";
+    EXPECT_FALSE(w->controller().mbDataChanged);
+
+    grid.setCurrentIndex(grid.model()->index(0, 2));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("!"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(values(path, QStringLiteral("LastName")), QStringList{longText + "!"}) << "edited whole";
 }
 
 } // namespace
