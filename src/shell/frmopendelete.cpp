@@ -146,6 +146,12 @@ void frmOpenDelete::showChooser()
     m_txtDescription->setPlainText(m_chooser.txtDescription);
     m_lstObjectNames->clear();
     m_lstObjectNames->addItems(m_chooser.names());
+    // The first name is chosen as a click would choose it, so Enter (Ok)
+    // acts on the name that has the focus frame.
+    if (!m_chooser.saveMode() && m_lstObjectNames->count() > 0) {
+        m_lstObjectNames->setCurrentRow(0);
+        nameClicked(0);
+    }
 }
 
 void frmOpenDelete::showEvent(QShowEvent *event)
@@ -153,6 +159,8 @@ void frmOpenDelete::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (m_chooser.saveMode())
         m_txtNewName->setFocus();
+    else
+        m_lstObjectNames->setFocus();
 }
 
 void frmOpenDelete::reject()

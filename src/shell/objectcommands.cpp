@@ -5,67 +5,46 @@
 #include "shell/opendeletechooser.h"
 #include "shell/programstate.h"
 
-#include "common/stores/systemstore.h"
 #include "platform/ui/prompt.h"
 
 namespace {
 
-// What an open or delete command of one kind counts and says when none is stored.
+// What an open or delete command of one kind offers and says when there is nothing to offer.
 struct ObjectCommand
 {
     const char *procedure; // its name in the failure message
     ObjectKind kind;
     int operation;
-    const char *table;
-    const char *nameColumn; // none: every row counts
     const char *noneText;
     const char *noneTitle; // none: the program's title
 };
 
-constexpr ObjectCommand kOpenList{"OpenList", ObjectKind::List, OpenDeleteChooser::Open,
-                                  "List",     "ListName",       "There are no lists to open.",
+constexpr ObjectCommand kOpenList{"OpenList", ObjectKind::List, OpenDeleteChooser::Open, "There are no lists to open.",
                                   "No Lists"};
 constexpr ObjectCommand kDeleteList{"deleteList", ObjectKind::List, OpenDeleteChooser::Delete,
-                                    "List",       "ListName",       "There are no lists to delete.",
-                                    "No Lists"};
+                                    "There are no lists to delete.", "No Lists"};
 constexpr ObjectCommand kOpenMessage{"OpenMessage", ObjectKind::Message, OpenDeleteChooser::Open,
-                                     "Message",     "MessageName",       "There are no messages available",
-                                     nullptr};
+                                     "There are no messages available", nullptr};
 constexpr ObjectCommand kDeleteMessage{"DeleteMessage", ObjectKind::Message, OpenDeleteChooser::Delete,
-                                       "Message",       "MessageName",       "There are no messages available.",
-                                       nullptr};
-// Sets of delivery options count by rows: the default set always opens the chooser.
-constexpr ObjectCommand kOpenEmailOptions{"OpenEmailOptions",
-                                          ObjectKind::DeliveryOptions,
-                                          OpenDeleteChooser::Open,
-                                          "Profile",
-                                          nullptr,
+                                       "There are no messages available.", nullptr};
+constexpr ObjectCommand kOpenEmailOptions{"OpenEmailOptions", ObjectKind::DeliveryOptions, OpenDeleteChooser::Open,
                                           "There are no plenvox delivery options to open",
                                           "No Plenvox Delivery Options Available"};
-constexpr ObjectCommand kDeleteEmailOptions{"DeleteEmailOptions",
-                                            ObjectKind::DeliveryOptions,
-                                            OpenDeleteChooser::Delete,
-                                            "Profile",
-                                            nullptr,
-                                            "There are no plenvox delivery options to delete.",
-                                            "No Plenvox Delivery Options Available"};
-constexpr ObjectCommand kOpenPlenvox{"OpenPlenvox",      ObjectKind::Group, OpenDeleteChooser::Open,
-                                     "Plenvox",          "PlenvoxName",     "There are no plenvox groups to open.",
-                                     "No Plenvox Groups"};
-constexpr ObjectCommand kDeletePlenvox{"DeletePlenvox",
-                                       ObjectKind::Group,
-                                       OpenDeleteChooser::Delete,
-                                       "Plenvox",
-                                       "PlenvoxName",
-                                       "There are no plenvox groups to delete.",
-                                       "No Plenvox Groups Available"};
+constexpr ObjectCommand kDeleteEmailOptions{
+    "DeleteEmailOptions", ObjectKind::DeliveryOptions, OpenDeleteChooser::Delete,
+    "There are no plenvox delivery options to delete.", "No Plenvox Delivery Options Available"};
+constexpr ObjectCommand kOpenPlenvox{"OpenPlenvox", ObjectKind::Group, OpenDeleteChooser::Open,
+                                     "There are no plenvox groups to open.", "No Plenvox Groups"};
+constexpr ObjectCommand kDeletePlenvox{"DeletePlenvox", ObjectKind::Group, OpenDeleteChooser::Delete,
+                                       "There are no plenvox groups to delete.", "No Plenvox Groups Available"};
 
 void chooseStored(const ObjectCommand &command, mdiMain &window)
 {
     reportCommandFailure(
         [&] {
-            const qint32 count = CountObjectRows(QLatin1String(command.table), QLatin1String(command.nameColumn));
-            if (count > 0)
+            // Counted as the chooser offers them: an untitled message's row is
+            // not one to pick.
+            if (!OpenDeleteChooser::offeredNames(command.kind).isEmpty())
                 OpenSaveDelete(int(command.kind), command.operation, true, &window);
             else
                 MsgBox(QLatin1String(command.noneText), vbOKOnly, QLatin1String(command.noneTitle));

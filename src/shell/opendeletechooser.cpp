@@ -100,11 +100,16 @@ void OpenDeleteChooser::setup(ObjectKind kind, int operation, bool reopen, QWidg
         setupLayout(QLatin1String(prompts.remove), QLatin1String(prompts.deleteImage));
         break;
     }
-    const KindTable &table = tableOf(kind);
+    m_names = offeredNames(kind);
+}
+
+QStringList OpenDeleteChooser::offeredNames(ObjectKind kind)
+{
     // An untitled message's row is the open window's, not a message to pick.
-    m_names = kind == ObjectKind::Message
-                  ? MessageStore().namedMessages()
-                  : SortedObjectNames(QLatin1String(table.table), QLatin1String(table.nameColumn));
+    if (kind == ObjectKind::Message)
+        return MessageStore().namedMessages();
+    const KindTable &table = tableOf(kind);
+    return SortedObjectNames(QLatin1String(table.table), QLatin1String(table.nameColumn));
 }
 
 void OpenDeleteChooser::setupLayout(const QString &prompt, const QString &image)

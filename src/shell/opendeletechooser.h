@@ -41,6 +41,10 @@ class OpenDeleteChooser
     // offered (raises 5).
     void setup(ObjectKind kind, int operation, bool reopen, QWidget *asking);
 
+    // The stored names of a kind that the open and delete modes offer, in
+    // name order.
+    static QStringList offeredNames(ObjectKind kind);
+
     // What the window shows.
     QString caption() const { return m_caption; }
     QString prompt() const { return m_prompt; }

@@ -102,6 +102,20 @@ TEST_F(ObjectCommandsTest, WithAnObjectStoredEachCommandOpensTheChooserForItsKin
     }
 }
 
+TEST_F(ObjectCommandsTest, AnUntitledMessageAloneIsNoMessageToOpenOrDelete)
+{
+    // The row an untitled message window keeps is not offered by the chooser.
+    MessageStore().add(
+        DbRow{QStringList{"MessageName"}, QVariantList{QVariant(MessageStore::temporaryPrefix() + "1")}});
+    for (const CommandCase &c : {kCommands[2], kCommands[3]}) {
+        SCOPED_TRACE(c.id);
+        prompts.button(vbOK);
+        window.commands().click(c.id);
+        EXPECT_EQ(prompts.asked().last().kind, PromptKind::Message);
+        EXPECT_EQ(prompts.asked().last().text, c.noneText);
+    }
+}
+
 TEST_F(ObjectCommandsTest, NewGroupAlwaysOpensTheChooserInSaveMode)
 {
     prompts.cancel();

@@ -505,6 +505,41 @@ TEST_F(Chooser, ClicksInTheWindowRunTheOperation)
     EXPECT_EQ(recorded.calls.size(), 1);
 }
 
+// The first name is chosen when the window opens, so Enter acts on the name
+// that has the focus frame.
+TEST_F(Chooser, EnterInTheWindowActsOnTheFirstName)
+{
+    struct Case
+    {
+        ObjectKind kind;
+        int operation;
+        QString description; // the first name's
+        QStringList calls;
+    } cases[] = {
+        {ObjectKind::Message, OpenDeleteChooser::Open, "Autumn news text", {"OpenMessage Autumn news"}},
+        {ObjectKind::Message, OpenDeleteChooser::Delete, "Autumn news text", {"DeleteMessage Autumn news"}},
+        {ObjectKind::List, OpenDeleteChooser::Open, "Customers list", {"OpenListIntoWindow Customers"}},
+        {ObjectKind::Group, OpenDeleteChooser::Open, "The board", {"UpdateDescription Board|The board"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.calls.first().toStdString());
+        recorded.calls.clear();
+        chooser.setup(c.kind, c.operation, true, nullptr);
+        frmOpenDelete window(chooser);
+        window.show();
+        auto *names = window.findChild<QListWidget *>("lstObjectNames");
+        EXPECT_EQ(window.focusWidget(), names);
+        EXPECT_EQ(window.findChild<QPlainTextEdit *>("txtDescription")->toPlainText(), c.description)
+            << "its description shows as after a click";
+        if (c.operation == OpenDeleteChooser::Delete)
+            prompts.button(vbYes);
+        QTest::keyClick(names, Qt::Key_Return);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(recorded.calls, c.calls);
+        EXPECT_EQ(prompts.pending(), 0);
+    }
+}
+
 TEST_F(Chooser, ARefusedNameInTheWindowKeepsItOpen)
 {
     chooser.setup(ObjectKind::Group, 0, true, nullptr);

@@ -40,12 +40,3 @@ QStringList SortedObjectNames(const QString &tableName, const QString &nameColum
         names << rows.value(0).toString();
     return names;
 }
-
-qint32 CountObjectRows(const QString &tableName, const QString &nameColumn)
-{
-    Database system = OpenSystemDatabase();
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(tableName);
-    if (!nameColumn.isEmpty())
-        sql += QStringLiteral(" WHERE ") + quoteIdentifier(nameColumn) + QStringLiteral(" IS NOT NULL");
-    return system.scalar(sql).toInt();
-}

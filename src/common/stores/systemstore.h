@@ -40,6 +40,3 @@ QString GetRecordDescription(const QString &keyValue, const QString &tableName, 
 // The values of a name column of the system database that are not Null,
 // ordered by that column: the names of one kind of stored object.
 QStringList SortedObjectNames(const QString &tableName, const QString &nameColumn);
-// The rows of a system database table; with a name column, only those whose
-// name is not Null.
-qint32 CountObjectRows(const QString &tableName, const QString &nameColumn = {});
