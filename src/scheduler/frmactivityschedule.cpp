@@ -6,11 +6,13 @@
 #include "platform/apppath.h"
 #include "platform/ui/prompt.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +38,30 @@ QIcon rowIcon(const QString &bitmap, const QString &themeName, const QColor &col
     }
     return QIcon::fromTheme(themeName, QIcon(drawn));
 }
+
+// The row mark of the "Active" column, drawn in the middle of its cell under
+// the heading (a view draws an item's icon at the cell's left edge, where it
+// reads as a column of its own).
+class MarkDelegate : public QStyledItemDelegate
+{
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QIcon mark = cell.icon;
+        const QSize size = cell.decorationSize;
+        cell.icon = QIcon();
+        cell.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+        const bool selected = option.state & QStyle::State_Selected;
+        mark.paint(painter, QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect), Qt::AlignCenter,
+                   selected ? QIcon::Selected : QIcon::Normal);
+    }
+};
 
 QAction *addCommand(QMenu *menu, const QString &name, const QString &caption)
 {
@@ -76,6 +102,7 @@ void frmActivitySchedule::buildList()
                                        QStringLiteral("Sent")});
     m_list->horizontalHeaderItem(ColActive)->setIcon(
         rowIcon(QStringLiteral("active.bmp"), QStringLiteral("view-refresh"), QColor(0, 0, 102), true));
+    m_list->setItemDelegateForColumn(ColActive, new MarkDelegate(m_list));
     m_list->verticalHeader()->hide();
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -212,6 +239,7 @@ void frmActivitySchedule::redraw()
 {
     m_redrawing = true;
     m_list->setUpdatesEnabled(false);
+    m_list->horizontalHeaderItem(ColActive)->setText(m_controller.activeHeading());
     const QList<ScheduledMailing> &rows = m_controller.rows();
     m_list->clearContents();
     m_list->setRowCount(int(rows.size()));

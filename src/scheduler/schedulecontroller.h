@@ -67,6 +67,9 @@ class ScheduleController : public QObject
 
     // 1 while the active mailings are listed, 0 while the inactive ones are.
     int ActiveType() const { return m_lActiveType; }
+    // The heading of the first column names the list on show; a click on it
+    // switches to the other one.
+    QString activeHeading() const { return m_lActiveType == 1 ? QStringLiteral("Active") : QStringLiteral("Inactive"); }
     // Reads the active or inactive list again, keeping the selected mailing.
     void refreshView(bool active);
     // Reads the list on show again (after every poll).

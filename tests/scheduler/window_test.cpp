@@ -64,6 +64,46 @@ TEST_F(WindowTest, ShowsTheActiveMailingsAndFollowsTheControllersSelection)
     EXPECT_FALSE(window.command("mnuDeactivate")->isEnabled());
 }
 
+// Whether the cell shows something in its middle: pixels there that differ
+// from the cell's background at its left and right edges.
+bool marksTheMiddleOfTheCell(QTableWidget *list, int row, int column)
+{
+    const QRect cell = list->visualRect(list->model()->index(row, column));
+    const QImage shot = list->viewport()->grab().toImage();
+    const QColor background = shot.pixelColor(cell.left() + 1, cell.center().y());
+    int marked = 0;
+    for (int x = cell.center().x() - 4; x <= cell.center().x() + 4; ++x)
+        for (int y = cell.center().y() - 4; y <= cell.center().y() + 4; ++y)
+            marked += shot.pixelColor(x, y) != background;
+    return marked > 0;
+}
+
+TEST_F(WindowTest, TheActiveColumnShowsTheMarkUnderItsHeadingWhichNamesTheListOnShow)
+{
+    ScheduleFixture::addMailing("Alpha");
+    ScheduleFixture::addMailing("Beta", {{"Active", false}});
+    frmActivitySchedule window(controller, false);
+    window.load();
+    QTableWidget *list = window.list();
+    list->clearSelection();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->horizontalHeaderItem(ColActive)->text(), "Active");
+    EXPECT_TRUE(marksTheMiddleOfTheCell(list, 0, ColActive));
+
+    const auto clickHeading = [list] {
+        QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(list->horizontalHeader()->sectionViewportPosition(ColActive) + 5, 5));
+    };
+    clickHeading();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, ColListName)->text(), "Beta");
+    EXPECT_EQ(list->horizontalHeaderItem(ColActive)->text(), "Inactive");
+    list->clearSelection();
+    EXPECT_TRUE(marksTheMiddleOfTheCell(list, 0, ColActive));
+    clickHeading();
+    EXPECT_EQ(list->horizontalHeaderItem(ColActive)->text(), "Active");
+}
+
 TEST_F(WindowTest, MenusCarryTheirCommandsInOrder)
 {
     frmActivitySchedule window(controller, false);
