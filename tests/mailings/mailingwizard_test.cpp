@@ -22,6 +22,7 @@
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "shell/toolset.h"
+#include "shell/toolstates.h"
 #include "support/mailservers.h"
 #include "support/mimeparse.h"
 #include "sendingprompts.h"
@@ -392,10 +393,13 @@ TEST_F(MailingWizardTest, TheWizardComesBackOnceTheLastReturningListWindowIsClos
         };
         w.cmdSelect_Click(2);
         EXPECT_FALSE(visible());
+        ActivateListTools(window->tools()); // as the list creation does
         delete (firstClosesFirst ? first : second).data();
         EXPECT_FALSE(visible()) << "another returning list window is still open";
+        EXPECT_TRUE(window->tools().isEnabled("id_Tools")) << "the list tools serve it";
         delete (firstClosesFirst ? second : first).data();
         EXPECT_TRUE(visible());
+        EXPECT_FALSE(window->tools().isEnabled("id_Tools")) << "the last one took the list tools with it";
 
         // A creation that made nothing brings the wizard back at once.
         wizards->hooks().createList = [](int) { return QStringLiteral("<Cancelled>"); };

@@ -6,6 +6,7 @@
 #include "shell/documentwindow.h"
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
+#include "shell/toolstates.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -511,7 +512,8 @@ void MailingWizardWindows::messageWindowShown(bool shown)
 void MailingWizardWindows::waitForListWindows()
 {
     // The wizard comes back when the last list window that carries the
-    // "Save && Return" button is gone, whatever order they close in.
+    // "Save && Return" button is gone, whatever order they close in; the
+    // list tools it lent for them go with it.
     const auto returnWindows = [](const QObject *closing) {
         QList<QWidget *> windows;
         for (QWidget *window : Forms::named(QString::fromLatin1(FormNames::List)))
@@ -522,7 +524,10 @@ void MailingWizardWindows::waitForListWindows()
     };
     for (QWidget *window : returnWindows(nullptr))
         QObject::connect(window, &QObject::destroyed, &m_window, [this, returnWindows](QObject *closing) {
-            if (returnWindows(closing).isEmpty() && m_view && m_view->isHidden())
+            if (!returnWindows(closing).isEmpty())
+                return;
+            DeactivateListTools(m_window.tools());
+            if (m_view && m_view->isHidden())
                 showAgain(false);
         });
 }
