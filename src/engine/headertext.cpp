@@ -222,8 +222,13 @@ QString encodeForTransport(const QString &message)
 {
     const qsizetype headerEnd = message.indexOf(QStringLiteral("\r\n\r\n"));
     const qsizetype headerLength = headerEnd < 0 ? message.size() : headerEnd;
-    QString encoded = transportHeader(message.left(headerLength)) + QStringView(message).mid(headerLength);
-    if (!isAscii(QStringView(message).mid(headerLength))) {
+    const QString header = message.left(headerLength);
+    const QString sentHeader = transportHeader(header);
+    const bool asciiBody = isAscii(QStringView(message).mid(headerLength));
+    if (asciiBody && sentHeader == header)
+        return message; // the usual case: sent as built, without a copy
+    QString encoded = sentHeader + QStringView(message).mid(headerLength);
+    if (!asciiBody) {
         encodeTextPart(encoded, QStringLiteral("plain"));
         encodeTextPart(encoded, QStringLiteral("html"));
     }
