@@ -106,6 +106,7 @@ clsSocketCommunicator::clsSocketCommunicator(clsListMgr &mailing, QObject *paren
 
 clsSocketCommunicator::~clsSocketCommunicator()
 {
+    flushLog();
     tmrStateClock.stop();
     sckWirelet->disconnect(this);
     if (m_mailing.errorLog() == this)
@@ -247,7 +248,9 @@ void clsSocketCommunicator::sckWirelet_Ready()
     if (!m_running)
         return;
     emit ResultString(QStringLiteral("Ready for send"));
-    LogSend(QStringLiteral("Ready for Send"));
+    // The lines of one message go to the log in one write once it is through.
+    m_holdLog = true;
+    logExchange({QStringLiteral("Ready for Send")});
     GetNewRecipient();
     if (m_composer.personalizedMode()) {
         if (CurrentAddress.contains(kEndOfList)) {
@@ -369,6 +372,7 @@ QString clsSocketCommunicator::GetMsgBody()
 
 void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
 {
+    flushLog();
     if (!m_running)
         return;
     CurrentRecipient = sAddr;
@@ -386,6 +390,7 @@ void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
 
 void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &block)
 {
+    flushLog();
     if (!m_running)
         return;
     RecipientBlock = block;
@@ -476,9 +481,8 @@ void clsSocketCommunicator::sckWirelet_DataRecieved(const QString &sCMD, const Q
 {
     if (sCMD == EndOfBody)
         m_bodyRefused = !sResponse.startsWith(QLatin1String("250"));
-    // The command and its reply go to the log in one write.
     const QString command = sCMD == EndOfBody ? QStringLiteral("<CrLf>.<CrLf>") : szTrimCRLF(sCMD);
-    writeLog({QStringLiteral("C: ") + command, QStringLiteral("S: ") + szTrimCRLF(sResponse)});
+    logExchange({QStringLiteral("C: ") + command, QStringLiteral("S: ") + szTrimCRLF(sResponse)});
 }
 
 void clsSocketCommunicator::sckWirelet_Disconnected()
@@ -509,10 +513,27 @@ void clsSocketCommunicator::tmrStateClock_Timer()
     sckWirelet->SocketState();
 }
 
+void clsSocketCommunicator::logExchange(const QStringList &lines)
+{
+    m_heldLog += lines;
+    if (!m_holdLog)
+        flushLog();
+}
+
 void clsSocketCommunicator::writeLog(const QStringList &lines)
 {
-    if (!m_log.writeLines(lines))
+    m_heldLog += lines;
+    flushLog();
+}
+
+void clsSocketCommunicator::flushLog()
+{
+    m_holdLog = false;
+    if (m_heldLog.isEmpty())
+        return;
+    if (!m_log.writeLines(m_heldLog))
         logEngineError(QStringLiteral("LogSend in SMTPSocket"), 0, QStringLiteral("The send log cannot be written."));
+    m_heldLog.clear();
 }
 
 void clsSocketCommunicator::LogSend(const QString &SendStr, bool bStartMailing, bool bEndMailing)

@@ -89,8 +89,12 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     void MailingComplete();
     void endMailing();
     int ask(const QString &prompt, int style, const QString &title);
-    // Lines of the send log in one write.
+    // Lines of the send log: an exchange with the server is held while a
+    // message is under way (one locked write per message, not one per
+    // command); any other line is written at once, after the held ones.
+    void logExchange(const QStringList &lines);
     void writeLog(const QStringList &lines);
+    void flushLog();
 
     // What the pacer asks of the session.
     void logLine(const QString &line) override { LogSend(line); }
@@ -119,6 +123,8 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     bool m_firstRead = true;    // the next list read is GetFirstAddr
     bool m_quitSent = false;    // this side ended the conversation
     bool m_bodyRefused = false; // the server refused the last message after its body
+    bool m_holdLog = false;     // a message is under way: its log lines wait
+    QStringList m_heldLog;
     QString MailServerName;
     QString SenderAddress;
     QString CurrentAddress;

@@ -91,6 +91,25 @@ bool remakeWithSqliteShell(const QString &path)
     return file.open(QIODevice::ReadOnly) && file.read(20).at(18) == 1; // rollback-journal mode
 }
 
+// The lines of a log in which every message stands whole: each "Ready for
+// Send" is followed by its message's exchange, or by the end of its mailing.
+// Returns the first line where another line came between.
+QString firstCutIntoMessage(const QString &log)
+{
+    static const QStringList message{"C: MAIL FROM:", "S: 250", "C: RCPT TO:", "S: 250",
+                                     "C: DATA",       "S: 354", "C: <CrLf>.<CrLf>", "S: 250"};
+    const QStringList lines = log.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i] != QLatin1String("Ready for Send") || lines.value(i + 1).startsWith("Mailing Complete"))
+            continue;
+        for (qsizetype step = 0; step < message.size(); ++step) {
+            if (!lines.value(i + 1 + step).startsWith(message[step]))
+                return QString::number(i + 1 + step) + ": " + lines.value(i + 1 + step);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 TEST_F(HomeTest, CourlaneSendsAStoredMailingThroughSmtpSink)
@@ -269,6 +288,8 @@ TEST_F(HomeTest, FourCourlanesStartedTogetherAllSendAndLogTheirEnds)
     EXPECT_FALSE(log.contains(QString(100, 'x'))) << "the over-long log was not begun again";
     EXPECT_EQ(ends(), Senders) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("*** Total Passed:      %1\r\n").arg(Recipients)), Senders);
+    // Each message's lines go to the shared log in one write.
+    EXPECT_EQ(firstCutIntoMessage(log).toStdString(), "");
     for (const QString &mark : StoredMailing::sentMarks())
         EXPECT_EQ(mark, "SentNov5");
 }
