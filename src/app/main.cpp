@@ -60,9 +60,6 @@ QList<QWidget *> listWindows()
 void wireMessages(ProgramState &state, MainProgramHost &host, MessageDesk &messages)
 {
     registerMessageRoutines(state.storedObjects, messages);
-    installGreetingManager();
-    installMessagePreview();
-    installSpellCheck();
     messages.returnToWizard = [&host](const QString &name, const QString &description, int page) {
         host.ReturnValueGoNextPage(name, description, page);
     };

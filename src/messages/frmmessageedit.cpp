@@ -2,7 +2,9 @@
 
 #include "messages/frmmessagefindreplace.h"
 #include "messages/messagedesk.h"
-#include "messages/messagetools.h"
+#include "messages/greetingmanager.h"
+#include "messages/messagepreview.h"
+#include "messages/spellcheck.h"
 
 #include "editor/ctlquillpad.h"
 #include "platform/ui/forms.h"
@@ -41,11 +43,6 @@ constexpr int kBoxWidth = 3390;
 constexpr int kChooserLeft = 8100;
 constexpr int kMinHeight = 5595;
 constexpr int kNormalHeight = 7000;
-
-void notAvailable(const QString &tool)
-{
-    MsgBox(tool + QStringLiteral(" is not available yet."), vbInformation);
-}
 
 void colourDisplay(QLabel *label, bool active, bool enabled)
 {
@@ -370,10 +367,7 @@ void frmMessageEdit::showFindReplace()
 
 void frmMessageEdit::SpellCheckMailMessage()
 {
-    if (messageTools().spellCheck)
-        messageTools().spellCheck(*m_controller);
-    else
-        notAvailable(QStringLiteral("Spell checking"));
+    ::SpellCheckMailMessage(*m_controller);
 }
 
 void frmMessageEdit::MessagePreview()
@@ -381,18 +375,12 @@ void frmMessageEdit::MessagePreview()
     pullTextBoxes();
     if (!m_controller->saveInPlace() && !m_controller->isNewMessage())
         return;
-    if (messageTools().previewMessage)
-        messageTools().previewMessage(m_controller->messageName(), Caption(), m_controller->mergeList());
-    else
-        notAvailable(QStringLiteral("The message preview"));
+    PreviewMessage(m_controller->messageName(), Caption(), m_controller->mergeList());
 }
 
 void frmMessageEdit::ShowMessageGreetingManager()
 {
-    if (messageTools().showGreetingManager)
-        messageTools().showGreetingManager(*m_controller);
-    else
-        notAvailable(QStringLiteral("The Greeting Manager"));
+    ShowGreetingManager(*m_controller);
 }
 
 void frmMessageEdit::AttachFileToMessage()

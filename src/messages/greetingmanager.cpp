@@ -2,7 +2,6 @@
 
 #include "common/stores/messagestore.h"
 #include "messages/frmmessagegreeting.h"
-#include "messages/messagetools.h"
 #include "messages/messagewindowcontroller.h"
 #include "platform/db/jeterrors.h"
 #include "platform/ui/prompt.h"
@@ -271,15 +270,4 @@ void ShowGreetingManager(MessageWindowController &window)
         return PromptAnswer();
     });
     manager.unload();
-}
-
-void installGreetingManager()
-{
-    MessageTools &tools = messageTools();
-    tools.setGreetingDefaults = &GreetingManagerController::SetGreetingManagerDefaultValues;
-    tools.refreshGreeting = [](MessageWindowController &window) {
-        greetingManager().InitGreetingManagerEditorInfo(window);
-        greetingManager().UpdateGreetingManagerState();
-    };
-    tools.showGreetingManager = &ShowGreetingManager;
 }

@@ -91,6 +91,3 @@ GreetingManagerController &greetingManager();
 // Shows the greeting manager modally on the window's message ("frmMessageGreeting"
 // through the prompt seam); every close saves.
 void ShowGreetingManager(MessageWindowController &window);
-
-// Gives the message windows the greeting manager (the message tools' hooks).
-void installGreetingManager();

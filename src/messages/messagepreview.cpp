@@ -9,7 +9,6 @@
 #include "engine/wordwrap.h"
 #include "messages/frmmessagepreview.h"
 #include "messages/mdlmergefields.h"
-#include "messages/messagetools.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/prompt.h"
@@ -183,9 +182,4 @@ void PreviewMessage(const QString &messageName, const QString &caption, const QS
         window.exec();
         return PromptAnswer();
     });
-}
-
-void installMessagePreview()
-{
-    messageTools().previewMessage = &PreviewMessage;
 }

@@ -55,6 +55,3 @@ class MessagePreviewController
 // Shows the preview of a stored message merged with a list
 // ("frmMessagePreview" through the prompt seam).
 void PreviewMessage(const QString &messageName, const QString &caption, const QString &listName);
-
-// Gives the message windows the preview (the message tools' hook).
-void installMessagePreview();

@@ -1,7 +1,7 @@
 #include "messages/messagewindowcontroller.h"
 
 #include "messages/mdlmergefields.h"
-#include "messages/messagetools.h"
+#include "messages/greetingmanager.h"
 
 #include "common/errorlog.h"
 #include "common/generalprocedures.h"
@@ -163,8 +163,7 @@ bool MessageWindowController::CreateNewMessage()
         MessageStore().add({{QStringLiteral("MessageName")}, {name}});
         m_new = true;
         m_messageName = name;
-        if (messageTools().setGreetingDefaults)
-            messageTools().setGreetingDefaults(name);
+        GreetingManagerController::SetGreetingManagerDefaultValues(name);
         m_caption = QStringLiteral("Untitled Message ") + QString::number(number);
         m_editor.setMessageType(2);
         refreshFromRow();
@@ -215,8 +214,8 @@ void MessageWindowController::refreshFromRow()
 {
     try {
         ReadMessageTextFromDB();
-        if (messageTools().refreshGreeting)
-            messageTools().refreshGreeting(*this);
+        greetingManager().InitGreetingManagerEditorInfo(*this);
+        greetingManager().UpdateGreetingManagerState();
         colourDisplays();
         if (!m_rowDeleted)
             SetMergeFieldDatabaseIfPossible();

@@ -3,7 +3,6 @@
 #include "common/errorlog.h"
 #include "editor/ctlquillpad.h"
 #include "messages/frmspellcheck.h"
-#include "messages/messagetools.h"
 #include "messages/messagewindowcontroller.h"
 #include "platform/apppath.h"
 #include "platform/ui/prompt.h"
@@ -288,9 +287,4 @@ void SpellCheckMailMessage(MessageWindowController &window)
                QString::number(error.number()) + QStringLiteral("  ") + error.description());
         LogError(QStringLiteral("SpellCheckMailMessage in frmMessageEdit"), error);
     }
-}
-
-void installSpellCheck()
-{
-    messageTools().spellCheck = &SpellCheckMailMessage;
 }

@@ -92,6 +92,3 @@ SpellCheckSession *activeSpellCheck();
 
 // Checks the spelling of the visible pane of the window's editor.
 void SpellCheckMailMessage(MessageWindowController &window);
-
-// Gives the message windows the spell check (the message tools' hook).
-void installSpellCheck();

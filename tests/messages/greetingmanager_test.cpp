@@ -8,7 +8,6 @@
 #include "engine/messagecomposer.h"
 #include "mailings/mailevent.h"
 #include "messages/greetingmanager.h"
-#include "messages/messagetools.h"
 #include "support/mailingfixture.h"
 
 #include <QRegularExpression>
@@ -21,16 +20,11 @@ using namespace MailingFixture;
 using G = GreetingManagerController::GreetingChoice;
 using T = GreetingManagerController::ToChoice;
 
-// Message windows with the greeting manager installed as the program has it.
+// Message windows with the program's one greeting manager.
 class GreetingTest : public MessageTest
 {
   protected:
-    GreetingTest() : saved(messageTools()) { installGreetingManager(); }
-    ~GreetingTest() override { messageTools() = saved; }
-
     GreetingManagerController &manager() { return greetingManager(); }
-
-    MessageTools saved;
 };
 
 // Answers the greeting manager's window by working its controls.

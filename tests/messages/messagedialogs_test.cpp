@@ -3,7 +3,6 @@
 #include "messages/frmmessagegreeting.h"
 #include "messages/frmspellcheck.h"
 #include "messages/greetingmanager.h"
-#include "messages/messagetools.h"
 #include "messages/spellcheck.h"
 #include "support/mailingfixture.h"
 
@@ -24,17 +23,12 @@ using G = GreetingManagerController::GreetingChoice;
 class DialogTest : public MessageTest
 {
   protected:
-    DialogTest() : saved(messageTools()) { installGreetingManager(); }
-    ~DialogTest() override { messageTools() = saved; }
-
     template <typename T> T *in(QWidget &dialog, const char *name)
     {
         T *found = dialog.findChild<T *>(name);
         EXPECT_TRUE(found) << name;
         return found;
     }
-
-    MessageTools saved;
 };
 
 TEST_F(DialogTest, TheGreetingDialogWorksItsControllerAndKeepsTheTemplate)

@@ -277,9 +277,9 @@ TEST_F(Window, TheMainWindowsToolsWorkOnTheActiveMessage)
     ASSERT_FALSE(prompts.asked().isEmpty());
     EXPECT_EQ(prompts.asked().last().text, "frmMessageFindReplace");
 
-    prompts.button(vbOK);
+    prompts.answer(PromptAnswer{});
     window->commands().click("id_MessageToolsGreetingManager");
-    EXPECT_EQ(prompts.messages().last(), "The Greeting Manager is not available yet.");
+    EXPECT_EQ(prompts.asked().last().text, "frmMessageGreeting");
 }
 
 } // namespace

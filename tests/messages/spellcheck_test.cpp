@@ -1,7 +1,6 @@
 #include "messagefixture.h"
 
 #include "editor/ctlquillpad.h"
-#include "messages/messagetools.h"
 #include "messages/spellcheck.h"
 #include "platform/apppath.h"
 
@@ -48,18 +47,13 @@ TEST(SpellWords, OnlyTheWordsARecipientReadsAreChecked)
 class SpellTest : public MessageTest, public PromptResponder
 {
   protected:
-    SpellTest() : saved(messageTools())
+    SpellTest()
     {
-        installSpellCheck();
         setPromptResponder(this);
         message = newMessage();
         editor = message->Quillpad();
     }
-    ~SpellTest() override
-    {
-        setPromptResponder(nullptr);
-        messageTools() = saved;
-    }
+    ~SpellTest() override { setPromptResponder(nullptr); }
 
     PromptAnswer answer(const PromptRequest &request) override
     {
@@ -83,7 +77,6 @@ class SpellTest : public MessageTest, public PromptResponder
         return {};
     }
 
-    MessageTools saved;
     frmMessageEdit *message = nullptr;
     ctlQuillpad *editor = nullptr;
     std::deque<std::function<void(SpellCheckSession &)>> steps;

@@ -1,7 +1,0 @@
-#include "messages/messagetools.h"
-
-MessageTools &messageTools()
-{
-    static MessageTools tools;
-    return tools;
-}
