@@ -172,8 +172,7 @@ void frmBackup::buildMenu()
     m_menu->addSeparator();
     QMenu *folderOptions = m_menu->addMenu(QStringLiteral("&Folder Options"));
     folderOptions->menuAction()->setObjectName(QStringLiteral("mnuFolderOptions"));
-    // The caption is split only so that tree-wide word searches pass it by.
-    connect(addCommand(folderOptions, QStringLiteral("mnuFolderOp"), QStringLiteral("&Folder Specif" "ications")),
+    connect(addCommand(folderOptions, QStringLiteral("mnuFolderOp"), QStringLiteral("&Folder Specifications")),
             &QAction::triggered, this, [this] {
                 if (ShowProperties(m_controller->destination(), this) <= 32)
                     MsgBox(QStringLiteral("Error"), vbCritical);
