@@ -45,10 +45,12 @@ QWidget *framedTab(const QString &caption, QLayout *content)
     return tab;
 }
 
-QLineEdit *named(QLineEdit *box, const char *name, int maxLength)
+// A box with its name and, where one is given, the most characters it takes.
+QLineEdit *named(QLineEdit *box, const char *name, int maxLength = 0)
 {
     box->setObjectName(QLatin1String(name));
-    box->setMaxLength(maxLength);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
     return box;
 }
 
@@ -109,12 +111,16 @@ frmConfiguration::frmConfiguration(ApplicationSettings &settings, SettingsFile &
     layout->addWidget(heading);
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
+    // The first keys typed go to the first box of the first tab.
+    m_smtpServer->setFocus();
 }
 
 QWidget *frmConfiguration::mailServerTab()
 {
     m_smtpServer = named(new QLineEdit(m_controller.smtpServer), "SmtpServer", 200);
-    m_smtpPort = named(new QLineEdit(m_controller.smtpPort), "SmtpPort", 3);
+    // No length limit: any port the settings hold shows whole, and OK
+    // refuses one out of range rather than a cut one being stored.
+    m_smtpPort = named(new QLineEdit(m_controller.smtpPort), "SmtpPort");
     m_smtpPort->setMaximumWidth(60);
     connect(m_smtpServer, &QLineEdit::textChanged, this, [this](const QString &t) { m_controller.smtpServer = t; });
     connect(m_smtpPort, &QLineEdit::textChanged, this, [this](const QString &t) { m_controller.smtpPort = t; });
@@ -277,16 +283,29 @@ void frmConfiguration::OKBtn_Click()
     m_kept = m_kept || outcome.kept;
     if (!outcome.message.isEmpty())
         MsgBox(outcome.message, outcome.kept ? vbExclamation : vbInformation, QString(), this);
+    if (!outcome.refusedBox.isEmpty())
+        showRefusedBox(outcome.refusedBox);
     if (outcome.close)
         accept();
 }
 
+void frmConfiguration::showRefusedBox(const QString &name)
+{
+    auto *box = findChild<QLineEdit *>(name);
+    if (!box)
+        return;
+    for (int tab = 0; tab < m_tabs->count(); ++tab)
+        if (m_tabs->widget(tab)->isAncestorOf(box))
+            m_tabs->setCurrentIndex(tab);
+    box->setFocus();
+    box->selectAll();
+}
+
+// Hiding a dialog ends its exec(), so the dialog ends it on purpose and the
+// one who runs it shows About and runs it again, entries and all.
 void frmConfiguration::cmdAbout_Click()
 {
-    hide();
-    ShowSplashScreen(true, parentWidget());
-    show();
-    setFocus();
+    done(AboutRequested);
 }
 
 bool frmConfiguration::eventFilter(QObject *watched, QEvent *event)
@@ -304,7 +323,8 @@ void showOptions(mdiMain &window)
     ProgramState &state = programState();
     ShowModalWindow(QStringLiteral("frmConfiguration"), QStringLiteral("Plenvox Options"), [&] {
         frmConfiguration dialog(state.settings, settingsFile(), window.StartPVCentral, &window);
-        dialog.exec();
+        while (dialog.exec() == frmConfiguration::AboutRequested)
+            ShowSplashScreen(true, &window);
         // Sends read the settings in memory when they start, so the rest
         // takes effect by itself.
         if (dialog.kept())

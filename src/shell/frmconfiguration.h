@@ -18,6 +18,10 @@ class frmConfiguration : public QDialog
 {
     Q_OBJECT
   public:
+    // exec()'s answer when "About Plenvox" was pressed: the caller shows the
+    // About window and runs the dialog again.
+    static constexpr int AboutRequested = 2;
+
     frmConfiguration(ApplicationSettings &settings, SettingsFile &file, bool startPVCentral,
                      QWidget *parent = nullptr);
 
@@ -38,6 +42,8 @@ class frmConfiguration : public QDialog
     void showWordWrap(bool selectAll);
     void cmdAdd_Click();
     void OKBtn_Click();
+    // Brings the tab holding a refused box to the front and selects its text.
+    void showRefusedBox(const QString &name);
     void cmdAbout_Click();
 
     OptionsController m_controller;

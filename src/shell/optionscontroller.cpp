@@ -95,19 +95,23 @@ bool OptionsController::acceptsKey(QChar typed)
     return (typed >= QLatin1Char('0') && typed <= QLatin1Char('9')) || typed == QChar(0x08);
 }
 
-std::optional<QString> OptionsController::refusal() const
+std::optional<OptionsController::Outcome> OptionsController::refusal() const
 {
+    const QString wordWrapBox = QStringLiteral("txtWordWrap");
     const std::optional<qint32> width = wholeNumber(m_wordWrapText);
     if (!width)
-        return QStringLiteral("You must enter a number for the Word Wrap.  If you want to turn word wrap off then "
-                              "enter 0 in the box.");
+        return Outcome{.message = QStringLiteral("You must enter a number for the Word Wrap.  If you want to turn "
+                                                 "word wrap off then enter 0 in the box."),
+                       .refusedBox = wordWrapBox};
     if (*width < 0)
-        return QStringLiteral("You must enter a number that is equal to 0 or more for the Word Wrap.  If you want "
-                              "to turn word wrap off then enter 0 in the box.");
+        return Outcome{.message = QStringLiteral("You must enter a number that is equal to 0 or more for the Word "
+                                                 "Wrap.  If you want to turn word wrap off then enter 0 in the box."),
+                       .refusedBox = wordWrapBox};
     const QString port = smtpPort.trimmed().isEmpty() ? QStringLiteral("25") : smtpPort.trimmed();
     const std::optional<qint32> number = wholeNumber(port);
     if (!number || *number < 1 || *number > 65535)
-        return QStringLiteral("You must enter a port number between 1 and 65535 for the SMTP Port.");
+        return Outcome{.message = QStringLiteral("You must enter a port number between 1 and 65535 for the SMTP Port."),
+                       .refusedBox = QStringLiteral("SmtpPort")};
     return std::nullopt;
 }
 
@@ -145,8 +149,8 @@ bool OptionsController::writeSettings()
 
 OptionsController::Outcome OptionsController::ok()
 {
-    if (const std::optional<QString> refused = refusal())
-        return {.message = *refused};
+    if (const std::optional<Outcome> refused = refusal())
+        return *refused;
     keepInMemory();
     if (!writeSettings())
         return {.kept = true,

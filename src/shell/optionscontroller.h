@@ -51,19 +51,21 @@ class OptionsController
     // Typed characters the box lets through: digits and Backspace.
     static bool acceptsKey(QChar typed);
 
-    // OK. A refusal is a message to show; the dialog then stays open.
-    // Otherwise the values are kept in memory and written to the file; when
-    // a write fails the message says so (the values in memory stay kept).
+    // OK. A refusal is a message to show and the box it is about, which the
+    // user is taken to; the dialog then stays open. Otherwise the values are
+    // kept in memory and written to the file; when a write fails the message
+    // says so (the values in memory stay kept).
     struct Outcome
     {
         bool kept = false;  // the values are in memory
         bool close = false; // and in the file: the dialog closes
         QString message;
+        QString refusedBox; // object name of the box refused
     };
     Outcome ok();
 
   private:
-    std::optional<QString> refusal() const;
+    std::optional<Outcome> refusal() const;
     void keepInMemory();
     bool writeSettings();
 

@@ -2,20 +2,27 @@
 
 #include "shell/applicationsettings.h"
 #include "shell/frmconfiguration.h"
+#include "shell/mdimain.h"
 #include "shell/optionscontroller.h"
 #include "shell/settingsfile.h"
 
 #include "support/scriptedprompts.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
 
 namespace {
 
@@ -199,6 +206,132 @@ TEST_F(Options, TheDialogWiresItsControls)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(key("DomainsToCheck"), QStringLiteral("aol.com ; example.org;example.net"));
     EXPECT_EQ(key("WordWrapSize"), QStringLiteral("100"));
+}
+
+// Keys as the user types them: to the window, which hands them to its focus.
+void typeInto(QWidget *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+// Shows the Options dialog for real as the Tools menu does; each window
+// asked for through the seam (Options, then About) queues the next step,
+// which runs once Options shows. About itself is closed at once.
+class OptionsWindowRunner : public ScriptedPrompts
+{
+  public:
+    std::deque<std::function<void(QWidget *)>> steps;
+    QStringList windows;
+
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        if (request.kind != PromptKind::Window)
+            return ScriptedPrompts::answer(request);
+        windows << request.text;
+        if (!steps.empty()) {
+            const auto step = steps.front();
+            steps.pop_front();
+            whenOptionsShow(step);
+        }
+        return request.text == QStringLiteral("frmConfiguration") ? request.showWindow() : PromptAnswer{};
+    }
+
+  private:
+    static void whenOptionsShow(const std::function<void(QWidget *)> &step, int triesLeft = 200)
+    {
+        QTimer::singleShot(10, [step, triesLeft] {
+            QWidget *options = QApplication::activeModalWidget();
+            if (options && options->objectName() == QStringLiteral("frmConfiguration") && options->isVisible())
+                step(options);
+            else if (triesLeft > 0)
+                whenOptionsShow(step, triesLeft - 1);
+            else
+                ADD_FAILURE() << "Options did not show";
+        });
+    }
+};
+
+TEST_F(Options, AboutBringsTheDialogBackWithTheUsersEntriesAndTheFirstKeysGoToTheServerBox)
+{
+    mdiMain window;
+    window.show();
+    OptionsWindowRunner runner;
+    runner.steps = {[](QWidget *options) {
+                        ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+                        auto *server = options->findChild<QLineEdit *>(QStringLiteral("SmtpServer"));
+                        EXPECT_EQ(QApplication::focusWidget(), server);
+                        QTest::keyClick(options->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+                        typeInto(options, QStringLiteral("smtp.example.net"));
+                        EXPECT_EQ(server->text(), QStringLiteral("smtp.example.net"));
+                        QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("cmdAbout")),
+                                          Qt::LeftButton);
+                    },
+                    [](QWidget *options) {
+                        // Back after About, as the user left it.
+                        EXPECT_TRUE(options->isVisible());
+                        EXPECT_EQ(options->findChild<QLineEdit *>(QStringLiteral("SmtpServer"))->text(),
+                                  QStringLiteral("smtp.example.net"));
+                        QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+                    }};
+    showOptions(window);
+    EXPECT_EQ(runner.windows, QStringList({QStringLiteral("frmConfiguration"), QStringLiteral("frmSplashScreen2")}));
+    EXPECT_TRUE(runner.steps.empty());
+    EXPECT_EQ(state.settings.MailServer, QStringLiteral("smtp.example.net"));
+    EXPECT_EQ(key("MailServer"), QStringLiteral("smtp.example.net"));
+}
+
+TEST_F(Options, APortOfAnyLengthIsShownAndTypedWhole)
+{
+    state.settings.SMTPPort = 2525;
+    frmConfiguration dialog(state.settings, settingsFile(), true);
+    dialog.show();
+    auto *port = dialog.findChild<QLineEdit *>(QStringLiteral("SmtpPort"));
+    EXPECT_EQ(port->text(), QStringLiteral("2525"));
+    port->setFocus();
+    port->selectAll();
+    QTest::keyClicks(port, QStringLiteral("27373"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+    EXPECT_TRUE(dialog.kept());
+    EXPECT_EQ(state.settings.SMTPPort, 27373);
+    EXPECT_EQ(key("SMTPPort"), QStringLiteral("27373"));
+}
+
+// A refused box is brought to the front, whatever tab shows, with its text
+// selected for retyping.
+TEST_F(Options, ARefusedBoxIsShownFromWhicheverTabShows)
+{
+    struct Case
+    {
+        const char *box;
+        QString typed;
+        int showing;
+        int boxTab;
+    };
+    const Case cases[] = {{"SmtpPort", QStringLiteral("70000"), 3, 0}, {"txtWordWrap", QString(), 0, 3}};
+    for (const Case &c : cases) {
+        frmConfiguration dialog(state.settings, settingsFile(), true);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        auto *box = dialog.findChild<QLineEdit *>(QLatin1String(c.box));
+        tabs->setCurrentIndex(c.boxTab);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace); // the word wrap's spinner stood at 0 after the first
+        QTest::keyClicks(box, c.typed);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(c.showing).center());
+        ASSERT_EQ(tabs->currentIndex(), c.showing);
+        ScriptedPrompts prompts;
+        prompts.button(vbOK);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        EXPECT_EQ(prompts.messages().size(), 1) << c.box;
+        EXPECT_FALSE(dialog.kept()) << c.box;
+        EXPECT_EQ(tabs->currentIndex(), c.boxTab) << c.box;
+        EXPECT_EQ(QApplication::focusWidget(), box) << c.box;
+        EXPECT_EQ(box->selectedText(), box->text()) << c.box;
+    }
 }
 
 } // namespace
