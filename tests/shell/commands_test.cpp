@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -142,9 +143,9 @@ const std::vector<std::pair<const char *, const char *>> kCaptions = {
     {"id_WindowHideMessages", "Hide Messages"},
     {"id_WindowShowListbar", "Show Listbar"},
     {"id_WindowHideListbar", "Toggle listbar view"},
-    {"id_HelpPlenvoxHelp", "Plenvox Help"},
-    {"ID_HelpGettingStarted", "Getting Started"},
-    {"id_HelpAboutPlenvox", "About Plenvox"},
+    {"id_HelpPlenvoxHelp", "Plenvox &Help"},
+    {"ID_HelpGettingStarted", "&Getting Started"},
+    {"id_HelpAboutPlenvox", "&About Plenvox"},
 };
 
 // Whether a tool can be reached from the menu bar (through submenus) or a toolbar.
@@ -178,6 +179,27 @@ TEST_F(Commands, EveryCommandHasItsCaptionAndIsReachableFromTheMenus)
     EXPECT_EQ(ToolSet::category(window.tools().tool(QStringLiteral("id_ToolsFilter"))), QStringLiteral("ListTools"));
     EXPECT_EQ(ToolSet::category(window.tools().tool(QStringLiteral("id_EditFind"))), QStringLiteral("EditTools"));
     EXPECT_EQ(ToolSet::category(window.tools().tool(QStringLiteral("ID_Window"))), QStringLiteral("Window"));
+}
+
+// Alt+H opens the Help menu and each of its items has a key of its own.
+TEST_F(Commands, TheHelpMenuIsWorkedFromTheKeyboard)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QMenu *help = window.tools().menu(QStringLiteral("id_Help"));
+    QStringList keys;
+    for (const QAction *item : help->actions())
+        if (!item->isSeparator())
+            keys << QKeySequence::mnemonic(item->text()).toString();
+    EXPECT_EQ(keys, QStringList({"Alt+H", "Alt+G", "Alt+A"}));
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == help; }));
+    prompts.cancel(); // the About window
+    QTest::keyClick(help, Qt::Key_A);
+    ASSERT_FALSE(prompts.asked().isEmpty());
+    EXPECT_EQ(prompts.asked().last().kind, PromptKind::Window);
+    EXPECT_EQ(prompts.asked().last().text, QStringLiteral("frmSplashScreen2"));
 }
 
 TEST_F(Commands, TheDropDownButtonsOpenTheNewAndOpenMenus)
