@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <limits>
+
 namespace {
 
 // Twips to pixels, at 15 twips to the pixel.
@@ -127,11 +129,11 @@ void frmMessageEdit::buildControls()
         label->setObjectName(QStringLiteral("lblDesc"));
         label->setGeometry(twipsRect(870, labelTops[i], labelWidths[i] + 400, 255));
     }
-    auto box = [this](const char *name, const char *tip, int top) {
+    auto box = [this](const char *name, const char *tip, int top, int maxLength) {
         auto *edit = new QLineEdit(m_picMain);
         edit->setObjectName(QLatin1String(name));
         edit->setToolTip(QLatin1String(tip));
-        edit->setMaxLength(255);
+        edit->setMaxLength(maxLength);
         edit->setGeometry(twipsRect(kBoxLeft, top, kBoxWidth, 285));
         edit->installEventFilter(this);
         return edit;
@@ -147,11 +149,12 @@ void frmMessageEdit::buildControls()
         return label;
     };
     m_txtFrom =
-        box("txtFrom", "Enter the Name of the person or company this message is from **No Email Addresses**", 150);
+        box("txtFrom", "Enter the Name of the person or company this message is from **No Email Addresses**", 150, 255);
     m_lblToAddressDisplay =
         display("lblToAddressDisplay", "Message \"To:\" address, modifiable from the Greeting Manager.", 513);
-    m_txSubject = box("txSubject", "Subject of mail message.", 876);
-    m_txAttachFile = box("txAttachFile", "File attachment for mail message.", 1239);
+    m_txSubject = box("txSubject", "Subject of mail message.", 876, 255);
+    // The attachment list is written by the program and holds any number of files.
+    m_txAttachFile = box("txAttachFile", "File attachment for mail message.", 1239, std::numeric_limits<int>::max());
     m_txAttachFile->setReadOnly(true);
     m_lblGreetingDisplay =
         display("lblGreetingDisplay", "Message greeting, if any, modifiable from the Greeting Manager.", 1605);

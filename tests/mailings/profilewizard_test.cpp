@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -589,4 +590,44 @@ TEST_F(ProfileWizardTest, ExitFromTheDefaultSetClosesTheMainWindowFromTheApplica
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(mainWindow.isVisible()) << "the application's loop closes the main window";
     EXPECT_EQ(runner.pending(), 0);
+}
+
+// The timing page's numbers are shown and stepped whole: the block size steps
+// by 25 up to 5000, the pause takes every minute count a set can store.
+TEST_F(ProfileWizardTest, TheTimingNumbersAreShownAndSteppedWhole)
+{
+    addProfile("Slow", {{"From", "slow@example.com"},
+                        {"bTimedBlocks", -1},
+                        {"TimedBlockSize", 985},
+                        {"TimeIncrement", 1440},
+                        {"bInsertTimeDelay", -1},
+                        {"TimeDelay", 99}});
+    WizardWindowRunner runner;
+    ProfileWizardWindows windows;
+    runner.act = [](QWidget *window) {
+        ASSERT_TRUE(window);
+        auto *blocks = window->findChild<QSpinBox *>("txtTimedBlockSize");
+        auto *pause = window->findChild<QLineEdit *>("txtTimeIncr");
+        auto *delay = window->findChild<QSpinBox *>("txtMsgDelay");
+        ASSERT_TRUE(blocks && pause && delay);
+        EXPECT_EQ(blocks->text(), "985");
+        EXPECT_EQ(pause->text(), "1440");
+        blocks->setFocus();
+        QTest::keyClick(blocks, Qt::Key_Up);
+        EXPECT_EQ(blocks->text(), "1010");
+        blocks->selectAll();
+        QTest::keyClicks(blocks, "4990");
+        QTest::keyClick(blocks, Qt::Key_Up);
+        EXPECT_EQ(blocks->text(), "5000");
+        delay->setFocus();
+        QTest::keyClick(delay, Qt::Key_Up);
+        QTest::keyClick(delay, Qt::Key_Up); // no further than 100
+        EXPECT_EQ(delay->text(), "100");
+        QTest::mouseClick(wizardButton(window, W::Finish), Qt::LeftButton);
+    };
+    EXPECT_TRUE(windows.editSet("Slow", 6));
+    const ProfileFormValues stored = storedSet("Slow");
+    EXPECT_EQ(stored.txtTimedBlockSize, "5000");
+    EXPECT_EQ(stored.txtTimeIncr, "1440");
+    EXPECT_EQ(stored.txtMsgDelay, "100");
 }

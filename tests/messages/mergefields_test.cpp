@@ -152,6 +152,21 @@ TEST_F(MergeFields, AttachmentsAreAppendedAndClearedAsAWhole)
     EXPECT_EQ(row("Letter")["Attachments"].toString(), "");
 }
 
+// The box shows a long list whole, as the program wrote it.
+TEST_F(MergeFields, AListOfManyAttachmentsShowsWhole)
+{
+    QString expected;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = QStringLiteral("/data/attachments of the spring letter/part %1.pdf").arg(i);
+        prompts.file(path);
+        c().AttachFileToMessage();
+        expected += (expected.isEmpty() ? "" : " ") + path + ";";
+    }
+    ASSERT_GT(expected.size(), 255);
+    EXPECT_EQ(row("Letter")["Attachments"].toString(), expected);
+    EXPECT_EQ(message->findChild<QLineEdit *>("txAttachFile")->text(), expected);
+}
+
 TEST_F(MergeFields, TheFromBoxRefusesAnAddressButTakesANameWithOne)
 {
     const QList<std::pair<const char *, bool>> cases = {

@@ -17,9 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -127,28 +127,22 @@ QLineEdit *frmPVProfileWiz::digitsEdit(const char *name, int limit, QString Prof
     return box;
 }
 
-QWidget *frmPVProfileWiz::withUpDown(QLineEdit *box, const char *name, int min, int max, int step)
+QSpinBox *frmPVProfileWiz::stepBox(const char *name, int min, int max, int step, QString ProfileFormValues::*field)
 {
-    auto *holder = new QWidget(this);
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    box->setMaximumWidth(60);
-    row->addWidget(box);
-    const auto stepper = [this, box, min, max](int by) {
-        const int value = std::clamp(box->text().toInt() + by, min, max);
-        box->setText(QString::number(value));
-        emit box->textEdited(box->text());
-    };
-    for (const int direction : {1, -1}) {
-        auto *arrow = new QToolButton(holder);
-        arrow->setObjectName(QLatin1String(name) + (direction > 0 ? QStringLiteral("_up") : QStringLiteral("_down")));
-        arrow->setArrowType(direction > 0 ? Qt::UpArrow : Qt::DownArrow);
-        arrow->setAutoRepeat(true);
-        connect(arrow, &QToolButton::clicked, this, [stepper, step, direction] { stepper(direction * step); });
-        row->addWidget(arrow);
-    }
-    return holder;
+    auto *box = new QSpinBox(this);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(min, max);
+    box->setSingleStep(step);
+    box->setMaximumWidth(110);
+    // Typing and stepping both reach the set; an emptied box stays empty so
+    // the page's check can ask for a number.
+    connect(box, &QSpinBox::textChanged, this, [this, field](const QString &text) {
+        if (m_refreshing)
+            return;
+        m_wizard.edit().*field = text;
+        afterChange();
+    });
+    return box;
 }
 
 QWidget *frmPVProfileWiz::buildPage(int page)
@@ -272,22 +266,23 @@ QWidget *frmPVProfileWiz::buildPage(int page)
         m_timedBlocks = new QCheckBox(QStringLiteral("Send in blocks of"), panel);
         m_timedBlocks->setObjectName(QStringLiteral("chkSSTimedBlocks"));
         link(m_timedBlocks, &QCheckBox::toggled, [this](bool on) { m_wizard.setTimedBlocks(on); });
-        m_blockSize = digitsEdit("txtTimedBlockSize", 3, &ProfileFormValues::txtTimedBlockSize);
-        m_timeIncr = digitsEdit("txtTimeIncr", 3, &ProfileFormValues::txtTimeIncr);
+        m_blockSize = stepBox("txtTimedBlockSize", 10, 5000, 25, &ProfileFormValues::txtTimedBlockSize);
+        // Five digits hold every pause a set can store (up to 32767 minutes).
+        m_timeIncr = digitsEdit("txtTimeIncr", 5, &ProfileFormValues::txtTimeIncr);
         m_insertDelay = new QCheckBox(QStringLiteral("Insert a delay of"), panel);
         m_insertDelay->setObjectName(QStringLiteral("chkSSInsertDelay"));
         link(m_insertDelay, &QCheckBox::toggled, [this](bool on) { m_wizard.setInsertDelay(on); });
-        m_msgDelay = digitsEdit("txtMsgDelay", 3, &ProfileFormValues::txtMsgDelay);
+        m_msgDelay = stepBox("txtMsgDelay", 0, 100, 1, &ProfileFormValues::txtMsgDelay);
         m_noDelays = new QCheckBox(QStringLiteral("Send with no time delays "), panel);
         m_noDelays->setObjectName(QStringLiteral("optTimedBlockAll"));
         link(m_noDelays, &QCheckBox::toggled, [this](bool on) { m_wizard.setTimedBlockAll(on); });
         grid->addWidget(m_timedBlocks, 1, 0);
-        grid->addWidget(withUpDown(m_blockSize, "UpDown1", 10, 5000, 25), 1, 1);
+        grid->addWidget(m_blockSize, 1, 1);
         grid->addWidget(label(QStringLiteral("then wait"), panel), 1, 2);
         grid->addWidget(m_timeIncr, 1, 3);
         grid->addWidget(label(QStringLiteral("minute"), panel), 1, 4);
         grid->addWidget(m_insertDelay, 2, 0);
-        grid->addWidget(withUpDown(m_msgDelay, "UpDown3", 0, 100, 1), 2, 1);
+        grid->addWidget(m_msgDelay, 2, 1);
         grid->addWidget(label(QStringLiteral("tenths of a second between each  message"), panel), 2, 2, 1, 3);
         grid->addWidget(m_noDelays, 3, 0, 1, 5);
         grid->setRowStretch(4, 1);
@@ -352,10 +347,10 @@ void frmPVProfileWiz::refresh()
                             static_cast<QWidget *>(m_flagToCheck)})
         unsent->setEnabled(w.unsentControlsEnabled());
     m_timedBlocks->setChecked(v.chkSSTimedBlocks);
-    setTextIfChanged(m_blockSize, v.txtTimedBlockSize);
+    showNumber(m_blockSize, &ProfileFormValues::txtTimedBlockSize);
     setTextIfChanged(m_timeIncr, v.txtTimeIncr);
     m_insertDelay->setChecked(v.chkSSInsertDelay);
-    setTextIfChanged(m_msgDelay, v.txtMsgDelay);
+    showNumber(m_msgDelay, &ProfileFormValues::txtMsgDelay);
     m_noDelays->setChecked(w.timedBlockAll());
     setTextIfChanged(m_server, v.txtSMTPServer);
     m_buttons[ProfileWizardController::Back]->setEnabled(w.backEnabled());
@@ -365,6 +360,21 @@ void frmPVProfileWiz::refresh()
     m_buttons[ProfileWizardController::Finish]->setDefault(last);
     m_buttons[ProfileWizardController::Next]->setDefault(!last);
     m_refreshing = false;
+}
+
+// A stored number outside the box's range shows brought into it, and the
+// set takes what the box shows, so what is stored is what the user saw.
+void frmPVProfileWiz::showNumber(QSpinBox *box, QString ProfileFormValues::*field)
+{
+    QString &value = m_wizard.edit().*field;
+    if (box->text() == value)
+        return;
+    if (value.isEmpty()) {
+        box->clear();
+        return;
+    }
+    box->setValue(value.toInt());
+    value = box->text();
 }
 
 void frmPVProfileWiz::afterChange()

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
 
 // The delivery-options wizard's view: shows the controller's state and
@@ -37,7 +38,9 @@ class frmPVProfileWiz : public QDialog
     QWidget *buildPage(int page);
     QLineEdit *lineEdit(const char *name, int limit, const QString ProfileFormValues::*field = nullptr);
     QLineEdit *digitsEdit(const char *name, int limit, QString ProfileFormValues::*field);
-    QWidget *withUpDown(QLineEdit *box, const char *name, int min, int max, int step);
+    // A typed number with arrows that step it within its range.
+    QSpinBox *stepBox(const char *name, int min, int max, int step, QString ProfileFormValues::*field);
+    void showNumber(QSpinBox *box, QString ProfileFormValues::*field);
     void button(int index);
     void afterChange();
     void focusRequested();
@@ -61,7 +64,8 @@ class frmPVProfileWiz : public QDialog
     QCheckBox *m_notFlagged = nullptr;
     QLineEdit *m_flagToCheck = nullptr;
     QCheckBox *m_timedBlocks = nullptr, *m_insertDelay = nullptr, *m_noDelays = nullptr;
-    QLineEdit *m_blockSize = nullptr, *m_timeIncr = nullptr, *m_msgDelay = nullptr;
+    QSpinBox *m_blockSize = nullptr, *m_msgDelay = nullptr;
+    QLineEdit *m_timeIncr = nullptr;
     QLineEdit *m_server = nullptr;
     QPushButton *m_buttons[5] = {};
     bool m_refreshing = false;
