@@ -212,12 +212,35 @@ var quill = (function () {
         }
     }
 
+    // Tab and Shift+Tab in a table go to the next and the previous cell and
+    // select what it holds, so typing fills it; beyond the table's last
+    // (or before its first) cell the caret stays where it is.
+    function tabBetweenCells(event) {
+        if (!editable || event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey)
+            return;
+        const range = selectionRange();
+        const cells = range ? cellsOf(range) : [];
+        if (!cells.length)
+            return;
+        event.preventDefault();
+        const table = cells[0].closest('table');
+        const all = Array.from(table.querySelectorAll('td,th')).filter(c => c.closest('table') === table);
+        const target = event.shiftKey ? all[all.indexOf(cells[0]) - 1] : all[all.indexOf(cells[cells.length - 1]) + 1];
+        if (!target)
+            return;
+        const contents = document.createRange();
+        contents.selectNodeContents(target);
+        document.getSelection().removeAllRanges();
+        document.getSelection().addRange(contents);
+    }
+
     // Listeners go again whenever a new document is written (the same
     // function twice is one listener).
     function listen() {
         document.addEventListener('selectionchange', push);
         document.addEventListener('input', push);
         document.addEventListener('click', selectClickedPicture);
+        document.addEventListener('keydown', tabBetweenCells);
     }
 
     function setEditable(on) {
@@ -421,16 +444,42 @@ var quill = (function () {
                                                         !['OL', 'UL', 'TABLE', 'HR', 'BR'].includes(node.nodeName));
     }
 
+    function isContainer(element) {
+        return blockTags.has(element.nodeName) && !retaggable.has(element.nodeName) && element.nodeName !== 'LI';
+    }
+
+    // The node a boundary point in an element stands at: the node after it,
+    // or the line it ends; where the element holds no line there (an empty
+    // document, the empty end of a cell), an empty one is made for it.
+    function nodeAt(container, offset) {
+        if (container.nodeType !== Node.ELEMENT_NODE)
+            return container;
+        const next = container.childNodes[offset];
+        if (next && (isInlineNode(next) || next.nodeName === 'BR'))
+            return next;
+        // A paragraph is its own line even when empty; other blocks hold lines.
+        if (next && (next.firstChild || isContainer(next)))
+            return nodeAt(next, 0);
+        if (next)
+            return next;
+        const previous = container.childNodes[offset - 1];
+        if (previous && isInlineNode(previous))
+            return previous;
+        const line = document.createElement('br');
+        container.appendChild(line);
+        return line;
+    }
+
     // The paragraphs the selection touches, in document order: a block of
     // its own, or the first node of a line of inline content inside a
     // container (a cell, the body, a division).
     function selectedParagraphs() {
         const range = selectionRange();
-        if (!range)
+        if (!range || !document.body || !document.body.contains(range.commonAncestorContainer))
             return [];
-        const nodes = range.collapsed ? [range.startContainer] : selectedTextNodes(range);
+        const nodes = range.collapsed ? [] : selectedTextNodes(range);
         if (!nodes.length)
-            nodes.push(range.startContainer);
+            nodes.push(nodeAt(range.startContainer, range.startOffset));
         return unique(nodes.map(node => {
             const block = blockOf(elementOf(node));
             if (retaggable.has(block.nodeName) || block.nodeName === 'LI')
@@ -505,20 +554,67 @@ var quill = (function () {
         document.getSelection().addRange(range);
     }
 
+    // A boundary point that survives its nodes being moved to a new parent:
+    // a place in a text, or before or after a node, or in an empty element.
+    function keptPoint(container, offset) {
+        if (container.nodeType !== Node.ELEMENT_NODE)
+            return {node: container, offset: offset};
+        const next = container.childNodes[offset];
+        if (next)
+            return {before: next};
+        return offset > 0 ? {after: container.childNodes[offset - 1]} : {empty: container};
+    }
+
+    function placeOf(point) {
+        if (point.node)
+            return [point.node, point.offset];
+        const sibling = point.before || point.after;
+        if (!sibling)
+            return [point.empty, 0];
+        const index = Array.from(sibling.parentNode.childNodes).indexOf(sibling);
+        return [sibling.parentNode, point.after ? index + 1 : index];
+    }
+
+    function keptSelection() {
+        const range = selectionRange();
+        if (!range)
+            return null;
+        return {collapsed: range.collapsed, points: [keptPoint(range.startContainer, range.startOffset),
+                                                     keptPoint(range.endContainer, range.endOffset)]};
+    }
+
+    // Puts the selection back as it was after the blocks were changed; where
+    // its nodes left the document, a caret goes to the start of the first
+    // block and a selection covers the blocks.
+    function restoreSelection(kept, blocks) {
+        const inDocument = p => document.body.contains(p.node || p.before || p.after || p.empty);
+        if (kept && kept.points.every(inDocument)) {
+            const [start, end] = kept.points.map(placeOf);
+            document.getSelection().setBaseAndExtent(start[0], start[1], end[0], end[1]);
+        } else if (blocks.length && (!kept || kept.collapsed)) {
+            caretInto(blocks[0]);
+        } else {
+            selectBlocks(blocks);
+        }
+    }
+
     function formatBlock(tag) {
-        const blocks = selectedParagraphs().map(plainParagraph).map(paragraph => retag(paragraph, tag));
-        selectBlocks(blocks);
+        const paragraphs = selectedParagraphs();
+        const kept = keptSelection();
+        restoreSelection(kept, paragraphs.map(plainParagraph).map(paragraph => retag(paragraph, tag)));
         return true;
     }
 
     // Every selected paragraph in one list of the type, or, when all of them
-    // are in such a list already, out of it.
+    // are in such a list already, out of it. The selection stays where it was.
     function toggleList(tag) {
         const paragraphs = selectedParagraphs();
-        const listed = paragraphs.every(p => p.nodeName === 'LI' && p.parentElement.nodeName === tag);
+        const kept = keptSelection();
+        const listed =
+            paragraphs.length > 0 && paragraphs.every(p => p.nodeName === 'LI' && p.parentElement.nodeName === tag);
         const plain = paragraphs.map(plainParagraph);
         if (listed) {
-            selectBlocks(plain);
+            restoreSelection(kept, plain);
             return true;
         }
         const items = [];
@@ -532,7 +628,7 @@ var quill = (function () {
             list.appendChild(item);
             items.push(item);
         }
-        selectBlocks(items);
+        restoreSelection(kept, items);
         return true;
     }
 

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -252,6 +253,111 @@ TEST_F(QuillpadToolbar, ButtonsFollowTheCaret)
     EXPECT_TRUE(pad->toolbarButton(19)->isChecked());
     EXPECT_FALSE(pad->toolbarButton(20)->isChecked());
     EXPECT_TRUE(pad->toolbarButton(23)->isEnabled());
+}
+
+// Clicks into the page where a script says (it answers [x, y] in the
+// page's own coordinates), as the user puts the caret.
+void clickInPage(DHTMLEdit *editor, const QString &where)
+{
+    const QVariantList at = pageValue(editor, where).toList();
+    ASSERT_EQ(at.size(), 2) << where.toStdString();
+    QTest::mouseClick(editor->focusProxy(), Qt::LeftButton, {},
+                      QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble())));
+}
+
+// Whether the page has the keyboard focus; it takes it a moment after its view.
+bool pageHasFocus(DHTMLEdit *editor)
+{
+    return QTest::qWaitFor([editor] { return pageValue(editor, "document.hasFocus()").toBool(); }, 5000);
+}
+
+// Types to the window as the user does: the keys go wherever the focus is.
+void typeToWindow(QWidget *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+// A list button makes the list around the caret, wherever it stands, and
+// the caret stays where it was: the words typed next go into the item.
+TEST_F(QuillpadToolbar, ListButtonsMakeTheListAtTheCaretAndLeaveTheCaretThere)
+{
+    struct Case
+    {
+        const char *what;
+        QString html;
+        QString click; // where the user clicks first, the caret's place
+        bool typeLine; // "one" and Enter typed first
+        int button;
+        QString list;
+        QString item; // the item's text after typing "new"
+    };
+    const QString topLeft = "[8, 8]";
+    const QString inWord =
+        "(() => { const r = document.createRange(); const t = document.querySelector('p').firstChild;"
+        "r.setStart(t, 2); r.setEnd(t, 2); const b = r.getBoundingClientRect();"
+        "return [b.left, b.top + b.height / 2]; })()";
+    const Case cases[] = {
+        {"a new message", "", topLeft, false, 19, "OL", "new"},
+        {"the empty line Enter makes", "", topLeft, true, 20, "UL", "new"},
+        {"a line of text", "<p>word</p>", inWord, false, 19, "OL", "wonewrd"},
+    };
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    auto *toolbar = pad->findChild<QToolBar *>("Toolbar1");
+    for (const Case &c : cases) {
+        load(c.html);
+        clickInPage(editor(), c.click);
+        ASSERT_TRUE(pageHasFocus(editor())) << c.what;
+        if (c.typeLine) {
+            typeToWindow(pad.get(), "one");
+            QTest::keyClick(pad->windowHandle(), Qt::Key_Return);
+            const QString twoLines = "document.body.textContent === 'one' && document.body.childNodes.length === 2";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), twoLines).toBool(); }, 5000)) << c.what;
+        }
+        ScriptedPrompts prompts; // no message is expected
+        QTest::mouseClick(toolbar->widgetForAction(pad->toolbarButton(c.button)), Qt::LeftButton);
+        EXPECT_TRUE(prompts.asked().isEmpty()) << c.what;
+        EXPECT_TRUE(pad->toolbarButton(c.button)->isChecked()) << c.what;
+        ASSERT_TRUE(pageHasFocus(editor())) << c.what;
+        typeToWindow(pad.get(), "new");
+        const QString item = "(() => { const li = document.querySelector('li');"
+                             "return li ? li.parentElement.nodeName + ' ' + li.textContent : ''; })()";
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return pageValue(editor(), item).toString() == c.list + " " + c.item; }, 5000))
+            << c.what << ": " << pageValue(editor(), "document.body.innerHTML").toString().toStdString();
+        EXPECT_EQ(pageValue(editor(), "document.querySelectorAll('li').length").toInt(), 1) << c.what;
+    }
+}
+
+// Tab and Shift+Tab walk the cells of a table, each text going into the
+// cell the user moved to; Tab in the last cell goes nowhere.
+TEST_F(QuillpadToolbar, TabMovesBetweenTheCellsOfATable)
+{
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    load("<p>before</p><table border=1><tr><td>&nbsp;</td><td>&nbsp;</td></tr>"
+         "<tr><td>&nbsp;</td><td>&nbsp;</td></tr></table><p>after</p>");
+    clickInPage(editor(), "(() => { const b = document.querySelector('td').getBoundingClientRect();"
+                          "return [b.left + b.width / 2, b.top + b.height / 2]; })()");
+    ASSERT_TRUE(pageHasFocus(editor()));
+    typeToWindow(pad.get(), "a");
+    for (const char *text : {"b", "c", "d", "e"}) {
+        QTest::keyClick(pad->windowHandle(), Qt::Key_Tab);
+        typeToWindow(pad.get(), text);
+    }
+    QTest::keyClick(pad->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+    typeToWindow(pad.get(), "x");
+    const QString cells = "Array.from(document.querySelectorAll('td')).map(c => c.textContent.trim()).join('|')";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), cells).toString() == "a|b|x|de"; }, 5000))
+        << pageValue(editor(), "document.body.innerHTML").toString().toStdString();
+    EXPECT_FALSE(pad->HTML_Content().contains('\t'));
+    EXPECT_EQ(pageValue(editor(), "document.body.innerText.includes('before') && "
+                                  "document.body.innerText.includes('after')")
+                  .toBool(),
+              true);
 }
 
 TEST_F(QuillpadToolbar, BoldRefusesWhereItCannotApply)
