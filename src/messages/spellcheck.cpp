@@ -166,12 +166,7 @@ QString SpellCheckSession::context() const
 {
     if (m_finished)
         return {};
-    const qsizetype at = m_words.at(m_current).start + m_shift;
-    const qsizetype from = m_text.lastIndexOf(QLatin1Char('\n'), at) + 1;
-    qsizetype to = m_text.indexOf(QLatin1Char('\n'), at);
-    if (to < 0)
-        to = m_text.size();
-    return m_text.mid(from, to - from).trimmed();
+    return readableLine(m_text, m_words.at(m_current).start + m_shift, m_html);
 }
 
 void SpellCheckSession::advance()

@@ -1,5 +1,8 @@
 #include "messages/spellwords.h"
 
+#include <QSet>
+#include <QTextDocumentFragment>
+
 namespace {
 
 bool isWordChar(QChar c)
@@ -54,7 +57,53 @@ qsizetype markupEnd(const QString &text, qsizetype at)
     return -1;
 }
 
+// Whether markup is a tag that ends a line of text.
+bool breaksLine(QStringView markup)
+{
+    static const QSet<QString> tags = {
+        "address", "blockquote", "body",  "br",    "caption", "center", "dd",   "div",   "dl",    "dt", "form",
+        "h1",      "h2",         "h3",    "h4",    "h5",      "h6",     "head", "hr",    "html",  "li", "ol",
+        "p",       "pre",        "table", "tbody", "td",      "tfoot",  "th",   "thead", "title", "tr", "ul"};
+    qsizetype from = 1;
+    if (from < markup.size() && markup.at(from) == QLatin1Char('/'))
+        ++from;
+    qsizetype to = from;
+    while (to < markup.size() && markup.at(to).isLetterOrNumber())
+        ++to;
+    return to > from && tags.contains(markup.mid(from, to - from).toString().toLower());
+}
+
 } // namespace
+
+QString readableLine(const QString &text, qsizetype at, bool html)
+{
+    if (!html) {
+        const qsizetype from = text.lastIndexOf(QLatin1Char('\n'), at) + 1;
+        qsizetype to = text.indexOf(QLatin1Char('\n'), at);
+        if (to < 0)
+            to = text.size();
+        return text.mid(from, to - from).trimmed();
+    }
+    // The line runs from the end of the last line-breaking tag before the
+    // word to the start of the first one after it.
+    qsizetype from = 0;
+    qsizetype position = 0;
+    while (position < text.size()) {
+        qsizetype end = mergeFieldEnd(text, position);
+        if (end < 0) {
+            end = markupEnd(text, position);
+            if (end >= 0 && breaksLine(QStringView(text).mid(position, end - position))) {
+                if (position > at)
+                    break;
+                from = end;
+            }
+        }
+        position = end >= 0 ? end : position + 1;
+    }
+    const QString line =
+        QTextDocumentFragment::fromHtml(text.mid(from, qMin(position, text.size()) - from)).toPlainText();
+    return line.simplified();
+}
 
 QVector<WordSpan> readableWords(const QString &text, bool html)
 {

@@ -15,3 +15,9 @@ struct WordSpan
 // tags with their attributes, entities, comments, and the insides of style
 // and script blocks. A run holding a digit is not a word.
 QVector<WordSpan> readableWords(const QString &text, bool html);
+
+// The line of a text a word at position at stands in, as the reader sees
+// it: in plain text the line between line breaks; in HTML the readable text
+// between the tags that break lines (paragraphs, line breaks, cells, ...),
+// without its markup and with its entities read, blanks run together.
+QString readableLine(const QString &text, qsizetype at, bool html);

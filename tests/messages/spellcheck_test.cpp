@@ -4,7 +4,12 @@
 #include "messages/spellcheck.h"
 #include "platform/apppath.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +47,31 @@ TEST(SpellWords, OnlyTheWordsARecipientReadsAreChecked)
         EXPECT_EQ(wordsOf(k.text, k.html), k.words) << k.text.toStdString();
 }
 
+TEST(SpellWords, TheLineAroundAWordIsWhatTheReaderSees)
+{
+    struct Case
+    {
+        QString text;
+        bool html;
+        QString word;
+        QString line;
+    };
+    const Case cases[] = {
+        {"first line\nHelo there \nlast", false, "Helo", "Helo there"},
+        {"<html><head><title>Offer</title></head><body><font size=\"3\">Our <b>speshul</b> &amp; more<br>next "
+         "line</font></body></html>",
+         true, "speshul", "Our speshul & more"},
+        {"<p>one</p>\n<p class=\"x\">Dear &lt;&lt;FirstName&gt;&gt;,\n  helo</p>", true, "helo",
+         "Dear <<FirstName>>, helo"},
+        {"<table><tr><td>cell one</td><td>cel two</td></tr></table>", true, "cel ", "cel two"},
+        {"plain words only", true, "words", "plain words only"},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(readableLine(k.text, k.text.indexOf(k.word), k.html), k.line) << k.text.toStdString();
+}
+
 // A message window whose spell check answers its correction dialog with
-// the steps a test gives.
+// the steps a test gives, or shows the dialog for real to a test's hand.
 class SpellTest : public MessageTest, public PromptResponder
 {
   protected:
@@ -57,6 +85,10 @@ class SpellTest : public MessageTest, public PromptResponder
 
     PromptAnswer answer(const PromptRequest &request) override
     {
+        if (request.kind == PromptKind::Window && request.text == "frmSpellCheck" && hand) {
+            QTimer::singleShot(0, [this] { hand(QApplication::activeModalWidget()); });
+            return request.showWindow();
+        }
         if (request.kind == PromptKind::Window && request.text == "frmSpellCheck") {
             SpellCheckSession *s = activeSpellCheck();
             EXPECT_TRUE(s);
@@ -80,6 +112,7 @@ class SpellTest : public MessageTest, public PromptResponder
     frmMessageEdit *message = nullptr;
     ctlQuillpad *editor = nullptr;
     std::deque<std::function<void(SpellCheckSession &)>> steps;
+    std::function<void(QWidget *)> hand;
     QStringList shown;
     QStringList told;
 };
@@ -144,6 +177,24 @@ TEST_F(SpellTest, TheHtmlPaneIsCheckedWithoutItsMarkup)
     const QString html = editor->HTML_Content();
     EXPECT_TRUE(html.contains("<p class=\"offr\">Our <b>special</b> &lt;&lt;FirstName&gt;&gt; offer</p>"))
         << html.toStdString();
+}
+
+// The dialog shows the words around the word in the HTML pane, not markup.
+TEST_F(SpellTest, TheDialogShowsTheWordsAroundTheWordInTheHtmlPane)
+{
+    editor->setMessageType(1);
+    editor->setHTML_Content("<p>First line.</p><p><font size=\"4\" color=\"#FF0000\">Our <b>speshul</b> offer</font>"
+                            "<br>ends soon</p>");
+    ASSERT_EQ(editor->CurrentVisibleView(), v_HTML);
+    QStringList contexts;
+    hand = [&contexts](QWidget *dialog) {
+        ASSERT_TRUE(dialog);
+        contexts << dialog->findChild<QLabel *>("lblNotInDictionary")->text()
+                 << dialog->findChild<QLabel *>("lblContext")->text();
+        QTest::mouseClick(dialog->findChild<QPushButton *>("cmdCancel"), Qt::LeftButton);
+    };
+    message->SpellCheckMailMessage();
+    EXPECT_EQ(contexts, QStringList({"speshul", "Our speshul offer"}));
 }
 
 TEST_F(SpellTest, WithoutADictionarySpellingSaysItIsNotAvailable)
