@@ -3,6 +3,7 @@
 #include "editor/dhtmledit.h"
 #include "messages/messagepreview.h"
 #include "platform/ui/prompt.h"
+#include "platform/vberror.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -81,13 +82,24 @@ frmMessagePreview::frmMessagePreview(MessagePreviewController &controller, QWidg
     PreviewCurrentAddress();
 }
 
+// Shows the controller's address; one that cannot be shown (the HTML view
+// failing to take it, or the controller's own failure) closes the preview
+// rather than leave another address's texts on show.
 void frmMessagePreview::PreviewCurrentAddress()
 {
-    txtTo->setText(m_c.txtTo);
-    txtSubject->setText(m_c.txtSubject);
-    rtfPlain->setPlainText(m_c.rtfPlain);
-    HTMLView->setDocumentHTML(m_c.htmlDocument);
-    lblCount->setText(m_c.lblCount);
-    cmdPrevious->setEnabled(m_c.cmdPreviousEnabled);
-    cmdNext->setEnabled(m_c.cmdNextEnabled);
+    try {
+        if (!m_c.failed()) {
+            txtTo->setText(m_c.txtTo);
+            txtSubject->setText(m_c.txtSubject);
+            rtfPlain->setPlainText(m_c.rtfPlain);
+            HTMLView->setDocumentHTML(m_c.htmlDocument);
+            lblCount->setText(m_c.lblCount);
+            cmdPrevious->setEnabled(m_c.cmdPreviousEnabled);
+            cmdNext->setEnabled(m_c.cmdNextEnabled);
+        }
+    } catch (const VbError &error) {
+        m_c.addressNotShown(error);
+    }
+    if (m_c.failed())
+        reject();
 }

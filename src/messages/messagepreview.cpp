@@ -91,7 +91,7 @@ bool MessagePreviewController::open(const QString &messageName, const QString &c
     }
     m_current = 0;
     PreviewCurrentAddress();
-    return true;
+    return !m_failed;
 }
 
 void MessagePreviewController::load(const QString &messageName, const QString &listFile)
@@ -150,10 +150,15 @@ void MessagePreviewController::PreviewCurrentAddress()
         cmdPreviousEnabled = m_current > 0;
         cmdNextEnabled = m_current < m_rows.size() - 1;
     } catch (const VbError &caught) {
-        tellError(QStringLiteral("An error has occured while displaying the current message."),
-                  QStringLiteral("PreviewCurrentAddress in frmMessagePreview"), caught,
-                  QStringLiteral(" - "));
+        addressNotShown(caught);
     }
+}
+
+void MessagePreviewController::addressNotShown(const VbError &error)
+{
+    m_failed = true;
+    tellError(QStringLiteral("An error has occured while displaying the current message."),
+              QStringLiteral("PreviewCurrentAddress in frmMessagePreview"), error, QStringLiteral(" - "));
 }
 
 void MessagePreviewController::cmdNext_Click()
@@ -179,7 +184,8 @@ void PreviewMessage(const QString &messageName, const QString &caption, const QS
         return;
     ShowModalWindow(QStringLiteral("frmMessagePreview"), preview.caption, [&preview] {
         frmMessagePreview window(preview);
-        window.exec();
+        if (!preview.failed())
+            window.exec();
         return PromptAnswer();
     });
 }

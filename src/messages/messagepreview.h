@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+class VbError;
+
 // The merged preview's rules without widgets: a message as the recipients
 // of one list receive it, one address at a time in address order. Every
 // text is built with the engine's merge and greeting routines, as a mailing
@@ -22,6 +24,10 @@ class MessagePreviewController
 
     void cmdNext_Click();
     void cmdPrevious_Click();
+
+    // An address that cannot be shown is told and ends the preview.
+    void addressNotShown(const VbError &error);
+    bool failed() const { return m_failed; }
 
     // What the window shows.
     QString caption;
@@ -50,6 +56,7 @@ class MessagePreviewController
     MergeSegments m_text;
     MergeSegments m_html;
     int m_wrapWidth = 0;
+    bool m_failed = false;
 };
 
 // Shows the preview of a stored message merged with a list

@@ -6,7 +6,17 @@
 #include "messages/messagepreview.h"
 #include "support/mailingfixture.h"
 
+#include "editor/dhtmledit.h"
+#include "platform/timescale.h"
+
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +233,51 @@ TEST_F(PreviewTest, ShowsWhatTheEngineSendsForEachAddress)
             p.cmdNext_Click();
         }
     }
+}
+
+// Shows the preview for real and works it by the test's hand.
+class PreviewHand : public ScriptedPrompts
+{
+  public:
+    std::function<void(QWidget *)> hand;
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        if (request.kind != PromptKind::Window || request.text != "frmMessagePreview")
+            return ScriptedPrompts::answer(request);
+        QTimer::singleShot(0, [this] { hand(QApplication::activeModalWidget()); });
+        return request.showWindow();
+    }
+};
+
+// An address the HTML view cannot take is told, and the preview closes
+// rather than go on showing the address before it.
+TEST_F(PreviewTest, AnAddressThatCannotBeShownClosesThePreview)
+{
+    addMessage("Offers", {{"MessageText", "Hi <<FirstName>>"},
+                          {"HTMLText", "<html><body>Hi <<FirstName>></body></html>"},
+                          {"SendType", 2}});
+    PreviewHand preview;
+    preview.button(vbOK);
+    bool closedByItself = true;
+    preview.hand = [&closedByItself](QWidget *window) {
+        ASSERT_TRUE(window);
+        auto *view = window->findChild<DHTMLEdit *>("HTMLView");
+        EXPECT_EQ(view->bodyInnerText(), "Hi Ann");
+        // The page is busy for longer than the view waits.
+        view->page()->runJavaScript("{ const end = Date.now() + 300; while (Date.now() < end) {} }",
+                                    QWebEngineScript::ApplicationWorld);
+        setTimeScale(0.0001);
+        QTest::mouseClick(window->findChild<QPushButton *>("cmdNext"), Qt::LeftButton);
+        setTimeScale(1);
+        QTimer::singleShot(3000, window, [window, &closedByItself] {
+            closedByItself = false;
+            window->close();
+        });
+    };
+    PreviewMessage("Offers", "Offers", "Customers");
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(preview.messages(), QStringList({"An error has occured while displaying the current message.\r\n440 - "
+                                               "The editing pane did not answer."}));
 }
 
 } // namespace
