@@ -151,12 +151,14 @@ QString ReplaceString(const QString &text, const QString &find, const QString &r
     return result;
 }
 
+// The values are written as attribute text: a quote or an angle bracket in
+// a path or an alternate text stays part of it instead of ending the tag.
 QString ImageTag(const QString &imageName, const QString &alternateText, const QString &alignment)
 {
-    QString tag = QStringLiteral("<IMG src=\"") + imageName + QLatin1Char('"');
+    QString tag = QStringLiteral("<IMG src=\"") + imageName.toHtmlEscaped() + QLatin1Char('"');
     if (!alternateText.isEmpty())
-        tag += QStringLiteral(" alt=\"") + alternateText + QLatin1Char('"');
+        tag += QStringLiteral(" alt=\"") + alternateText.toHtmlEscaped() + QLatin1Char('"');
     if (alignment.compare(QLatin1String("bottom"), Qt::CaseInsensitive) != 0)
-        tag += QStringLiteral(" align=\"") + alignment + QLatin1Char('"');
+        tag += QStringLiteral(" align=\"") + alignment.toHtmlEscaped() + QLatin1Char('"');
     return tag + QLatin1Char('>');
 }

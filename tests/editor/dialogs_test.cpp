@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -224,6 +225,30 @@ TEST_F(SelectImageTest, ImageButtonPastesTheChosenPicture)
     const QString before = pad->HTML_Content();
     pad->Toolbar1_ButtonClick(27);
     EXPECT_EQ(pad->HTML_Content(), before);
+}
+
+// A path and an alternate text holding quotes, ampersands and angle brackets
+// reach the picture's attributes as typed; nothing of them becomes markup.
+TEST_F(SelectImageTest, PathAndAlternateTextStayAttributeText)
+{
+    pad->setMessageType(1);
+    load("<p>ab</p>");
+    caretIn(editor(), "ab");
+    const QString path = writeGif(home, "pics/a \"b\" & <c>.gif");
+    const QString alt = "Tom & \"Jerry\" <b>bold</b>";
+    WindowDriver prompts;
+    prompts.drive([path, alt](QWidget *window) {
+        auto *dialog = qobject_cast<frmSelectImage *>(window);
+        ASSERT_TRUE(dialog);
+        QTest::keyClicks(dialog->txtImageFile, path);
+        QTest::keyClicks(dialog->txtAltText, alt);
+        clickButton(dialog, "cmdOk");
+    });
+    pad->Toolbar1_ButtonClick(27);
+    EXPECT_EQ(imageCount(editor()), 1);
+    EXPECT_EQ(pageValue(editor(), "document.images[0].getAttribute('alt')").toString(), alt);
+    EXPECT_EQ(pageValue(editor(), "document.images[0].getAttribute('src')").toString(), path);
+    EXPECT_EQ(pageValue(editor(), "document.querySelectorAll('b').length").toInt(), 0);
 }
 
 TEST_F(SelectImageTest, AScriptedAnswerNamesThePicture)
