@@ -43,6 +43,10 @@ constexpr int kMinWidth = 9975;
 constexpr int kBoxLeft = 2130;
 constexpr int kBoxWidth = 3390;
 constexpr int kChooserLeft = 8100;
+constexpr int kChooserWidth = 1780;
+constexpr int kRightMargin = 60;
+constexpr int kEditorTop = 1980;
+constexpr int kButtonRow = 405;
 constexpr int kMinHeight = 5595;
 constexpr int kNormalHeight = 7000;
 
@@ -64,9 +68,9 @@ frmMessageEdit::frmMessageEdit(MessageDesk &desk)
     if (programState().mailingWizardOpen && desk.showWizard)
         desk.showWizard(false);
     m_key = desk.frame().messageWindows().add(this);
-    // A normal window is never smaller than its boxes need; arranging the
-    // windows keeps to it too.
-    setMinimumSize(px(kMinWidth), px(kMinHeight));
+    // A normal window is never smaller than its boxes and its editor need;
+    // arranging the windows keeps to it too.
+    setMinimumSize(QSize(px(kMinWidth), px(kMinHeight)).expandedTo(minimumSizeHint()));
     resize(px(kMinWidth), px(kNormalHeight));
     // The editor builds each of its panes once before a message fills it.
     m_quillpad->setMessageType(2);
@@ -166,12 +170,14 @@ void frmMessageEdit::buildControls()
         auto *label = new QLabel(QLatin1String(chooserLabels[i]), m_picMain);
         label->setObjectName(QStringLiteral("lblDesc"));
         label->setGeometry(twipsRect(5640, chooserTops[i], chooserWidths[i] + 500, 255));
+        m_rightColumn.append({label, label->x()});
     }
     auto chooser = [this](const char *name, const char *tip, int top) {
         auto *combo = new QComboBox(m_picMain);
         combo->setObjectName(QLatin1String(name));
         combo->setToolTip(QLatin1String(tip));
-        combo->setGeometry(twipsRect(kChooserLeft, top, 1780, 345));
+        combo->setGeometry(twipsRect(kChooserLeft, top, kChooserWidth, 345));
+        m_rightColumn.append({combo, combo->x()});
         return combo;
     };
     m_cboMergeFieldDB =
@@ -185,9 +191,14 @@ void frmMessageEdit::buildControls()
     insert->setToolTip(QStringLiteral(
         "Use Mail Merge.  Insert the mailing list field into this message at the current cursor location."));
     insert->setGeometry(twipsRect(kChooserLeft, 1200, 1410, 315));
+    m_rightColumn.append({insert, insert->x()});
+    m_boxes = {m_txtFrom, m_lblToAddressDisplay, m_txSubject, m_txAttachFile, m_lblGreetingDisplay};
 
     m_quillpad = new ctlQuillpad(m_picMain);
     m_quillpad->setObjectName(QStringLiteral("Quillpad"));
+    // The editor keeps a height of its own: the panel stays high enough for
+    // it to end above the Help and Close buttons.
+    m_picMain->setMinimumHeight(px(kEditorTop + kButtonRow) + m_quillpad->minimumHeight());
     // The editor's panes make focus widgets of their own as they load: any
     // focus inside the control counts as the message body.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -330,8 +341,15 @@ void frmMessageEdit::placeControls()
 {
     const int w = m_picMain->width();
     const int h = m_picMain->height();
-    m_picSideBar->setGeometry(px(60), px(60), px(690), h - px(120) - px(405));
-    m_quillpad->setGeometry(px(870), px(1980), w - px(930), h - px(2040) - px(405));
+    m_picSideBar->setGeometry(px(60), px(60), px(690), h - px(120) - px(kButtonRow));
+    m_quillpad->setGeometry(px(870), px(kEditorTop), w - px(930), h - px(kEditorTop + 60) - px(kButtonRow));
+    // Room beyond the design width goes to the boxes and displays, whose
+    // texts run long; the list choosers keep to the right edge.
+    const int extra = qMax(0, w - px(kChooserLeft + kChooserWidth + kRightMargin));
+    for (QWidget *box : std::as_const(m_boxes))
+        box->resize(px(kBoxWidth) + extra, box->height());
+    for (const auto &[control, left] : std::as_const(m_rightColumn))
+        control->move(left + extra, control->y());
     m_cmdExit->move(w - px(1170), h - px(345));
     m_cmdPVHelp->move(px(180), h - px(345));
 }

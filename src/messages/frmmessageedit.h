@@ -5,7 +5,10 @@
 #include "common/listwindowhost.h"
 #include "shell/documentwindow.h"
 
+#include <QList>
 #include <QPointer>
+
+#include <utility>
 
 class MessageDesk;
 class QComboBox;
@@ -78,6 +81,10 @@ class frmMessageEdit : public DocumentWindow, public MessageWindow
     QComboBox *m_cmbPickInsert = nullptr;
     QPushButton *m_cmdExit = nullptr;
     QPushButton *m_cmdPVHelp = nullptr;
+    // The five boxes and displays, which widen with the window, and the
+    // controls right of them with their places at the design width.
+    QList<QWidget *> m_boxes;
+    QList<std::pair<QWidget *, int>> m_rightColumn;
     bool m_refreshing = false;
     bool m_left = false;
 };

@@ -5,6 +5,7 @@
 #include "shell/commanddispatcher.h"
 #include "support/mailingfixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
@@ -291,13 +292,46 @@ TEST_F(Window, ANormalWindowOpensAtItsSizeAndKeepsItsMinimum)
     frmMessageEdit *message = newMessage();
     ASSERT_FALSE(message->isMaximized() || message->isMinimized());
     EXPECT_EQ(message->size(), QSize(9975 / 15, 7000 / 15));
+    // At its smallest the window keeps its minimum and room for the editor's
+    // own height above the Help and Close buttons.
     message->resize(300, 200);
-    EXPECT_EQ(message->size(), QSize(9975 / 15, 5595 / 15));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(message->width(), 9975 / 15);
+    EXPECT_GE(message->height(), 5595 / 15);
+    for (const char *button : {"cmdPVHelp", "cmdExit"})
+        EXPECT_LT(message->Quillpad()->geometry().bottom(), message->findChild<QWidget *>(button)->y()) << button;
     // The editor fills the panel below the boxes.
     message->resize(900, 700);
     QCoreApplication::processEvents();
     const QWidget *panel = message->widget();
     EXPECT_EQ(message->Quillpad()->geometry().right(), panel->width() - 930 / 15 + 870 / 15 - 1);
+}
+
+// Maximised, the window gives its width to the boxes and displays, so a
+// long To or greeting shows whole; the list choosers stay at its right edge.
+TEST_F(Window, AMaximisedWindowWidensItsBoxesAndDisplays)
+{
+    frmMessageEdit *message = newMessage();
+    window->resize(1280, 800);
+    auto *to = message->findChild<QLabel *>("lblToAddressDisplay");
+    auto *lists = message->findChild<QWidget *>("cboMergeFieldDB");
+    const int narrow = to->width();
+    message->showMaximized();
+    QCoreApplication::processEvents();
+    const QWidget *panel = message->widget();
+    for (const char *name : {"txtFrom", "lblToAddressDisplay", "txSubject", "txAttachFile", "lblGreetingDisplay"}) {
+        const QWidget *box = message->findChild<QWidget *>(name);
+        EXPECT_GT(box->width(), narrow + 200) << name;
+        EXPECT_LT(box->geometry().right(), lists->x()) << name;
+    }
+    EXPECT_LE(lists->geometry().right(), panel->width());
+    EXPECT_GT(lists->x(), panel->width() / 2);
+    const QString shown = " <<Title>> <<FirstName>> <<LastName>> <<Eaddress>>";
+    message->controller().SetToAddressField(shown);
+    EXPECT_GE(to->width(), to->fontMetrics().horizontalAdvance(shown));
+    message->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(to->width(), narrow);
 }
 
 } // namespace
