@@ -238,14 +238,12 @@ int main(int argc, char **argv)
     }
 
     ours = timed([&] {
-        tank.ImportEmailField = "Email";
-        tank.ImportFirstNameField = "First";
-        tank.ImportLastNameField = "Last";
         tank.SourceType = DBTEXTFILE;
         QString file = "people.csv";
         ListMessages messages;
         auto source = tank.openSource(file, home.path(), messages);
         ImportRun run;
+        run.fields = {"Email", "First", "Last", {}};
         auto outcome = tank.importTable("people#csv", "Email,First,Last,City,", source, run);
     });
     // The shell makes the same list: the standard columns and City.
@@ -268,6 +266,7 @@ int main(int argc, char **argv)
         ListMessages messages;
         auto source = tank.openSource(file, paradoxFolder, messages);
         ImportRun run;
+        run.fields = {"Email", "First", "Last", {}};
         auto outcome = tank.importTable("people", "Email,First,Last,City,", source, run);
     });
     // Beside the same rows read from CSV by the shell: the cost of reading

@@ -75,6 +75,11 @@ class ImportWizard
     virtual ~ImportWizard() = default;
     bool ImportInterrupt = false; // set by its Interrupt button
     QString SQLtext;              // the criterion of its filter step
+    // The source fields dropped on its trays, the import's field map.
+    QString ImportEmailField;
+    QString ImportFirstNameField;
+    QString ImportLastNameField;
+    QString ImportTitleField;
     // lblQuickLabel and lblQuickImport: shown, and the count of every row.
     virtual void showQuickCounter() = 0;
     virtual void setQuickImport(const QString &caption) = 0;

@@ -16,17 +16,16 @@
 
 QString &DBImportWizardController::engineField(Tray tray)
 {
-    DataTank &tank = DataTank::instance();
     switch (tray) {
     case TitleTray:
-        return tank.ImportTitleField;
+        return ImportTitleField;
     case FirstNameTray:
-        return tank.ImportFirstNameField;
+        return ImportFirstNameField;
     case LastNameTray:
-        return tank.ImportLastNameField;
+        return ImportLastNameField;
     case EmailTray:
     default:
-        return tank.ImportEmailField;
+        return ImportEmailField;
     }
 }
 

@@ -27,10 +27,6 @@ DBImportWizardController::DBImportWizardController(QObject *parent)
 {
     DataTank &tank = DataTank::instance();
     m_listedTable.clear();
-    tank.ImportEmailField.clear();
-    tank.ImportTitleField.clear();
-    tank.ImportFirstNameField.clear();
-    tank.ImportLastNameField.clear();
     tank.TargetDatabaseName.clear();
     tank.SourceType = 0;
     m_offsetForMailingWizard = hasProgramState() && programState().mailingWizardOpen;
@@ -226,7 +222,7 @@ bool DBImportWizardController::ValidateImportStep(int step)
         return ok;
     }
     case 4:
-        if (DataTank::instance().ImportEmailField.isEmpty()) {
+        if (ImportEmailField.isEmpty()) {
             MsgBox(EmailRequired);
             return false;
         }

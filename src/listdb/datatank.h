@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listdb/listoutcome.h"
+#include "listdb/importfieldnames.h"
 #include "listdb/sourcedriver.h"
 #include "platform/db/database.h"
 
@@ -11,10 +12,12 @@
 #include <memory>
 #include <optional>
 
-// How an import runs: the criterion of the import wizard's filter step, and
-// what the copy tells and hears while it runs.
+// How an import runs: the source fields of the key columns and the criterion
+// of the import wizard's filter step, and what the copy tells and hears while
+// it runs.
 struct ImportRun
 {
+    ImportFieldNames fields;
     // Written with the source's names; the import rewrites it for the new list.
     QString criterion;
     ListStatus status;
@@ -54,10 +57,6 @@ class DataTank
     static DataTank &instance();
 
     qint32 TargetRecordCount = 0;
-    QString ImportTitleField;
-    QString ImportFirstNameField;
-    QString ImportLastNameField;
-    QString ImportEmailField;
     qint16 SourceType = 0;
     QString TargetDatabaseName;
     QString SourceConnect;

@@ -153,8 +153,7 @@ ImportOutcome DataTank::ImportSourceTable(const QString &tableName, const QStrin
                                           std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run)
 {
     ImportOutcome outcome;
-    const FieldMap map =
-        BuildFieldMap(sourceColumns, {ImportEmailField, ImportFirstNameField, ImportLastNameField, ImportTitleField});
+    const FieldMap map = BuildFieldMap(sourceColumns, run.fields);
 
     QString path = NextTempListName();
     Database::removeFile(path);

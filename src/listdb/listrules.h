@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listdb/importfieldnames.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,15 +11,6 @@
 
 // One of the eight standard column names, in any letter case.
 bool IsSystemColumn(const QString &column);
-
-// The source columns mapped to the four key columns of a list.
-struct ImportFieldNames
-{
-    QString email; // ImportEmailField
-    QString firstName;
-    QString lastName;
-    QString title;
-};
 
 // Where each chosen source column goes: parallel lists of target and source
 // names. An empty source fills its target with the empty text.

@@ -39,8 +39,11 @@ bool importInterrupted()
 ImportRun importRun(ListEngineHost *host)
 {
     ImportRun run;
-    if (ImportWizard *wizard = host->importWizard())
+    if (ImportWizard *wizard = host->importWizard()) {
+        run.fields = {wizard->ImportEmailField, wizard->ImportFirstNameField, wizard->ImportLastNameField,
+                      wizard->ImportTitleField};
         run.criterion = wizard->SQLtext;
+    }
     run.status = showStatus;
     run.copyStarts = [host] {
         if (ImportWizard *wizard = host->importWizard())

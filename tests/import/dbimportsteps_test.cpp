@@ -229,12 +229,12 @@ TEST_F(ImportSteps, ChoosingAnotherTableEmptiesTheTrays)
     Wiz w;
     toFields(w, folder, "a#csv");
     drop(w, "Email", Wiz::EmailTray);
-    EXPECT_EQ(DataTank::instance().ImportEmailField, "Email");
+    EXPECT_EQ(w.ImportEmailField, "Email");
     w.HandleImportWizardButton(Wiz::Back);
     w.lstTables_Click(1);
     w.HandleImportWizardButton(Wiz::Next);
     EXPECT_EQ(w.lstFields(), QStringList{"Mail"});
-    EXPECT_EQ(DataTank::instance().ImportEmailField, "");
+    EXPECT_EQ(w.ImportEmailField, "");
     EXPECT_EQ(w.trayCaption(Wiz::EmailTray), "");
 }
 
@@ -262,7 +262,7 @@ TEST_F(ImportSteps, TheTraysMakeTheFieldList)
     w.mnuRemove_Click();
     EXPECT_FALSE(w.fieldChecked(fieldRow(w, "Email")));
     EXPECT_EQ(w.GetFieldNames(), "Email,") << "the e-mail tray still names it";
-    EXPECT_EQ(DataTank::instance().ImportFirstNameField, "");
+    EXPECT_EQ(w.ImportFirstNameField, "");
 
     w.lstFields_Click(fieldRow(w, "Last, First"), true);
     EXPECT_EQ(w.GetFieldNames(), "Email,[Last, First],");

@@ -32,10 +32,6 @@ class ImportTest : public HomeTest
     {
         home.makeDataFolders();
         host.wizardOpen = true;
-        tank.ImportEmailField.clear();
-        tank.ImportFirstNameField.clear();
-        tank.ImportLastNameField.clear();
-        tank.ImportTitleField.clear();
     }
 
     // Opens a source of a type as the wizard does and imports one table.
@@ -77,8 +73,8 @@ TEST_F(ImportTest, CsvImportMapsColumnsAndSetsPlaceholdersApart)
                                       "ANN@X.COM,Again,4,,\r\n"
                                       "unknown@x.com,Una,5,,\r\n"
                                       ",Nobody,6,,\r\n");
-    tank.ImportEmailField = "Mail";
-    tank.ImportFirstNameField = "Given";
+    host.wizard.ImportEmailField = "Mail";
+    host.wizard.ImportFirstNameField = "Given";
     auto db = import(DBTEXTFILE, folder + "/", "people.csv", "people#csv", "Mail,Given,Phone,sent,EAddress,");
     ASSERT_TRUE(db && db->isOpen());
     const QString path = db->path();
@@ -150,8 +146,8 @@ TEST_F(ImportTest, EverySourceTypeGivesAListWithMappedColumns)
     for (const Case &c : cases) {
         SCOPED_TRACE(ImportTypeName(c.type).toStdString());
         host.shownLists.clear();
-        tank.ImportEmailField = c.email;
-        tank.ImportFirstNameField = c.first;
+        host.wizard.ImportEmailField = c.email;
+        host.wizard.ImportFirstNameField = c.first;
         auto db = import(c.type, c.folder, c.file, c.table, c.fields);
         ASSERT_TRUE(db && db->isOpen());
         const QString path = db->path();
@@ -166,8 +162,8 @@ TEST_F(ImportTest, EverySourceTypeGivesAListWithMappedColumns)
 
 TEST_F(ImportTest, AccessCustomersWithoutAddressesAllGoToTheCompanionList)
 {
-    tank.ImportEmailField = "Phone"; // Northwind's customers have no e-mail address
-    tank.ImportFirstNameField = "ContactName";
+    host.wizard.ImportEmailField = "Phone"; // Northwind's customers have no e-mail address
+    host.wizard.ImportFirstNameField = "ContactName";
     auto db = import(DBACCESS, fixturePath("access"), "nwind-jet3.mdb", "Customers", "CustomerID,ContactName,Phone,");
     EXPECT_FALSE(db) << "an import whose rows all lack an address makes no list";
     EXPECT_FALSE(QFile::exists(tank.TargetDatabaseName));
@@ -181,7 +177,7 @@ TEST_F(ImportTest, ListFileGivenAsAnAccessSourceIsImported)
 {
     makeList(home.file("AddressLists/old.mdb"), {"EAddress", "FirstName", "Company"},
              {{"a@x.com", "Ann", "Acme"}, {"b@x.com", kNull, "Bolt"}});
-    tank.ImportEmailField = "EAddress";
+    host.wizard.ImportEmailField = "EAddress";
     auto db = import(DBACCESS, home.file("AddressLists"), "old.mdb", "AddressList", "EAddress,FirstName,Company");
     ASSERT_TRUE(db && db->isOpen());
     EXPECT_EQ(readRows(db->path(), "EAddress"), (QStringList{"a@x.com|Ann|||||||Acme", "b@x.com||||||||Bolt"}));
@@ -189,7 +185,7 @@ TEST_F(ImportTest, ListFileGivenAsAnAccessSourceIsImported)
 
 TEST_F(ImportTest, CriterionIsRewrittenForTheNewListAndApplied)
 {
-    tank.ImportEmailField = "EMAIL";
+    host.wizard.ImportEmailField = "EMAIL";
     host.wizard.SQLtext = R"(WHERE (([contacts3].[CITY] = "London") OR ([contacts3].[EMAIL] Like "*@example.net")))";
     auto db = import(DBDBASE3, fixturePath("dbase"), "contacts3.dbf", "contacts3", "EMAIL,CITY");
     ASSERT_TRUE(db && db->isOpen());
@@ -213,7 +209,7 @@ TEST_F(ImportTest, InterruptKeepsTheRowsStoredSoFar)
     for (int i = 1; i <= 300; ++i)
         csv += "p" + QByteArray::number(i) + "@x.com\r\n";
     writeFile(folder + "/big.csv", csv);
-    tank.ImportEmailField = "Email";
+    host.wizard.ImportEmailField = "Email";
     host.wizard.interruptAfter = 120;
     auto db = import(DBTEXTFILE, folder, "", "big#csv", "Email");
     ASSERT_TRUE(db && db->isOpen());
