@@ -174,9 +174,7 @@ qint32 AddrManager::BuildFromSources(bool bAskIfAmbiguous)
     FileObject scanReader;
     gbExtractInterrupt = false;
     const ConvertingNotice converting;
-    DataTank &tank = DataTank::instance();
-    tank.CreateTargetDatabase(true);
-    DestFile = tank.TargetDatabaseName;
+    DestFile = DataTank::instance().CreateTargetDatabase(true).path();
     qint32 total = 0;
     // The target list stays open for every file: a file that yields nothing
     // must not end it while later files still have addresses to give.

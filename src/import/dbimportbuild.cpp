@@ -4,7 +4,6 @@
 #include "import/dbimportwizardcontroller.h"
 
 #include "import/mdlact.h"
-#include "listdb/datatank.h"
 #include "listwin/listenginecalls.h"
 #include "listdb/importtypes.h"
 #include "listdb/listrules.h"
@@ -119,11 +118,9 @@ void DBImportWizardController::cmdBuild_Click()
         m_buttonEnabled[button] = false;
     emit changed();
 
-    DataTank &tank = DataTank::instance();
-    tank.TargetDatabaseName.clear();
     try {
-        const bool made = CreateAddressList(table, fields, m_source).has_value();
-        strTargetName = made ? tank.TargetDatabaseName : QStringLiteral("<No Records");
+        const ImportOutcome outcome = CreateAddressList(table, fields, m_source);
+        strTargetName = outcome.list ? outcome.target : QStringLiteral("<No Records");
     } catch (const VbError &e) {
         MsgBox(QStringLiteral("In cmdBuild_Click, Error %1 %2").arg(e.number()).arg(e.description()));
         strTargetName.clear();

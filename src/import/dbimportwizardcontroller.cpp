@@ -27,7 +27,6 @@ DBImportWizardController::DBImportWizardController(QObject *parent)
 {
     DataTank &tank = DataTank::instance();
     m_listedTable.clear();
-    tank.TargetDatabaseName.clear();
     tank.SourceType = 0;
     m_offsetForMailingWizard = hasProgramState() && programState().mailingWizardOpen;
     InitImportWizardPages();

@@ -151,7 +151,6 @@ void ActImport::GetActFields()
 void ActImport::CreateTargetDB()
 {
     m_targetPath = NextTempListName();
-    DataTank::instance().TargetDatabaseName = m_targetPath;
     Database::removeFile(m_targetPath);
     m_target = Database::create(m_targetPath);
     ColumnDef address;

@@ -56,16 +56,13 @@ QString DataTank::CreateBlankDatabase()
 
 Database DataTank::CreateTargetDatabase(bool addTbl)
 {
-    if (addTbl) {
-        const QString path = CreateBlankDatabase();
-        TargetDatabaseName = path;
-        return Database::open(path);
-    }
-    TargetDatabaseName = NextTempListName();
-    if (!TargetDatabaseName.contains(QLatin1String(".mdb")))
-        TargetDatabaseName += QStringLiteral(".mdb");
-    Database::removeFile(TargetDatabaseName);
-    return Database::create(TargetDatabaseName);
+    if (addTbl)
+        return Database::open(CreateBlankDatabase());
+    QString path = NextTempListName();
+    if (!path.contains(QLatin1String(".mdb")))
+        path += QStringLiteral(".mdb");
+    Database::removeFile(path);
+    return Database::create(path);
 }
 
 Database DataTank::openListFile(const QString &fName)
@@ -90,7 +87,6 @@ Database DataTank::OpenSecondaryDatabase(const QString &fName)
 
 Database DataTank::OpenTargetDatabase(const QString &fName)
 {
-    TargetDatabaseName = fName;
     return openListFile(fName);
 }
 

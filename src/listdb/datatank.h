@@ -32,8 +32,10 @@ struct ImportRun
 struct ImportOutcome
 {
     // The new list, open; a closed one when the criterion left no list (the
-    // outcome code is then in TargetDatabaseName); nothing when none was made.
+    // outcome code is then in target); nothing when none was made.
     std::optional<Database> list;
+    // The path of the new list, or the criterion's outcome code ("<...").
+    QString target;
     // Rows without a valid address were set apart (the wizard is done).
     bool placeholdersSetApart = false;
     // The companion list of those rows, when it is to be shown.
@@ -58,7 +60,6 @@ class DataTank
 
     qint32 TargetRecordCount = 0;
     qint16 SourceType = 0;
-    QString TargetDatabaseName;
     QString SourceConnect;
     bool NewTargetPending = false;
 
@@ -75,13 +76,13 @@ class DataTank
     // The path of a new, closed, empty list file in the temp folder.
     QString CreateBlankDatabase();
     // A new temporary database, open: a list file when addTbl, else with no
-    // table (the caller makes its own AddressList). Sets TargetDatabaseName.
+    // table (the caller makes its own AddressList).
     Database CreateTargetDatabase(bool addTbl = false);
     // Open the list file fName for an operation on two lists: no database
     // (not open) when the name lacks ".mdb" or the file lacks AddressList.
     Database OpenSourceDatabase(const QString &fName);
     Database OpenSecondaryDatabase(const QString &fName);
-    Database OpenTargetDatabase(const QString &fName); // also sets TargetDatabaseName
+    Database OpenTargetDatabase(const QString &fName);
     // "[a], [b]": the table's fields in order, EAddress left out.
     QString GetFieldNames(const QString &database, const QString &table);
     // The extraction writer's open target list, empty before it opened one.

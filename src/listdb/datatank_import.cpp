@@ -254,7 +254,7 @@ ImportOutcome DataTank::ImportSourceTable(const QString &tableName, const QStrin
     srcdb.reset();
     if (run.rowsRead)
         run.rowsRead(n);
-    TargetDatabaseName = path;
+    outcome.target = path;
     if (!run.criterion.isEmpty())
         TranslateWizardFilter(run.criterion, map);
     try {
@@ -278,11 +278,11 @@ ImportOutcome DataTank::ImportSourceTable(const QString &tableName, const QStrin
         path = filtered.code;
         outcome.messages << filtered.messages;
     }
-    TargetDatabaseName = path;
+    outcome.target = path;
     try {
         outcome.list = Database::open(path);
     } catch (const VbError &) {
-        // TargetDatabaseName holds the filter's outcome code.
+        // The target is the filter's outcome code.
         outcome.list = Database();
     }
     return outcome;

@@ -154,8 +154,7 @@ QString SourceText(const QString &tableName, const QString &FieldName, const Sou
     return text;
 }
 
-std::optional<Database> CreateAddressList(const QString &tableName, QString FieldNames,
-                                          std::unique_ptr<SourceDatabase> &srcdb)
+ImportOutcome CreateAddressList(const QString &tableName, QString FieldNames, std::unique_ptr<SourceDatabase> &srcdb)
 {
     ListEngineHost &host = listEngineHost();
     ImportRun run = importRun(&host);
@@ -164,7 +163,7 @@ std::optional<Database> CreateAddressList(const QString &tableName, QString Fiel
     if (wizard && !run.criterion.isEmpty())
         wizard->SQLtext = run.criterion; // now in the new list's names
     showImportOutcome(host, outcome);
-    return std::move(outcome.list);
+    return outcome;
 }
 
 bool SaveNullEntries(Database &impDB)

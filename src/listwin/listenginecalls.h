@@ -1,13 +1,10 @@
 #pragma once
 
-#include "listdb/listoutcome.h"
-#include "listdb/sourcedriver.h"
-#include "platform/db/database.h"
+#include "listdb/datatank.h"
 
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 // The list engine's operations as the windows run them: each calls the
 // engine, shows its status text in panel 3 of the main window's status bar,
@@ -27,14 +24,14 @@ QString gFindDuplicates(const QString &db1, const QString &db2);
 void gExportList(const QString &srcName, const QString &trgName);
 
 // The import wizard's source access and import, with the wizard's counters,
-// its Interrupt button and its criterion. The import's new list, open;
-// nothing when it made no list; a closed database when the criterion left no
-// list (TargetDatabaseName then holds the outcome code). The rows without an
-// address open in a list window of their own, named in the summary box.
+// its Interrupt button and its criterion. What the import came to, its
+// messages told: the new list, open; nothing when it made no list; a closed
+// database when the criterion left no list (the target is then the outcome
+// code). The rows without an address open in a list window of their own,
+// named in the summary box.
 std::unique_ptr<SourceDatabase> SetupAddressData(QString &Filename, QString folder);
 QString SourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB);
-std::optional<Database> CreateAddressList(const QString &tableName, QString FieldNames,
-                                          std::unique_ptr<SourceDatabase> &srcdb);
+ImportOutcome CreateAddressList(const QString &tableName, QString FieldNames, std::unique_ptr<SourceDatabase> &srcdb);
 // Sets the rows without a valid address of a new list apart into a companion
 // list, which opens in a list window of its own, named in the summary box.
 // Always false, as the import's own step was.

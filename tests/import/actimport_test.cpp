@@ -3,7 +3,6 @@
 #include "import/actdatabase.h"
 #include "import/frmdbimportwiz.h"
 #include "import/mdlact.h"
-#include "listdb/datatank.h"
 #include "listdb/importtypes.h"
 #include "platform/vberror.h"
 
@@ -147,7 +146,6 @@ TEST_F(ActImport, ContactsBecomeRowsWithTheirLastEmailAndTheirFields)
     const QString path = ImportActDatabase("/data/contacts.dbf");
     ASSERT_FALSE(path.isEmpty()) << prompts.messages().join("; ").toStdString();
     EXPECT_EQ(data.opened, "/data/contacts.dbf");
-    EXPECT_EQ(DataTank::instance().TargetDatabaseName, path);
     const QStringList cols = columns(path);
     for (const char *name : {"FirstName", "LastName", "_Date", "City", "City_", "E-mail", "Title", "Keyword1"})
         EXPECT_TRUE(cols.contains(name)) << name;

@@ -2,9 +2,9 @@
 
 #include "common/programfolders.h"
 #include "common/systemdatabase.h"
+#include "common/listwindowhost.h"
 #include "import/contactimportcommands.h"
 #include "import/frmdbimportwiz.h"
-#include "listdb/datatank.h"
 #include "listwin/frmlist.h"
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
@@ -233,4 +233,10 @@ QString ImportWindowHand::trayText(const char *trayName) const
     QCoreApplication::processEvents(); // the window redraws from the wizard
     auto *tray = m_window.findChild<QLabel *>(QLatin1String(trayName));
     return tray ? tray->text() : QString();
+QStringList DBImportTest::listPaths()
+{
+    QStringList out;
+    for (QWidget *w : Forms::named(QStringLiteral("frmList")))
+        out << asListWindow(w)->dtaAddresstarget().DatabaseName();
+    return out;
 }

@@ -101,6 +101,8 @@ class DBImportTest : public HomeTest
     static QStringList columns(const QString &path);
     // The captions of the list windows in load order.
     static QStringList captions();
+    // The lists the list windows show, in load order.
+    static QStringList listPaths();
 
     class Host : public MainProgramHost
     {

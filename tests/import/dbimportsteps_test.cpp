@@ -1,7 +1,6 @@
 #include "dbimportfixture.h"
 
 #include "import/frmdbimportwiz.h"
-#include "listdb/datatank.h"
 #include "listdb/importtypes.h"
 #include "platform/apppath.h"
 #include "shell/settingsfile.h"
@@ -534,7 +533,7 @@ TEST_F(DBImportTest, GoldMineFolderImportsInOneStepAndOpensTheList)
     };
     frame.commands().run("id_ToolsImportContactDatabase", "test");
     EXPECT_EQ(captions(), QStringList{"Untitled Mailing List 1"});
-    EXPECT_EQ(rows(DataTank::instance().TargetDatabaseName, {"EAddress", "CONTACT"}), QStringList{"ann@x.com|Ann"})
+    EXPECT_EQ(rows(listPaths().first(), {"EAddress", "CONTACT"}), QStringList{"ann@x.com|Ann"})
         << "a repeated address keeps its first row";
     EXPECT_EQ(wizardPrompts.summaryTitles, QStringList{"Contact Database Import Summary"});
 }

@@ -2,7 +2,6 @@
 
 #include "import/actdatabase.h"
 #include "import/frmdbimportwiz.h"
-#include "listdb/datatank.h"
 #include "listdb/importtypes.h"
 #include "platform/apppath.h"
 #include "platform/db/database.h"
@@ -101,7 +100,7 @@ TEST_P(SourceImport, BuildsTheMappedListAndItsCompanion)
 
     const QStringList windows = captions();
     ASSERT_EQ(windows.size(), c.companionRows > 0 ? 2 : 1) << windows.join(", ").toStdString();
-    const QString list = DataTank::instance().TargetDatabaseName;
+    const QString list = listPaths().last();
     EXPECT_EQ(rows(list, {"EAddress", "FirstName", c.extra}).join("\n").toStdString(), c.rows.join("\n").toStdString());
     EXPECT_TRUE(columns(list).contains(c.extra));
     EXPECT_EQ(wizardPrompts.summaryTitles, QStringList{"Contact Database Import Summary"});

@@ -67,12 +67,12 @@ TEST_F(DataTankTest, TargetDatabasesAreNewAndOpen)
         old.execute(QStringLiteral("CREATE TABLE Old (x)"));
     }
     Database bare = tank.CreateTargetDatabase();
-    EXPECT_EQ(tank.TargetDatabaseName, stale);
+    EXPECT_EQ(bare.path(), stale);
     EXPECT_TRUE(bare.isOpen());
     EXPECT_TRUE(bare.tableNames().isEmpty());
 
     Database list = tank.CreateTargetDatabase(true);
-    EXPECT_EQ(tank.TargetDatabaseName, CurrentTempListName());
+    EXPECT_EQ(list.path(), CurrentTempListName());
     EXPECT_EQ(list.tableDef(QStringLiteral("AddressList")).columns.size(), 8);
 }
 
@@ -89,7 +89,6 @@ TEST_F(DataTankTest, ListFilesOpenOnlyByTheirNameAndTable)
     EXPECT_FALSE(tank.OpenSourceDatabase(upper).isOpen());
     EXPECT_FALSE(tank.OpenSourceDatabase(other).isOpen());
     EXPECT_FALSE(tank.OpenTargetDatabase(other).isOpen());
-    EXPECT_EQ(tank.TargetDatabaseName, other);
     EXPECT_THROW(tank.OpenSourceDatabase(temp + QStringLiteral("missing.mdb")), VbError);
 
     Database db = Database::open(other);

@@ -44,8 +44,9 @@ class ImportTest : public HomeTest
         EXPECT_TRUE(source) << folder.toStdString();
         if (!source)
             return std::nullopt;
-        tank.TargetDatabaseName.clear();
-        return CreateAddressList(table, fields, source);
+        ImportOutcome outcome = CreateAddressList(table, fields, source);
+        target = outcome.target;
+        return std::move(outcome.list);
     }
 
     QString companion() const
@@ -60,6 +61,7 @@ class ImportTest : public HomeTest
     ScriptedPrompts prompts;
     FakeHost host;
     DataTank &tank = DataTank::instance();
+    QString target; // the last import's path or outcome code
 };
 
 TEST_F(ImportTest, CsvImportMapsColumnsAndSetsPlaceholdersApart)
@@ -79,7 +81,7 @@ TEST_F(ImportTest, CsvImportMapsColumnsAndSetsPlaceholdersApart)
     ASSERT_TRUE(db && db->isOpen());
     const QString path = db->path();
     db->close();
-    EXPECT_EQ(tank.TargetDatabaseName, path);
+    EXPECT_EQ(target, path);
     EXPECT_EQ(tank.SourceConnect, "Text;");
     EXPECT_FALSE(Database::open(path).tableDef("AddressList").column("EAddress").allowZeroLength);
     EXPECT_EQ(Database::open(path).tableDef("AddressList").primaryKeyName, "MyPrKey");
@@ -166,7 +168,7 @@ TEST_F(ImportTest, AccessCustomersWithoutAddressesAllGoToTheCompanionList)
     host.wizard.ImportFirstNameField = "ContactName";
     auto db = import(DBACCESS, fixturePath("access"), "nwind-jet3.mdb", "Customers", "CustomerID,ContactName,Phone,");
     EXPECT_FALSE(db) << "an import whose rows all lack an address makes no list";
-    EXPECT_FALSE(QFile::exists(tank.TargetDatabaseName));
+    EXPECT_FALSE(QFile::exists(target));
     const QStringList placeholders = readRows(companion(), "rowid");
     EXPECT_EQ(placeholders.size(), 91);
     EXPECT_TRUE(placeholders.value(0).startsWith("Unknown1|Maria Anders|")) << placeholders.value(0).toStdString();
@@ -191,14 +193,14 @@ TEST_F(ImportTest, CriterionIsRewrittenForTheNewListAndApplied)
     ASSERT_TRUE(db && db->isOpen());
     EXPECT_EQ(host.wizard.SQLtext,
               R"(WHERE ((AddressList.CITY = "London") OR (AddressList.EAddress Like "*@example.net")))");
-    EXPECT_EQ(tank.TargetDatabaseName, CurrentTempListName()) << "the filtered list is the result";
+    EXPECT_EQ(target, CurrentTempListName()) << "the filtered list is the result";
     EXPECT_EQ(readRows(db->path(), "EAddress").size(), 2);
 
     host.wizard.SQLtext = R"(WHERE (([contacts3].[CITY] = "Nowhere")))";
     db = import(DBDBASE3, fixturePath("dbase"), "contacts3.dbf", "contacts3", "EMAIL,CITY");
     ASSERT_TRUE(db.has_value()) << "a database comes back";
     EXPECT_FALSE(db->isOpen());
-    EXPECT_EQ(tank.TargetDatabaseName, "<No Records");
+    EXPECT_EQ(target, "<No Records");
 }
 
 TEST_F(ImportTest, InterruptKeepsTheRowsStoredSoFar)
@@ -293,7 +295,6 @@ TEST_F(ImportTest, GoldMineFolderGivesOneRowPerEmailOfAContact)
     };
     const QByteArray before = contents();
     const QString path = gGoldmineImport(folder);
-    EXPECT_EQ(path, tank.TargetDatabaseName);
     EXPECT_EQ(readColumns(path), (QStringList{"EAddress", "ACCOUNTNO", "COMPANY", "CONTACT"}));
     EXPECT_EQ(readRows(path, "EAddress"), (QStringList{"ann.home@x.com|A1|Acme|Ann", "ann@acme.com|A1|Acme|Ann",
                                                    "shared@x.com|B2|Bolt|Bob"}))
