@@ -1,8 +1,8 @@
 #include "dbimportfixture.h"
 
+#include "common/listwindowhost.h"
 #include "common/programfolders.h"
 #include "common/systemdatabase.h"
-#include "common/listwindowhost.h"
 #include "import/contactimportcommands.h"
 #include "import/frmdbimportwiz.h"
 #include "listwin/frmlist.h"
@@ -233,6 +233,8 @@ QString ImportWindowHand::trayText(const char *trayName) const
     QCoreApplication::processEvents(); // the window redraws from the wizard
     auto *tray = m_window.findChild<QLabel *>(QLatin1String(trayName));
     return tray ? tray->text() : QString();
+}
+
 QStringList DBImportTest::listPaths()
 {
     QStringList out;

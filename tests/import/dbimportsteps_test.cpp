@@ -408,7 +408,6 @@ TEST_F(DBImportTest, FieldsReachTheTraysByADragADoubleClickOrEnter)
     hand.click("lstTables", "p#csv");
     hand.press(Wiz::Next);
     ASSERT_EQ(w.currentStep(), 4);
-    const DataTank &tank = DataTank::instance();
 
     hand.key("Email", Qt::Key_Return);
     EXPECT_EQ(hand.trayText("lblEMail"), "Email");
@@ -430,10 +429,10 @@ TEST_F(DBImportTest, FieldsReachTheTraysByADragADoubleClickOrEnter)
         const char *field;
         const char *tray;
         const QString &engineField;
-    } drops[] = {{"Last", "lblLastName", tank.ImportLastNameField},
-                 {"First", "lblFirstName", tank.ImportFirstNameField},
-                 {"Title", "lblTitle", tank.ImportTitleField}, // replaces the field the double click put there
-                 {"City", "lblEMail", tank.ImportEmailField}};
+    } drops[] = {{"Last", "lblLastName", w.ImportLastNameField},
+                 {"First", "lblFirstName", w.ImportFirstNameField},
+                 {"Title", "lblTitle", w.ImportTitleField}, // replaces the field the double click put there
+                 {"City", "lblEMail", w.ImportEmailField}};
     for (const Drop &d : drops) {
         EXPECT_TRUE(hand.drag(d.field, d.tray)) << d.tray;
         EXPECT_EQ(hand.trayText(d.tray), d.field);
