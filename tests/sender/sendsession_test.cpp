@@ -445,7 +445,8 @@ TEST_F(SendSessionTest, TheCloseButtonEndsTheProgramLoop)
     run();
     auto *close = window->findChild<QPushButton *>(QStringLiteral("cmdClose"));
     ASSERT_TRUE(close);
-    ASSERT_TRUE(close->isEnabled());
+    // The window shows the stopped state on its next refresh, a moment after the controller.
+    ASSERT_TRUE(waitUntil([close] { return close->isEnabled(); }, 5000));
     QTimer::singleShot(0, close, [close] { QTest::mouseClick(close, Qt::LeftButton); });
     QTimer guard;
     guard.setSingleShot(true);
