@@ -36,8 +36,7 @@ void reportError(const QString &text, const VbError &e)
 
 } // namespace
 
-FileObject::FileObject(QObject *parent)
-    : QObject(parent)
+FileObject::FileObject()
 {
     Initialize();
 }
@@ -112,8 +111,6 @@ int FileObject::OpenFile(const QString &fName)
     m_fileNumber = takeFileNumber();
     m_fullSegments = m_fileSize / m_segmentSize;
     m_lastSegmentSize = m_fileSize % m_segmentSize;
-    emit SegmentsSet(m_segmentSize, m_fullSegments, m_lastSegmentSize);
-    emit FileOpened(name, m_fileSize, m_mode);
     return m_fileNumber;
 }
 
@@ -167,24 +164,7 @@ QString FileObject::Readline()
     if (m_file.atEnd())
         return EndOfFile();
     const QByteArray line = readRawLine();
-    if (m_linesRead % 10 == 0)
-        emit UpdateLineCounter(m_linesRead);
     return decodeExternalText(line);
-}
-
-QString FileObject::ReadLine_old()
-{
-    try {
-        requireReadable();
-        if (m_file.atEnd())
-            return m_fileSize - m_bytesRead < 1 ? EndOfFile() : QString();
-        const QByteArray line = readRawLine();
-        emit UpdateLineCounter(m_linesRead);
-        return decodeExternalText(line);
-    } catch (const VbError &e) {
-        reportError(QStringLiteral("Error in ReadLINE_OLD "), e);
-        return {};
-    }
 }
 
 QString FileObject::ReadTextLineFromFullFileString(qint64 &StartChar)
@@ -215,14 +195,12 @@ qint64 FileObject::ReadSegment(qint64 &n)
         else
             m_segmentSize = n;
         if (m_mode == QLatin1String("input") || m_mode == QLatin1String("binary")) {
-            emit StartingToReadSegment(m_segmentNumber, m_segmentSize);
             requireReadable();
             if (m_file.pos() + n > m_fileSize)
                 raiseError(VbErr::InputPastEnd, QStringLiteral("Input past end of file"));
             m_segment = m_file.read(n);
         }
         const qint64 length = m_segment.size();
-        emit FinishedReadingSegment(m_segmentNumber, length);
         if (length >= 1) {
             ++m_segmentNumber;
             m_segmentPosition = 1;
@@ -259,7 +237,6 @@ QString FileObject::ReadTextLineFromSegment(qint64 &StartChar)
             line = m_segment.mid(from);
         m_segmentPosition = m_segment.size() + 1;
     }
-    emit UpdateLineCounter(m_linesRead);
     return decodeExternalText(line);
 }
 
@@ -276,11 +253,8 @@ QString FileObject::ReadFileIntoString(const QString &fName)
         closefile();
         return {};
     }
-    const QString name = Filename();
-    emit StartingToReadFileIntoString(name, m_fileSize);
     const QByteArray bytes = m_file.readAll();
     closefile();
-    emit FinishedReadingFileIntoString(name, bytes.size());
     return decodeExternalText(bytes);
 }
 
@@ -309,7 +283,6 @@ qint64 FileObject::WriteStringArrayToFile(const QStringList &ar, const QString &
             continue;
         ++count;
         WriteTextLine(element);
-        emit UpdateLineCounter(count);
     }
     closefile();
     return count;
@@ -332,7 +305,6 @@ QVariant FileObject::ReadFileToStringArray(QStringList &ar, const QString &fName
             continue;
         ++count;
         ar.append(line);
-        emit UpdateLineCounter(count);
     }
     closefile();
     return QVariant(count);
@@ -356,14 +328,12 @@ bool FileObject::SaveStringToFile(const QString &s, const QString &fName)
         closefile();
         return false;
     }
-    emit StartingToLoadStringToFile(name, s.size());
     const QByteArray bytes = s.toUtf8();
     const bool written = m_file.write(bytes) == bytes.size() && m_file.flush();
     closefile();
     if (!written)
         raiseError(kSaveStringError, QStringLiteral("Error saving character string to file"),
                    QStringLiteral("SaveStringToFile"));
-    emit FInishedLoadingStringToFile(name, s.size());
     return true;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -14,17 +13,17 @@
 // One file of the file system: opened in one of the modes "input", "output",
 // "append" or "binary", read line by line (from the file, from a whole-file
 // text, or from fixed-size segments), written line by line or as one text,
-// with counters of bytes and lines and a signal at each step. The name and
+// with counters of bytes and lines. The name and
 // the dialogs are those of a FileNameObject the object keeps.
 // Text read is UTF-8 when valid, else Windows-1252; text written is UTF-8,
 // lines ending with CR LF.
-class FileObject : public QObject
+class FileObject
 {
-    Q_OBJECT
-
   public:
-    explicit FileObject(QObject *parent = nullptr);
-    ~FileObject() override;
+    FileObject();
+    ~FileObject();
+    FileObject(const FileObject &) = delete;
+    FileObject &operator=(const FileObject &) = delete;
 
     // The line readers' end marker.
     static QString EndOfFile() { return QStringLiteral("##EOF##"); }
@@ -40,7 +39,6 @@ class FileObject : public QObject
     // The next line (ended by CR LF, LF or CR), or EndOfFile() at the end;
     // an empty text when no file is open.
     QString Readline();
-    QString ReadLine_old();
     // The next CR LF line of FileString (from StartChar when above 0).
     QString ReadTextLineFromFullFileString(qint64 &StartChar);
     // Reads the next n bytes (segmentSize when n < 1) as the current segment.
@@ -95,17 +93,6 @@ class FileObject : public QObject
     void segmentSize(qint64 ss);
     qint64 SizeOfLastSegment() const { return m_lastSegmentSize; }
     void SizeOfLastSegment(qint64 sls) { m_lastSegmentSize = sls; }
-
-  signals:
-    void UpdateLineCounter(qint64 lines);
-    void FileOpened(const QString &name, qint64 size, const QString &mode);
-    void SegmentsSet(qint64 segmentSize, qint64 fullSegments, qint64 lastSegmentSize);
-    void StartingToReadSegment(qint64 segmentNumber, qint64 segmentSize);
-    void FinishedReadingSegment(qint64 segmentNumber, qint64 charactersRead);
-    void StartingToReadFileIntoString(const QString &name, qint64 size);
-    void FinishedReadingFileIntoString(const QString &name, qint64 bytesRead);
-    void StartingToLoadStringToFile(const QString &name, qint64 length);
-    void FInishedLoadingStringToFile(const QString &name, qint64 length);
 
   private:
     FileNameObject &names() const;

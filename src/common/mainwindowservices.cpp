@@ -9,11 +9,6 @@ void setMainWindowServices(MainWindowServices *services)
     installed = services;
 }
 
-MainWindowServices *mainWindowServices()
-{
-    return installed;
-}
-
 void setStatusText(int panel, const QString &text)
 {
     if (installed)

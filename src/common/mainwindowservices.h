@@ -17,7 +17,6 @@ class MainWindowServices
 
 // The main window in charge, or nullptr. The caller keeps ownership.
 void setMainWindowServices(MainWindowServices *services);
-MainWindowServices *mainWindowServices();
 
 // Sets a status-bar panel's text when there is a main window.
 void setStatusText(int panel, const QString &text);

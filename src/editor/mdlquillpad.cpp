@@ -70,11 +70,6 @@ qint64 colourNumber(const QColor &colour)
     return colour.red() + colour.green() * 256 + qint64(colour.blue()) * 65536;
 }
 
-QColor colourFromNumber(qint64 number)
-{
-    return QColor(int(number & 0xFF), int((number >> 8) & 0xFF), int((number >> 16) & 0xFF));
-}
-
 QList<udtTagAttribute> SplitTagAttributes(const QString &tag)
 {
     const int blank = tag.indexOf(QLatin1Char(' '));

@@ -23,9 +23,8 @@ QList<udtTagAttribute> SplitTagAttributes(const QString &tag);
 // Index of the first attribute whose name contains name (any case), or -1.
 int FindTagAttribute(const QString &name, const QList<udtTagAttribute> &attributes);
 
-// Colour numbers (red in the lowest byte) to and from colours.
+// The colour number of a colour (red in the lowest byte).
 qint64 colourNumber(const QColor &colour);
-QColor colourFromNumber(qint64 number);
 
 // The html with the background colour set on its BODY tag; a null text
 // when it has no BODY tag.

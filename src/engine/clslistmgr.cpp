@@ -291,16 +291,6 @@ QString clsListMgr::GetSubject() const
     return NullToString(CurMessageRS().field(QStringLiteral("Subject")));
 }
 
-QString clsListMgr::GetMsgText() const
-{
-    return NullToString(CurMessageRS().field(QStringLiteral("MessageText")));
-}
-
-QString clsListMgr::getHTMLText() const
-{
-    return NullToString(CurMessageRS().field(QStringLiteral("HTMLText")));
-}
-
 QString clsListMgr::GetAttachmentsString() const
 {
     return trimBlanks(NullToString(CurMessageRS().field(QStringLiteral("Attachments"))));

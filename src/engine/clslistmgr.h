@@ -107,8 +107,6 @@ class clsListMgr
     // The message row; readers raise 3021 when no row was found.
     const FieldRecord &CurMessageRS() const;
     QString GetSubject() const;
-    QString GetMsgText() const;
-    QString getHTMLText() const;
     QString GetAttachmentsString() const;
     qint16 getMessageType() const;
     QString GetGroupToAddress() const;

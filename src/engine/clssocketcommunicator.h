@@ -87,7 +87,6 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     QString GetMsgBody();
     void RecordSentFlags();
     void MailingComplete();
-    void endMailing();
     int ask(const QString &prompt, int style, const QString &title);
     // Lines of the send log: an exchange with the server is held while a
     // message is under way (one locked write per message, not one per

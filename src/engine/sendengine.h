@@ -29,7 +29,6 @@ class SendEngine : public QObject
     virtual bool inWait() const = 0;
 
   signals:
-    void MessageSent(qint32 counter);
     void MailOutComplete(qint32 counter);
     void ResultString(const QString &ResultText);
     void ReenableSendButton();

@@ -293,14 +293,6 @@ qint32 EmailParser::getMultipleAddress(const QString &Text, QStringList &mList)
     return count;
 }
 
-void EmailParser::ParseFirstLastName(const QString &t, qint32 lp, qint32 rp, bool LessFlag, const QString &username,
-                                     const QString &EmAddr)
-{
-    m_firstName = nameNotFound();
-    m_lastName.clear();
-    applyGuess(guessNamesNearAddress(t, lp - 1, rp - 1, LessFlag, username, nameStyle(m_sourceFileType)), EmAddr);
-}
-
 void EmailParser::applyGuess(const NameGuess &guess, const QString &address)
 {
     SetFLName(guess.first, guess.last);

@@ -54,10 +54,6 @@ class EmailParser : public QObject
     // and parses each piece; the number of pieces that held a candidate.
     qint32 getMultipleAddress(const QString &Text, QStringList &mList);
 
-    // Guesses the names of the address running from lp to rp in t;
-    // LessFlag: the character before it is "<".
-    void ParseFirstLastName(const QString &t, qint32 lp, qint32 rp, bool LessFlag, const QString &username,
-                            const QString &EmAddr);
     void SetFLName(const QString &fn, const QString &ln);
     // How the name rules read a line of a file of this type: letter case
     // ignored; quoted comma-separated records only in text files.

@@ -96,9 +96,6 @@ class DataTank
                        ListMessages &messages);
     int SourceFieldCount(const QString &list_index, const SourceDatabase *DB);
     QString SourceFieldName(const QString &tblidx, int fldidx, const SourceDatabase &DB);
-    int SourceTableCount(const SourceDatabase &DB);
-    QString SourceTableName(int tblidx, const SourceDatabase &DB);
-    bool SourceUserTable(int i, const SourceDatabase &DB);
 
     // Import engine: one table of the source into a new list through the
     // field names, then the rows without an address into a companion list.

@@ -85,27 +85,6 @@ QString DataTank::SourceFieldName(const QString &tblidx, int fldidx, const Sourc
     return columns.at(fldidx);
 }
 
-int DataTank::SourceTableCount(const SourceDatabase &DB)
-{
-    return int(DB.tables().size());
-}
-
-QString DataTank::SourceTableName(int tblidx, const SourceDatabase &DB)
-{
-    const QList<SourceTable> tables = DB.tables();
-    if (tblidx < 0 || tblidx >= tables.size())
-        itemNotFound();
-    return tables.at(tblidx).name;
-}
-
-bool DataTank::SourceUserTable(int i, const SourceDatabase &DB)
-{
-    const QList<SourceTable> tables = DB.tables();
-    if (i < 0 || i >= tables.size())
-        itemNotFound();
-    return !tables.at(i).system;
-}
-
 qint32 GetSourceRecordCount(const QString &sourcePath, const QString &source, const QString &,
                             const QString &sourceType)
 {

@@ -67,10 +67,6 @@ void SendWindowController::connectEngine()
     });
     connect(engine, &SendEngine::ReenableSendButton, this, &SendWindowController::SMTP1_stopped);
     connect(engine, &SendEngine::MailOutComplete, this, &SendWindowController::SMTP1_stopped);
-    connect(engine, &SendEngine::MessageSent, this, [this](qint32 counter) {
-        m_mailingStatus = QString::number(counter) + QStringLiteral(" messages sent.");
-        emit changed();
-    });
     connect(engine, &SendEngine::ResultString, this, [this](const QString &text) {
         m_mailingStatus = text;
         emit changed();

@@ -95,9 +95,8 @@ frmSendMail *clsMain::sendWindow() const
     return m_window;
 }
 
-bool clsMain::SendMail(qint32 nMailEventID, const QString &, const QString &XMailer, const QString &)
+bool clsMain::SendMail(qint32 nMailEventID, const QString &)
 {
-    m_xMailer = XMailer;
     try {
         m_mailing = std::make_unique<clsListMgr>();
         m_settings = readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile)));

@@ -32,14 +32,12 @@ class clsMain : public QObject
     // sPVAppDir is the program folder, which AppPath() already names (every
     // data path follows it). False when nothing was started (the reason has
     // been told through the prompt seam).
-    bool SendMail(qint32 nMailEventID, const QString &sPVAppDir, const QString &XMailer, const QString &ErrorFile);
+    bool SendMail(qint32 nMailEventID, const QString &sPVAppDir);
 
     // The send window of the running mailing, while it is open.
     frmSendMail *sendWindow() const;
 
   signals:
-    // Declared by the public class; never raised.
-    void Status(const QString &sStatus);
     // The mailing could not open the system database (the error's number):
     // the program ends on it.
     void SystemDatabaseUnavailable(qint32 number);
@@ -47,7 +45,6 @@ class clsMain : public QObject
   private:
     bool loadMailing(qint32 nMailEventID);
 
-    QString m_xMailer;
     MailingSettings m_settings; // read from the settings file by SendMail
     // The current-mailing object of the process, and the send window.
     std::unique_ptr<clsListMgr> m_mailing;

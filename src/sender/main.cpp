@@ -41,11 +41,7 @@ int main(int argc, char **argv)
             MsgBox(commandLine.refusal, vbOKOnly);
             return 1;
         }
-        const QString xMailer = QStringLiteral("Quorvex External Mailer %1.%2.%3")
-                                    .arg(ProgramInfo::MajorVersion)
-                                    .arg(ProgramInfo::MinorVersion)
-                                    .arg(ProgramInfo::Revision);
-        if (!sender.SendMail(CLng(commandLine.mailingNumber()), AppPath(), xMailer, commandLine.errorFile()))
+        if (!sender.SendMail(CLng(commandLine.mailingNumber()), AppPath()))
             return 1;
         if (ended) // during the start, before the loop runs
             return ended;

@@ -18,7 +18,6 @@ struct SenderCommandLine
 
     bool accepted() const { return refusal.isEmpty(); }
     QString mailingNumber() const { return fields.value(0); }
-    QString errorFile() const { return fields.value(2); }
 };
 
 // Trims the text, drops one leading ";", splits it at ";" and checks that it

@@ -66,11 +66,6 @@ void CommandDispatcher::setCommand(const QString &id, Command command)
     m_commands.insert(keyOf(id), std::move(command));
 }
 
-bool CommandDispatcher::hasCommand(const QString &id) const
-{
-    return m_commands.contains(keyOf(id));
-}
-
 void CommandDispatcher::connectTools()
 {
     for (QAction *tool : m_tools.tools())

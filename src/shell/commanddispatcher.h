@@ -34,7 +34,6 @@ class CommandDispatcher
     // The command of a tool ID (any letter case), set by the subsystem that
     // serves it; a later call replaces an earlier one.
     void setCommand(const QString &id, Command command);
-    bool hasCommand(const QString &id) const;
 
     // Connects every tool of the set to atbMain_ToolClick.
     void connectTools();

@@ -37,7 +37,6 @@ SettingsFile &settingsFile()
 
 void InitializeGlobals(ProgramState &state)
 {
-    state.nameFieldLimit = 40;
     state.untitledMessageCounter = 0;
     InitImportTypes();
     state.currentDeliveryOptions = QStringLiteral("Default Delivery Options");

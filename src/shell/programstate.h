@@ -43,8 +43,6 @@ struct ProgramState
     bool deliveryOptionsWizardFromConsole = false;
     bool shutDownCancelled = false;
     qint16 untitledMessageCounter = 0;
-    int nameFieldLimit = 40;
-    qint16 expectedSchemaVersion = 9;
     QString versionText;
     QString fileToView;
 };

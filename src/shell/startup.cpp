@@ -62,7 +62,6 @@ void EnsureDefaultMailEventProfile(ProgramState &state)
 std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock)
 {
     state.versionText = GetVersionString(false, true);
-    state.expectedSchemaVersion = 9;
     try {
         SetupFolders();
     } catch (const VbError &error) {

@@ -166,7 +166,6 @@ class clsSocket : public QObject
     void Failure(const QString &sFailedCommand, const QString &sFailDescription);
     void error(short iNum, const QString &sDesc, const QString &sSrc);
     void DataRecieved(const QString &sCmd, const QString &sResponse);
-    void NOOPResponse(bool bPositive);
     void MAILADDRRejected(const QVariant &sFailDescription);
     void State(int socketState);
     void Ready();
@@ -176,7 +175,6 @@ class clsSocket : public QObject
     void SENDBody();
     void SENT(const udtAddressList &sAddr);
     void SENTBlock(const QList<udtAddressList> &Block);
-    void Info(const QString &sCmd, const QString &sInfo);
     void POPStatus(const QString &sLastCommand, int eCmdResponse, const QString &sDesc);
 
   private:
@@ -192,7 +190,6 @@ class clsSocket : public QObject
     void setLastCmd(const QString &command);
     void onArrival();
     void onTimerTick();
-    void onTransportError(short number, const QString &description, const QString &source);
     QString commandKey() const;
 
     // SMTP

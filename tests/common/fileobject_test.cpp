@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -65,17 +64,12 @@ TEST_F(FileObjectTest, OpenFileSetsSegmentCounts)
 {
     home.write("big.bin", QByteArray(1048577, 'a'));
     FileObject fo;
-    QSignalSpy segments(&fo, &FileObject::SegmentsSet);
-    QSignalSpy opened(&fo, &FileObject::FileOpened);
     fo.segmentSize(1000);
     fo.Mode("binary");
     EXPECT_NE(fo.OpenFile(" " + home.file("big.bin")), 0);
     EXPECT_EQ(fo.segmentSize(), 524288);
     EXPECT_EQ(fo.NumberOfFullSegments(), 2);
     EXPECT_EQ(fo.LastSegmentSize(), 1);
-    ASSERT_EQ(segments.size(), 1);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0][2].toString(), QStringLiteral("binary"));
     EXPECT_EQ(fo.Filename(), home.file("big.bin"));
 }
 
@@ -98,20 +92,17 @@ TEST_F(FileObjectTest, ReadlineEndsLinesAtAnyLineEnd)
     }
 }
 
-TEST_F(FileObjectTest, LineCounterEveryTenLines)
+TEST_F(FileObjectTest, LinesReadCountsEveryLine)
 {
     QByteArray bytes;
     for (int i = 0; i < 25; ++i)
         bytes += "line\r\n";
     home.write("many.txt", bytes);
     FileObject fo;
-    QSignalSpy counter(&fo, &FileObject::UpdateLineCounter);
     fo.Mode("input");
     fo.OpenFile(home.file("many.txt"));
     while (fo.Readline() != FileObject::EndOfFile()) {
     }
-    ASSERT_EQ(counter.size(), 2);
-    EXPECT_EQ(counter[1][0].toLongLong(), 20);
     EXPECT_EQ(fo.LinesRead(), 25);
 }
 

@@ -225,13 +225,13 @@ TEST_F(ImportTest, SetupAddressDataOpensByTypeAndReportsBadSources)
     tank.SourceType = DBDBASE5;
     auto folder = SetupAddressData(file, fixturePath("dbase") + "/");
     ASSERT_TRUE(folder);
-    EXPECT_EQ(tank.SourceTableCount(*folder), 2) << "dBASE 5 opens the folder whatever file was picked";
+    EXPECT_EQ(folder->tables().size(), 2) << "dBASE 5 opens the folder whatever file was picked";
     EXPECT_EQ(tank.SourceConnect, "Dbase 5.0;");
     EXPECT_EQ(tank.SourceFieldCount("contacts3", folder.get()), 8);
     EXPECT_EQ(tank.SourceFieldCount("", folder.get()), 0);
     EXPECT_EQ(tank.SourceFieldName("contacts3", 1, *folder), "FIRSTNAME");
     EXPECT_EQ(SourceText("contacts3", "CITY", folder.get()), "London");
-    EXPECT_TRUE(tank.SourceUserTable(0, *folder));
+    EXPECT_FALSE(folder->tables().at(0).system);
 
     file = "contacts.xls";
     tank.SourceType = DBGOLD;

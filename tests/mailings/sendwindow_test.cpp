@@ -247,8 +247,6 @@ TEST_F(SendWindowTest, EngineEventsReachTheLabels)
     EXPECT_EQ(window->mailingStatus(), "Sending From");
     emit lastEngine->sckState(QStringLiteral("Connected"));
     EXPECT_EQ(window->connectionStatus(), "Connected");
-    emit lastEngine->MessageSent(12);
-    EXPECT_EQ(window->mailingStatus(), "12 messages sent.");
     emit lastEngine->CounterUpdate(7, 2);
     EXPECT_EQ(window->msgCount(), "7");
     EXPECT_EQ(window->failedCount(), "2");

@@ -31,5 +31,5 @@ TEST(SenderCommandLine, ChecksFieldCountAndKey)
 TEST(SenderCommandLine, ArgumentsAreJoinedWithBlanks)
 {
     EXPECT_EQ(senderCommandLineText({"  ;7;C:/x", "y.pvf;err;PVX"}), "  ;7;C:/x y.pvf;err;PVX");
-    EXPECT_EQ(checkSenderCommandLine(senderCommandLineText({";7;a", "b;c;pvx"}), "PVX").errorFile(), "c");
+    EXPECT_EQ(checkSenderCommandLine(senderCommandLineText({";7;a", "b;c;pvx"}), "PVX").fields.value(2), "c");
 }

@@ -105,7 +105,7 @@ class SendSessionTest : public HomeTest
     // Starts the stored mailing as the unattended sender does.
     void start()
     {
-        ASSERT_TRUE(sender.SendMail(mailingNumber, home.path(), "Quorvex External Mailer 4.1.0", ""));
+        ASSERT_TRUE(sender.SendMail(mailingNumber, home.path()));
         window = sender.sendWindow();
         ASSERT_TRUE(window);
     }

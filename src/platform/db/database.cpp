@@ -895,11 +895,6 @@ void Database::renameFile(const QString &from, const QString &to)
     }
 }
 
-QSqlDatabase Database::qtDatabase() const
-{
-    return QSqlDatabase::database(connection().qtName, false);
-}
-
 sqlite3 *Database::handle() const
 {
     return connection().live();

@@ -130,8 +130,7 @@ class Database
     // exists, 75 when the rename fails).
     static void renameFile(const QString &from, const QString &to);
 
-    // The connection for Qt's own models, and the raw handle.
-    QSqlDatabase qtDatabase() const;
+    // The raw handle.
     sqlite3 *handle() const;
 
   private:

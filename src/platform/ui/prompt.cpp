@@ -117,10 +117,6 @@ class DialogResponder final : public PromptResponder
             a.button = a.text.isEmpty() ? vbCancel : vbOK;
             break;
         }
-        case PromptKind::Folder:
-            a.text = QFileDialog::getExistingDirectory(r.parent, r.title, r.directory);
-            a.button = a.text.isEmpty() ? vbCancel : vbOK;
-            break;
         case PromptKind::Colour:
             a.colour = QColorDialog::getColor(r.colour, r.parent, r.title);
             a.button = a.colour.isValid() ? vbOK : vbCancel;
@@ -202,7 +198,6 @@ class StderrResponder final : public PromptResponder
             break;
         case PromptKind::OpenFile:
         case PromptKind::SaveFile:
-        case PromptKind::Folder:
         case PromptKind::Colour:
         case PromptKind::Font:
         case PromptKind::Window:
@@ -244,8 +239,6 @@ QString kindName(PromptKind kind)
         return QStringLiteral("[colour] ");
     case PromptKind::Font:
         return QStringLiteral("[font] ");
-    case PromptKind::Folder:
-        return QStringLiteral("[folder] ");
     case PromptKind::Window:
         return QStringLiteral("[window] ");
     }
@@ -343,22 +336,6 @@ QString OpenFileDialog(const QString &title, const QString &filter, const QStrin
 {
     return fileAnswer(ask(
         {.kind = PromptKind::OpenFile, .title = title, .filter = filter, .directory = directory, .parent = parent}));
-}
-
-QString SaveFileDialog(const QString &title, const QString &filter, const QString &directory, const QString &fileName,
-                       QWidget *parent)
-{
-    return fileAnswer(ask({.kind = PromptKind::SaveFile,
-                           .title = title,
-                           .defaultText = fileName,
-                           .filter = filter,
-                           .directory = directory,
-                           .parent = parent}));
-}
-
-QString FolderDialog(const QString &title, const QString &directory, QWidget *parent)
-{
-    return fileAnswer(ask({.kind = PromptKind::Folder, .title = title, .directory = directory, .parent = parent}));
 }
 
 std::optional<QColor> ColourDialog(const QColor &initial, QWidget *parent)

@@ -27,7 +27,6 @@ enum class PromptKind {
     SaveFile,
     Colour,
     Font,
-    Folder,
     Window, // a modal window of our own (input box window, summary box, ...)
 };
 
@@ -100,9 +99,6 @@ void ShowHelp(const QString &topic, QWidget *parent = nullptr);
 // Common dialogs: an empty text (or nothing) on Cancel.
 QString OpenFileDialog(const QString &title, const QString &filter, const QString &directory = {},
                        QWidget *parent = nullptr);
-QString SaveFileDialog(const QString &title, const QString &filter, const QString &directory = {},
-                       const QString &fileName = {}, QWidget *parent = nullptr);
-QString FolderDialog(const QString &title, const QString &directory = {}, QWidget *parent = nullptr);
 std::optional<QColor> ColourDialog(const QColor &initial, QWidget *parent = nullptr);
 std::optional<QFont> FontDialog(const QFont &initial, QWidget *parent = nullptr);
 
