@@ -212,7 +212,7 @@ void run(int rows, QTextStream &out)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    setEngineHost(mainProgramHost());
+    setEngineHost(mainProgramEngineHost());
     QList<int> sizes;
     for (const QString &arg : app.arguments().mid(1))
         sizes.append(arg.toInt());

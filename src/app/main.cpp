@@ -180,7 +180,7 @@ int main(int argc, char **argv)
     // SIGTERM closes the main window as its close box does, once the loop runs.
     onTerminationRequest([] { QApplication::closeAllWindows(); });
     setProgramTitle(QString::fromLatin1(ProgramInfo::Title));
-    setEngineHost(mainProgramHost());
+    setEngineHost(mainProgramEngineHost());
     ProgramState state;
     setProgramState(&state);
     InstanceLock lock;

@@ -20,9 +20,10 @@ class clsListMgr;
 // driven by the socket library's events. It walks the mailing's list through
 // the list manager, hands the library each recipient (or block of recipients)
 // and its message, counts and marks the accepted addresses, writes the send
-// log and reports everything through its signals. It owns its timers: the
-// state poll runs from its creation until it goes, the delay and the block
-// pause while a mailing asks for them.
+// log and reports its progress and results through its signals; its one
+// question (invalid fields) and its warnings go through the prompt
+// seam. It owns its timers: the state poll runs from its creation until it
+// goes, the delay and the block pause while a mailing asks for them.
 class clsSocketCommunicator : public SendEngine, private PacedSession, private EngineErrorLog
 {
     Q_OBJECT

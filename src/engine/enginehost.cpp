@@ -6,13 +6,13 @@ namespace {
 
 EngineHost &currentHost()
 {
-    static EngineHost host = unattendedSenderHost(0, 0, 0);
+    static EngineHost host = unattendedSenderEngineHost(0, 0, 0);
     return host;
 }
 
 } // namespace
 
-EngineHost mainProgramHost()
+EngineHost mainProgramEngineHost()
 {
     EngineHost host;
     host.xMailerLine = QStringLiteral("X-Mailer: Quorvex ") + GetVersionString(true, true);
@@ -21,7 +21,7 @@ EngineHost mainProgramHost()
     return host;
 }
 
-EngineHost unattendedSenderHost(int major, int minor, int revision)
+EngineHost unattendedSenderEngineHost(int major, int minor, int revision)
 {
     EngineHost host;
     host.xMailerLine =

@@ -18,10 +18,10 @@ struct EngineHost
 };
 
 // The main program's profile: its version texts and its error log.
-EngineHost mainProgramHost();
+EngineHost mainProgramEngineHost();
 
 // The unattended sender's profile.
-EngineHost unattendedSenderHost(int major, int minor, int revision);
+EngineHost unattendedSenderEngineHost(int major, int minor, int revision);
 
 // The profile of this process (the unattended sender's until one is set).
 const EngineHost &engineHost();

@@ -6,9 +6,9 @@
 #include <QString>
 
 // The mailing engine as the send window and the program see it: two flags,
-// one start call, and one set of signals through which it reports
-// everything: its progress, the result lines, the results of a completed
-// mailing and the failures it stepped over.
+// one start call, and the signals through which it reports its progress, the
+// result lines, the results of a completed mailing and the failures it
+// stepped over (its questions and warnings go through the prompt seam).
 class SendEngine : public QObject
 {
     Q_OBJECT

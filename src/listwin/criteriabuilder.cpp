@@ -43,7 +43,7 @@ bool CriteriaBuilder::open(const QString &tblName, bool wiz, const QString &fNam
         for (const ColumnDef &column : m_listDb.tableDef(QStringLiteral("AddressList")).columns)
             m_fields << column.name;
     } catch (const VbError &e) {
-        if (e.number() == 3024)
+        if (e.number() == JetErr::FileNotFound)
             MsgBox(QStringLiteral("Unable to find the mailing list file."));
         m_listDb = Database();
         // The caller keeps the criteria in force rather than an empty filter.

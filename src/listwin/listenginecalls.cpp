@@ -114,7 +114,7 @@ QString gMergeLists(const QString &append1, const QString &append2)
 QString gCleanList(const QString &toClean, const QString &cleanSource)
 {
     if (CountFormInstances(QStringLiteral("frmList")) < 2) {
-        MsgBox(QStringLiteral("You must have twol lists open to perform this action."));
+        MsgBox(QStringLiteral("You must have two lists open to perform this action."));
         return QStringLiteral("<Cancel");
     }
     return told(DataTank::instance().cleanList(toClean, cleanSource, showStatus));

@@ -25,7 +25,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     useIconTheme(QStringLiteral("mail-send"));
     setUpDialogWindows();
-    setEngineHost(unattendedSenderHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
+    setEngineHost(
+        unattendedSenderEngineHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
     clsMain sender;
     int ended = 0; // the exit code once the sender must end
     QObject::connect(&sender, &clsMain::SystemDatabaseUnavailable, &app, [&](qint32 number) {

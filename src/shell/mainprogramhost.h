@@ -8,10 +8,9 @@
 class mdiMain;
 
 // The main window as the foundation and the list engine see it, in its two
-// roles: the status bar and the windows. The list windows are lent by the
-// composition root (setListWindows); windows that are not built yet
-// (wizards, summary box, console) answer as absent. The mailing wizard's
-// values are those of the program's state.
+// roles: the status bar and the windows. The windows are lent by the
+// composition root through the setters below; one not lent answers as
+// absent. The mailing wizard's values are those of the program's state.
 class MainProgramHost : public MainWindowServices, public ListEngineHost
 {
   public:

@@ -190,10 +190,9 @@ void mdiMain::Load()
     // would otherwise be overwritten by the design order at exit.
     if (m_listbar && !StartPVCentral)
         ReadListbarPositions(*m_listbar, settingsFile());
-    m_status->setPanelWidthTwips(1, width() * TwipsPerPixel);
     m_tools->setChecked(QStringLiteral("id_PVCentral"), StartPVCentral);
-    if (StartPVCentral)
-        startConsoleTimer();
+    if (StartPVCentral) // the console opens once the start is over
+        m_tmrPVCShow.start();
     m_tmrListStatUpdate.start();
 }
 
@@ -259,11 +258,6 @@ void mdiMain::imgList_Click()
 void mdiMain::AddToWindowList()
 {
     m_windowMenu->AddToWindowList();
-}
-
-void mdiMain::startConsoleTimer()
-{
-    m_tmrPVCShow.start();
 }
 
 void mdiMain::refreshTick()

@@ -92,8 +92,6 @@ class mdiMain : public QMainWindow
     // list window holds a list.
     void imgList_Click();
     void AddToWindowList();
-    // Starts the console timer, which opens the console once the start is over.
-    void startConsoleTimer();
 
     // Closes every list and message window in turn; false when one refused
     // (the user cancelled its closing), which leaves the rest open.

@@ -102,14 +102,13 @@ void ShowMainWindowAndCheck(mdiMain &window, ProgramState &, const ListStartChec
     window.Load();
     window.show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The checks tell their progress in panel 1, as wide as the window meanwhile.
+    window.staMain()->setPanelWidthTwips(1, window.width() * TwipsPerPixel);
     if (checks.synchronizeLists)
         checkStep("gSyncronizeAddressLists", checks.synchronizeLists);
-    window.staMain()->setPanelWidthTwips(1, window.width() * TwipsPerPixel);
     checkStep("CheckAddressLists", [] { CheckAddressLists(); });
     if (checks.verifyDefaultProfile)
         checkStep("VerifyDefaultProfile", checks.verifyDefaultProfile);
-    if (window.StartPVCentral)
-        window.startConsoleTimer();
     window.staMain()->setPanelText(1, QString());
     window.staMain()->setPanelWidthTwips(1, kPanelTwips);
     QApplication::restoreOverrideCursor();

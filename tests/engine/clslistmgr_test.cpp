@@ -50,7 +50,7 @@ class ListMgrTest : public HomeTest
   protected:
     void SetUp() override
     {
-        setEngineHost(unattendedSenderHost(1, 0, 0));
+        setEngineHost(unattendedSenderEngineHost(1, 0, 0));
         makeSystemDatabase();
         addList("Customers", "customers.mdb", twentyFiveRows(), {"City"});
         addMessage("Spring", {{"Subject", "Hello <<FirstName>>"}, {"MessageText", "Text"}, {"SendType", 2}});
@@ -358,7 +358,7 @@ namespace {
 
 TEST_F(HomeTest, MainProgramRaisesAMissingSystemDatabaseToItsCaller)
 {
-    setEngineHost(mainProgramHost());
+    setEngineHost(mainProgramEngineHost());
     clsListMgr mgr;
     mgr.setAddrListName("Customers");
     EXPECT_THROW(mgr.InitMailingDBSupport(), VbError);

@@ -60,7 +60,7 @@ class ComposerTest : public HomeTest
   protected:
     void SetUp() override
     {
-        setEngineHost(unattendedSenderHost(2, 1, 0));
+        setEngineHost(unattendedSenderEngineHost(2, 1, 0));
         image = QByteArray(20 * 1024, '\0');
         for (int i = 0; i < image.size(); ++i)
             image[i] = char((i * 7919) % 251);
@@ -379,7 +379,7 @@ TEST_F(ComposerTest, AngleBracketsInTheSenderFollowTheHostRule)
     EXPECT_EQ(
         composer.prepare({"<news@shop.example>", "", "", ""}, c, kColumns, settings, QDateTime::currentDateTime()),
         MessageComposer::Start::Ready);
-    setEngineHost(mainProgramHost());
+    setEngineHost(mainProgramEngineHost());
     ScriptedPrompts prompts;
     prompts.button(vbOK);
     EXPECT_EQ(

@@ -46,7 +46,7 @@ class CriteriaBuilderTest : public HomeTest
   protected:
     void SetUp() override
     {
-        setEngineHost(unattendedSenderHost(1, 0, 0));
+        setEngineHost(unattendedSenderEngineHost(1, 0, 0));
         makeSystemDatabase();
         const QVector<ListRow> rows = {
             {{"EAddress", "a@example.com"}, {"FirstName", "Ann"}, {"City", "Oslo"}},

@@ -99,7 +99,7 @@ TEST_F(ListOpsTest, CleanNeedsTwoListWindowsAndRemovesTheSecondListsAddresses)
 {
     ok();
     EXPECT_EQ(gCleanList(first, second), "<Cancel");
-    EXPECT_EQ(newMessages(), QStringList{"You must have twol lists open to perform this action."});
+    EXPECT_EQ(newMessages(), QStringList{"You must have two lists open to perform this action."});
     for (const QString &path : {first, second})
         Forms::setTag(new FakeListWindow, path);
     const QString result = gCleanList(first, second);

@@ -25,7 +25,7 @@ class MailingMessagesTest : public HomeTest
   protected:
     void SetUp() override
     {
-        setEngineHost(mainProgramHost());
+        setEngineHost(mainProgramEngineHost());
         makeSystemDatabase();
         home.write("Attach/logo.png", QByteArray(2048, 'p'));
         home.write("Attach/terms.txt", "terms\r\n");

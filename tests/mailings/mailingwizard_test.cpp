@@ -54,7 +54,7 @@ class MailingWizardTest : public HomeTest
     void SetUp() override
     {
         setTimeScale(0.01);
-        setEngineHost(mainProgramHost());
+        setEngineHost(mainProgramEngineHost());
         StoredMailing::create(StoredMailing::recipients(3));
         state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
         state.currentMailing = std::make_unique<clsListMgr>();

@@ -244,7 +244,7 @@ TEST_F(GreetingTest, EachWindowKeepsItsOwnDisplaysAndTheDialogWritesOnlyItsMessa
 // What the user sets in the greeting manager is the greeting line a mailing sends.
 TEST_F(GreetingTest, TheChosenGreetingIsTheLineAMailingSends)
 {
-    setEngineHost(mainProgramHost());
+    setEngineHost(mainProgramEngineHost());
     addList("Customers", "customers.mdb",
             {{{"EAddress", "ann@x.org"}, {"Title", "Dr."}, {"FirstName", "Ann"}, {"LastName", "Lee"}},
              {{"EAddress", "bo@y.org"}, {"Title", "Mr."}, {"LastName", "Ray"}}});

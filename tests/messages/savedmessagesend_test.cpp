@@ -23,7 +23,7 @@ using namespace MailingFixture;
 // of it sends: merged per recipient, with its HTML part and attachment.
 TEST_F(MessageTest, AMailingSendsWhatTheWindowSaved)
 {
-    setEngineHost(mainProgramHost());
+    setEngineHost(mainProgramEngineHost());
     addList("Customers", "customers.mdb",
             {{{"EAddress", "ann@x.org"}, {"FirstName", "Ann"}, {"LastName", "Lee"}},
              {{"EAddress", "bo@y.org"}, {"FirstName", "Bo"}, {"LastName", "Ray"}}});

@@ -89,7 +89,7 @@ class SendSessionTest : public HomeTest
     void SetUp() override
     {
         setTimeScale(0.01);
-        setEngineHost(unattendedSenderHost(4, 1, 0));
+        setEngineHost(unattendedSenderEngineHost(4, 1, 0));
         mailingNumber = StoredMailing::create(StoredMailing::recipients(3));
         StoredMailing::useServer(server.port());
     }
