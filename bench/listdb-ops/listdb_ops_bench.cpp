@@ -1,6 +1,7 @@
 // Speed of the list operations against the same work in the sqlite3 shell:
 // merge, clean, find duplicates, filter, CSV import and export on generated
 // lists of 100,000 rows. Prints both times and their ratio.
+#include "benchtimer.h"
 #include "common/programfolders.h"
 #include "listdb/datatank.h"
 #include "listdb/importtypes.h"
@@ -114,10 +115,6 @@ void makeParadox(const QString &path)
     PX_delete(px);
 }
 
-// Each figure is the best of a few runs, as other work on the machine makes
-// single runs vary.
-constexpr int Runs = 3;
-
 qint64 shellOnce(const QString &database, const QString &script)
 {
     QElapsedTimer timer;
@@ -131,18 +128,6 @@ qint64 shellOnce(const QString &database, const QString &script)
     if (sqlite.exitCode() != 0)
         std::fprintf(stderr, "sqlite3: %s\n", sqlite.readAllStandardError().constData());
     return ms;
-}
-
-qint64 timed(const std::function<void()> &work)
-{
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.elapsed());
-    }
-    return best;
 }
 
 // The shell's script run on a fresh database each time (from `database`).

@@ -4,6 +4,7 @@
 #include "listwin/listgridview.h"
 #include "listwin/listtablemodel.h"
 
+#include "benchtimer.h"
 #include "platform/db/database.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int Rows = 100000;
-constexpr int Runs = 3; // best of a few runs: other work on the machine varies single runs
 
 void makeList(const QString &path)
 {
@@ -42,18 +42,6 @@ void makeList(const QString &path)
     }
     t.commit();
     db.close();
-}
-
-qint64 timed(const std::function<void()> &work)
-{
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.elapsed());
-    }
-    return best;
 }
 
 qint64 shell(const QString &database, const QString &query)

@@ -18,14 +18,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-FieldRecord recordOf(const DbRow &row)
-{
-    FieldRecord record;
-    for (int i = 0; i < row.names.size(); ++i)
-        record.append(row.names.at(i), row.values.at(i));
-    return record;
-}
-
 void showFilteredError(const VbError &e)
 {
     MsgBox(QStringLiteral("In Open List Filtered, Error: ") + QString::number(e.number()) + QStringLiteral("  ") +

@@ -1,5 +1,6 @@
 #include "engine/fieldrecord.h"
 
+#include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
 #include "platform/vberror.h"
 
@@ -36,4 +37,12 @@ QString GetFieldText(const FieldRecord &record, const QString &name)
 {
     const QVariant v = record.value(name);
     return v.isNull() ? QString() : v.toString();
+}
+
+FieldRecord recordOf(const DbRow &row)
+{
+    FieldRecord record;
+    for (qsizetype i = 0; i < row.names.size(); ++i)
+        record.append(row.names.at(i), row.values.at(i));
+    return record;
 }

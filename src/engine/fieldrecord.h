@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVector>
 
+struct DbRow;
+
 // One row of a table as the engine reads it: column names in table order and
 // their values (a null QVariant for Null). Names match without regard to
 // case, as the database engine matches them.
@@ -29,6 +31,9 @@ class FieldRecord
     QStringList m_names;
     QVector<QVariant> m_values;
 };
+
+// A row the database layer read, as a record.
+FieldRecord recordOf(const DbRow &row);
 
 // Null-safe reading of a column as the merge and greeting code does it: the
 // empty text for Null, for a missing column and for an empty record.

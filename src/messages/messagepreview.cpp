@@ -21,14 +21,6 @@ namespace {
 
 const QString kNoList = QStringLiteral("<no list>");
 
-FieldRecord recordOf(const DbRow &row)
-{
-    FieldRecord record;
-    for (qsizetype i = 0; i < row.names.size(); ++i)
-        record.append(row.names.at(i), row.values.at(i));
-    return record;
-}
-
 QString crLf(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -67,3 +67,18 @@ void MailboxTest::scriptLogin(const QList<QByteArray> &mails)
     server.reply("+OK POP3 ready").reply("+OK user").reply("+OK logged in");
     server.reply("+OK " + QString::number(mails.size()) + " " + QString::number(total)).reply(listing + "\r\n.");
 }
+
+std::unique_ptr<MailboxTest::RealPop3> MailboxTest::startRealPop3(const QList<QByteArray> &mails)
+{
+    if (!DovecotPop3::installed())
+        return nullptr;
+    auto real = std::make_unique<RealPop3>();
+    for (const QByteArray &mail : mails)
+        real->pop.addMessage(mail);
+    if (!real->pop.start()) {
+        ADD_FAILURE() << real->pop.failure().toStdString();
+        return nullptr;
+    }
+    setTimeScale(1.0);
+    return real;
+}

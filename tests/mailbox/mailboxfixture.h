@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/mailservers.h"
 #include "support/scriptedprompts.h"
 #include "support/scriptedserver.h"
 #include "support/testhome.h"
@@ -7,8 +8,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // A fixture mail of tests/fixtures/mailbox, as the file holds it.
 QByteArray fixtureMail(const QString &name);
@@ -30,6 +34,17 @@ class MailboxTest : public HomeTest
 
     // Greeting, USER, PASS, STAT and LIST for these mails.
     void scriptLogin(const QList<QByteArray> &mails);
+
+    // A dovecot POP3 server in a folder of its own.
+    struct RealPop3
+    {
+        QTemporaryDir folder;
+        DovecotPop3 pop{folder.path(), "tester", "s3cret"};
+    };
+    // A real server holding the mails for "tester" (password "s3cret"),
+    // started, with time at its real pace; nullptr when dovecot is not
+    // installed, or when it did not start (a failure then).
+    std::unique_ptr<RealPop3> startRealPop3(const QList<QByteArray> &mails);
 
     ScriptedServer server;
     ScriptedPrompts prompts;

@@ -62,6 +62,30 @@ class WizardTest : public MailboxTest
                 item.second = true;
     }
 
+    // The returned-mail wizard on its last page: the account filled in,
+    // deleting from the server, list Customers chosen.
+    std::unique_ptr<POPWizard> openAtStart()
+    {
+        auto w = open(1);
+        fillAccount(*w);
+        w->chkDeleteMailFromServer = true;
+        w->Next();
+        chooseList(*w, "Customers");
+        w->Next();
+        return w;
+    }
+
+    // The scripted server holds one bounce, and the wizard has run on it.
+    std::unique_ptr<POPWizard> runOnOneBounce()
+    {
+        scriptLogin({Bounce1});
+        server.reply(uidlReply({"u-1"})).reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+        port = server.port();
+        auto w = openAtStart();
+        w->Start();
+        return w;
+    }
+
     const QByteArray Bounce1 = fixtureMail("bounce-unknown-user.eml");
     const QByteArray Bounce2 = fixtureMail("bounce-delivery-failure.eml");
     const QByteArray Subscribe = fixtureMail("subscribe.eml");
@@ -138,22 +162,13 @@ TEST_F(WizardTest, PageChecksRefuseMissingValues)
 // changed.
 TEST_F(WizardTest, ReturnedMailRunAgainstRealServer)
 {
-    if (!DovecotPop3::installed())
+    const auto real = startRealPop3({Ordinary, Bounce1, Subscribe, Bounce2});
+    if (!real)
         GTEST_SKIP() << "dovecot (POP3) is not installed";
-    QTemporaryDir folder;
-    DovecotPop3 pop(folder.path(), "tester", "s3cret");
-    for (const QByteArray &mail : {Ordinary, Bounce1, Subscribe, Bounce2})
-        pop.addMessage(mail);
-    ASSERT_TRUE(pop.start()) << pop.failure().toStdString();
-    setTimeScale(1.0);
+    DovecotPop3 &pop = real->pop;
     port = pop.port();
 
-    auto w = open(1);
-    fillAccount(*w);
-    w->chkDeleteMailFromServer = true;
-    w->Next();
-    chooseList(*w, "Customers");
-    w->Next();
+    auto w = openAtStart();
     ASSERT_EQ(w->miCurrentPage, 6);
     w->Start();
     EXPECT_EQ(w->lstStatus.last(), "Message Processing Has Completed") << w->lstStatus.join("\n").toStdString();
@@ -203,16 +218,7 @@ TEST_F(WizardTest, ReturnedMailRemovesTheFailedRecipientNotTheReplyAddress)
 
 TEST_F(WizardTest, DecliningTheConfirmationChangesNothing)
 {
-    scriptLogin({Bounce1});
-    server.reply(uidlReply({"u-1"})).reply(topReply(Bounce1)).reply(retrReply(Bounce1));
-    port = server.port();
-    auto w = open(1);
-    fillAccount(*w);
-    w->chkDeleteMailFromServer = true;
-    w->Next();
-    chooseList(*w, "Customers");
-    w->Next();
-    w->Start();
+    auto w = runOnOneBounce();
     ASSERT_FALSE(w->mstrNewListPath.isEmpty());
     prompts.button(vbCancel);
     EXPECT_FALSE(w->Finish());
@@ -225,16 +231,7 @@ TEST_F(WizardTest, DecliningTheConfirmationChangesNothing)
 // A fault while the lists change is shown, and no mail is deleted then.
 TEST_F(WizardTest, ListFaultIsShownAndKeepsTheMail)
 {
-    scriptLogin({Bounce1});
-    server.reply(uidlReply({"u-1"})).reply(topReply(Bounce1)).reply(retrReply(Bounce1));
-    port = server.port();
-    auto w = open(1);
-    fillAccount(*w);
-    w->chkDeleteMailFromServer = true;
-    w->Next();
-    chooseList(*w, "Customers");
-    w->Next();
-    w->Start();
+    auto w = runOnOneBounce();
     QFile::remove(ListFolder() + "Customers.mdb");
     {
         QFile broken(ListFolder() + "Customers.mdb");
@@ -321,12 +318,7 @@ TEST_F(WizardTest, ATempFolderThatCannotBeWrittenIsToldAndTheWizardStays)
             .reply("+OK 1 messages\r\n1 " + QString::number(Bounce1.size()) + "\r\n.");
         pop.reply(uidlReply({"u-1"})).reply(topReply(Bounce1)).reply(retrReply(Bounce1));
         port = pop.port();
-        auto w = open(1);
-        fillAccount(*w);
-        w->chkDeleteMailFromServer = true;
-        w->Next();
-        chooseList(*w, "Customers");
-        w->Next();
+        auto w = openAtStart();
         // A file takes the temp folder's place: no list file can be made in
         // it, whoever runs the test.
         const QString temp = home.file("temp");

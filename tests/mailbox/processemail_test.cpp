@@ -358,14 +358,10 @@ TEST_F(ProcessorTest, DeletionCountsNothingWithoutAConfirmedQuit)
 // addresses, and deletion removes exactly the picked messages.
 TEST_F(ProcessorTest, RealServerReturnedMailAndDeletion)
 {
-    if (!DovecotPop3::installed())
+    const auto real = startRealPop3({Ordinary, Bounce1, Subscribe, Bounce2});
+    if (!real)
         GTEST_SKIP() << "dovecot (POP3) is not installed";
-    QTemporaryDir folder;
-    DovecotPop3 pop(folder.path(), "tester", "s3cret");
-    for (const QByteArray &mail : {Ordinary, Bounce1, Subscribe, Bounce2})
-        pop.addMessage(mail);
-    ASSERT_TRUE(pop.start()) << pop.failure().toStdString();
-    setTimeScale(1.0);
+    DovecotPop3 &pop = real->pop;
 
     DeleteMessageList picked;
     ASSERT_TRUE(login(pop.port())) << pop.log().toStdString();
@@ -393,14 +389,10 @@ TEST_F(ProcessorTest, RealServerReturnedMailAndDeletion)
 // deletion; exactly the two picked bounces go.
 TEST_F(ProcessorTest, RealServerMailboxChangedBeforeTheDeletion)
 {
-    if (!DovecotPop3::installed())
+    const auto real = startRealPop3({Ordinary, Bounce1, Subscribe, Bounce2});
+    if (!real)
         GTEST_SKIP() << "dovecot (POP3) is not installed";
-    QTemporaryDir folder;
-    DovecotPop3 pop(folder.path(), "tester", "s3cret");
-    for (const QByteArray &mail : {Ordinary, Bounce1, Subscribe, Bounce2})
-        pop.addMessage(mail);
-    ASSERT_TRUE(pop.start()) << pop.failure().toStdString();
-    setTimeScale(1.0);
+    DovecotPop3 &pop = real->pop;
 
     DeleteMessageList picked;
     ASSERT_TRUE(login(pop.port())) << pop.log().toStdString();
@@ -428,14 +420,10 @@ TEST_F(ProcessorTest, RealServerMailboxChangedBeforeTheDeletion)
 // messages, and deletion removes exactly those.
 TEST_F(ProcessorTest, RealServerPhrasesAndDeletion)
 {
-    if (!DovecotPop3::installed())
+    const auto real = startRealPop3({Ordinary, Subscribe, Unsubscribe, Bounce1});
+    if (!real)
         GTEST_SKIP() << "dovecot (POP3) is not installed";
-    QTemporaryDir folder;
-    DovecotPop3 pop(folder.path(), "tester", "s3cret");
-    for (const QByteArray &mail : {Ordinary, Subscribe, Unsubscribe, Bounce1})
-        pop.addMessage(mail);
-    ASSERT_TRUE(pop.start()) << pop.failure().toStdString();
-    setTimeScale(1.0);
+    DovecotPop3 &pop = real->pop;
 
     DeleteMessageList picked;
     ASSERT_TRUE(login(pop.port())) << pop.log().toStdString();

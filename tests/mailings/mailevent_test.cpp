@@ -19,37 +19,11 @@ class MailEventTest : public HomeTest
 {
   protected:
     void SetUp() override { makeSystemDatabase(); }
-
-    static ProfileFormValues form(const QString &name)
-    {
-        ProfileFormValues v;
-        v.txtPVProfile = name;
-        v.txtMEDescription = "Weekly";
-        v.txtFromField = "news@shop.example";
-        v.txtReplyTo = "reply@shop.example";
-        v.txtErrorsTo = "errors@shop.example";
-        v.txtXURL = "www.shop.example";
-        v.optSendFiltered = true;
-        v.StrSQLQuery = "WHERE (([AddressList].[City]  =  \"O'Hare\"))";
-        v.chkSentFlag = true;
-        v.txtSentFlag = "Sent \"Dec\"";
-        v.optBlockSendToN = true;
-        v.txtBlockSendNumber = "250";
-        v.chkWhoAreNotFlagged = true;
-        v.txtSentFlagToCheck = "SentNov";
-        v.chkSSTimedBlocks = true;
-        v.txtTimedBlockSize = "100";
-        v.txtTimeIncr = "3";
-        v.chkSSInsertDelay = true;
-        v.txtMsgDelay = "15";
-        v.txtSMTPServer = "smtp.shop.example";
-        return v;
-    }
 };
 
 TEST_F(MailEventTest, StoredSetLoadsBackWithQuotesKept)
 {
-    ASSERT_NO_THROW(MailEvent::storeMEP(form("Weekly")));
+    ASSERT_NO_THROW(MailEvent::storeMEP(deliveryOptionsForm("Weekly")));
     MailEvent me;
     me.GetMEPFromDB("Weekly");
     EXPECT_EQ(me.MailEventName, "Weekly");
@@ -83,7 +57,7 @@ TEST_F(MailEventTest, StoredSetLoadsBackWithQuotesKept)
 
 TEST_F(MailEventTest, UnattendedSenderLoaderLeavesNameAndDescription)
 {
-    ASSERT_NO_THROW(MailEvent::storeMEP(form("Weekly")));
+    ASSERT_NO_THROW(MailEvent::storeMEP(deliveryOptionsForm("Weekly")));
     MailEvent me;
     me.GetMEPFromDB("Weekly", MailEvent::Loader::UnattendedSender);
     EXPECT_TRUE(me.MailEventName.isEmpty());
@@ -93,8 +67,8 @@ TEST_F(MailEventTest, UnattendedSenderLoaderLeavesNameAndDescription)
 
 TEST_F(MailEventTest, StoringAgainReplacesTheSet)
 {
-    ASSERT_NO_THROW(MailEvent::storeMEP(form("Weekly")));
-    ProfileFormValues changed = form("Weekly");
+    ASSERT_NO_THROW(MailEvent::storeMEP(deliveryOptionsForm("Weekly")));
+    ProfileFormValues changed = deliveryOptionsForm("Weekly");
     changed.txtFromField = "other@shop.example";
     changed.optSendFiltered = false;
     ASSERT_NO_THROW(MailEvent::storeMEP(changed));
@@ -108,9 +82,9 @@ TEST_F(MailEventTest, StoringAgainReplacesTheSet)
 
 TEST_F(MailEventTest, BadValueKeepsTheOldSetAndIsReported)
 {
-    ASSERT_NO_THROW(MailEvent::storeMEP(form("Weekly")));
+    ASSERT_NO_THROW(MailEvent::storeMEP(deliveryOptionsForm("Weekly")));
     for (const QString &bad : {QString(""), QString("12a"), QString("99999999999")}) {
-        ProfileFormValues broken = form("Weekly");
+        ProfileFormValues broken = deliveryOptionsForm("Weekly");
         broken.txtFromField = "lost@shop.example";
         broken.txtTimeIncr = bad;
         try {
@@ -121,7 +95,7 @@ TEST_F(MailEventTest, BadValueKeepsTheOldSetAndIsReported)
         }
     }
     // A write the database refuses (the required name) also leaves the old set.
-    ProfileFormValues refused = form("Weekly");
+    ProfileFormValues refused = deliveryOptionsForm("Weekly");
     refused.txtPVProfile.clear();
     EXPECT_THROW(MailEvent::storeMEP(refused), VbError);
     MailEvent me;

@@ -84,4 +84,30 @@ void addProfile(const QString &name, const QVariantMap &values)
     insertRow("Profile", row);
 }
 
+ProfileFormValues deliveryOptionsForm(const QString &name)
+{
+    ProfileFormValues v;
+    v.txtPVProfile = name;
+    v.txtMEDescription = "Weekly";
+    v.txtFromField = "news@shop.example";
+    v.txtReplyTo = "reply@shop.example";
+    v.txtErrorsTo = "errors@shop.example";
+    v.txtXURL = "www.shop.example";
+    v.optSendFiltered = true;
+    v.StrSQLQuery = "WHERE (([AddressList].[City]  =  \"O'Hare\"))";
+    v.chkSentFlag = true;
+    v.txtSentFlag = "Sent \"Dec\"";
+    v.optBlockSendToN = true;
+    v.txtBlockSendNumber = "250";
+    v.chkWhoAreNotFlagged = true;
+    v.txtSentFlagToCheck = "SentNov";
+    v.chkSSTimedBlocks = true;
+    v.txtTimedBlockSize = "100";
+    v.txtTimeIncr = "3";
+    v.chkSSInsertDelay = true;
+    v.txtMsgDelay = "15";
+    v.txtSMTPServer = "smtp.shop.example";
+    return v;
+}
+
 } // namespace MailingFixture

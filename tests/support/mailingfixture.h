@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/stores/deliveryoptionsstore.h"
+
+
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -27,5 +30,9 @@ void addMessage(const QString &name, const QVariantMap &values);
 
 // A Profile row named name with values (column -> value).
 void addProfile(const QString &name, const QVariantMap &values);
+
+// The delivery-options wizard's values with every option set, quotes in the
+// criterion and the sent flag included.
+ProfileFormValues deliveryOptionsForm(const QString &name);
 
 } // namespace MailingFixture

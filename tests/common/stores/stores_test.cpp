@@ -29,27 +29,7 @@ class StoresTest : public HomeTest
 // table, so a set stored from the wizard comes back as the same values.
 TEST_F(StoresTest, WizardValuesComeBackThroughTheColumnTable)
 {
-    ProfileFormValues form;
-    form.txtPVProfile = "Weekly";
-    form.txtMEDescription = "every week";
-    form.txtFromField = "news@shop.example";
-    form.txtReplyTo = "reply@shop.example";
-    form.txtErrorsTo = "errors@shop.example";
-    form.txtXURL = "www.shop.example";
-    form.optSendFiltered = true;
-    form.StrSQLQuery = "WHERE [City] = 'Oslo'";
-    form.chkSentFlag = true;
-    form.txtSentFlag = "SentDec";
-    form.optBlockSendToN = true;
-    form.txtBlockSendNumber = "250";
-    form.chkWhoAreNotFlagged = true;
-    form.txtSentFlagToCheck = "SentNov";
-    form.chkSSTimedBlocks = true;
-    form.txtTimedBlockSize = "100";
-    form.txtTimeIncr = "3";
-    form.chkSSInsertDelay = true;
-    form.txtMsgDelay = "15";
-    form.txtSMTPServer = "smtp.shop.example";
+    const ProfileFormValues form = deliveryOptionsForm("Weekly");
     DeliveryOptionsStore().store(form);
 
     DeliveryOptions options;
