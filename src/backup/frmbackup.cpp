@@ -2,6 +2,7 @@
 
 #include "backup/backupcontroller.h"
 
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QComboBox>
@@ -37,7 +38,7 @@ frmBackup::frmBackup(QWidget *owner)
                          Qt::WindowCloseButtonHint)
     , m_controller(new BackupController(this))
 {
-    setObjectName(QStringLiteral("frmBackup"));
+    setObjectName(QLatin1String(FormNames::Backup));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Backup Manager"));
     setFixedSize(twips(0, 0, 7785, 4245).size());

@@ -19,7 +19,7 @@ frmPVInputBox::frmPVInputBox(QWidget *parent)
     , cmdOK(new QPushButton(QStringLiteral("Ok"), this))
     , cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
-    setObjectName(QStringLiteral("frmPVInputBox"));
+    setObjectName(QLatin1String(FormNames::PVInputBox));
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     txtValue->setObjectName(QStringLiteral("txtValue"));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

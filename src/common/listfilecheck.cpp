@@ -1,6 +1,7 @@
 #include "common/listfilecheck.h"
 
 #include "common/errorlog.h"
+#include "common/listfile.h"
 #include "common/mainwindowservices.h"
 #include "common/programfolders.h"
 #include "platform/db/database.h"
@@ -14,9 +15,6 @@
 namespace {
 
 const QString TempColumn = QStringLiteral("STSLTEMP");
-const QStringList StandardColumns = {
-    QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("Title"),   QStringLiteral("Sent"),
-    QStringLiteral("Date"),      QStringLiteral("Keyword1"), QStringLiteral("Keyword2")};
 
 // A value's text as the program writes it (fixed en-US forms).
 QString textForm(const QVariant &value)
@@ -59,7 +57,7 @@ class ListCheck
         if (!opened)
             return m_result; // nothing more could have an effect
         convertColumns();
-        for (const QString &column : StandardColumns)
+        for (const QString &column : StandardListColumns().mid(1)) // every list has its key
             step([&] {
                 if (!m_db.tableDef(QStringLiteral("AddressList")).hasColumn(column))
                     m_db.addColumn(QStringLiteral("AddressList"), ColumnDef(column, dbText, 255));

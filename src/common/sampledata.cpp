@@ -1,6 +1,7 @@
 #include "common/sampledata.h"
 
 #include "common/errorlog.h"
+#include "common/listfile.h"
 #include "common/programfolders.h"
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/stores/groupstore.h"
@@ -135,9 +136,9 @@ void createSampleListFile(const QString &path)
 {
     Database db = Database::create(path);
     QList<ColumnDef> columns;
-    for (const char *name : {"EAddress", "FirstName", "LastName", "Title", "Sent", "Date", "Keyword1", "Keyword2",
-                             "Company", "Address", "City", "State", "Zip", "Country", "Product", "Industry"})
-        columns << ColumnDef(QString::fromLatin1(name), dbText, 255);
+    for (const QString &name : StandardListColumns() + QStringList{"Company", "Address", "City", "State", "Zip",
+                                                                   "Country", "Product", "Industry"})
+        columns << ColumnDef(name, dbText, 255);
     columns[0].required = true;
     columns[0].allowZeroLength = false;
     db.createTable(QStringLiteral("AddressList"), columns, QStringLiteral("EAddress"), {QStringLiteral("EAddress")});

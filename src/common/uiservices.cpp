@@ -9,7 +9,7 @@
 
 int CountFormInstances(const QString &name)
 {
-    const bool needsTag = name == QLatin1String("frmList") || name == QLatin1String("frmMessageEdit");
+    const bool needsTag = name == QLatin1String(FormNames::List) || name == QLatin1String(FormNames::Message);
     int count = 0;
     for (const QWidget *w : Forms::named(name))
         if (!needsTag || !Forms::tag(w).isEmpty())

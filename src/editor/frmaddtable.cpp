@@ -2,6 +2,7 @@
 
 #include "editor/mdlquillpad.h"
 #include "platform/apppath.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -22,7 +23,7 @@ qint64 toNumber(const QString &text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value) || std::abs(value) > 2147483647.0)
-        raiseError(VbErr::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("frmAddTable"));
+        raiseError(VbErr::TypeMismatch, QStringLiteral("Type mismatch"), QLatin1String(FormNames::AddTable));
     return std::llround(value);
 }
 
@@ -58,7 +59,7 @@ frmAddTable &frmAddTable::instance()
 
 frmAddTable::frmAddTable()
 {
-    setObjectName(QStringLiteral("frmAddTable"));
+    setObjectName(QLatin1String(FormNames::AddTable));
     setWindowTitle(QStringLiteral("Add Table"));
     auto *grid = new QGridLayout(this);
     txtRows = addRow(grid, QStringLiteral("Enter number of Rows:"), QStringLiteral("txtRows"), QStringLiteral("3"));

@@ -1,6 +1,7 @@
 #include "editor/frmloadtemplate.h"
 
 #include "platform/apppath.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QComboBox>
@@ -14,7 +15,7 @@
 frmLoadTemplate::frmLoadTemplate(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmLoadTemplate"));
+    setObjectName(QLatin1String(FormNames::LoadTemplate));
     setWindowTitle(QStringLiteral("Load A Template or HTML Document"));
     ddOpen = new QComboBox;
     ddOpen->setObjectName(QStringLiteral("ddOpen"));

@@ -1,5 +1,6 @@
 #include "editor/frmselectimage.h"
 
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QComboBox>
@@ -23,7 +24,7 @@ QPushButton *namedButton(const QString &text, const QString &name)
 frmSelectImage::frmSelectImage(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmSelectImage"));
+    setObjectName(QLatin1String(FormNames::SelectImage));
     setWindowTitle(QStringLiteral("Select Image"));
     txtImageFile = new QLineEdit;
     txtImageFile->setObjectName(QStringLiteral("txtImageFile"));

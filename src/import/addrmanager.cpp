@@ -36,11 +36,6 @@ void endTargetList()
     DataTank::instance().CommitTargetRecord(none, none, none, none, none, none, none, QStringLiteral("CLOSE"));
 }
 
-void reportError(const QString &procedure, const VbError &e)
-{
-    MsgBox(QStringLiteral("In %1, Error %2 %3").arg(procedure).arg(e.number()).arg(e.description()));
-}
-
 } // namespace
 
 AddrManager::AddrManager() = default;
@@ -156,7 +151,7 @@ void AddrManager::BuildList(bool bAskIfAmbiguous)
     try {
         BuildFromSources(bAskIfAmbiguous);
     } catch (const VbError &e) {
-        reportError(QStringLiteral("BuildList"), e);
+        reportFailure(QStringLiteral("BuildList"), e);
     }
     DataTank::instance().NewTargetPending = false;
     endTargetList();
@@ -189,7 +184,7 @@ qint32 AddrManager::BuildFromSources(bool bAskIfAmbiguous)
             count = ep1.FileEmailAddressesToISAM2(scanReader, *file);
         } catch (const VbError &e) {
             // The rows stored before the failure stay; the next file follows.
-            reportError(QStringLiteral("BuildFromSources"), e);
+            reportFailure(QStringLiteral("BuildFromSources"), e);
             continue;
         }
         // A file the scanner could not open has been reported already.

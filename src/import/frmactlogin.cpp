@@ -1,5 +1,6 @@
 #include "import/frmactlogin.h"
 
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ namespace {
 PromptAnswer showLogin(const QString &user, const QString &fn)
 {
     QDialog window(QApplication::activeWindow());
-    window.setObjectName(QStringLiteral("frmActLogin"));
+    window.setObjectName(QLatin1String(FormNames::ActLogin));
     window.setWindowTitle(QStringLiteral("Login to ") + fn);
     if (QWidget *main = QApplication::activeWindow())
         window.setWindowIcon(main->windowIcon());
@@ -49,7 +50,7 @@ PromptAnswer showLogin(const QString &user, const QString &fn)
 void ActLogin(QString &usr, QString &password, const QString &fn)
 {
     const QString start = usr;
-    const PromptAnswer answer = ShowModalWindow(QStringLiteral("frmActLogin"), QStringLiteral("Login to ") + fn,
+    const PromptAnswer answer = ShowModalWindow(QLatin1String(FormNames::ActLogin), QStringLiteral("Login to ") + fn,
                                                 [&] { return showLogin(start, fn); });
     usr.clear();
     password.clear();

@@ -2,6 +2,7 @@
 
 #include "common/windowfunctionsobject.h"
 #include "platform/twips.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/wizardframe.h"
 #include "platform/ui/prompt.h"
 
@@ -128,7 +129,7 @@ frmDBImportWiz::frmDBImportWiz(DBImportWizardController &controller, QWidget *pa
     : QDialog(parent)
     , m_controller(controller)
 {
-    setObjectName(QStringLiteral("frmDBImportWiz"));
+    setObjectName(QLatin1String(FormNames::DBImportWiz));
     if (parent)
         setWindowIcon(parent->windowIcon());
     const WizardFrame frame = buildWizardFrame(
@@ -446,7 +447,7 @@ QString LoadImportWizard()
 {
     DBImportWizardController wizard;
     wizard.SQLtext.clear();
-    ShowModalWindow(QStringLiteral("frmDBImportWiz"), wizard.caption(), [&] {
+    ShowModalWindow(QLatin1String(FormNames::DBImportWiz), wizard.caption(), [&] {
         frmDBImportWiz window(wizard, QApplication::activeWindow());
         window.exec();
         return PromptAnswer{};

@@ -2,6 +2,7 @@
 
 #include "common/windowfunctionsobject.h"
 #include "platform/twips.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/wizardframe.h"
 #include "platform/ui/prompt.h"
 
@@ -47,7 +48,7 @@ frmEmailWizard::frmEmailWizard(EmailWizardController &controller, QWidget *paren
     : QDialog(parent)
     , m_controller(controller)
 {
-    setObjectName(QStringLiteral("frmEmailWizard"));
+    setObjectName(QLatin1String(FormNames::EmailWizard));
     if (parent)
         setWindowIcon(parent->windowIcon());
     const WizardFrame frame = buildWizardFrame(
@@ -265,7 +266,7 @@ void frmEmailWizard::reject()
 
 QString LoadWizModal(EmailWizardController &wizard)
 {
-    ShowModalWindow(QStringLiteral("frmEmailWizard"), wizard.caption(), [&] {
+    ShowModalWindow(QLatin1String(FormNames::EmailWizard), wizard.caption(), [&] {
         frmEmailWizard window(wizard, QApplication::activeWindow());
         window.exec();
         return PromptAnswer{};

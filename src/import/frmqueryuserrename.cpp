@@ -1,5 +1,7 @@
 #include "import/frmqueryuserrename.h"
 
+#include "platform/ui/forms.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -42,7 +44,7 @@ frmQueryUserReName::frmQueryUserReName(NameConfirmationController &controller, Q
     : QDialog(parent)
     , m_controller(controller)
 {
-    setObjectName(QStringLiteral("frmQueryUserReName"));
+    setObjectName(QLatin1String(FormNames::QueryUserReName));
     setWindowTitle(Caption);
     setFont(QFont(QStringLiteral("Arial"), font().pointSize()));
     const NameQuestion &q = controller.question();

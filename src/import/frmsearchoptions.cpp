@@ -1,5 +1,6 @@
 #include "import/frmsearchoptions.h"
 
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ frmSearchOptions::frmSearchOptions(SearchOptionsController &controller, QWidget 
     , m_optAll(new QRadioButton(QStringLiteral("Use all Email addresses found in this file")))
     , m_txtLookAfter(new QLineEdit)
 {
-    setObjectName(QStringLiteral("frmSearchOptions"));
+    setObjectName(QLatin1String(FormNames::SearchOptions));
     setWindowTitle(Caption);
     if (parent)
         setWindowIcon(parent->windowIcon());
@@ -139,7 +140,7 @@ void frmSearchOptions::refresh()
 void showSearchOptions(SearchOptionsController &controller)
 {
     constexpr int ShownByTheDialog = -1;
-    const PromptAnswer answer = ShowModalWindow(QStringLiteral("frmSearchOptions"), frmSearchOptions::Caption, [&] {
+    const PromptAnswer answer = ShowModalWindow(QLatin1String(FormNames::SearchOptions), frmSearchOptions::Caption, [&] {
         frmSearchOptions dialog(controller, QApplication::activeWindow());
         dialog.exec();
         PromptAnswer shown;

@@ -2,6 +2,7 @@
 
 #include "common/windowfunctionsobject.h"
 #include "listdb/sourcedriver.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -18,7 +19,7 @@ namespace {
 PromptAnswer showView(const TableViewData &data)
 {
     QDialog window(QApplication::activeWindow());
-    window.setObjectName(QStringLiteral("frmTableView"));
+    window.setObjectName(QLatin1String(FormNames::TableView));
     window.setWindowTitle(data.caption);
     auto *grid = new QTableWidget(int(data.rows.size()), int(data.columns.size()));
     grid->setObjectName(QStringLiteral("grdAddresstarget"));
@@ -77,5 +78,5 @@ void ShowTable(const QString &dbn, const QString &tbln, int sourceType)
         MsgBox(QStringLiteral("There are no records to display"));
         return;
     }
-    ShowModalWindow(QStringLiteral("frmTableView"), data.caption, [&] { return showView(data); });
+    ShowModalWindow(QLatin1String(FormNames::TableView), data.caption, [&] { return showView(data); });
 }

@@ -5,6 +5,7 @@
 #include "import/mdlact.h"
 
 #include "common/errorlog.h"
+#include "common/listfile.h"
 #include "common/stringfunctions.h"
 #include "import/actdatabase.h"
 #include "import/frmactlogin.h"
@@ -218,9 +219,9 @@ void ActImport::CreateTargetFields()
 void ActImport::AddReqFields()
 {
     m_position = QStringLiteral("AddReqFields");
-    for (const char *name : {"EAddress", "FirstName", "LastName", "Title", "Sent", "Date", "Keyword1", "Keyword2"}) {
+    for (const QString &name : StandardListColumns()) {
         ColumnDef column;
-        column.name = QLatin1String(name);
+        column.name = name;
         column.size = TextSize;
         try {
             m_target.addColumn(QStringLiteral("AddressList"), column);

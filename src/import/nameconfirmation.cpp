@@ -1,6 +1,7 @@
 #include "import/nameconfirmation.h"
 
 #include "import/frmqueryuserrename.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ void NameConfirmationController::markNotFound()
 
 NameAnswer AskUserForName(const NameQuestion &question)
 {
-    const PromptAnswer shown = ShowModalWindow(QStringLiteral("frmQueryUserReName"), frmQueryUserReName::Caption, [&] {
+    const PromptAnswer shown = ShowModalWindow(QLatin1String(FormNames::QueryUserReName), frmQueryUserReName::Caption, [&] {
         NameConfirmationController controller(question);
         frmQueryUserReName dialog(controller, QApplication::activeWindow());
         dialog.PlaceForm();

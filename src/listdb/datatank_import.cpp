@@ -7,6 +7,7 @@
 #include "listdb/templistnames.h"
 
 #include "common/generalprocedures.h"
+#include "common/listfile.h"
 #include "listdb/listrules.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
@@ -35,8 +36,8 @@ ColumnDef textColumn(const QString &name)
 QList<ColumnDef> importColumns(const FieldMap &map)
 {
     QList<ColumnDef> columns;
-    for (const char *name : {"EAddress", "FirstName", "LastName", "Title", "Sent", "Date", "Keyword1", "Keyword2"})
-        columns << textColumn(QString::fromLatin1(name));
+    for (const QString &name : StandardListColumns())
+        columns << textColumn(name);
     columns[0].required = true;
     for (const QString &extra : map.extraColumns())
         columns << textColumn(extra);

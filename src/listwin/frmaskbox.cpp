@@ -1,6 +1,7 @@
 #include "listwin/frmaskbox.h"
 
 #include "listwin/listactionsummary.h"
+#include "platform/ui/forms.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -14,7 +15,7 @@ frmAskBox::frmAskBox(ListActionSummary &summary, QWidget *parent)
     : QDialog(parent ? parent : QApplication::activeWindow())
     , m_summary(summary)
 {
-    setObjectName(QStringLiteral("frmAskBox"));
+    setObjectName(QLatin1String(FormNames::AskBox));
     setWindowTitle(QStringLiteral("List Action Summary"));
     auto *layout = new QVBoxLayout(this);
     m_frmAction = new QLabel(this);

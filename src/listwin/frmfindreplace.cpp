@@ -6,6 +6,7 @@
 #include "common/windowfunctionsobject.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -192,7 +193,7 @@ void FindReplaceController::replaceAll()
 void showFindReplaceDialog(frmList &list)
 {
     FindReplaceController controller(list);
-    ShowModalWindow(QStringLiteral("frmFindReplace"), QStringLiteral("Find and Replace"), [&controller] {
+    ShowModalWindow(QLatin1String(FormNames::FindReplace), QStringLiteral("Find and Replace"), [&controller] {
         frmFindReplace dialog(controller);
         dialog.exec();
         return PromptAnswer{};
@@ -204,7 +205,7 @@ frmFindReplace::frmFindReplace(FindReplaceController &controller, QWidget *paren
     : QDialog(parent ? parent : QApplication::activeWindow())
     , m_ctl(controller)
 {
-    setObjectName(QStringLiteral("frmFindReplace"));
+    setObjectName(QLatin1String(FormNames::FindReplace));
     setWindowTitle(QStringLiteral("Find and Replace"));
     setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
     auto *layout = new QVBoxLayout(this);

@@ -21,15 +21,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-void reportError(const QString &where, const VbError &e)
-{
-    MsgBox(QStringLiteral("In ") + where + QStringLiteral(", Error %1 ").arg(e.number()) + e.description());
-}
-
-} // namespace
-
 // The grid as the list engine's column commands reach it.
 class frmList::GridAdapter : public ListGrid
 {
@@ -321,7 +312,7 @@ void frmList::saveMeAs()
     try {
         m_ctl.saveMeAs();
     } catch (const VbError &e) {
-        reportError(QStringLiteral("saveMeAs"), e);
+        reportFailure(QStringLiteral("saveMeAs"), e);
     }
 }
 
@@ -348,7 +339,7 @@ bool frmList::find(const QString &procedure, const QString &text, ListWindowCont
         m_grid->scrollTo(m_grid->currentIndex());
         return true;
     } catch (const VbError &e) {
-        reportError(procedure, e);
+        reportFailure(procedure, e);
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "common/windowfunctionsobject.h"
 #include "listwin/listenginecalls.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ QString runListOperation(ListOperation operation, const QString &lowerPath, cons
 std::optional<ListOperationChoice> askListOperationChoice(ListOperation operation, const QList<OpenListEntry> &lists)
 {
     const PromptAnswer answer =
-        ShowModalWindow(QStringLiteral("frmListOperations"), listOperationTexts(operation).caption, [&] {
+        ShowModalWindow(QLatin1String(FormNames::ListOperations), listOperationTexts(operation).caption, [&] {
             frmListOperations dialog(operation, lists);
             if (dialog.exec() != QDialog::Accepted)
                 return PromptAnswer{vbCancel};
@@ -67,7 +68,7 @@ frmListOperations::frmListOperations(ListOperation operation, const QList<OpenLi
     : QDialog(parent ? parent : QApplication::activeWindow())
 {
     const ListOperationTexts texts = listOperationTexts(operation);
-    setObjectName(QStringLiteral("frmListOperations"));
+    setObjectName(QLatin1String(FormNames::ListOperations));
     setWindowTitle(texts.caption);
     auto *layout = new QVBoxLayout(this);
     auto *frame = new QGroupBox(QStringLiteral("Select the Lists for this Operation"), this);

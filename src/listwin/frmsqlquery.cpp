@@ -1,5 +1,6 @@
 #include "listwin/frmsqlquery.h"
 
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ frmSQLQuery::frmSQLQuery(CriteriaBuilder &builder, QWidget *parent)
     : QDialog(parent)
     , m_builder(builder)
 {
-    setObjectName(QStringLiteral("frmSQLQuery"));
+    setObjectName(QLatin1String(FormNames::SQLQuery));
     setWindowTitle(QStringLiteral("Selection Criteria Builder"));
     auto *layout = new QVBoxLayout(this);
     auto *action = new QLabel(QStringLiteral("Include recipients who satisfy the following criteria:"), this);
@@ -174,7 +175,7 @@ frmAdvancedSQLQuery::frmAdvancedSQLQuery(const QString &tsql, std::function<bool
     : QDialog(parent)
     , m_query(tsql)
 {
-    setObjectName(QStringLiteral("frmAdvancedSQLQuery"));
+    setObjectName(QLatin1String(FormNames::AdvancedSQLQuery));
     setWindowTitle(QStringLiteral("View/Edit SQL"));
     if (parent)
         move(parent->pos() + QPoint(165 / 15, 330 / 15));
@@ -229,7 +230,7 @@ frmAdvancedSQLQuery::frmAdvancedSQLQuery(const QString &tsql, std::function<bool
 QString AdvancedSQL(const QString &tsql, const std::function<bool(const QString &)> &accepts, QWidget *parent)
 {
     frmAdvancedSQLQuery window(tsql, accepts, parent);
-    const PromptAnswer answer = ShowModalWindow(QStringLiteral("frmAdvancedSQLQuery"), window.windowTitle(), [&window] {
+    const PromptAnswer answer = ShowModalWindow(QLatin1String(FormNames::AdvancedSQLQuery), window.windowTitle(), [&window] {
         window.exec();
         return PromptAnswer{vbOK, window.result()};
     });
@@ -247,7 +248,7 @@ QString ShowSQLDialog(const QString &tblName, bool wiz, const QString &fName, co
     if (!builder.open(tblName, wiz, fName, strInitSQL, wizardFields))
         return strInitSQL;
     frmSQLQuery window(builder, QApplication::activeModalWidget());
-    ShowModalWindow(QStringLiteral("frmSQLQuery"), window.windowTitle(), [&window] {
+    ShowModalWindow(QLatin1String(FormNames::SQLQuery), window.windowTitle(), [&window] {
         window.exec();
         return PromptAnswer{};
     });

@@ -90,7 +90,7 @@ bool DeleteList(const QString &listName)
                 return false;
             }
         }
-        for (QWidget *window : Forms::named(QStringLiteral("frmList"))) {
+        for (QWidget *window : Forms::named(QLatin1String(FormNames::List))) {
             if (window->windowTitle() == listName) {
                 unloadWindow(window);
                 break;

@@ -69,7 +69,7 @@ QList<ListActionSummary::Frame> ListActionSummary::frames() const
 
 void showListActionSummary(ListActionSummary &summary)
 {
-    ShowModalWindow(QStringLiteral("frmAskBox"), QStringLiteral("List Action Summary"), [&summary] {
+    ShowModalWindow(QLatin1String(FormNames::AskBox), QStringLiteral("List Action Summary"), [&summary] {
         frmAskBox box(summary);
         box.exec();
         return PromptAnswer{};

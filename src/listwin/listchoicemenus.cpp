@@ -72,7 +72,7 @@ ChoiceMenu manageListsMenu(ListOperations &operations)
 {
     ListOperations *ops = &operations;
     return ChoiceMenu(
-        QStringLiteral("frmManageLists"), QStringLiteral("Manage Lists"),
+        QLatin1String(FormNames::ManageLists), QStringLiteral("Manage Lists"),
         {{QStringLiteral("Select from list"), QStringLiteral("view-filter"), true, [ops] { ops->filterList(); }},
          {QStringLiteral("Merge lists"), QStringLiteral("merge"), true, [ops] { ops->MergeLists(); }},
          {QStringLiteral("Clean one list from another"), QStringLiteral("edit-clear"), true,
@@ -90,7 +90,7 @@ ChoiceMenu newListMenu(CommandDispatcher &commands, ListWindowOpener &opener)
     ListWindowOpener *lists = &opener;
     const QString procedure = QStringLiteral("cmdSelect_Click");
     return ChoiceMenu(
-        QStringLiteral("frmNewSelect"), QStringLiteral("New List"),
+        QLatin1String(FormNames::NewSelect), QStringLiteral("New List"),
         {{QStringLiteral("Import from a contact database"), QStringLiteral("document-import"), false,
           [c, procedure] { c->run(QStringLiteral("id_ToolsImportContactDatabase"), procedure); }},
          {QStringLiteral("Import from a mailbox file"), QStringLiteral("mail-folder-inbox"), false,

@@ -6,6 +6,7 @@
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/uiservices.h"
 #include "listdb/datatank.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -113,7 +114,7 @@ QString gMergeLists(const QString &append1, const QString &append2)
 
 QString gCleanList(const QString &toClean, const QString &cleanSource)
 {
-    if (CountFormInstances(QStringLiteral("frmList")) < 2) {
+    if (CountFormInstances(QLatin1String(FormNames::List)) < 2) {
         MsgBox(QStringLiteral("You must have two lists open to perform this action."));
         return QStringLiteral("<Cancel");
     }

@@ -17,11 +17,6 @@ namespace {
 
 const QString kWholeTable = QStringLiteral("AddressList");
 
-void reportFailure(const QString &procedure, const VbError &e)
-{
-    MsgBox(QStringLiteral("In ") + procedure + QStringLiteral(", Error %1 ").arg(e.number()) + e.description());
-}
-
 bool isStatus(const QString &result)
 {
     return result.isEmpty() || result.startsWith(QLatin1Char('<'));

@@ -18,11 +18,6 @@ namespace {
 const QString kDuplicated =
     QStringLiteral("EAddress IN (SELECT EAddress FROM AddressList GROUP BY EAddress HAVING COUNT(*) > 1)");
 
-QString errorText(const QString &where, const VbError &e)
-{
-    return QStringLiteral("In ") + where + QStringLiteral(", Error %1 ").arg(e.number()) + e.description();
-}
-
 } // namespace
 
 ListWindowController::ListWindowController(QObject *parent)
@@ -151,7 +146,7 @@ bool ListWindowController::QueryUnload()
             }
         }
     } catch (const VbError &e) {
-        MsgBox(errorText(QStringLiteral("frmList Form_QueryUnload"), e));
+        reportFailure(QStringLiteral("frmList Form_QueryUnload"), e);
     }
     if (!isTemporary() || !mbDataChanged)
         return true;

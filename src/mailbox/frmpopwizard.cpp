@@ -1,6 +1,7 @@
 #include "mailbox/frmpopwizard.h"
 
 #include "platform/twips.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QButtonGroup>
@@ -36,7 +37,7 @@ void LoadPOPWizard(int iWizType, POPWizard::Host host)
     std::unique_ptr<POPWizard> wizard = POPWizard::create(iWizType, std::move(host));
     if (!wizard)
         return;
-    ShowModalWindow(QStringLiteral("frmPOPWizard"), wizard->mstrTitle, [&wizard] {
+    ShowModalWindow(QLatin1String(FormNames::POPWizard), wizard->mstrTitle, [&wizard] {
         frmPOPWizard window(*wizard);
         window.exec();
         return PromptAnswer{};
@@ -47,7 +48,7 @@ frmPOPWizard::frmPOPWizard(POPWizard &wizard, QWidget *parent)
     : QDialog(parent)
     , m_wizard(wizard)
 {
-    setObjectName(QStringLiteral("frmPOPWizard"));
+    setObjectName(QLatin1String(FormNames::POPWizard));
     resize(7875 / TwipsPerPixel + 60, 4620 / TwipsPerPixel + 60);
     auto *outer = new QVBoxLayout(this);
     auto *body = new QHBoxLayout;

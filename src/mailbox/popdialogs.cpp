@@ -3,6 +3,7 @@
 #include "common/databasequeries.h"
 #include "platform/db/database.h"
 #include "platform/twips.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -58,7 +59,7 @@ class frmPOPConfirmation : public QDialog
   public:
     explicit frmPOPConfirmation(const POPConfirmationContent &c)
     {
-        setObjectName(QStringLiteral("frmPOPConfirmation"));
+        setObjectName(QLatin1String(FormNames::POPConfirmation));
         setWindowTitle(c.title);
         resize(7200 / TwipsPerPixel, 6600 / TwipsPerPixel);
         auto *layout = new QVBoxLayout(this);
@@ -119,7 +120,7 @@ class frmStatus : public QDialog
   public:
     frmStatus(const StatusTable &table, const QString &caption, const QStringList &buttonCaptions, bool allowSort)
     {
-        setObjectName(QStringLiteral("frmStatus"));
+        setObjectName(QLatin1String(FormNames::Status));
         setWindowTitle(caption);
         resize(6000 / TwipsPerPixel, 3600 / TwipsPerPixel);
         auto *layout = new QVBoxLayout(this);
@@ -192,7 +193,7 @@ bool ShowPOPConfirmation(const QString &sTitle, const QString &sUName, const QSt
 {
     const POPConfirmationContent content = ConfirmationContent(sTitle, sUName, sHost, bDeleteFromServer, iMessageQueue,
                                                                sAction, sApplicable, sDBName, iWizardType);
-    const PromptAnswer answer = ShowModalWindow(QStringLiteral("frmPOPConfirmation"), sTitle, [&content] {
+    const PromptAnswer answer = ShowModalWindow(QLatin1String(FormNames::POPConfirmation), sTitle, [&content] {
         frmPOPConfirmation dialog(content);
         // Only Continue goes on: closing the window is Stop.
         PromptAnswer a;
@@ -215,7 +216,7 @@ QString ShowStatus(const StatusTable &statusgrid, const QString &sCaption, const
                    const QString &sB3, bool bAllowSort, int iWizardType)
 {
     Q_UNUSED(iWizardType); // selects the next showing's help topic only
-    const PromptAnswer answer = ShowModalWindow(QStringLiteral("frmStatus"), sCaption, [&] {
+    const PromptAnswer answer = ShowModalWindow(QLatin1String(FormNames::Status), sCaption, [&] {
         frmStatus dialog(statusgrid, sCaption, {sB1, sB2, sB3}, bAllowSort);
         dialog.exec();
         PromptAnswer a;

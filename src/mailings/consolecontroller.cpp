@@ -173,7 +173,7 @@ void ConsoleController::ResetMailingPickers()
 {
     m_pickers[int(Picker::Group)].clear();
     m_pickers[int(Picker::Message)].clear();
-    m_pickers[int(Picker::DeliveryOptions)] = DefaultDeliveryOptions;
+    m_pickers[int(Picker::DeliveryOptions)] = QString::fromLatin1(DefaultProfileName);
     UpdatePrepareButton();
     emit changed();
 }
@@ -651,7 +651,7 @@ void ConsoleController::UpdateMessageInPVDisplay(const QString &message)
 void ConsoleController::UpdateDeliveryOptionsInPVDisplay()
 {
     if (!deliveryOptionsExist(pickerText(Picker::DeliveryOptions)))
-        setPickerText(Picker::DeliveryOptions, DefaultDeliveryOptions);
+        setPickerText(Picker::DeliveryOptions, QString::fromLatin1(DefaultProfileName));
 }
 
 // --- results ----------------------------------------------------------------

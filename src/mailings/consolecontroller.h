@@ -48,7 +48,6 @@ class ConsoleController : public QObject
 
   public:
     enum class Picker { Group, List, Message, DeliveryOptions };
-    static inline const QString DefaultDeliveryOptions = QStringLiteral("Default Delivery Options");
 
     explicit ConsoleController(ConsoleHost &host, QObject *parent = nullptr);
     ~ConsoleController() override;

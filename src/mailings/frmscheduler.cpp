@@ -1,6 +1,7 @@
 #include "mailings/frmscheduler.h"
 
 #include "common/stores/mailingstore.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QCheckBox>
@@ -86,7 +87,7 @@ frmScheduler::frmScheduler(ScheduleController &controller, QWidget *parent)
     : QDialog(parent)
     , m_controller(controller)
 {
-    setObjectName(QStringLiteral("frmScheduler"));
+    setObjectName(QLatin1String(FormNames::Scheduler));
     setWindowTitle(controller.caption());
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -155,7 +156,7 @@ void LoadValuesByID(qint32 nMailEventID)
     controller.date = QDate::currentDate();
     controller.time = QTime::currentTime();
     controller.load(QDateTime::currentDateTime());
-    const PromptAnswer answer = ShowModalWindow(QStringLiteral("frmScheduler"), controller.caption(), [&] {
+    const PromptAnswer answer = ShowModalWindow(QLatin1String(FormNames::Scheduler), controller.caption(), [&] {
         frmScheduler dialog(controller);
         PromptAnswer shown;
         shown.button = dialog.exec() == QDialog::Accepted ? vbOK : vbCancel;

@@ -2,6 +2,7 @@
 
 #include "mailings/consolecontroller.h"
 #include "mailings/deliveryoptionscommands.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QDialogButtonBox>
@@ -37,7 +38,7 @@ frmSendAgainWarning::frmSendAgainWarning(Details details, QWidget *parent)
     : QDialog(parent)
     , m_details(std::move(details))
 {
-    setObjectName(QStringLiteral("frmSendAgainWarning"));
+    setObjectName(QLatin1String(FormNames::SendAgainWarning));
     setWindowTitle(Caption);
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -125,7 +126,7 @@ void SetupAndShowSendAgainWarning(bool bShowModal, const QString &strPlenvox, co
         dialog->show();
         return;
     }
-    const PromptAnswer answer = ShowModalWindow(QStringLiteral("frmSendAgainWarning"), Caption, [&] {
+    const PromptAnswer answer = ShowModalWindow(QLatin1String(FormNames::SendAgainWarning), Caption, [&] {
         frmSendAgainWarning dialog(details);
         PromptAnswer shown;
         shown.button = dialog.exec() == QDialog::Accepted ? vbOK : vbCancel;

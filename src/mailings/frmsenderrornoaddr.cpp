@@ -1,6 +1,7 @@
 #include "mailings/frmsenderrornoaddr.h"
 
 #include "common/stores/deliveryoptionsstore.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -46,7 +47,7 @@ frmSendErrorNoAddr::frmSendErrorNoAddr(QString profileName, SentFlagStore &store
     , m_profileName(std::move(profileName))
     , m_store(store)
 {
-    setObjectName(QStringLiteral("frmSendErrorNoAddr"));
+    setObjectName(QLatin1String(FormNames::SendErrorNoAddr));
     setWindowTitle(Title);
 
     m_txtSentFlag = new QLineEdit;
@@ -112,7 +113,7 @@ void frmSendErrorNoAddr::cmdChange_Click()
 
 void showAllAddressesSentDialog(const QString &profileName, SentFlagStore &store, QWidget *parent)
 {
-    ShowModalWindow(QStringLiteral("frmSendErrorNoAddr"), Title, [&] {
+    ShowModalWindow(QLatin1String(FormNames::SendErrorNoAddr), Title, [&] {
         frmSendErrorNoAddr dialog(profileName, store, parent);
         dialog.exec();
         return PromptAnswer{};

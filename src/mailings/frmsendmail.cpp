@@ -3,6 +3,7 @@
 #include "mailings/sendwindowimages.h"
 
 #include "common/windowfunctionsobject.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QCloseEvent>
@@ -32,7 +33,7 @@ frmSendMail::frmSendMail(SendWindowSetup setup, QWidget *parent)
     : QDialog(parent)
     , m_controller(std::move(setup))
 {
-    setObjectName(QStringLiteral("frmSendMail"));
+    setObjectName(QLatin1String(FormNames::SendMail));
     setWindowTitle(m_controller.setup().unattended ? QStringLiteral("Plenvox Mailer") : QStringLiteral("Send Mailing"));
     buildControls();
     // A mailing changes the window's state several times per message: the

@@ -1,6 +1,7 @@
 #include "mailings/mailevent.h"
 
 #include "common/programfolders.h"
+#include "common/stores/deliveryoptionsstore.h"
 #include "platform/apppath.h"
 #include "platform/vberror.h"
 
@@ -27,7 +28,7 @@ void MailEvent::MakeDefaultMEP(const QString &senderAddress, const QString &mail
 {
     AddressListName = QStringLiteral("YourList.ISD");
     MessageName = QStringLiteral("YourMsg");
-    MailEventName = QStringLiteral("Default Mail Event");
+    MailEventName = QString::fromLatin1(DefaultMailEventName);
     From = senderAddress;
     ReplyTo.clear();
     ErrorsTo.clear();
@@ -65,5 +66,5 @@ void MailEvent::MakeDefaultMEP(const QString &senderAddress, const QString &mail
     TimedBlockSize = 500;
     TimeIncrement = 5;
     SmtpServer = mailServer;
-    WriteDeliveryOptionsFile(*this, dataFolder(AppNames::MailEventProfiles) + QStringLiteral("Default Mail Event"));
+    WriteDeliveryOptionsFile(*this, dataFolder(AppNames::MailEventProfiles) + QLatin1String(DefaultMailEventName));
 }

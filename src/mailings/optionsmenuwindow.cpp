@@ -1,5 +1,6 @@
 #include "mailings/optionsmenuwindow.h"
 
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QEvent>
@@ -93,7 +94,7 @@ bool OptionsMenuWindow::eventFilter(QObject *watched, QEvent *event)
 
 void showGroupOptionsWindow(std::array<std::function<void()>, 3> actions, QWidget *parent)
 {
-    showMenuWindow(QStringLiteral("frmPlenvoxGroupOptions"), QStringLiteral("Plenvox Groups"),
+    showMenuWindow(QLatin1String(FormNames::PlenvoxGroupOptions), QStringLiteral("Plenvox Groups"),
                    {{{QStringLiteral("Create a New Group"), QStringLiteral("folder-new"), actions[0]},
                      {QStringLiteral("Edit a Group Description"), QStringLiteral("document-edit"), actions[1]},
                      {QStringLiteral("Delete a Group"), QStringLiteral("edit-delete"), actions[2]}}},

@@ -1,5 +1,6 @@
 #include "messages/frmmessagefindreplace.h"
 
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QCheckBox>
@@ -15,7 +16,7 @@ frmMessageFindReplace::frmMessageFindReplace(MessageFindReplace &rules, QWidget 
     : QDialog(parent, Qt::Tool)
     , m_rules(rules)
 {
-    setObjectName(QStringLiteral("frmMessageFindReplace"));
+    setObjectName(QLatin1String(FormNames::MessageFindReplace));
     setWindowTitle(QStringLiteral("Plenvox"));
     auto *layout = new QVBoxLayout(this);
 
@@ -105,7 +106,7 @@ void frmMessageFindReplace::showFor(ctlQuillpad &editor, QWidget *parent)
     MessageFindReplace rules(editor);
     if (!rules.load())
         return;
-    ShowModalWindow(QStringLiteral("frmMessageFindReplace"), QStringLiteral("Plenvox"), [&] {
+    ShowModalWindow(QLatin1String(FormNames::MessageFindReplace), QStringLiteral("Plenvox"), [&] {
         frmMessageFindReplace dialog(rules, parent);
         dialog.exec();
         return PromptAnswer{};

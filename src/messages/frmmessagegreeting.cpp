@@ -2,6 +2,7 @@
 
 #include "editor/dhtmledit.h"
 #include "messages/greetingmanager.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QButtonGroup>
@@ -47,7 +48,7 @@ template <typename T> T *named(T *widget, const char *name)
 frmMessageGreeting::frmMessageGreeting(GreetingManagerController &controller, QWidget *parent)
     : QDialog(parent, Qt::Tool), m_c(controller)
 {
-    setObjectName(QStringLiteral("frmMessageGreeting"));
+    setObjectName(QLatin1String(FormNames::MessageGreeting));
     setWindowTitle(QStringLiteral("Greeting Manager"));
     auto *tabs = named(new QTabWidget, "tabWizard");
     tabs->addTab(addressPage(), QStringLiteral("Message \"To\" Address"));

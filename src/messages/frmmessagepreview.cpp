@@ -2,6 +2,7 @@
 
 #include "editor/dhtmledit.h"
 #include "messages/messagepreview.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -18,7 +19,7 @@
 frmMessagePreview::frmMessagePreview(MessagePreviewController &controller, QWidget *parent)
     : QDialog(parent, Qt::Tool), m_c(controller)
 {
-    setObjectName(QStringLiteral("frmMessagePreview"));
+    setObjectName(QLatin1String(FormNames::MessagePreview));
     setWindowTitle(m_c.caption);
     txtTo = new QLineEdit;
     txtTo->setObjectName(QStringLiteral("txtTo"));

@@ -1,6 +1,7 @@
 #include "messages/frmspellcheck.h"
 
 #include "messages/spellcheck.h"
+#include "platform/ui/forms.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -11,7 +12,7 @@
 
 frmSpellCheck::frmSpellCheck(SpellCheckSession &session, QWidget *parent) : QDialog(parent), m_s(session)
 {
-    setObjectName(QStringLiteral("frmSpellCheck"));
+    setObjectName(QLatin1String(FormNames::SpellCheck));
     setWindowTitle(QStringLiteral("Spelling"));
     lblNotInDictionary = new QLabel;
     lblNotInDictionary->setObjectName(QStringLiteral("lblNotInDictionary"));

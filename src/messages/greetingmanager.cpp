@@ -4,6 +4,7 @@
 #include "messages/frmmessagegreeting.h"
 #include "messages/messagewindowcontroller.h"
 #include "platform/db/jeterrors.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -264,7 +265,7 @@ void ShowGreetingManager(MessageWindowController &window)
 {
     GreetingManagerController &manager = greetingManager();
     manager.InitGreetingManagerEditorInfo(window);
-    ShowModalWindow(QStringLiteral("frmMessageGreeting"), QStringLiteral("Greeting Manager"), [&manager] {
+    ShowModalWindow(QLatin1String(FormNames::MessageGreeting), QStringLiteral("Greeting Manager"), [&manager] {
         frmMessageGreeting dialog(manager);
         dialog.exec();
         return PromptAnswer();

@@ -11,6 +11,7 @@
 #include "messages/mdlmergefields.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 #include "shell/programstate.h"
@@ -174,7 +175,7 @@ void PreviewMessage(const QString &messageName, const QString &caption, const QS
     MessagePreviewController preview;
     if (!preview.open(messageName, caption, listName))
         return;
-    ShowModalWindow(QStringLiteral("frmMessagePreview"), preview.caption, [&preview] {
+    ShowModalWindow(QLatin1String(FormNames::MessagePreview), preview.caption, [&preview] {
         frmMessagePreview window(preview);
         if (!preview.failed())
             window.exec();

@@ -5,6 +5,7 @@
 #include "messages/frmspellcheck.h"
 #include "messages/messagewindowcontroller.h"
 #include "platform/apppath.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -263,7 +264,7 @@ void SpellCheckMailMessage(MessageWindowController &window)
         SpellCheckSession session(*dictionary, pane.text, pane.view != v_Text);
         g_active = &session;
         if (!session.finished())
-            ShowModalWindow(QStringLiteral("frmSpellCheck"), QStringLiteral("Spelling"), [&session] {
+            ShowModalWindow(QLatin1String(FormNames::SpellCheck), QStringLiteral("Spelling"), [&session] {
                 frmSpellCheck dialog(session);
                 dialog.exec();
                 return PromptAnswer();

@@ -4,6 +4,7 @@
 #include "scheduler/windoweffects.h"
 
 #include "platform/apppath.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -77,7 +78,7 @@ frmActivitySchedule::frmActivitySchedule(ScheduleController &controller, bool us
     , m_controller(controller)
     , m_useTray(useTray)
 {
-    setObjectName(QStringLiteral("frmActivitySchedule"));
+    setObjectName(QLatin1String(FormNames::ActivitySchedule));
     setWindowTitle(QStringLiteral("Horadex"));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("x-office-calendar"),
                                    rowIcon(QStringLiteral("active.bmp"), QString(), QColor(0, 0, 102), true)));

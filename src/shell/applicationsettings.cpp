@@ -3,6 +3,7 @@
 #include "shell/settingsfile.h"
 
 #include "common/settingssection.h"
+#include "common/stores/deliveryoptionsstore.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void WriteDefaultSettings(SettingsFile &file, ApplicationSettings &settings)
     settings.MailServer = QString::fromLatin1(PlaceholderMailServer);
     settings.SMTPPort = 25;
     settings.SendersEmailAddress = QString::fromLatin1(PlaceholderSenderAddress);
-    settings.MailEventProfile = QStringLiteral("Default Mail Event");
+    settings.MailEventProfile = QString::fromLatin1(DefaultMailEventName);
     settings.ServerWantsBracket = false;
     const auto write = [&](const char *key, const QString &value) {
         file.SaveSetting(kSection, QLatin1String(key), value);

@@ -38,24 +38,6 @@ bool isMessageTool(const QString &id)
 
 } // namespace
 
-void reportCommandFailure(const std::function<void()> &step, const QString &procedure)
-{
-    try {
-        step();
-    } catch (const VbError &error) {
-        MsgBox(QStringLiteral("In %1, Error %2 %3").arg(procedure).arg(error.number()).arg(error.description()),
-               vbOKOnly);
-    }
-}
-
-void ignoreCommandFailure(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const VbError &) {
-    }
-}
-
 CommandDispatcher::CommandDispatcher(ToolSet &tools, Frame frame)
     : m_tools(tools)
     , m_frame(std::move(frame))

@@ -57,10 +57,3 @@ class CommandDispatcher
     Frame m_frame;
     QHash<QString, Command> m_commands;
 };
-
-// Runs a step of a command and tells its failure: "In <procedure>, Error
-// <number> <description>".
-void reportCommandFailure(const std::function<void()> &step,
-                          const QString &procedure = QStringLiteral("atbMain_ToolClick"));
-// Runs a step whose failure passes quietly.
-void ignoreCommandFailure(const std::function<void()> &step);

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QMdiSubWindow>
+#include "platform/ui/forms.h"
 
-// The kinds of document window the main window tells apart by window name.
-namespace FormNames {
-inline constexpr auto List = "frmList";
-inline constexpr auto Message = "frmMessageEdit";
-inline constexpr auto Console = "frmPVCentral";
-} // namespace FormNames
+#include <QMdiSubWindow>
 
 // A document window of the main window: list, message and console windows
 // derive from it. It joins the loaded windows under its window name, takes

@@ -4,6 +4,7 @@
 
 #include "common/stringfunctions.h"
 #include "platform/textcodec.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QDialogButtonBox>
@@ -17,7 +18,7 @@ frmFileDisplay::frmFileDisplay(const QString &path, QWidget *parent)
     : QDialog(parent)
     , m_text(new QPlainTextEdit)
 {
-    setObjectName(QStringLiteral("frmFileDisplay"));
+    setObjectName(QLatin1String(FormNames::FileDisplay));
     setWindowTitle(Caption + path);
     m_text->setReadOnly(true);
     m_text->setObjectName(QStringLiteral("rtbText"));
@@ -49,7 +50,7 @@ void ViewFile(const QString &fileName)
     // The window closes itself at once, without a word, when the file is gone.
     if (!QFileInfo(name).isFile())
         return;
-    ShowModalWindow(QStringLiteral("frmFileDisplay"), frmFileDisplay::Caption + name, [name] {
+    ShowModalWindow(QLatin1String(FormNames::FileDisplay), frmFileDisplay::Caption + name, [name] {
         frmFileDisplay window(name);
         window.exec();
         return PromptAnswer{};

@@ -1,6 +1,7 @@
 #include "shell/frmbackground.h"
 
 #include "platform/twips.h"
+#include "platform/ui/forms.h"
 
 #include <QEvent>
 #include <QMdiArea>
@@ -23,7 +24,7 @@ frmBackground::frmBackground(QMdiArea *area)
     , m_area(area)
     , m_tile(watermark())
 {
-    setObjectName(QStringLiteral("frmBackground"));
+    setObjectName(QLatin1String(FormNames::Background));
     area->viewport()->installEventFilter(this);
     tile(area->viewport()->size());
 }

@@ -6,6 +6,7 @@
 #include "shell/settingsfile.h"
 #include "shell/splashscreen.h"
 
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QCheckBox>
@@ -70,7 +71,7 @@ frmConfiguration::frmConfiguration(ApplicationSettings &settings, SettingsFile &
     , m_controller(settings, file, startPVCentral)
     , m_tabs(new QTabWidget(this))
 {
-    setObjectName(QStringLiteral("frmConfiguration"));
+    setObjectName(QLatin1String(FormNames::Configuration));
     setWindowTitle(QStringLiteral("Plenvox Options"));
     if (parent)
         setWindowIcon(parent->windowIcon());
@@ -321,7 +322,7 @@ bool frmConfiguration::eventFilter(QObject *watched, QEvent *event)
 void showOptions(mdiMain &window)
 {
     ProgramState &state = programState();
-    ShowModalWindow(QStringLiteral("frmConfiguration"), QStringLiteral("Plenvox Options"), [&] {
+    ShowModalWindow(QLatin1String(FormNames::Configuration), QStringLiteral("Plenvox Options"), [&] {
         frmConfiguration dialog(state.settings, settingsFile(), window.StartPVCentral, &window);
         while (dialog.exec() == frmConfiguration::AboutRequested)
             ShowSplashScreen(true, &window);

@@ -1,5 +1,7 @@
 #include "shell/frmopendelete.h"
 
+#include "platform/ui/forms.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -42,7 +44,7 @@ frmOpenDelete::frmOpenDelete(OpenDeleteChooser &chooser, QWidget *parent)
     : QDialog(parent)
     , m_chooser(chooser)
 {
-    setObjectName(QStringLiteral("frmOpenDelete"));
+    setObjectName(QLatin1String(FormNames::OpenDelete));
     setModal(true);
     buildControls();
     showChooser();

@@ -5,6 +5,7 @@
 #include "common/programinfo.h"
 #include "common/uiservices.h"
 #include "platform/timescale.h"
+#include "platform/ui/forms.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,7 +25,7 @@ frmSplashScreen2::frmSplashScreen2(SplashController controller, QWidget *parent)
     , m_lblVersion(new QLabel(this))
     , m_cmdClose(new QPushButton(QStringLiteral("Continue"), this))
 {
-    setObjectName(QStringLiteral("frmSplashScreen2"));
+    setObjectName(QLatin1String(FormNames::SplashScreen2));
     setWindowTitle(QStringLiteral("Plenvox"));
     setMouseTracking(true);
 

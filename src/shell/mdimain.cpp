@@ -46,22 +46,11 @@ namespace {
 
 constexpr int kRefreshMs = 50;
 constexpr int kConsoleDelayMs = 500;
-const QString kConsoleCaption = QStringLiteral("Plenvox Central");
 
 bool isListOrMessage(const QWidget *window)
 {
     return window->objectName() == QLatin1String(FormNames::List) ||
            window->objectName() == QLatin1String(FormNames::Message);
-}
-
-// Runs one step of the unload; a failure is told and the next step runs.
-template <typename Step> void unloadStep(Step step)
-{
-    try {
-        step();
-    } catch (const VbError &error) {
-        MsgBox(QStringLiteral("In MDIForm_Unload, Error %1 %2").arg(error.number()).arg(error.description()), vbOKOnly);
-    }
 }
 
 // One action per key in the frame: a document window's own frame menu gives
@@ -277,7 +266,7 @@ void mdiMain::consoleTick()
     }
     if (m_listbar)
         ReadListbarPositions(*m_listbar, settingsFile());
-    setupActiveMenus(kConsoleCaption);
+    setupActiveMenus(QLatin1String(FormNames::ConsoleCaption));
 }
 
 bool mdiMain::QueryUnload()
@@ -299,19 +288,25 @@ bool mdiMain::QueryUnload()
 void mdiMain::Unload()
 {
     SettingsFile &settings = settingsFile();
-    unloadStep([&] {
-        if (m_listbar)
-            WriteListbarPositions(*m_listbar, settings);
-    });
-    unloadStep([&] {
-        const qint16 state = windowStateCode(windowState());
-        // A window shown maximized from the start has no normal placement yet.
-        const QRect normal = normalGeometry();
-        const QRect geometry = state == 0 || !normal.isValid() ? this->geometry() : normal;
-        writePlacement(settings, MainWindowPlacement::fromPixels(geometry, state));
-    });
-    unloadStep([&] { writeExitSettings(settings, programState()); });
-    unloadStep([] { ClearSystemDatabaseReadOnly(); });
+    // Each step's failure is told and the next step runs.
+    const QString procedure = QStringLiteral("MDIForm_Unload");
+    reportCommandFailure(
+        [&] {
+            if (m_listbar)
+                WriteListbarPositions(*m_listbar, settings);
+        },
+        procedure);
+    reportCommandFailure(
+        [&] {
+            const qint16 state = windowStateCode(windowState());
+            // A window shown maximized from the start has no normal placement yet.
+            const QRect normal = normalGeometry();
+            const QRect geometry = state == 0 || !normal.isValid() ? this->geometry() : normal;
+            writePlacement(settings, MainWindowPlacement::fromPixels(geometry, state));
+        },
+        procedure);
+    reportCommandFailure([&] { writeExitSettings(settings, programState()); }, procedure);
+    reportCommandFailure(ClearSystemDatabaseReadOnly, procedure);
 }
 
 void mdiMain::closeEvent(QCloseEvent *event)

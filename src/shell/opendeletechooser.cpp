@@ -371,7 +371,7 @@ int OpenSaveDelete(int nObject, int nOperation, bool bReOpenListMsg, QWidget *as
         raiseError(VbErr::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
     OpenDeleteChooser chooser(programState().storedObjects);
     chooser.setup(ObjectKind(nObject), nOperation, bReOpenListMsg, asking);
-    ShowModalWindow(QStringLiteral("frmOpenDelete"), chooser.prompt(), [&] {
+    ShowModalWindow(QLatin1String(FormNames::OpenDelete), chooser.prompt(), [&] {
         frmOpenDelete window(chooser, asking ? asking->window() : QApplication::activeWindow());
         window.exec();
         return PromptAnswer{.button = vbOK, .value = chooser.result()};

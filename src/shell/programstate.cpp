@@ -2,6 +2,7 @@
 
 #include "shell/settingsfile.h"
 
+#include "common/stores/deliveryoptionsstore.h"
 #include "engine/clslistmgr.h"
 #include "listdb/importtypes.h"
 
@@ -39,7 +40,7 @@ void InitializeGlobals(ProgramState &state)
 {
     state.untitledMessageCounter = 0;
     InitImportTypes();
-    state.currentDeliveryOptions = QStringLiteral("Default Delivery Options");
+    state.currentDeliveryOptions = QString::fromLatin1(DefaultProfileName);
     state.currentMailing = std::make_unique<clsListMgr>();
     state.mailingWizardOpen = false;
     state.deliveryOptionsWizardFromConsole = false;

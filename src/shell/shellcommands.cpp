@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString kConsoleCaption = QStringLiteral("Plenvox Central");
 const QString kUntitled = QStringLiteral("Untitled ");
 
 [[noreturn]] void noActiveWindow()
@@ -66,7 +65,7 @@ void save(mdiMain &window)
             document.saveMeAs();
     } else {
         window.staMain()->setPanelText(1, QStringLiteral("Saving..."));
-        reportCommandFailure([&] { document.saveInPlace(); });
+        reportCommandFailure([&] { document.saveInPlace(); }, QStringLiteral("atbMain_ToolClick"));
         window.staMain()->setPanelText(1, QString());
     }
     window.setFocus();
@@ -125,7 +124,7 @@ void showConsoleFromListbar(mdiMain &window)
         consoles.first()->setFocus();
     window.tools().setChecked(QStringLiteral("id_PVCentral"), true);
     window.AddToWindowList();
-    window.setupActiveMenus(kConsoleCaption);
+    window.setupActiveMenus(QLatin1String(FormNames::ConsoleCaption));
 }
 
 void hideConsole(mdiMain &window)
@@ -142,10 +141,10 @@ void PVCentralCommand(mdiMain &window)
     if (!window.isVisible())
         return;
     if (window.tools().isChecked(QStringLiteral("id_PVCentral")))
-        reportCommandFailure([&] { showConsole(window); });
+        reportCommandFailure([&] { showConsole(window); }, QStringLiteral("atbMain_ToolClick"));
     else
         ignoreCommandFailure([&] { hideConsole(window); });
-    window.setupActiveMenus(kConsoleCaption);
+    window.setupActiveMenus(QLatin1String(FormNames::ConsoleCaption));
 }
 
 void toggleListbar(mdiMain &window)

@@ -6,6 +6,7 @@
 #include "common/programfolders.h"
 #include "common/programinfo.h"
 #include "platform/timescale.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -113,7 +114,7 @@ QString SplashController::clickLabel(int label) const
 
 void ShowSplashScreen(bool userRequested, QWidget *parent)
 {
-    ShowModalWindow(QStringLiteral("frmSplashScreen2"), QStringLiteral("Plenvox"), [&] {
+    ShowModalWindow(QLatin1String(FormNames::SplashScreen2), QStringLiteral("Plenvox"), [&] {
         frmSplashScreen2 window(SplashController(LinkMenu::read(linkMenuPath()), userRequested), parent);
         window.exec();
         return PromptAnswer{};

@@ -11,6 +11,7 @@
 #include "common/listfilecheck.h"
 #include "common/programfolders.h"
 #include "common/programinfo.h"
+#include "common/stores/deliveryoptionsstore.h"
 #include "common/systemdatabaseupgrade.h"
 #include "listdb/datatank.h"
 #include "mailings/mailevent.h"
@@ -26,19 +27,6 @@
 namespace {
 
 constexpr int kPanelTwips = 1440;
-const QString kDefaultMailEvent = QStringLiteral("Default Mail Event");
-
-// A start-up check that fails is told and start-up goes on.
-template <typename Step> void checkStep(const char *name, Step step)
-{
-    try {
-        step();
-    } catch (const VbError &error) {
-        MsgBox(
-            QStringLiteral("In %1, Error %2 %3").arg(QLatin1String(name)).arg(error.number()).arg(error.description()),
-            vbOKOnly);
-    }
-}
 
 } // namespace
 
@@ -51,12 +39,12 @@ void ClearSystemDatabaseReadOnly()
 
 void EnsureDefaultMailEventProfile(ProgramState &state)
 {
-    if (QFile::exists(dataFolder(AppNames::MailEventProfiles) + kDefaultMailEvent))
+    const QString name = QString::fromLatin1(DefaultMailEventName);
+    if (QFile::exists(dataFolder(AppNames::MailEventProfiles) + name))
         return;
     MailEvent().MakeDefaultMEP(state.settings.SendersEmailAddress, state.settings.MailServer);
-    state.settings.MailEventProfile = kDefaultMailEvent;
-    state.settingsFile->SaveSetting(QStringLiteral("ApplicationDefaults"), QStringLiteral("MailEventProfile"),
-                                    kDefaultMailEvent);
+    state.settings.MailEventProfile = name;
+    state.settingsFile->SaveSetting(QStringLiteral("ApplicationDefaults"), QStringLiteral("MailEventProfile"), name);
 }
 
 std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock)
@@ -105,10 +93,10 @@ void ShowMainWindowAndCheck(mdiMain &window, ProgramState &, const ListStartChec
     // The checks tell their progress in panel 1, as wide as the window meanwhile.
     window.staMain()->setPanelWidthTwips(1, window.width() * TwipsPerPixel);
     if (checks.synchronizeLists)
-        checkStep("gSyncronizeAddressLists", checks.synchronizeLists);
-    checkStep("CheckAddressLists", [] { CheckAddressLists(); });
+        reportCommandFailure(checks.synchronizeLists, QStringLiteral("gSyncronizeAddressLists"));
+    reportCommandFailure(CheckAddressLists, QStringLiteral("CheckAddressLists"));
     if (checks.verifyDefaultProfile)
-        checkStep("VerifyDefaultProfile", checks.verifyDefaultProfile);
+        reportCommandFailure(checks.verifyDefaultProfile, QStringLiteral("VerifyDefaultProfile"));
     window.staMain()->setPanelText(1, QString());
     window.staMain()->setPanelWidthTwips(1, kPanelTwips);
     QApplication::restoreOverrideCursor();

@@ -2,6 +2,7 @@
 
 #include "shell/toolset.h"
 
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -30,8 +31,6 @@ const QStringList kDocumentTools = {QStringLiteral("id_Edit"), QStringLiteral("i
                                     QStringLiteral("id_FileSaveAs")};
 
 const QString kMainWindow = QStringLiteral("mdiMain");
-const QString kListWindow = QStringLiteral("frmList");
-const QString kMessageWindow = QStringLiteral("frmMessageEdit");
 const QString kEditBand = QStringLiteral("TBEdit");
 const QString kListBand = QStringLiteral("TBListTools");
 
@@ -41,35 +40,19 @@ void setAll(ToolSet &tools, const QStringList &ids, bool enabled)
         tools.setEnabled(id, enabled);
 }
 
-// Runs one step of setupActiveMenus: a failure is told, then the next step runs.
-template <typename Step> void activeStep(Step step)
-{
-    try {
-        step();
-    } catch (const VbError &error) {
-        MsgBox(QStringLiteral("In setupActiveMenus, Error %1 %2").arg(error.number()).arg(error.description()),
-               vbOKOnly);
-    }
-}
-
-// Runs one step of setupDefaultMenus: a failure skips the step quietly.
-template <typename Step> void defaultStep(Step step)
-{
-    try {
-        step();
-    } catch (const VbError &) {
-    }
-}
+// A step of setupActiveMenus that fails is told, then the next step runs; one
+// of setupDefaultMenus is skipped quietly.
+const QString kActiveMenus = QStringLiteral("setupActiveMenus");
 
 void mainWindowRules(ToolSet &tools, const ToolStateInputs &in)
 {
-    activeStep([&] { setAll(tools, kListTools, in.lists >= 1); });
-    activeStep([&] { tools.setEnabled(QStringLiteral("id_MessageTools"), false); });
+    reportCommandFailure([&] { setAll(tools, kListTools, in.lists >= 1); }, kActiveMenus);
+    reportCommandFailure([&] { tools.setEnabled(QStringLiteral("id_MessageTools"), false); }, kActiveMenus);
 }
 
 void messageToolRule(ToolSet &tools, const QString &name)
 {
-    if (name == kMessageWindow) {
+    if (name == QLatin1String(FormNames::Message)) {
         tools.setBandShown(kEditBand, true);
         tools.setEnabled(QStringLiteral("id_MessageTools"), true);
     } else {
@@ -81,7 +64,7 @@ void messageToolRule(ToolSet &tools, const QString &name)
 
 void listToolRule(ToolSet &tools, const QString &name, const ToolStateInputs &in)
 {
-    if (name != kListWindow) {
+    if (name != QLatin1String(FormNames::List)) {
         tools.setEnabled(QStringLiteral("id_Tools"), false);
         tools.setBandShown(kListBand, false);
         tools.setEnabled(QStringLiteral("id_ToolsExportList"), false);
@@ -114,28 +97,28 @@ void setupActiveMenus(ToolSet &tools, QString name, const ToolStateInputs &in)
     if (name.isEmpty())
         name = in.activeChild.isEmpty() ? kMainWindow : in.activeChild;
     if (in.wizardOpen) {
-        activeStep([&] { setAll(tools, kBaseTools, false); });
+        reportCommandFailure([&] { setAll(tools, kBaseTools, false); }, kActiveMenus);
         return;
     }
-    activeStep([&] { setAll(tools, kBaseTools, true); });
+    reportCommandFailure([&] { setAll(tools, kBaseTools, true); }, kActiveMenus);
     if (name == kMainWindow) {
         mainWindowRules(tools, in);
         return;
     }
-    activeStep([&] { messageToolRule(tools, name); });
-    activeStep([&] { listToolRule(tools, name, in); });
-    activeStep([&] { documentToolRule(tools, in); });
+    reportCommandFailure([&] { messageToolRule(tools, name); }, kActiveMenus);
+    reportCommandFailure([&] { listToolRule(tools, name, in); }, kActiveMenus);
+    reportCommandFailure([&] { documentToolRule(tools, in); }, kActiveMenus);
 }
 
 void setupDefaultMenus(ToolSet &tools, const ToolStateInputs &in)
 {
-    const bool listActive = in.activeChild == kListWindow;
+    const bool listActive = in.activeChild == QLatin1String(FormNames::List);
     const auto editBandForList = [&] {
         tools.setBandShown(kEditBand, true);
         if (listActive)
             setAll(tools, kClipboardTools, true);
     };
-    defaultStep([&] {
+    ignoreCommandFailure([&] {
         if (in.messageCollection == 0) {
             tools.setEnabled(QStringLiteral("id_MessageTools"), false);
             tools.setBandShown(kEditBand, false);
@@ -143,7 +126,7 @@ void setupDefaultMenus(ToolSet &tools, const ToolStateInputs &in)
             editBandForList();
         }
     });
-    defaultStep([&] {
+    ignoreCommandFailure([&] {
         if (in.lists == 0) {
             tools.setEnabled(QStringLiteral("id_Tools"), false);
             tools.setBandShown(kListBand, false);
@@ -152,7 +135,7 @@ void setupDefaultMenus(ToolSet &tools, const ToolStateInputs &in)
             editBandForList();
         }
     });
-    defaultStep([&] {
+    ignoreCommandFailure([&] {
         if (in.messages == 0 && in.lists == 0) {
             setAll(tools, kDocumentTools, false);
             // With no document open the edit toolbar has nothing to work on.

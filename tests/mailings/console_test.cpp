@@ -3,6 +3,7 @@
 // send window, results, deletions and the pop-up menus.
 #include "consolefixture.h"
 
+#include "common/stores/deliveryoptionsstore.h"
 #include "common/stores/groupstore.h"
 #include "common/stores/mailingstore.h"
 #include "common/stores/systemstore.h"
@@ -109,7 +110,7 @@ TEST_F(ConsoleTest, PrepareButtonFollowsThePickers)
 {
     load();
     // After loading: the delivery-options picker holds the default set.
-    EXPECT_EQ(console->pickerText(Picker::DeliveryOptions), ConsoleController::DefaultDeliveryOptions);
+    EXPECT_EQ(console->pickerText(Picker::DeliveryOptions), QString::fromLatin1(DefaultProfileName));
     console->setPickerText(Picker::Group, "News");
     console->setPickerText(Picker::List, "Customers");
     EXPECT_FALSE(console->prepareEnabled()) << "three pickers filled";
@@ -137,7 +138,7 @@ TEST_F(ConsoleTest, PressingAPickerThatNamesNothingResetsThePickers)
     EXPECT_EQ(console->pickerText(Picker::Group), "");
     console->setPickerText(Picker::DeliveryOptions, "Gone");
     console->pickerPressed(Picker::DeliveryOptions);
-    EXPECT_EQ(console->pickerText(Picker::DeliveryOptions), ConsoleController::DefaultDeliveryOptions);
+    EXPECT_EQ(console->pickerText(Picker::DeliveryOptions), QString::fromLatin1(DefaultProfileName));
     console->setPickerText(Picker::List, "Gone");
     console->pickerPressed(Picker::List);
     EXPECT_EQ(console->pickerText(Picker::List), "Gone") << "the list picker is never emptied this way";
@@ -172,7 +173,7 @@ TEST_F(ConsoleTest, PreparingAMailingStoresItShowsItAndSelectsIt)
     EXPECT_FALSE(console->prepareEnabled());
     EXPECT_EQ(console->pickerText(Picker::Group), "");
     EXPECT_EQ(console->pickerText(Picker::List), "Customers");
-    EXPECT_EQ(console->pickerText(Picker::DeliveryOptions), ConsoleController::DefaultDeliveryOptions);
+    EXPECT_EQ(console->pickerText(Picker::DeliveryOptions), QString::fromLatin1(DefaultProfileName));
 }
 
 TEST_F(ConsoleTest, PreparingRefusesANameThatNamesNothing)

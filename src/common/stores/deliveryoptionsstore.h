@@ -12,6 +12,9 @@
 
 // The name of the default set of delivery options.
 inline constexpr auto DefaultProfileName = "Default Delivery Options";
+// The delivery options file the main program writes at its first start (in
+// folder MailEventProfiles) and names in setting MailEventProfile.
+inline constexpr auto DefaultMailEventName = "Default Mail Event";
 
 // One set of delivery options (a mail event profile): the fields a row of
 // table Profile holds, and those its settings-file copy adds.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mailings/consolecontroller.h"
+#include "platform/ui/forms.h"
 #include "shell/documentwindow.h"
 
 #include <array>
@@ -20,7 +21,7 @@ class frmPVCentral : public DocumentWindow
     Q_OBJECT
 
   public:
-    static inline const QString Caption = QStringLiteral("Plenvox Central");
+    static inline const QString Caption = QLatin1String(FormNames::ConsoleCaption);
 
     frmPVCentral(ConsoleHost &host, QWidget *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "mailings/console/frmpvprofilewiz.h"
 
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "shell/programstate.h"
 
@@ -61,7 +62,7 @@ frmPVProfileWiz::frmPVProfileWiz(ProfileWizardController &wizard, QWidget *paren
     : QDialog(parent)
     , m_wizard(wizard)
 {
-    setObjectName(QStringLiteral("frmPVProfileWiz"));
+    setObjectName(QLatin1String(FormNames::PVProfileWiz));
     setMinimumSize(7875 / TwipsPerPixel, 4620 / TwipsPerPixel);
     auto *layout = new QVBoxLayout(this);
     m_caption = label(QStringLiteral("Create or Modify a Set of Delivery Options"), this, "lblCaption");
@@ -464,7 +465,7 @@ void ProfileWizardWindows::run(ProfileWizardController &wizard)
             qApp, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
     };
     frmPVProfileWiz window(wizard, m_parent);
-    ShowModalWindow(QStringLiteral("frmPVProfileWiz"), wizard.caption(), [&window] {
+    ShowModalWindow(QLatin1String(FormNames::PVProfileWiz), wizard.caption(), [&window] {
         window.exec();
         return PromptAnswer{};
     });

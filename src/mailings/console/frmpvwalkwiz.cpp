@@ -27,7 +27,6 @@
 
 namespace {
 
-const char *const WindowName = "frmPVWalkWiz";
 
 QLabel *text(const QString &caption)
 {
@@ -72,7 +71,7 @@ frmPVWalkWiz::frmPVWalkWiz(MailingWizardHost host, QWidget *owner)
     : QWidget(owner, Qt::Dialog)
     , m_wizard(std::move(host))
 {
-    setObjectName(QLatin1String(WindowName));
+    setObjectName(QLatin1String(FormNames::PVWalkWiz));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(MailingWizardController::Caption);
     Forms::load(this);
@@ -401,7 +400,7 @@ void frmPVWalkWiz::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         if (auto *frame = qobject_cast<mdiMain *>(parentWidget()))
-            frame->setupActiveMenus(QLatin1String(WindowName));
+            frame->setupActiveMenus(QLatin1String(FormNames::PVWalkWiz));
 }
 
 void frmPVWalkWiz::closeEvent(QCloseEvent *event)

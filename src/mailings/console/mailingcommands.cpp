@@ -11,6 +11,7 @@
 #include "mailings/mailinggroups.h"
 #include "mailings/mailingsendsetup.h"
 #include "mailings/optionsmenuwindow.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "shell/commanddispatcher.h"
 #include "shell/mdimain.h"
@@ -76,7 +77,7 @@ void MainProgramConsoleHost::ShowSendMailWindow()
         return MailingSettings{sendSettingsOf(now), now.MailServer};
     };
     frmSendMail window(mailingSendSetup(mailing, false, settings, mainProgramReports(mailing)), &m_window);
-    ShowModalWindow(QStringLiteral("frmSendMail"), window.windowTitle(), [&window] {
+    ShowModalWindow(QLatin1String(FormNames::SendMail), window.windowTitle(), [&window] {
         window.exec();
         return PromptAnswer{};
     });

@@ -20,7 +20,6 @@ namespace {
 MailingWizardController *gLoaded = nullptr;
 
 const QString Undefined = QStringLiteral("__Undefined");
-const QString DefaultDeliveryOptions = QStringLiteral("Default Delivery Options");
 const QString NoMessage = QStringLiteral("Please select or create and name a new message");
 const QString NoDeliveryOptions = QStringLiteral("Please select or create a mailing options set");
 
@@ -253,7 +252,7 @@ bool MailingWizardController::validateMessagePage()
 bool MailingWizardController::validateOptionsPage()
 {
     ProgramState &state = programState();
-    if (m_newOptions && state.currentDeliveryOptions == DefaultDeliveryOptions &&
+    if (m_newOptions && state.currentDeliveryOptions == QLatin1String(DefaultProfileName) &&
         MsgBox(QStringLiteral("Using Default Delivery Options"), vbOKCancel) == vbCancel)
         return false;
     if (!m_newOptions)

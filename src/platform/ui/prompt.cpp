@@ -1,6 +1,7 @@
 #include "platform/ui/prompt.h"
 
 #include "platform/apppath.h"
+#include "platform/vberror.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -330,6 +331,28 @@ void Beep()
 void ShowHelp(const QString &topic, QWidget *parent)
 {
     ask({.kind = PromptKind::Help, .text = topic, .parent = parent});
+}
+
+void reportFailure(const QString &procedure, const VbError &error)
+{
+    MsgBox(QStringLiteral("In %1, Error %2 %3").arg(procedure).arg(error.number()).arg(error.description()));
+}
+
+void reportCommandFailure(const std::function<void()> &step, const QString &procedure)
+{
+    try {
+        step();
+    } catch (const VbError &error) {
+        reportFailure(procedure, error);
+    }
+}
+
+void ignoreCommandFailure(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const VbError &) {
+    }
 }
 
 QString OpenFileDialog(const QString &title, const QString &filter, const QString &directory, QWidget *parent)

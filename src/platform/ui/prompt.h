@@ -11,6 +11,7 @@
 #include <optional>
 
 class QWidget;
+class VbError;
 
 // The prompt seam: every message box, input box, beep, help request and
 // common dialog of the system is asked through here, in the vocabulary of
@@ -85,6 +86,13 @@ PromptAnswer ask(const PromptRequest &request);
 
 // VB's MsgBox: returns the button pressed.
 int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {}, QWidget *parent = nullptr);
+
+// Tells a failure: "In <procedure>, Error <number> <description>".
+void reportFailure(const QString &procedure, const VbError &error);
+// Runs a step and tells its failure (reportFailure); the caller goes on.
+void reportCommandFailure(const std::function<void()> &step, const QString &procedure);
+// Runs a step whose failure passes quietly.
+void ignoreCommandFailure(const std::function<void()> &step);
 
 // A plain input box: the text typed, or nothing on Cancel.
 std::optional<QString> InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {},
