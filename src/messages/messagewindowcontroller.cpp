@@ -411,18 +411,6 @@ void MessageWindowController::DisableGreetingMgrField()
     emit changed();
 }
 
-void MessageWindowController::EnableToAddressField()
-{
-    m_toEnabled = m_toActive = true;
-    emit changed();
-}
-
-void MessageWindowController::DisableToAddressrField()
-{
-    m_toEnabled = m_toActive = false;
-    emit changed();
-}
-
 bool MessageWindowController::GreetingManagerIsEnabled() const
 {
     if (!m_initialized || m_messageName.isEmpty())

@@ -58,12 +58,8 @@ class MessageWindowController : public QObject
     bool isNewMessage() const { return m_new; }
     QString caption() const { return m_caption; }
     QString messageName() const { return m_messageName; }
-    bool QuillpadIsInitialized() const { return m_initialized; }
     // Whether the window's row is there (RecordSetDataPresent on rsMsg).
     bool RecordSetDataPresent() const;
-    bool rowDeleted() const { return m_rowDeleted; }
-    bool discarding() const { return m_discard; }
-    int saveResult() const { return m_saveResult; }
 
     // Gives the window a new message / a stored one. False when the step
     // failed: the failure was told and the window is to close unsaved.
@@ -114,8 +110,6 @@ class MessageWindowController : public QObject
     void SetToAddressField(const QString &text);
     void EnableGreetingMgrField();
     void DisableGreetingMgrField();
-    void EnableToAddressField();
-    void DisableToAddressrField();
     bool GreetingManagerIsEnabled() const;
 
     // The list chooser, the field chooser and the merge-field location.

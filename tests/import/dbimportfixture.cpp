@@ -242,3 +242,11 @@ QStringList DBImportTest::listPaths()
         out << asListWindow(w)->dtaAddresstarget().DatabaseName();
     return out;
 }
+
+void writeText(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}

@@ -126,3 +126,6 @@ class DBImportTest : public HomeTest
     Host host{frame};
     ImportWizardPrompts wizardPrompts{prompts, operations};
 };
+
+// Writes a file, making its folder.
+void writeText(const QString &path, const QByteArray &content);

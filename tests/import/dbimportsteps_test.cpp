@@ -16,14 +16,6 @@
 
 namespace {
 
-void writeText(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
 const QString ExitQuestion = "Are you sure you wish to exit?  Any changes you made in the wizard will be lost\nUse "
                              "the finish button to save modifications.";
 

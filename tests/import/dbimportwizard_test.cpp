@@ -15,14 +15,6 @@
 
 namespace {
 
-void writeText(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
 // One source of each kind through the whole wizard's window, clicked, ticked
 // and dragged as a user does, from the main window's command: the new list
 // window shows the mapped columns, the rows without an address open in the

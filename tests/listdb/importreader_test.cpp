@@ -9,6 +9,7 @@
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 #include "sourcefiles.h"
+#include "support/errornumber.h"
 #include "support/filemutation.h"
 #include "support/testhome.h"
 
@@ -16,16 +17,6 @@
 #include <QFileInfo>
 
 namespace {
-
-int errorNumber(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const VbError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // Walks every table as the import does; the number of rows read.
 int readAll(const SourceDatabase &db)
@@ -94,7 +85,7 @@ TEST_P(DamagedFileTest, GivesNotInTheExpectedFormat)
     const QString path = home.file(QStringLiteral("damaged.") + QFileInfo(c.fixture).suffix());
     writeFile(path, mutateFile(fixture(c.fixture), c.seed));
     ShortStallLimit stallLimit;
-    EXPECT_EQ(errorNumber([&] { readAll(*openImportSource(c.sourceType, path)); }), JetErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumberOf([&] { readAll(*openImportSource(c.sourceType, path)); }), JetErr::NotExpectedFormat);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +153,7 @@ TEST_P(FakeReaderTest, EveryWayTheReaderCanFailEndsIn3274)
     EXPECT_EQ(db->columns("sheet$"), (QStringList{"Email", "N"}));
     auto cursor = db->open("Sheet$");
     int rows = 0;
-    const int error = errorNumber([&] {
+    const int error = errorNumberOf([&] {
         while (cursor->next()) {
             EXPECT_EQ(cursor->value(0).toString(), rows == 0 ? "a@example.com" : "b@example.com");
             ++rows;
@@ -193,19 +184,19 @@ TEST_F(FakeReaderTest, ReaderThatAnswersNonsenseOrNothingIsRefusedAtOpen)
 {
     writeFile(home.file("book.xls"), "whatever");
     installReader("hello, this is not a frame", {}, {});
-    EXPECT_EQ(errorNumber([&] { openExcelSource(home.file("book.xls")); }), JetErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumberOf([&] { openExcelSource(home.file("book.xls")); }), JetErr::NotExpectedFormat);
     setImportReaderProgram(home.file("no-such-reader"));
-    EXPECT_EQ(errorNumber([&] { openExcelSource(home.file("book.xls")); }), JetErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumberOf([&] { openExcelSource(home.file("book.xls")); }), JetErr::NotExpectedFormat);
 }
 
 TEST_F(FakeReaderTest, ReaderErrorsForAnUnknownFileAndAMissingTableKeepTheirNumbers)
 {
     writeFile(home.file("old.mdb"), QByteArray(4096, 'z'));
     installReader(ImportReader::errorFrame(JetErr::NotADatabase), {}, {});
-    EXPECT_EQ(errorNumber([&] { openAccessSource(home.file("old.mdb")); }), JetErr::NotADatabase);
+    EXPECT_EQ(errorNumberOf([&] { openAccessSource(home.file("old.mdb")); }), JetErr::NotADatabase);
     installReader(oneTable(), ImportReader::errorFrame(JetErr::TableNotFound), "");
     auto db = openAccessSource(home.file("old.mdb"));
-    EXPECT_EQ(errorNumber([&] { db->open("Sheet$")->next(); }), JetErr::TableNotFound);
+    EXPECT_EQ(errorNumberOf([&] { db->open("Sheet$")->next(); }), JetErr::TableNotFound);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "listdb/sourcedriver.h"
 #include "platform/vberror.h"
 #include "sourcefiles.h"
+#include "support/errornumber.h"
 #include "support/testhome.h"
 
 #include <QDate>
@@ -36,16 +37,6 @@ QStringList rowsAsText(const SourceDatabase &db, const QString &table)
         rows << values.join(QLatin1Char('|'));
     }
     return rows;
-}
-
-int errorNumber(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const VbError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 class SourceTest : public HomeTest
@@ -122,17 +113,17 @@ TEST_F(SourceTest, DbfFolderIsADatabaseOfItsTables)
     auto db = openDbfSource(folder);
     EXPECT_EQ(tableNames(*db), (QStringList{"A", "b"}));
     EXPECT_EQ(db->rowCount("a"), 2);
-    EXPECT_EQ(errorNumber([&] { db->columns("missing"); }), JetErr::TableNotFound);
+    EXPECT_EQ(errorNumberOf([&] { db->columns("missing"); }), JetErr::TableNotFound);
 }
 
 TEST_F(SourceTest, FileOfTheWrongKindIsRefused)
 {
     const QString folder = dir("bad");
     writeFile(folder + "/junk.dbf", "this is not a table at all, just text");
-    EXPECT_EQ(errorNumber([&] { openDbfSource(folder + "/junk.dbf"); }), JetErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumberOf([&] { openDbfSource(folder + "/junk.dbf"); }), JetErr::NotExpectedFormat);
     auto db = openDbfSource(folder);
-    EXPECT_EQ(errorNumber([&] { db->columns("junk"); }), JetErr::NotExpectedFormat);
-    EXPECT_EQ(errorNumber([&] { openDbfSource(folder + "/nothing-here"); }), JetErr::NotValidPath);
+    EXPECT_EQ(errorNumberOf([&] { db->columns("junk"); }), JetErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumberOf([&] { openDbfSource(folder + "/nothing-here"); }), JetErr::NotValidPath);
 }
 
 // ---- text and CSV ----
@@ -178,7 +169,7 @@ TEST_F(SourceTest, ExcelSheetsAreTablesWithTheFirstRowAsNames)
     EXPECT_EQ(db->columns("contacts$"), (QStringList{"Email", "First Name", "Last Name", "Title", "Company", "City"}));
     EXPECT_EQ(db->rowCount("Contacts$"), 6);
     EXPECT_EQ(db->firstValue("Contacts$", "Email").toString(), "ada.lovelace@example.com");
-    EXPECT_EQ(errorNumber([&] { openExcelSource(fixturePath("dbase/contacts3.dbf")); }), JetErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumberOf([&] { openExcelSource(fixturePath("dbase/contacts3.dbf")); }), JetErr::NotExpectedFormat);
 }
 
 // ---- Paradox ----
@@ -221,7 +212,7 @@ TEST_F(SourceTest, ParadoxTableWrittenThroughPxlib)
     EXPECT_EQ(rowsAsText(*db, "people"),
               (QStringList{"p@example.com|Pat|7|2000-01-01", "q@example.com||8|2000-01-01"}));
     writeFile(folder + "/junk.db", QByteArray(4096, 'x'));
-    EXPECT_EQ(errorNumber([&] { openParadoxSource(folder + "/junk.db"); }), JetErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumberOf([&] { openParadoxSource(folder + "/junk.db"); }), JetErr::NotExpectedFormat);
 }
 
 TEST_F(SourceTest, ParadoxFieldLongerThanItsRecordIsRefused)
@@ -240,7 +231,7 @@ TEST_F(SourceTest, ParadoxFieldLongerThanItsRecordIsRefused)
     file.seek(0);
     file.write(bytes);
     file.close();
-    EXPECT_EQ(errorNumber([&] { openParadoxSource(path); }), JetErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumberOf([&] { openParadoxSource(path); }), JetErr::NotExpectedFormat);
 }
 
 // ---- Access ----
@@ -288,7 +279,7 @@ TEST_F(SourceTest, AccessTableWithoutItsColumnListIsRefused)
     bytes[columnCount + 1] = char(0x07);
     const QString path = home.file("damaged.mdb");
     writeFile(path, bytes);
-    EXPECT_EQ(errorNumber([&] { openAccessSource(path)->open("DateTest"); }), JetErr::NotExpectedFormat);
+    EXPECT_EQ(errorNumberOf([&] { openAccessSource(path)->open("DateTest"); }), JetErr::NotExpectedFormat);
 }
 
 TEST_F(SourceTest, ListFileOfThisSystemIsReadAsAnAccessSource)
@@ -311,8 +302,8 @@ TEST_F(SourceTest, ListFileOfThisSystemIsReadAsAnAccessSource)
 TEST_F(SourceTest, AccessSourceRefusesOtherFiles)
 {
     writeFile(home.file("not.mdb"), QByteArray(8192, 'z'));
-    EXPECT_EQ(errorNumber([&] { openAccessSource(home.file("not.mdb")); }), JetErr::NotADatabase);
-    EXPECT_EQ(errorNumber([&] { openAccessSource(home.file("missing.mdb")); }), JetErr::FileNotFound);
+    EXPECT_EQ(errorNumberOf([&] { openAccessSource(home.file("not.mdb")); }), JetErr::NotADatabase);
+    EXPECT_EQ(errorNumberOf([&] { openAccessSource(home.file("missing.mdb")); }), JetErr::FileNotFound);
 }
 
 // ---- source types ----
@@ -320,7 +311,7 @@ TEST_F(SourceTest, AccessSourceRefusesOtherFiles)
 TEST_F(SourceTest, BtrieveIsRefusedAsAnUnrecognisedFormat)
 {
     writeFile(home.file("FILE.DDF"), "anything");
-    EXPECT_EQ(errorNumber([&] { openImportSource(DBBTRIEVE, home.file("FILE.DDF")); }), JetErr::NotADatabase);
+    EXPECT_EQ(errorNumberOf([&] { openImportSource(DBBTRIEVE, home.file("FILE.DDF")); }), JetErr::NotADatabase);
 }
 
 TEST_F(SourceTest, ImportSourceTypeChoosesTheDriver)
@@ -329,7 +320,7 @@ TEST_F(SourceTest, ImportSourceTypeChoosesTheDriver)
     EXPECT_EQ(openImportSource(DBFOX26, fixturePath("dbase"))->tables().size(), 2);
     EXPECT_EQ(openImportSource(DBEXCEL5, fixturePath("excel/contacts.xls"))->tables().size(), 2);
     EXPECT_EQ(openImportSource(DBACCESS, fixturePath("access/nwind-jet3.mdb"))->rowCount("Customers"), 91);
-    EXPECT_EQ(errorNumber([&] { openImportSource(16, home.path()); }), VbErr::InvalidProcedureCall);
+    EXPECT_EQ(errorNumberOf([&] { openImportSource(16, home.path()); }), VbErr::InvalidProcedureCall);
 }
 
 TEST_F(SourceTest, InitImportTypesClearsTheTemporaryLists)

@@ -1,20 +1,11 @@
 #include "platform/conversions.h"
 
 #include "platform/vberror.h"
+#include "support/errornumber.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-int errorNumberOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const VbError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(Conversions, CStrShowsNumbersAsVbDoes)
 {

@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
 #include "platform/vberror.h"
+#include "support/errornumber.h"
 #include "support/testhome.h"
 
 #include <QDateTime>
@@ -13,17 +14,6 @@
 #include <thread>
 
 namespace {
-
-// The Jet number a call raises, 0 when it raises nothing.
-int errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const VbError &error) {
-        return error.number();
-    }
-    return 0;
-}
 
 class DatabaseTest : public HomeTest
 {
@@ -58,18 +48,18 @@ class DatabaseTest : public HomeTest
 
 TEST_F(DatabaseTest, OpenRefusesMissingForeignAndExistingFiles)
 {
-    EXPECT_EQ(errorOf([&] { Database::open(dbPath); }), JetErr::FileNotFound);
+    EXPECT_EQ(errorNumberOf([&] { Database::open(dbPath); }), JetErr::FileNotFound);
 
     const QByteArray jetHeader("\x00\x01\x00\x00Standard Jet DB\x00 and the rest of a file from another machine", 62);
     home.write(QStringLiteral("jet.mdb"), jetHeader);
-    EXPECT_EQ(errorOf([&] { Database::open(home.file(QStringLiteral("jet.mdb"))); }), JetErr::NotADatabase);
+    EXPECT_EQ(errorNumberOf([&] { Database::open(home.file(QStringLiteral("jet.mdb"))); }), JetErr::NotADatabase);
     QFile jet(home.file(QStringLiteral("jet.mdb")));
     ASSERT_TRUE(jet.open(QIODevice::ReadOnly));
     EXPECT_EQ(jet.readAll(), jetHeader); // left untouched
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("jet.mdb-wal"))));
 
     Database::create(dbPath).close();
-    EXPECT_EQ(errorOf([&] { Database::create(dbPath); }), JetErr::DatabaseExists);
+    EXPECT_EQ(errorNumberOf([&] { Database::create(dbPath); }), JetErr::DatabaseExists);
 }
 
 TEST_F(DatabaseTest, TableDefinitionReadsBackTypesKeysDefaultsAndRules)
@@ -106,8 +96,8 @@ TEST_F(DatabaseTest, TableDefinitionReadsBackTypesKeysDefaultsAndRules)
     }
     EXPECT_TRUE(def.column(QStringLiteral("id")).autoIncrement);
     EXPECT_FALSE(def.column(QStringLiteral("Visits")).autoIncrement);
-    EXPECT_EQ(errorOf([&] { def.column(QStringLiteral("Nope")); }), JetErr::ItemNotFound);
-    EXPECT_EQ(errorOf([&] { db.tableDef(QStringLiteral("Nope")); }), JetErr::ItemNotFound);
+    EXPECT_EQ(errorNumberOf([&] { def.column(QStringLiteral("Nope")); }), JetErr::ItemNotFound);
+    EXPECT_EQ(errorNumberOf([&] { db.tableDef(QStringLiteral("Nope")); }), JetErr::ItemNotFound);
 }
 
 TEST(JetTypes, DeclaredTypesMapToJetCodes)
@@ -164,9 +154,9 @@ TEST_F(DatabaseTest, RecordsetWalksAddsEditsAndDeletes)
     Recordset rs = db.openTable(QStringLiteral("People"));
     EXPECT_TRUE(rs.bof());
     EXPECT_TRUE(rs.eof());
-    EXPECT_EQ(errorOf([&] { rs.moveFirst(); }), JetErr::NoCurrentRecord);
-    EXPECT_EQ(errorOf([&] { rs.value(QStringLiteral("Name")); }), JetErr::NoCurrentRecord);
-    EXPECT_EQ(errorOf([&] { rs.update(); }), JetErr::UpdateWithoutEdit);
+    EXPECT_EQ(errorNumberOf([&] { rs.moveFirst(); }), JetErr::NoCurrentRecord);
+    EXPECT_EQ(errorNumberOf([&] { rs.value(QStringLiteral("Name")); }), JetErr::NoCurrentRecord);
+    EXPECT_EQ(errorNumberOf([&] { rs.update(); }), JetErr::UpdateWithoutEdit);
 
     for (const char *name : {"Ann", "Bob", "Cy"}) {
         rs.addNew();
@@ -178,7 +168,7 @@ TEST_F(DatabaseTest, RecordsetWalksAddsEditsAndDeletes)
     EXPECT_EQ(rs.value(QStringLiteral("ID")).toInt(), 1); // the counter and default come back
     EXPECT_EQ(rs.value(QStringLiteral("Visits")).toInt(), 7);
     EXPECT_EQ(rs.value(QStringLiteral("Note")), QVariant());
-    EXPECT_EQ(errorOf([&] { rs.value(QStringLiteral("Missing")); }), JetErr::ItemNotFound);
+    EXPECT_EQ(errorNumberOf([&] { rs.value(QStringLiteral("Missing")); }), JetErr::ItemNotFound);
 
     rs.moveNext();
     rs.edit();
@@ -187,14 +177,14 @@ TEST_F(DatabaseTest, RecordsetWalksAddsEditsAndDeletes)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Note FROM People WHERE Name = 'Bob'")), QStringLiteral("edited"));
 
     rs.deleteRow();
-    EXPECT_EQ(errorOf([&] { rs.value(QStringLiteral("Name")); }), JetErr::RecordDeleted);
+    EXPECT_EQ(errorNumberOf([&] { rs.value(QStringLiteral("Name")); }), JetErr::RecordDeleted);
     rs.moveNext();
     EXPECT_EQ(rs.value(QStringLiteral("Name")), QStringLiteral("Cy"));
     rs.deleteRow();
     EXPECT_FALSE(rs.eof());
     rs.moveNext();
     EXPECT_TRUE(rs.eof());
-    EXPECT_EQ(errorOf([&] { rs.moveNext(); }), JetErr::NoCurrentRecord);
+    EXPECT_EQ(errorNumberOf([&] { rs.moveNext(); }), JetErr::NoCurrentRecord);
     rs.movePrevious();
     EXPECT_EQ(rs.value(QStringLiteral("Name")), QStringLiteral("Ann"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(), 1);
@@ -203,7 +193,7 @@ TEST_F(DatabaseTest, RecordsetWalksAddsEditsAndDeletes)
     Recordset counted = db.openRecordset(QStringLiteral("SELECT count(*) AS C_Name FROM People"));
     EXPECT_EQ(counted.value(QStringLiteral("c_name")).toInt(), 1);
     EXPECT_FALSE(counted.updatable());
-    EXPECT_EQ(errorOf([&] { counted.edit(); }), JetErr::ReadOnly);
+    EXPECT_EQ(errorNumberOf([&] { counted.edit(); }), JetErr::ReadOnly);
 }
 
 TEST_F(DatabaseTest, FailuresCarryTheirJetNumbers)
@@ -232,7 +222,7 @@ TEST_F(DatabaseTest, FailuresCarryTheirJetNumbers)
         {[&] { db.execute(QStringLiteral("SELECT ?1"), {}); }, JetErr::TooFewParameters},
     };
     for (int i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(errorOf(cases[i].first), cases[i].second) << "case " << i;
+        EXPECT_EQ(errorNumberOf(cases[i].first), cases[i].second) << "case " << i;
 }
 
 TEST_F(DatabaseTest, ColumnsAreAddedDroppedAndRenamedWithTheirRules)
@@ -242,13 +232,13 @@ TEST_F(DatabaseTest, ColumnsAreAddedDroppedAndRenamedWithTheirRules)
     // A rule checks later writes; the row stored before it stays.
     db.setAllowZeroLength(QStringLiteral("People"), QStringLiteral("Note"), false);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM People WHERE Note = ''")).toInt(), 1);
-    EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("UPDATE People SET Note = ''")); }), JetErr::ZeroLengthField);
+    EXPECT_EQ(errorNumberOf([&] { db.execute(QStringLiteral("UPDATE People SET Note = ''")); }), JetErr::ZeroLengthField);
 
     db.renameColumn(QStringLiteral("People"), QStringLiteral("Note"), QStringLiteral("Remark"));
     TableDef def = db.tableDef(QStringLiteral("People"));
     EXPECT_FALSE(def.hasColumn(QStringLiteral("Note")));
     EXPECT_FALSE(def.column(QStringLiteral("Remark")).allowZeroLength);
-    EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("UPDATE People SET Remark = ''")); }), JetErr::ZeroLengthField);
+    EXPECT_EQ(errorNumberOf([&] { db.execute(QStringLiteral("UPDATE People SET Remark = ''")); }), JetErr::ZeroLengthField);
 
     ColumnDef city{QStringLiteral("City"), dbText, 255};
     city.allowZeroLength = false;
@@ -316,16 +306,16 @@ TEST_F(DatabaseTest, AKeyIsAddedToATableWithRows)
     EXPECT_EQ(def.primaryKey, QStringList{"EAddress"});
     EXPECT_FALSE(def.column(QStringLiteral("EAddress")).allowZeroLength);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM AddressList")).toInt(), 2);
-    EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("INSERT INTO AddressList VALUES ('A@EXAMPLE.COM', NULL)")); }),
+    EXPECT_EQ(errorNumberOf([&] { db.execute(QStringLiteral("INSERT INTO AddressList VALUES ('A@EXAMPLE.COM', NULL)")); }),
               JetErr::DuplicateKey);
-    EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("INSERT INTO AddressList VALUES ('', NULL)")); }),
+    EXPECT_EQ(errorNumberOf([&] { db.execute(QStringLiteral("INSERT INTO AddressList VALUES ('', NULL)")); }),
               JetErr::ZeroLengthField);
-    EXPECT_EQ(errorOf([&] { db.addPrimaryKey(QStringLiteral("AddressList"), QStringLiteral("k"), {"Sent"}); }),
+    EXPECT_EQ(errorNumberOf([&] { db.addPrimaryKey(QStringLiteral("AddressList"), QStringLiteral("k"), {"Sent"}); }),
               JetErr::PrimaryKeyExists);
 
     db.execute(QStringLiteral("CREATE TABLE Twice (K TEXT(9) COLLATE NOCASE)"));
     db.execute(QStringLiteral("INSERT INTO Twice VALUES ('x'), ('X')"));
-    EXPECT_EQ(errorOf([&] { db.addPrimaryKey(QStringLiteral("Twice"), QStringLiteral("k"), {"K"}); }),
+    EXPECT_EQ(errorNumberOf([&] { db.addPrimaryKey(QStringLiteral("Twice"), QStringLiteral("k"), {"K"}); }),
               JetErr::DuplicateKey);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Twice")).toInt(), 2); // left as it was
 }
@@ -354,10 +344,10 @@ TEST_F(DatabaseTest, AttachTakesABoundPathAndCopiesByColumnName)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT EAddress || Sent FROM AddressList")),
               QStringLiteral("a@example.comSENT"));
 
-    EXPECT_EQ(errorOf([&] { db.attach(home.file(QStringLiteral("none.mdb")), QStringLiteral("x")); }),
+    EXPECT_EQ(errorNumberOf([&] { db.attach(home.file(QStringLiteral("none.mdb")), QStringLiteral("x")); }),
               JetErr::FileNotFound);
     home.write(QStringLiteral("text.mdb"), QByteArray("plain text, not a database at all, long enough to tell."));
-    EXPECT_EQ(errorOf([&] { db.attach(home.file(QStringLiteral("text.mdb")), QStringLiteral("x")); }),
+    EXPECT_EQ(errorNumberOf([&] { db.attach(home.file(QStringLiteral("text.mdb")), QStringLiteral("x")); }),
               JetErr::NotADatabase);
 }
 
@@ -398,8 +388,8 @@ TEST_F(DatabaseTest, SharedFilesSeeEachOthersWorkAndCloseCleanly)
     Recordset open = reader.openTable(QStringLiteral("People"));
     reader.close();
     writer.close();
-    EXPECT_EQ(errorOf([&] { open.edit(); }), JetErr::ObjectInvalid);
-    EXPECT_EQ(errorOf([&] { reader.execute(QStringLiteral("SELECT 1")); }), JetErr::ObjectInvalid);
+    EXPECT_EQ(errorNumberOf([&] { open.edit(); }), JetErr::ObjectInvalid);
+    EXPECT_EQ(errorNumberOf([&] { reader.execute(QStringLiteral("SELECT 1")); }), JetErr::ObjectInvalid);
     EXPECT_FALSE(QFile::exists(dbPath + QStringLiteral("-wal")));
 
     const QString copy = home.file(QStringLiteral("copy.mdb"));
@@ -426,7 +416,7 @@ TEST_F(DatabaseTest, SwitchingAFileToWalWaitsForAnotherWriter)
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     });
     Database db;
-    EXPECT_EQ(errorOf([&] { db = Database::open(dbPath); }), 0);
+    EXPECT_EQ(errorNumberOf([&] { db = Database::open(dbPath); }), 0);
     writer.join();
     sqlite3_close(other);
     ASSERT_TRUE(db.isOpen());
