@@ -20,6 +20,7 @@
 #include "mailings/console/frmpvwalkwiz.h"
 #include "mailings/console/mailingcommands.h"
 #include "mailings/deliveryoptionscommands.h"
+#include "mailings/engineprompts.h"
 #include "messages/greetingmanager.h"
 #include "messages/messagedesk.h"
 #include "messages/messagepreview.h"
@@ -181,6 +182,7 @@ int main(int argc, char **argv)
     onTerminationRequest([] { QApplication::closeAllWindows(); });
     setProgramTitle(QString::fromLatin1(ProgramInfo::Title));
     setEngineHost(mainProgramEngineHost());
+    bindEnginePrompts();
     ProgramState state;
     setProgramState(&state);
     InstanceLock lock;

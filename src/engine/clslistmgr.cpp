@@ -7,36 +7,23 @@
 #include "common/stringfunctions.h"
 #include "platform/db/criteria.h"
 #include "platform/db/jeterrors.h"
-#include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
 #include <QFileInfo>
 
 #include <cstdlib>
 
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-void showFilteredError(const VbError &e)
-{
-    MsgBox(QStringLiteral("In Open List Filtered, Error: ") + QString::number(e.number()) + QStringLiteral("  ") +
-           e.description());
-}
-
 // Runs one step of the filtered selection: a missing column passes silently,
-// any other error is shown; either way the next step runs.
-template <typename Step> void filteredStep(Step step)
+// any other error is told; either way the next step runs.
+template <typename Step> void clsListMgr::filteredStep(Step step)
 {
     try {
         step();
     } catch (const VbError &e) {
         if (e.number() != JetErr::ItemNotFound)
-            showFilteredError(e);
+            tell({EngineNotice::SelectionStepFailed, e.description(), e.number()});
     }
 }
-
-} // namespace
 
 bool clsListMgr::InitMailingDBSupport()
 {
@@ -78,6 +65,12 @@ void clsListMgr::CloseListDatabase()
         // Closing is best effort; the handle is let go either way.
     }
     m_listFilePath.clear();
+}
+
+void clsListMgr::tell(const EngineNotice &notice) const
+{
+    if (m_notices)
+        m_notices(notice);
 }
 
 void clsListMgr::logError(const QString &location, const VbError &error) const
@@ -131,8 +124,7 @@ bool clsListMgr::OpenList()
     CloseListDatabase(); // one list manager serves every mailing of the run
     m_listFilePath = listFilePathFor(m_addrListName);
     if (!QFileInfo(m_listFilePath).isFile()) {
-        MsgBox(QStringLiteral("Cannot find ") + m_listFilePath + QLatin1Char('\n') +
-               QStringLiteral("Please check that the file exists, or choose another list"));
+        tell({EngineNotice::ListFileMissing, m_listFilePath});
         return false;
     }
     m_listDb = Database::open(m_listFilePath);
@@ -143,7 +135,7 @@ bool clsListMgr::OpenList()
     if (m_options.bSendInBlocks && m_options.bIfNotYetFlagged &&
         m_listDb.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [AddressList])")).toBool())
         return true;
-    MsgBox(QStringLiteral("This List contains no email addresses."), vbOKOnly, QStringLiteral("No Addresses in List"));
+    tell({EngineNotice::ListWithoutAddresses});
     return false;
 }
 
@@ -185,16 +177,10 @@ bool clsListMgr::OpenListFiltered()
             stopped = e.number() == JetErr::OperationCanceled || e.number() == JetErr::QueryTimeout;
         }
     }
-    if (stopped) {
-        MsgBox(QStringLiteral("No messages were sent because selecting the addresses of this mailing's ") + kCrLf +
-                   QStringLiteral("'Selection Criteria' did not finish.") + kCrLf + kCrLf + m_selectionFailure,
-               vbOKOnly, QStringLiteral("No Messages Sent"));
-    } else if (!selected) {
-        MsgBox(QStringLiteral("No messages were sent because there were no addresses that ") + kCrLf +
-                   QStringLiteral("matched the 'Selection Criteria' in this mailing's Delivery Options.") + kCrLf +
-                   kCrLf + QStringLiteral("Please review this mailing's Delivery Options before attempting to send."),
-               vbOKOnly, QStringLiteral("No Messages Sent"));
-    }
+    if (stopped)
+        tell({EngineNotice::SelectionUnfinished, m_selectionFailure});
+    else if (!selected)
+        tell({EngineNotice::NoMatchingAddresses});
     return selected;
 }
 
@@ -262,10 +248,9 @@ void clsListMgr::GetMessageParams()
     m_message.reset();
     const std::optional<DbRow> row = MessageStore(m_systemDb).find(m_msgName);
     if (m_msgName.isEmpty())
-        MsgBox(QStringLiteral("The message name was blank. Please recreate your mailing and try again."));
+        tell({EngineNotice::MessageNameBlank});
     if (!row) {
-        MsgBox(QStringLiteral("Plenvox was unable to find the Message ") + m_msgName +
-               QStringLiteral("  Please recreate your mailing and try again."));
+        tell({EngineNotice::MessageNotFound, m_msgName});
         return;
     }
     m_message = recordOf(*row);

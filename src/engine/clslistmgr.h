@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineerrorlog.h"
+#include "engine/enginenotice.h"
 #include "engine/fieldrecord.h"
 #include "engine/greeting.h"
 
@@ -70,7 +71,7 @@ class clsListMgr
     const QString &selectionFailure() const { return m_selectionFailure; }
 
     // Opens the system database, selects the mailing's addresses and opens
-    // its message row. False (after a message) stops the mailing.
+    // its message row. False (after a notice) stops the mailing.
     bool InitMailingDBSupport();
     void EndMailingDBSupport();
     // Raises the failure when the system database cannot be opened.
@@ -84,6 +85,9 @@ class clsListMgr
     // engine); none: they are dropped.
     void setErrorLog(EngineErrorLog *log) { m_errorLog = log; }
     EngineErrorLog *errorLog() const { return m_errorLog; }
+    // Where what the user must be told at the start goes (a missing list or
+    // message, an empty selection); none: it is dropped.
+    void setNotices(EngineNotices notices) { m_notices = std::move(notices); }
 
     // The first and next address of the selection, or "*EOF*" at its end.
     QString GetFirstAddr();
@@ -120,6 +124,8 @@ class clsListMgr
     bool readSelection(const QString &sql, bool criteria);
     void CloseListDatabase();
     void logError(const QString &location, const VbError &error) const;
+    void tell(const EngineNotice &notice) const;
+    template <typename Step> void filteredStep(Step step);
 
     QString m_addrListName;
     QString m_msgName;
@@ -133,6 +139,7 @@ class clsListMgr
     CriteriaLimits m_criteriaLimits;
     QString m_selectionFailure;
     EngineErrorLog *m_errorLog = nullptr;
+    EngineNotices m_notices;
 
     Database m_systemDb;
     mutable Database m_listDb; // read by the const readers of the current row

@@ -5,7 +5,6 @@
 
 #include "common/generalprocedures.h"
 #include "platform/timescale.h"
-#include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
 #include <QTimer>
@@ -19,17 +18,6 @@ const QString EndOfBody = QStringLiteral("\r\n.\r\n");
 const QString CrLf = QStringLiteral("\r\n");
 constexpr int ReplyTimeoutSeconds = 30;
 constexpr int StatePollMs = 50;
-
-const QString TimeoutMessage =
-    QStringLiteral("Your mail server is not currently responding.  \r\n\r\n"
-                   "This situation could be caused by:\r\n"
-                   "1) A lost network or modem connection\r\n"
-                   "2) An unfinished or incorrect exchange between Plenvox and the mail server\r\n"
-                   "3) Having reached the limit of the mail server's message capacity or your mail quota\r\n\r\n"
-                   "Note that if your mailing Delivery Options have been set to record which messages have been sent, "
-                   "you can then resume this mailing, where it stopped, at a later time.\r\n\r\n"
-                   "If the mail server is reaching its capacity, modify the Delivery Options to send your mail in "
-                   "smaller blocks at timed intervals. \r\n\r\n");
 
 // RFC 5321 limits a mail path, the address in its angle brackets, to 256
 // octets: a longer one is refused by servers or cut.
@@ -74,6 +62,7 @@ clsSocketCommunicator::clsSocketCommunicator(clsListMgr &mailing, QObject *paren
 {
     tmrStateClock.setObjectName(QStringLiteral("tmrState"));
     m_composer.setErrorLog(this);
+    m_composer.setNotices([this](const EngineNotice &notice) { tell(notice); });
     clsSocket *socket = sckWirelet.get();
     connect(socket, &clsSocket::Connected, this, &clsSocketCommunicator::sckWirelet_Connected);
     connect(socket, &clsSocket::DataRecieved, this, &clsSocketCommunicator::sckWirelet_DataRecieved);
@@ -102,6 +91,7 @@ clsSocketCommunicator::clsSocketCommunicator(clsListMgr &mailing, QObject *paren
     connect(&tmrStateClock, &QTimer::timeout, this, &clsSocketCommunicator::tmrStateClock_Timer);
     tmrStateClock.setInterval(StatePollMs);
     tmrStateClock.start();
+    bindEngine(*this);
 }
 
 clsSocketCommunicator::~clsSocketCommunicator()
@@ -109,14 +99,22 @@ clsSocketCommunicator::~clsSocketCommunicator()
     flushLog();
     tmrStateClock.stop();
     sckWirelet->disconnect(this);
-    if (m_mailing.errorLog() == this)
+    if (m_mailing.errorLog() == this) {
         m_mailing.setErrorLog(nullptr);
+        m_mailing.setNotices({});
+    }
     m_mailing.setCriteriaLimits({}); // its stop check asks this engine
 }
 
 void clsSocketCommunicator::logEngineError(const QString &location, int number, const QString &description)
 {
     emit ErrorLogged(location, number, description);
+}
+
+void clsSocketCommunicator::tell(const EngineNotice &notice)
+{
+    WaitDepth::Scope wait(m_waits); // the program shows it and waits for the user
+    emit Notice(notice);
 }
 
 qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
@@ -135,6 +133,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
                                      return Stopped();
                                  }});
     m_mailing.setErrorLog(this);
+    m_mailing.setNotices([this](const EngineNotice &notice) { tell(notice); });
     m_pacer.begin(start.pacing);
     m_running = false;
     m_firstRead = true;
@@ -144,7 +143,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     bool listOpen = false;
     std::optional<qint32> systemDatabaseFailure;
     try {
-        WaitDepth::Scope wait(m_waits); // the list manager may ask or tell
+        WaitDepth::Scope wait(m_waits); // the criterion lets the loop run
         listOpen = m_mailing.InitMailingDBSupport();
     } catch (const VbError &error) {
         logEngineError(QStringLiteral("sendEmailToList in SMTPSocket"), error.number(), error.description());
@@ -190,7 +189,6 @@ bool clsSocketCommunicator::startSession(const MailingStart &mailingStart)
     guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [&] {
         const MessageContent content = messageContentFromRow(m_mailing.CurMessageRS());
         m_greeting = content.greeting;
-        WaitDepth::Scope wait(m_waits); // a refused address is shown in a message box
         start = m_composer.prepare(
             {mailingStart.FromAddress, mailingStart.ErrorsTo, mailingStart.ReplyTo, mailingStart.XURL}, content,
             m_mailing.listColumns(), m_settings, m_stats.start);
@@ -210,17 +208,8 @@ bool clsSocketCommunicator::acceptInvalidFields()
     const QStringList invalid = m_composer.invalidFields();
     if (invalid.isEmpty())
         return true;
-    QString prompt = QStringLiteral("The following fields were found to be invalid in your message: ") + CrLf + CrLf;
-    for (const QString &tag : invalid)
-        prompt += QStringLiteral("   ") + tag + CrLf;
-    prompt += CrLf + CrLf + QStringLiteral("Do you want to continue?");
-    return ask(prompt, vbYesNo, QStringLiteral("Invalid Fields")) == vbYes;
-}
-
-int clsSocketCommunicator::ask(const QString &prompt, int style, const QString &title)
-{
-    WaitDepth::Scope wait(m_waits);
-    return MsgBox(prompt, style, title);
+    WaitDepth::Scope wait(m_waits); // the program asks the user
+    return continueWithInvalidFields(invalid);
 }
 
 void clsSocketCommunicator::connectToServer()
@@ -472,7 +461,7 @@ void clsSocketCommunicator::TimeoutAndCleanup()
     LogSend(QStringLiteral("Server Timeout."));
     LogSend(QStringLiteral("Last Data recieved was : ") + sckWirelet->Data());
     LogSend(QStringLiteral("Last data transmitted : ") + sckWirelet->GetLastCmd());
-    ask(TimeoutMessage, vbOKOnly, QStringLiteral("No response from Mail Server"));
+    tell({EngineNotice::ServerNotResponding});
     AbortCleanup();
     emit Mailed(QStringLiteral("Server timed out."), false, false);
 }

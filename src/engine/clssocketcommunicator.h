@@ -88,7 +88,8 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     QString GetMsgBody();
     void RecordSentFlags();
     void MailingComplete();
-    int ask(const QString &prompt, int style, const QString &title);
+    // Something the user must be told, through the Notice signal.
+    void tell(const EngineNotice &notice);
     // Lines of the send log: an exchange with the server is held while a
     // message is under way (one locked write per message, not one per
     // command); any other line is written at once, after the held ones.

@@ -10,7 +10,6 @@
 #include "common/generalprocedures.h"
 #include "common/stringfunctions.h"
 #include "platform/textcodec.h"
-#include "platform/ui/prompt.h"
 
 #include <QStringMatcher>
 
@@ -27,38 +26,11 @@ int numberOf(const FieldRecord &row, const char *column)
 }
 
 // The check of the sender, reply or error address of a mailing; a blank
-// reply or error address is not checked. A refusal shows its message.
-bool addressAccepted(const QString &address, bool blankAllowed, const QString &title, const QString &text)
+// reply or error address is not checked.
+bool addressAccepted(const QString &address, bool blankAllowed)
 {
     const QString trimmed = address.trimmed();
-    if ((blankAllowed && trimmed.isEmpty()) || IsValidEmailAddress(trimmed, engineHost().addressRules))
-        return true;
-    MsgBox(text, vbExclamation | vbOKOnly, title);
-    return false;
-}
-
-const QString kCorrectIt =
-    QStringLiteral("You can correct this by opening the Mail Delivery Options for this mailing and");
-
-bool checkSender(const QString &from)
-{
-    return addressAccepted(from, false, QStringLiteral("Invalid 'From' Address"),
-                           QStringLiteral("The 'From:' address for this mailing is invalid. \r\n\r\n") + kCorrectIt +
-                               QStringLiteral("\nmodifying this address."));
-}
-
-bool checkReplyTo(const QString &replyTo)
-{
-    return addressAccepted(replyTo, true, QStringLiteral("Invalid 'Reply To' Address"),
-                           QStringLiteral("The 'ReplyTo:' address for this mailing is invalid\r\n") + kCorrectIt +
-                               QStringLiteral("\r\nmodifying this address."));
-}
-
-bool checkErrorsTo(const QString &errorsTo)
-{
-    return addressAccepted(errorsTo, true, QStringLiteral("Invalid 'Errors To' Address"),
-                           QStringLiteral("The 'Error-To:' address for this mailing is invalid\r\n\r\n") + kCorrectIt +
-                               QStringLiteral("\nmodifying this address."));
+    return (blankAllowed && trimmed.isEmpty()) || IsValidEmailAddress(trimmed, engineHost().addressRules);
 }
 
 QStringList withoutEmptyEntries(const QStringList &list)
@@ -97,6 +69,13 @@ MessageContent messageContentFromRow(const FieldRecord &message)
     return c;
 }
 
+MessageComposer::Start MessageComposer::refuse(EngineNotice::Kind refusal) const
+{
+    if (m_notices)
+        m_notices({refusal});
+    return Start::AddressRefused;
+}
+
 MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresses, const MessageContent &content,
                                                 const QStringList &listColumns, const SendSettings &settings,
                                                 const QDateTime &startTime)
@@ -108,13 +87,15 @@ MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresse
     m_zoneText = ZoneText(startTime.offsetFromUtc());
     m_startDateText = StartDateText(startTime);
 
-    if (!checkSender(addresses.FromAddress))
-        return Start::AddressRefused;
+    if (!addressAccepted(addresses.FromAddress, false))
+        return refuse(EngineNotice::FromAddressRefused);
     // The sender's display name is typed text and may hold line breaks.
     m_headerBlock =
         BuildHeaderBlock(engineHost().xMailerLine, addresses.FromAddress, content.fromName, DateStampText(startTime));
-    if (!checkReplyTo(addresses.ReplyTo) || !checkErrorsTo(addresses.ErrorsTo))
-        return Start::AddressRefused;
+    if (!addressAccepted(addresses.ReplyTo, true))
+        return refuse(EngineNotice::ReplyToAddressRefused);
+    if (!addressAccepted(addresses.ErrorsTo, true))
+        return refuse(EngineNotice::ErrorsToAddressRefused);
     const QString subjectBlock =
         BuildSubjectBlock(content.subject, addresses.ReplyTo, addresses.ErrorsTo, addresses.XURL);
 

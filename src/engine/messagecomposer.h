@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engineerrorlog.h"
+#include "engine/enginenotice.h"
 #include "engine/fieldrecord.h"
 #include "engine/greeting.h"
 #include "engine/mergefields.h"
@@ -45,7 +46,7 @@ class MessageComposer
 
     // Builds everything that is the same for every recipient. A sender,
     // reply or error address that fails the address check is refused with
-    // its message box. listColumns are the columns of the mailing's list.
+    // its notice. listColumns are the columns of the mailing's list.
     Start prepare(const MailingAddresses &addresses, const MessageContent &content, const QStringList &listColumns,
                   const SendSettings &settings, const QDateTime &startTime);
 
@@ -64,6 +65,8 @@ class MessageComposer
 
     // Where a message holding the end marker is recorded; none: not recorded.
     void setErrorLog(EngineErrorLog *log) { m_errorLog = log; }
+    // Where a refused address is told; none: it is not told.
+    void setNotices(EngineNotices notices) { m_notices = std::move(notices); }
 
     // True when the recipient's domain is one that wants text only.
     bool CheckDomain(const QString &address) const;
@@ -76,6 +79,7 @@ class MessageComposer
 
   private:
     QString finish(QString text) const;
+    Start refuse(EngineNotice::Kind refusal) const;
 
     SendSettings m_settings;
     QStringList m_textOnlyDomains;
@@ -91,4 +95,5 @@ class MessageComposer
     QStringList m_invalidFields;
     bool m_personalized = false;
     EngineErrorLog *m_errorLog = nullptr;
+    EngineNotices m_notices;
 };

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "engine/enginenotice.h"
 #include "engine/mailingstart.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // The mailing engine as the send window and the program see it: two flags,
-// one start call, and the signals through which it reports its progress, the
-// result lines, the results of a completed mailing and the failures it
-// stepped over (its questions and warnings go through the prompt seam).
+// one start call, one question it asks, and one set of signals through which
+// it reports everything else: its progress, the result lines, the results of
+// a completed mailing, what the user must be told and the failures it
+// stepped over. It shows no window: its program binds the notices and the
+// question to its prompts.
 class SendEngine : public QObject
 {
     Q_OBJECT
@@ -27,6 +33,17 @@ class SendEngine : public QObject
     // True while the engine runs the event loop inside one of its own calls
     // (a delay, a pause, a question); it must not be released then.
     virtual bool inWait() const = 0;
+
+    // The one question: the message names merge fields the list lacks; true
+    // sends it anyway. Unanswered (none bound), the mailing goes on.
+    using InvalidFieldsQuestion = std::function<bool(const QStringList &invalidFields)>;
+    void setInvalidFieldsQuestion(InvalidFieldsQuestion question) { m_invalidFieldsQuestion = std::move(question); }
+
+  protected:
+    bool continueWithInvalidFields(const QStringList &invalidFields) const
+    {
+        return !m_invalidFieldsQuestion || m_invalidFieldsQuestion(invalidFields);
+    }
 
   signals:
     void MailOutComplete(qint32 counter);
@@ -54,4 +71,14 @@ class SendEngine : public QObject
     void ErrorLogged(const QString &location, qint32 number, const QString &description);
     // The engine has left its last wait: a release held back may go ahead.
     void waitsEnded();
+    // Something the user must be told; the engine waits until it is.
+    void Notice(const EngineNotice &notice);
+
+  private:
+    InvalidFieldsQuestion m_invalidFieldsQuestion;
 };
+
+// How this process binds every engine it makes to its prompts: each
+// program's main() sets it once; an engine applies it when it is made.
+void setEngineBinding(std::function<void(SendEngine &)> bind);
+void bindEngine(SendEngine &engine);

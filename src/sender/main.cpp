@@ -4,6 +4,7 @@
 #include "common/launchkey.h"
 #include "common/programinfo.h"
 #include "engine/enginehost.h"
+#include "mailings/engineprompts.h"
 #include "platform/apppath.h"
 #include "platform/conversions.h"
 #include "platform/ui/icontheme.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     setUpDialogWindows();
     setEngineHost(
         unattendedSenderEngineHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
+    bindEnginePrompts();
     clsMain sender;
     int ended = 0; // the exit code once the sender must end
     QObject::connect(&sender, &clsMain::SystemDatabaseUnavailable, &app, [&](qint32 number) {

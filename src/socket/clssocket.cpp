@@ -3,7 +3,6 @@
 #include "common/stringfunctions.h"
 #include "platform/textcodec.h"
 #include "platform/timescale.h"
-#include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 #include "socket/sockettransport.h"
 
@@ -60,6 +59,20 @@ bool popStatusComplete(const QString &text)
     return text.contains(QLatin1Char('\n'));
 }
 
+std::function<void(const QString &)> &socketNotices()
+{
+    static std::function<void(const QString &)> tell;
+    return tell;
+}
+
+void tellSocketNotice(const QString &text)
+{
+    if (socketNotices())
+        socketNotices()(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
 int leadingNumber(const QString &text)
 {
     qsizetype end = 0;
@@ -70,6 +83,11 @@ int leadingNumber(const QString &text)
 
 } // namespace
 
+void setSocketNotices(std::function<void(const QString &)> tell)
+{
+    socketNotices() = std::move(tell);
+}
+
 clsSocket::clsSocket(QObject *parent)
     : QObject(parent)
 {
@@ -77,7 +95,7 @@ clsSocket::clsSocket(QObject *parent)
     try {
         bindTransport();
     } catch (const VbError &e) {
-        MsgBox(QString::number(e.number()) + CrLf + e.description(), vbOKOnly);
+        tellSocketNotice(QString::number(e.number()) + CrLf + e.description());
     }
 }
 
@@ -92,7 +110,8 @@ clsSocket::~clsSocket()
     const QString message =
         QStringLiteral("Error WL") + QString::number(VbErr::ObjectNotSet) + QStringLiteral("004 Terminating Socket.");
     if (auto *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [message] { MsgBox(message, vbOKOnly); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [message] { tellSocketNotice(message); }, Qt::QueuedConnection);
     else
         qWarning("%s", qPrintable(message));
 }

@@ -8,7 +8,14 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class SocketTransport;
+
+// Where the library tells the failures no object's signal can carry, those
+// of making and of releasing an object; its program shows them. None set:
+// they go to the debug output.
+void setSocketNotices(std::function<void(const QString &)> tell);
 
 // One recipient of a message: the address as it follows "RCPT TO: ", and
 // whether the server took it.

@@ -1,5 +1,6 @@
 #include "engine/clslistmgr.h"
 #include "engine/enginehost.h"
+#include "mailings/engineprompts.h"
 
 #include "common/programfolders.h"
 #include "platform/db/database.h"
@@ -70,6 +71,7 @@ class ListMgrTest : public HomeTest
         addProfile("Endless", {{"bSendFiltered", true}, {"SQLFilter", kEndlessCriterion}});
         mgr.setAddrListName("Customers");
         mgr.setMsgName("Spring");
+        mgr.setNotices(showEngineNotice);
     }
 
     QStringList walk()

@@ -1,4 +1,5 @@
 #include "engine/enginehost.h"
+#include "mailings/engineprompts.h"
 #include "engine/messagecomposer.h"
 
 #include "support/mimeparse.h"
@@ -365,6 +366,7 @@ TEST_F(ComposerTest, RefusedAddressesShowTheirMessage)
         ScriptedPrompts prompts;
         prompts.button(vbOK);
         MessageComposer composer;
+        composer.setNotices(showEngineNotice);
         EXPECT_EQ(composer.prepare(c.addresses, content(0), kColumns, settings, QDateTime::currentDateTime()),
                   MessageComposer::Start::AddressRefused);
         ASSERT_EQ(prompts.asked().size(), 1);
@@ -376,6 +378,7 @@ TEST_F(ComposerTest, AngleBracketsInTheSenderFollowTheHostRule)
 {
     MessageContent c = content(0);
     MessageComposer composer;
+    composer.setNotices(showEngineNotice);
     EXPECT_EQ(
         composer.prepare({"<news@shop.example>", "", "", ""}, c, kColumns, settings, QDateTime::currentDateTime()),
         MessageComposer::Start::Ready);

@@ -3,11 +3,13 @@
 #include "support/mailingfixture.h"
 
 #include "common/stores/systemstore.h"
+#include "mailings/engineprompts.h"
 
 using namespace MailingFixture;
 
 void ConsoleTest::SetUp()
 {
+    bindEnginePrompts();
     makeSystemDatabase();
     insertRow("Plenvox", {{"PlenvoxName", "News"}, {"PlenvoxDescription", "Monthly news"}});
     insertRow("Plenvox", {{"PlenvoxName", "Alpha"}, {"PlenvoxDescription", ""}});

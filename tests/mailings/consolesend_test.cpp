@@ -11,6 +11,7 @@
 #include "common/stores/systemstore.h"
 #include "engine/clslistmgr.h"
 #include "engine/enginehost.h"
+#include "mailings/engineprompts.h"
 #include "mailings/frmsendmail.h"
 #include "platform/timescale.h"
 #include "shell/mdimain.h"
@@ -60,6 +61,7 @@ class ConsoleSendTest : public HomeTest
     {
         setTimeScale(0.01);
         setEngineHost(mainProgramEngineHost());
+        bindEnginePrompts();
         mailingNumber = StoredMailing::create(StoredMailing::recipients(3));
         state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
         state.currentMailing = std::make_unique<clsListMgr>();

@@ -7,6 +7,7 @@
 
 #include "engine/enginehost.h"
 #include "engine/sendsettings.h"
+#include "mailings/engineprompts.h"
 #include "mailings/mailingsendsetup.h"
 #include "sender/clsmain.h"
 
@@ -90,6 +91,7 @@ class SendSessionTest : public HomeTest
     {
         setTimeScale(0.01);
         setEngineHost(unattendedSenderEngineHost(4, 1, 0));
+        bindEnginePrompts();
         mailingNumber = StoredMailing::create(StoredMailing::recipients(3));
         StoredMailing::useServer(server.port());
     }

@@ -1,5 +1,6 @@
 #include "socketevents.h"
 
+#include "mailings/engineprompts.h"
 #include "support/mailservers.h"
 #include "support/scriptedprompts.h"
 
@@ -130,6 +131,7 @@ TEST_F(TransportTest, ObjectsShareOneConnection)
 
 TEST(SocketSetUp, FailureShowsItsMessageAndTearDownItsOwnOnceBackInTheLoop)
 {
+    bindEnginePrompts();
     ScriptedPrompts prompts;
     prompts.button(vbOK).button(vbOK);
     // The shared connection belongs to the program's thread; an object made

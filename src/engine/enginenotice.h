@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the engine has to tell the user about a mailing. The engine shows no
+// window: its program words each notice and shows it.
+struct EngineNotice
+{
+    enum Kind {
+        SelectionStepFailed,  // a step of the selection failed (number, detail: its description); the next one runs
+        ListFileMissing,      // detail: the list file's path
+        ListWithoutAddresses, // the list holds no address at all
+        SelectionUnfinished,  // the criterion was stopped or ran too long (detail: why)
+        NoMatchingAddresses,  // the criterion selected nobody
+        MessageNameBlank,
+        MessageNotFound, // detail: the message's name
+        FromAddressRefused,
+        ReplyToAddressRefused,
+        ErrorsToAddressRefused,
+        ServerNotResponding,
+    };
+
+    Kind kind;
+    QString detail;
+    qint32 number = 0;
+};
+
+// Where the engine's pieces hand their notices; none: they are dropped.
+using EngineNotices = std::function<void(const EngineNotice &)>;

@@ -1,0 +1,105 @@
+#include "mailings/engineprompts.h"
+
+#include "engine/sendengine.h"
+#include "platform/ui/prompt.h"
+#include "socket/clssocket.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+const QString kCorrectIt =
+    QStringLiteral("You can correct this by opening the Mail Delivery Options for this mailing and");
+
+const QString kServerNotResponding =
+    QStringLiteral("Your mail server is not currently responding.  \r\n\r\n"
+                   "This situation could be caused by:\r\n"
+                   "1) A lost network or modem connection\r\n"
+                   "2) An unfinished or incorrect exchange between Plenvox and the mail server\r\n"
+                   "3) Having reached the limit of the mail server's message capacity or your mail quota\r\n\r\n"
+                   "Note that if your mailing Delivery Options have been set to record which messages have been sent, "
+                   "you can then resume this mailing, where it stopped, at a later time.\r\n\r\n"
+                   "If the mail server is reaching its capacity, modify the Delivery Options to send your mail in "
+                   "smaller blocks at timed intervals. \r\n\r\n");
+
+void refusedAddress(const QString &title, const QString &text)
+{
+    MsgBox(text, vbExclamation | vbOKOnly, title);
+}
+
+} // namespace
+
+void showEngineNotice(const EngineNotice &notice)
+{
+    switch (notice.kind) {
+    case EngineNotice::SelectionStepFailed:
+        MsgBox(QStringLiteral("In Open List Filtered, Error: ") + QString::number(notice.number) +
+               QStringLiteral("  ") + notice.detail);
+        return;
+    case EngineNotice::ListFileMissing:
+        MsgBox(QStringLiteral("Cannot find ") + notice.detail + QLatin1Char('\n') +
+               QStringLiteral("Please check that the file exists, or choose another list"));
+        return;
+    case EngineNotice::ListWithoutAddresses:
+        MsgBox(QStringLiteral("This List contains no email addresses."), vbOKOnly,
+               QStringLiteral("No Addresses in List"));
+        return;
+    case EngineNotice::SelectionUnfinished:
+        MsgBox(QStringLiteral("No messages were sent because selecting the addresses of this mailing's ") + kCrLf +
+                   QStringLiteral("'Selection Criteria' did not finish.") + kCrLf + kCrLf + notice.detail,
+               vbOKOnly, QStringLiteral("No Messages Sent"));
+        return;
+    case EngineNotice::NoMatchingAddresses:
+        MsgBox(QStringLiteral("No messages were sent because there were no addresses that ") + kCrLf +
+                   QStringLiteral("matched the 'Selection Criteria' in this mailing's Delivery Options.") + kCrLf +
+                   kCrLf + QStringLiteral("Please review this mailing's Delivery Options before attempting to send."),
+               vbOKOnly, QStringLiteral("No Messages Sent"));
+        return;
+    case EngineNotice::MessageNameBlank:
+        MsgBox(QStringLiteral("The message name was blank. Please recreate your mailing and try again."));
+        return;
+    case EngineNotice::MessageNotFound:
+        MsgBox(QStringLiteral("Plenvox was unable to find the Message ") + notice.detail +
+               QStringLiteral("  Please recreate your mailing and try again."));
+        return;
+    case EngineNotice::FromAddressRefused:
+        refusedAddress(QStringLiteral("Invalid 'From' Address"),
+                       QStringLiteral("The 'From:' address for this mailing is invalid. \r\n\r\n") + kCorrectIt +
+                           QStringLiteral("\nmodifying this address."));
+        return;
+    case EngineNotice::ReplyToAddressRefused:
+        refusedAddress(QStringLiteral("Invalid 'Reply To' Address"),
+                       QStringLiteral("The 'ReplyTo:' address for this mailing is invalid\r\n") + kCorrectIt +
+                           QStringLiteral("\r\nmodifying this address."));
+        return;
+    case EngineNotice::ErrorsToAddressRefused:
+        refusedAddress(QStringLiteral("Invalid 'Errors To' Address"),
+                       QStringLiteral("The 'Error-To:' address for this mailing is invalid\r\n\r\n") + kCorrectIt +
+                           QStringLiteral("\nmodifying this address."));
+        return;
+    case EngineNotice::ServerNotResponding:
+        MsgBox(kServerNotResponding, vbOKOnly, QStringLiteral("No response from Mail Server"));
+        return;
+    }
+}
+
+bool askContinueWithInvalidFields(const QStringList &invalidFields)
+{
+    QString prompt = QStringLiteral("The following fields were found to be invalid in your message: ") + kCrLf + kCrLf;
+    for (const QString &tag : invalidFields)
+        prompt += QStringLiteral("   ") + tag + kCrLf;
+    prompt += kCrLf + kCrLf + QStringLiteral("Do you want to continue?");
+    return MsgBox(prompt, vbYesNo, QStringLiteral("Invalid Fields")) == vbYes;
+}
+
+void bindEnginePrompts(SendEngine &engine)
+{
+    QObject::connect(&engine, &SendEngine::Notice, &engine, showEngineNotice);
+    engine.setInvalidFieldsQuestion(askContinueWithInvalidFields);
+}
+
+void bindEnginePrompts()
+{
+    setEngineBinding([](SendEngine &engine) { bindEnginePrompts(engine); });
+    setSocketNotices([](const QString &text) { MsgBox(text, vbOKOnly); });
+}
