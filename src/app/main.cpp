@@ -66,23 +66,35 @@ void wireMessages(ProgramState &state, MainProgramHost &host, MessageDesk &messa
     };
 }
 
-void wireLists(mdiMain &window, MainProgramHost &host, ListWindowOpener &lists, ListOperations &listOperations)
+// The main window in its two roles, lent the windows of its neighbours.
+MainProgramHost makeHost(mdiMain &window, ListWindowOpener &lists, ListOperations &listOperations,
+                         ProfileWizardWindows &profileWizards, MailingWizardWindows &mailingWizard)
 {
-    host.setListWindows({.newListWindow = [&lists]() -> ListWindow * { return lists.newListWindow(); },
-                         .showList = [&lists](QString &path) { lists.showList(path); },
-                         .askBox = [&listOperations]() -> AskBox * { return &listOperations.summary(); }});
-    registerListCommands(window.commands(), lists, listOperations);
+    return MainProgramHost(
+        window,
+        {.newListWindow = [&lists]() -> ListWindow * { return lists.newListWindow(); },
+         .showList = [&lists](QString &path) { lists.showList(path); },
+         .askBox = [&listOperations]() -> AskBox * { return &listOperations.summary(); }},
+        profileWizards,
+        [](const QString &table, bool wiz, const QString &file, const QString &start) {
+            return ShowSQLDialog(table, wiz, file, start);
+        },
+        []() -> ImportWizard * { return DBImportWizardController::loaded(); },
+        [&mailingWizard](const QString &name, const QString &description, int page) {
+            mailingWizard.ReturnValueGoNextPage(name, description, page);
+        });
 }
 
-void wireImports(mdiMain &window, MainProgramHost &host, ImportCommands &imports, ListWindowOpener &lists,
-                 ListOperations &listOperations)
+void wireImports(mdiMain &window, ImportCommands &imports)
 {
     registerImportCommands(window.commands(), imports);
-    installExtractionWizard(imports.wizards());
-    host.setImportWizard([]() -> ImportWizard * { return DBImportWizardController::loaded(); });
-    installImportWizard(imports.wizards());
     setListSaveChooser(saveInChooserWindow);
-    setPOPWizardLoader([&lists, &listOperations](int mode) {
+}
+
+// The POP3 wizard as the list menus load it, presenting its lists in list windows.
+POPWizardLoader popWizardLoader(ListWindowOpener &lists, ListOperations &listOperations)
+{
+    return [&lists, &listOperations](int mode) {
         LoadPOPWizard(
             mode, {.showList = [&lists](QString &path) { lists.showList(path); },
                    .listSummary = [&listOperations](const QString &path,
@@ -93,15 +105,11 @@ void wireImports(mdiMain &window, MainProgramHost &host, ImportCommands &imports
                                if (auto *list = qobject_cast<frmList *>(window))
                                    list->dtaAddresstarget().Refresh();
                        }});
-    });
+    };
 }
 
-void wireMailings(mdiMain &window, MailingCommands &mailings, ListWindowOpener &lists, MessageDesk &messages)
+void wireMailings(mdiMain &window, MailingCommands &mailings, MessageDesk &messages)
 {
-    mailings.host().showListFromName = [&lists](const QString &list) { lists.ShowListFromName(list); };
-    mailings.host().openMessage = [&messages](const QString &message, const QString &list) {
-        messages.OpenMessage(message, list);
-    };
     // A saved, renamed or deleted message shows in a loaded console at once.
     messages.messageChanged = [&mailings](const QString &message) {
         if (!Forms::named(QLatin1String(FormNames::Console)).isEmpty())
@@ -110,19 +118,9 @@ void wireMailings(mdiMain &window, MailingCommands &mailings, ListWindowOpener &
     registerMailingCommands(mailings, window);
 }
 
-void wireProfileWizardAndCriteriaBuilder(MainProgramHost &host, ProfileWizardWindows &profileWizards)
-{
-    setDeliveryOptionsWizard(&profileWizards);
-    host.setProfileWizard(&profileWizards);
-    host.setCriteriaBuilder([](const QString &table, bool wiz, const QString &file, const QString &start) {
-        return ShowSQLDialog(table, wiz, file, start);
-    });
-}
-
 struct MailingWizardParts
 {
     mdiMain &window;
-    MainProgramHost &host;
     ListWindowOpener &lists;
     ImportCommands &imports;
     MessageDesk &messages;
@@ -161,9 +159,6 @@ void wireMailingWizard(MailingWizardWindows &mailingWizard, const MailingWizardP
     hooks.editDeliveryOptions = [](const QString &name) { EditDeliveryOptions(name, 0); };
     hooks.showConsole = [&mailings = parts.mailings](bool) { mailings.showConsole(); };
     registerMailingWizard(mailingWizard, parts.window);
-    parts.host.setMailingWizard([&mailingWizard](const QString &name, const QString &description, int page) {
-        mailingWizard.ReturnValueGoNextPage(name, description, page);
-    });
     parts.messages.showWizard = [&mailingWizard](bool shown) { mailingWizard.messageWindowShown(shown); };
 }
 
@@ -190,22 +185,25 @@ int main(int argc, char **argv)
         return *refused;
     state.storedObjects.lists = ListObjectRoutines();
     mdiMain window;
-    MainProgramHost host(window);
-    setMainWindowServices(&host);
-    setListEngineHost(&host);
     MessageDesk messages(window);
-    wireMessages(state, host, messages);
     ListWindowOpener lists(window);
     ListOperations listOperations(lists);
-    wireLists(window, host, lists, listOperations);
-    ImportCommands imports(lists, listOperations);
-    wireImports(window, host, imports, lists, listOperations);
-    MailingCommands mailings(window);
-    wireMailings(window, mailings, lists, messages);
+    ImportCommands imports(lists, listOperations,
+                           {.NewListInitiate = extractionWizard(), .LoadImportWizard = contactImportWizard()});
+    MailingCommands mailings(
+        window, [&lists](const QString &list) { lists.ShowListFromName(list); },
+        [&messages](const QString &message, const QString &list) { messages.OpenMessage(message, list); });
     ProfileWizardWindows profileWizards(&window);
-    wireProfileWizardAndCriteriaBuilder(host, profileWizards);
     MailingWizardWindows mailingWizard(window);
-    wireMailingWizard(mailingWizard, {window, host, lists, imports, messages, mailings});
+    MainProgramHost host = makeHost(window, lists, listOperations, profileWizards, mailingWizard);
+    setMainWindowServices(&host);
+    setListEngineHost(&host);
+    wireMessages(state, host, messages);
+    registerListCommands(window.commands(), lists, listOperations, popWizardLoader(lists, listOperations));
+    wireImports(window, imports);
+    wireMailings(window, mailings, messages);
+    setDeliveryOptionsWizard(&profileWizards);
+    wireMailingWizard(mailingWizard, {window, lists, imports, messages, mailings});
     ShowMainWindowAndCheck(window, state,
                            {.synchronizeLists = gSyncronizeAddressLists, .verifyDefaultProfile = VerifyDefaultProfile});
     return app.exec();

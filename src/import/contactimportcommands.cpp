@@ -1,9 +1,8 @@
 #include "import/contactimportcommands.h"
 
 #include "import/frmdbimportwiz.h"
-#include "listwin/importcommands.h"
 
-void installImportWizard(ImportWizards &wizards)
+std::function<QString()> contactImportWizard()
 {
-    wizards.LoadImportWizard = [] { return LoadImportWizard(); };
+    return [] { return LoadImportWizard(); };
 }

@@ -1,11 +1,10 @@
 #include "import/extractioncommands.h"
 
 #include "import/addrmanager.h"
-#include "listwin/importcommands.h"
 
-void installExtractionWizard(ImportWizards &wizards)
+std::function<QString()> extractionWizard()
 {
-    wizards.NewListInitiate = [] {
+    return [] {
         AddrManager AM;
         return AM.NewListInitiate();
     };

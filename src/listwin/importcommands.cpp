@@ -14,29 +14,16 @@
 
 #include <QFile>
 
-namespace {
-
-QString runWizard(const std::function<QString()> &wizard, const QString &what)
-{
-    if (wizard)
-        return wizard();
-    MsgBox(what + QStringLiteral(" is not available yet."), vbInformation);
-    return {};
-}
-
-} // namespace
-
-ImportCommands::ImportCommands(ListWindowOpener &opener, ListOperations &operations)
+ImportCommands::ImportCommands(ListWindowOpener &opener, ListOperations &operations, ImportWizards wizards)
     : m_opener(opener)
     , m_operations(operations)
+    , m_wizards(std::move(wizards))
 {}
 
 void ImportCommands::ImportMailbox()
 {
     QString path;
-    reportCommandFailure(
-        [&] { path = runWizard(m_wizards.NewListInitiate, QStringLiteral("The address extraction wizard")); },
-        QStringLiteral("ImportMailbox"));
+    reportCommandFailure([&] { path = m_wizards.NewListInitiate(); }, QStringLiteral("ImportMailbox"));
     if (path.isEmpty() || path.contains(QLatin1Char('<')) || !QFile::exists(path))
         return;
     // The invalid addresses go to a companion list of their own first.
@@ -60,7 +47,7 @@ void ImportCommands::ImportContactDatabase()
     mdiMain &frame = m_opener.frame();
     reportCommandFailure(
         [&] {
-            QString path = runWizard(m_wizards.LoadImportWizard, QStringLiteral("The contact database import wizard"));
+            QString path = m_wizards.LoadImportWizard();
             frame.activateWindow();
             if (path.isEmpty() || path.contains(QLatin1String("<Cancel")))
                 return;

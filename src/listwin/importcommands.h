@@ -9,9 +9,8 @@ class ListOperations;
 class ListWindowOpener;
 class mdiMain;
 
-// The import wizards as the import commands start them; the import
-// subsystem sets them when the program starts. Until then a command says
-// that its wizard is not available and makes nothing.
+// The import wizards as the import commands start them, lent by the import
+// subsystem.
 struct ImportWizards
 {
     // The address-extraction wizard over mailbox and text files (modal): the
@@ -27,9 +26,7 @@ struct ImportWizards
 class ImportCommands
 {
   public:
-    ImportCommands(ListWindowOpener &opener, ListOperations &operations);
-
-    ImportWizards &wizards() { return m_wizards; }
+    ImportCommands(ListWindowOpener &opener, ListOperations &operations, ImportWizards wizards);
 
     void ImportMailbox();
     void ImportContactDatabase();

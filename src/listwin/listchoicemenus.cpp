@@ -19,20 +19,6 @@
 
 namespace {
 
-std::function<void(int)> &popWizardLoader()
-{
-    static std::function<void(int)> loader;
-    return loader;
-}
-
-void loadPOPWizard(int mode)
-{
-    if (popWizardLoader())
-        popWizardLoader()(mode);
-    else
-        MsgBox(QStringLiteral("The POP3 wizard is not available yet."), vbInformation);
-}
-
 // List windows that carry a list file.
 bool anyListOpen()
 {
@@ -43,11 +29,6 @@ bool anyListOpen()
 }
 
 } // namespace
-
-void setPOPWizardLoader(std::function<void(int mode)> loader)
-{
-    popWizardLoader() = std::move(loader);
-}
 
 ChoiceMenu::ChoiceMenu(QString windowName, QString caption, QList<ChoiceEntry> entries)
     : m_windowName(std::move(windowName))
@@ -68,7 +49,7 @@ bool ChoiceMenu::choose(int index)
     return true;
 }
 
-ChoiceMenu manageListsMenu(ListOperations &operations)
+ChoiceMenu manageListsMenu(ListOperations &operations, const POPWizardLoader &popWizard)
 {
     ListOperations *ops = &operations;
     return ChoiceMenu(
@@ -80,24 +61,26 @@ ChoiceMenu manageListsMenu(ListOperations &operations)
          {QStringLiteral("Find Duplicates"), QStringLiteral("edit-find"), true, [ops] { ops->findDuplicates(); }},
          {QStringLiteral("Export list to text file"), QStringLiteral("document-export"), true,
           [ops] { ops->exportList(); }},
-         {QStringLiteral("Returned Mail Manager"), QStringLiteral("mail-replied"), false, [] { loadPOPWizard(1); }},
-         {QStringLiteral("Subscription Manager"), QStringLiteral("contact-new"), false, [] { loadPOPWizard(2); }}});
+         {QStringLiteral("Returned Mail Manager"), QStringLiteral("mail-replied"), false,
+          [popWizard] { popWizard(1); }},
+         {QStringLiteral("Subscription Manager"), QStringLiteral("contact-new"), false,
+          [popWizard] { popWizard(2); }}});
 }
 
-ChoiceMenu newListMenu(CommandDispatcher &commands, ListWindowOpener &opener)
+ChoiceMenu newListMenu(CommandDispatcher &commands, ListWindowOpener &opener, const POPWizardLoader &popWizard)
 {
     CommandDispatcher *c = &commands;
     ListWindowOpener *lists = &opener;
     const QString procedure = QStringLiteral("cmdSelect_Click");
-    return ChoiceMenu(
-        QLatin1String(FormNames::NewSelect), QStringLiteral("New List"),
-        {{QStringLiteral("Import from a contact database"), QStringLiteral("document-import"), false,
-          [c, procedure] { c->run(QStringLiteral("id_ToolsImportContactDatabase"), procedure); }},
-         {QStringLiteral("Import from a mailbox file"), QStringLiteral("mail-folder-inbox"), false,
-          [c, procedure] { c->run(QStringLiteral("id_ToolsImportMailbox"), procedure); }},
-         {QStringLiteral("Import from a POP account"), QStringLiteral("mail-receive"), false, [] { loadPOPWizard(3); }},
-         {QStringLiteral("Create a blank list"), QStringLiteral("document-new"), false,
-          [lists] { lists->createEmptyList(); }}});
+    return ChoiceMenu(QLatin1String(FormNames::NewSelect), QStringLiteral("New List"),
+                      {{QStringLiteral("Import from a contact database"), QStringLiteral("document-import"), false,
+                        [c, procedure] { c->run(QStringLiteral("id_ToolsImportContactDatabase"), procedure); }},
+                       {QStringLiteral("Import from a mailbox file"), QStringLiteral("mail-folder-inbox"), false,
+                        [c, procedure] { c->run(QStringLiteral("id_ToolsImportMailbox"), procedure); }},
+                       {QStringLiteral("Import from a POP account"), QStringLiteral("mail-receive"), false,
+                        [popWizard] { popWizard(3); }},
+                       {QStringLiteral("Create a blank list"), QStringLiteral("document-new"), false,
+                        [lists] { lists->createEmptyList(); }}});
 }
 
 void showChoiceMenu(ChoiceMenu &menu)

@@ -47,11 +47,11 @@ class ChoiceMenu
 };
 
 // The POP3 wizard of the mailbox processing, by mode (1 returned mail,
-// 2 subscriptions, 3 import); until it is installed its entries say so.
-void setPOPWizardLoader(std::function<void(int mode)> loader);
+// 2 subscriptions, 3 import), lent by its subsystem.
+using POPWizardLoader = std::function<void(int mode)>;
 
-ChoiceMenu manageListsMenu(ListOperations &operations);
-ChoiceMenu newListMenu(CommandDispatcher &commands, ListWindowOpener &opener);
+ChoiceMenu manageListsMenu(ListOperations &operations, const POPWizardLoader &popWizard);
+ChoiceMenu newListMenu(CommandDispatcher &commands, ListWindowOpener &opener, const POPWizardLoader &popWizard);
 
 // Shows the menu modally through the prompt seam (window name: the menu's).
 void showChoiceMenu(ChoiceMenu &menu);

@@ -7,7 +7,8 @@
 #include "shell/commanddispatcher.h"
 #include "shell/mdimain.h"
 
-void registerListCommands(CommandDispatcher &commands, ListWindowOpener &opener, ListOperations &operations)
+void registerListCommands(CommandDispatcher &commands, ListWindowOpener &opener, ListOperations &operations,
+                          POPWizardLoader popWizard)
 {
     ListWindowOpener *lists = &opener;
     ListOperations *ops = &operations;
@@ -17,13 +18,13 @@ void registerListCommands(CommandDispatcher &commands, ListWindowOpener &opener,
         if (QWidget *active = lists->frame().activeForm())
             active->setFocus();
     };
-    commands.setCommand(QStringLiteral("id_FileNewList"), [c, lists, focusActive] {
-        ChoiceMenu menu = newListMenu(*c, *lists);
+    commands.setCommand(QStringLiteral("id_FileNewList"), [c, lists, focusActive, popWizard] {
+        ChoiceMenu menu = newListMenu(*c, *lists, popWizard);
         showChoiceMenu(menu);
         focusActive();
     });
-    commands.setCommand(QStringLiteral("id_ManageLists"), [ops, focusActive] {
-        ChoiceMenu menu = manageListsMenu(*ops);
+    commands.setCommand(QStringLiteral("id_ManageLists"), [ops, focusActive, popWizard] {
+        ChoiceMenu menu = manageListsMenu(*ops, popWizard);
         showChoiceMenu(menu);
         focusActive();
     });

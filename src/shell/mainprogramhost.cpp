@@ -6,8 +6,15 @@
 
 #include "mailings/consolecontroller.h"
 
-MainProgramHost::MainProgramHost(mdiMain &window)
+MainProgramHost::MainProgramHost(mdiMain &window, ListWindows lists, ProfileWizard &profileWizard,
+                                 CriteriaBuilderWindow criteriaBuilder, ImportWizardWindow importWizard,
+                                 MailingWizardReturn mailingWizard)
     : m_window(window)
+    , m_lists(std::move(lists))
+    , m_profileWizard(profileWizard)
+    , m_criteriaBuilder(std::move(criteriaBuilder))
+    , m_importWizard(std::move(importWizard))
+    , m_mailingWizard(std::move(mailingWizard))
 {}
 
 void MainProgramHost::setStatusText(int panel, const QString &text)
@@ -18,10 +25,7 @@ void MainProgramHost::setStatusText(int panel, const QString &text)
 
 void MainProgramHost::showList(QString &path)
 {
-    if (m_lists.showList)
-        m_lists.showList(path);
-    else
-        path.clear();
+    m_lists.showList(path);
 }
 
 bool MainProgramHost::mailingWizardOpen() const
@@ -50,28 +54,28 @@ QList<MessageWindow *> MainProgramHost::OpenMessageWindows()
 
 ListWindow *MainProgramHost::newListWindow()
 {
-    return m_lists.newListWindow ? m_lists.newListWindow() : nullptr;
+    return m_lists.newListWindow();
 }
 
 ImportWizard *MainProgramHost::importWizard()
 {
-    return m_importWizard ? m_importWizard() : nullptr;
+    return m_importWizard();
 }
 
 AskBox *MainProgramHost::askBox()
 {
-    return m_lists.askBox ? m_lists.askBox() : nullptr;
+    return m_lists.askBox();
 }
 
 ProfileWizard *MainProgramHost::profileWizard()
 {
-    return m_profileWizard;
+    return &m_profileWizard;
 }
 
 QString MainProgramHost::ShowSQLDialog(const QString &tblName, bool wiz, const QString &fName,
                                        const QString &strInitSQL)
 {
-    return m_criteriaBuilder ? m_criteriaBuilder(tblName, wiz, fName, strInitSQL) : strInitSQL;
+    return m_criteriaBuilder(tblName, wiz, fName, strInitSQL);
 }
 
 void MainProgramHost::UpdateListInPVDisplay(const QString &strListName)
@@ -82,6 +86,5 @@ void MainProgramHost::UpdateListInPVDisplay(const QString &strListName)
 
 void MainProgramHost::ReturnValueGoNextPage(const QString &sReturnString, const QString &sRetDesc, int nPage)
 {
-    if (m_mailingWizard)
-        m_mailingWizard(sReturnString, sRetDesc, nPage);
+    m_mailingWizard(sReturnString, sRetDesc, nPage);
 }

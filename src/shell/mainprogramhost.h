@@ -8,14 +8,12 @@
 class mdiMain;
 
 // The main window as the foundation and the list engine see it, in its two
-// roles: the status bar and the windows. The windows are lent by the
-// composition root through the setters below; one not lent answers as
-// absent. The mailing wizard's values are those of the program's state.
+// roles: the status bar and the windows. The neighbouring windows are lent
+// by the composition root when it builds the host. The mailing wizard's
+// values are those of the program's state.
 class MainProgramHost : public MainWindowServices, public ListEngineHost
 {
   public:
-    explicit MainProgramHost(mdiMain &window);
-
     // What the list windows lend: new windows, the presenting of result
     // lists and the summary box.
     struct ListWindows
@@ -24,17 +22,17 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
         std::function<void(QString &)> showList;
         std::function<AskBox *()> askBox;
     };
-    void setListWindows(ListWindows lists) { m_lists = std::move(lists); }
-    // The delivery-options wizard, lent by the mailings subsystem.
-    void setProfileWizard(ProfileWizard *wizard) { m_profileWizard = wizard; }
     // The selection-criteria builder, lent by the list windows.
     using CriteriaBuilderWindow = std::function<QString(const QString &, bool, const QString &, const QString &)>;
-    void setCriteriaBuilder(CriteriaBuilderWindow builder) { m_criteriaBuilder = std::move(builder); }
     // The contact-database import wizard while it is loaded, lent by its subsystem.
-    void setImportWizard(std::function<ImportWizard *()> wizard) { m_importWizard = std::move(wizard); }
+    using ImportWizardWindow = std::function<ImportWizard *()>;
     // The mailing wizard's hand-back, lent by the mailings subsystem.
     using MailingWizardReturn = std::function<void(const QString &, const QString &, int)>;
-    void setMailingWizard(MailingWizardReturn wizard) { m_mailingWizard = std::move(wizard); }
+
+    // The delivery-options wizard is lent by the mailings subsystem.
+    MainProgramHost(mdiMain &window, ListWindows lists, ProfileWizard &profileWizard,
+                    CriteriaBuilderWindow criteriaBuilder, ImportWizardWindow importWizard,
+                    MailingWizardReturn mailingWizard);
 
     // MainWindowServices
     void setStatusText(int panel, const QString &text) override;
@@ -56,8 +54,8 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
   private:
     mdiMain &m_window;
     ListWindows m_lists;
-    ProfileWizard *m_profileWizard = nullptr;
+    ProfileWizard &m_profileWizard;
     CriteriaBuilderWindow m_criteriaBuilder;
-    std::function<ImportWizard *()> m_importWizard;
+    ImportWizardWindow m_importWizard;
     MailingWizardReturn m_mailingWizard;
 };

@@ -3,7 +3,6 @@
 #include "common/listwindowhost.h"
 #include "common/programfolders.h"
 #include "common/systemdatabase.h"
-#include "import/contactimportcommands.h"
 #include "import/frmdbimportwiz.h"
 #include "listwin/frmlist.h"
 #include "platform/db/database.h"
@@ -66,12 +65,7 @@ DBImportTest::DBImportTest()
     state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
     setProgramState(&state);
     CreateSystemDatabase(SystemDatabasePath(), true, false);
-    host.setListWindows({.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
-                         .showList = [this](QString &path) { opener.showList(path); },
-                         .askBox = [this]() -> AskBox * { return &operations.summary(); }});
-    host.setImportWizard([]() -> ImportWizard * { return DBImportWizardController::loaded(); });
     setListEngineHost(&host);
-    installImportWizard(imports.wizards());
     registerImportCommands(frame.commands(), imports);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "import/contactimportcommands.h"
 #include "import/dbimportwizardcontroller.h"
+#include "import/extractioncommands.h"
+#include "listwin/frmlist.h"
 #include "listwin/importcommands.h"
 #include "listwin/listoperations.h"
 #include "listwin/listwindowopener.h"
@@ -8,6 +11,8 @@
 #include "shell/mainprogramhost.h"
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
+#include "listwin/fakehost.h"
+#include "support/hostparts.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
@@ -122,8 +127,17 @@ class DBImportTest : public HomeTest
     mdiMain frame;
     ListWindowOpener opener{frame};
     ListOperations operations{opener};
-    ImportCommands imports{opener, operations};
-    Host host{frame};
+    ImportCommands imports{
+        opener, operations, {.NewListInitiate = extractionWizard(), .LoadImportWizard = contactImportWizard()}};
+    FakeProfileWizard profileWizard;
+    Host host{frame,
+              {.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
+               .showList = [this](QString &path) { opener.showList(path); },
+               .askBox = [this]() -> AskBox * { return &operations.summary(); }},
+              profileWizard,
+              HostParts::cancelledCriteria,
+              []() -> ImportWizard * { return DBImportWizardController::loaded(); },
+              HostParts::noMailingWizard};
     ImportWizardPrompts wizardPrompts{prompts, operations};
 };
 

@@ -1,5 +1,6 @@
 #include "extractionfixture.h"
 
+#include "import/contactimportcommands.h"
 #include "import/extractioncommands.h"
 #include "listwin/frmlist.h"
 #include "listwin/importcommands.h"
@@ -46,7 +47,6 @@ class MailboxImport : public ExtractionTest, public ::testing::WithParamInterfac
   protected:
     MailboxImport()
     {
-        installExtractionWizard(imports.wizards());
         registerImportCommands(frame.commands(), imports);
         wizardPrompts.summary = &operations.summary();
     }
@@ -62,7 +62,8 @@ class MailboxImport : public ExtractionTest, public ::testing::WithParamInterfac
     mdiMain frame;
     ListWindowOpener opener{frame};
     ListOperations operations{opener};
-    ImportCommands imports{opener, operations};
+    ImportCommands imports{
+        opener, operations, {.NewListInitiate = extractionWizard(), .LoadImportWizard = contactImportWizard()}};
     WizardPrompts wizardPrompts{prompts};
 };
 

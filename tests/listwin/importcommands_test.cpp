@@ -22,14 +22,12 @@ namespace {
 class Imports : public ComposedListTest
 {
   protected:
-    Imports()
-    {
-        registerImportCommands(frame.commands(), imports);
-        imports.wizards().NewListInitiate = [this] { return wizardAnswer; };
-        imports.wizards().LoadImportWizard = [this] { return wizardAnswer; };
-    }
+    Imports() { registerImportCommands(frame.commands(), imports); }
 
-    ImportCommands imports{opener, operations};
+    ImportCommands imports{
+        opener,
+        operations,
+        {.NewListInitiate = [this] { return wizardAnswer; }, .LoadImportWizard = [this] { return wizardAnswer; }}};
     QString wizardAnswer;
 };
 
@@ -87,17 +85,6 @@ TEST_F(Imports, AnEmptyContactImportBesideAnActiveListShowsItsSummaryAndThenClos
     ASSERT_EQ(spy.titles, QStringList{"Contact Database Import Summary"});
     EXPECT_EQ(spy.frames[0][0], (ListActionSummary::Frame{true, "Output - Untitled Mailing List 1", 0}));
     EXPECT_EQ(captions(), QStringList{"Other"});
-}
-
-TEST_F(Imports, WithoutItsWizardACommandSaysItIsNotAvailable)
-{
-    imports.wizards() = {};
-    prompts.button(vbOK).button(vbOK);
-    frame.commands().click(QStringLiteral("id_ToolsImportMailbox"));
-    frame.commands().click(QStringLiteral("id_ToolsImportContactDatabase"));
-    EXPECT_EQ(prompts.messages(), QStringList({"The address extraction wizard is not available yet.",
-                                               "The contact database import wizard is not available yet."}));
-    EXPECT_TRUE(captions().isEmpty());
 }
 
 } // namespace

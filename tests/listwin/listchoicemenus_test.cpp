@@ -20,13 +20,8 @@ namespace {
 class ChoiceMenus : public ListWinTest
 {
   protected:
-    ChoiceMenus()
-    {
-        setPOPWizardLoader([this](int mode) { popModes << mode; });
-    }
     ~ChoiceMenus() override
     {
-        setPOPWizardLoader({});
         for (QWidget *w : Forms::named(QStringLiteral("frmList")))
             delete w;
     }
@@ -35,11 +30,12 @@ class ChoiceMenus : public ListWinTest
     ListWindowOpener opener{frame};
     ListOperations ops{opener};
     QList<int> popModes;
+    POPWizardLoader popWizard = [this](int mode) { popModes << mode; };
 };
 
 TEST_F(ChoiceMenus, ManageListsNeedsAnOpenListExceptForTheMailboxManagers)
 {
-    ChoiceMenu menu = manageListsMenu(ops);
+    ChoiceMenu menu = manageListsMenu(ops, popWizard);
     ASSERT_EQ(menu.entries().size(), 7);
     int hidden = 0;
     menu.hideMenu = [&hidden] { ++hidden; };
@@ -61,7 +57,7 @@ TEST_F(ChoiceMenus, NewListRunsItsEntriesWithOrWithoutOpenLists)
     QStringList ran;
     frame.commands().setCommand(QStringLiteral("id_ToolsImportContactDatabase"), [&ran] { ran << "contacts"; });
     frame.commands().setCommand(QStringLiteral("id_ToolsImportMailbox"), [&ran] { ran << "mailbox"; });
-    ChoiceMenu menu = newListMenu(frame.commands(), opener);
+    ChoiceMenu menu = newListMenu(frame.commands(), opener, popWizard);
     QStringList labels;
     for (const ChoiceEntry &entry : menu.entries())
         labels << entry.label;
@@ -79,7 +75,7 @@ TEST_F(ChoiceMenus, NewListRunsItsEntriesWithOrWithoutOpenLists)
 TEST_F(ChoiceMenus, ALabelClickRunsItsEntryAndTheMenuCloses)
 {
     opener.createEmptyList();
-    ChoiceMenu menu = manageListsMenu(ops);
+    ChoiceMenu menu = manageListsMenu(ops, popWizard);
     frmChoiceMenu window(menu);
     window.show();
     QTest::mouseClick(window.findChild<QLabel *>(QStringLiteral("lblSelect6")), Qt::LeftButton);

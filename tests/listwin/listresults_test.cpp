@@ -18,7 +18,10 @@ using Frame = ListActionSummary::Frame;
 class ListResults : public ComposedListTest
 {
   protected:
-    ListResults() { registerListCommands(frame.commands(), opener, operations); }
+    ListResults()
+    {
+        registerListCommands(frame.commands(), opener, operations, [](int) {});
+    }
 
     frmList *openList(const QString &caption, const QList<QStringList> &rows)
     {

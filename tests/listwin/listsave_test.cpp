@@ -27,8 +27,6 @@ class ListSave : public ListWinTest
   protected:
     ListSave()
     {
-        host.setListWindows({.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
-                             .showList = [this](QString &path) { opener.showList(path); }});
         setListEngineHost(&host);
         frame.show();
     }
@@ -64,7 +62,15 @@ class ListSave : public ListWinTest
 
     mdiMain frame;
     ListWindowOpener opener{frame};
-    MainProgramHost host{frame};
+    FakeProfileWizard profileWizard;
+    MainProgramHost host{frame,
+                         {.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
+                          .showList = [this](QString &path) { opener.showList(path); },
+                          .askBox = []() -> AskBox * { return nullptr; }},
+                         profileWizard,
+                         HostParts::cancelledCriteria,
+                         HostParts::noImportWizard,
+                         HostParts::noMailingWizard};
 };
 
 TEST_F(ListSave, ANewListSavedUnderANameReopensStoredAndKeepsEveryEdit)

@@ -93,9 +93,6 @@ QStringList ListWinTest::addresses(const QString &path)
 
 ComposedListTest::ComposedListTest()
 {
-    host.setListWindows({.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
-                         .showList = [this](QString &path) { opener.showList(path); },
-                         .askBox = [this]() -> AskBox * { return &operations.summary(); }});
     setListEngineHost(&host);
 }
 

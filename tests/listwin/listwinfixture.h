@@ -1,11 +1,14 @@
 #pragma once
 
+#include "fakehost.h"
+#include "listwin/frmlist.h"
 #include "listwin/listactionsummary.h"
 #include "listwin/listoperations.h"
 #include "listwin/listwindowopener.h"
 #include "shell/mainprogramhost.h"
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
+#include "support/hostparts.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
@@ -88,6 +91,14 @@ class ComposedListTest : public ListWinTest
     mdiMain frame;
     ListWindowOpener opener{frame};
     ListOperations operations{opener};
-    Host host{frame};
+    FakeProfileWizard profileWizard;
+    Host host{frame,
+              {.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
+               .showList = [this](QString &path) { opener.showList(path); },
+               .askBox = [this]() -> AskBox * { return &operations.summary(); }},
+              profileWizard,
+              HostParts::cancelledCriteria,
+              HostParts::noImportWizard,
+              HostParts::noMailingWizard};
     SummarySpy spy{prompts, operations.summary()};
 };

@@ -69,7 +69,9 @@ class ConsoleSendTest : public HomeTest
         setProgramState(&state);
         useServer(server.port());
         window = std::make_unique<mdiMain>();
-        mailings = std::make_unique<MailingCommands>(*window);
+        // No list or message window is opened here.
+        mailings = std::make_unique<MailingCommands>(
+            *window, [](const QString &) {}, [](const QString &, const QString &) {});
         registerMailingCommands(*mailings, *window);
     }
 

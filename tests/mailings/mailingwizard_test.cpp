@@ -3,6 +3,7 @@
 // server on 127.0.0.1.
 #include "mailings/console/frmpvwalkwiz.h"
 #include "mailings/console/mailingcommands.h"
+#include "mailings/console/frmpvprofilewiz.h"
 #include "mailings/console/mailingwizardcontroller.h"
 #include "mailings/console/profilewizardcontroller.h"
 
@@ -23,6 +24,7 @@
 #include "shell/settingsfile.h"
 #include "shell/toolset.h"
 #include "shell/toolstates.h"
+#include "support/hostparts.h"
 #include "support/mailservers.h"
 #include "support/mimeparse.h"
 #include "sendingprompts.h"
@@ -61,16 +63,19 @@ class MailingWizardTest : public HomeTest
         state.settings.MailServer = QStringLiteral("127.0.0.1");
         setProgramState(&state);
         window = std::make_unique<mdiMain>();
-        host = std::make_unique<MainProgramHost>(*window);
+        host = std::make_unique<MainProgramHost>(*window, HostParts::noListWindows(), profileWizards,
+                                                 HostParts::cancelledCriteria, HostParts::noImportWizard,
+                                                 [this](const QString &name, const QString &description, int page) {
+                                                     wizards->ReturnValueGoNextPage(name, description, page);
+                                                 });
         setListEngineHost(host.get());
-        mailings = std::make_unique<MailingCommands>(*window);
+        // No list or message window is opened here.
+        mailings = std::make_unique<MailingCommands>(
+            *window, [](const QString &) {}, [](const QString &, const QString &) {});
         registerMailingCommands(*mailings, *window);
         wizards = std::make_unique<MailingWizardWindows>(*window);
         wizards->hooks().showConsole = [this](bool) { mailings->showConsole(); };
         registerMailingWizard(*wizards, *window);
-        host->setMailingWizard([this](const QString &name, const QString &description, int page) {
-            wizards->ReturnValueGoNextPage(name, description, page);
-        });
     }
 
     void TearDown() override
@@ -118,6 +123,7 @@ class MailingWizardTest : public HomeTest
     SendingPrompts prompts;
     ProgramState state;
     std::unique_ptr<mdiMain> window;
+    ProfileWizardWindows profileWizards;
     std::unique_ptr<MainProgramHost> host;
     std::unique_ptr<MailingCommands> mailings;
     std::unique_ptr<MailingWizardWindows> wizards;

@@ -3,7 +3,9 @@
 #include "common/programfolders.h"
 #include "common/stores/messagestore.h"
 #include "editor/ctlquillpad.h"
+#include "listwin/fakehost.h"
 #include "shell/mainprogramhost.h"
+#include "support/hostparts.h"
 #include "support/mailingfixture.h"
 
 #include <QApplication>
@@ -42,7 +44,9 @@ TEST_F(MergeFields, TheRowsListIsChosenAndItsColumnsOffered)
     EXPECT_FALSE(c().ListUsedInMailMergeForOpenMessage("customers"));
 
     // The list engine asks the open message windows before it deletes a list.
-    MainProgramHost host(*window);
+    FakeProfileWizard profileWizard;
+    MainProgramHost host(*window, HostParts::noListWindows(), profileWizard, HostParts::cancelledCriteria,
+                         HostParts::noImportWizard, HostParts::noMailingWizard);
     ASSERT_EQ(host.OpenMessageWindows().size(), 1);
     EXPECT_TRUE(host.OpenMessageWindows().first()->ListUsedInMailMergeForOpenMessage("Customers"));
 

@@ -25,11 +25,6 @@
 
 namespace {
 
-void notAvailable(const QString &what)
-{
-    MsgBox(what + QStringLiteral(" is not available yet."), vbInformation);
-}
-
 MailingReports mainProgramReports(clsListMgr &mailing)
 {
     MailingReports reports;
@@ -53,8 +48,10 @@ MailingReports mainProgramReports(clsListMgr &mailing)
 
 } // namespace
 
-MainProgramConsoleHost::MainProgramConsoleHost(mdiMain &window)
+MainProgramConsoleHost::MainProgramConsoleHost(mdiMain &window, ListOpener showListFromName, MessageOpener openMessage)
     : m_window(window)
+    , m_showListFromName(std::move(showListFromName))
+    , m_openMessage(std::move(openMessage))
 {}
 
 void MainProgramConsoleHost::saveSetting(const QString &key, const QString &value)
@@ -93,18 +90,12 @@ void MainProgramConsoleHost::showDeliveryOptionsForMailing(const QString &delive
 
 void MainProgramConsoleHost::ShowListFromName(const QString &list)
 {
-    if (showListFromName)
-        showListFromName(list);
-    else
-        notAvailable(QStringLiteral("Opening a list"));
+    m_showListFromName(list);
 }
 
 void MainProgramConsoleHost::OpenMessage(const QString &message, const QString &list)
 {
-    if (openMessage)
-        openMessage(message, list);
-    else
-        notAvailable(QStringLiteral("Opening a message"));
+    m_openMessage(message, list);
 }
 
 void MainProgramConsoleHost::editGroupDescription()
@@ -112,9 +103,10 @@ void MainProgramConsoleHost::editGroupDescription()
     m_window.commands().run(QStringLiteral("id_OpenPV"), QStringLiteral("mnuOpenPlenvox_Click"));
 }
 
-MailingCommands::MailingCommands(mdiMain &window)
+MailingCommands::MailingCommands(mdiMain &window, MainProgramConsoleHost::ListOpener showListFromName,
+                                 MainProgramConsoleHost::MessageOpener openMessage)
     : m_window(window)
-    , m_host(window)
+    , m_host(window, std::move(showListFromName), std::move(openMessage))
 {}
 
 frmPVCentral &MailingCommands::console()

@@ -13,11 +13,13 @@ struct StoredObjectServices;
 // The console's host in the main program: the settings file, the program
 // state's current mailing, the send window with the engine's reports, and
 // the main window's commands. The list and message windows are opened
-// through hooks their subsystems set; until then they say so.
+// through what their subsystems lend.
 class MainProgramConsoleHost : public ConsoleHost
 {
   public:
-    explicit MainProgramConsoleHost(mdiMain &window);
+    using ListOpener = std::function<void(const QString &list)>;
+    using MessageOpener = std::function<void(const QString &message, const QString &list)>;
+    MainProgramConsoleHost(mdiMain &window, ListOpener showListFromName, MessageOpener openMessage);
 
     void saveSetting(const QString &key, const QString &value) override;
     clsListMgr &currentMailing() override;
@@ -27,11 +29,10 @@ class MainProgramConsoleHost : public ConsoleHost
     void OpenMessage(const QString &message, const QString &list) override;
     void editGroupDescription() override;
 
-    std::function<void(const QString &list)> showListFromName;
-    std::function<void(const QString &message, const QString &list)> openMessage;
-
   private:
     mdiMain &m_window;
+    ListOpener m_showListFromName;
+    MessageOpener m_openMessage;
 };
 
 // The mailings side of the main window: shows the console when the main
@@ -41,9 +42,9 @@ class MainProgramConsoleHost : public ConsoleHost
 class MailingCommands
 {
   public:
-    explicit MailingCommands(mdiMain &window);
+    MailingCommands(mdiMain &window, MainProgramConsoleHost::ListOpener showListFromName,
+                    MainProgramConsoleHost::MessageOpener openMessage);
 
-    MainProgramConsoleHost &host() { return m_host; }
     // The console, loading it (hidden) when it is not loaded.
     frmPVCentral &console();
     // Shows the console, loading it first when needed.
