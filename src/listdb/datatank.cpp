@@ -1,7 +1,6 @@
 #include "listdb/datatank.h"
 
 #include "common/programfolders.h"
-#include "common/systemdatabase.h"
 #include "listdb/templistnames.h"
 #include "platform/vberror.h"
 
@@ -21,11 +20,6 @@ DataTank::DataTank()
                            QStringLiteral("Title"), QStringLiteral("Sent"), QStringLiteral("Keyword1"),
                            QStringLiteral("Keyword2"), QStringLiteral("Date")})
 {}
-
-void DataTank::CreatePlenvoxDatabase()
-{
-    CreateSystemDatabase(SystemDatabasePath(), true, true);
-}
 
 bool DataTank::IsPlenvoxDB(Database &db)
 {

@@ -66,9 +66,6 @@ class DataTank
     // EAddress, FirstName, LastName, Title, Sent, Keyword1, Keyword2, Date.
     const QStringList StandardColumnNames;
 
-    // Creates system/plenvox.pvf with the default delivery options, asking
-    // about sample data.
-    void CreatePlenvoxDatabase();
     // True when the database has a table AddressList with a field EAddress.
     static bool IsPlenvoxDB(Database &db);
     void CreateKeyIndex(Database &db, const QString &tname = QStringLiteral("AddressList"),

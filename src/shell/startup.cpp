@@ -12,8 +12,8 @@
 #include "common/programfolders.h"
 #include "common/programinfo.h"
 #include "common/stores/deliveryoptionsstore.h"
+#include "common/systemdatabase.h"
 #include "common/systemdatabaseupgrade.h"
-#include "listdb/datatank.h"
 #include "mailings/mailevent.h"
 #include "platform/apppath.h"
 #include "platform/db/jeterrors.h"
@@ -73,7 +73,7 @@ std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock)
     try {
         VerifySystemDatabase();
         if (!QFile::exists(SystemDatabasePath()))
-            DataTank::instance().CreatePlenvoxDatabase();
+            CreateSystemDatabase(SystemDatabasePath(), true, true);
     } catch (const VbError &error) {
         // Nothing works without the system database. A file that is not one
         // has been told about by the check.
