@@ -21,6 +21,7 @@
 #include "mailings/console/mailingcommands.h"
 #include "mailings/deliveryoptionscommands.h"
 #include "mailings/engineprompts.h"
+#include "mailings/mailevent.h"
 #include "messages/greetingmanager.h"
 #include "messages/messagedesk.h"
 #include "messages/messagepreview.h"
@@ -82,7 +83,8 @@ MainProgramHost makeHost(mdiMain &window, ListWindowOpener &lists, ListOperation
         []() -> ImportWizard * { return DBImportWizardController::loaded(); },
         [&mailingWizard](const QString &name, const QString &description, int page) {
             mailingWizard.ReturnValueGoNextPage(name, description, page);
-        });
+        },
+        MailingCommands::UpdateListInPVDisplay);
 }
 
 void wireImports(mdiMain &window, ImportCommands &imports)
@@ -181,7 +183,7 @@ int main(int argc, char **argv)
     ProgramState state;
     setProgramState(&state);
     InstanceLock lock;
-    if (const std::optional<int> refused = PrepareProgram(state, lock))
+    if (const std::optional<int> refused = PrepareProgram(state, lock, EnsureDefaultMailEventProfile))
         return *refused;
     state.storedObjects.lists = ListObjectRoutines();
     mdiMain window;

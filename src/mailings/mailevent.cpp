@@ -5,6 +5,8 @@
 #include "platform/apppath.h"
 #include "platform/vberror.h"
 
+#include <QFile>
+
 void MailEvent::GetMEPFromDB(const QString &TheProfileName, Loader loader)
 {
     try {
@@ -67,4 +69,12 @@ void MailEvent::MakeDefaultMEP(const QString &senderAddress, const QString &mail
     TimeIncrement = 5;
     SmtpServer = mailServer;
     WriteDeliveryOptionsFile(*this, dataFolder(AppNames::MailEventProfiles) + QLatin1String(DefaultMailEventName));
+}
+
+bool EnsureDefaultMailEventProfile(const QString &senderAddress, const QString &mailServer)
+{
+    if (QFile::exists(dataFolder(AppNames::MailEventProfiles) + QLatin1String(DefaultMailEventName)))
+        return false;
+    MailEvent().MakeDefaultMEP(senderAddress, mailServer);
+    return true;
 }

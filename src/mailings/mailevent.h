@@ -32,3 +32,7 @@ class MailEvent : public DeliveryOptions
     // senderAddress and mailServer are the settings' sender address and mail server.
     void MakeDefaultMEP(const QString &senderAddress, const QString &mailServer);
 };
+
+// Writes the default profile file with MakeDefaultMEP when it is missing;
+// true when it wrote it (the caller then names it in the settings).
+bool EnsureDefaultMailEventProfile(const QString &senderAddress, const QString &mailServer);

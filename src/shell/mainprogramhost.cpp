@@ -4,17 +4,16 @@
 #include "shell/programstate.h"
 #include "shell/statusbar.h"
 
-#include "mailings/consolecontroller.h"
-
 MainProgramHost::MainProgramHost(mdiMain &window, ListWindows lists, ProfileWizard &profileWizard,
                                  CriteriaBuilderWindow criteriaBuilder, ImportWizardWindow importWizard,
-                                 MailingWizardReturn mailingWizard)
+                                 MailingWizardReturn mailingWizard, ConsoleListUpdate consoleListUpdate)
     : m_window(window)
     , m_lists(std::move(lists))
     , m_profileWizard(profileWizard)
     , m_criteriaBuilder(std::move(criteriaBuilder))
     , m_importWizard(std::move(importWizard))
     , m_mailingWizard(std::move(mailingWizard))
+    , m_consoleListUpdate(std::move(consoleListUpdate))
 {}
 
 void MainProgramHost::setStatusText(int panel, const QString &text)
@@ -80,8 +79,7 @@ QString MainProgramHost::ShowSQLDialog(const QString &tblName, bool wiz, const Q
 
 void MainProgramHost::UpdateListInPVDisplay(const QString &strListName)
 {
-    if (ConsoleController *console = ConsoleController::instance())
-        console->UpdateListInPVDisplay(strListName);
+    m_consoleListUpdate(strListName);
 }
 
 void MainProgramHost::ReturnValueGoNextPage(const QString &sReturnString, const QString &sRetDesc, int nPage)

@@ -28,11 +28,13 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
     using ImportWizardWindow = std::function<ImportWizard *()>;
     // The mailing wizard's hand-back, lent by the mailings subsystem.
     using MailingWizardReturn = std::function<void(const QString &, const QString &, int)>;
+    // The console's showing of a changed list, lent by the console.
+    using ConsoleListUpdate = std::function<void(const QString &)>;
 
     // The delivery-options wizard is lent by the mailings subsystem.
     MainProgramHost(mdiMain &window, ListWindows lists, ProfileWizard &profileWizard,
                     CriteriaBuilderWindow criteriaBuilder, ImportWizardWindow importWizard,
-                    MailingWizardReturn mailingWizard);
+                    MailingWizardReturn mailingWizard, ConsoleListUpdate consoleListUpdate);
 
     // MainWindowServices
     void setStatusText(int panel, const QString &text) override;
@@ -58,4 +60,5 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
     CriteriaBuilderWindow m_criteriaBuilder;
     ImportWizardWindow m_importWizard;
     MailingWizardReturn m_mailingWizard;
+    ConsoleListUpdate m_consoleListUpdate;
 };

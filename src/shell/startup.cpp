@@ -14,7 +14,6 @@
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/systemdatabase.h"
 #include "common/systemdatabaseupgrade.h"
-#include "mailings/mailevent.h"
 #include "platform/apppath.h"
 #include "platform/db/jeterrors.h"
 #include "platform/ui/prompt.h"
@@ -28,6 +27,13 @@ namespace {
 
 constexpr int kPanelTwips = 1440;
 
+void NameDefaultMailEventProfile(ProgramState &state)
+{
+    const QString name = QString::fromLatin1(DefaultMailEventName);
+    state.settings.MailEventProfile = name;
+    state.settingsFile->SaveSetting(QStringLiteral("ApplicationDefaults"), QStringLiteral("MailEventProfile"), name);
+}
+
 } // namespace
 
 void ClearSystemDatabaseReadOnly()
@@ -37,17 +43,8 @@ void ClearSystemDatabaseReadOnly()
         file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
 
-void EnsureDefaultMailEventProfile(ProgramState &state)
-{
-    const QString name = QString::fromLatin1(DefaultMailEventName);
-    if (QFile::exists(dataFolder(AppNames::MailEventProfiles) + name))
-        return;
-    MailEvent().MakeDefaultMEP(state.settings.SendersEmailAddress, state.settings.MailServer);
-    state.settings.MailEventProfile = name;
-    state.settingsFile->SaveSetting(QStringLiteral("ApplicationDefaults"), QStringLiteral("MailEventProfile"), name);
-}
-
-std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock)
+std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock,
+                                  const DefaultMailEventCheck &ensureDefaultMailEvent)
 {
     state.versionText = GetVersionString(false, true);
     try {
@@ -67,7 +64,8 @@ std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock)
     if (!state.settingsFile->exists())
         WriteDefaultSettings(*state.settingsFile, state.settings);
     ReadApplicationSettings(*state.settingsFile, state.settings);
-    EnsureDefaultMailEventProfile(state);
+    if (ensureDefaultMailEvent(state.settings.SendersEmailAddress, state.settings.MailServer))
+        NameDefaultMailEventProfile(state);
     InitializeGlobals(state);
     ClearSystemDatabaseReadOnly();
     try {

@@ -3,17 +3,26 @@
 #include <functional>
 #include <optional>
 
+class QString;
+
 class InstanceLock;
 class mdiMain;
 struct ProgramState;
 
 // The main program's start, in two halves around the main window.
 
-// Folders, the single-copy lock, settings file, program-wide state and the
-// system database. Returns an exit code when the program must end: another
-// copy runs from this folder, or the system database cannot be used (the
-// user has been told).
-std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock);
+// The start-up step that belongs to the mailings; the composition root hands
+// it over: writes the default delivery-options file from the sender address
+// and mail server when it is missing, true when it wrote it.
+using DefaultMailEventCheck = std::function<bool(const QString &senderAddress, const QString &mailServer)>;
+
+// Folders, the single-copy lock, settings file, program-wide state, the
+// default delivery-options file (named in the settings when it is written)
+// and the system database. Returns an exit code when the program must end:
+// another copy runs from this folder, or the system database cannot be used
+// (the user has been told).
+std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock,
+                                  const DefaultMailEventCheck &ensureDefaultMailEvent);
 
 // The start-up checks that belong to the list windows (they may show a
 // window); the composition root hands them over.
@@ -29,7 +38,3 @@ void ShowMainWindowAndCheck(mdiMain &window, ProgramState &state, const ListStar
 
 // Clears a read-only mark of the system database file (at start and exit).
 void ClearSystemDatabaseReadOnly();
-
-// Writes the default delivery-options file when it is missing, and names it
-// in the settings.
-void EnsureDefaultMailEventProfile(ProgramState &state);

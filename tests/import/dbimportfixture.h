@@ -137,7 +137,8 @@ class DBImportTest : public HomeTest
               profileWizard,
               HostParts::cancelledCriteria,
               []() -> ImportWizard * { return DBImportWizardController::loaded(); },
-              HostParts::noMailingWizard};
+              HostParts::noMailingWizard,
+              HostParts::noConsole};
     ImportWizardPrompts wizardPrompts{prompts, operations};
 };
 

@@ -70,7 +70,8 @@ class ListSave : public ListWinTest
                          profileWizard,
                          HostParts::cancelledCriteria,
                          HostParts::noImportWizard,
-                         HostParts::noMailingWizard};
+                         HostParts::noMailingWizard,
+                         HostParts::noConsole};
 };
 
 TEST_F(ListSave, ANewListSavedUnderANameReopensStoredAndKeepsEveryEdit)

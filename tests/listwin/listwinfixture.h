@@ -99,6 +99,7 @@ class ComposedListTest : public ListWinTest
               profileWizard,
               HostParts::cancelledCriteria,
               HostParts::noImportWizard,
-              HostParts::noMailingWizard};
+              HostParts::noMailingWizard,
+              HostParts::noConsole};
     SummarySpy spy{prompts, operations.summary()};
 };

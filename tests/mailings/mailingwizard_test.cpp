@@ -63,11 +63,13 @@ class MailingWizardTest : public HomeTest
         state.settings.MailServer = QStringLiteral("127.0.0.1");
         setProgramState(&state);
         window = std::make_unique<mdiMain>();
-        host = std::make_unique<MainProgramHost>(*window, HostParts::noListWindows(), profileWizards,
-                                                 HostParts::cancelledCriteria, HostParts::noImportWizard,
-                                                 [this](const QString &name, const QString &description, int page) {
-                                                     wizards->ReturnValueGoNextPage(name, description, page);
-                                                 });
+        host = std::make_unique<MainProgramHost>(
+            *window, HostParts::noListWindows(), profileWizards, HostParts::cancelledCriteria,
+            HostParts::noImportWizard,
+            [this](const QString &name, const QString &description, int page) {
+                wizards->ReturnValueGoNextPage(name, description, page);
+            },
+            MailingCommands::UpdateListInPVDisplay);
         setListEngineHost(host.get());
         // No list or message window is opened here.
         mailings = std::make_unique<MailingCommands>(

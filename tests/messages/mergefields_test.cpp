@@ -46,7 +46,7 @@ TEST_F(MergeFields, TheRowsListIsChosenAndItsColumnsOffered)
     // The list engine asks the open message windows before it deletes a list.
     FakeProfileWizard profileWizard;
     MainProgramHost host(*window, HostParts::noListWindows(), profileWizard, HostParts::cancelledCriteria,
-                         HostParts::noImportWizard, HostParts::noMailingWizard);
+                         HostParts::noImportWizard, HostParts::noMailingWizard, HostParts::noConsole);
     ASSERT_EQ(host.OpenMessageWindows().size(), 1);
     EXPECT_TRUE(host.OpenMessageWindows().first()->ListUsedInMailMergeForOpenMessage("Customers"));
 

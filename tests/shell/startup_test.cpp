@@ -4,6 +4,7 @@
 #include "shell/startup.h"
 
 #include "common/systemdatabase.h"
+#include "mailings/mailevent.h"
 #include "platform/db/database.h"
 #include "platform/profile.h"
 #include "support/scriptedprompts.h"
@@ -36,7 +37,7 @@ TEST_F(StartUp, AnEmptyProgramFolderGetsItsFoldersSettingsAndDatabase)
     ScriptedPrompts prompts;
     prompts.button(vbYes); // sample data
     InstanceLock lock;
-    EXPECT_EQ(PrepareProgram(state, lock), std::nullopt);
+    EXPECT_EQ(PrepareProgram(state, lock, EnsureDefaultMailEventProfile), std::nullopt);
     for (const char *folder : {"Templates", "AddressLists", "system", "Attach", "MailEventProfiles", "Mailboxes",
                                "Mailings", "Search Files", "temp"})
         EXPECT_TRUE(QDir(home.file(folder)).exists()) << folder;
@@ -62,7 +63,7 @@ TEST_F(StartUp, AUsedProgramFolderIsReadAsItIs)
     QFile::setPermissions(home.file("system/plenvox.pvf"), QFileDevice::ReadOwner);
     ScriptedPrompts prompts; // no prompt expected
     InstanceLock lock;
-    EXPECT_EQ(PrepareProgram(state, lock), std::nullopt);
+    EXPECT_EQ(PrepareProgram(state, lock, EnsureDefaultMailEventProfile), std::nullopt);
     EXPECT_EQ(state.settings.MailServer, QStringLiteral("smtp.example.org"));
     EXPECT_EQ(state.settings.MailEventProfile, QStringLiteral("Other"));
     EXPECT_EQ(state.settings.WordWrapSize, 76); // missing key: the reader's default
@@ -79,7 +80,7 @@ TEST_F(StartUp, AnOlderSystemDatabaseIsUpgraded)
     ScriptedPrompts prompts;
     prompts.button(vbOK).button(vbOK).button(vbOK); // what the upgrade may tell
     InstanceLock lock;
-    EXPECT_EQ(PrepareProgram(state, lock), std::nullopt);
+    EXPECT_EQ(PrepareProgram(state, lock, EnsureDefaultMailEventProfile), std::nullopt);
     EXPECT_EQ(Database::open(home.file("system/plenvox.pvf")).scalar("SELECT PVFVersion FROM ProductVersion").toInt(),
               CurrentSchemaVersion);
     EXPECT_TRUE(QFile::exists(home.file("system/plenvox.pvf.old")));
@@ -93,7 +94,7 @@ TEST_F(StartUp, AFileThatIsNoDatabaseEndsTheStartAndIsLeftAlone)
     ScriptedPrompts prompts;
     prompts.button(vbOK);
     InstanceLock lock;
-    EXPECT_EQ(PrepareProgram(state, lock), std::optional<int>(1));
+    EXPECT_EQ(PrepareProgram(state, lock, EnsureDefaultMailEventProfile), std::optional<int>(1));
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(prompts.messages().first().contains("left as it is"));
     EXPECT_EQ(bytes("system/plenvox.pvf"), foreign);
@@ -107,7 +108,7 @@ TEST_F(StartUp, ASecondCopyOnTheSameFolderSaysSoAndEnds)
     ScriptedPrompts prompts;
     prompts.button(vbOK);
     InstanceLock second;
-    EXPECT_EQ(PrepareProgram(state, second), std::optional<int>(1));
+    EXPECT_EQ(PrepareProgram(state, second, EnsureDefaultMailEventProfile), std::optional<int>(1));
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_EQ(prompts.messages().first(), alreadyRunningMessage());
     EXPECT_FALSE(QFile::exists(home.file("Plenvox.ini"))); // stopped before anything was written

@@ -4,7 +4,8 @@
 
 // What a test that has none of them lends the main window in their place:
 // no list window and no import wizard loaded, a criteria builder that
-// answers as if cancelled and a mailing wizard that takes nothing back.
+// answers as if cancelled, a mailing wizard that takes nothing back and no
+// console to show a changed list.
 namespace HostParts {
 
 inline MainProgramHost::ListWindows noListWindows()
@@ -25,6 +26,9 @@ inline ImportWizard *noImportWizard()
 }
 
 inline void noMailingWizard(const QString &, const QString &, int)
+{}
+
+inline void noConsole(const QString &)
 {}
 
 } // namespace HostParts

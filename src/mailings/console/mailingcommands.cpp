@@ -135,6 +135,12 @@ void MailingCommands::showConsole()
     m_window.armRefresh();
 }
 
+void MailingCommands::UpdateListInPVDisplay(const QString &strListName)
+{
+    if (ConsoleController *console = ConsoleController::instance())
+        console->UpdateListInPVDisplay(strListName);
+}
+
 void registerMailingCommands(MailingCommands &mailings, mdiMain &window)
 {
     QObject::connect(&window, &mdiMain::consoleRequested, &window, [&mailings] { mailings.showConsole(); });

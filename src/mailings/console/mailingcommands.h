@@ -49,6 +49,8 @@ class MailingCommands
     frmPVCentral &console();
     // Shows the console, loading it first when needed.
     void showConsole();
+    // A loaded console shows the changed list at once; nothing when none is loaded.
+    static void UpdateListInPVDisplay(const QString &strListName);
 
   private:
     mdiMain &m_window;
