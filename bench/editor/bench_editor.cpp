@@ -7,6 +7,7 @@
 //   bench_editor [rounds]     (default: 5; the median and the slowest round print)
 
 #include "editor/dhtmledit.h"
+#include "support/headless.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,12 +83,7 @@ void measure(DHTMLEdit &pane, const char *label, const QString &html, int rounds
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    useHeadlessDefaults();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 

@@ -32,6 +32,19 @@ QString where(const char *procedure)
     return QLatin1String(procedure) + kWindow;
 }
 
+// A yes/no answer of the message store; a store that fails is logged and
+// answers no.
+template <typename Query> bool storeSays(const char *procedure, Query query)
+{
+    try {
+        MessageStore store;
+        return query(store);
+    } catch (const VbError &error) {
+        LogError(where(procedure), error);
+        return false;
+    }
+}
+
 // The window's error box: the text, a line break, the number, two blanks and
 // the description.
 void tellFailure(const QString &text, const VbError &error)
@@ -104,12 +117,7 @@ bool MessageWindowController::RecordSetDataPresent() const
 {
     if (!m_initialized || m_rowDeleted || m_messageName.isEmpty())
         return false;
-    try {
-        return MessageStore().contains(m_messageName);
-    } catch (const VbError &error) {
-        LogError(where("RecordSetDataPresent"), error);
-        return false;
-    }
+    return storeSays("RecordSetDataPresent", [this](MessageStore &store) { return store.contains(m_messageName); });
 }
 
 void MessageWindowController::failAndClose(const QString &location, const QString &boxText)
@@ -248,12 +256,8 @@ bool MessageWindowController::WriteMessageTextToDB()
 {
     if (m_messageName.isEmpty() || m_rowDeleted || !editorReady(m_editor))
         return false;
-    try {
-        return MessageStore().writeContent(m_messageName, content());
-    } catch (const VbError &error) {
-        LogError(where("WriteMessageTextToDB"), error);
-        return false;
-    }
+    return storeSays("WriteMessageTextToDB",
+                     [this](MessageStore &store) { return store.writeContent(m_messageName, content()); });
 }
 
 void MessageWindowController::ReadMessageTextFromDB()
@@ -415,12 +419,8 @@ bool MessageWindowController::GreetingManagerIsEnabled() const
 {
     if (!m_initialized || m_messageName.isEmpty())
         return false;
-    try {
-        return MessageStore().usesGreetingManager(m_messageName);
-    } catch (const VbError &error) {
-        LogError(where("GreetingManagerIsEnabled"), error);
-        return false;
-    }
+    return storeSays("GreetingManagerIsEnabled",
+                     [this](MessageStore &store) { return store.usesGreetingManager(m_messageName); });
 }
 
 // --- lists and merge fields ---

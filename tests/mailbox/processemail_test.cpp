@@ -37,6 +37,38 @@ class ProcessorTest : public MailboxTest
         return processor->connectToMailBox("127.0.0.1", "tester", "s3cret", port ? port : server.port(), true);
     }
 
+    // The returned mail that a first conversation with the real server picks:
+    // the rows of the bounced addresses.
+    QStringList returnedMailRun(DovecotPop3 &pop, DeleteMessageList &picked)
+    {
+        EXPECT_TRUE(login(pop.port())) << pop.log().toStdString();
+        processor->setSearchVariables(true, false, QStringList{""});
+        return listRows(processor->processMailBox(true, picked, true));
+    }
+
+    // The picked messages deleted by a new conversation, as the wizard does
+    // after its run: how many went.
+    int deleteInNewConversation(quint16 port, DeleteMessageList &picked)
+    {
+        renew();
+        EXPECT_TRUE(login(port));
+        return processor->KillMail(picked);
+    }
+
+    // Every message left, read by a new conversation as the subscription
+    // manager reads them.
+    QStringList subscribersLeft(quint16 port)
+    {
+        renew();
+        EXPECT_TRUE(login(port));
+        processor->setSearchVariables(false, true, std::nullopt);
+        DeleteMessageList picked;
+        return listRows(processor->processMailBox(false, picked, false));
+    }
+
+    // The senders of the mailbox's ordinary letter and subscription request.
+    const QStringList NotBounced{"ann.reader@home.example.test|Ann|Reader", "carl@friends.example.test|Carl|Ford"};
+
     const QByteArray Bounce1 = fixtureMail("bounce-unknown-user.eml");
     const QByteArray Bounce2 = fixtureMail("bounce-delivery-failure.eml");
     const QByteArray Subscribe = fixtureMail("subscribe.eml");
@@ -364,24 +396,15 @@ TEST_F(ProcessorTest, RealServerReturnedMailAndDeletion)
     DovecotPop3 &pop = real->pop;
 
     DeleteMessageList picked;
-    ASSERT_TRUE(login(pop.port())) << pop.log().toStdString();
-    processor->setSearchVariables(true, false, QStringList{""});
-    const QString list = processor->processMailBox(true, picked, true);
-    EXPECT_EQ(listRows(list),
+    EXPECT_EQ(returnedMailRun(pop, picked),
               (QStringList{"john.smith@gone.example.test|John|Smith", "mary.jones@closed.example.test|Mary|Jones"}));
     ASSERT_EQ(picked.size(), 2);
 
-    renew();
-    ASSERT_TRUE(login(pop.port()));
-    EXPECT_EQ(processor->KillMail(picked), 2);
+    EXPECT_EQ(deleteInNewConversation(pop.port(), picked), 2);
     EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 2; }, 5000));
 
     // What is left is the ordinary mail and the subscription request.
-    renew();
-    ASSERT_TRUE(login(pop.port()));
-    processor->setSearchVariables(false, true, std::nullopt);
-    EXPECT_EQ(listRows(processor->processMailBox(false, picked, false)),
-              (QStringList{"ann.reader@home.example.test|Ann|Reader", "carl@friends.example.test|Carl|Ford"}));
+    EXPECT_EQ(subscribersLeft(pop.port()), NotBounced);
 }
 
 // Against a real POP3 server: another client removes the first message and
@@ -395,25 +418,17 @@ TEST_F(ProcessorTest, RealServerMailboxChangedBeforeTheDeletion)
     DovecotPop3 &pop = real->pop;
 
     DeleteMessageList picked;
-    ASSERT_TRUE(login(pop.port())) << pop.log().toStdString();
-    processor->setSearchVariables(true, false, QStringList{""});
-    ASSERT_EQ(listRows(processor->processMailBox(true, picked, true)).size(), 2);
+    ASSERT_EQ(returnedMailRun(pop, picked).size(), 2);
     ASSERT_EQ(picked.size(), 2);
     EXPECT_FALSE(picked[0].uniqueId.isEmpty());
 
     processor.reset();
     ASSERT_EQ(pop.removeMessages("<plain-1@friends.example.test>"), 1);
     pop.addMessage(QByteArray(Ordinary).replace("<plain-1@friends.example.test>", "<bounce-2@relay.example.test>"));
-    renew();
-    ASSERT_TRUE(login(pop.port()));
-    EXPECT_EQ(processor->KillMail(picked), 2);
+    EXPECT_EQ(deleteInNewConversation(pop.port(), picked), 2);
     EXPECT_TRUE(prompts.messages().isEmpty());
 
-    renew();
-    ASSERT_TRUE(login(pop.port()));
-    processor->setSearchVariables(false, true, std::nullopt);
-    EXPECT_EQ(listRows(processor->processMailBox(false, picked, false)),
-              (QStringList{"ann.reader@home.example.test|Ann|Reader", "carl@friends.example.test|Carl|Ford"}));
+    EXPECT_EQ(subscribersLeft(pop.port()), NotBounced);
 }
 
 // Against a real POP3 server: subject phrases pick only the matching
@@ -433,9 +448,7 @@ TEST_F(ProcessorTest, RealServerPhrasesAndDeletion)
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(picked[0].number, 2);
 
-    renew();
-    ASSERT_TRUE(login(pop.port()));
-    EXPECT_EQ(processor->KillMail(picked), 1);
+    EXPECT_EQ(deleteInNewConversation(pop.port(), picked), 1);
     EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 3; }, 5000)) << pop.messagesLeft();
 }
 

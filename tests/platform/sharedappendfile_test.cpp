@@ -6,10 +6,35 @@
 
 #include <algorithm>
 #include <barrier>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Runs write(w) for each writer on its own thread, side by side, and waits for all.
+void sideBySide(int writers, const std::function<void(int)> &write)
+{
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back(write, w);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+// The file's lines with their CR; the file must end with a line break.
+QList<QByteArray> linesOf(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.takeLast(), "");
+    return lines;
+}
+
+} // namespace
 
 // Writers with their own handles append lines side by side while the file is
 // begun again many times over: every line is whole. Then the file is pushed
@@ -22,27 +47,19 @@ TEST_F(HomeTest, SharedAppendsStayWholeAcrossRestarts)
     constexpr int Writers = 4;
     constexpr int Lines = 1500;
     std::barrier bulkDone(Writers, [&]() noexcept { SharedAppendFile(path, 0).append(QByteArray(Limit + 1, 'x')); });
-    std::vector<std::thread> writers;
-    for (int w = 0; w < Writers; ++w) {
-        writers.emplace_back([&, w] {
-            SharedAppendFile file(path, Limit);
-            const QByteArray line =
-                QByteArray("writer ") + QByteArray::number(w) + ' ' + QByteArray(80, char('a' + w)) + "\r\n";
-            bool written = true;
-            for (int n = 0; n < Lines; ++n)
-                written = file.append(line) && written;
-            EXPECT_TRUE(written);
-            bulkDone.arrive_and_wait();
-            EXPECT_TRUE(file.append("end of writer " + QByteArray::number(w) + "\r\n"));
-        });
-    }
-    for (std::thread &writer : writers)
-        writer.join();
+    sideBySide(Writers, [&](int w) {
+        SharedAppendFile file(path, Limit);
+        const QByteArray line =
+            QByteArray("writer ") + QByteArray::number(w) + ' ' + QByteArray(80, char('a' + w)) + "\r\n";
+        bool written = true;
+        for (int n = 0; n < Lines; ++n)
+            written = file.append(line) && written;
+        EXPECT_TRUE(written);
+        bulkDone.arrive_and_wait();
+        EXPECT_TRUE(file.append("end of writer " + QByteArray::number(w) + "\r\n"));
+    });
 
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QList<QByteArray> lines = file.readAll().split('\n');
-    ASSERT_EQ(lines.takeLast(), "");
+    QList<QByteArray> lines = linesOf(path);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines,
               (QList<QByteArray>{"end of writer 0\r", "end of writer 1\r", "end of writer 2\r", "end of writer 3\r"}));
@@ -56,21 +73,13 @@ TEST_F(HomeTest, SharedAppendsWithoutALimitKeepEveryLineWhole)
     home.write("plain.log", "before\r\n");
     constexpr int Writers = 4;
     constexpr int Lines = 100;
-    std::vector<std::thread> writers;
-    for (int w = 0; w < Writers; ++w) {
-        writers.emplace_back([&, w] {
-            SharedAppendFile file(path, 0);
-            const QByteArray line = QByteArray(8000, char('a' + w)) + "\r\n";
-            for (int n = 0; n < Lines; ++n)
-                EXPECT_TRUE(file.append(line));
-        });
-    }
-    for (std::thread &writer : writers)
-        writer.join();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QList<QByteArray> lines = file.readAll().split('\n');
-    ASSERT_EQ(lines.takeLast(), "");
+    sideBySide(Writers, [&](int w) {
+        SharedAppendFile file(path, 0);
+        const QByteArray line = QByteArray(8000, char('a' + w)) + "\r\n";
+        for (int n = 0; n < Lines; ++n)
+            EXPECT_TRUE(file.append(line));
+    });
+    QList<QByteArray> lines = linesOf(path);
     ASSERT_EQ(lines.takeFirst(), "before\r");
     EXPECT_EQ(lines.size(), Writers * Lines);
     for (const QByteArray &line : lines) {

@@ -1,3 +1,5 @@
+#include "support/headless.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -5,14 +7,7 @@
 int main(int argc, char **argv)
 {
     // Test discovery runs the binaries without CTest's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The editor's browser engine runs headless and as root here: no
-    // sandbox, no graphics card.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    useHeadlessDefaults();
     if (qEnvironmentVariableIsEmpty("PLENVOX_SOURCE_DIR"))
         qputenv("PLENVOX_SOURCE_DIR", PLENVOX_DEFAULT_SOURCE_DIR);
     if (qEnvironmentVariableIsEmpty("PLENVOX_BIN_DIR"))
