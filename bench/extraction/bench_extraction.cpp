@@ -4,7 +4,7 @@
 // address stored in one new list.
 #include "common/fileobject.h"
 #include "import/emailparser.h"
-#include "listdb/datatank.h"
+#include "listdb/extractiontarget.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -79,9 +79,8 @@ QString makeFolder(const QString &root)
 double scanFolder(const QString &folder, qint64 &rows)
 {
     const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
-    DataTank &tank = DataTank::instance();
-    tank.NewTargetPending = true;
-    EmailParser parser;
+    ExtractionTarget writer;
+    EmailParser parser(writer);
     parser.AskIfAmbigous(false);
     EmailSrcFileObj source;
     source.SrcFileType = QStringLiteral("Mailbox");
@@ -94,10 +93,9 @@ double scanFolder(const QString &folder, qint64 &rows)
         source.FileNameOnly = name;
         parser.FileEmailAddressesToISAM2(reader, source);
     }
-    QString none;
-    tank.CommitTargetRecord(none, none, none, none, none, none, none, QStringLiteral("CLOSE"));
+    writer.end();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    rows = tank.TargetRecordCount;
+    rows = writer.TargetRecordCount();
     return seconds;
 }
 

@@ -3,7 +3,8 @@
 // lists of 100,000 rows. Prints both times and their ratio.
 #include "benchtimer.h"
 #include "common/programfolders.h"
-#include "listdb/datatank.h"
+#include "listdb/importengine.h"
+#include "listdb/listoperations.h"
 #include "listdb/importtypes.h"
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
@@ -168,26 +169,25 @@ int main(int argc, char **argv)
     makeList(half, Rows / 2, Rows / 2);
     const QString csv = home.filePath("people.csv");
     makeCsv(csv);
-    DataTank &tank = DataTank::instance();
     int shellRun = 0;
     auto shellDb = [&] { return home.filePath(QStringLiteral("shell%1.db").arg(shellRun++)); };
 
     QString result;
-    qint64 ours = timed([&] { result = tank.mergeLists(a, b).code; });
+    qint64 ours = timed([&] { result = ListEngine::mergeLists(a, b).code; });
     qint64 theirs =
         shell(shellDb, shellResult(a, b, true) + "BEGIN;\nINSERT OR IGNORE INTO AddressList (" + quotedColumns() +
                            ") SELECT " + quotedColumns() + " FROM a.AddressList;\nINSERT OR IGNORE INTO AddressList (" +
                            quotedColumns() + ") SELECT " + quotedColumns() + " FROM b.AddressList;\nCOMMIT;\n");
     report("merge 2 x 100,000 rows", ours, theirs);
 
-    ours = timed([&] { result = tank.cleanList(a, half).code; });
+    ours = timed([&] { result = ListEngine::cleanList(a, half).code; });
     theirs = shell(shellDb, shellResult(a, half, false) + "INSERT INTO AddressList (" + quotedColumns() + ") SELECT " +
                                 quotedColumns("x.") +
                                 " FROM a.AddressList AS x WHERE NOT EXISTS (SELECT 1 FROM b.AddressList AS o WHERE "
                                 "o.EAddress = x.EAddress) ORDER BY x.EAddress;\n");
     report("clean 100,000 rows against 50,000", ours, theirs);
 
-    ours = timed([&] { result = tank.findDuplicates(a, b).code; });
+    ours = timed([&] { result = ListEngine::findDuplicates(a, b).code; });
     theirs = shell(shellDb, shellResult(a, b, true) + "INSERT OR IGNORE INTO AddressList (" + quotedColumns() +
                                 ") SELECT " + quotedColumns("x.") +
                                 " FROM a.AddressList AS x INNER JOIN b.AddressList AS o ON o.EAddress = x.EAddress;\n");
@@ -211,9 +211,9 @@ int main(int argc, char **argv)
     };
     // The first criterion of a run pays for setting up the translator and the
     // regular-expression engine; that is not the filter's work.
-    tank.filterList(a, R"(WHERE ([AddressList].[City] Like "x*"))");
+    ListEngine::filterList(a, R"(WHERE ([AddressList].[City] Like "x*"))");
     for (const Filter &f : filters) {
-        ours = timed([&] { result = tank.filterList(a, f.criterion).code; });
+        ours = timed([&] { result = ListEngine::filterList(a, f.criterion).code; });
         theirs = shell(shellDb, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;\nATTACH '%1' AS "
                                                "a;\nCREATE TABLE AddressList (%2);\n")
                                         .arg(a, columnsSql(false)) +
@@ -223,13 +223,12 @@ int main(int argc, char **argv)
     }
 
     ours = timed([&] {
-        tank.SourceType = DBTEXTFILE;
         QString file = "people.csv";
         ListMessages messages;
-        auto source = tank.openSource(file, home.path(), messages);
+        auto source = ListEngine::openSource(DBTEXTFILE, file, home.path(), messages);
         ImportRun run;
         run.fields = {"Email", "First", "Last", {}};
-        auto outcome = tank.importTable("people#csv", "Email,First,Last,City,", source, run);
+        auto outcome = ListEngine::importTable("people#csv", "Email,First,Last,City,", source, run);
     });
     // The shell makes the same list: the standard columns and City.
     theirs = shell(
@@ -246,20 +245,19 @@ int main(int argc, char **argv)
     QDir().mkpath(paradoxFolder);
     makeParadox(paradoxFolder + "/people.db");
     const qint64 paradox = timed([&] {
-        tank.SourceType = DBPARADOX5;
         QString file = "people.db";
         ListMessages messages;
-        auto source = tank.openSource(file, paradoxFolder, messages);
+        auto source = ListEngine::openSource(DBPARADOX5, file, paradoxFolder, messages);
         ImportRun run;
         run.fields = {"Email", "First", "Last", {}};
-        auto outcome = tank.importTable("people", "Email,First,Last,City,", source, run);
+        auto outcome = ListEngine::importTable("people", "Email,First,Last,City,", source, run);
     });
     // Beside the same rows read from CSV by the shell: the cost of reading
     // through the import reader's process and pipe.
     report("import a Paradox table of 100,000 rows", paradox, theirs);
 
     const QString exported = home.filePath("export.txt");
-    ours = timed([&] { tank.exportList(a, exported); });
+    ours = timed([&] { ListEngine::exportList(a, exported); });
     theirs = shell([&] { return a; }, QStringLiteral(".headers on\n.mode csv\n.output %1\nSELECT * FROM AddressList;\n")
                                           .arg(home.filePath("shell-export.txt")));
     report("export 100,000 rows", ours, theirs);

@@ -8,7 +8,7 @@
 #include "import/frmemailwizard.h"
 #include "import/frmsearchoptions.h"
 #include "import/searchoptionscontroller.h"
-#include "listdb/datatank.h"
+#include "listdb/listdatabase.h"
 #include "platform/apppath.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
@@ -29,12 +29,6 @@ struct ConvertingNotice
     ConvertingNotice(const ConvertingNotice &) = delete;
     ConvertingNotice &operator=(const ConvertingNotice &) = delete;
 };
-
-void endTargetList()
-{
-    QString none;
-    DataTank::instance().CommitTargetRecord(none, none, none, none, none, none, none, QStringLiteral("CLOSE"));
-}
 
 } // namespace
 
@@ -153,14 +147,13 @@ void AddrManager::BuildList(bool bAskIfAmbiguous)
     } catch (const VbError &e) {
         reportFailure(QStringLiteral("BuildList"), e);
     }
-    DataTank::instance().NewTargetPending = false;
-    endTargetList();
+    m_target.end();
     setInterruptEnabled(false);
 }
 
 qint32 AddrManager::BuildFromSources(bool bAskIfAmbiguous)
 {
-    EmailParser ep1;
+    EmailParser ep1(m_target);
     ep1.AskIfAmbigous(bAskIfAmbiguous);
     ep1.setWizard(m_wizard);
     if (hasProgramState())
@@ -169,7 +162,7 @@ qint32 AddrManager::BuildFromSources(bool bAskIfAmbiguous)
     FileObject scanReader;
     gbExtractInterrupt = false;
     const ConvertingNotice converting;
-    DestFile = DataTank::instance().CreateTargetDatabase(true).path();
+    DestFile = ListEngine::CreateTargetDatabase(true).path();
     qint32 total = 0;
     // The target list stays open for every file: a file that yields nothing
     // must not end it while later files still have addresses to give.

@@ -1,6 +1,6 @@
 #include "import/clsdatamodule.h"
 
-#include "listdb/datatank.h"
+#include "listdb/listdatabase.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -35,7 +35,7 @@ QString selectFromSource(const QStringList &columns, const QString &table)
 bool clsDataModule::CreateList(const QStringList &sSelFields, const FieldMap &sMapFields, const QString &sDBSource,
                                const QString &sTableSource, QString &sNewDB)
 {
-    const QString newDB = DataTank::instance().CreateBlankDatabase();
+    const QString newDB = ListEngine::CreateBlankDatabase();
     const QStringList selected = nonEmpty(sSelFields);
     if (selected.isEmpty())
         MsgBox(QStringLiteral("Could not Validate Selected Fields"));

@@ -4,7 +4,7 @@
 #include "import/dbimportwizardcontroller.h"
 
 #include "import/frmtableview.h"
-#include "listdb/datatank.h"
+#include "listdb/importengine.h"
 #include "listwin/listenginecalls.h"
 #include "listdb/importtypes.h"
 #include "platform/apppath.h"
@@ -149,10 +149,8 @@ bool DBImportWizardController::LoadSourceTables()
         RefreshSourceFileList();
         m_browser.setFileIndex(-1);
     }
-    DataTank &tank = DataTank::instance();
-    tank.SourceType = qint16(m_sourceType);
     QString file = m_browser.fileName();
-    m_source = SetupAddressData(file, m_browser.path());
+    m_source = SetupAddressData(m_sourceType, file, m_browser.path());
     emit changed();
     if (!m_source)
         return false;
@@ -179,7 +177,7 @@ bool DBImportWizardController::LoadSourceTables()
         const QString table = m_tables.first();
         int fields = 0;
         try {
-            fields = tank.SourceFieldCount(table, m_source.get());
+            fields = ListEngine::SourceFieldCount(table, m_source.get());
         } catch (const VbError &) {
         }
         if (fields < 1 || GetSourceRecordCount(m_source->name(), table, QString(), QString::number(m_sourceType)) < 1) {
@@ -202,7 +200,7 @@ bool DBImportWizardController::selectedTableReadable()
     const QString table = m_tables.at(m_tableIndex);
     int fields = 0;
     try {
-        fields = DataTank::instance().SourceFieldCount(table, m_source.get());
+        fields = ListEngine::SourceFieldCount(table, m_source.get());
     } catch (const VbError &) {
     }
     if (fields < 1) {
@@ -234,11 +232,10 @@ void DBImportWizardController::lstTables_Click(int row)
     }
     m_rememberedTable = m_tables.at(row);
     m_buttonEnabled[Next] = true;
-    DataTank &tank = DataTank::instance();
     try {
-        const int n = tank.SourceFieldCount(m_rememberedTable, m_source.get());
+        const int n = ListEngine::SourceFieldCount(m_rememberedTable, m_source.get());
         for (int i = 0; i < n; ++i)
-            m_tableFields << tank.SourceFieldName(m_rememberedTable, i, *m_source);
+            m_tableFields << ListEngine::SourceFieldName(m_rememberedTable, i, *m_source);
     } catch (const VbError &e) {
         if (e.number() != JetErr::NoReadPermission && e.number() != JetErr::NotExpectedFormat)
             MsgBox(e.description());
@@ -263,11 +260,10 @@ void DBImportWizardController::LoadSourceFields()
     if (m_tableIndex < 0 || !m_source)
         return;
     const QString table = m_tables.at(m_tableIndex);
-    DataTank &tank = DataTank::instance();
     try {
-        const int n = tank.SourceFieldCount(table, m_source.get());
+        const int n = ListEngine::SourceFieldCount(table, m_source.get());
         for (int i = 0; i < n; ++i) {
-            m_fields << tank.SourceFieldName(table, i, *m_source);
+            m_fields << ListEngine::SourceFieldName(table, i, *m_source);
             m_checked << false;
         }
     } catch (const VbError &e) {

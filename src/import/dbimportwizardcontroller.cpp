@@ -3,7 +3,6 @@
 
 #include "import/dbimportwizardcontroller.h"
 
-#include "listdb/datatank.h"
 #include "listdb/importtypes.h"
 #include "platform/apppath.h"
 #include "platform/timescale.h"
@@ -25,9 +24,7 @@ const QString EmailRequired = QStringLiteral(
 DBImportWizardController::DBImportWizardController(QObject *parent)
     : QObject(parent)
 {
-    DataTank &tank = DataTank::instance();
     m_listedTable.clear();
-    tank.SourceType = 0;
     m_offsetForMailingWizard = hasProgramState() && programState().mailingWizardOpen;
     InitImportWizardPages();
     SQLtext.clear();

@@ -5,7 +5,7 @@
 #include "import/addressscan.h"
 #include "import/extractionwizard.h"
 #include "import/nameconfirmation.h"
-#include "listdb/datatank.h"
+#include "listdb/extractiontarget.h"
 #include "platform/conversions.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
@@ -52,8 +52,9 @@ QByteArray reformattedBlock(const QByteArray &block)
 
 } // namespace
 
-EmailParser::EmailParser(QObject *parent)
+EmailParser::EmailParser(ExtractionTarget &target, QObject *parent)
     : QObject(parent)
+    , m_target(target)
 {}
 
 void EmailParser::setCategoryValues(const QString &keyword1, const QString &keyword2)
@@ -72,7 +73,7 @@ qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFile
                                        QStringLiteral(", Lines Processed"),
                                    QStringLiteral("Unique Email Addresses Extracted"));
         m_wizard->setCounter1(QString::number(m_linesRead));
-        m_wizard->setCounter2(QString::number(DataTank::instance().TargetRecordCount));
+        m_wizard->setCounter2(QString::number(m_target.TargetRecordCount()));
     }
     DoEventsAtIntervals();
     if (fileName.contains(QLatin1String(".pmm"), Qt::CaseInsensitive)) {
@@ -217,7 +218,7 @@ qint32 EmailParser::parseOnce(const QString &line)
     if (p == 0)
         return 0;
     if (m_wizard)
-        m_wizard->setCounter2(QString::number(DataTank::instance().TargetRecordCount));
+        m_wizard->setCounter2(QString::number(m_target.TargetRecordCount()));
     return 1;
 }
 
@@ -254,7 +255,6 @@ QString EmailParser::parseEmailAddress(const QString &t, qint32 &p, qint16 &isDu
 
 void EmailParser::store(const QString &address, qint16 &isDup)
 {
-    DataTank &tank = DataTank::instance();
     QString emAddr = address;
     QString first = m_firstName;
     QString last = m_lastName;
@@ -262,11 +262,9 @@ void EmailParser::store(const QString &address, qint16 &isDup)
     QString date = m_dateText;
     QString keyword2 = m_keyword2;
     QString sent;
-    const QString command = tank.NewTargetPending ? QStringLiteral("INIT") : QString();
-    isDup = qint16(tank.CommitTargetRecord(emAddr, first, last, keyword1, date, keyword2, sent, command));
-    tank.NewTargetPending = false;
+    isDup = qint16(m_target.CommitTargetRecord(emAddr, first, last, keyword1, date, keyword2, sent));
     if (m_wizard)
-        m_wizard->setCounter2(QString::number(tank.TargetRecordCount));
+        m_wizard->setCounter2(QString::number(m_target.TargetRecordCount()));
 }
 
 qint32 EmailParser::getMultipleAddress(const QString &Text, QStringList &mList)

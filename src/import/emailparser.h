@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class ExtractionTarget;
 class ExtractionWizard;
 class FileObject;
 
@@ -20,14 +21,14 @@ extern bool gbExtractInterrupt;
 // line, picks the lines its type and search option say, finds the e-mail
 // address in each, guesses its owner's names (asking the user about doubtful
 // cases when asking is on) and stores every address as a row of the new
-// list through the list engine's extraction writer. Text comparisons ignore
-// letter case. Positions are 1-based.
+// list through the extraction's target list it is given. Text comparisons
+// ignore letter case. Positions are 1-based.
 class EmailParser : public QObject
 {
     Q_OBJECT
 
   public:
-    explicit EmailParser(QObject *parent = nullptr);
+    explicit EmailParser(ExtractionTarget &target, QObject *parent = nullptr);
 
     // Whether doubtful names are put to the user; True after creation.
     void AskIfAmbigous(bool ask) { m_askIfAmbiguous = ask; }
@@ -42,8 +43,8 @@ class EmailParser : public QObject
     void setCategoryValues(const QString &keyword1, const QString &keyword2);
 
     // Scans the file the reader names (its Filename set by the caller) and
-    // returns the number of candidate addresses met. Raises the list
-    // engine's errors to the caller; the rows stored so far stay.
+    // returns the number of candidate addresses met. Raises the target
+    // list's errors to the caller; the rows stored so far stay.
     qint32 FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFileObj &SrcFile);
     // Finds and stores the first address at or after p. On return p is 0
     // when no usable "@" was found or the line is a Message-Id line, else
@@ -81,6 +82,7 @@ class EmailParser : public QObject
     void applyGuess(const NameGuess &guess, const QString &address);
     void showCounter1();
 
+    ExtractionTarget &m_target;
     bool m_askIfAmbiguous = true;
     QString m_sourceFileType;
     QString m_firstName;

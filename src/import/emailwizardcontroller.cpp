@@ -2,7 +2,6 @@
 
 #include "import/addrmanager.h"
 #include "import/emailparser.h"
-#include "listdb/datatank.h"
 #include "listdb/templistnames.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
@@ -146,7 +145,6 @@ bool EmailWizardController::Form_QueryUnload()
 void EmailWizardController::finish()
 {
     m_confirmExit = false;
-    DataTank::instance().TargetRecordCount = 0;
     m_finished = true;
     Form_QueryUnload();
 }
@@ -294,7 +292,6 @@ void EmailWizardController::cmdBuild_Click()
     for (Button button : {Exit, Back, Next, Finish})
         m_buttonEnabled[button] = false;
     emit changed();
-    DataTank::instance().NewTargetPending = true;
     if (m_driver)
         m_driver->BuildList(m_nameOption == AskMe);
     m_building = false;

@@ -12,8 +12,8 @@ class AddrManager;
 // without a click: four steps (introduction, source files, names, build),
 // the buttons of each step, the file list the driver fills, the name
 // option and the build's progress labels. The widget frmEmailWizard is a
-// thin view over it; the file scanner and the list engine write its
-// progress through ExtractionWizard.
+// thin view over it; the file scanner and the driver write its progress
+// through ExtractionWizard.
 class EmailWizardController : public QObject, public ExtractionWizard
 {
     Q_OBJECT

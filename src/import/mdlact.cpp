@@ -9,7 +9,7 @@
 #include "common/stringfunctions.h"
 #include "import/actdatabase.h"
 #include "import/frmactlogin.h"
-#include "listdb/datatank.h"
+#include "listdb/listdatabase.h"
 #include "listwin/listenginecalls.h"
 #include "common/listwindowhost.h"
 #include "listdb/templistnames.h"
@@ -96,7 +96,7 @@ QString ActImport::run(const QString &path)
     step("CopyACTData", [&] { CopyACTData(); });
     step("DeleteDuplicates", [&] { DeleteDuplicates(); });
     step("SaveNullEntries", [&] { SaveNullEntries(m_target); });
-    step("CreateKeyIndex", [&] { DataTank::instance().CreateKeyIndex(m_target); });
+    step("CreateKeyIndex", [&] { ListEngine::CreateKeyIndex(m_target); });
     step("CleanupObjects", [&] { CleanupObjects(); });
     if (m_failed) {
         if (!m_targetPath.isEmpty()) {

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The sixteen kinds of import source. A code is also the row of the import
-// wizard's source-type list and the list engine's SourceType.
+// wizard's source-type list, the type its source is opened by.
 enum ImportSourceType : short {
     DBACCESS = 0,
     DBACT4 = 1,

@@ -2,7 +2,7 @@
 
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
-#include "listdb/datatank.h"
+#include "listdb/listdatabase.h"
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
 #include "platform/vberror.h"
@@ -43,7 +43,7 @@ ListRegistryMismatch CompareListRegistry()
         result.extra << file;
         try {
             Database db = Database::open(folder.filePath(file));
-            if (!DataTank::instance().IsPlenvoxDB(db))
+            if (!ListEngine::IsPlenvoxDB(db))
                 result.extra.removeLast();
         } catch (const VbError &e) {
             result.messages << ListMessage{QStringLiteral("Error #%1 In Synchronize Lists \n").arg(e.number()) +

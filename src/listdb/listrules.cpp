@@ -1,17 +1,14 @@
 #include "listdb/listrules.h"
 
-#include "listdb/datatank.h"
-
 #include <QRegularExpression>
-
-namespace {
 
 const QStringList &StandardColumnNames()
 {
-    return DataTank::instance().StandardColumnNames;
+    static const QStringList names = {
+        QStringLiteral("EAddress"), QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("Title"),
+        QStringLiteral("Sent"),     QStringLiteral("Keyword1"),  QStringLiteral("Keyword2"), QStringLiteral("Date")};
+    return names;
 }
-
-} // namespace
 
 bool IsSystemColumn(const QString &column)
 {

@@ -9,6 +9,8 @@
 // field map of an import, the rewrite of the import wizard's criterion, the
 // union of two lists' columns and the file-name helpers.
 
+// The eight standard column names in the order the field map fills them.
+const QStringList &StandardColumnNames();
 // One of the eight standard column names, in any letter case.
 bool IsSystemColumn(const QString &column);
 

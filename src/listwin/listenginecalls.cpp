@@ -5,7 +5,7 @@
 #include "common/mainwindowservices.h"
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/uiservices.h"
-#include "listdb/datatank.h"
+#include "listdb/listoperations.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -109,7 +109,7 @@ void TellListMessages(const ListMessages &messages)
 
 QString gMergeLists(const QString &append1, const QString &append2)
 {
-    return told(DataTank::instance().mergeLists(append1, append2, showStatus));
+    return told(ListEngine::mergeLists(append1, append2, showStatus));
 }
 
 QString gCleanList(const QString &toClean, const QString &cleanSource)
@@ -118,12 +118,12 @@ QString gCleanList(const QString &toClean, const QString &cleanSource)
         MsgBox(QStringLiteral("You must have two lists open to perform this action."));
         return QStringLiteral("<Cancel");
     }
-    return told(DataTank::instance().cleanList(toClean, cleanSource, showStatus));
+    return told(ListEngine::cleanList(toClean, cleanSource, showStatus));
 }
 
 QString gFilterList(const QString &listPath, const QString &Filter)
 {
-    return told(DataTank::instance().filterList(
+    return told(ListEngine::filterList(
         listPath, Filter,
         [&listPath] { return listEngineHost().ShowSQLDialog(kAddressList, false, listPath, QString()); },
         importInterrupted));
@@ -131,18 +131,18 @@ QString gFilterList(const QString &listPath, const QString &Filter)
 
 QString gFindDuplicates(const QString &db1, const QString &db2)
 {
-    return told(DataTank::instance().findDuplicates(db1, db2));
+    return told(ListEngine::findDuplicates(db1, db2));
 }
 
 void gExportList(const QString &srcName, const QString &trgName)
 {
-    TellListMessages(DataTank::instance().exportList(srcName, trgName));
+    TellListMessages(ListEngine::exportList(srcName, trgName));
 }
 
-std::unique_ptr<SourceDatabase> SetupAddressData(QString &Filename, QString folder)
+std::unique_ptr<SourceDatabase> SetupAddressData(int sourceType, QString &Filename, QString folder)
 {
     ListMessages messages;
-    std::unique_ptr<SourceDatabase> source = DataTank::instance().openSource(Filename, folder, messages);
+    std::unique_ptr<SourceDatabase> source = ListEngine::openSource(sourceType, Filename, folder, messages);
     TellListMessages(messages);
     return source;
 }
@@ -150,7 +150,7 @@ std::unique_ptr<SourceDatabase> SetupAddressData(QString &Filename, QString fold
 QString SourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB)
 {
     ListMessages messages;
-    const QString text = DataTank::instance().sourceText(tableName, FieldName, DB, messages);
+    const QString text = ListEngine::sourceText(tableName, FieldName, DB, messages);
     TellListMessages(messages);
     return text;
 }
@@ -159,7 +159,7 @@ ImportOutcome CreateAddressList(const QString &tableName, QString FieldNames, st
 {
     ListEngineHost &host = listEngineHost();
     ImportRun run = importRun(&host);
-    ImportOutcome outcome = DataTank::instance().importTable(tableName, FieldNames, srcdb, run);
+    ImportOutcome outcome = ListEngine::importTable(tableName, FieldNames, srcdb, run);
     ImportWizard *wizard = host.importWizard();
     if (wizard && !run.criterion.isEmpty())
         wizard->SQLtext = run.criterion; // now in the new list's names
@@ -173,7 +173,7 @@ bool SaveNullEntries(Database &impDB)
     ImportWizard *wizard = host.importWizard();
     ImportOutcome outcome;
     try {
-        DataTank::instance().SaveNullEntries(impDB, wizard ? wizard->SQLtext : QString(), outcome, importInterrupted);
+        ListEngine::SaveNullEntries(impDB, wizard ? wizard->SQLtext : QString(), outcome, importInterrupted);
     } catch (const VbError &) {
         showImportOutcome(host, outcome); // what was told before the failure
         throw;
@@ -188,7 +188,7 @@ QString gGoldmineImport(const QString &fName)
     ImportWizard *wizard = host.importWizard();
     ImportOutcome outcome;
     const QString path =
-        DataTank::instance().goldmineImport(fName, wizard ? wizard->SQLtext : QString(), outcome, importInterrupted);
+        ListEngine::goldmineImport(fName, wizard ? wizard->SQLtext : QString(), outcome, importInterrupted);
     showImportOutcome(host, outcome);
     return path;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listdb/datatank.h"
+#include "listdb/importengine.h"
 
 #include <QString>
 
@@ -24,12 +24,13 @@ QString gFindDuplicates(const QString &db1, const QString &db2);
 void gExportList(const QString &srcName, const QString &trgName);
 
 // The import wizard's source access and import, with the wizard's counters,
-// its Interrupt button and its criterion. What the import came to, its
+// its Interrupt button and its criterion. SetupAddressData opens the source
+// of the wizard's type (an ImportSourceType code). What the import came to, its
 // messages told: the new list, open; nothing when it made no list; a closed
 // database when the criterion left no list (the target is then the outcome
 // code). The rows without an address open in a list window of their own,
 // named in the summary box.
-std::unique_ptr<SourceDatabase> SetupAddressData(QString &Filename, QString folder);
+std::unique_ptr<SourceDatabase> SetupAddressData(int sourceType, QString &Filename, QString folder);
 QString SourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB);
 ImportOutcome CreateAddressList(const QString &tableName, QString FieldNames, std::unique_ptr<SourceDatabase> &srcdb);
 // Sets the rows without a valid address of a new list apart into a companion

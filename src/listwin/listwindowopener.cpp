@@ -5,7 +5,7 @@
 #include "common/databasequeries.h"
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
-#include "listdb/datatank.h"
+#include "listdb/listdatabase.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -87,7 +87,7 @@ QString ListWindowOpener::nextUntitledCaption()
 
 QString ListWindowOpener::createEmptyList()
 {
-    const QString path = DataTank::instance().CreateBlankDatabase();
+    const QString path = ListEngine::CreateBlankDatabase();
     openListWindow(path, kWholeTable, nextUntitledCaption(), false);
     return kUntitledList;
 }

@@ -88,7 +88,7 @@ TEST_F(ScannerTest, MailboxAllTakesEveryAddressOfEveryLine)
     EXPECT_EQ(wizard.linesCaption, "Input File: mailbox.mbox, Lines Processed");
     EXPECT_EQ(wizard.addressesCaption, "Unique Email Addresses Extracted");
     EXPECT_EQ(wizard.counter1, (QStringList{"0", "36"})) << "at the start and at the end of the file";
-    EXPECT_EQ(wizard.counter2, QString::number(tank.TargetRecordCount));
+    EXPECT_EQ(wizard.counter2, QString::number(writer.TargetRecordCount()));
 }
 
 TEST_F(ScannerTest, TextFileTakesTheFirstAddressOfALineAndCommaRecords)
@@ -243,7 +243,7 @@ TEST_F(ScannerTest, RowsCarryTheKeywordsAndTodaysDate)
     home.write("one.txt", "ann@example.com\n");
     scan(home.file("one.txt"), textFile("one.txt"));
     closeList();
-    Database db = Database::open(tank.CurDataBaseName());
+    Database db = Database::open(writer.CurDataBaseName());
     const DbRow row = db.firstRow("SELECT Date, Keyword1, Keyword2, Sent FROM AddressList");
     EXPECT_EQ(row.values[0].toString(), formatShortDate(QDate::currentDate()));
     EXPECT_EQ(row.values[1].toString() + "|" + row.values[2].toString(), "kw2|kw1")
@@ -256,11 +256,11 @@ TEST_F(ScannerTest, AllFilesOfARunGoIntoOneList)
     home.write("a.txt", "ann@example.com\n");
     home.write("b.txt", "bob@example.com\nANN@example.com\n");
     scan(home.file("a.txt"), textFile("a.txt"));
-    const QString list = tank.CurDataBaseName();
+    const QString list = writer.CurDataBaseName();
     qint32 p = 1;
     qint16 isDup = -1;
     EXPECT_EQ(scan(home.file("b.txt"), textFile("b.txt")), 2);
-    EXPECT_EQ(tank.CurDataBaseName(), list);
+    EXPECT_EQ(writer.CurDataBaseName(), list);
     EXPECT_EQ(parser.parseEmailAddress("again ann@example.com", p, isDup), "ann@example.com");
     EXPECT_EQ(isDup, 2);
     EXPECT_EQ(p, 23);
@@ -269,11 +269,11 @@ TEST_F(ScannerTest, AllFilesOfARunGoIntoOneList)
 
 TEST(GetMultipleAddress, SplitsAtCommasOutsideDisplayNames)
 {
-    EmailParser parser;
+    ExtractionTarget writer;
+    EmailParser parser(writer);
     parser.AskIfAmbigous(false);
     QStringList pieces;
     gbExtractInterrupt = false;
-    DataTank::instance().NewTargetPending = true;
     TestHome home;
     home.makeDataFolders();
     EXPECT_EQ(parser.getMultipleAddress("\"Smith, John\" <js@x.com>, ann@x.com,", pieces), 2);
@@ -282,8 +282,7 @@ TEST(GetMultipleAddress, SplitsAtCommasOutsideDisplayNames)
     EXPECT_EQ(pieces, QStringList{""});
     EXPECT_EQ(parser.getMultipleAddress("Smith, John <js@x.com>", pieces), 1);
     EXPECT_EQ(pieces, (QStringList{"", "Smith, John <js@x.com>"}));
-    QString none;
-    DataTank::instance().CommitTargetRecord(none, none, none, none, none, none, none, "CLOSE");
+    writer.end();
 }
 
 } // namespace

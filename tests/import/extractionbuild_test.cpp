@@ -2,7 +2,6 @@
 
 #include "common/mainwindowservices.h"
 #include "import/emailparser.h"
-#include "listdb/datatank.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +137,6 @@ TEST_F(ExtractionBuild, AllFilesGoIntoOneListWhateverComesBetween)
     EXPECT_EQ(wizard.lblCounter1(), "2");
     EXPECT_EQ(wizard.lblAddrs(), "Unique Email Addresses Extracted");
     EXPECT_EQ(wizard.lblCounter2(), "3") << "rows offered, the repeat included";
-    EXPECT_FALSE(DataTank::instance().NewTargetPending);
 }
 
 QByteArray manyAddresses(int count)

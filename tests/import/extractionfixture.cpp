@@ -2,7 +2,6 @@
 
 #include "common/systemdatabase.h"
 #include "common/programfolders.h"
-#include "listdb/datatank.h"
 #include "platform/db/database.h"
 #include "shell/settingsfile.h"
 
@@ -45,9 +44,6 @@ ExtractionTest::ExtractionTest()
 
 ExtractionTest::~ExtractionTest()
 {
-    QString none;
-    DataTank::instance().CommitTargetRecord(none, none, none, none, none, none, none, QStringLiteral("CLOSE"));
-    DataTank::instance().NewTargetPending = false;
     setProgramState(nullptr);
 }
 

@@ -31,7 +31,7 @@ class WizardPrompts : public PromptResponder
 };
 
 // A program folder with its settings file and system database, a driver
-// and its wizard (loaded, not shown); each test ends the target list.
+// and its wizard (loaded, not shown); the driver ends its target list.
 class ExtractionTest : public HomeTest
 {
   protected:

@@ -2,7 +2,7 @@
 
 #include "import/emailparser.h"
 #include "import/extractionwizard.h"
-#include "listdb/datatank.h"
+#include "listdb/extractiontarget.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
@@ -44,13 +44,13 @@ class ScannerTest : public HomeTest
     // Scans a file of the program folder.
     qint32 scan(const QString &path, const EmailSrcFileObj &file);
     // Ends the target list, as the extraction does after its files.
-    void closeList() const;
+    void closeList();
     // The target list's rows, address|first|last in the order stored, once
     // the list is ended.
-    QStringList rows() const;
+    QStringList rows();
 
     ScriptedPrompts prompts;
     FakeExtractionWizard wizard;
-    EmailParser parser;
-    DataTank &tank = DataTank::instance();
+    ExtractionTarget writer;
+    EmailParser parser{writer};
 };

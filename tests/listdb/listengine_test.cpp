@@ -1,5 +1,6 @@
 #include "listdb/addresscopy.h"
-#include "listdb/datatank.h"
+#include "listdb/extractiontarget.h"
+#include "listdb/listoperations.h"
 #include "listdb/templistnames.h"
 #include "listfiles.h"
 #include "support/scriptedprompts.h"
@@ -18,55 +19,66 @@ class ListEngineTest : public HomeTest
     QString list(const QString &name) const { return home.file("AddressLists/" + name); }
 
     ScriptedPrompts prompts;
-    DataTank &tank = DataTank::instance();
+    ExtractionTarget writer;
 };
 
 // ---- extraction writer ----
 
-int commit(DataTank &tank, QString address, QString first = {}, QString last = {}, const QString &cmd = {})
+int commit(ExtractionTarget &writer, QString address, QString first = {}, QString last = {}, const QString &cmd = {})
 {
     QString keyword2, date, keyword1, sent;
-    return tank.CommitTargetRecord(address, first, last, keyword2, date, keyword1, sent, cmd);
+    return writer.CommitTargetRecord(address, first, last, keyword2, date, keyword1, sent, cmd);
 }
 
 TEST_F(ListEngineTest, ExtractionWriterStoresOneRowPerCall)
 {
-    EXPECT_EQ(commit(tank, "", "", "", "KILL"), 0) << "KILL without a target does nothing";
-    EXPECT_EQ(commit(tank, "a@x.com", "not_found", "Smith", "INIT"), 0);
+    EXPECT_EQ(commit(writer, "", "", "", "KILL"), 0) << "KILL without a target does nothing";
+    EXPECT_EQ(commit(writer, "a@x.com", "not_found", "Smith", "INIT"), 0);
     const QString target = CurrentTempListName();
-    EXPECT_EQ(tank.TargetRecordCount, 1);
-    EXPECT_EQ(tank.CurDataBaseName(), target);
-    EXPECT_EQ(commit(tank, "A@X.COM"), 2) << "the same address in other case is refused";
-    EXPECT_EQ(tank.TargetRecordCount, 2);
+    EXPECT_EQ(writer.TargetRecordCount(), 1);
+    EXPECT_EQ(writer.CurDataBaseName(), target);
+    EXPECT_EQ(commit(writer, "A@X.COM"), 2) << "the same address in other case is refused";
+    EXPECT_EQ(writer.TargetRecordCount(), 2);
     QString longName(300, 'n');
     QString address = "b@x.com", first = "Not_Found", keyword2, date, keyword1, sent;
-    EXPECT_EQ(tank.CommitTargetRecord(address, first, longName, keyword2, date, keyword1, sent), 0);
+    EXPECT_EQ(writer.CommitTargetRecord(address, first, longName, keyword2, date, keyword1, sent), 0);
     EXPECT_EQ(longName.size(), 254) << "the caller's value is cut too";
-    EXPECT_EQ(commit(tank, QString(250, 'c') + "@x.c"), 0);
-    EXPECT_EQ(commit(tank, QString(251, 'c') + "@x.c"), 0) << "an address of 255 characters is passed over";
-    EXPECT_TRUE(tank.GetTargetRecord("nobody@x.com"));
-    EXPECT_EQ(commit(tank, "", "", "", "CLOSE"), 0);
+    EXPECT_EQ(commit(writer, QString(250, 'c') + "@x.c"), 0);
+    EXPECT_EQ(commit(writer, QString(251, 'c') + "@x.c"), 0) << "an address of 255 characters is passed over";
+    EXPECT_TRUE(writer.GetTargetRecord("nobody@x.com"));
+    EXPECT_EQ(commit(writer, "", "", "", "CLOSE"), 0);
     const QStringList rows = readRows(target, "EAddress");
     ASSERT_EQ(rows.size(), 3);
     // EAddress, FirstName, LastName, Keyword1, Keyword2, Date, Sent, Title
     EXPECT_EQ(rows[0], "a@x.com||Smith|||||<null>");
     EXPECT_EQ(rows[1], "b@x.com|Not_Found|" + QString(254, 'n') + "|||||<null>");
-    EXPECT_EQ(tank.TargetRecordCount, 5);
+    EXPECT_EQ(writer.TargetRecordCount(), 5);
 }
 
 TEST_F(ListEngineTest, ExtractionWriterKeepsEveryRowOfATargetItLeaves)
 {
-    EXPECT_EQ(commit(tank, "first@x.com", "", "", "INIT"), 0);
+    EXPECT_EQ(commit(writer, "first@x.com", "", "", "INIT"), 0);
     const QString first = CurrentTempListName();
     for (int i = 0; i < 1200; ++i)
-        EXPECT_EQ(commit(tank, QString("p%1@x.com").arg(i)), 0);
-    EXPECT_EQ(commit(tank, "second@x.com", "", "", "INIT"), 0) << "a new target while one is open";
+        EXPECT_EQ(commit(writer, QString("p%1@x.com").arg(i)), 0);
+    EXPECT_EQ(commit(writer, "second@x.com", "", "", "INIT"), 0) << "a new target while one is open";
     const QString second = CurrentTempListName();
-    EXPECT_EQ(commit(tank, "P7@x.com"), 0) << "each target has its own addresses";
-    EXPECT_EQ(commit(tank, "second@x.com"), 2);
-    EXPECT_EQ(commit(tank, "", "", "", "KILL"), 0);
+    EXPECT_EQ(commit(writer, "P7@x.com"), 0) << "each target has its own addresses";
+    EXPECT_EQ(commit(writer, "second@x.com"), 2);
+    EXPECT_EQ(commit(writer, "", "", "", "KILL"), 0);
     EXPECT_EQ(readRows(first).size(), 1201);
     EXPECT_EQ(readRows(second, "EAddress"), (QStringList{"P7@x.com|||||||<null>", "second@x.com|||||||<null>"}));
+}
+
+TEST_F(ListEngineTest, ExtractionWriterThatGoesKeepsItsRows)
+{
+    QString path;
+    {
+        ExtractionTarget owned;
+        EXPECT_EQ(commit(owned, "kept@x.com"), 0) << "the first row begins a list";
+        path = owned.CurDataBaseName();
+    }
+    EXPECT_EQ(readRows(path, "EAddress"), QStringList{"kept@x.com|||||||<null>"});
 }
 
 // ---- address copy between lists ----
@@ -103,14 +115,14 @@ TEST_F(ListEngineTest, ListOperationsAnswerWhatToTellAndAskOnlyThroughTheirCallb
     QStringList statuses;
     const ListStatus status = [&](const QString &text) { statuses << text; };
 
-    const ListOpResult refused = tank.mergeLists(list("some.mdb"), list("none.mdb"), status);
+    const ListOpResult refused = ListEngine::mergeLists(list("some.mdb"), list("none.mdb"), status);
     EXPECT_EQ(refused.code, "<Cancel");
     EXPECT_EQ(refused.messages,
               (ListMessages{{"Both elements of a Merge operation must contain records.", vbOKOnly, {}}}));
     EXPECT_EQ(statuses, (QStringList{"Merging...", ""})) << "cleared on the way out";
 
     int asked = 0;
-    const ListOpResult cancelled = tank.filterList(list("some.mdb"), "", [&] {
+    const ListOpResult cancelled = ListEngine::filterList(list("some.mdb"), "", [&] {
         ++asked;
         return QString();
     });
@@ -118,17 +130,17 @@ TEST_F(ListEngineTest, ListOperationsAnswerWhatToTellAndAskOnlyThroughTheirCallb
     EXPECT_EQ(cancelled.code, "<Cancel");
     EXPECT_TRUE(cancelled.messages.isEmpty());
 
-    const ListOpResult bad = tank.filterList(list("some.mdb"), "WHERE ((AddressList.Nowhere = \"x\"))");
+    const ListOpResult bad = ListEngine::filterList(list("some.mdb"), "WHERE ((AddressList.Nowhere = \"x\"))");
     EXPECT_EQ(bad.code, "<Cancel:");
     ASSERT_EQ(bad.messages.size(), 1);
     EXPECT_EQ(bad.messages[0].style, vbOKOnly | vbExclamation);
     EXPECT_TRUE(bad.messages[0].text.startsWith("The selection criteria you supplied appears to have an error"));
 
-    const ListOpResult selected = tank.filterList(list("some.mdb"), "WHERE ((AddressList.City = \"Rome\"))");
+    const ListOpResult selected = ListEngine::filterList(list("some.mdb"), "WHERE ((AddressList.City = \"Rome\"))");
     EXPECT_EQ(selected.code, CurrentTempListName());
     EXPECT_EQ(readRows(selected.code, "EAddress"), QStringList{"b@x.com|Rome"});
 
-    EXPECT_EQ(tank.exportList(list("none.mdb"), home.file("out.txt")),
+    EXPECT_EQ(ListEngine::exportList(list("none.mdb"), home.file("out.txt")),
               (ListMessages{{"There are no records to export", vbOKOnly, {}}}));
 }
 

@@ -1,4 +1,3 @@
-#include "listdb/datatank.h"
 #include "listdb/listrules.h"
 #include "sourcefiles.h"
 
@@ -13,6 +12,12 @@ QStringList mapText(const FieldMap &map)
     for (int i = 0; i < map.targets.size(); ++i)
         out << map.targets[i] + "<-" + map.sources[i];
     return out;
+}
+
+TEST(FieldMap, StandardColumnNamesAreFilled)
+{
+    EXPECT_EQ(StandardColumnNames(),
+              QStringList({"EAddress", "FirstName", "LastName", "Title", "Sent", "Keyword1", "Keyword2", "Date"}));
 }
 
 TEST(FieldMap, KeyColumnsStandardNamesAndCollisions)
@@ -41,7 +46,7 @@ TEST(FieldMap, KeyColumnsStandardNamesAndCollisions)
         const QStringList text = mapText(map);
         EXPECT_EQ(text.mid(0, c.expectedHead.size()), c.expectedHead) << c.sources.join(",").toStdString();
         // every standard column is filled, by a source or with the empty text
-        for (const QString &standard : DataTank::instance().StandardColumnNames)
+        for (const QString &standard : StandardColumnNames())
             EXPECT_TRUE(map.targets.contains(standard)) << standard.toStdString();
     }
 }

@@ -1,5 +1,4 @@
 #include "fakehost.h"
-#include "listdb/datatank.h"
 #include "listwin/listenginecalls.h"
 #include "listdb/importtypes.h"
 #include "listdb/templistnames.h"
@@ -38,9 +37,8 @@ class ImportTest : public HomeTest
     std::optional<Database> import(int type, const QString &folder, const QString &file, const QString &table,
                                    const QString &fields)
     {
-        tank.SourceType = qint16(type);
         QString name = file;
-        std::unique_ptr<SourceDatabase> source = SetupAddressData(name, folder);
+        std::unique_ptr<SourceDatabase> source = SetupAddressData(type, name, folder);
         EXPECT_TRUE(source) << folder.toStdString();
         if (!source)
             return std::nullopt;
@@ -60,7 +58,6 @@ class ImportTest : public HomeTest
 
     ScriptedPrompts prompts;
     FakeHost host;
-    DataTank &tank = DataTank::instance();
     QString target; // the last import's path or outcome code
 };
 
@@ -82,7 +79,6 @@ TEST_F(ImportTest, CsvImportMapsColumnsAndSetsPlaceholdersApart)
     const QString path = db->path();
     db->close();
     EXPECT_EQ(target, path);
-    EXPECT_EQ(tank.SourceConnect, "Text;");
     EXPECT_FALSE(Database::open(path).tableDef("AddressList").column("EAddress").allowZeroLength);
     EXPECT_EQ(Database::open(path).tableDef("AddressList").primaryKeyName, "MyPrKey");
     EXPECT_EQ(readColumns(path), (kStandard + QStringList{"Phone", "_sent", "_EAddress"}));
@@ -172,7 +168,6 @@ TEST_F(ImportTest, AccessCustomersWithoutAddressesAllGoToTheCompanionList)
     const QStringList placeholders = readRows(companion(), "rowid");
     EXPECT_EQ(placeholders.size(), 91);
     EXPECT_TRUE(placeholders.value(0).startsWith("Unknown1|Maria Anders|")) << placeholders.value(0).toStdString();
-    EXPECT_EQ(tank.SourceConnect, "Access;");
 }
 
 TEST_F(ImportTest, ListFileGivenAsAnAccessSourceIsImported)
@@ -222,20 +217,17 @@ TEST_F(ImportTest, InterruptKeepsTheRowsStoredSoFar)
 TEST_F(ImportTest, SetupAddressDataOpensByTypeAndReportsBadSources)
 {
     QString file = "contacts3.dbf";
-    tank.SourceType = DBDBASE5;
-    auto folder = SetupAddressData(file, fixturePath("dbase") + "/");
+    auto folder = SetupAddressData(DBDBASE5, file, fixturePath("dbase") + "/");
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->tables().size(), 2) << "dBASE 5 opens the folder whatever file was picked";
-    EXPECT_EQ(tank.SourceConnect, "Dbase 5.0;");
-    EXPECT_EQ(tank.SourceFieldCount("contacts3", folder.get()), 8);
-    EXPECT_EQ(tank.SourceFieldCount("", folder.get()), 0);
-    EXPECT_EQ(tank.SourceFieldName("contacts3", 1, *folder), "FIRSTNAME");
+    EXPECT_EQ(ListEngine::SourceFieldCount("contacts3", folder.get()), 8);
+    EXPECT_EQ(ListEngine::SourceFieldCount("", folder.get()), 0);
+    EXPECT_EQ(ListEngine::SourceFieldName("contacts3", 1, *folder), "FIRSTNAME");
     EXPECT_EQ(SourceText("contacts3", "CITY", folder.get()), "London");
     EXPECT_FALSE(folder->tables().at(0).system);
 
     file = "contacts.xls";
-    tank.SourceType = DBGOLD;
-    auto gold = SetupAddressData(file, fixturePath("excel"));
+    auto gold = SetupAddressData(DBGOLD, file, fixturePath("excel"));
     ASSERT_TRUE(gold);
     EXPECT_TRUE(file.isEmpty()) << "the contact-manager types ignore the file";
 
@@ -243,16 +235,11 @@ TEST_F(ImportTest, SetupAddressDataOpensByTypeAndReportsBadSources)
     QDir().mkpath(bad);
     writeFile(bad + "/x.dbf", "not a table");
     file = "x.dbf";
-    tank.SourceType = DBDBASE3;
     prompts.button(vbOK).button(vbOK).button(vbOK);
-    EXPECT_FALSE(SetupAddressData(file, bad));
+    EXPECT_FALSE(SetupAddressData(DBDBASE3, file, bad));
     file = "FILE.DDF";
-    tank.SourceType = DBBTRIEVE;
-    EXPECT_FALSE(SetupAddressData(file, bad));
-    const QString before = tank.SourceConnect;
-    tank.SourceType = 16;
-    EXPECT_FALSE(SetupAddressData(file, bad));
-    EXPECT_EQ(tank.SourceConnect, before);
+    EXPECT_FALSE(SetupAddressData(DBBTRIEVE, file, bad));
+    EXPECT_FALSE(SetupAddressData(16, file, bad));
     EXPECT_EQ(prompts.messages(), (QStringList{"x.dbf does not appear to be a valid Dbase III; file.\r\nPlease select "
                                                "another file.",
                                                "FILE.DDF does not appear to be a valid Btrieve; file.\r\nPlease select "

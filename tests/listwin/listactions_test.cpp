@@ -2,7 +2,6 @@
 #include "listwin/listactions.h"
 #include "listwin/listenginecalls.h"
 #include "listwin/resynclists.h"
-#include "listdb/datatank.h"
 #include "listfiles.h"
 #include "sourcefiles.h"
 #include "support/scriptedprompts.h"

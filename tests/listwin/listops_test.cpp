@@ -1,5 +1,4 @@
 #include "fakehost.h"
-#include "listdb/datatank.h"
 #include "listwin/listenginecalls.h"
 #include "listdb/templistnames.h"
 #include "listfiles.h"
@@ -45,7 +44,6 @@ class ListOpsTest : public HomeTest
 
     ScriptedPrompts prompts;
     FakeHost host;
-    DataTank &tank = DataTank::instance();
     qsizetype m_seen = 0;
     const QString first = list("first.mdb");
     const QString second = list("second.mdb");
@@ -63,7 +61,6 @@ TEST_F(ListOpsTest, MergeKeepsTheFirstListsRowAndNamesColumnsOnBothSides)
                                                          "c@x.com|Lyon|Cy|<null>", "d@x.com|Nice|<null>|"}));
     EXPECT_EQ(Database::open(result).tableDef("AddressList").primaryKeyName, "MyPrKey");
     EXPECT_EQ(host.statusTexts, (QStringList{"3:Merging...", "3:"}));
-    EXPECT_EQ(tank.SourceType, 0);
 }
 
 TEST_F(ListOpsTest, MergeRefusals)

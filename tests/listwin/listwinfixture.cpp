@@ -3,7 +3,7 @@
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
 #include "common/systemdatabase.h"
-#include "listdb/datatank.h"
+#include "listdb/listdatabase.h"
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
 #include "listwin/frmlist.h"
@@ -49,7 +49,7 @@ void fill(const QString &path, const QList<QStringList> &rows)
 
 QString ListWinTest::makeTempList(const QList<QStringList> &rows)
 {
-    const QString path = DataTank::instance().CreateBlankDatabase();
+    const QString path = ListEngine::CreateBlankDatabase();
     fill(path, rows);
     return path;
 }

@@ -9,7 +9,7 @@
 #include "common/stores/listregistrystore.h"
 #include "common/stores/messagestore.h"
 #include "common/systemdatabase.h"
-#include "listdb/datatank.h"
+#include "listdb/listdatabase.h"
 #include "listwin/listactions.h"
 #include "platform/ui/forms.h"
 #include "platform/vberror.h"
@@ -431,7 +431,7 @@ TEST_F(Chooser, DeletingAListRemovesExactlyItsFileAndRegistryRow)
     OpenDeleteChooser chooser(real);
     for (const char *name : {"Members", "Customers"}) {
         const QString path = ListFolder() + name + ".mdb";
-        Database::copyFile(DataTank::instance().CreateBlankDatabase(), path);
+        Database::copyFile(ListEngine::CreateBlankDatabase(), path);
     }
     prompts.button(vbYes);
     chooser.setup(ObjectKind::List, 2, true, nullptr);
@@ -450,7 +450,7 @@ TEST_F(Chooser, SavingAListUnderATakenNameAsksAndStaysOpenOnNo)
     OpenDeleteChooser chooser(real);
     QWidget asking;
     Forms::load(&asking);
-    Forms::setTag(&asking, DataTank::instance().CreateBlankDatabase());
+    Forms::setTag(&asking, ListEngine::CreateBlankDatabase());
     chooser.setup(ObjectKind::List, 0, false, &asking);
     chooser.setNewName("Members");
     chooser.txtNewDescription = "renewed";

@@ -1,27 +1,28 @@
-#include "listdb/datatank.h"
+#include "listdb/listdatabase.h"
 
-#include "common/programfolders.h"
 #include "listdb/templistnames.h"
 #include "platform/vberror.h"
 
 namespace {
+
 const QString ListTable = QStringLiteral("AddressList");
 const QString KeyColumn = QStringLiteral("EAddress");
-} // namespace
 
-DataTank &DataTank::instance()
+Database openListFile(const QString &fName)
 {
-    static DataTank tank;
-    return tank;
+    if (!fName.contains(QLatin1String(".mdb")))
+        return {};
+    Database db = Database::open(fName);
+    if (!db.hasTable(ListTable))
+        return {};
+    return db;
 }
 
-DataTank::DataTank()
-    : StandardColumnNames({QStringLiteral("EAddress"), QStringLiteral("FirstName"), QStringLiteral("LastName"),
-                           QStringLiteral("Title"), QStringLiteral("Sent"), QStringLiteral("Keyword1"),
-                           QStringLiteral("Keyword2"), QStringLiteral("Date")})
-{}
+} // namespace
 
-bool DataTank::IsPlenvoxDB(Database &db)
+namespace ListEngine {
+
+bool IsPlenvoxDB(Database &db)
 {
     try {
         return db.tableDef(ListTable).hasColumn(KeyColumn);
@@ -30,12 +31,12 @@ bool DataTank::IsPlenvoxDB(Database &db)
     }
 }
 
-void DataTank::CreateKeyIndex(Database &db, const QString &tname, const QString &fName)
+void CreateKeyIndex(Database &db, const QString &tname, const QString &fName)
 {
     db.addPrimaryKey(tname, QStringLiteral("MyPrKey"), {fName});
 }
 
-QString DataTank::CreateBlankDatabase()
+QString CreateBlankDatabase()
 {
     const QString path = NextTempListName();
     Database db = Database::create(path);
@@ -48,7 +49,7 @@ QString DataTank::CreateBlankDatabase()
     return path;
 }
 
-Database DataTank::CreateTargetDatabase(bool addTbl)
+Database CreateTargetDatabase(bool addTbl)
 {
     if (addTbl)
         return Database::open(CreateBlankDatabase());
@@ -59,32 +60,22 @@ Database DataTank::CreateTargetDatabase(bool addTbl)
     return Database::create(path);
 }
 
-Database DataTank::openListFile(const QString &fName)
-{
-    if (!fName.contains(QLatin1String(".mdb")))
-        return {};
-    Database db = Database::open(fName);
-    if (!db.hasTable(ListTable))
-        return {};
-    return db;
-}
-
-Database DataTank::OpenSourceDatabase(const QString &fName)
+Database OpenSourceDatabase(const QString &fName)
 {
     return openListFile(fName);
 }
 
-Database DataTank::OpenSecondaryDatabase(const QString &fName)
+Database OpenSecondaryDatabase(const QString &fName)
 {
     return openListFile(fName);
 }
 
-Database DataTank::OpenTargetDatabase(const QString &fName)
+Database OpenTargetDatabase(const QString &fName)
 {
     return openListFile(fName);
 }
 
-QString DataTank::GetFieldNames(const QString &database, const QString &table)
+QString GetFieldNames(const QString &database, const QString &table)
 {
     Database db = Database::open(database);
     QStringList names;
@@ -94,3 +85,5 @@ QString DataTank::GetFieldNames(const QString &database, const QString &table)
     }
     return names.join(QLatin1String(", "));
 }
+
+} // namespace ListEngine

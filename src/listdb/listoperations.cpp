@@ -1,12 +1,10 @@
-// The operations on whole lists: merge, clean, filter, find duplicates and
-// export. The first four build their result as a new temporary list and
-// answer its path, or an outcome code that begins with "<"; each answers the
-// messages the user is to be told, which the list windows show.
+// The first four operations build their result as a new temporary list.
 
-#include "listdb/datatank.h"
-#include "listdb/templistnames.h"
+#include "listdb/listoperations.h"
 
+#include "listdb/listdatabase.h"
 #include "listdb/listrules.h"
+#include "listdb/templistnames.h"
 #include "platform/db/criteria.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
@@ -123,9 +121,10 @@ QString unableToOpen(const QString &path)
 
 } // namespace
 
-ListOpResult DataTank::mergeLists(const QString &append1, const QString &append2, const ListStatus &status)
+namespace ListEngine {
+
+ListOpResult mergeLists(const QString &append1, const QString &append2, const ListStatus &status)
 {
-    SourceType = 0;
     ListOpResult answer;
     ListMessages &messages = answer.messages;
     auto failed = [&](const VbError &e) {
@@ -196,7 +195,7 @@ ListOpResult DataTank::mergeLists(const QString &append1, const QString &append2
     return answer;
 }
 
-ListOpResult DataTank::cleanList(const QString &toClean, const QString &cleanSource, const ListStatus &status)
+ListOpResult cleanList(const QString &toClean, const QString &cleanSource, const ListStatus &status)
 {
     auto ends = [](const QString &message, const QString &code) { return ListOpResult{code, {told(message)}}; };
     std::optional<StatusText> shown;
@@ -235,8 +234,8 @@ ListOpResult DataTank::cleanList(const QString &toClean, const QString &cleanSou
     }
 }
 
-ListOpResult DataTank::filterList(const QString &listPath, const QString &Filter,
-                                  const std::function<QString()> &askCriterion, const std::function<bool()> &cancelled)
+ListOpResult filterList(const QString &listPath, const QString &Filter, const std::function<QString()> &askCriterion,
+                        const std::function<bool()> &cancelled)
 {
     auto failed = [](const VbError &e, const QString &code) {
         return ListOpResult{code,
@@ -319,7 +318,7 @@ ListOpResult DataTank::filterList(const QString &listPath, const QString &Filter
     }
 }
 
-ListOpResult DataTank::findDuplicates(const QString &db1, const QString &db2)
+ListOpResult findDuplicates(const QString &db1, const QString &db2)
 {
     auto noRecords = [] {
         return ListOpResult{QStringLiteral("<Cancel"),
@@ -354,6 +353,8 @@ ListOpResult DataTank::findDuplicates(const QString &db1, const QString &db2)
     result.close();
     return {empty ? QStringLiteral("<No Records") : CurrentTempListName(), {}};
 }
+
+} // namespace ListEngine
 
 namespace {
 
@@ -428,7 +429,9 @@ void writeDelimited(Database &source, const QString &target)
 
 } // namespace
 
-ListMessages DataTank::exportList(const QString &srcName, const QString &trgName)
+namespace ListEngine {
+
+ListMessages exportList(const QString &srcName, const QString &trgName)
 {
     try {
         // The text goes to a temporary file that replaces trgName only once
@@ -444,3 +447,5 @@ ListMessages DataTank::exportList(const QString &srcName, const QString &trgName
     }
     return {};
 }
+
+} // namespace ListEngine

@@ -1,8 +1,9 @@
 // The GoldMine import: every e-mail row of a GoldMine folder's ContSupp table
 // becomes a list row with its contact's columns from Contact1.
 
-#include "listdb/datatank.h"
+#include "listdb/importengine.h"
 
+#include "listdb/listdatabase.h"
 #include "platform/db/tabledef.h"
 #include "platform/db/jeterrors.h"
 #include "platform/vberror.h"
@@ -26,8 +27,10 @@ int requiredColumn(const SourceDatabase &source, const QString &table, const QSt
 
 } // namespace
 
-QString DataTank::goldmineImport(const QString &fName, const QString &criterion, ImportOutcome &outcome,
-                                 const std::function<bool()> &cancelled)
+namespace ListEngine {
+
+QString goldmineImport(const QString &fName, const QString &criterion, ImportOutcome &outcome,
+                       const std::function<bool()> &cancelled)
 {
     const auto source = openDbfSource(fName);
     const QString contacts = source->tableName(QStringLiteral("Contact1"));
@@ -98,3 +101,5 @@ QString DataTank::goldmineImport(const QString &fName, const QString &criterion,
     target.close();
     return path;
 }
+
+} // namespace ListEngine

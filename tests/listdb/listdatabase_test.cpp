@@ -1,4 +1,4 @@
-#include "listdb/datatank.h"
+#include "listdb/listdatabase.h"
 #include "listdb/templistnames.h"
 
 #include "common/programfolders.h"
@@ -12,15 +12,14 @@
 
 namespace {
 
-class DataTankTest : public HomeTest
+class ListDatabaseTest : public HomeTest
 {
   protected:
     void SetUp() override { SetupFolders(); }
-    DataTank &tank = DataTank::instance();
     QString temp = dataFolder(AppNames::Temp);
 };
 
-TEST_F(DataTankTest, TemporaryNamesCountUpAndTheFolderIsCleared)
+TEST_F(ListDatabaseTest, TemporaryNamesCountUpAndTheFolderIsCleared)
 {
     const QString first = NextTempListName();
     const QString second = NextTempListName();
@@ -38,9 +37,9 @@ TEST_F(DataTankTest, TemporaryNamesCountUpAndTheFolderIsCleared)
     EXPECT_EQ(QDir(temp).entryList(QDir::Files), QStringList{"notes.txt"});
 }
 
-TEST_F(DataTankTest, ABlankListHasTheEightColumnsAndItsKey)
+TEST_F(ListDatabaseTest, ABlankListHasTheEightColumnsAndItsKey)
 {
-    const QString path = tank.CreateBlankDatabase();
+    const QString path = ListEngine::CreateBlankDatabase();
     EXPECT_EQ(path, CurrentTempListName());
     Database db = Database::open(path);
     const TableDef def = db.tableDef(QStringLiteral("AddressList"));
@@ -53,10 +52,10 @@ TEST_F(DataTankTest, ABlankListHasTheEightColumnsAndItsKey)
     db.execute(QStringLiteral("INSERT INTO AddressList (EAddress, FirstName, Sent) VALUES ('a@example.com', '', '')"));
     EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO AddressList (EAddress) VALUES ('')")), VbError);
     EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO AddressList (EAddress) VALUES ('A@Example.com')")), VbError);
-    EXPECT_TRUE(DataTank::IsPlenvoxDB(db));
+    EXPECT_TRUE(ListEngine::IsPlenvoxDB(db));
 }
 
-TEST_F(DataTankTest, TargetDatabasesAreNewAndOpen)
+TEST_F(ListDatabaseTest, TargetDatabasesAreNewAndOpen)
 {
     // A stale file at the next name is replaced by an empty database.
     const QString stale =
@@ -66,38 +65,38 @@ TEST_F(DataTankTest, TargetDatabasesAreNewAndOpen)
         Database old = Database::create(stale);
         old.execute(QStringLiteral("CREATE TABLE Old (x)"));
     }
-    Database bare = tank.CreateTargetDatabase();
+    Database bare = ListEngine::CreateTargetDatabase();
     EXPECT_EQ(bare.path(), stale);
     EXPECT_TRUE(bare.isOpen());
     EXPECT_TRUE(bare.tableNames().isEmpty());
 
-    Database list = tank.CreateTargetDatabase(true);
+    Database list = ListEngine::CreateTargetDatabase(true);
     EXPECT_EQ(list.path(), CurrentTempListName());
     EXPECT_EQ(list.tableDef(QStringLiteral("AddressList")).columns.size(), 8);
 }
 
-TEST_F(DataTankTest, ListFilesOpenOnlyByTheirNameAndTable)
+TEST_F(ListDatabaseTest, ListFilesOpenOnlyByTheirNameAndTable)
 {
-    const QString list = tank.CreateBlankDatabase();
+    const QString list = ListEngine::CreateBlankDatabase();
     const QString upper = temp + QStringLiteral("UPPER.MDB");
     QFile::copy(list, upper);
     const QString other = temp + QStringLiteral("other.mdb");
     Database::create(other).execute(QStringLiteral("CREATE TABLE Contacts (EAddress TEXT)"));
 
-    EXPECT_TRUE(tank.OpenSourceDatabase(list).isOpen());
-    EXPECT_TRUE(tank.OpenSecondaryDatabase(list).isOpen());
-    EXPECT_FALSE(tank.OpenSourceDatabase(upper).isOpen());
-    EXPECT_FALSE(tank.OpenSourceDatabase(other).isOpen());
-    EXPECT_FALSE(tank.OpenTargetDatabase(other).isOpen());
-    EXPECT_THROW(tank.OpenSourceDatabase(temp + QStringLiteral("missing.mdb")), VbError);
+    EXPECT_TRUE(ListEngine::OpenSourceDatabase(list).isOpen());
+    EXPECT_TRUE(ListEngine::OpenSecondaryDatabase(list).isOpen());
+    EXPECT_FALSE(ListEngine::OpenSourceDatabase(upper).isOpen());
+    EXPECT_FALSE(ListEngine::OpenSourceDatabase(other).isOpen());
+    EXPECT_FALSE(ListEngine::OpenTargetDatabase(other).isOpen());
+    EXPECT_THROW(ListEngine::OpenSourceDatabase(temp + QStringLiteral("missing.mdb")), VbError);
 
     Database db = Database::open(other);
-    EXPECT_FALSE(DataTank::IsPlenvoxDB(db));
+    EXPECT_FALSE(ListEngine::IsPlenvoxDB(db));
     db.execute(QStringLiteral("CREATE TABLE AddressList (Email TEXT)"));
-    EXPECT_FALSE(DataTank::IsPlenvoxDB(db));
+    EXPECT_FALSE(ListEngine::IsPlenvoxDB(db));
 }
 
-TEST_F(DataTankTest, FieldNamesLeaveTheAddressOut)
+TEST_F(ListDatabaseTest, FieldNamesLeaveTheAddressOut)
 {
     const QString path = temp + QStringLiteral("fields.mdb");
     {
@@ -105,14 +104,8 @@ TEST_F(DataTankTest, FieldNamesLeaveTheAddressOut)
         db.execute(QStringLiteral("CREATE TABLE OnlyAddress (eaddress TEXT)"));
         db.execute(QStringLiteral("CREATE TABLE Contacts (EAddress TEXT, FirstName TEXT, Company TEXT)"));
     }
-    EXPECT_EQ(tank.GetFieldNames(path, QStringLiteral("OnlyAddress")), QString());
-    EXPECT_EQ(tank.GetFieldNames(path, QStringLiteral("Contacts")), QStringLiteral("[FirstName], [Company]"));
-}
-
-TEST_F(DataTankTest, StandardColumnNamesAreFilled)
-{
-    EXPECT_EQ(tank.StandardColumnNames,
-              QStringList({"EAddress", "FirstName", "LastName", "Title", "Sent", "Keyword1", "Keyword2", "Date"}));
+    EXPECT_EQ(ListEngine::GetFieldNames(path, QStringLiteral("OnlyAddress")), QString());
+    EXPECT_EQ(ListEngine::GetFieldNames(path, QStringLiteral("Contacts")), QStringLiteral("[FirstName], [Company]"));
 }
 
 } // namespace

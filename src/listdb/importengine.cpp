@@ -3,12 +3,13 @@
 // placeholders are set apart in a companion list. The list windows show the
 // companion and what the import has to tell.
 
-#include "listdb/datatank.h"
-#include "listdb/templistnames.h"
+#include "listdb/importengine.h"
 
 #include "common/generalprocedures.h"
 #include "common/listfile.h"
+#include "listdb/listoperations.h"
 #include "listdb/listrules.h"
+#include "listdb/templistnames.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
 #include "platform/timescale.h"
@@ -124,34 +125,8 @@ class RowWriter
     sqlite3_stmt *m_statement = nullptr;
 };
 
-} // namespace
-
-ImportOutcome DataTank::importTable(const QString &tableName, QString FieldNames,
-                                    std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run)
-{
-    auto status = [&](const QString &text) {
-        if (run.status)
-            run.status(text);
-    };
-    status(QStringLiteral("Converting..."));
-    if (FieldNames.endsWith(QLatin1Char(',')))
-        FieldNames.chop(1);
-    const QStringList sourceColumns = SplitFieldList(FieldNames);
-    ImportOutcome outcome;
-    try {
-        outcome = ImportSourceTable(tableName, sourceColumns, srcdb, run);
-    } catch (...) {
-        srcdb.reset();
-        status(QString());
-        throw;
-    }
-    srcdb.reset();
-    status(QString());
-    return outcome;
-}
-
-ImportOutcome DataTank::ImportSourceTable(const QString &tableName, const QStringList &sourceColumns,
-                                          std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run)
+ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sourceColumns,
+                                std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run)
 {
     ImportOutcome outcome;
     const FieldMap map = BuildFieldMap(sourceColumns, run.fields);
@@ -259,7 +234,7 @@ ImportOutcome DataTank::ImportSourceTable(const QString &tableName, const QStrin
     if (!run.criterion.isEmpty())
         TranslateWizardFilter(run.criterion, map);
     try {
-        SaveNullEntries(db, run.criterion, outcome, run.cancelled);
+        ListEngine::SaveNullEntries(db, run.criterion, outcome, run.cancelled);
     } catch (const VbError &) {
         // The companion list is a help, not part of the import.
     }
@@ -275,7 +250,7 @@ ImportOutcome DataTank::ImportSourceTable(const QString &tableName, const QStrin
         return outcome;
     }
     if (!run.criterion.isEmpty()) {
-        ListOpResult filtered = filterList(path, run.criterion, {}, run.cancelled);
+        ListOpResult filtered = ListEngine::filterList(path, run.criterion, {}, run.cancelled);
         path = filtered.code;
         outcome.messages << filtered.messages;
     }
@@ -289,8 +264,36 @@ ImportOutcome DataTank::ImportSourceTable(const QString &tableName, const QStrin
     return outcome;
 }
 
-void DataTank::SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &outcome,
-                               const std::function<bool()> &cancelled)
+} // namespace
+
+namespace ListEngine {
+
+ImportOutcome importTable(const QString &tableName, QString FieldNames, std::unique_ptr<SourceDatabase> &srcdb,
+                          ImportRun &run)
+{
+    auto status = [&](const QString &text) {
+        if (run.status)
+            run.status(text);
+    };
+    status(QStringLiteral("Converting..."));
+    if (FieldNames.endsWith(QLatin1Char(',')))
+        FieldNames.chop(1);
+    const QStringList sourceColumns = SplitFieldList(FieldNames);
+    ImportOutcome outcome;
+    try {
+        outcome = ImportSourceTable(tableName, sourceColumns, srcdb, run);
+    } catch (...) {
+        srcdb.reset();
+        status(QString());
+        throw;
+    }
+    srcdb.reset();
+    status(QString());
+    return outcome;
+}
+
+void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &outcome,
+                     const std::function<bool()> &cancelled)
 {
     QString companion = companionName(NextTempListName());
     {
@@ -326,3 +329,5 @@ void DataTank::SaveNullEntries(Database &impDB, const QString &criterion, Import
     }
     outcome.companion = companion;
 }
+
+} // namespace ListEngine

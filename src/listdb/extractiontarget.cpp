@@ -1,8 +1,6 @@
-// The extraction target writer: the address extraction hands over one found
-// address at a time, and the writer keeps one target list open for it.
+#include "listdb/extractiontarget.h"
 
-#include "listdb/datatank.h"
-
+#include "listdb/listdatabase.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 
@@ -27,25 +25,39 @@ void commitRows(Database &target)
 
 } // namespace
 
-int DataTank::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QString &gCatVal1, QString &mThisDate,
-                                 QString &gCatVal2, QString &sendstatus, const QString &Cmd)
+ExtractionTarget::~ExtractionTarget()
+{
+    end();
+}
+
+void ExtractionTarget::end()
+{
+    try {
+        commitRows(m_target);
+        m_target.close();
+    } catch (const VbError &) {
+        // Closing is best effort; the handle is let go either way.
+    }
+}
+
+void ExtractionTarget::begin()
+{
+    commitRows(m_target);
+    m_path = ListEngine::CreateBlankDatabase();
+    m_target = Database::open(m_path);
+    m_target.beginTrans();
+    m_rowCount = 0;
+}
+
+int ExtractionTarget::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QString &gCatVal1,
+                                         QString &mThisDate, QString &gCatVal2, QString &sendstatus, const QString &Cmd)
 {
     if (Cmd == QLatin1String("KILL") || Cmd == QLatin1String("CLOSE")) {
-        try {
-            commitRows(m_target);
-            m_target.close();
-        } catch (const VbError &) {
-            // Closing is best effort; the handle is let go either way.
-        }
+        end();
         return 0;
     }
-    if (Cmd == QLatin1String("INIT") || NewTargetPending || !m_target.isOpen()) {
-        commitRows(m_target);
-        m_extractionTarget = CreateBlankDatabase();
-        m_target = Database::open(m_extractionTarget);
-        m_target.beginTrans();
-        TargetRecordCount = 0;
-    }
+    if (Cmd == QLatin1String("INIT") || !m_target.isOpen())
+        begin();
     if (mFN == QLatin1String("not_found"))
         mFN.clear();
     int result = 0;
@@ -65,16 +77,16 @@ int DataTank::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QS
             result = 2;
         }
     }
-    if (++TargetRecordCount % kRowsPerCommit == 0) {
+    if (++m_rowCount % kRowsPerCommit == 0) {
         m_target.commitTrans();
         m_target.beginTrans();
     }
-    if (TargetRecordCount % 50 != 0)
+    if (m_rowCount % 50 != 0)
         DoEventsAtIntervals();
     return result;
 }
 
-bool DataTank::GetTargetRecord(const QString &EmAddr)
+bool ExtractionTarget::GetTargetRecord(const QString &EmAddr)
 {
     m_target.scalar(QStringLiteral("SELECT \"EAddress\" FROM \"AddressList\" WHERE \"EAddress\" = ?1"), {EmAddr});
     return true;

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "listdb/importfieldnames.h"
+#include "listdb/listoutcome.h"
+#include "listdb/sourcedriver.h"
+#include "platform/db/database.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// How an import runs: the source fields of the key columns and the criterion
+// of the import wizard's filter step, and what the copy tells and hears while
+// it runs.
+struct ImportRun
+{
+    ImportFieldNames fields;
+    // Written with the source's names; the import rewrites it for the new list.
+    QString criterion;
+    ListStatus status;
+    std::function<void()> copyStarts;
+    std::function<void(qint64 rows)> rowsRead;  // every 50 rows and at the end
+    std::function<void(qint64 rows)> rowCopied; // every row
+    // Asked at every row; the loop runs every 50 rows so a cancel can come.
+    std::function<bool()> cancelled;
+};
+
+// What an import came to.
+struct ImportOutcome
+{
+    // The new list, open; a closed one when the criterion left no list (the
+    // outcome code is then in target); nothing when none was made.
+    std::optional<Database> list;
+    // The path of the new list, or the criterion's outcome code ("<...").
+    QString target;
+    // Rows without a valid address were set apart (the wizard is done).
+    bool placeholdersSetApart = false;
+    // The companion list of those rows, when it is to be shown.
+    QString companion;
+    ListMessages companionMessages; // told before the companion is shown
+    ListMessages messages;          // told after it
+};
+
+// The import engine and its access to import sources. It shows no window and
+// asks nothing: the import wizard keeps the source type and the open source,
+// and the list windows (src/listwin) tell the messages these answer.
+namespace ListEngine {
+
+// Opens the source of the import wizard's type (an ImportSourceType code):
+// the open source is handed to the caller, who keeps it while the wizard
+// lists and samples it. Nothing when it cannot be opened; messages then say
+// why.
+std::unique_ptr<SourceDatabase> openSource(int sourceType, QString &Filename, QString folder, ListMessages &messages);
+QString sourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB,
+                   ListMessages &messages);
+int SourceFieldCount(const QString &list_index, const SourceDatabase *DB);
+QString SourceFieldName(const QString &tblidx, int fldidx, const SourceDatabase &DB);
+
+// One table of the source into a new list through the field names, then the
+// rows without an address into a companion list.
+ImportOutcome importTable(const QString &tableName, QString FieldNames, std::unique_ptr<SourceDatabase> &srcdb,
+                          ImportRun &run);
+void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &outcome,
+                     const std::function<bool()> &cancelled = {});
+// The GoldMine folder's e-mail rows into a new list: its path. outcome takes
+// the companion of the rows without an address.
+QString goldmineImport(const QString &fName, const QString &criterion, ImportOutcome &outcome,
+                       const std::function<bool()> &cancelled = {});
+
+} // namespace ListEngine
+
+// The rows of a source table for the import wizard, the source opened by its
+// type (an ImportSourceType code as decimal text); -1 on any failure.
+qint32 GetSourceRecordCount(const QString &sourcePath, const QString &source, const QString &unused,
+                            const QString &sourceType);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QString>
+
+// List files: a list file holds one table AddressList keyed on EAddress (key
+// MyPrKey). The list operations, the imports and the extraction make, open
+// and check them here; new lists take the temp folder's next name.
+namespace ListEngine {
+
+// True when the database has a table AddressList with a field EAddress.
+bool IsPlenvoxDB(Database &db);
+void CreateKeyIndex(Database &db, const QString &tname = QStringLiteral("AddressList"),
+                    const QString &fName = QStringLiteral("EAddress"));
+// The path of a new, closed, empty list file in the temp folder.
+QString CreateBlankDatabase();
+// A new temporary database, open: a list file when addTbl, else with no
+// table (the caller makes its own AddressList).
+Database CreateTargetDatabase(bool addTbl = false);
+// Open the list file fName for an operation on two lists: no database (not
+// open) when the name lacks ".mdb" or the file lacks AddressList.
+Database OpenSourceDatabase(const QString &fName);
+Database OpenSecondaryDatabase(const QString &fName);
+Database OpenTargetDatabase(const QString &fName);
+// "[a], [b]": the table's fields in order, EAddress left out.
+QString GetFieldNames(const QString &database, const QString &table);
+
+} // namespace ListEngine
