@@ -1,4 +1,4 @@
-#include "mailings/console/profilewizardcontroller.h"
+#include "console/profilewizardcontroller.h"
 
 #include "common/generalprocedures.h"
 #include "common/programfolders.h"

@@ -1,4 +1,4 @@
-#include "mailings/console/frmpvwalkwiz.h"
+#include "console/frmpvwalkwiz.h"
 
 #include "mailings/consolecontroller.h"
 #include "platform/ui/forms.h"

@@ -1,9 +1,9 @@
 // The send road of the main program end to end: the console sends a stored
 // mailing through the real send window and engine to a mail server on
 // 127.0.0.1, and the results come back to the mailing's row and the outline.
-#include "mailings/console/frmpvcentral.h"
-#include "mailings/console/mailingcommands.h"
-#include "mailings/console/profilewizardcontroller.h"
+#include "console/frmpvcentral.h"
+#include "console/mailingcommands.h"
+#include "console/profilewizardcontroller.h"
 
 #include "common/programfolders.h"
 #include "common/stores/groupstore.h"

@@ -1,11 +1,11 @@
 // The mailing wizard: its pages, checks and hand-backs driven without
 // clicks, and a whole walk with new items ending in a mailing sent to a mail
 // server on 127.0.0.1.
-#include "mailings/console/frmpvwalkwiz.h"
-#include "mailings/console/mailingcommands.h"
-#include "mailings/console/frmpvprofilewiz.h"
-#include "mailings/console/mailingwizardcontroller.h"
-#include "mailings/console/profilewizardcontroller.h"
+#include "console/frmpvwalkwiz.h"
+#include "console/mailingcommands.h"
+#include "console/frmpvprofilewiz.h"
+#include "console/mailingwizardcontroller.h"
+#include "console/profilewizardcontroller.h"
 
 #include "common/programfolders.h"
 #include "common/stores/groupstore.h"

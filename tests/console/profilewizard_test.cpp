@@ -1,8 +1,8 @@
 // The delivery-options wizard: pages and their checks, the controls that
 // keep each other in step, opening a new, an existing and the default set,
 // Finish (what is stored, what is refused) and closing.
-#include "mailings/console/frmpvprofilewiz.h"
-#include "mailings/console/profilewizardcontroller.h"
+#include "console/frmpvprofilewiz.h"
+#include "console/profilewizardcontroller.h"
 
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/stores/systemstore.h"

@@ -1,6 +1,6 @@
-#include "mailings/console/mailingcommands.h"
+#include "console/mailingcommands.h"
 
-#include "mailings/console/frmpvcentral.h"
+#include "console/frmpvcentral.h"
 
 #include "common/errorlog.h"
 #include "engine/clslistmgr.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mailings/console/mailingwizardcontroller.h"
+#include "console/mailingwizardcontroller.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "mailings/console/frmpvcentral.h"
+#include "console/frmpvcentral.h"
 
 #include "platform/twips.h"
 #include "platform/ui/prompt.h"

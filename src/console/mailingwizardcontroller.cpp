@@ -1,4 +1,4 @@
-#include "mailings/console/mailingwizardcontroller.h"
+#include "console/mailingwizardcontroller.h"
 
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/stores/groupstore.h"

@@ -2,7 +2,7 @@
 // grid reach the controller.
 #include "consolefixture.h"
 
-#include "mailings/console/frmpvcentral.h"
+#include "console/frmpvcentral.h"
 #include "common/stores/systemstore.h"
 #include "shell/programstate.h"
 

@@ -1,4 +1,4 @@
-#include "mailings/console/frmpvprofilewiz.h"
+#include "console/frmpvprofilewiz.h"
 
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"

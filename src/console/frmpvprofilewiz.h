@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/listwindowhost.h"
-#include "mailings/console/profilewizardcontroller.h"
+#include "console/profilewizardcontroller.h"
 #include "mailings/deliveryoptionscommands.h"
 
 #include <QDialog>
