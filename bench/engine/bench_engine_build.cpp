@@ -17,7 +17,7 @@
 
 #include "common/generalprocedures.h"
 #include "common/programfolders.h"
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 #include "platform/db/database.h"
 #include "socket/clssocket.h"
 #include "support/mailservers.h"

@@ -2,7 +2,7 @@
 
 #include "common/listwindowhost.h"
 #include "common/programfolders.h"
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 #include "import/frmdbimportwiz.h"
 #include "listwin/frmlist.h"
 #include "platform/db/database.h"

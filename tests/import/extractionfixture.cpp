@@ -1,7 +1,7 @@
 #include "extractionfixture.h"
 
-#include "common/systemdatabase.h"
 #include "common/programfolders.h"
+#include "common/stores/systemdatabase.h"
 #include "platform/db/database.h"
 #include "shell/settingsfile.h"
 

@@ -8,8 +8,8 @@
 #include "support/testhome.h"
 
 #include "common/programfolders.h"
+#include "common/stores/systemdatabase.h"
 #include "common/stores/systemstore.h"
-#include "common/systemdatabase.h"
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
 

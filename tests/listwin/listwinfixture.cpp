@@ -2,7 +2,7 @@
 
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 #include "listdb/listdatabase.h"
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"

@@ -1,7 +1,7 @@
 #include "mailbox/popaccountpage.h"
 
 #include "common/stores/pop3accountstore.h"
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 #include "mailbox/pop3password.h"
 #include "mailboxfixture.h"
 

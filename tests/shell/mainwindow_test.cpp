@@ -11,7 +11,7 @@
 
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 #include "platform/timescale.h"
 #include "platform/twips.h"
 #include "platform/ui/forms.h"

@@ -8,7 +8,7 @@
 #include "common/stores/groupstore.h"
 #include "common/stores/listregistrystore.h"
 #include "common/stores/messagestore.h"
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 #include "support/scriptedprompts.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "common/stores/groupstore.h"
 #include "common/stores/listregistrystore.h"
 #include "common/stores/messagestore.h"
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 #include "listdb/listdatabase.h"
 #include "listwin/listactions.h"
 #include "platform/ui/forms.h"

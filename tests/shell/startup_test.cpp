@@ -3,7 +3,7 @@
 #include "shell/settingsfile.h"
 #include "shell/startup.h"
 
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 #include "mailings/mailevent.h"
 #include "platform/db/database.h"
 #include "platform/profile.h"

@@ -1,7 +1,7 @@
 #include "support/mailingfixture.h"
 
 #include "common/programfolders.h"
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 #include "platform/db/database.h"
 
 #include <QStringList>

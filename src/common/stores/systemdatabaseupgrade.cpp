@@ -1,7 +1,7 @@
-#include "common/systemdatabaseupgrade.h"
+#include "common/stores/systemdatabaseupgrade.h"
 
 #include "common/programfolders.h"
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
 #include "platform/ui/prompt.h"

@@ -1,9 +1,9 @@
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 
 #include "common/errorlog.h"
 #include "common/programinfo.h"
-#include "common/sampledata.h"
 #include "common/stores/deliveryoptionsstore.h"
+#include "common/stores/sampledata.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"

@@ -1,6 +1,6 @@
 #include "common/databasequeries.h"
 #include "common/programfolders.h"
-#include "common/systemdatabase.h"
+#include "common/stores/systemdatabase.h"
 #include "platform/apppath.h"
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"

@@ -1,4 +1,4 @@
-#include "common/sampledata.h"
+#include "common/stores/sampledata.h"
 
 #include "common/errorlog.h"
 #include "common/listfile.h"

@@ -1,6 +1,6 @@
 #include "common/programfolders.h"
-#include "common/systemdatabase.h"
-#include "common/systemdatabaseupgrade.h"
+#include "common/stores/systemdatabase.h"
+#include "common/stores/systemdatabaseupgrade.h"
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
 #include "platform/vberror.h"

@@ -1,6 +1,6 @@
 #include "common/programfolders.h"
-#include "common/sampledata.h"
-#include "common/systemdatabase.h"
+#include "common/stores/sampledata.h"
+#include "common/stores/systemdatabase.h"
 #include "platform/apppath.h"
 #include "platform/db/database.h"
 #include "support/scriptedprompts.h"
