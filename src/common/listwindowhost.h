@@ -144,7 +144,8 @@ class ListEngineHost
     virtual void ReturnValueGoNextPage(const QString &sReturnString, const QString &sRetDesc, int nPage) = 0;
 };
 
-// The host in charge: the program's, a test's, or (when none is set) one with
-// no windows at all, under which the list windows' side still works unattended.
+// The host in charge: the main program's or a test's (the caller keeps
+// ownership). Only the main program runs the list windows' side, and it
+// installs its host before any window opens; listEngineHost() requires one.
 void setListEngineHost(ListEngineHost *host);
 ListEngineHost &listEngineHost();

@@ -9,6 +9,7 @@
 #include "mailings/mailevent.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
+#include "support/hostparts.h"
 #include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
@@ -475,6 +476,7 @@ TEST_F(ProfileWizardTest, ThePlaceholderServerIsReplacedOnArrivalAtTheServerPage
 
 TEST_F(ProfileWizardTest, TheFilterNeedsAListTheRegistryHolds)
 {
+    HostParts::NoWindows host;
     openExisting("Weekly");
     const QString filter = wizard.StrSQLQuery();
     wizard.setListName("");
@@ -493,7 +495,7 @@ TEST_F(ProfileWizardTest, TheFilterNeedsAListTheRegistryHolds)
     wizard.GoToPage(4);
     EXPECT_TRUE(wizard.listFixed());
     EXPECT_EQ(wizard.fixedListName(), "Customers");
-    wizard.specifyFilter(); // the builder (here the engine's own host) hands the start text back
+    wizard.specifyFilter(); // the builder (here cancelled) hands the start text back
     EXPECT_EQ(wizard.StrSQLQuery(), filter);
     wizard.ForceUnload();
     EXPECT_FALSE(state.deliveryOptionsWizardFromConsole);

@@ -9,6 +9,7 @@
 #include "platform/ui/forms.h"
 #include "shell/commanddispatcher.h"
 #include "shell/mdimain.h"
+#include "support/hostparts.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ class MailboxImport : public ExtractionTest, public ::testing::WithParamInterfac
     ImportCommands imports{
         opener, operations, {.NewListInitiate = extractionWizard(), .LoadImportWizard = contactImportWizard()}};
     WizardPrompts wizardPrompts{prompts};
+    HostParts::NoWindows host;
 };
 
 TEST_P(MailboxImport, GivesTheAddressesAndNamesInANewListWindow)

@@ -13,6 +13,7 @@
 #include "listwin/listactions.h"
 #include "platform/ui/forms.h"
 #include "platform/vberror.h"
+#include "support/hostparts.h"
 #include "support/scriptedprompts.h"
 
 #include <QFile>
@@ -426,6 +427,7 @@ TEST_F(Chooser, ADoubleClickActsOnThatNameAlone)
 
 TEST_F(Chooser, DeletingAListRemovesExactlyItsFileAndRegistryRow)
 {
+    HostParts::NoWindows host;
     StoredObjectServices real;
     real.lists = ListObjectRoutines(); // the list windows' own routines
     OpenDeleteChooser chooser(real);
@@ -445,6 +447,7 @@ TEST_F(Chooser, DeletingAListRemovesExactlyItsFileAndRegistryRow)
 
 TEST_F(Chooser, SavingAListUnderATakenNameAsksAndStaysOpenOnNo)
 {
+    HostParts::NoWindows host;
     StoredObjectServices real;
     real.lists = ListObjectRoutines(); // the list windows' own routines
     OpenDeleteChooser chooser(real);

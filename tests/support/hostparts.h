@@ -31,4 +31,26 @@ inline void noMailingWizard(const QString &, const QString &, int)
 inline void noConsole(const QString &)
 {}
 
+// The list engine's host of a test without a main window: no window is
+// loaded, a list to show opens nowhere, the criteria builder answers as if
+// cancelled and nothing listens for a saved list. In charge while it lives.
+class NoWindows : public ListEngineHost
+{
+  public:
+    NoWindows() { setListEngineHost(this); }
+    ~NoWindows() override { setListEngineHost(nullptr); }
+    bool mailingWizardOpen() const override { return false; }
+    void setMailingWizardListPath(const QString &) override {}
+    void showList(QString &path) override { path.clear(); }
+    QWidget *activeForm() override { return nullptr; }
+    QList<MessageWindow *> OpenMessageWindows() override { return {}; }
+    ListWindow *newListWindow() override { return nullptr; }
+    ImportWizard *importWizard() override { return nullptr; }
+    AskBox *askBox() override { return nullptr; }
+    ProfileWizard *profileWizard() override { return nullptr; }
+    QString ShowSQLDialog(const QString &, bool, const QString &, const QString &start) override { return start; }
+    void UpdateListInPVDisplay(const QString &) override {}
+    void ReturnValueGoNextPage(const QString &, const QString &, int) override {}
+};
+
 } // namespace HostParts
