@@ -15,12 +15,11 @@
 #include "engine/enginehost.h"
 #include "engine/messagecomposer.h"
 
-#include "common/generalprocedures.h"
 #include "common/programfolders.h"
 #include "common/stores/systemdatabase.h"
 #include "platform/db/database.h"
-#include "socket/clssocket.h"
-#include "support/mailservers.h"
+#include "socketsession.h"
+#include "support/personalizedmessages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -99,41 +98,6 @@ void makeMailing(const QString &home, int rows)
     db.close();
 }
 
-// Sends `count` messages, taken in turn from `messages`, over one session
-// and answers each event with the next command, as the send session does.
-double sendRate(const SmtpSink &sink, const QStringList &messages, int count, int &accepted)
-{
-    clsSocket sock;
-    int left = count;
-    int next = 0;
-    bool done = false;
-    QObject::connect(&sock, &clsSocket::Connected, [&] { sock.SayHELO(QStringLiteral("shop.example")); });
-    QObject::connect(&sock, &clsSocket::Ready, [&] {
-        if (left-- > 0)
-            sock.SendPersonalizedMessage();
-        else
-            sock.SayQUIT();
-    });
-    QObject::connect(&sock, &clsSocket::SENDFrom, [&] { sock.MessageFrom(QStringLiteral("<news@shop.example>")); });
-    QObject::connect(&sock, &clsSocket::SENDTo, [&] { sock.MessageTo({QStringLiteral("<to@bench.example>"), false}); });
-    QObject::connect(&sock, &clsSocket::SENDBody, [&] { sock.MessageBody(messages.at(next++ % messages.size())); });
-    QObject::connect(&sock, &clsSocket::SENT, [&](const udtAddressList &r) { accepted += r.bSent; });
-    const auto finish = [&] { done = true; };
-    QObject::connect(&sock, &clsSocket::Disconnected, finish);
-    QObject::connect(&sock, &clsSocket::Failure, finish);
-    QObject::connect(&sock, &clsSocket::Timeout, finish);
-    QObject::connect(&sock, &clsSocket::error, finish);
-    sock.setHostName(QStringLiteral("127.0.0.1"));
-    sock.setPort(sink.portText());
-    sock.setTimeoutLength(30);
-    QElapsedTimer clock;
-    clock.start();
-    sock.connect();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return accepted / (clock.nsecsElapsed() / 1e9);
-}
-
 void run(int rows, QTextStream &out)
 {
     QTemporaryDir dir;
@@ -159,17 +123,12 @@ void run(int rows, QTextStream &out)
     qint64 bytes = 0;
     int built = 0;
     QStringList kept; // a sample of prebuilt messages for the sending half
-    for (QString address = mailing.GetFirstAddr(); address != kEndOfList; address = mailing.GetNextAddr()) {
-        if (!IsValidEmailAddress(address))
-            continue;
-        const QString name = mailing.GetPersonalName(content.greeting);
-        const QString message =
-            composer.personalizedMessage(mailing.currentRecipient(), name.isEmpty() ? address : name);
-        bytes += message.size();
+    forEachPersonalizedMessage(mailing, composer, content.greeting, [&](const PersonalizedMessage &message) {
+        bytes += message.text.size();
         if (kept.size() < 200)
-            kept.append(message);
+            kept.append(message.text);
         ++built;
-    }
+    });
     const double seconds = timer.nsecsElapsed() / 1e9;
     mailing.EndMailingDBSupport();
 
@@ -195,7 +154,8 @@ void run(int rows, QTextStream &out)
         return;
     }
     int accepted = 0;
-    const double sent = sendRate(sink, kept, built, accepted);
+    const double sent = socketSendRate(
+        sink, built, [&](int n) { return kept.at(n % kept.size()); }, accepted);
     const double buildRate = built / seconds;
     out << QStringLiteral(
                "  sending %1 prebuilt messages through clsSocket to smtp-sink: %2 messages/s (%3 accepted)\n")

@@ -2,8 +2,7 @@
 // loopback, one command at a time, beside postfix's smtp-source sending the
 // same count and size over one kept-open session.
 
-#include "socket/clssocket.h"
-#include "support/mailservers.h"
+#include "socketsession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,62 +17,12 @@ constexpr int MessageCount = 5000;
 constexpr int PayloadLength = 100;
 constexpr int Rounds = 3;
 
-// Sends `count` one-recipient messages, answering each event with the next
-// command as the send engine does, then QUIT.
-class BenchClient
-{
-  public:
-    BenchClient(clsSocket &sock, int count, QString body)
-        : m_sock(sock)
-        , m_left(count)
-        , m_body(std::move(body))
-    {
-        QObject::connect(&sock, &clsSocket::Connected, [this] { m_sock.SayHELO("bench.test"); });
-        QObject::connect(&sock, &clsSocket::Ready, [this] {
-            if (m_left-- > 0)
-                m_sock.SendPersonalizedMessage();
-            else
-                m_sock.SayQUIT();
-        });
-        QObject::connect(&sock, &clsSocket::SENDFrom, [this] { m_sock.MessageFrom("<sender@bench.test>"); });
-        QObject::connect(&sock, &clsSocket::SENDTo, [this] { m_sock.MessageTo({"<rcpt@bench.test>", false}); });
-        QObject::connect(&sock, &clsSocket::SENDBody, [this] { m_sock.MessageBody(m_body); });
-        QObject::connect(&sock, &clsSocket::SENT, [this](const udtAddressList &r) { m_sent += r.bSent; });
-        QObject::connect(&sock, &clsSocket::Disconnected, [this] { m_done = true; });
-        auto fail = [this] { m_done = true; };
-        QObject::connect(&sock, &clsSocket::Failure, fail);
-        QObject::connect(&sock, &clsSocket::Timeout, fail);
-        QObject::connect(&sock, &clsSocket::error, fail);
-    }
-
-    bool done() const { return m_done; }
-    int sent() const { return m_sent; }
-
-  private:
-    clsSocket &m_sock;
-    int m_left;
-    QString m_body;
-    int m_sent = 0;
-    bool m_done = false;
-};
-
 double clsSocketRate(const SmtpSink &sink, int &sent)
 {
     const QString body =
         QStringLiteral("From: <sender@bench.test>\r\nTo: <rcpt@bench.test>\r\nSubject: bench\r\n\r\n") +
         QString(PayloadLength, QLatin1Char('x'));
-    clsSocket sock;
-    BenchClient client(sock, MessageCount, body);
-    sock.setHostName(QStringLiteral("127.0.0.1"));
-    sock.setPort(sink.portText());
-    sock.setTimeoutLength(30);
-    QElapsedTimer clock;
-    clock.start();
-    sock.connect();
-    while (!client.done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    sent = client.sent();
-    return sent / (clock.nsecsElapsed() / 1e9);
+    return socketSendRate(sink, MessageCount, [&](int) { return body; }, sent);
 }
 
 double smtpSourceRate(const SmtpSink &sink, QString &problem)

@@ -153,13 +153,18 @@ void MessageWindowController::initialize()
     }
 }
 
-bool MessageWindowController::CreateNewMessage()
+bool MessageWindowController::readyToLoad()
 {
     m_discard = false;
+    if (!m_initialized)
+        initialize();
+    return !m_discard;
+}
+
+bool MessageWindowController::CreateNewMessage()
+{
     try {
-        if (!m_initialized)
-            initialize();
-        if (m_discard)
+        if (!readyToLoad())
             return false;
         ProgramState &state = programState();
         if (state.untitledMessageCounter == std::numeric_limits<qint16>::max())
@@ -195,11 +200,8 @@ bool MessageWindowController::CreateNewMessage()
 
 bool MessageWindowController::OpenMessage(const QString &strMsgName, const QString &strListName)
 {
-    m_discard = false;
     try {
-        if (!m_initialized)
-            initialize();
-        if (m_discard)
+        if (!readyToLoad())
             return false;
         MessageStore store;
         if (!store.contains(strMsgName))

@@ -149,6 +149,9 @@ class MessageWindowController : public QObject
 
   private:
     void initialize();
+    // Starts loading a message: the databases open at the first load; false
+    // when they could not and the window is closing.
+    bool readyToLoad();
     void refreshFromRow();
     void SetMergeFieldDatabaseIfPossible();
     void OpenMailingListForMessage();

@@ -8,6 +8,7 @@
 #include "common/programfolders.h"
 #include "support/mailingfixture.h"
 #include "support/mimeparse.h"
+#include "support/personalizedmessages.h"
 #include "support/testhome.h"
 
 #include <QJsonArray>
@@ -78,13 +79,8 @@ TEST_F(MailingMessagesTest, EachSelectedRecipientGetsItsOwnParsableMessage)
 
     QStringList toHeaders;
     QStringList subjects;
-    for (QString address = mailing.GetFirstAddr(); address != kEndOfList; address = mailing.GetNextAddr()) {
-        if (!IsValidEmailAddress(address))
-            continue;
-        const QString name = mailing.GetPersonalName(content.greeting);
-        const QString message =
-            composer.personalizedMessage(mailing.currentRecipient(), name.isEmpty() ? address : name);
-        const QJsonObject parsed = parseWithPythonEmail(message.toLatin1());
+    forEachPersonalizedMessage(mailing, composer, content.greeting, [&](const PersonalizedMessage &message) {
+        const QJsonObject parsed = parseWithPythonEmail(message.text.toLatin1());
         EXPECT_TRUE(parsed["defects"].toArray().isEmpty());
         toHeaders.append(parsed["headers"].toObject()["To"].toArray().at(0).toString());
         subjects.append(parsed["headers"].toObject()["Subject"].toArray().at(0).toString());
@@ -93,13 +89,13 @@ TEST_F(MailingMessagesTest, EachSelectedRecipientGetsItsOwnParsableMessage)
         const QJsonObject related = alternative["parts"].toArray().at(1).toObject();
         const QString html = related["parts"].toArray().at(0).toObject()["text"].toString();
         const QString cid = related["parts"].toArray().at(1).toObject()["cid"].toString();
-        EXPECT_TRUE(html.contains("<body text=\"#000000\"><b>Dear</b> " + name + ",\n<p>Offer</p>"))
+        EXPECT_TRUE(html.contains("<body text=\"#000000\"><b>Dear</b> " + message.name + ",\n<p>Offer</p>"))
             << html.toStdString();
         EXPECT_TRUE(html.contains("src=cid:" + cid.mid(1, cid.size() - 2)));
         EXPECT_EQ(body["parts"].toArray().at(1).toObject()["filename"], "terms.txt");
-        QString marked = "<" + address + ">";
+        QString marked = "<" + message.address + ">";
         mailing.UpdateSuccessfulSentFlag(marked);
-    }
+    });
     mailing.EndMailingDBSupport();
     EXPECT_EQ(toHeaders, QStringList({"Ann Lee <ann@x.org>", "Bo <bo@y.org>"}));
     EXPECT_EQ(subjects, QStringList({"Spring news for Ann", "Spring news for Bo"}));

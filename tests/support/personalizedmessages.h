@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/generalprocedures.h"
+#include "engine/clslistmgr.h"
+#include "engine/messagecomposer.h"
+
+#include <functional>
+
+struct PersonalizedMessage
+{
+    QString address;
+    QString name; // the personal name, empty when the row gives none
+    QString text;
+};
+
+// Walks the mailing's selection as the send session does: each valid address
+// gets its personalised message, addressed to the personal name or, without
+// one, to the address.
+inline void forEachPersonalizedMessage(clsListMgr &mailing, const MessageComposer &composer,
+                                       const GreetingSettings &greeting,
+                                       const std::function<void(const PersonalizedMessage &)> &take)
+{
+    for (QString address = mailing.GetFirstAddr(); address != kEndOfList; address = mailing.GetNextAddr()) {
+        if (!IsValidEmailAddress(address))
+            continue;
+        const QString name = mailing.GetPersonalName(greeting);
+        take({address, name,
+              composer.personalizedMessage(mailing.currentRecipient(), name.isEmpty() ? address : name)});
+    }
+}
