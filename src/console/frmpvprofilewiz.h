@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/listwindowhost.h"
 #include "console/profilewizardcontroller.h"
 #include "mailings/deliveryoptionscommands.h"
+#include "shell/listenginehost.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "import/sourcebrowser.h"
-#include "common/listwindowhost.h"
 #include "listdb/sourcedriver.h"
+#include "shell/listenginehost.h"
 
 #include <QObject>
 #include <QString>

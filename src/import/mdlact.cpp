@@ -11,12 +11,12 @@
 #include "import/frmactlogin.h"
 #include "listdb/listdatabase.h"
 #include "listwin/listenginecalls.h"
-#include "common/listwindowhost.h"
 #include "listdb/templistnames.h"
 #include "platform/db/jeterrors.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
+#include "shell/listenginehost.h"
 
 #include <QPair>
 

@@ -2,8 +2,8 @@
 
 #include "listwin/listwindowcontroller.h"
 
-#include "common/listwindowhost.h"
 #include "shell/documentwindow.h"
+#include "shell/listenginehost.h"
 
 class ListGridView;
 class QLabel;

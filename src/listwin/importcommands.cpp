@@ -4,11 +4,11 @@
 #include "listwin/listoperations.h"
 #include "listwin/listwindowopener.h"
 
-#include "common/listwindowhost.h"
 #include "listwin/listenginecalls.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompt.h"
 #include "shell/commanddispatcher.h"
+#include "shell/listenginehost.h"
 #include "shell/mdimain.h"
 #include "shell/toolset.h"
 

@@ -4,12 +4,12 @@
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
 #include "common/uiservices.h"
-#include "common/listwindowhost.h"
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
+#include "shell/listenginehost.h"
 
 #include <QFile>
 #include <QWidget>

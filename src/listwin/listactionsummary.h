@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/listwindowhost.h"
+#include "shell/listenginehost.h"
 
 #include <QList>
 #include <QString>

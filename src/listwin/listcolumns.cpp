@@ -1,7 +1,6 @@
 #include "listwin/listcolumns.h"
 
 #include "common/frmpvinputbox.h"
-#include "common/listwindowhost.h"
 #include "listdb/listrules.h"
 #include "platform/apppath.h"
 #include "platform/db/database.h"
@@ -9,6 +8,7 @@
 #include "platform/db/tabledef.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
+#include "shell/listenginehost.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "listwin/listenginecalls.h"
 
-#include "common/listwindowhost.h"
+#include "shell/listenginehost.h"
 
 #include "common/mainwindowservices.h"
 #include "common/stores/deliveryoptionsstore.h"

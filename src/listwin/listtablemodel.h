@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/listwindowhost.h"
 #include "platform/db/database.h"
+#include "shell/listenginehost.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

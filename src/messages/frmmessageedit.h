@@ -2,8 +2,8 @@
 
 #include "messages/messagewindowcontroller.h"
 
-#include "common/listwindowhost.h"
 #include "shell/documentwindow.h"
+#include "shell/listenginehost.h"
 
 #include <QList>
 #include <QPointer>

@@ -4,8 +4,8 @@
 
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
-#include "common/listwindowhost.h"
 #include "platform/ui/forms.h"
+#include "shell/listenginehost.h"
 
 #include <QRandomGenerator>
 

@@ -1,12 +1,12 @@
 #include "dbimportfixture.h"
 
-#include "common/listwindowhost.h"
 #include "common/programfolders.h"
 #include "common/stores/systemdatabase.h"
 #include "import/frmdbimportwiz.h"
 #include "listwin/frmlist.h"
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
+#include "shell/listenginehost.h"
 #include "shell/settingsfile.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/mainwindowservices.h"
-#include "common/listwindowhost.h"
+#include "shell/listenginehost.h"
 
 #include <QStringList>
 #include <QWidget>

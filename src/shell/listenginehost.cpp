@@ -1,4 +1,4 @@
-#include "common/listwindowhost.h"
+#include "shell/listenginehost.h"
 
 #include "platform/ui/forms.h"
 
