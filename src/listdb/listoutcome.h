@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/msgboxstyle.h"
+#include "platform/msgboxstyle.h"
 
 #include <QList>
 #include <QString>
