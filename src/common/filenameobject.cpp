@@ -1,22 +1,16 @@
 #include "common/filenameobject.h"
 
 #include "common/stringfunctions.h"
-#include "platform/apppath.h"
 #include "platform/ui/prompt.h"
-#include "platform/vberror.h"
 
 #include <QCursor>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
-
-#include <limits>
 
 namespace {
 
 const QChar kSlash(u'/');
 
-// The dialogs show the ordinary arrow even while the program shows a busy cursor.
+// The dialog shows the ordinary arrow even while the program shows a busy cursor.
 class ArrowCursor
 {
   public:
@@ -49,32 +43,10 @@ QString withSlash(const QString &folder)
     return folder.endsWith(kSlash) ? folder : folder + kSlash;
 }
 
-} // namespace
-
-void FileNameObject::FullFileName(const QString &fn)
-{
-    m_fullName = trimBlanks(fn);
-    if (m_fullName.isEmpty()) {
-        m_folder.clear();
-        m_name.clear();
-        m_extension.clear();
-        return;
-    }
-    m_folder = folderOf(m_fullName);
-    m_name = GetFileNameOnly(m_fullName);
-    m_extension = GetFileSuffix(m_fullName);
-}
-
-QString FileNameObject::folderOf(const QString &fn)
-{
-    QString d, f, s;
-    splitFullFileName(fn, d, f, s);
-    if (d.size() < 2)
-        return {};
-    return d.endsWith(kSlash) ? d.chopped(1) : d;
-}
-
-void FileNameObject::splitFullFileName(const QString &Filename, QString &D, QString &f, QString &s)
+// Splits at the last "/" and the last point: D the folder (left as passed
+// when there is no "/"), f the name, s the extension with its point (a lone
+// point when there is none; left as passed when f is empty).
+void splitFullFileName(const QString &Filename, QString &D, QString &f, QString &s)
 {
     const qsizetype slash = Filename.lastIndexOf(kSlash);
     if (slash >= 0)
@@ -91,48 +63,33 @@ void FileNameObject::splitFullFileName(const QString &Filename, QString &D, QStr
     f = f.left(point);
 }
 
-QString FileNameObject::GetFileSuffix(const QString &fn)
+QString folderOf(const QString &fn)
 {
     QString d, f, s;
     splitFullFileName(fn, d, f, s);
-    return s.size() >= 2 ? s.mid(1) : QString();
+    if (d.size() < 2)
+        return {};
+    return d.endsWith(kSlash) ? d.chopped(1) : d;
 }
 
-QString FileNameObject::GetFileNameOnly(const QString &fn)
-{
-    QString d, f, s;
-    splitFullFileName(fn, d, f, s);
-    return f;
-}
+} // namespace
 
-QString FileNameObject::FileDirectory() const
+void FileNameObject::FullFileName(const QString &fn)
 {
-    if (m_folder.isEmpty() && !m_fullName.isEmpty())
-        return folderOf(m_fullName);
-    return m_folder;
+    m_fullName = trimBlanks(fn);
+    m_name.clear();
+    m_extension.clear();
+    if (m_fullName.isEmpty())
+        return;
+    QString d, s;
+    splitFullFileName(m_fullName, d, m_name, s);
+    if (s.size() >= 2)
+        m_extension = s.mid(1);
 }
 
 QString FileNameObject::FileNameOnly() const
 {
     return m_extension.isEmpty() ? m_name : m_name + QLatin1Char('.') + m_extension;
-}
-
-QString FileNameObject::ForwardSlashesOnly(const QString &fn)
-{
-    return StringFunctionsObject::replaceString(fn, QStringLiteral("\\"), QStringLiteral("/"));
-}
-
-QString FileNameObject::BackSlashesOnly(const QString &fn)
-{
-    return StringFunctionsObject::replaceString(fn, QStringLiteral("/"), QStringLiteral("\\"));
-}
-
-QString FileNameObject::AddQuotes(const QString &fn)
-{
-    const QString t = trimBlanks(fn);
-    if (fn.contains(QLatin1Char(' ')) && !fn.contains(QLatin1Char('"')))
-        return QLatin1Char('"') + t + QLatin1Char('"');
-    return t;
 }
 
 void FileNameObject::UserFilePath(const QString &fpath)
@@ -142,72 +99,19 @@ void FileNameObject::UserFilePath(const QString &fpath)
         m_userPath = withSlash(t);
 }
 
-bool FileNameObject::IsFile(const QString &Filename)
-{
-    const QFileInfo info(Filename);
-    const QString pattern = info.fileName();
-    if (!pattern.contains(QLatin1Char('*')) && !pattern.contains(QLatin1Char('?')))
-        return info.isFile() && !info.isHidden();
-    return !QDir(info.path()).entryList({pattern}, QDir::Files).isEmpty();
-}
-
-QString FileNameObject::GetUniqueFileName(QString &fbase, qint64 &seq, QString &suffix, QString &filepath)
-{
-    if (seq > 0)
-        m_counter = seq;
-    if (trimBlanks(filepath).isEmpty())
-        filepath = AppPath();
-    filepath = withSlash(filepath);
-    fbase = trimBlanks(fbase);
-    fbase = fbase.isEmpty() ? QStringLiteral("~kdw") : fbase.left(4);
-    const QString s = trimBlanks(suffix);
-    if (s.isEmpty())
-        suffix = QStringLiteral(".tmp");
-    else if (!s.startsWith(QLatin1Char('.')))
-        suffix = QLatin1Char('.') + s;
-    for (;;) {
-        const QString name = filepath + fbase + QStringLiteral("%1").arg(m_counter, 4, 10, QLatin1Char('0')) + suffix;
-        if (!IsFile(name))
-            return name;
-        if (m_counter == std::numeric_limits<qint32>::max())
-            raiseError(VbErr::Overflow, QStringLiteral("Overflow"), QStringLiteral("GetUniqueFileName"));
-        ++m_counter;
-    }
-}
-
 QString FileNameObject::GetExistingFileName(const QString &DialogTitle, const QString &Filter)
 {
     ArrowCursor arrow;
     if (m_openFolder.isEmpty() && !m_userPath.isEmpty())
         m_openFolder = m_userPath;
-    return askForFile({.kind = PromptKind::OpenFile,
-                       .title = orDefault(DialogTitle, "Select a file"),
-                       .defaultText = m_fullName,
-                       .filter = orDefault(Filter, "all files (*.*)|*.*"),
-                       .directory = m_openFolder},
-                      m_openFolder);
-}
-
-QString FileNameObject::GetNewFileName(const QString &DialogTitle, const QString &Filter, bool SuppressDuplicateCheck)
-{
-    ArrowCursor arrow;
-    if (m_saveFolder.isEmpty() && !m_userPath.isEmpty())
-        m_saveFolder = m_userPath;
-    return askForFile({.kind = PromptKind::SaveFile,
-                       .title = orDefault(DialogTitle, "Enter a file name"),
-                       .defaultText = m_fullName,
-                       .filter = orDefault(Filter, "all files (*.*)|*.*"),
-                       .directory = m_saveFolder,
-                       .confirmOverwrite = !SuppressDuplicateCheck},
-                      m_saveFolder);
-}
-
-QString FileNameObject::askForFile(const PromptRequest &request, QString &folder)
-{
-    const PromptAnswer a = ask(request);
+    const PromptAnswer a = ask({.kind = PromptKind::OpenFile,
+                                .title = orDefault(DialogTitle, "Select a file"),
+                                .defaultText = m_fullName,
+                                .filter = orDefault(Filter, "all files (*.*)|*.*"),
+                                .directory = m_openFolder});
     if (!a.accepted() || a.text.isEmpty())
         return {};
-    folder = folderOf(a.text);
+    m_openFolder = folderOf(a.text);
     FullFileName(a.text);
     return a.text;
 }

@@ -2,6 +2,8 @@
 
 #include "common/stringfunctions.h"
 
+#include <QStringList>
+
 namespace {
 
 bool holdsControlCharacter(const QString &text)
@@ -41,40 +43,4 @@ bool IsValidEmailAddress(const QString &address, AddressRules rules)
     if (holdsForbiddenSequence(address))
         return false;
     return !address.endsWith(QLatin1Char('.'));
-}
-
-int SplitDelimited(const QString &text, QStringList &parts, const QString &separator)
-{
-    parts.clear();
-    qsizetype start = 0;
-    if (!separator.isEmpty()) {
-        for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, start)) {
-            parts.append(text.mid(start, at - start));
-            start = at + 1;
-        }
-    }
-    parts.append(text.mid(start));
-    return int(parts.size() - 1);
-}
-
-bool JoinBracketedFields(const QStringList &names, QString &output)
-{
-    output.clear();
-    if (names.isEmpty())
-        return false;
-    QStringList bracketed;
-    for (const QString &name : names)
-        if (!name.isEmpty())
-            bracketed.append(QLatin1Char('[') + name + QLatin1Char(']'));
-    output = bracketed.join(QLatin1Char(','));
-    return true;
-}
-
-void SplitPath(const QString &path, QString &folder, QString &file)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    folder = path.left(slash + 1);
-    file = slash < 0 ? QString() : path.mid(slash + 1);
-    if (slash < 0)
-        folder = path;
 }

@@ -325,15 +325,4 @@ bool deleteKey(const QString &file, const QString &section, const QString &key)
     });
 }
 
-bool deleteSection(const QString &file, const QString &section)
-{
-    return editFile(file, [&](QList<Line> &lines) {
-        const auto span = findSection(lines, section);
-        if (!span)
-            return false;
-        lines.remove(span->header, span->end - span->header);
-        return true;
-    });
-}
-
 } // namespace Profile

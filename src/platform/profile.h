@@ -30,6 +30,5 @@ QStringList sectionNames(const QString &file);
 // file cannot be written; the profile functions' callers mostly ignore that.
 bool writeString(const QString &file, const QString &section, const QString &key, const QString &value);
 bool deleteKey(const QString &file, const QString &section, const QString &key);
-bool deleteSection(const QString &file, const QString &section);
 
 } // namespace Profile

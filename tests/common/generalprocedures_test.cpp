@@ -47,37 +47,4 @@ TEST(EmailAddressCheck, Rules)
     EXPECT_TRUE(IsValidEmailAddress(longAddress));
 }
 
-TEST(QueryHelpers, SplitDelimited)
-{
-    QStringList parts{"old"};
-    EXPECT_EQ(SplitDelimited("a,b,c", parts), 2);
-    EXPECT_EQ(parts, (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(SplitDelimited("", parts), 0);
-    EXPECT_EQ(parts, QStringList{QString()});
-    EXPECT_EQ(SplitDelimited("x;;y", parts, ";"), 2);
-    EXPECT_EQ(parts, (QStringList{"x", "", "y"}));
-}
-
-TEST(QueryHelpers, JoinBracketedFields)
-{
-    QString out = "stale";
-    EXPECT_TRUE(JoinBracketedFields({"Email", "", "Name"}, out));
-    EXPECT_EQ(out, QStringLiteral("[Email],[Name]"));
-    EXPECT_TRUE(JoinBracketedFields({""}, out));
-    EXPECT_EQ(out, QString());
-    EXPECT_FALSE(JoinBracketedFields({}, out));
-    EXPECT_EQ(out, QString());
-}
-
-TEST(QueryHelpers, SplitPath)
-{
-    QString folder, file;
-    SplitPath("/home/u/list.txt", folder, file);
-    EXPECT_EQ(folder, QStringLiteral("/home/u/"));
-    EXPECT_EQ(file, QStringLiteral("list.txt"));
-    SplitPath("list.txt", folder, file);
-    EXPECT_EQ(folder, QStringLiteral("list.txt"));
-    EXPECT_EQ(file, QString());
-}
-
 } // namespace

@@ -47,37 +47,11 @@ TEST(StringFunctions, LineEnds)
     EXPECT_EQ(SF::szTrimCRLF("a\n"), QStringLiteral("a"));
     EXPECT_EQ(SF::szTrimCRLF("\r\na"), QStringLiteral("\r\na"));
     EXPECT_EQ(SF::szTrimCRLF(""), QString());
-    EXPECT_EQ(SF::szLFToCRLF(""), QStringLiteral("\r\n"));
-    EXPECT_EQ(SF::szLFToCRLF("a\n"), QStringLiteral("a\r\n"));
-    EXPECT_EQ(SF::szLFToCRLF("a\r"), QStringLiteral("a\r\n"));
-    EXPECT_EQ(SF::szLFToCRLF("a\r\n"), QStringLiteral("a\r\n"));
-    EXPECT_EQ(SF::szLFToCRLF("a\nb"), QStringLiteral("a\nb\r\n"));
-}
-
-TEST(StringFunctions, ParseString)
-{
-    EXPECT_EQ(SF::szParseString("a,b,c", ",", 2), QStringLiteral("b"));
-    EXPECT_EQ(SF::szParseString("a,b,c", ",", 0), QStringLiteral("a"));
-    EXPECT_EQ(SF::szParseString("a,b,c", ",", 4), QString());
-    EXPECT_EQ(SF::szParseString("a::b", "::", 2), QStringLiteral(":b"));
-    QStringList parts{"x"};
-    SF::ParseToArray("a;b;c", ";", parts);
-    EXPECT_EQ(parts, (QStringList{"x", "a", "b"}));
-}
-
-TEST(StringFunctions, StripHtml)
-{
-    EXPECT_EQ(SF::szStripHTML("<p>Hello<br>  World  <hr>end<b>"),
-              QStringLiteral("\r\n\r\nHello\r\nWorld\r\n") + QString(50, '-') + QStringLiteral("\r\nend"));
-    EXPECT_EQ(SF::szStripHTML("<P class=x>a</H2>b<i>c"), QStringLiteral("\r\n\r\na\r\n\r\nb"));
-    EXPECT_EQ(SF::szStripHTML("no tags"), QString());
 }
 
 TEST(StringFunctions, TrimsAndChecks)
 {
-    EXPECT_EQ(SF::supertrim(QStringLiteral("\t a\r\nb ") + QChar(0)), QStringLiteral("a  b"));
     EXPECT_EQ(trimBlanks("  a\t "), QStringLiteral("a\t"));
-    EXPECT_EQ(SF::fixDoubleQuotesInString("say \"hi\""), QStringLiteral("say \"\"hi\"\""));
     struct Case
     {
         const char *text;

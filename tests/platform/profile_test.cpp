@@ -62,12 +62,11 @@ TEST_F(ProfileTest, WritesANewFileWithCrLf)
     EXPECT_EQ(Profile::readString(ini(), "S", "k", ""), QStringLiteral("Zoë"));
 }
 
-TEST_F(ProfileTest, DeletesKeysAndSections)
+TEST_F(ProfileTest, DeletesKeys)
 {
     put("[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
     ASSERT_TRUE(Profile::deleteKey(ini(), "A", "X"));
-    ASSERT_TRUE(Profile::deleteSection(ini(), "b"));
-    EXPECT_EQ(contents(), QByteArray("[A]\r\ny=2\r\n"));
+    EXPECT_EQ(contents(), QByteArray("[A]\r\ny=2\r\n[B]\r\nz=3\r\n"));
     EXPECT_TRUE(Profile::deleteKey(ini(), "nope", "x"));
 }
 
