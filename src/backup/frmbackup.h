@@ -25,9 +25,6 @@ class frmBackup : public QWidget
 
     BackupController &controller() const { return *m_controller; }
     QMenu *optionsMenu() const { return m_menu; }
-    QTreeView *folderList() const { return m_dir1; }
-    QListView *fileList() const { return m_fileLst; }
-    QComboBox *driveList() const { return m_drvList; }
     // The file selected in the file list (full path), or the empty text.
     QString selectedFile() const;
 

@@ -26,7 +26,6 @@ class frmPVInputBox : public QDialog
                  const QString &sPasswordChar);
     // The value the box gives back once it is hidden.
     QString result() const;
-    bool cancelled() const { return m_cancelled; }
 
     QLabel *lblPrompt;
     QLineEdit *txtValue;

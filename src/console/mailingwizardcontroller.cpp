@@ -5,7 +5,6 @@
 #include "common/stores/listregistrystore.h"
 #include "common/stores/messagestore.h"
 #include "common/stores/systemstore.h"
-#include "engine/clslistmgr.h"
 #include "mailings/consolecontroller.h"
 #include "mailings/mailinggroups.h"
 #include "platform/ui/prompt.h"
@@ -419,8 +418,6 @@ bool MailingWizardController::FinishMailingWizard()
     const ProgramState &state = programState();
     m_mailingRow = console->PrepareMailingUpdatingInterface(state.currentGroup, mailingListName(state.currentList),
                                                             state.currentMessage, state.currentDeliveryOptions);
-    if (state.currentMailing)
-        state.currentMailing->setTotalSoFar(0);
     // The console answers 0 (the first group's heading) when it refused, and
     // has told the user why.
     m_recorded = m_mailingRow > 0;

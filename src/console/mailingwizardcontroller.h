@@ -94,7 +94,6 @@ class MailingWizardController
     // What the view shows.
     int currentPage() const { return m_page; }
     QString caption() const;
-    int helpNumber() const { return m_help; }
     bool backEnabled() const { return m_page > 1; }
     bool nextEnabled() const { return m_page < PageCount; }
     bool finishEnabled() const { return m_page == PageCount; }

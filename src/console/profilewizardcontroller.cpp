@@ -57,11 +57,6 @@ bool numberFits(const QString &text, qint64 max)
 
 } // namespace
 
-bool ProfileWizardController::IsDigitKey(int keyAscii)
-{
-    return keyAscii == 8 || (keyAscii >= '0' && keyAscii <= '9');
-}
-
 void ProfileWizardController::load()
 {
     m_finishing = false;

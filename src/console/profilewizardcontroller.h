@@ -62,8 +62,6 @@ class ProfileWizardController
     void setInsertDelay(bool checked);
     void setTimedBlockAll(bool checked);
     void setListName(const QString &list) { m_listName = list; }
-    // Whether a typed character is taken by a digits-only box.
-    static bool IsDigitKey(int keyAscii);
 
     // What the view shows.
     int currentPage() const { return m_page; }

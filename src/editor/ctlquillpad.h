@@ -102,7 +102,6 @@ class ctlQuillpad : public QWidget
 
     DHTMLEdit *htmlEditor() const { return HTMLEditor; }
     QuillTextBox *plainTextBox() const { return rtfPlainText; }
-    QuillTextBox *sourceBox() const { return rtfSource; }
 
   private:
     // Runs a handler's work; a failure shows the handler's own message (with

@@ -263,30 +263,9 @@ const FieldRecord &clsListMgr::CurMessageRS() const
     return *m_message;
 }
 
-QString clsListMgr::GetSubject() const
-{
-    return NullToString(CurMessageRS().field(QStringLiteral("Subject")));
-}
-
-QString clsListMgr::GetAttachmentsString() const
-{
-    return trimBlanks(NullToString(CurMessageRS().field(QStringLiteral("Attachments"))));
-}
-
-qint16 clsListMgr::getMessageType() const
-{
-    return qint16(NullToLong(CurMessageRS().field(QStringLiteral("SendType"))));
-}
-
 QString clsListMgr::GetGroupToAddress() const
 {
     return GetFieldText(CurMessageRS(), QStringLiteral("GroupAddress"));
-}
-
-bool clsListMgr::CheckIfPersonalizedToAddress() const
-{
-    const QString addressType = GetFieldText(CurMessageRS(), QStringLiteral("AddressType"));
-    return !addressType.isEmpty() && addressType.toInt() == 1;
 }
 
 QString clsListMgr::GetPersonalName(const GreetingSettings &aGreeting) const

@@ -49,19 +49,12 @@ class clsListMgr
     void setMailOptionsName(const QString &name) { m_mailOptionsName = name; }
     QString Plenvox() const { return m_plenvox; }
     void setPlenvox(const QString &name) { m_plenvox = name; }
-    QString MailOption() const { return m_mailOption; }
-    void setMailOption(const QString &value) { m_mailOption = value; }
-    qint32 TotalSoFar() const { return m_totalSoFar; }
-    void setTotalSoFar(qint32 total) { m_totalSoFar = total; }
     qint32 MailEventID() const { return m_mailEventId; }
     void setMailEventID(qint32 id) { m_mailEventId = id; }
-    QString DateMailed() const { return m_dateMailed; }
-    void setDateMailed(const QString &value) { m_dateMailed = value; }
 
     // The selection and marking rules of the mailing's delivery options, set
     // by the engine at the start.
     void setSelectionOptions(const ListSelectionOptions &options) { m_options = options; }
-    const ListSelectionOptions &selectionOptions() const { return m_options; }
 
     // Limits on the selection criterion while it runs (the user's Stop, the
     // unattended sender's deadline), set by the engine at the start.
@@ -74,12 +67,7 @@ class clsListMgr
     // its message row. False (after a notice) stops the mailing.
     bool InitMailingDBSupport();
     void EndMailingDBSupport();
-    // Raises the failure when the system database cannot be opened.
-    void OpenPlenvoxDB();
     bool systemDatabaseOpen() const { return m_systemDb.isOpen(); }
-    void ClosePlenvoxDB();
-    bool OpenList();
-    bool OpenListFiltered();
 
     // Where the failures a mailing steps over are recorded (the running
     // engine); none: they are dropped.
@@ -99,26 +87,25 @@ class clsListMgr
     // The mark is committed at once.
     void UpdateSuccessfulSentFlag(QString &sEAddr);
 
-    // The full path of the mailing's list file.
-    QString ListDb() const { return m_listFilePath; }
     // The list's columns, as merge fields may name them (none for a list
     // without rows).
     QStringList listColumns() const;
     // The addresses selected, in the order they are walked.
     const QStringList &selection() const { return m_selection; }
 
-    void GetMessageParams();
     // The message row; readers raise 3021 when no row was found.
     const FieldRecord &CurMessageRS() const;
-    QString GetSubject() const;
-    QString GetAttachmentsString() const;
-    qint16 getMessageType() const;
     QString GetGroupToAddress() const;
-    bool CheckIfPersonalizedToAddress() const;
     // The current recipient's display name, or the empty text.
     QString GetPersonalName(const GreetingSettings &aGreeting) const;
 
   private:
+    // Raises the failure when the system database cannot be opened.
+    void OpenPlenvoxDB();
+    void ClosePlenvoxDB();
+    bool OpenList();
+    bool OpenListFiltered();
+    void GetMessageParams();
     QString listFilePathFor(const QString &listName);
     QString selectionSql(const QString &condition) const;
     bool readSelection(const QString &sql, bool criteria);
@@ -131,10 +118,7 @@ class clsListMgr
     QString m_msgName;
     QString m_mailOptionsName;
     QString m_plenvox;
-    QString m_mailOption;
-    qint32 m_totalSoFar = 0;
     qint32 m_mailEventId = 0;
-    QString m_dateMailed;
     ListSelectionOptions m_options;
     CriteriaLimits m_criteriaLimits;
     QString m_selectionFailure;

@@ -49,11 +49,7 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // The server did not answer in time.
     void TimeoutAndCleanup();
 
-    qint32 TotalSent() const { return m_stats.totalSent; }
-    qint32 TotalPassed() const { return m_stats.totalPassed; }
-    qint32 TotalFailed() const { return m_stats.totalFailed; }
     bool personalizedMode() const { return m_composer.personalizedMode(); }
-    QString StartDateText() const { return m_composer.startDateText(); }
     clsSocket &socket() { return *sckWirelet; }
 
   private:

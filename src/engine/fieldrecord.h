@@ -18,7 +18,6 @@ class FieldRecord
     void append(const QString &name, const QVariant &value);
     bool isEmpty() const { return m_names.isEmpty(); }
     const QStringList &names() const { return m_names; }
-    bool hasColumn(const QString &name) const { return indexOf(name) >= 0; }
 
     // The column's value; a null QVariant when the column is missing.
     QVariant value(const QString &name) const;

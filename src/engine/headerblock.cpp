@@ -13,8 +13,7 @@ QString optionalLine(const QString &name, const QString &value)
     return value.trimmed().isEmpty() ? QString() : name + QStringLiteral(": ") + value + kCrLf;
 }
 
-} // namespace
-
+// The zone of the Date header: sign, hours and minutes ("+0530", "-0500").
 QString ZoneText(int offsetFromUtcSeconds)
 {
     const QChar sign = offsetFromUtcSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
@@ -22,6 +21,8 @@ QString ZoneText(int offsetFromUtcSeconds)
     return sign +
            QStringLiteral("%1%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
+
+} // namespace
 
 QString DateStampText(const QDateTime &localTime)
 {

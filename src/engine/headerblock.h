@@ -3,9 +3,6 @@
 #include <QDateTime>
 #include <QString>
 
-// The zone of the Date header: sign, hours and minutes ("+0530", "-0500").
-QString ZoneText(int offsetFromUtcSeconds);
-
 // The Date header's value, in English whatever the locale:
 // "Sat, 12 Dec 2026  13:37:05 +0100" (two blanks before the time).
 QString DateStampText(const QDateTime &localTime);

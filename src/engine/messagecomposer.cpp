@@ -84,7 +84,6 @@ MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresse
     m_content = content;
     m_textOnlyDomains =
         settings.DomainsToCheck.isEmpty() ? QStringList() : settings.DomainsToCheck.split(QLatin1Char(';'));
-    m_zoneText = ZoneText(startTime.offsetFromUtc());
     m_startDateText = StartDateText(startTime);
 
     if (!addressAccepted(addresses.FromAddress, false))

@@ -71,10 +71,7 @@ class MessageComposer
     // True when the recipient's domain is one that wants text only.
     bool CheckDomain(const QString &address) const;
 
-    QString zoneText() const { return m_zoneText; }
     QString startDateText() const { return m_startDateText; }
-    QString headerBlock() const { return m_headerBlock; }
-    QString mailText() const { return m_mailText; }
     int messageSize() const { return int(m_mailText.size()); }
 
   private:
@@ -84,7 +81,6 @@ class MessageComposer
     SendSettings m_settings;
     QStringList m_textOnlyDomains;
     MessageContent m_content;
-    QString m_zoneText;
     QString m_startDateText;
     QString m_headerBlock;
     QString m_mailText;

@@ -66,10 +66,6 @@ class SendLog
     // log as it is now: begun again first when it has grown past MaxSize,
     // also by another sender. Returns false when the file cannot be written.
     bool writeLines(const QStringList &lines);
-    bool writeLine(const QString &line) { return writeLines({line}); }
-
-    // Deletes the file and begins it again when it has grown past MaxSize.
-    void shrinkIfTooLong() { m_file.restartIfTooLong(); }
 
   private:
     SharedAppendFile m_file;

@@ -55,7 +55,6 @@ class SendPacer : public QObject
     bool beginReady(qint32 totalSent);
 
     int pauseMinutes() const { return m_pauseMinutes; }
-    bool afterBlockPause() const { return m_afterBlockPause; }
 
     const QTimer &tmrPauseEachMessage() const { return m_tmrPauseEachMessage; }
     const QTimer &tmrPauseInBlocks() const { return m_tmrPauseInBlocks; }

@@ -83,7 +83,6 @@ class DBImportWizardController : public QObject, public ImportWizard
     QString caption() const;
     QString heading() const { return m_heading; }
     int currentStep() const { return m_currentStep; }
-    int lastStep() const { return m_lastStep; }
     int helpContext() const { return 45 + m_currentStep; }
     bool buttonEnabled(Button button) const { return m_buttonEnabled[button]; }
     // Enter presses Finish on the last step, else Next.

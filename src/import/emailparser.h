@@ -32,9 +32,6 @@ class EmailParser : public QObject
 
     // Whether doubtful names are put to the user; True after creation.
     void AskIfAmbigous(bool ask) { m_askIfAmbiguous = ask; }
-    void SourceFileType(const QString &type) { m_sourceFileType = type; }
-    QString FirstName() const { return m_firstName; }
-    QString LastName() const { return m_lastName; }
     // The wizard whose progress labels and name option the scan uses; none:
     // no labels, names guessed.
     void setWizard(ExtractionWizard *wizard) { m_wizard = wizard; }

@@ -53,14 +53,6 @@ NameGuess namesOf(QString text, qsizetype start, qsizetype end, bool lessThan, c
 
 } // namespace
 
-QString StripNameTitle(const QString &text)
-{
-    const TitleCut title = findTitle(text);
-    if (title.at < 0)
-        return text;
-    return QString(text).remove(title.at, title.length);
-}
-
 void ParseNamesNearAddress(const QString &text, qint32 startPos, qint32 endPos, bool lessThan, const QString &userName,
                            QString &firstName, QString &lastName)
 {

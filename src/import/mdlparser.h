@@ -18,7 +18,3 @@ QString FindNextEmailAddress(const QString &text, qint32 &position, QString &fir
 // firstName is "not_found" when none is found.
 void ParseNamesNearAddress(const QString &text, qint32 startPos, qint32 endPos, bool lessThan, const QString &userName,
                            QString &firstName, QString &lastName);
-
-// The text with the first of "Mr. ", "Ms. ", "Mrs. ", "Miss. ", "Dr. " that
-// occurs in it (any case) cut out once.
-QString StripNameTitle(const QString &text);

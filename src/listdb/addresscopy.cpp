@@ -1,7 +1,6 @@
 #include "listdb/addresscopy.h"
 
 #include "platform/db/tabledef.h"
-#include "platform/vberror.h"
 
 namespace {
 
@@ -40,15 +39,4 @@ void DeleteAddressesIn(const QString &targetTable, Database &targetDb, const QSt
                        QStringLiteral("DELETE FROM ") + quoteIdentifier(targetTable) +
                            QStringLiteral(" WHERE \"EAddress\" COLLATE NOCASE IN (SELECT \"EAddress\" FROM ") +
                            sourceTableRef(sourceTable) + QLatin1Char(')'));
-}
-
-std::unique_ptr<QFile> OpenAppendFile(const QString &fileName, bool firstFlag)
-{
-    auto file = std::make_unique<QFile>(fileName);
-    const bool isNew = !file->exists();
-    if (!file->open(QIODevice::Append))
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error"));
-    if (isNew)
-        file->write(firstFlag ? "#TRUE#\r\n" : "#FALSE#\r\n");
-    return file;
 }

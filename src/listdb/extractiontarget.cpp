@@ -85,9 +85,3 @@ int ExtractionTarget::CommitTargetRecord(QString &EmAddr, QString &mFN, QString 
         DoEventsAtIntervals();
     return result;
 }
-
-bool ExtractionTarget::GetTargetRecord(const QString &EmAddr)
-{
-    m_target.scalar(QStringLiteral("SELECT \"EAddress\" FROM \"AddressList\" WHERE \"EAddress\" = ?1"), {EmAddr});
-    return true;
-}

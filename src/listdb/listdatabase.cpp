@@ -70,20 +70,4 @@ Database OpenSecondaryDatabase(const QString &fName)
     return openListFile(fName);
 }
 
-Database OpenTargetDatabase(const QString &fName)
-{
-    return openListFile(fName);
-}
-
-QString GetFieldNames(const QString &database, const QString &table)
-{
-    Database db = Database::open(database);
-    QStringList names;
-    for (const ColumnDef &column : db.tableDef(table).columns) {
-        if (column.name.compare(KeyColumn, Qt::CaseInsensitive) != 0)
-            names << u'[' + column.name + u']';
-    }
-    return names.join(QLatin1String(", "));
-}
-
 } // namespace ListEngine

@@ -22,8 +22,5 @@ Database CreateTargetDatabase(bool addTbl = false);
 // open) when the name lacks ".mdb" or the file lacks AddressList.
 Database OpenSourceDatabase(const QString &fName);
 Database OpenSecondaryDatabase(const QString &fName);
-Database OpenTargetDatabase(const QString &fName);
-// "[a], [b]": the table's fields in order, EAddress left out.
-QString GetFieldNames(const QString &database, const QString &table);
 
 } // namespace ListEngine

@@ -24,7 +24,6 @@ class FindReplaceController
     int column() const { return m_column; }
     void setColumn(int column);
     QString findText() const { return m_findText; }
-    QString replaceText() const { return m_replaceText; }
     // Changing either text starts the search again from the first row.
     void setFindText(const QString &text);
     void setReplaceText(const QString &text);

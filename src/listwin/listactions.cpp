@@ -5,7 +5,6 @@
 #include "common/stores/listregistrystore.h"
 #include "common/uiservices.h"
 #include "platform/db/database.h"
-#include "platform/db/tabledef.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -156,22 +155,6 @@ QString OpenListIntoWindow(const QString &listName)
         if (window)
             unloadWindow(window->widget());
         return {};
-    }
-}
-
-void OpenTableSorted(const QString &databasePath, const QString &tableName, const QString &columnName,
-                     QStringList &listBox)
-{
-    Database db = Database::open(databasePath);
-    Recordset rows = db.openRecordset(QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName) +
-                                      QStringLiteral(" ORDER BY ") + quoteIdentifier(columnName));
-    if (rows.eof())
-        return;
-    listBox.clear();
-    for (; !rows.eof(); rows.moveNext()) {
-        const QVariant value = rows.value(columnName);
-        if (value.isValid())
-            listBox << value.toString();
     }
 }
 

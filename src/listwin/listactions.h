@@ -3,7 +3,6 @@
 #include "shell/storedobjects.h"
 
 #include <QString>
-#include <QStringList>
 
 // The registry of saved lists (table List of the system database) kept in
 // step with the list files, for the main program's windows.
@@ -20,10 +19,6 @@ bool DeleteList(const QString &listName);
 void CloseFormsByTag(const QString &text);
 // Opens a registered list in a new list window: its caption, or empty text.
 QString OpenListIntoWindow(const QString &listName);
-// The values of one column, sorted, into a list box's items; the items stay
-// as they were when the table has no rows.
-void OpenTableSorted(const QString &databasePath, const QString &tableName, const QString &columnName,
-                     QStringList &listBox);
 // These routines as the open/delete/save-as chooser carries them out; the
 // composition root installs them in the program state.
 ListObjects ListObjectRoutines();

@@ -345,7 +345,6 @@ void ConsoleController::SendPlenvoxIfPossible(int row)
     }
     clsListMgr &mailing = m_host.currentMailing();
     mailing.setMailEventID(shown.id);
-    mailing.setTotalSoFar(stored->SentCount);
     mailing.setPlenvox(group);
     mailing.setAddrListName(list);
     mailing.setMsgName(message);

@@ -117,9 +117,8 @@ class ConsoleOutline : public QAbstractTableModel
     // many rows before first, a positive one opens a gap the caller writes.
     void MoveOutlineRows(int first, int offset);
 
-    // Selection: the selected row (-1 none) and the colour it had before.
+    // Selection: the selected row (-1 none).
     int selectedRow() const { return m_selectedRow; }
-    quint32 savedColour() const { return m_savedColour; }
     // Makes row r the selected one. A mailing row that is not missing can be
     // sent: it is highlighted.
     enum class Selection { Unchanged, NotSendable, Sendable };
@@ -135,7 +134,6 @@ class ConsoleOutline : public QAbstractTableModel
     void ExpandOutlineAll();
 
     // The hover markers follow the row under the pointer.
-    int hoveredRow() const { return m_hoveredRow; }
     void setHoveredRow(int row);
 
   signals:

@@ -42,9 +42,6 @@ class MessagePreviewController
     bool htmlTabEnabled = false;
     Tab shownTab = PlainTab;
 
-    int position() const { return m_current; }
-    int count() const { return int(m_rows.size()); }
-
   private:
     void load(const QString &messageName, const QString &listFile);
     void PreviewCurrentAddress();

@@ -100,11 +100,6 @@ QString formatLongTime(const QTime &time)
     return time.toString(QStringLiteral("h:mm:ss AP"));
 }
 
-QString formatShortTime(const QTime &time)
-{
-    return time.toString(QStringLiteral("HH:mm"));
-}
-
 QString formatGeneralDate(const QDateTime &moment)
 {
     if (moment.date() == kZeroDate)

@@ -29,7 +29,6 @@ bool CBool(const QVariant &value);
 QString formatShortDate(const QDate &date);         // 12/5/2026
 QString formatMediumDate(const QDate &date);        // 05-Dec-26
 QString formatLongTime(const QTime &time);          // 1:05:09 PM
-QString formatShortTime(const QTime &time);         // 13:05
 QString formatGeneralDate(const QDateTime &moment); // 12/5/2026 1:05:09 PM; no time part at midnight
 QString formatDouble(double value);                 // as CStr shows a double
 QString formatSingle(float value);                  // as CStr shows a float (single precision)

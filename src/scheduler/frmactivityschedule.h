@@ -29,7 +29,6 @@ class frmActivitySchedule : public QWidget
     QTableWidget *list() const { return m_list; }
     QMenu *listMenu() const { return m_listMenu; }
     QMenu *trayMenu() const { return m_trayMenu; }
-    QSystemTrayIcon *trayIcon() const { return m_tray; }
     // A command of the two menus by its name ("mnuSendNow", "mnuExit", ...).
     QAction *command(const QString &name) const;
     // The list menu as a right-button release over the list opens it.

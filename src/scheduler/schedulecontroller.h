@@ -85,7 +85,6 @@ class ScheduleController : public QObject
     // A click on a column header.
     void columnClick(int column);
     ScheduleOrder order() const { return m_order; }
-    ListSort listSort() const { return m_listSort; }
 
     // List menu: Activate is offered while the inactive mailings are listed,
     // Deactivate while the active ones are.

@@ -138,7 +138,6 @@ bool clsMain::loadMailing(qint32 nMailEventID)
         return false;
     }
     m_mailing->setMailEventID(row->MailEventName);
-    m_mailing->setTotalSoFar(row->SentCount);
     m_mailing->setPlenvox(row->PlenvoxName);
     m_mailing->setAddrListName(row->ListName);
     m_mailing->setMsgName(row->MessageName);

@@ -1,11 +1,6 @@
 #include "shell/documentwindows.h"
 
-#include "shell/documentwindow.h"
-
-#include "common/programfolders.h"
-#include "common/stores/listregistrystore.h"
 #include "platform/ui/forms.h"
-#include "shell/listenginehost.h"
 
 #include <QRandomGenerator>
 
@@ -49,27 +44,4 @@ QList<QWidget *> MessageWindowCollection::windows() const
 int MessageWindowCollection::count() const
 {
     return int(windows().size());
-}
-
-bool LocateListWindow(const QString &seekname, bool closeit)
-{
-    for (QWidget *window : Forms::loaded()) {
-        if (Forms::tag(window) != seekname)
-            continue;
-        if (closeit)
-            unloadWindow(window);
-        return true;
-    }
-    return false;
-}
-
-bool LocateListDBEntry(const QString &seekname, QString &desc)
-{
-    const QString folder = ListFolder();
-    if (!seekname.startsWith(folder))
-        return false;
-    const std::optional<QString> description = ListRegistryStore().descriptionOfFile(seekname.mid(folder.size()));
-    if (description)
-        desc = *description;
-    return description.has_value();
 }

@@ -32,12 +32,3 @@ class MessageWindowCollection
     QHash<QString, QPointer<QWidget>> m_windows;
     QList<QString> m_order;
 };
-
-// The first loaded window whose Tag is seekname exactly; unloads it when
-// closeit. Returns whether one was found.
-bool LocateListWindow(const QString &seekname, bool closeit);
-
-// The list registry's row of a list file: seekname is compared with the full
-// path of each row's file in the list folder. Returns true and its
-// description in desc when found; desc is left alone otherwise.
-bool LocateListDBEntry(const QString &seekname, QString &desc);

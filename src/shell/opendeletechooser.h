@@ -63,7 +63,6 @@ class OpenDeleteChooser
 
     // The list's selection (rows in any order) and its current row (-1 none).
     void setSelection(const QList<int> &rows, int current);
-    QList<int> selectedRows() const { return m_selected; }
     int currentRow() const { return m_current; }
 
     // A click on a name makes it current and shows its description.

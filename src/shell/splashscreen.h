@@ -49,7 +49,6 @@ class SplashController
     QString labelToolTip(int label) const;
     QColor labelColour(int label) const;
     int highlighted() const { return m_highlighted; }
-    bool autoClose() const { return m_autoClose; }
 
     void pointerOverLabel(int label);
     void pointerOverBackground();

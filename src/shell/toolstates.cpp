@@ -159,11 +159,6 @@ void ActivateMessageTools(ToolSet &tools)
     tools.setEnabled(QStringLiteral("id_MessageTools"), true);
 }
 
-void DeactivateMessageTools(ToolSet &tools)
-{
-    tools.setEnabled(QStringLiteral("id_MessageTools"), false);
-}
-
 void UncheckPVCentral(ToolSet &tools)
 {
     tools.setChecked(QStringLiteral("id_PVCentral"), false);

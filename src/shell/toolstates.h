@@ -33,7 +33,6 @@ void setupDefaultMenus(ToolSet &tools, const ToolStateInputs &in);
 void ActivateListTools(ToolSet &tools);
 void DeactivateListTools(ToolSet &tools);
 void ActivateMessageTools(ToolSet &tools);
-void DeactivateMessageTools(ToolSet &tools);
 void UncheckPVCentral(ToolSet &tools);
 
 // The state of the tools while the main window loads, before the rules run.

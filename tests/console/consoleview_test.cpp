@@ -59,7 +59,7 @@ TEST_F(ConsoleViewTest, ClickingAMailingRowEnablesSendAndTheSendButtonSendsIt)
     EXPECT_TRUE(send->isEnabled());
     EXPECT_TRUE(child<QToolButton>("cmdScheduler")->isEnabled());
     QTest::mouseClick(send, Qt::LeftButton);
-    EXPECT_EQ(host.sendWindows, QStringList({QString("%1 0 News/Customers/Autumn/Weekly").arg(id)}));
+    EXPECT_EQ(host.sendWindows, QStringList({QString("%1 News/Customers/Autumn/Weekly").arg(id)}));
 }
 
 TEST_F(ConsoleViewTest, PickersFeedThePrepareButton)

@@ -442,11 +442,6 @@ TEST_F(ProfileWizardTest, ControlsKeepEachOtherInStep)
     EXPECT_FALSE(wizard.filterControlsEnabled());
     wizard.setBlockSendToN(true);
     EXPECT_TRUE(wizard.unsentControlsEnabled());
-
-    for (const int key : {8, int('0'), int('9')})
-        EXPECT_TRUE(W::IsDigitKey(key));
-    for (const int key : {int('a'), int('-'), int(' '), 13})
-        EXPECT_FALSE(W::IsDigitKey(key));
 }
 
 TEST_F(ProfileWizardTest, ThePlaceholderServerIsReplacedOnArrivalAtTheServerPage)

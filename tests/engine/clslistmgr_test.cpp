@@ -233,9 +233,8 @@ TEST_F(ListMgrTest, AFilteredMailingWhoseListDoesNotOpenSelectsNothingFromTheEar
     {
         const char *list;
         const char *failedOpen;
-        QString listFile;
-    } cases[] = {{"Gone", "In Open List Filtered, Error: 3024  ", ListFolder() + "gone.mdb"},
-                 {"Unregistered", "In Open List Filtered, Error: 3021  ", ""}};
+    } cases[] = {{"Gone", "In Open List Filtered, Error: 3024  "},
+                 {"Unregistered", "In Open List Filtered, Error: 3021  "}};
     for (const auto &c : cases) {
         ScriptedPrompts prompts;
         mgr.setAddrListName("Customers");
@@ -250,7 +249,6 @@ TEST_F(ListMgrTest, AFilteredMailingWhoseListDoesNotOpenSelectsNothingFromTheEar
         EXPECT_EQ(prompts.asked().at(1).title, "No Messages Sent");
         EXPECT_TRUE(mgr.selection().isEmpty()) << c.list;
         EXPECT_EQ(mgr.GetFirstAddr(), kEndOfList);
-        EXPECT_EQ(mgr.ListDb(), c.listFile);
         mgr.EndMailingDBSupport();
     }
 }
@@ -311,7 +309,6 @@ TEST_F(ListMgrTest, CurrentRecipientRowAndPersonalName)
     names.lastNameField = "LastName";
     EXPECT_EQ(mgr.GetPersonalName(names), "First1 Last1");
     EXPECT_TRUE(mgr.listColumns().contains("City"));
-    EXPECT_EQ(mgr.ListDb(), ListFolder() + "customers.mdb");
 }
 
 TEST_F(ListMgrTest, MessageRowReaders)
@@ -327,11 +324,7 @@ TEST_F(ListMgrTest, MessageRowReaders)
     mgr.setMsgName("Bare");
     mgr.setMailOptionsName("All");
     ASSERT_TRUE(mgr.InitMailingDBSupport());
-    EXPECT_EQ(mgr.getMessageType(), 0);
     EXPECT_EQ(mgr.GetGroupToAddress(), "Members");
-    EXPECT_TRUE(mgr.CheckIfPersonalizedToAddress());
-    EXPECT_EQ(mgr.GetAttachmentsString(), "/a.pdf;/b.pdf");
-    EXPECT_EQ(mgr.GetSubject(), "");
 }
 
 TEST_F(ListMgrTest, MissingMessageIsReportedAndItsReadersFail)
@@ -344,7 +337,7 @@ TEST_F(ListMgrTest, MissingMessageIsReportedAndItsReadersFail)
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_EQ(prompts.messages().at(0),
               "Plenvox was unable to find the Message Gone  Please recreate your mailing and try again.");
-    EXPECT_THROW(mgr.GetSubject(), VbError);
+    EXPECT_THROW(mgr.GetGroupToAddress(), VbError);
 }
 
 TEST_F(ListMgrTest, EmptySelectionAtTheWalkEndsAtOnceWithoutAQuestion)

@@ -15,8 +15,12 @@ TEST(DateHeader, ZoneInHoursAndMinutes)
         const char *zone;
     } cases[] = {{0, "+0000"},     {3600, "+0100"},   {36000, "+1000"}, {39600, "+1100"},  {-18000, "-0500"},
                  {19800, "+0530"}, {-12600, "-0330"}, {20700, "+0545"}, {-43200, "-1200"}, {50400, "+1400"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(ZoneText(c.seconds), QString(c.zone)) << c.seconds;
+    const QDate day(2026, 3, 1);
+    const QTime time(7, 5, 9);
+    for (const auto &c : cases) {
+        const QString stamp = DateStampText(QDateTime(day, time, QTimeZone(c.seconds)));
+        EXPECT_EQ(stamp.right(5), QString(c.zone)) << c.seconds;
+    }
 }
 
 TEST(DateHeader, EnglishNamesWhateverTheLocale)

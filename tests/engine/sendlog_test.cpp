@@ -106,7 +106,7 @@ TEST_F(HomeTest, SendLogAppendsLinesWithCrLf)
     {
         SendLog log;
         EXPECT_EQ(log.path(), home.file("sendlog.log"));
-        EXPECT_TRUE(log.writeLine("S: 250-first\r\n250 second"));
+        EXPECT_TRUE(log.writeLines({"S: 250-first\r\n250 second"}));
         EXPECT_TRUE(log.writeLines({"a", "b"}));
     }
     EXPECT_EQ(readAll(home.file("sendlog.log")), "earlier\r\nS: 250-first\r\n250 second\r\na\r\nb\r\n");
@@ -117,8 +117,7 @@ TEST_F(HomeTest, SendLogBeginsAgainOnlyPastItsLimit)
     for (const qint64 size : {SendLog::MaxSize, SendLog::MaxSize + 1}) {
         home.write("sendlog.log", QByteArray(size, 'x'));
         SendLog log;
-        log.shrinkIfTooLong();
-        log.writeLine("next");
+        log.writeLines({"next"});
         const qint64 expected = size > SendLog::MaxSize ? 6 : size + 6;
         EXPECT_EQ(QFileInfo(home.file("sendlog.log")).size(), expected) << size;
     }
@@ -132,8 +131,8 @@ TEST_F(HomeTest, EverySenderWritesToTheLogAnotherBeganAgain)
     SendLog first;
     SendLog second;
     home.write("sendlog.log", QByteArray(SendLog::MaxSize + 1, 'x'));
-    EXPECT_TRUE(first.writeLine("first"));
+    EXPECT_TRUE(first.writeLines({"first"}));
     EXPECT_TRUE(second.writeLines({"second", "*** MAILING ENDS HERE "}));
-    EXPECT_TRUE(first.writeLine("first again"));
+    EXPECT_TRUE(first.writeLines({"first again"}));
     EXPECT_EQ(readAll(home.file("sendlog.log")), "first\r\nsecond\r\n*** MAILING ENDS HERE \r\nfirst again\r\n");
 }

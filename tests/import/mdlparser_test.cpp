@@ -150,13 +150,4 @@ TEST(FindNextEmailAddress, UnmatchedEscapedQuotesAreReportedAndTheAddressKept)
                                                "Unmatched \" in string " + open}));
 }
 
-TEST(StripNameTitle, CutsTheFirstTitleOnceInAnyCase)
-{
-    EXPECT_EQ(StripNameTitle("Mr. John Smith"), "John Smith");
-    EXPECT_EQ(StripNameTitle("MRS. Ann Lee"), "Ann Lee");
-    EXPECT_EQ(StripNameTitle("Dr. Mr. Who"), "Dr. Who") << "Mr. is tried first";
-    EXPECT_EQ(StripNameTitle("Mr.Smith"), "Mr.Smith");
-    EXPECT_EQ(StripNameTitle("Ann Lee"), "Ann Lee");
-}
-
 } // namespace

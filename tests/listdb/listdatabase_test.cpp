@@ -87,25 +87,12 @@ TEST_F(ListDatabaseTest, ListFilesOpenOnlyByTheirNameAndTable)
     EXPECT_TRUE(ListEngine::OpenSecondaryDatabase(list).isOpen());
     EXPECT_FALSE(ListEngine::OpenSourceDatabase(upper).isOpen());
     EXPECT_FALSE(ListEngine::OpenSourceDatabase(other).isOpen());
-    EXPECT_FALSE(ListEngine::OpenTargetDatabase(other).isOpen());
     EXPECT_THROW(ListEngine::OpenSourceDatabase(temp + QStringLiteral("missing.mdb")), VbError);
 
     Database db = Database::open(other);
     EXPECT_FALSE(ListEngine::IsPlenvoxDB(db));
     db.execute(QStringLiteral("CREATE TABLE AddressList (Email TEXT)"));
     EXPECT_FALSE(ListEngine::IsPlenvoxDB(db));
-}
-
-TEST_F(ListDatabaseTest, FieldNamesLeaveTheAddressOut)
-{
-    const QString path = temp + QStringLiteral("fields.mdb");
-    {
-        Database db = Database::create(path);
-        db.execute(QStringLiteral("CREATE TABLE OnlyAddress (eaddress TEXT)"));
-        db.execute(QStringLiteral("CREATE TABLE Contacts (EAddress TEXT, FirstName TEXT, Company TEXT)"));
-    }
-    EXPECT_EQ(ListEngine::GetFieldNames(path, QStringLiteral("OnlyAddress")), QString());
-    EXPECT_EQ(ListEngine::GetFieldNames(path, QStringLiteral("Contacts")), QStringLiteral("[FirstName], [Company]"));
 }
 
 } // namespace

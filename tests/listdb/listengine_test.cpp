@@ -45,7 +45,6 @@ TEST_F(ListEngineTest, ExtractionWriterStoresOneRowPerCall)
     EXPECT_EQ(longName.size(), 254) << "the caller's value is cut too";
     EXPECT_EQ(commit(writer, QString(250, 'c') + "@x.c"), 0);
     EXPECT_EQ(commit(writer, QString(251, 'c') + "@x.c"), 0) << "an address of 255 characters is passed over";
-    EXPECT_TRUE(writer.GetTargetRecord("nobody@x.com"));
     EXPECT_EQ(commit(writer, "", "", "", "CLOSE"), 0);
     const QStringList rows = readRows(target, "EAddress");
     ASSERT_EQ(rows.size(), 3);
@@ -93,16 +92,6 @@ TEST_F(ListEngineTest, CopyAndDeleteAddressesBetweenLists)
     EXPECT_EQ(readRows(list("target.mdb"), "EAddress"), (QStringList{"a@x.com|Ann", "b@x.com|Bob", "c@x.com|<null>"}));
     DeleteAddressesIn("AddressList", target, "AddressList", source);
     EXPECT_EQ(readRows(list("target.mdb"), "EAddress"), QStringList{"b@x.com|Bob"});
-}
-
-TEST_F(ListEngineTest, OpenAppendFileWritesTheFlagOnlyToANewFile)
-{
-    const QString path = home.file("search.txt");
-    OpenAppendFile(path, false)->close();
-    OpenAppendFile(path, true)->write("x\r\n");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("#FALSE#\r\nx\r\n"));
 }
 
 // ---- list operations: results and callbacks, nothing asked ----

@@ -174,11 +174,6 @@ TEST_F(ListActionsTest, OpenListIntoWindowAndLookups)
     EXPECT_EQ(GetListPath("Nobody"), "");
     EXPECT_EQ(GetRecordDescription("Ghost", "List", "ListDescription", "ListName"), "d");
     EXPECT_EQ(GetRecordDescription("Nobody", "List", "ListDescription", "ListName"), "");
-    QStringList items{"old"};
-    OpenTableSorted(SystemDatabasePath(), "List", "ListName", items);
-    EXPECT_EQ(items, QStringList{"Ghost"});
-    OpenTableSorted(SystemDatabasePath(), "Message", "MessageName", items);
-    EXPECT_EQ(items, QStringList{"Ghost"}) << "an empty table leaves the items";
 
     listWindow("A", "c:/Lists/X.mdb");
     listWindow("B", "C:/LISTS/x.MDB");

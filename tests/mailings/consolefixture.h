@@ -19,9 +19,8 @@ class RecordingConsoleHost : public ConsoleHost
     clsListMgr &currentMailing() override { return mailing; }
     void ShowSendMailWindow() override
     {
-        sendWindows << QStringLiteral("%1 %2 %3/%4/%5/%6")
+        sendWindows << QStringLiteral("%1 %2/%3/%4/%5")
                            .arg(mailing.MailEventID())
-                           .arg(mailing.TotalSoFar())
                            .arg(mailing.Plenvox(), mailing.AddrListName(), mailing.MsgName(),
                                 mailing.MailOptionsName());
     }
@@ -35,7 +34,7 @@ class RecordingConsoleHost : public ConsoleHost
 
     QStringList settings;
     clsListMgr mailing;
-    QStringList sendWindows; // "id total group/list/message/options" of each send window shown
+    QStringList sendWindows; // "id group/list/message/options" of each send window shown
     QStringList deliveryOptions;
     QStringList lists;
     QStringList messages;

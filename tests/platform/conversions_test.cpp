@@ -41,7 +41,6 @@ TEST(Conversions, DatesUseFixedEnglishForms)
     EXPECT_EQ(formatGeneralDate(afternoon), QStringLiteral("12/5/2026 1:05:09 PM"));
     EXPECT_EQ(formatGeneralDate(QDateTime(QDate(2026, 1, 2), QTime(0, 0))), QStringLiteral("1/2/2026"));
     EXPECT_EQ(formatGeneralDate(QDateTime(QDate(1899, 12, 30), QTime(0, 30))), QStringLiteral("12:30:00 AM"));
-    EXPECT_EQ(formatShortTime(QTime(9, 7)), QStringLiteral("09:07"));
     EXPECT_EQ(formatMediumDate(QDate(2026, 12, 5)), QStringLiteral("05-Dec-26"));
     EXPECT_EQ(CStr(afternoon), QStringLiteral("12/5/2026 1:05:09 PM"));
     EXPECT_EQ(CStr(QDate(2026, 3, 4)), QStringLiteral("3/4/2026"));

@@ -9,9 +9,6 @@
 #include "shell/toolset.h"
 #include "shell/windowmenu.h"
 
-#include "common/programfolders.h"
-#include "common/stores/listregistrystore.h"
-#include "common/stores/systemdatabase.h"
 #include "platform/timescale.h"
 #include "platform/twips.h"
 #include "platform/ui/forms.h"
@@ -175,17 +172,6 @@ TEST_F(MainWindow, DocumentWindowsShareTheStateTheUserLastGaveOne)
     EXPECT_FALSE(second->isMaximized());
 }
 
-TEST_F(MainWindow, LocateListWindowFindsByTagAndClosesOnlyWhenAsked)
-{
-    QPointer<TestDocument> list = open(FormNames::List, "Customers", "/lists/Customers.mdb");
-    EXPECT_FALSE(LocateListWindow("/lists/customers.mdb", false)); // the tag is compared exactly
-    EXPECT_TRUE(LocateListWindow("/lists/Customers.mdb", false));
-    EXPECT_TRUE(list && list->isVisible());
-    EXPECT_TRUE(LocateListWindow("/lists/Customers.mdb", true));
-    DoEvents();
-    EXPECT_FALSE(LocateListWindow("/lists/Customers.mdb", false));
-}
-
 TEST_F(MainWindow, MessageWindowKeysStayUniqueAndRemovable)
 {
     MessageWindowCollection &collection = window.messageWindows();
@@ -253,22 +239,6 @@ TEST_F(MainWindow, ViewFileShowsTheFileAndIgnoresABlankName)
     EXPECT_EQ(prompts.asked().first().text, QStringLiteral("frmFileDisplay"));
     EXPECT_EQ(state.fileToView, home.file("notes.txt"));
     EXPECT_EQ(frmFileDisplay(state.fileToView).shownText(), QStringLiteral("First line\nSecond line"));
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(MainWindow, LocateListDBEntryFindsTheRegistryRowOfAListFile)
-{
-    CreateSystemDatabase(SystemDatabasePath(), true, false);
-    ListRegistryStore().add(QStringLiteral("Customers"), QStringLiteral("Customers.mdb"), QStringLiteral("Ours"));
-    QString desc = QStringLiteral("unchanged");
-    EXPECT_FALSE(LocateListDBEntry(ListFolder() + "customers.mdb", desc)); // compared exactly
-    EXPECT_FALSE(LocateListDBEntry(home.file("elsewhere/Customers.mdb"), desc));
-    EXPECT_EQ(desc, QStringLiteral("unchanged"));
-    EXPECT_TRUE(LocateListDBEntry(ListFolder() + "Customers.mdb", desc));
-    EXPECT_EQ(desc, QStringLiteral("Ours"));
 }
 
 } // namespace

@@ -466,7 +466,10 @@ TEST_F(Chooser, SavingAListUnderATakenNameAsksAndStaysOpenOnNo)
     EXPECT_TRUE(chooser.cmdOperation_Click(0));
     EXPECT_EQ(chooser.result(), OpenDeleteChooser::Save);
     EXPECT_TRUE(QFile::exists(ListFolder() + "Members.mdb"));
-    EXPECT_EQ(ListRegistryStore().descriptionOfFile("Members.mdb"), "renewed");
+    EXPECT_EQ(Database::open(SystemDatabasePath())
+                  .scalar("SELECT ListDescription FROM List WHERE ListPath = 'Members.mdb'")
+                  .toString(),
+              "renewed");
     Forms::unload(&asking);
 }
 

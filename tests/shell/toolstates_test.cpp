@@ -180,9 +180,7 @@ TEST_F(ToolStates, SwitchesSetOneToolEach)
     EXPECT_TRUE(tools.isEnabled(QStringLiteral("id_MessageTools")));
     EXPECT_FALSE(tools.isEnabled(QStringLiteral("id_ToolsFilter")));
     DeactivateListTools(tools);
-    DeactivateMessageTools(tools);
     EXPECT_FALSE(tools.isEnabled(QStringLiteral("id_Tools")));
-    EXPECT_FALSE(tools.isEnabled(QStringLiteral("id_MessageTools")));
     tools.setChecked(QStringLiteral("id_PVCentral"), true);
     UncheckPVCentral(tools);
     EXPECT_FALSE(tools.isChecked(QStringLiteral("id_PVCentral")));

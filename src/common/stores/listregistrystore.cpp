@@ -32,15 +32,6 @@ QStringList ListRegistryStore::listPaths()
     return paths;
 }
 
-std::optional<QString> ListRegistryStore::descriptionOfFile(const QString &listPath)
-{
-    const DbRow row = db().firstRow(
-        QStringLiteral("SELECT [ListDescription] FROM [List] WHERE [ListPath] = ? COLLATE BINARY"), {listPath});
-    if (row.values.isEmpty())
-        return std::nullopt;
-    return NullToString(row.values.at(0));
-}
-
 void ListRegistryStore::add(const QString &listName, const QString &listPath, const QString &description)
 {
     db().execute(QStringLiteral("INSERT INTO [List] ([ListName], [ListPath], [ListDescription]) VALUES (?1, ?2, ?3)"),

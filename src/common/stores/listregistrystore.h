@@ -21,9 +21,6 @@ class ListRegistryStore : public SystemStore
     QStringList listNames();
     // The stored file names, in stored order.
     QStringList listPaths();
-    // The description of the first list whose file name is exactly listPath
-    // (letter case counts); nothing when no list has it.
-    std::optional<QString> descriptionOfFile(const QString &listPath);
 
     // Registers a list (3022 when the name is taken).
     void add(const QString &listName, const QString &listPath, const QString &description);

@@ -54,8 +54,6 @@ class FrameReader
     // The next whole frame, or nothing while it is still incomplete; throws
     // BadStream for garbage.
     std::optional<Frame> take();
-    // Bytes of an unfinished frame are left over.
-    bool hasPartialFrame() const { return !m_buffer.isEmpty(); }
 
   private:
     QByteArray m_buffer;

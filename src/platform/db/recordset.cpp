@@ -11,8 +11,6 @@
 
 struct Recordset::Private
 {
-    enum class Mode { None, Adding, Editing };
-
     std::shared_ptr<DbConnection> connection;
     QStringList names;
     QHash<QString, int> indexByName; // lower-case name -> field
@@ -24,8 +22,7 @@ struct Recordset::Private
     QList<QVariantList> rows;
     QList<qint64> rowids;
     int position = 0;
-    bool currentDeleted = false;
-    Mode mode = Mode::None;
+    bool editing = false;
     QVariantList buffer;
     QList<bool> changed;
 
@@ -160,16 +157,10 @@ Recordset::Private &Recordset::p() const
     return *d;
 }
 
-bool Recordset::bof() const
-{
-    const Private &d = p();
-    return !d.currentDeleted && (d.rows.isEmpty() || d.position < 0);
-}
-
 bool Recordset::eof() const
 {
     const Private &d = p();
-    return !d.currentDeleted && (d.rows.isEmpty() || d.position >= d.rows.size());
+    return d.position >= d.rows.size();
 }
 
 int Recordset::recordCount() const
@@ -177,51 +168,13 @@ int Recordset::recordCount() const
     return int(p().rows.size());
 }
 
-void Recordset::moveFirst()
-{
-    Private &d = p();
-    if (d.rows.isEmpty())
-        raiseJetError(JetErr::NoCurrentRecord);
-    d.mode = Private::Mode::None;
-    d.currentDeleted = false;
-    d.position = 0;
-}
-
-void Recordset::moveLast()
-{
-    Private &d = p();
-    if (d.rows.isEmpty())
-        raiseJetError(JetErr::NoCurrentRecord);
-    d.mode = Private::Mode::None;
-    d.currentDeleted = false;
-    d.position = int(d.rows.size()) - 1;
-}
-
 void Recordset::moveNext()
 {
     Private &d = p();
     if (eof())
         raiseJetError(JetErr::NoCurrentRecord);
-    d.mode = Private::Mode::None;
-    if (d.currentDeleted)
-        d.currentDeleted = false; // the row after the deleted one is already in place
-    else
-        ++d.position;
-}
-
-void Recordset::movePrevious()
-{
-    Private &d = p();
-    if (bof())
-        raiseJetError(JetErr::NoCurrentRecord);
-    d.mode = Private::Mode::None;
-    d.currentDeleted = false;
-    --d.position;
-}
-
-int Recordset::absolutePosition() const
-{
-    return bof() || eof() ? -1 : p().position;
+    d.editing = false;
+    ++d.position;
 }
 
 QStringList Recordset::fieldNames() const
@@ -244,9 +197,7 @@ int Recordset::fieldIndex(const QString &name) const
 
 void Recordset::requireCurrent() const
 {
-    if (p().currentDeleted)
-        raiseJetError(JetErr::RecordDeleted);
-    if (bof() || eof())
+    if (eof())
         raiseJetError(JetErr::NoCurrentRecord);
 }
 
@@ -260,32 +211,10 @@ QVariant Recordset::value(int index) const
     const Private &d = p();
     if (index < 0 || index >= d.names.size())
         raiseJetError(JetErr::ItemNotFound);
-    if (d.mode != Private::Mode::None)
+    if (d.editing)
         return d.buffer.at(index);
     requireCurrent();
     return d.rows.at(d.position).at(index);
-}
-
-int Recordset::fieldType(const QString &name) const
-{
-    const int type = p().types.at(fieldIndex(name));
-    return type ? type : int(dbText);
-}
-
-bool Recordset::updatable() const
-{
-    return p().updatable();
-}
-
-void Recordset::addNew()
-{
-    Private &d = p();
-    d.connection->live();
-    if (!d.updatable())
-        raiseJetError(JetErr::ReadOnly);
-    d.mode = Private::Mode::Adding;
-    d.buffer = QVariantList(d.names.size());
-    d.changed = QList<bool>(d.names.size(), false);
 }
 
 void Recordset::edit()
@@ -295,7 +224,7 @@ void Recordset::edit()
     if (!d.updatable())
         raiseJetError(JetErr::ReadOnly);
     requireCurrent();
-    d.mode = Private::Mode::Editing;
+    d.editing = true;
     d.buffer = d.rows.at(d.position);
     d.changed = QList<bool>(d.names.size(), false);
 }
@@ -304,7 +233,7 @@ void Recordset::setValue(const QString &name, const QVariant &value)
 {
     Private &d = p();
     const int index = fieldIndex(name);
-    if (d.mode == Private::Mode::None)
+    if (!d.editing)
         raiseJetError(JetErr::UpdateWithoutEdit);
     d.buffer[index] = storedValue(value, d.types.at(index));
     d.changed[index] = true;
@@ -313,65 +242,27 @@ void Recordset::setValue(const QString &name, const QVariant &value)
 void Recordset::update()
 {
     Private &d = p();
-    if (d.mode == Private::Mode::None)
+    if (!d.editing)
         raiseJetError(JetErr::UpdateWithoutEdit);
-    sqlite3 *db = d.connection->live();
-    QStringList columns;
+    d.connection->live();
+    QStringList assignments;
     QVariantList values;
     for (int i = 0; i < d.names.size(); ++i) {
         if (d.changed.at(i)) {
-            columns << quoteIdentifier(d.originColumns.at(i));
             values << d.buffer.at(i);
+            assignments << QStringLiteral("%1 = ?%2").arg(quoteIdentifier(d.originColumns.at(i))).arg(values.size());
         }
     }
-    if (d.mode == Private::Mode::Adding) {
-        QString sql = QStringLiteral("INSERT INTO ") + d.source;
-        if (columns.isEmpty()) {
-            sql += QStringLiteral(" DEFAULT VALUES");
-        } else {
-            sql += QStringLiteral(" (%1) VALUES (%2)")
-                       .arg(columns.join(QLatin1String(", ")), parameterList(int(columns.size())));
-        }
-        Statement statement(*d.connection, sql);
-        statement.bind(values);
-        statement.run();
-        const qint64 rowid = sqlite3_last_insert_rowid(db);
-        d.rows << d.readRow(rowid);
-        d.rowids << rowid;
-    } else if (!columns.isEmpty()) {
-        QStringList assignments;
-        for (int i = 0; i < columns.size(); ++i)
-            assignments << QStringLiteral("%1 = ?%2").arg(columns.at(i)).arg(i + 1);
+    if (!assignments.isEmpty()) {
         Statement statement(*d.connection, QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?%3")
                                                .arg(d.source, assignments.join(QLatin1String(", ")))
-                                               .arg(columns.size() + 1));
+                                               .arg(values.size() + 1));
         const qint64 rowid = d.rowids.at(d.position);
         statement.bind(values << rowid);
         statement.run();
         d.rows[d.position] = d.readRow(rowid);
     }
-    d.mode = Private::Mode::None;
-}
-
-void Recordset::cancelUpdate()
-{
-    p().mode = Private::Mode::None;
-}
-
-void Recordset::deleteRow()
-{
-    Private &d = p();
-    d.connection->live();
-    if (!d.updatable())
-        raiseJetError(JetErr::ReadOnly);
-    requireCurrent();
-    d.mode = Private::Mode::None;
-    Statement statement(*d.connection, QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?1").arg(d.source));
-    statement.bind({d.rowids.at(d.position)});
-    statement.run();
-    d.rows.removeAt(d.position);
-    d.rowids.removeAt(d.position);
-    d.currentDeleted = true;
+    d.editing = false;
 }
 
 void Recordset::close()

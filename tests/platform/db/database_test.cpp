@@ -148,51 +148,40 @@ TEST_F(DatabaseTest, YesNoAndDatesAreStoredInTheirFixedForms)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Active + 0 FROM People WHERE Name = 'Cy'")).toInt(), -1);
 }
 
-TEST_F(DatabaseTest, RecordsetWalksAddsEditsAndDeletes)
+TEST_F(DatabaseTest, RecordsetWalksAndEdits)
 {
     Database db = makePeople();
-    Recordset rs = db.openTable(QStringLiteral("People"));
-    EXPECT_TRUE(rs.bof());
-    EXPECT_TRUE(rs.eof());
-    EXPECT_EQ(errorNumberOf([&] { rs.moveFirst(); }), JetErr::NoCurrentRecord);
-    EXPECT_EQ(errorNumberOf([&] { rs.value(QStringLiteral("Name")); }), JetErr::NoCurrentRecord);
-    EXPECT_EQ(errorNumberOf([&] { rs.update(); }), JetErr::UpdateWithoutEdit);
+    Recordset empty = db.openTable(QStringLiteral("People"));
+    EXPECT_TRUE(empty.eof());
+    EXPECT_EQ(errorNumberOf([&] { empty.value(QStringLiteral("Name")); }), JetErr::NoCurrentRecord);
+    EXPECT_EQ(errorNumberOf([&] { empty.moveNext(); }), JetErr::NoCurrentRecord);
+    EXPECT_EQ(errorNumberOf([&] { empty.update(); }), JetErr::UpdateWithoutEdit);
 
-    for (const char *name : {"Ann", "Bob", "Cy"}) {
-        rs.addNew();
-        rs.setValue(QStringLiteral("name"), QString::fromLatin1(name));
-        rs.update();
-    }
-    EXPECT_EQ(rs.recordCount(), 3);
-    rs.moveFirst();
+    for (const char *name : {"Ann", "Bob"})
+        db.execute(QStringLiteral("INSERT INTO People (Name) VALUES (?1)"), {QString::fromLatin1(name)});
+    Recordset rs = db.openTable(QStringLiteral("People"));
+    EXPECT_EQ(rs.recordCount(), 2);
     EXPECT_EQ(rs.value(QStringLiteral("ID")).toInt(), 1); // the counter and default come back
     EXPECT_EQ(rs.value(QStringLiteral("Visits")).toInt(), 7);
     EXPECT_EQ(rs.value(QStringLiteral("Note")), QVariant());
     EXPECT_EQ(errorNumberOf([&] { rs.value(QStringLiteral("Missing")); }), JetErr::ItemNotFound);
+    EXPECT_EQ(errorNumberOf([&] { rs.setValue(QStringLiteral("Note"), QStringLiteral("x")); }),
+              JetErr::UpdateWithoutEdit);
 
     rs.moveNext();
     rs.edit();
     rs.setValue(QStringLiteral("Note"), QStringLiteral("edited"));
+    EXPECT_EQ(rs.value(QStringLiteral("Note")), QStringLiteral("edited")); // as set so far
     rs.update();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Note FROM People WHERE Name = 'Bob'")), QStringLiteral("edited"));
-
-    rs.deleteRow();
-    EXPECT_EQ(errorNumberOf([&] { rs.value(QStringLiteral("Name")); }), JetErr::RecordDeleted);
-    rs.moveNext();
-    EXPECT_EQ(rs.value(QStringLiteral("Name")), QStringLiteral("Cy"));
-    rs.deleteRow();
-    EXPECT_FALSE(rs.eof());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Note FROM People WHERE Name = 'Ann'")), QVariant());
+    EXPECT_EQ(rs.value(QStringLiteral("Note")), QStringLiteral("edited")); // the row as the table holds it
     rs.moveNext();
     EXPECT_TRUE(rs.eof());
-    EXPECT_EQ(errorNumberOf([&] { rs.moveNext(); }), JetErr::NoCurrentRecord);
-    rs.movePrevious();
-    EXPECT_EQ(rs.value(QStringLiteral("Name")), QStringLiteral("Ann"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(), 1);
 
     // A set over expressions or several tables reads but does not write.
     Recordset counted = db.openRecordset(QStringLiteral("SELECT count(*) AS C_Name FROM People"));
-    EXPECT_EQ(counted.value(QStringLiteral("c_name")).toInt(), 1);
-    EXPECT_FALSE(counted.updatable());
+    EXPECT_EQ(counted.value(QStringLiteral("c_name")).toInt(), 2);
     EXPECT_EQ(errorNumberOf([&] { counted.edit(); }), JetErr::ReadOnly);
 }
 
