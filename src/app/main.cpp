@@ -19,7 +19,6 @@
 #include "listwin/listwindowopener.h"
 #include "listwin/resynclists.h"
 #include "mailbox/frmpopwizard.h"
-#include "mailings/deliveryoptionscommands.h"
 #include "mailings/engineprompts.h"
 #include "mailings/mailevent.h"
 #include "messages/greetingmanager.h"
@@ -59,9 +58,8 @@ QList<QWidget *> listWindows()
     return Forms::named(QString::fromLatin1(FormNames::List));
 }
 
-void wireMessages(ProgramState &state, MainProgramHost &host, MessageDesk &messages)
+void wireMessages(MainProgramHost &host, MessageDesk &messages)
 {
-    registerMessageRoutines(state.storedObjects, messages);
     messages.returnToWizard = [&host](const QString &name, const QString &description, int page) {
         host.ReturnValueGoNextPage(name, description, page);
     };
@@ -127,6 +125,7 @@ struct MailingWizardParts
     ImportCommands &imports;
     MessageDesk &messages;
     MailingCommands &mailings;
+    DeliveryOptionsWizard &deliveryOptionsWizard;
 };
 
 void wireMailingWizard(MailingWizardWindows &mailingWizard, const MailingWizardParts &parts)
@@ -157,8 +156,10 @@ void wireMailingWizard(MailingWizardWindows &mailingWizard, const MailingWizardP
         ActivateMessageTools(window.tools());
         messages.OpenMessage(message, list);
     };
-    hooks.newDeliveryOptions = NewDeliveryOptions;
-    hooks.editDeliveryOptions = [](const QString &name) { EditDeliveryOptions(name, 0); };
+    hooks.newDeliveryOptions = [&wizard = parts.deliveryOptionsWizard] { wizard.newSet(); };
+    hooks.editDeliveryOptions = [&wizard = parts.deliveryOptionsWizard](const QString &name) {
+        wizard.editSet(name, 0);
+    };
     hooks.showConsole = [&mailings = parts.mailings](bool) { mailings.showConsole(); };
     registerMailingWizard(mailingWizard, parts.window);
     parts.messages.showWizard = [&mailingWizard](bool shown) { mailingWizard.messageWindowShown(shown); };
@@ -185,27 +186,30 @@ int main(int argc, char **argv)
     InstanceLock lock;
     if (const std::optional<int> refused = PrepareProgram(state, lock, EnsureDefaultMailEventProfile))
         return *refused;
-    state.storedObjects.lists = ListObjectRoutines();
     mdiMain window;
     MessageDesk messages(window);
     ListWindowOpener lists(window);
     ListOperations listOperations(lists);
     ImportCommands imports(lists, listOperations,
                            {.NewListInitiate = extractionWizard(), .LoadImportWizard = contactImportWizard()});
-    MailingCommands mailings(
-        window, [&lists](const QString &list) { lists.ShowListFromName(list); },
-        [&messages](const QString &message, const QString &list) { messages.OpenMessage(message, list); });
     ProfileWizardWindows profileWizards(&window);
+    MailingCommands mailings(
+        window, profileWizards, [&lists](const QString &list) { lists.ShowListFromName(list); },
+        [&messages](const QString &message, const QString &list) { messages.OpenMessage(message, list); });
     MailingWizardWindows mailingWizard(window);
     MainProgramHost host = makeHost(window, lists, listOperations, profileWizards, mailingWizard);
     setMainWindowServices(&host);
     setListEngineHost(&host);
-    wireMessages(state, host, messages);
+    StoredObjectServices storedObjects{.messages = messageObjects(messages),
+                                       .lists = ListObjectRoutines(),
+                                       .deliveryOptions = deliveryOptionsObjects(profileWizards),
+                                       .groups = groupObjects()};
+    setStoredObjectServices(&storedObjects);
+    wireMessages(host, messages);
     registerListCommands(window.commands(), lists, listOperations, popWizardLoader(lists, listOperations));
     wireImports(window, imports);
     wireMailings(window, mailings, messages);
-    setDeliveryOptionsWizard(&profileWizards);
-    wireMailingWizard(mailingWizard, {window, lists, imports, messages, mailings});
+    wireMailingWizard(mailingWizard, {window, lists, imports, messages, mailings, profileWizards});
     ShowMainWindowAndCheck(window, state,
                            {.synchronizeLists = gSyncronizeAddressLists, .verifyDefaultProfile = VerifyDefaultProfile});
     return app.exec();

@@ -17,7 +17,6 @@
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
-#include "shell/storedobjects.h"
 #include "shell/toolset.h"
 #include "shell/toolstates.h"
 
@@ -48,8 +47,10 @@ MailingReports mainProgramReports(clsListMgr &mailing)
 
 } // namespace
 
-MainProgramConsoleHost::MainProgramConsoleHost(mdiMain &window, ListOpener showListFromName, MessageOpener openMessage)
+MainProgramConsoleHost::MainProgramConsoleHost(mdiMain &window, DeliveryOptionsWizard &wizard,
+                                               ListOpener showListFromName, MessageOpener openMessage)
     : m_window(window)
+    , m_wizard(wizard)
     , m_showListFromName(std::move(showListFromName))
     , m_openMessage(std::move(openMessage))
 {}
@@ -85,7 +86,12 @@ void MainProgramConsoleHost::showDeliveryOptionsForMailing(const QString &delive
     ProgramState &state = programState();
     state.deliveryOptionsWizardFromConsole = true;
     state.currentList = list;
-    EditDeliveryOptions(deliveryOptions, 0);
+    m_wizard.editSet(deliveryOptions, 0);
+}
+
+DeliveryOptionsWizard &MainProgramConsoleHost::deliveryOptionsWizard()
+{
+    return m_wizard;
 }
 
 void MainProgramConsoleHost::ShowListFromName(const QString &list)
@@ -103,10 +109,11 @@ void MainProgramConsoleHost::editGroupDescription()
     m_window.commands().run(QStringLiteral("id_OpenPV"), QStringLiteral("mnuOpenPlenvox_Click"));
 }
 
-MailingCommands::MailingCommands(mdiMain &window, MainProgramConsoleHost::ListOpener showListFromName,
+MailingCommands::MailingCommands(mdiMain &window, DeliveryOptionsWizard &wizard,
+                                 MainProgramConsoleHost::ListOpener showListFromName,
                                  MainProgramConsoleHost::MessageOpener openMessage)
     : m_window(window)
-    , m_host(window, std::move(showListFromName), std::move(openMessage))
+    , m_host(window, wizard, std::move(showListFromName), std::move(openMessage))
 {}
 
 frmPVCentral &MailingCommands::console()
@@ -148,28 +155,34 @@ void registerMailingCommands(MailingCommands &mailings, mdiMain &window)
     const auto run = [&commands](const char *id) {
         return [&commands, id] { commands.run(QLatin1String(id), QStringLiteral("cmdSelect_Click")); };
     };
+    DeliveryOptionsWizard &wizard = mailings.deliveryOptionsWizard();
+    const auto newDeliveryOptions = [&wizard] { wizard.newSet(); };
     commands.setCommand(QStringLiteral("id_GroupsWindow"), [run, &window] {
         showGroupOptionsWindow({run("id_NewPV"), run("id_OpenPV"), run("id_DeletePV")}, &window);
     });
-    commands.setCommand(QStringLiteral("id_DeliveryOptionsWindow"), [run, &window] {
+    commands.setCommand(QStringLiteral("id_DeliveryOptionsWindow"), [run, newDeliveryOptions, &window] {
         showDeliveryOptionsWindow(
-            {NewDeliveryOptions, run("id_FileOpenPlenvoxSetup"), run("id_FileDeletePlenvoxSetup")}, &window);
+            {newDeliveryOptions, run("id_FileOpenPlenvoxSetup"), run("id_FileDeletePlenvoxSetup")}, &window);
     });
-    commands.setCommand(QStringLiteral("id_FileNewPlenvoxSetup"), NewDeliveryOptions);
-    installStoredObjectRoutines(programState().storedObjects);
+    commands.setCommand(QStringLiteral("id_FileNewPlenvoxSetup"), newDeliveryOptions);
 }
 
-void installStoredObjectRoutines(StoredObjectServices &services)
+GroupObjects groupObjects()
 {
-    services.groups.AddMailingGroup = AddMailingGroup;
-    services.groups.UpdateMailingGroupDescription = [](const QString &name, const QString &description) {
-        UpdateMailingGroupDescription(name, description);
-    };
-    services.groups.DeleteMailingGroup = [](const QString &name) { DeleteMailingGroup(name); };
-    services.deliveryOptions.EditDeliveryOptions = EditDeliveryOptions;
-    services.deliveryOptions.DeleteDeliveryOptions = DeleteDeliveryOptions;
-    services.deliveryOptions.UpdateDeliveryOptionsInPVDisplay = [](const QString &) {
-        if (ConsoleController *console = ConsoleController::instance())
-            console->UpdateDeliveryOptionsInPVDisplay();
-    };
+    return {
+        .AddMailingGroup = AddMailingGroup,
+        .UpdateMailingGroupDescription =
+            [](const QString &name, const QString &description) { UpdateMailingGroupDescription(name, description); },
+        .DeleteMailingGroup = [](const QString &name) { DeleteMailingGroup(name); }};
+}
+
+DeliveryOptionsObjects deliveryOptionsObjects(DeliveryOptionsWizard &wizard)
+{
+    return {.EditDeliveryOptions = [&wizard](const QString &name, int page) { wizard.editSet(name, page); },
+            .DeleteDeliveryOptions = DeleteDeliveryOptions,
+            .UpdateDeliveryOptionsInPVDisplay =
+                [](const QString &) {
+                    if (ConsoleController *console = ConsoleController::instance())
+                        console->UpdateDeliveryOptionsInPVDisplay();
+                }};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mailings/consolecontroller.h"
+#include "shell/storedobjects.h"
 
 #include <QPointer>
 
@@ -8,29 +9,31 @@
 
 class frmPVCentral;
 class mdiMain;
-struct StoredObjectServices;
 
 // The console's host in the main program: the settings file, the program
 // state's current mailing, the send window with the engine's reports, and
-// the main window's commands. The list and message windows are opened
-// through what their subsystems lend.
+// the main window's commands. The list and message windows and the
+// delivery-options wizard are opened through what their subsystems lend.
 class MainProgramConsoleHost : public ConsoleHost
 {
   public:
     using ListOpener = std::function<void(const QString &list)>;
     using MessageOpener = std::function<void(const QString &message, const QString &list)>;
-    MainProgramConsoleHost(mdiMain &window, ListOpener showListFromName, MessageOpener openMessage);
+    MainProgramConsoleHost(mdiMain &window, DeliveryOptionsWizard &wizard, ListOpener showListFromName,
+                           MessageOpener openMessage);
 
     void saveSetting(const QString &key, const QString &value) override;
     clsListMgr &currentMailing() override;
     void ShowSendMailWindow() override;
     void showDeliveryOptionsForMailing(const QString &deliveryOptions, const QString &list) override;
+    DeliveryOptionsWizard &deliveryOptionsWizard() override;
     void ShowListFromName(const QString &list) override;
     void OpenMessage(const QString &message, const QString &list) override;
     void editGroupDescription() override;
 
   private:
     mdiMain &m_window;
+    DeliveryOptionsWizard &m_wizard;
     ListOpener m_showListFromName;
     MessageOpener m_openMessage;
 };
@@ -42,7 +45,7 @@ class MainProgramConsoleHost : public ConsoleHost
 class MailingCommands
 {
   public:
-    MailingCommands(mdiMain &window, MainProgramConsoleHost::ListOpener showListFromName,
+    MailingCommands(mdiMain &window, DeliveryOptionsWizard &wizard, MainProgramConsoleHost::ListOpener showListFromName,
                     MainProgramConsoleHost::MessageOpener openMessage);
 
     // The console, loading it (hidden) when it is not loaded.
@@ -51,6 +54,8 @@ class MailingCommands
     void showConsole();
     // A loaded console shows the changed list at once; nothing when none is loaded.
     static void UpdateListInPVDisplay(const QString &strListName);
+    // The wizard that the console and the delivery-options commands open.
+    DeliveryOptionsWizard &deliveryOptionsWizard() { return m_host.deliveryOptionsWizard(); }
 
   private:
     mdiMain &m_window;
@@ -60,6 +65,7 @@ class MailingCommands
 
 void registerMailingCommands(MailingCommands &mailings, mdiMain &window);
 
-// The mailing groups' and delivery options' routines of the chooser and the
-// object commands (also set by registerMailingCommands on the program state's).
-void installStoredObjectRoutines(StoredObjectServices &services);
+// The mailing groups' and delivery options' parts of the chooser's and the
+// object commands' routines.
+GroupObjects groupObjects();
+DeliveryOptionsObjects deliveryOptionsObjects(DeliveryOptionsWizard &wizard);

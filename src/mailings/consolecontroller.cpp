@@ -338,8 +338,8 @@ void ConsoleController::SendPlenvoxIfPossible(int row)
     if (!stored->DateSent.isEmpty()) {
         // Only "Send Again" sends; Cancel and the close box do not.
         m_cancelSend = true;
-        SetupAndShowSendAgainWarning(true, group, message, list, shown.deliveryOptions, stored->DateSent,
-                                     QString::number(stored->SentCount));
+        SetupAndShowSendAgainWarning(m_host.deliveryOptionsWizard(), true, group, message, list, shown.deliveryOptions,
+                                     stored->DateSent, QString::number(stored->SentCount));
         if (m_cancelSend)
             return;
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class DeliveryOptionsWizard;
 class clsListMgr;
 
 // What the mailings console needs of the main program around it.
@@ -28,6 +29,8 @@ class ConsoleHost
     // The delivery-options wizard on a stored set, at a page above 0; list is
     // the mailing's list, offered to the wizard's selection filter.
     virtual void showDeliveryOptionsForMailing(const QString &deliveryOptions, const QString &list) = 0;
+    // The delivery-options wizard, opened from the resend warning.
+    virtual DeliveryOptionsWizard &deliveryOptionsWizard() = 0;
     // Opens the list's window.
     virtual void ShowListFromName(const QString &list) = 0;
     // Opens the message in a new message window, merged with the list.

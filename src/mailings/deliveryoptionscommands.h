@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The delivery-options wizard as the commands open it (built by a later
-// part of the program; until one is installed the commands say so).
+// The delivery-options wizard as the commands open it, lent by the program's
+// composition root to whoever opens it.
 class DeliveryOptionsWizard
 {
   public:
@@ -16,11 +16,5 @@ class DeliveryOptionsWizard
     virtual bool editSet(const QString &name, int page) = 0;
 };
 
-// Installed by the program's composition root; null: not available.
-void setDeliveryOptionsWizard(DeliveryOptionsWizard *wizard);
-
-// The entry points to the sets of delivery options.
-void NewDeliveryOptions();
-void EditDeliveryOptions(const QString &name, int page);
 // Deletes the set's row; a set that does not exist is told and nothing changes.
 void DeleteDeliveryOptions(const QString &name);

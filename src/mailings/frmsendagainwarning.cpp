@@ -34,9 +34,10 @@ void tellConsole(bool cancel)
 
 } // namespace
 
-frmSendAgainWarning::frmSendAgainWarning(Details details, QWidget *parent)
+frmSendAgainWarning::frmSendAgainWarning(Details details, DeliveryOptionsWizard &wizard, QWidget *parent)
     : QDialog(parent)
     , m_details(std::move(details))
+    , m_wizard(wizard)
 {
     setObjectName(QLatin1String(FormNames::SendAgainWarning));
     setWindowTitle(Caption);
@@ -111,23 +112,24 @@ void frmSendAgainWarning::cmdCancel_Click()
 
 void frmSendAgainWarning::cmdShowDO_Click()
 {
-    EditDeliveryOptions(m_details.deliveryOptions, 5);
+    m_wizard.editSet(m_details.deliveryOptions, 5);
 }
 
-void SetupAndShowSendAgainWarning(bool bShowModal, const QString &strPlenvox, const QString &strMessageName,
-                                  const QString &strListName, const QString &strDeliveryOptions,
-                                  const QString &strDateSent, const QString &strTotalSent)
+void SetupAndShowSendAgainWarning(DeliveryOptionsWizard &wizard, bool bShowModal, const QString &strPlenvox,
+                                  const QString &strMessageName, const QString &strListName,
+                                  const QString &strDeliveryOptions, const QString &strDateSent,
+                                  const QString &strTotalSent)
 {
     const frmSendAgainWarning::Details details{strPlenvox,         strMessageName, strListName,
                                                strDeliveryOptions, strDateSent,    strTotalSent};
     if (!bShowModal) {
-        auto *dialog = new frmSendAgainWarning(details);
+        auto *dialog = new frmSendAgainWarning(details, wizard);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
         return;
     }
     const PromptAnswer answer = ShowModalWindow(QLatin1String(FormNames::SendAgainWarning), Caption, [&] {
-        frmSendAgainWarning dialog(details);
+        frmSendAgainWarning dialog(details, wizard);
         PromptAnswer shown;
         shown.button = dialog.exec() == QDialog::Accepted ? vbOK : vbCancel;
         return shown;

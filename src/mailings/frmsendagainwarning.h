@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+class DeliveryOptionsWizard;
+
 // "Resend mailing?": shown before a mailing that has a date sent goes out
 // again. "Send Again" sends it; "Cancel" and the close box do not.
 class frmSendAgainWarning : public QDialog
@@ -20,7 +22,7 @@ class frmSendAgainWarning : public QDialog
         QString totalSent;
     };
 
-    explicit frmSendAgainWarning(Details details, QWidget *parent = nullptr);
+    frmSendAgainWarning(Details details, DeliveryOptionsWizard &wizard, QWidget *parent = nullptr);
 
     static QString explanation();
 
@@ -33,11 +35,13 @@ class frmSendAgainWarning : public QDialog
 
   private:
     Details m_details;
+    DeliveryOptionsWizard &m_wizard;
 };
 
 // Fills the dialog and shows it (modally when bShowModal); its answer goes
 // to the loaded console's cancel-send flag: False for "Send Again", True for
-// "Cancel" or the close box.
-void SetupAndShowSendAgainWarning(bool bShowModal, const QString &strPlenvox, const QString &strMessageName,
-                                  const QString &strListName, const QString &strDeliveryOptions,
-                                  const QString &strDateSent, const QString &strTotalSent);
+// "Cancel" or the close box. Its Delivery Options button opens the wizard.
+void SetupAndShowSendAgainWarning(DeliveryOptionsWizard &wizard, bool bShowModal, const QString &strPlenvox,
+                                  const QString &strMessageName, const QString &strListName,
+                                  const QString &strDeliveryOptions, const QString &strDateSent,
+                                  const QString &strTotalSent);

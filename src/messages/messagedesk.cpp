@@ -10,7 +10,6 @@
 #include "shell/mdimain.h"
 #include "shell/opendeletechooser.h"
 #include "shell/programstate.h"
-#include "shell/storedobjects.h"
 
 #include <QMdiArea>
 
@@ -181,27 +180,30 @@ void MessageDesk::tellChanged(const QString &name)
         messageChanged(name);
 }
 
-void registerMessageRoutines(StoredObjectServices &services, MessageDesk &desk)
+MessageObjects messageObjects(MessageDesk &desk)
 {
     MessageDesk *d = &desk;
-    MessageObjects &messages = services.messages;
-    messages.isUntitled = [](QWidget *window) {
-        auto *message = qobject_cast<frmMessageEdit *>(window);
-        return message && message->controller().isNewMessage();
-    };
-    messages.discardUntitled = [d](QWidget *window) {
-        if (auto *message = qobject_cast<frmMessageEdit *>(window))
-            d->discardUntitled(*message);
-    };
-    messages.Messagesave = [d](QWidget *window, const QString &name, const QString &description, bool reopen) {
-        auto *message = qobject_cast<frmMessageEdit *>(window);
-        return message && d->Messagesave(*message, name, description, reopen);
-    };
-    messages.MessageSaveAs = [d](QWidget *window, const QString &name, const QString &description, bool reopen) {
-        auto *message = qobject_cast<frmMessageEdit *>(window);
-        return message && d->MessageSaveAs(*message, message->Caption(), name, description, reopen);
-    };
-    messages.OpenMessage = [d](const QString &name) { d->OpenMessage(name); };
-    messages.DeleteMessage = [d](const QString &name) { d->DeleteMessage(name); };
-    messages.newMessage = [d] { d->newMessage(); };
+    return {.isUntitled =
+                [](QWidget *window) {
+                    auto *message = qobject_cast<frmMessageEdit *>(window);
+                    return message && message->controller().isNewMessage();
+                },
+            .discardUntitled =
+                [d](QWidget *window) {
+                    if (auto *message = qobject_cast<frmMessageEdit *>(window))
+                        d->discardUntitled(*message);
+                },
+            .Messagesave =
+                [d](QWidget *window, const QString &name, const QString &description, bool reopen) {
+                    auto *message = qobject_cast<frmMessageEdit *>(window);
+                    return message && d->Messagesave(*message, name, description, reopen);
+                },
+            .MessageSaveAs =
+                [d](QWidget *window, const QString &name, const QString &description, bool reopen) {
+                    auto *message = qobject_cast<frmMessageEdit *>(window);
+                    return message && d->MessageSaveAs(*message, message->Caption(), name, description, reopen);
+                },
+            .OpenMessage = [d](const QString &name) { d->OpenMessage(name); },
+            .DeleteMessage = [d](const QString &name) { d->DeleteMessage(name); },
+            .newMessage = [d] { d->newMessage(); }};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/storedobjects.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,7 +9,6 @@
 
 class frmMessageEdit;
 class mdiMain;
-struct StoredObjectServices;
 
 // The operations on stored messages by name (open, delete, name a new one,
 // copy) and the windows that show them, for the main window's commands, the
@@ -69,6 +70,6 @@ class MessageDesk
     Chooser m_chooser;
 };
 
-// Gives the chooser and the main window's message commands (New, Open and
-// Delete Message) the message routines of the desk.
-void registerMessageRoutines(StoredObjectServices &services, MessageDesk &desk);
+// The desk's part of the chooser's and the main window's message commands
+// (New, Open and Delete Message).
+MessageObjects messageObjects(MessageDesk &desk);

@@ -3,7 +3,6 @@
 #include "shell/commanddispatcher.h"
 #include "shell/mdimain.h"
 #include "shell/opendeletechooser.h"
-#include "shell/programstate.h"
 
 #include "platform/ui/prompt.h"
 
@@ -68,7 +67,7 @@ void DeleteList(mdiMain &window)
 
 void newMessage()
 {
-    reportCommandFailure([] { programState().storedObjects.messages.newMessage(); }, QStringLiteral("newMessage"));
+    reportCommandFailure([] { storedObjectServices().messages.newMessage(); }, QStringLiteral("newMessage"));
 }
 
 void OpenMessage(mdiMain &window)

@@ -2,7 +2,6 @@
 
 #include "shell/frmopendelete.h"
 #include "shell/objectnames.h"
-#include "shell/programstate.h"
 
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/stores/messagestore.h"
@@ -369,7 +368,7 @@ int OpenSaveDelete(int nObject, int nOperation, bool bReOpenListMsg, QWidget *as
 {
     if (nObject < 0 || nObject > 3)
         raiseError(VbErr::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
-    OpenDeleteChooser chooser(programState().storedObjects);
+    OpenDeleteChooser chooser(storedObjectServices());
     chooser.setup(ObjectKind(nObject), nOperation, bReOpenListMsg, asking);
     ShowModalWindow(QLatin1String(FormNames::OpenDelete), chooser.prompt(), [&] {
         frmOpenDelete window(chooser, asking ? asking->window() : QApplication::activeWindow());

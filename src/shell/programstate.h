@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shell/applicationsettings.h"
-#include "shell/storedobjects.h"
 
 #include <QString>
 
@@ -34,8 +33,6 @@ struct ProgramState
     // Shared objects.
     std::unique_ptr<SettingsFile> settingsFile;
     std::unique_ptr<clsListMgr> currentMailing;
-    // The routines of the subsystems that own each kind of stored object.
-    StoredObjectServices storedObjects;
 
     // Flags and values.
     bool mailingWizardOpen = false;

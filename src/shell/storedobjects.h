@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <concepts>
 #include <functional>
 
 class QWidget;
@@ -10,57 +11,70 @@ class QWidget;
 // numbered as callers pass them.
 enum class ObjectKind : int { Message = 0, List = 1, DeliveryOptions = 2, Group = 3 };
 
+// A subsystem's routine the chooser and the object commands call. It has no
+// empty state: a part that leaves one out does not compile.
+template <typename Signature> class Routine : public std::function<Signature>
+{
+  public:
+    template <typename Callable>
+    requires std::constructible_from<std::function<Signature>, Callable> Routine(Callable callable)
+        : std::function<Signature>(std::move(callable))
+    {}
+};
+
 // What the chooser and the object commands reach of the subsystems that own
-// each kind of stored object. Each subsystem sets its own routines when the
-// program starts; the lists' are the list engine's from the start. A routine
-// that no subsystem has set yet says that it is not available.
+// each kind of stored object; each subsystem gives its own part.
 struct MessageObjects
 {
     // Whether the asking message window holds an untitled message.
-    std::function<bool(QWidget *window)> isUntitled;
+    Routine<bool(QWidget *window)> isUntitled;
     // Deletes the untitled message's row, which also closes its window.
-    std::function<void(QWidget *window)> discardUntitled;
+    Routine<void(QWidget *window)> discardUntitled;
     // Stores the window's untitled message under the name (Messagesave) or a
     // copy of its named message (MessageSaveAs); true once it is stored.
-    std::function<bool(QWidget *window, const QString &name, const QString &description, bool reopen)> Messagesave;
-    std::function<bool(QWidget *window, const QString &name, const QString &description, bool reopen)> MessageSaveAs;
-    std::function<void(const QString &name)> OpenMessage;
-    std::function<void(const QString &name)> DeleteMessage;
+    Routine<bool(QWidget *window, const QString &name, const QString &description, bool reopen)> Messagesave;
+    Routine<bool(QWidget *window, const QString &name, const QString &description, bool reopen)> MessageSaveAs;
+    Routine<void(const QString &name)> OpenMessage;
+    Routine<void(const QString &name)> DeleteMessage;
     // A new message window with a new untitled message.
-    std::function<void()> newMessage;
+    Routine<void()> newMessage;
 };
 
 struct ListObjects
 {
     // Stores the list file under the name; true once it is stored.
-    std::function<bool(const QString &path, const QString &name, const QString &description, bool reopen)> SaveList;
-    std::function<void(const QString &name)> OpenListIntoWindow;
-    std::function<void(const QString &name)> DeleteList;
+    Routine<bool(const QString &path, const QString &name, const QString &description, bool reopen)> SaveList;
+    Routine<void(const QString &name)> OpenListIntoWindow;
+    Routine<void(const QString &name)> DeleteList;
 };
 
 struct DeliveryOptionsObjects
 {
-    std::function<void(const QString &name, int mode)> EditDeliveryOptions;
-    std::function<void(const QString &name)> DeleteDeliveryOptions;
+    Routine<void(const QString &name, int mode)> EditDeliveryOptions;
+    Routine<void(const QString &name)> DeleteDeliveryOptions;
     // Tells the mailings console that a set has gone.
-    std::function<void(const QString &name)> UpdateDeliveryOptionsInPVDisplay;
+    Routine<void(const QString &name)> UpdateDeliveryOptionsInPVDisplay;
 };
 
 struct GroupObjects
 {
     // Creates the group; true once it is stored.
-    std::function<bool(const QString &name, const QString &description)> AddMailingGroup;
-    std::function<void(const QString &name, const QString &description)> UpdateMailingGroupDescription;
+    Routine<bool(const QString &name, const QString &description)> AddMailingGroup;
+    Routine<void(const QString &name, const QString &description)> UpdateMailingGroupDescription;
     // Deletes the group and its mailings.
-    std::function<void(const QString &name)> DeleteMailingGroup;
+    Routine<void(const QString &name)> DeleteMailingGroup;
 };
 
+// Built by the program's composition root from the four subsystems' parts.
 struct StoredObjectServices
 {
-    StoredObjectServices();
-
     MessageObjects messages;
     ListObjects lists;
     DeliveryOptionsObjects deliveryOptions;
     GroupObjects groups;
 };
+
+// The services in charge (installed by the program or a test; the caller
+// keeps ownership). storedObjectServices() requires them.
+void setStoredObjectServices(StoredObjectServices *services);
+StoredObjectServices &storedObjectServices();

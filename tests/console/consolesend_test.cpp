@@ -18,9 +18,9 @@
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "shell/toolset.h"
-#include "shell/storedobjects.h"
 #include "support/mailingfixture.h"
 #include "support/mailservers.h"
+#include "consolefixture.h"
 #include "sendingprompts.h"
 #include "support/scriptedprompts.h"
 #include "support/scriptedserver.h"
@@ -71,7 +71,7 @@ class ConsoleSendTest : public HomeTest
         window = std::make_unique<mdiMain>();
         // No list or message window is opened here.
         mailings = std::make_unique<MailingCommands>(
-            *window, [](const QString &) {}, [](const QString &, const QString &) {});
+            *window, wizard, [](const QString &) {}, [](const QString &, const QString &) {});
         registerMailingCommands(*mailings, *window);
     }
 
@@ -104,6 +104,7 @@ class ConsoleSendTest : public HomeTest
     SendingPrompts prompts;
     ScriptedServer server;
     ProgramState state;
+    RecordingWizard wizard;
     qint32 mailingNumber = 0;
     std::unique_ptr<mdiMain> window;
     std::unique_ptr<MailingCommands> mailings;
@@ -269,7 +270,7 @@ TEST_F(ConsoleSendTest, ConsoleSendsThroughSmtpSink)
 
 TEST_F(ConsoleSendTest, TheChoosersGroupRoutinesReachTheStoreAndTheConsole)
 {
-    GroupObjects &groups = state.storedObjects.groups;
+    GroupObjects groups = groupObjects();
     ConsoleController &loaded = console();
     ASSERT_TRUE(groups.AddMailingGroup("Autumn Campaign", "The \"A\" team"));
     EXPECT_GE(loaded.outline().FindGroupRow("Autumn Campaign"), 0);
@@ -279,9 +280,8 @@ TEST_F(ConsoleSendTest, TheChoosersGroupRoutinesReachTheStoreAndTheConsole)
     EXPECT_FALSE(MailingStore().exists(mailingNumber));
     EXPECT_EQ(loaded.outline().FindRowByMailingID(mailingNumber), -1);
 
-    prompts.button(vbOK);
-    state.storedObjects.deliveryOptions.EditDeliveryOptions("Weekly", 0);
-    EXPECT_EQ(prompts.messages().constLast(), "The delivery-options wizard is not available yet.");
+    deliveryOptionsObjects(wizard).EditDeliveryOptions("Weekly", 0);
+    EXPECT_EQ(wizard.openings, QStringList{"edit Weekly 0"});
 }
 
 TEST_F(ConsoleSendTest, TheMainWindowShowsTheConsoleAndClosingItUnchecksTheTool)

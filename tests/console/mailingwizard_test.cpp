@@ -73,7 +73,7 @@ class MailingWizardTest : public HomeTest
         setListEngineHost(host.get());
         // No list or message window is opened here.
         mailings = std::make_unique<MailingCommands>(
-            *window, [](const QString &) {}, [](const QString &, const QString &) {});
+            *window, profileWizards, [](const QString &) {}, [](const QString &, const QString &) {});
         registerMailingCommands(*mailings, *window);
         wizards = std::make_unique<MailingWizardWindows>(*window);
         wizards->hooks().showConsole = [this](bool) { mailings->showConsole(); };
@@ -256,19 +256,52 @@ TEST_F(MailingWizardTest, EachPageRefusesWhatItCannotUse)
     };
     const Case cases[] = {
         {2, [&] { w.setNewGroupName(""); }, "Please supply a Plenvox name or select an existing Plenvox"},
-        {2, [&] { w.setNewGroupName("News"); }, "A Plenvox Group with this name already exists.  Please choose a new name."},
-        {3, [&] { w.setNewList(false); w.setListPicked(""); }, "Please select an Address List."},
-        {4, [&] { state.currentList = "Customers"; state.mailingWizardListPath = home.file("gone.mdb"); },
+        {2, [&] { w.setNewGroupName("News"); },
+         "A Plenvox Group with this name already exists.  Please choose a new name."},
+        {3,
+         [&] {
+             w.setNewList(false);
+             w.setListPicked("");
+         },
+         "Please select an Address List."},
+        {4,
+         [&] {
+             state.currentList = "Customers";
+             state.mailingWizardListPath = home.file("gone.mdb");
+         },
          "Please create or specify a mailing list for this Plenvox"},
-        {4, [&] { state.currentList = "<Cancelled"; state.mailingWizardListPath = StoredMailing::listPath(); },
+        {4,
+         [&] {
+             state.currentList = "<Cancelled";
+             state.mailingWizardListPath = StoredMailing::listPath();
+         },
          "Please create or specify a mailing list for this Plenvox"},
-        {6, [&] { w.setNewMessage(false); w.setMessagePicked(""); }, "Please select a message."},
+        {6,
+         [&] {
+             w.setNewMessage(false);
+             w.setMessagePicked("");
+         },
+         "Please select a message."},
         {6, [&] { w.setNewMessage(true); }, "Please select or create and name a new message"},
-        {8, [&] { w.setNewDeliveryOptions(false); w.setDeliveryOptionsPicked(""); },
+        {8,
+         [&] {
+             w.setNewDeliveryOptions(false);
+             w.setDeliveryOptionsPicked("");
+         },
          "Please select or create a mailing options set"},
-        {10, [&] { state.currentDeliveryOptions = "Weekly"; state.currentMessage.clear(); state.currentList = "x"; },
+        {10,
+         [&] {
+             state.currentDeliveryOptions = "Weekly";
+             state.currentMessage.clear();
+             state.currentList = "x";
+         },
          "Please select or create and name a new message"},
-        {10, [&] { state.currentMessage = "Autumn"; state.currentList.clear(); }, "Please select a mailing list"},
+        {10,
+         [&] {
+             state.currentMessage = "Autumn";
+             state.currentList.clear();
+         },
+         "Please select a mailing list"},
         {10, [&] { state.currentDeliveryOptions.clear(); }, "Please select or create a mailing options set"},
     };
     for (const Case &c : cases) {
@@ -451,8 +484,8 @@ TEST_F(MailingWizardTest, AListRegisteredWithTheEndingKeepsIt)
 TEST_F(MailingWizardTest, ANewGroupNameWithAForbiddenCharacterIsToldWhenTheFocusLeaves)
 {
     W &w = open();
-    const std::pair<const char *, bool> names[] = {{"Spring", true}, {"", true}, {"Spring/Summer", false},
-                                                   {"'Quoted", false}, {"A \"B\"", false}};
+    const std::pair<const char *, bool> names[] = {
+        {"Spring", true}, {"", true}, {"Spring/Summer", false}, {"'Quoted", false}, {"A \"B\"", false}};
     for (const auto &[name, accepted] : names) {
         SCOPED_TRACE(name);
         w.setNewGroupName(name);

@@ -48,7 +48,7 @@ class ListSave : public ListWinTest
     static void nameInChooser(const QString &name)
     {
         setListSaveChooser([name](QWidget *asking, bool saveCommand) {
-            OpenDeleteChooser chooser(programState().storedObjects);
+            OpenDeleteChooser chooser(storedObjectServices());
             chooser.setup(ObjectKind::List, OpenDeleteChooser::SaveNew, saveCommand, asking);
             chooser.setNewName(name);
             chooser.cmdOperation_Click(0);

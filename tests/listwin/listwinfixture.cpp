@@ -15,7 +15,7 @@ ListWinTest::ListWinTest()
 {
     home.makeDataFolders();
     state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
-    state.storedObjects.lists = ListObjectRoutines(); // as the composition root installs them
+    storedObjects.services.lists = ListObjectRoutines(); // as the composition root gives them
     setProgramState(&state);
     CreateSystemDatabase(SystemDatabasePath(), true, false);
 }

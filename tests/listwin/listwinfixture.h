@@ -9,6 +9,7 @@
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
 #include "support/hostparts.h"
+#include "support/recordedstoredobjects.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
@@ -36,6 +37,7 @@ class ListWinTest : public HomeTest
     static QStringList values(const QString &path, const QString &column);
 
     ProgramState state;
+    RecordedStoredObjects storedObjects;
     ScriptedPrompts prompts;
 };
 

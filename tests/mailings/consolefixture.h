@@ -3,12 +3,27 @@
 #include "mailings/consolecontroller.h"
 
 #include "engine/clslistmgr.h"
+#include "mailings/deliveryoptionscommands.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
 #include <QStringList>
 
 #include <memory>
+
+// The delivery-options wizard as a test sees it: it records each opening as
+// "new" or "edit <set> <page>".
+class RecordingWizard : public DeliveryOptionsWizard
+{
+  public:
+    void newSet() override { openings << QStringLiteral("new"); }
+    bool editSet(const QString &name, int page) override
+    {
+        openings << QStringLiteral("edit %1 %2").arg(name).arg(page);
+        return true;
+    }
+    QStringList openings;
+};
 
 // The console's host as a test sees it: it records what the console asks of
 // the program around it.
@@ -28,6 +43,7 @@ class RecordingConsoleHost : public ConsoleHost
     {
         deliveryOptions << options + "|" + list;
     }
+    DeliveryOptionsWizard &deliveryOptionsWizard() override { return wizard; }
     void ShowListFromName(const QString &list) override { lists << list; }
     void OpenMessage(const QString &message, const QString &list) override { messages << message + "|" + list; }
     void editGroupDescription() override { ++groupEdits; }
@@ -36,6 +52,7 @@ class RecordingConsoleHost : public ConsoleHost
     clsListMgr mailing;
     QStringList sendWindows; // "id group/list/message/options" of each send window shown
     QStringList deliveryOptions;
+    RecordingWizard wizard;
     QStringList lists;
     QStringList messages;
     int groupEdits = 0;

@@ -181,13 +181,13 @@ TEST_F(ConsoleTest, TheResendWarningSendsOnlyOnSendAgain)
 
 TEST_F(ConsoleTest, TheResendWarningsDeliveryOptionsButtonKeepsItWaiting)
 {
-    frmSendAgainWarning dialog({"News", "Autumn", "Customers", "Weekly", "Dec-5-2026", "4"});
+    RecordingWizard wizard;
+    frmSendAgainWarning dialog({"News", "Autumn", "Customers", "Weekly", "Dec-5-2026", "4"}, wizard);
     EXPECT_TRUE(dialog.findChild<QLabel *>("Label1")->text().startsWith("If you send this mailing again"));
-    prompts.button(vbOK).button(vbOK);
     dialog.show();
     QTest::mouseClick(dialog.findChild<QPushButton *>("cmdShowDO"), Qt::LeftButton);
     QTest::mouseClick(dialog.findChild<QPushButton *>("cmdShowDO"), Qt::LeftButton);
-    EXPECT_EQ(prompts.messages(), QStringList(2, "The delivery-options wizard is not available yet."));
+    EXPECT_EQ(wizard.openings, QStringList(2, "edit Weekly 5"));
     EXPECT_TRUE(dialog.isVisible());
 }
 

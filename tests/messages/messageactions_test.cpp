@@ -126,7 +126,7 @@ TEST_F(Actions, TheChooserOpensAndDeletesThroughTheDesk)
 {
     addMessage("Letter", {});
     addMessage("Note", {});
-    OpenDeleteChooser chooser(state.storedObjects);
+    OpenDeleteChooser chooser(storedObjects.services);
     chooser.setup(ObjectKind::Message, OpenDeleteChooser::Open, false, nullptr);
     chooser.setSelection({int(chooser.names().indexOf("Letter"))}, -1);
     EXPECT_TRUE(chooser.cmdOperation_Click(0));

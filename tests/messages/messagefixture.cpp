@@ -19,9 +19,9 @@ MessageTest::MessageTest()
     window->Load();
     window->show();
     desk = std::make_unique<MessageDesk>(*window);
-    registerMessageRoutines(state.storedObjects, *desk);
+    storedObjects.services.messages = messageObjects(*desk);
     desk->setChooser([this](MessageDesk &, int operation, bool reopen, frmMessageEdit *asking) {
-        OpenDeleteChooser chooser(state.storedObjects);
+        OpenDeleteChooser chooser(storedObjects.services);
         chooser.setup(ObjectKind::Message, operation, reopen, asking);
         while (!chooserSteps.empty()) {
             const ChooserStep step = chooserSteps.front();

@@ -5,6 +5,7 @@
 
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
+#include "support/recordedstoredobjects.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
@@ -40,6 +41,7 @@ class MessageTest : public HomeTest
     std::deque<ChooserStep> chooserSteps;
 
     ProgramState state;
+    RecordedStoredObjects storedObjects;
     std::unique_ptr<mdiMain> window;
     std::unique_ptr<MessageDesk> desk;
     ScriptedPrompts prompts;

@@ -9,6 +9,7 @@
 #include "common/stores/listregistrystore.h"
 #include "common/stores/messagestore.h"
 #include "common/stores/systemdatabase.h"
+#include "support/recordedstoredobjects.h"
 #include "support/scriptedprompts.h"
 
 #include <QFile>
@@ -42,6 +43,7 @@ class ObjectCommandsTest : public ShellTest
     }
 
     ScriptedPrompts prompts;
+    RecordedStoredObjects storedObjects;
     mdiMain window;
 };
 
@@ -137,11 +139,9 @@ TEST_F(ObjectCommandsTest, AFailureIsToldWithTheCommandsOwnName)
 
 TEST_F(ObjectCommandsTest, NewMessageRunsTheMessageWindowsRoutine)
 {
-    int made = 0;
-    state.storedObjects.messages.newMessage = [&] { ++made; };
     window.commands().click("id_FileNewMessage");
     window.commands().click("id_FileNewMessage");
-    EXPECT_EQ(made, 2);
+    EXPECT_EQ(storedObjects.calls, QStringList(2, "newMessage"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/ui/forms.h"
 #include "platform/vberror.h"
 #include "support/hostparts.h"
+#include "support/recordedstoredobjects.h"
 #include "support/scriptedprompts.h"
 
 #include <QFile>
@@ -26,53 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Services that record each call of a subsystem routine, as "routine args".
-class RecordedServices
-{
-  public:
-    RecordedServices()
-    {
-        MessageObjects &m = services.messages;
-        m.isUntitled = [this](QWidget *) { return untitledMessage; };
-        m.discardUntitled = [this](QWidget *) { calls << "discardUntitled"; };
-        m.Messagesave = [this](QWidget *, const QString &n, const QString &d, bool r) {
-            calls << QString("Messagesave %1|%2|%3").arg(n, d).arg(r);
-            return stores;
-        };
-        m.MessageSaveAs = [this](QWidget *, const QString &n, const QString &d, bool r) {
-            calls << QString("MessageSaveAs %1|%2|%3").arg(n, d).arg(r);
-            return stores;
-        };
-        m.OpenMessage = [this](const QString &n) { calls << "OpenMessage " + n; };
-        m.DeleteMessage = [this](const QString &n) { calls << "DeleteMessage " + n; };
-        ListObjects &l = services.lists;
-        l.SaveList = [this](const QString &p, const QString &n, const QString &d, bool r) {
-            calls << QString("SaveList %1|%2|%3|%4").arg(p, n, d).arg(r);
-            return stores;
-        };
-        l.OpenListIntoWindow = [this](const QString &n) { calls << "OpenListIntoWindow " + n; };
-        l.DeleteList = [this](const QString &n) { calls << "DeleteList " + n; };
-        DeliveryOptionsObjects &o = services.deliveryOptions;
-        o.EditDeliveryOptions = [this](const QString &n, int mode) { calls << QString("Edit %1 %2").arg(n).arg(mode); };
-        o.DeleteDeliveryOptions = [this](const QString &n) { calls << "DeleteDeliveryOptions " + n; };
-        o.UpdateDeliveryOptionsInPVDisplay = [this](const QString &n) { calls << "UpdateDisplay " + n; };
-        GroupObjects &g = services.groups;
-        g.AddMailingGroup = [this](const QString &n, const QString &d) {
-            calls << QString("AddMailingGroup %1|%2").arg(n, d);
-            return stores;
-        };
-        g.UpdateMailingGroupDescription = [this](const QString &n, const QString &d) {
-            calls << QString("UpdateDescription %1|%2").arg(n, d);
-        };
-        g.DeleteMailingGroup = [this](const QString &n) { calls << "DeleteMailingGroup " + n; };
-    }
-
-    StoredObjectServices services;
-    QStringList calls;
-    bool untitledMessage = true;
-    bool stores = true; // what a save routine answers
-};
 
 class Chooser : public ShellTest
 {
@@ -111,7 +65,7 @@ class Chooser : public ShellTest
     }
 
     ScriptedPrompts prompts;
-    RecordedServices recorded;
+    RecordedStoredObjects recorded;
     OpenDeleteChooser chooser{recorded.services};
 };
 
@@ -428,7 +382,7 @@ TEST_F(Chooser, ADoubleClickActsOnThatNameAlone)
 TEST_F(Chooser, DeletingAListRemovesExactlyItsFileAndRegistryRow)
 {
     HostParts::NoWindows host;
-    StoredObjectServices real;
+    StoredObjectServices real = recorded.services;
     real.lists = ListObjectRoutines(); // the list windows' own routines
     OpenDeleteChooser chooser(real);
     for (const char *name : {"Members", "Customers"}) {
@@ -448,7 +402,7 @@ TEST_F(Chooser, DeletingAListRemovesExactlyItsFileAndRegistryRow)
 TEST_F(Chooser, SavingAListUnderATakenNameAsksAndStaysOpenOnNo)
 {
     HostParts::NoWindows host;
-    StoredObjectServices real;
+    StoredObjectServices real = recorded.services;
     real.lists = ListObjectRoutines(); // the list windows' own routines
     OpenDeleteChooser chooser(real);
     QWidget asking;
