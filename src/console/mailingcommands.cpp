@@ -150,7 +150,6 @@ void MailingCommands::UpdateListInPVDisplay(const QString &strListName)
 
 void registerMailingCommands(MailingCommands &mailings, mdiMain &window)
 {
-    QObject::connect(&window, &mdiMain::consoleRequested, &window, [&mailings] { mailings.showConsole(); });
     CommandDispatcher &commands = window.commands();
     const auto run = [&commands](const char *id) {
         return [&commands, id] { commands.run(QLatin1String(id), QStringLiteral("cmdSelect_Click")); };

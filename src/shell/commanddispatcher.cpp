@@ -101,14 +101,16 @@ bool CommandDispatcher::refusedAtLimit(const QString &id)
     return true;
 }
 
+bool CommandDispatcher::serves(const QString &id) const
+{
+    return m_commands.contains(keyOf(id));
+}
+
 void CommandDispatcher::run(const QString &id, const QString &procedure)
 {
-    const auto found = m_commands.constFind(keyOf(id));
-    if (found == m_commands.constEnd()) {
-        MsgBox(QStringLiteral("%1 is not available yet.").arg(plainCaption(m_tools.tool(id)->text())), vbInformation);
-        return;
-    }
-    reportCommandFailure(*found, procedure);
+    if (!serves(id))
+        qFatal("No subsystem set the command of tool %s", qPrintable(id));
+    reportCommandFailure(m_commands.value(keyOf(id)), procedure);
 }
 
 void CommandDispatcher::bringCaptionedWindowsToFront(const QString &id) const

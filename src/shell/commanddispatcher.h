@@ -16,7 +16,8 @@ class ToolSet;
 // what does not fit while it is open, New and Open of lists and messages
 // refuse at the document-window limit, a failure is told and the click goes
 // on, and a document window captioned like the tool is brought to the front.
-// A tool whose subsystem has set no command yet says it is not available.
+// The program is built with every tool's command set; running a tool
+// without one is a programming error that ends the program.
 class CommandDispatcher
 {
   public:
@@ -34,6 +35,8 @@ class CommandDispatcher
     // The command of a tool ID (any letter case), set by the subsystem that
     // serves it; a later call replaces an earlier one.
     void setCommand(const QString &id, Command command);
+    // Whether a command is set for the tool ID.
+    bool serves(const QString &id) const;
 
     // Connects every tool of the set to atbMain_ToolClick.
     void connectTools();

@@ -140,6 +140,9 @@ const ToolSpec *findToolSpec(const QString &id)
     return nullptr;
 }
 
+namespace {
+
+// The caption without its access-key ampersands.
 QString plainCaption(const QString &caption)
 {
     QString plain;
@@ -150,8 +153,6 @@ QString plainCaption(const QString &caption)
     }
     return plain;
 }
-
-namespace {
 
 QAction *makeTool(const ToolSpec &spec, QObject *parent)
 {

@@ -53,9 +53,6 @@ const std::vector<BandSpec> &commandBands();
 // Null when the ID is not a command tool (any letter case).
 const ToolSpec *findToolSpec(const QString &id);
 
-// The caption without its access-key ampersands.
-QString plainCaption(const QString &caption);
-
 // Builds every tool into the tool set, the menus into the window's menu bar
 // and the toolbars on the window, with the toolbar drop-downs popping up
 // their menus.

@@ -30,7 +30,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QMetaMethod>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -75,8 +74,9 @@ bool opensWindowMenuAt(int xPixels)
     return xPixels * TwipsPerPixel > 1;
 }
 
-mdiMain::mdiMain(QWidget *parent)
+mdiMain::mdiMain(ConsoleShow showConsole, QWidget *parent)
     : QMainWindow(parent)
+    , m_showConsole(std::move(showConsole))
     , m_area(new QMdiArea(this))
     , m_status(new StatusBar(this))
     , m_iconBar(new QDockWidget(this))
@@ -152,11 +152,6 @@ void mdiMain::setupActiveMenus(const QString &kind)
 void mdiMain::setupDefaultMenus()
 {
     ::setupDefaultMenus(*m_tools, toolStateInputs());
-}
-
-bool mdiMain::hasConsole() const
-{
-    return isSignalConnected(QMetaMethod::fromSignal(&mdiMain::consoleRequested));
 }
 
 void mdiMain::Load()
@@ -258,11 +253,11 @@ void mdiMain::refreshTick()
 
 void mdiMain::consoleTick()
 {
-    if (StartPVCentral && hasConsole()) {
-        emit consoleRequested();
+    if (StartPVCentral) {
+        showConsole();
         AddToWindowList();
     } else {
-        UncheckPVCentral(*m_tools); // no console to show
+        UncheckPVCentral(*m_tools);
     }
     if (m_listbar)
         ReadListbarPositions(*m_listbar, settingsFile());

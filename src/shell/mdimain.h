@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class CommandDispatcher;
@@ -37,12 +38,16 @@ class frmBackground;
 //   kind by itself; windows call setupActiveMenus() with their kind when
 //   their state changes (a list's count), setupDefaultMenus() after windows
 //   have gone;
-// - the mailings console: connect consoleRequested(), which asks to show it.
+// - the mailings console: the subsystem that owns it lends its showing when
+//   the window is built; showConsole() asks for it.
 class mdiMain : public QMainWindow
 {
     Q_OBJECT
   public:
-    explicit mdiMain(QWidget *parent = nullptr);
+    // Shows the mailings console, loading it first when needed.
+    using ConsoleShow = std::function<void()>;
+
+    explicit mdiMain(ConsoleShow showConsole, QWidget *parent = nullptr);
     ~mdiMain() override;
 
     // The window's load, run by start-up before it shows the window: the
@@ -66,8 +71,7 @@ class mdiMain : public QMainWindow
     void setupActiveMenus(const QString &kind);
     void setupDefaultMenus();
     ToolStateInputs toolStateInputs() const;
-    // Whether a console answers consoleRequested().
-    bool hasConsole() const;
+    void showConsole() { m_showConsole(); }
 
     // Public values other windows use.
     bool StartPVCentral = true;
@@ -100,9 +104,6 @@ class mdiMain : public QMainWindow
     // read-only mark of the system database.
     void Unload();
 
-  signals:
-    void consoleRequested();
-
   protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -115,6 +116,7 @@ class mdiMain : public QMainWindow
     void consoleTick();
     void popupWindowMenu(const QPoint &globalPos);
 
+    ConsoleShow m_showConsole;
     QMdiArea *m_area;
     StatusBar *m_status;
     QDockWidget *m_iconBar;

@@ -98,27 +98,18 @@ void hideKind(mdiMain &window, const char *toolId, const char *hide, const char 
                      window.documentWindows());
 }
 
-void showConsole(mdiMain &window)
+void showConsoleFromTool(mdiMain &window)
 {
     if (IsFormVisible(QLatin1String(FormNames::Console)))
         return;
-    if (!window.hasConsole()) {
-        window.tools().setChecked(QStringLiteral("id_PVCentral"), false);
-        MsgBox(QStringLiteral("Plenvox Central is not available yet."), vbInformation);
-        return;
-    }
-    emit window.consoleRequested();
+    window.showConsole();
     window.AddToWindowList();
 }
 
 // The list bar's Plenvox Central only shows the console, never hides it.
 void showConsoleFromListbar(mdiMain &window)
 {
-    if (!window.hasConsole()) {
-        MsgBox(QStringLiteral("Plenvox Central is not available yet."), vbInformation);
-        return;
-    }
-    emit window.consoleRequested();
+    window.showConsole();
     const QList<QWidget *> consoles = Forms::named(QLatin1String(FormNames::Console));
     if (!consoles.isEmpty())
         consoles.first()->setFocus();
@@ -141,7 +132,7 @@ void PVCentralCommand(mdiMain &window)
     if (!window.isVisible())
         return;
     if (window.tools().isChecked(QStringLiteral("id_PVCentral")))
-        reportCommandFailure([&] { showConsole(window); }, QStringLiteral("atbMain_ToolClick"));
+        reportCommandFailure([&] { showConsoleFromTool(window); }, QStringLiteral("atbMain_ToolClick"));
     else
         ignoreCommandFailure([&] { hideConsole(window); });
     window.setupActiveMenus(QLatin1String(FormNames::ConsoleCaption));

@@ -68,7 +68,7 @@ class ConsoleSendTest : public HomeTest
         state.settings.MailServer = QStringLiteral("127.0.0.1");
         setProgramState(&state);
         useServer(server.port());
-        window = std::make_unique<mdiMain>();
+        window = std::make_unique<mdiMain>([this] { mailings->showConsole(); });
         // No list or message window is opened here.
         mailings = std::make_unique<MailingCommands>(
             *window, wizard, [](const QString &) {}, [](const QString &, const QString &) {});
@@ -286,9 +286,8 @@ TEST_F(ConsoleSendTest, TheChoosersGroupRoutinesReachTheStoreAndTheConsole)
 
 TEST_F(ConsoleSendTest, TheMainWindowShowsTheConsoleAndClosingItUnchecksTheTool)
 {
-    EXPECT_TRUE(window->hasConsole());
     window->show();
-    emit window->consoleRequested();
+    window->showConsole();
     frmPVCentral &shown = mailings->console();
     EXPECT_TRUE(shown.isVisible());
     EXPECT_EQ(shown.windowTitle(), "Plenvox Central");

@@ -62,7 +62,7 @@ class MailingWizardTest : public HomeTest
         state.currentMailing = std::make_unique<clsListMgr>();
         state.settings.MailServer = QStringLiteral("127.0.0.1");
         setProgramState(&state);
-        window = std::make_unique<mdiMain>();
+        window = std::make_unique<mdiMain>([this] { mailings->showConsole(); });
         host = std::make_unique<MainProgramHost>(
             *window, HostParts::noListWindows(), profileWizards, HostParts::cancelledCriteria,
             HostParts::noImportWizard,

@@ -124,7 +124,7 @@ class DBImportTest : public HomeTest
 
     ProgramState state;
     ScriptedPrompts prompts;
-    mdiMain frame;
+    mdiMain frame{HostParts::noConsoleToShow};
     ListWindowOpener opener{frame};
     ListOperations operations{opener};
     ImportCommands imports{

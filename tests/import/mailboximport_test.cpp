@@ -60,7 +60,7 @@ class MailboxImport : public ExtractionTest, public ::testing::WithParamInterfac
         }
     }
 
-    mdiMain frame;
+    mdiMain frame{HostParts::noConsoleToShow};
     ListWindowOpener opener{frame};
     ListOperations operations{opener};
     ImportCommands imports{

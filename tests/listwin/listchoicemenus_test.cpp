@@ -26,7 +26,7 @@ class ChoiceMenus : public ListWinTest
             delete w;
     }
 
-    mdiMain frame;
+    mdiMain frame{HostParts::noConsoleToShow};
     ListWindowOpener opener{frame};
     ListOperations ops{opener};
     QList<int> popModes;

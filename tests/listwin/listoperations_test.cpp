@@ -45,7 +45,7 @@ class ListOperationsTest : public ListWinTest
     }
     frmList *lastList() const { return qobject_cast<frmList *>(Forms::named(QStringLiteral("frmList")).last()); }
 
-    mdiMain frame;
+    mdiMain frame{HostParts::noConsoleToShow};
     ListWindowOpener opener{frame};
     ListOperations ops{opener};
     SummarySpy spy{prompts, ops.summary()};

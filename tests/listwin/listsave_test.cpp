@@ -60,7 +60,7 @@ class ListSave : public ListWinTest
         w->grid().model()->setData(w->grid().model()->index(row, column), text);
     }
 
-    mdiMain frame;
+    mdiMain frame{HostParts::noConsoleToShow};
     ListWindowOpener opener{frame};
     FakeProfileWizard profileWizard;
     MainProgramHost host{frame,

@@ -90,7 +90,7 @@ class ComposedListTest : public ListWinTest
         QString criterion;
     };
 
-    mdiMain frame;
+    mdiMain frame{HostParts::noConsoleToShow};
     ListWindowOpener opener{frame};
     ListOperations operations{opener};
     FakeProfileWizard profileWizard;

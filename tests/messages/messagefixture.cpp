@@ -4,6 +4,7 @@
 #include "editor/ctlquillpad.h"
 #include "shell/opendeletechooser.h"
 #include "shell/settingsfile.h"
+#include "support/hostparts.h"
 #include "support/mailingfixture.h"
 
 #include <QMdiArea>
@@ -15,7 +16,7 @@ MessageTest::MessageTest()
     MailingFixture::makeSystemDatabase();
     state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
     setProgramState(&state);
-    window = std::make_unique<mdiMain>();
+    window = std::make_unique<mdiMain>(HostParts::noConsoleToShow);
     window->Load();
     window->show();
     desk = std::make_unique<MessageDesk>(*window);

@@ -76,6 +76,7 @@ class Commands : public ShellTest
     Commands()
     {
         state.versionText = QStringLiteral("Version 4.1");
+        console.attach(window);
         window.Load();
         window.show();
     }
@@ -91,7 +92,8 @@ class Commands : public ShellTest
 
     void click(const char *id) { window.commands().click(QLatin1String(id)); }
 
-    mdiMain window;
+    ConsoleDouble console;
+    mdiMain window{console.showing()};
     ScriptedPrompts prompts;
 };
 
@@ -262,20 +264,15 @@ TEST_F(Commands, TheOpenWizardRefusesWhatDoesNotFitWithABeep)
     EXPECT_EQ(ran, QStringList({"id_ToolsExportList", "id_FileOpenList"}));
 }
 
-TEST_F(Commands, ACommandNotServedYetSaysSoAndAFailureIsToldWithoutStoppingTheClick)
+TEST_F(Commands, AFailureIsToldWithoutStoppingTheClick)
 {
-    prompts.button(vbOK);
-    click("id_FileNewList");
-    ASSERT_EQ(prompts.messages().size(), 1);
-    EXPECT_EQ(prompts.messages().at(0), QStringLiteral("New List is not available yet."));
-
     RecordingDocument *named = open(FormNames::List, QStringLiteral("id_FileDeleteList"));
     RecordingDocument *other = open(FormNames::List, QStringLiteral("Suppliers"));
     window.commands().setCommand(QStringLiteral("id_FileDeleteList"),
                                  [] { raiseError(VbErr::InvalidProcedureCall, QStringLiteral("Invalid call")); });
     prompts.button(vbOK);
     click("id_FileDeleteList");
-    EXPECT_EQ(prompts.messages().at(1), QStringLiteral("In atbMain_ToolClick, Error 5 Invalid call"));
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("In atbMain_ToolClick, Error 5 Invalid call")});
     // The window captioned like the tool still comes to the front.
     const QList<QMdiSubWindow *> stack = window.mdiArea()->subWindowList(QMdiArea::StackingOrder);
     EXPECT_EQ(stack.last(), named);
@@ -459,31 +456,17 @@ TEST_F(Commands, ExitStaysWhenADocumentRefusesToClose)
 
 TEST_F(Commands, PlenvoxCentralShowsAndHidesTheConsole)
 {
-    UncheckPVCentral(window.tools()); // the start found no console to show
-    prompts.button(vbOK);
-    click("id_PVCentral"); // no console yet
-    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("Plenvox Central is not available yet.")});
-    EXPECT_FALSE(window.tools().isChecked(QStringLiteral("id_PVCentral")));
-
-    QPointer<DocumentWindow> console;
-    QObject::connect(&window, &mdiMain::consoleRequested, &window, [&] {
-        if (!console) {
-            console = new DocumentWindow(QLatin1String(FormNames::Console));
-            console->setWindowTitle(QStringLiteral("Plenvox Central"));
-            window.addDocumentWindow(console);
-        }
-        console->show();
-    });
+    UncheckPVCentral(window.tools());
     click("id_PVCentral");
-    ASSERT_FALSE(console.isNull());
-    EXPECT_TRUE(console->isVisible());
+    ASSERT_FALSE(console.window.isNull());
+    EXPECT_TRUE(console.window->isVisible());
     EXPECT_TRUE(window.tools().isChecked(QStringLiteral("id_PVCentral")));
     ASSERT_EQ(window.windowMenu()->windowEntries().size(), 1);
     EXPECT_EQ(window.windowMenu()->windowEntries().at(0)->text(), QStringLiteral("Plenvox Central"));
     EXPECT_FALSE(window.tools().isEnabled(QStringLiteral("id_Tools"))); // the tools follow the console
 
     click("id_PVCentral");
-    EXPECT_FALSE(console->isVisible());
+    EXPECT_FALSE(console.window->isVisible());
     EXPECT_TRUE(window.windowMenu()->windowEntries().isEmpty());
 }
 

@@ -32,7 +32,8 @@ class Listbar : public ShellTest
     {
         settingsFile().SaveSetting(QStringLiteral("ApplicationDefaults"), QStringLiteral("StartPVCentral"),
                                    withConsole ? QStringLiteral("1") : QStringLiteral("0"));
-        auto window = std::make_unique<mdiMain>();
+        auto window = std::make_unique<mdiMain>(console.showing());
+        console.attach(*window);
         window->Load();
         window->show();
         return window;
@@ -55,6 +56,7 @@ class Listbar : public ShellTest
         list->insertItem(toRow, list->takeItem(list->row(entry)));
     }
 
+    ConsoleDouble console;
     ScriptedPrompts prompts;
 };
 
@@ -101,18 +103,15 @@ TEST_F(Listbar, ItemsRunTheirCommandsWithTheWizardAndTheLimitInMind)
 {
     auto window = start(false);
     QStringList ran;
-    for (const char *id : {"id_ManageLists", "id_FileDeleteList", "id_GroupsWindow"})
+    for (const char *id : {"id_FileNewList", "id_ManageLists", "id_FileDeleteList", "id_GroupsWindow"})
         window->commands().setCommand(QLatin1String(id), [&ran, id] { ran << QLatin1String(id); });
     ListBar &bar = *window->listBar();
 
     emit bar.ListItemClick(QStringLiteral("Manage lists"));
     emit bar.ListItemClick(QStringLiteral("Plenvox Groups"));
     emit bar.ListItemClick(QStringLiteral("No such item"));
-    EXPECT_EQ(ran, QStringList({"id_ManageLists", "id_GroupsWindow"}));
-
-    prompts.button(vbOK);
     emit bar.ListItemClick(QStringLiteral("New list"));
-    EXPECT_EQ(prompts.messages().last(), QStringLiteral("New List is not available yet."));
+    EXPECT_EQ(ran, QStringList({"id_ManageLists", "id_GroupsWindow", "id_FileNewList"}));
 
     for (int i = 0; i < 41; ++i)
         open(*window, FormNames::List, QStringLiteral("List %1").arg(i));
@@ -133,19 +132,10 @@ TEST_F(Listbar, ItemsRunTheirCommandsWithTheWizardAndTheLimitInMind)
 TEST_F(Listbar, PlenvoxCentralOnlyShowsTheConsoleAndChecksItsTool)
 {
     auto window = start(false);
-    DocumentWindow *console = nullptr;
-    QObject::connect(window.get(), &mdiMain::consoleRequested, window.get(), [&] {
-        if (!console) {
-            console = new DocumentWindow(QLatin1String(FormNames::Console));
-            console->setWindowTitle(QStringLiteral("Plenvox Central"));
-            window->addDocumentWindow(console);
-        }
-        console->show();
-    });
     for (int i = 0; i < 2; ++i) {
         emit window->listBar()->ListItemClick(QStringLiteral("Plenvox Central"));
-        ASSERT_NE(console, nullptr);
-        EXPECT_TRUE(console->isVisible());
+        ASSERT_FALSE(console.window.isNull());
+        EXPECT_TRUE(console.window->isVisible());
         EXPECT_TRUE(window->tools().isChecked(QStringLiteral("id_PVCentral")));
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/timescale.h"
 #include "platform/twips.h"
 #include "platform/ui/forms.h"
+#include "support/hostparts.h"
 #include "support/scriptedprompts.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ class MainWindow : public ShellTest
         return document;
     }
 
-    mdiMain window;
+    mdiMain window{HostParts::noConsoleToShow};
 };
 
 TEST_F(MainWindow, ADocumentWindowThatRefusesToCloseCancelsTheShutDown)
@@ -195,7 +196,7 @@ TEST(MainWindowLoad, EmptiesTempFilesKeepsFoldersAndShowsTheVersion)
     state.versionText = QStringLiteral("Version 4.1");
     setProgramState(&state);
     {
-        mdiMain window;
+        mdiMain window(HostParts::noConsoleToShow);
         window.Load();
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Plenvox HTML Version 4.1"));
         EXPECT_FALSE(QFile::exists(home.file("temp/~pv1.mdb")));

@@ -9,6 +9,7 @@
 #include "common/stores/listregistrystore.h"
 #include "common/stores/messagestore.h"
 #include "common/stores/systemdatabase.h"
+#include "support/hostparts.h"
 #include "support/recordedstoredobjects.h"
 #include "support/scriptedprompts.h"
 
@@ -44,7 +45,7 @@ class ObjectCommandsTest : public ShellTest
 
     ScriptedPrompts prompts;
     RecordedStoredObjects storedObjects;
-    mdiMain window;
+    mdiMain window{HostParts::noConsoleToShow};
 };
 
 struct CommandCase

@@ -6,6 +6,7 @@
 #include "shell/optionscontroller.h"
 #include "shell/settingsfile.h"
 
+#include "support/hostparts.h"
 #include "support/scriptedprompts.h"
 
 #include <QApplication>
@@ -254,7 +255,7 @@ class OptionsWindowRunner : public ScriptedPrompts
 
 TEST_F(Options, AboutBringsTheDialogBackWithTheUsersEntriesAndTheFirstKeysGoToTheServerBox)
 {
-    mdiMain window;
+    mdiMain window(HostParts::noConsoleToShow);
     window.show();
     OptionsWindowRunner runner;
     runner.steps = {[](QWidget *options) {

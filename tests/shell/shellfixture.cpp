@@ -2,6 +2,8 @@
 
 #include "shell/settingsfile.h"
 
+#include "platform/ui/forms.h"
+
 #include <QFile>
 
 ShellTest::ShellTest()
@@ -20,4 +22,14 @@ QString ShellTest::settingsText() const
 {
     QFile file(home.file(QStringLiteral("Plenvox.ini")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void ConsoleDouble::show()
+{
+    if (!window) {
+        window = new DocumentWindow(QLatin1String(FormNames::Console));
+        window->setWindowTitle(QStringLiteral("Plenvox Central"));
+        m_window->addDocumentWindow(window);
+    }
+    window->show();
 }

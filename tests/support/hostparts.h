@@ -5,7 +5,7 @@
 // What a test that has none of them lends the main window in their place:
 // no list window and no import wizard loaded, a criteria builder that
 // answers as if cancelled, a mailing wizard that takes nothing back and no
-// console to show a changed list.
+// console to show a changed list or to show at all.
 namespace HostParts {
 
 inline MainProgramHost::ListWindows noListWindows()
@@ -29,6 +29,10 @@ inline void noMailingWizard(const QString &, const QString &, int)
 {}
 
 inline void noConsole(const QString &)
+{}
+
+// The showing of a main window's console in a test that has none.
+inline void noConsoleToShow()
 {}
 
 // The list engine's host of a test without a main window: no window is

@@ -1,0 +1,133 @@
+#include "app/mainprogram.h"
+
+#include "console/frmpvcentral.h"
+#include "import/contactimportcommands.h"
+#include "import/dbimportwizardcontroller.h"
+#include "import/extractioncommands.h"
+#include "listwin/frmlist.h"
+#include "listwin/frmsqlquery.h"
+#include "listwin/listactions.h"
+#include "listwin/listcommands.h"
+#include "listwin/listsavechooser.h"
+#include "mailbox/frmpopwizard.h"
+#include "platform/ui/forms.h"
+#include "shell/objectcommands.h"
+#include "shell/toolstates.h"
+
+namespace {
+
+QList<QWidget *> listWindows()
+{
+    return Forms::named(QString::fromLatin1(FormNames::List));
+}
+
+} // namespace
+
+MainProgram::MainProgram()
+    : m_imports(m_lists, m_listOperations,
+                {.NewListInitiate = extractionWizard(), .LoadImportWizard = contactImportWizard()})
+    , m_mailings(
+          m_window, m_profileWizards, [this](const QString &list) { m_lists.ShowListFromName(list); },
+          [this](const QString &message, const QString &list) { m_messages.OpenMessage(message, list); })
+    , m_host(makeHost())
+    , m_storedObjects{.messages = messageObjects(m_messages),
+                      .lists = ListObjectRoutines(),
+                      .deliveryOptions = deliveryOptionsObjects(m_profileWizards),
+                      .groups = groupObjects()}
+{
+    setMainWindowServices(&m_host);
+    setListEngineHost(&m_host);
+    setStoredObjectServices(&m_storedObjects);
+    m_messages.returnToWizard = [this](const QString &name, const QString &description, int page) {
+        m_host.ReturnValueGoNextPage(name, description, page);
+    };
+    registerListCommands(m_window.commands(), m_lists, m_listOperations, popWizardLoader());
+    registerImportCommands(m_window.commands(), m_imports);
+    setListSaveChooser(saveInChooserWindow);
+    wireMailings();
+    wireMailingWizard();
+}
+
+MainProgram::~MainProgram()
+{
+    setStoredObjectServices(nullptr);
+    setListEngineHost(nullptr);
+    setMainWindowServices(nullptr);
+}
+
+MainProgramHost MainProgram::makeHost()
+{
+    return MainProgramHost(
+        m_window,
+        {.newListWindow = [this]() -> ListWindow * { return m_lists.newListWindow(); },
+         .showList = [this](QString &path) { m_lists.showList(path); },
+         .askBox = [this]() -> AskBox * { return &m_listOperations.summary(); }},
+        m_profileWizards,
+        [](const QString &table, bool wiz, const QString &file, const QString &start) {
+            return ShowSQLDialog(table, wiz, file, start);
+        },
+        []() -> ImportWizard * { return DBImportWizardController::loaded(); },
+        [this](const QString &name, const QString &description, int page) {
+            m_mailingWizard.ReturnValueGoNextPage(name, description, page);
+        },
+        MailingCommands::UpdateListInPVDisplay);
+}
+
+POPWizardLoader MainProgram::popWizardLoader()
+{
+    return [this](int mode) {
+        LoadPOPWizard(mode, {.showList = [this](QString &path) { m_lists.showList(path); },
+                             .listSummary = [this](const QString &path,
+                                                   const QString &title) { m_listOperations.ListSummary(path, title); },
+                             .refreshListWindows =
+                                 [] {
+                                     for (QWidget *window : listWindows())
+                                         if (auto *list = qobject_cast<frmList *>(window))
+                                             list->dtaAddresstarget().Refresh();
+                                 }});
+    };
+}
+
+void MainProgram::wireMailings()
+{
+    // A saved, renamed or deleted message shows in a loaded console at once.
+    m_messages.messageChanged = [this](const QString &message) {
+        if (!Forms::named(QLatin1String(FormNames::Console)).isEmpty())
+            m_mailings.console().controller().UpdateMessageInPVDisplay(message);
+    };
+    registerMailingCommands(m_mailings, m_window);
+}
+
+void MainProgram::wireMailingWizard()
+{
+    MailingWizardHost &hooks = m_mailingWizard.hooks();
+    hooks.createList = [this](int how) {
+        ActivateListTools(m_window.tools());
+        if (how == 2)
+            return m_lists.createEmptyList();
+        // The imports answer nothing: a new list window is their answer.
+        const qsizetype before = listWindows().size();
+        if (how == 0)
+            m_imports.ImportContactDatabase();
+        else
+            m_imports.ImportMailbox();
+        return listWindows().size() > before ? QStringLiteral("imported") : QString();
+    };
+    hooks.viewList = [this](const QString &list) {
+        ActivateListTools(m_window.tools());
+        return OpenListIntoWindow(list);
+    };
+    hooks.newMessage = [this] {
+        ActivateMessageTools(m_window.tools());
+        ObjectCommands::newMessage();
+    };
+    hooks.openMessage = [this](const QString &message, const QString &list) {
+        ActivateMessageTools(m_window.tools());
+        m_messages.OpenMessage(message, list);
+    };
+    hooks.newDeliveryOptions = [this] { m_profileWizards.newSet(); };
+    hooks.editDeliveryOptions = [this](const QString &name) { m_profileWizards.editSet(name, 0); };
+    hooks.showConsole = [this](bool) { m_mailings.showConsole(); };
+    registerMailingWizard(m_mailingWizard, m_window);
+    m_messages.showWizard = [this](bool shown) { m_mailingWizard.messageWindowShown(shown); };
+}

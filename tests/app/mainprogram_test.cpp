@@ -1,0 +1,78 @@
+// The main program as main() builds it: every tool is served, the console
+// is the mailings' own and the chooser reaches the subsystems' stores.
+#include "app/mainprogram.h"
+
+#include "common/stores/groupstore.h"
+#include "engine/clslistmgr.h"
+#include "platform/ui/forms.h"
+#include "shell/commanddispatcher.h"
+#include "shell/commandtable.h"
+#include "shell/listbar.h"
+#include "shell/programstate.h"
+#include "shell/settingsfile.h"
+#include "shell/toolset.h"
+#include "support/mailingfixture.h"
+#include "support/scriptedprompts.h"
+#include "support/testhome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainProgramTest : public HomeTest
+{
+  protected:
+    MainProgramTest()
+    {
+        home.makeDataFolders();
+        MailingFixture::makeSystemDatabase();
+        state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
+        state.currentMailing = std::make_unique<clsListMgr>();
+        setProgramState(&state);
+    }
+    ~MainProgramTest() override { setProgramState(nullptr); }
+
+    // The loaded console windows that are shown.
+    static qsizetype shownConsoles()
+    {
+        const QList<QWidget *> consoles = Forms::named(QLatin1String(FormNames::Console));
+        return std::count_if(consoles.begin(), consoles.end(), [](QWidget *w) { return w->isVisible(); });
+    }
+
+    ScriptedPrompts prompts;
+    ProgramState state;
+};
+
+TEST_F(MainProgramTest, EveryToolOfTheCommandTableHasItsCommand)
+{
+    MainProgram program;
+    for (const ToolSpec &spec : commandTools())
+        if (!spec.runsNothing)
+            EXPECT_TRUE(program.window().commands().serves(QLatin1String(spec.id))) << spec.id;
+}
+
+TEST_F(MainProgramTest, PlenvoxCentralShowsTheMailingsConsole)
+{
+    MainProgram program;
+    mdiMain &window = program.window();
+    window.show();
+    window.tools().setChecked(QStringLiteral("id_PVCentral"), false);
+    window.commands().click(QStringLiteral("id_PVCentral"));
+    EXPECT_EQ(shownConsoles(), 1);
+    EXPECT_TRUE(window.tools().isChecked(QStringLiteral("id_PVCentral")));
+
+    window.commands().click(QStringLiteral("id_PVCentral"));
+    EXPECT_EQ(shownConsoles(), 0);
+    emit window.listBar()->ListItemClick(QStringLiteral("Plenvox Central"));
+    EXPECT_EQ(shownConsoles(), 1);
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+TEST_F(MainProgramTest, TheChoosersRoutinesAreTheSubsystemsOwn)
+{
+    MainProgram program;
+    ASSERT_TRUE(storedObjectServices().groups.AddMailingGroup(QStringLiteral("Clubs"), QStringLiteral("The clubs")));
+    EXPECT_EQ(GroupStore().description(QStringLiteral("Clubs")), QStringLiteral("The clubs"));
+}
+
+} // namespace
