@@ -91,7 +91,6 @@ void DBImportWizardController::drvSource_Change(const QString &drive)
 {
     m_browser.setDrive(drive);
     RefreshSourceFileList();
-    m_rememberedDrive = m_browser.drive();
     m_rememberedFolder = m_browser.path();
     m_rememberedFile = m_browser.fileName();
     enableFinishForDbfFolder(m_rememberedFolder);
@@ -125,7 +124,6 @@ void DBImportWizardController::filSource_Click(int index)
         m_browser.setFileIndex(-1);
     } else {
         m_browser.setFileIndex(index);
-        m_rememberedDrive = m_browser.drive();
         m_rememberedFolder = m_browser.path();
         m_rememberedFile = m_browser.fileName();
     }
@@ -185,11 +183,9 @@ bool DBImportWizardController::LoadSourceTables()
             return false;
         }
     }
-    no_tbl_update = true;
     const qsizetype remembered = m_tables.indexOf(m_rememberedTable);
     if (remembered >= 0)
         lstTables_Click(int(remembered));
-    no_tbl_update = false;
     lstTableFields_Click(m_tableFieldIndex);
     emit changed();
     return true;

@@ -31,7 +31,6 @@ DBImportWizardController::DBImportWizardController(QObject *parent)
     strTargetName.clear();
     // The lists start on the program folder.
     m_browser.setPath(AppPath());
-    m_rememberedDrive = m_browser.drive();
     m_rememberedFolder = m_browser.path();
     RefreshSourceFileList();
     m_rememberedFile = m_browser.fileName();

@@ -115,7 +115,6 @@ class DBImportWizardController : public QObject, public ImportWizard
     // Public state of the window.
     bool exited = true;
     bool filsourceOff = false;
-    bool no_tbl_update = false;
     QString strTargetName;
 
     bool closed() const { return m_closed; }
@@ -166,7 +165,6 @@ class DBImportWizardController : public QObject, public ImportWizard
 
     int m_sourceType = 0;
     SourceBrowser m_browser;
-    QString m_rememberedDrive;
     QString m_rememberedFolder;
     QString m_rememberedFile;
     QString m_rememberedTable;

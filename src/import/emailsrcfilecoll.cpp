@@ -11,7 +11,6 @@ EmailSrcFileColl::Record EmailSrcFileColl::Add(const QString &sKey)
     }
     auto record = std::make_shared<EmailSrcFileObj>();
     record->FilePathAndName = sKey;
-    record->OptionsSetExplicitly = 0;
     m_records.append(record);
     return record;
 }

@@ -17,5 +17,4 @@ struct EmailSrcFileObj
     QString SearchTextVal;
     QString FilePathAndName;
     QString FileNameOnly; // shown in the progress caption
-    qint16 OptionsSetExplicitly = 0;
 };

@@ -119,7 +119,6 @@ void SearchOptionsController::cmdOK_Click()
         file.SearchOption = QStringLiteral("All");
         m_values.mOptAll = 1;
     }
-    file.OptionsSetExplicitly = 1;
     m_driver.options = m_values;
     m_closed = true;
 }

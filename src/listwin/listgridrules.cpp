@@ -40,14 +40,14 @@ std::optional<GridCell> gridKeyMove(int keyCode, int shift, GridCell current, in
             if (current.column < lastColumn)
                 return current.column >= 0 ? std::optional(GridCell{current.row, current.column + 1}) : std::nullopt;
             if (current.row >= rows) // the new-row line has no row below
-                return GridCell{current.row, 0, true};
-            return GridCell{current.row + 1, 0, true};
+                return GridCell{current.row, 0};
+            return GridCell{current.row + 1, 0};
         }
         if (shift == GridKey::ShiftDown) {
             if (current.column >= 1)
                 return GridCell{current.row, current.column - 1};
             if (current.row > topRow)
-                return GridCell{current.row - 1, lastColumn, true};
+                return GridCell{current.row - 1, lastColumn};
         }
         return std::nullopt;
     case GridKey::End:

@@ -31,8 +31,6 @@ struct GridCell
 {
     int row = 0;
     int column = 0;
-    // The row must be written before the move (it leaves the row).
-    bool writeRow = false;
     bool operator==(const GridCell &) const = default;
 };
 

@@ -265,7 +265,6 @@ void POPWizard::UpdatePOPWizardButtons()
     buttons.back = miCurrentPage >= 2;
     buttons.next = miCurrentPage < miPageCount;
     buttons.finish = mbProcessingDone;
-    buttons.startIsDefault = miCurrentPage == miPageCount && buttons.start;
 }
 
 void POPWizard::AddStatusLine(const QString &text)
@@ -399,7 +398,6 @@ void POPWizard::Start()
             AddStatusLine(QStringLiteral("Message Processing Has Been Stopped"));
         buttons.start = buttons.back = buttons.exit = true;
         buttons.finish = buttons.stop = false;
-        buttons.startIsDefault = false;
         return notify();
     }
     QString path;
@@ -427,7 +425,6 @@ void POPWizard::Start()
     lblStatus2 = path.isEmpty() ? QStringLiteral("Press Finish to Exit") : QStringLiteral("Press Finish to Continue");
     buttons.back = buttons.exit = buttons.finish = true;
     buttons.stop = buttons.start = false;
-    buttons.startIsDefault = false;
     mstrNewListPath = path;
     if (path.isEmpty())
         buttons.start = true;

@@ -56,7 +56,6 @@ class POPWizard
     struct Buttons
     {
         bool help = false, exit = true, back = false, next = true, finish = false, start = true, stop = false;
-        bool startIsDefault = false;
     } buttons;
 
     // Kept values.

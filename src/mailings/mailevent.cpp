@@ -45,8 +45,6 @@ void MailEvent::MakeDefaultMEP(const QString &senderAddress, const QString &mail
     GroupSalutation = QStringLiteral("Dear Valued Customer,");
     bInfoMsg = false;
     bInfoBeforeAfter = true;
-    InfoMsgTxt = QStringLiteral("If you'd like further information about our product, service, cause, or event,\r\n"
-                                "just check out our website at http://www.yourcompany.example/info");
     bRemoveMsg = false;
     bRemoveBeforeAfter = true;
     bSendFiltered = false;

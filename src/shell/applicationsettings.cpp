@@ -47,7 +47,6 @@ void ReadApplicationSettings(const SettingsFile &file, ApplicationSettings &sett
     settings.MailServer = section.text("MailServer");
     settings.ConfiguredMailServer = settings.MailServer;
     settings.SendersEmailAddress = section.text("SendersEmailAddress");
-    settings.ConfiguredSenderAddress = settings.SendersEmailAddress;
     settings.SMTPPort = section.port("SMTPPort", 25);
     settings.WordWrapSize = section.number("WordWrapSize", 76);
     settings.CheckIfDomainWantsTextOnly = section.flag("CheckIfDomainWantsTextOnly", false);

@@ -13,7 +13,6 @@ struct ApplicationSettings
     QString MailServer;
     QString ConfiguredMailServer; // what the Options dialog shows and saves
     QString SendersEmailAddress;
-    QString ConfiguredSenderAddress;
     qint32 SMTPPort = 25;
     qint16 GroupMailBlockSize = 10; // at least 1
     qint32 WordWrapSize = 0;        // 0: no wrapping

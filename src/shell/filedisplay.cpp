@@ -1,7 +1,5 @@
 #include "shell/filedisplay.h"
 
-#include "shell/programstate.h"
-
 #include "common/stringfunctions.h"
 #include "platform/textcodec.h"
 #include "platform/ui/forms.h"
@@ -46,7 +44,6 @@ void ViewFile(const QString &fileName)
     const QString name = trimBlanks(fileName);
     if (name.isEmpty())
         return;
-    programState().fileToView = name;
     // The window closes itself at once, without a word, when the file is gone.
     if (!QFileInfo(name).isFile())
         return;

@@ -41,7 +41,6 @@ struct ProgramState
     bool shutDownCancelled = false;
     qint16 untitledMessageCounter = 0;
     QString versionText;
-    QString fileToView;
 };
 
 // The instance in charge (installed by the program or a test; the caller

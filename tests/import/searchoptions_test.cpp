@@ -28,15 +28,14 @@ class SearchOptions : public ExtractionTest
     }
     static QString stored(const EmailSrcFileObj &f)
     {
-        return QStringLiteral("%1 %2%3%4%5 %6 '%7' %8")
+        return QStringLiteral("%1 %2%3%4%5 %6 '%7'")
             .arg(f.SearchOption)
             .arg(f.SearchFrom)
             .arg(f.SearchTo)
             .arg(f.SearchCC)
             .arg(f.SearchBCC)
             .arg(f.SearchText)
-            .arg(f.SearchTextVal)
-            .arg(f.OptionsSetExplicitly);
+            .arg(f.SearchTextVal);
     }
 
     AddrManager driver;
@@ -48,7 +47,7 @@ struct OkCase
 {
     const char *name;
     PromptAnswer answer;
-    const char *stored; // SearchOption, the four header flags, SearchText, 'SearchTextVal', OptionsSetExplicitly
+    const char *stored; // SearchOption, the four header flags, SearchText, 'SearchTextVal'
 };
 
 void PrintTo(const OkCase &c, std::ostream *os)
@@ -78,12 +77,12 @@ TEST_P(OkStores, TheChoiceInTheCurrentFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, OkStores,
-    ::testing::Values(OkCase{"DefaultsAsShown", PromptAnswer{}, "Lines 1000 0 'old' 1"},
-                      OkCase{"HeaderBoxesChosen", headerLines({"TO:", "BCC:"}), "Lines 0101 0 'old' 1"},
-                      OkCase{"NoHeaderBox", headerLines({}), "Lines 0000 0 'old' 1"},
-                      OkCase{"LookAfterTextAsTyped", lookAfter(" Reply-To: "), "Msg 0000 1 ' Reply-To: ' 1"},
-                      OkCase{"EmptyLookAfterText", lookAfter(""), "Msg 0000 1 '' 1"},
-                      OkCase{"AllKeepsTheRest", allAddresses(), "All 1000 1 'old' 1"}));
+    ::testing::Values(OkCase{"DefaultsAsShown", PromptAnswer{}, "Lines 1000 0 'old'"},
+                      OkCase{"HeaderBoxesChosen", headerLines({"TO:", "BCC:"}), "Lines 0101 0 'old'"},
+                      OkCase{"NoHeaderBox", headerLines({}), "Lines 0000 0 'old'"},
+                      OkCase{"LookAfterTextAsTyped", lookAfter(" Reply-To: "), "Msg 0000 1 ' Reply-To: '"},
+                      OkCase{"EmptyLookAfterText", lookAfter(""), "Msg 0000 1 ''"},
+                      OkCase{"AllKeepsTheRest", allAddresses(), "All 1000 1 'old'"}));
 
 TEST_F(SearchOptions, TheCloseBoxStoresNothing)
 {
@@ -93,7 +92,7 @@ TEST_F(SearchOptions, TheCloseBoxStoresNothing)
     dialog.SetDefaults();
     prompts.cancel();
     showSearchOptions(dialog);
-    EXPECT_EQ(stored(file), " 0000 0 '' 0");
+    EXPECT_EQ(stored(file), " 0000 0 ''");
     EXPECT_EQ(driver.options.mOptMsg, 1);
     EXPECT_EQ(driver.options.mOptLines, 0);
 }
@@ -153,7 +152,7 @@ TEST_F(SearchOptions, NewMailboxFilesStartFromTheOptionsHeldByTheDriver)
     wizard.cmdSelect_Click();
     prompts.file(second).answer(PromptAnswer{});
     wizard.cmdSelect_Click();
-    EXPECT_EQ(stored(*driver.SourceFilesColl.Item(second)), "Lines 1010 0 '' 1");
+    EXPECT_EQ(stored(*driver.SourceFilesColl.Item(second)), "Lines 1010 0 ''");
 
     driver.SourceFilesColl.Item(first)->SearchOption = "Msg";
     driver.SourceFilesColl.Item(first)->SearchText = 1;
@@ -163,7 +162,7 @@ TEST_F(SearchOptions, NewMailboxFilesStartFromTheOptionsHeldByTheDriver)
     wizard.cmdSrcOptions_Click();
     prompts.file(third).answer(PromptAnswer{});
     wizard.cmdSelect_Click();
-    EXPECT_EQ(stored(*driver.SourceFilesColl.Item(third)), "Msg 0000 1 'X-Sender:' 1");
+    EXPECT_EQ(stored(*driver.SourceFilesColl.Item(third)), "Msg 0000 1 'X-Sender:'");
 
     prompts.file(fourth).answer(allAddresses());
     wizard.cmdSelect_Click();

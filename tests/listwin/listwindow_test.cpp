@@ -143,11 +143,11 @@ TEST(GridKeys, MoveTheCurrentCellAsTheListGridDoes)
         std::optional<GridCell> to;
     } cases[] = {
         {"tab inside a row", GridKey::Tab, 0, {1, 0}, GridCell{1, 1}},
-        {"tab on the last column", GridKey::Tab, 0, {1, 2}, GridCell{2, 0, true}},
-        {"enter as tab", GridKey::Enter, 0, {1, 2}, GridCell{2, 0, true}},
-        {"tab at the end of the new row", GridKey::Tab, 0, {5, 2}, GridCell{5, 0, true}},
+        {"tab on the last column", GridKey::Tab, 0, {1, 2}, GridCell{2, 0}},
+        {"enter as tab", GridKey::Enter, 0, {1, 2}, GridCell{2, 0}},
+        {"tab at the end of the new row", GridKey::Tab, 0, {5, 2}, GridCell{5, 0}},
         {"shift+tab inside a row", GridKey::Tab, 1, {3, 1}, GridCell{3, 0}},
-        {"shift+tab to the row above", GridKey::Tab, 1, {3, 0}, GridCell{2, 2, true}},
+        {"shift+tab to the row above", GridKey::Tab, 1, {3, 0}, GridCell{2, 2}},
         {"shift+tab on the top shown row", GridKey::Tab, 1, {2, 0}, std::nullopt},
         {"ctrl+end", GridKey::End, 2, {1, 1}, GridCell{5, 0}},
         {"ctrl+home", GridKey::Home, 2, {4, 2}, GridCell{0, 0}},

@@ -238,8 +238,8 @@ TEST_F(MainWindow, ViewFileShowsTheFileAndIgnoresABlankName)
     ViewFile(" " + home.file("notes.txt") + " ");
     ASSERT_EQ(prompts.asked().size(), 1);
     EXPECT_EQ(prompts.asked().first().text, QStringLiteral("frmFileDisplay"));
-    EXPECT_EQ(state.fileToView, home.file("notes.txt"));
-    EXPECT_EQ(frmFileDisplay(state.fileToView).shownText(), QStringLiteral("First line\nSecond line"));
+    EXPECT_EQ(prompts.asked().first().title, frmFileDisplay::Caption + home.file("notes.txt"));
+    EXPECT_EQ(frmFileDisplay(home.file("notes.txt")).shownText(), QStringLiteral("First line\nSecond line"));
 }
 
 } // namespace

@@ -38,7 +38,6 @@ struct DeliveryOptions
     QString GroupSalutation;
     bool bInfoMsg = false;
     bool bInfoBeforeAfter = false;
-    QString InfoMsgTxt;
     bool bRemoveMsg = false;
     bool bRemoveBeforeAfter = false;
     bool bSendFiltered = false;
