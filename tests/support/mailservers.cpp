@@ -84,11 +84,6 @@ bool isListening(quint16 port)
     return probe.waitForConnected(200);
 }
 
-bool waitForListener(quint16 port, int limitMs)
-{
-    return waitUntil([port] { return isListening(port); }, limitMs);
-}
-
 LoopbackServer::~LoopbackServer()
 {
     stop();

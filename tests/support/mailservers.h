@@ -16,8 +16,6 @@ quint16 freeLoopbackPort();
 
 // Whether something accepts connections on the port now.
 bool isListening(quint16 port);
-// Runs the event loop until something accepts connections on the port.
-bool waitForListener(quint16 port, int limitMs = 10000);
 
 // A server program run in the foreground for the life of the object. Run as
 // root, the servers work as an unprivileged account (nobody), and the folders

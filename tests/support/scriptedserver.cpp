@@ -94,7 +94,6 @@ void ScriptedServer::onReadyRead()
     const QByteArray bytes = socket->readAll();
     if (socket != m_client)
         return;
-    m_bytes += bytes;
     m_incoming += bytes;
     processIncoming();
 }

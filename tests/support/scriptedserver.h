@@ -53,10 +53,7 @@ class ScriptedServer : public QObject
     // and each message body as one entry, as it came over the wire (dot-
     // stuffing kept) without the closing CR LF "." CR LF.
     QStringList received() const { return m_received; }
-    // Every byte the client sent on any connection.
-    QByteArray receivedBytes() const { return m_bytes; }
     int connectionCount() const { return m_connections; }
-    int stepsLeft() const { return int(m_steps.size()); }
     // Runs the event loop until `count` entries have been received or
     // limitMs has passed; true when they have.
     bool waitForReceived(int count, int limitMs = 5000) const;
@@ -81,7 +78,6 @@ class ScriptedServer : public QObject
     QPointer<QTcpSocket> m_client;
     std::deque<Step> m_steps;
     QByteArray m_incoming;
-    QByteArray m_bytes;
     QStringList m_received;
     int m_connections = 0;
     bool m_inBody = false;
