@@ -8,8 +8,6 @@
 
 #include "platform/db/database.h"
 
-#include <QFile>
-
 namespace {
 
 class ListEngineTest : public HomeTest
