@@ -58,11 +58,7 @@ MainProgram::~MainProgram()
 MainProgramHost MainProgram::makeHost()
 {
     return MainProgramHost(
-        m_window,
-        {.newListWindow = [this]() -> ListWindow * { return m_lists.newListWindow(); },
-         .showList = [this](QString &path) { m_lists.showList(path); },
-         .askBox = [this]() -> AskBox * { return &m_listOperations.summary(); }},
-        m_profileWizards,
+        m_window, lentListWindows(m_lists, m_listOperations), m_profileWizards,
         [](const QString &table, bool wiz, const QString &file, const QString &start) {
             return ShowSQLDialog(table, wiz, file, start);
         },

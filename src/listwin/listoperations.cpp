@@ -263,3 +263,10 @@ void ListOperations::ListSummary(const QString &name, const QString &act)
     m_summary.ActionTitle = act;
     showListActionSummary(m_summary);
 }
+
+MainProgramHost::ListWindows lentListWindows(ListWindowOpener &opener, ListOperations &operations)
+{
+    return {.newListWindow = [&opener]() -> ListWindow * { return opener.newListWindow(); },
+            .showList = [&opener](QString &path) { opener.showList(path); },
+            .askBox = [&operations]() -> AskBox * { return &operations.summary(); }};
+}

@@ -2,6 +2,7 @@
 
 #include "listwin/frmlistoperations.h"
 #include "listwin/listactionsummary.h"
+#include "shell/mainprogramhost.h"
 
 #include <QString>
 
@@ -45,3 +46,7 @@ class ListOperations
     ListWindowOpener &m_opener;
     ListActionSummary m_summary;
 };
+
+// What the list windows lend the main window's host: the opener's new list
+// windows and its presenting of result lists, and the operations' summary box.
+MainProgramHost::ListWindows lentListWindows(ListWindowOpener &opener, ListOperations &operations);

@@ -131,9 +131,7 @@ class DBImportTest : public HomeTest
         opener, operations, {.NewListInitiate = extractionWizard(), .LoadImportWizard = contactImportWizard()}};
     FakeProfileWizard profileWizard;
     Host host{frame,
-              {.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
-               .showList = [this](QString &path) { opener.showList(path); },
-               .askBox = [this]() -> AskBox * { return &operations.summary(); }},
+              lentListWindows(opener, operations),
               profileWizard,
               HostParts::cancelledCriteria,
               []() -> ImportWizard * { return DBImportWizardController::loaded(); },

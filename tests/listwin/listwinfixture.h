@@ -95,9 +95,7 @@ class ComposedListTest : public ListWinTest
     ListOperations operations{opener};
     FakeProfileWizard profileWizard;
     Host host{frame,
-              {.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },
-               .showList = [this](QString &path) { opener.showList(path); },
-               .askBox = [this]() -> AskBox * { return &operations.summary(); }},
+              lentListWindows(opener, operations),
               profileWizard,
               HostParts::cancelledCriteria,
               HostParts::noImportWizard,
