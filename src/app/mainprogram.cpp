@@ -8,7 +8,6 @@
 #include "listwin/frmsqlquery.h"
 #include "listwin/listactions.h"
 #include "listwin/listcommands.h"
-#include "listwin/listsavechooser.h"
 #include "mailbox/frmpopwizard.h"
 #include "platform/ui/forms.h"
 #include "shell/objectcommands.h"
@@ -43,7 +42,6 @@ MainProgram::MainProgram()
     };
     registerListCommands(m_window.commands(), m_lists, m_listOperations, popWizardLoader());
     registerImportCommands(m_window.commands(), m_imports);
-    setListSaveChooser(saveInChooserWindow);
     wireMailings();
     wireMailingWizard();
 }

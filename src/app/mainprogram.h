@@ -5,6 +5,7 @@
 #include "console/mailingcommands.h"
 #include "listwin/importcommands.h"
 #include "listwin/listchoicemenus.h"
+#include "listwin/listsavechooser.h"
 #include "listwin/listoperations.h"
 #include "listwin/listwindowopener.h"
 #include "messages/messagedesk.h"
@@ -36,7 +37,7 @@ class MainProgram
     // The console is shown by the mailings subsystem, built after the window.
     mdiMain m_window{[this] { m_mailings.showConsole(); }};
     MessageDesk m_messages{m_window};
-    ListWindowOpener m_lists{m_window};
+    ListWindowOpener m_lists{m_window, saveInChooserWindow};
     ListOperations m_listOperations{m_lists};
     ImportCommands m_imports;
     ProfileWizardWindows m_profileWizards{&m_window};

@@ -39,9 +39,10 @@ class frmList::GridAdapter : public ListGrid
     frmList &m_window;
 };
 
-frmList::frmList(mdiMain *frame, QWidget *parent)
+frmList::frmList(ListSaveChooser saveChooser, mdiMain *frame, QWidget *parent)
     : DocumentWindow(QString::fromLatin1(FormNames::List), parent)
     , m_frame(frame)
+    , m_ctl(std::move(saveChooser))
     , m_gridAdapter(std::make_unique<GridAdapter>(*this))
 {
     m_ctl.setAskingWindow(this);

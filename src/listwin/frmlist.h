@@ -22,7 +22,7 @@ class frmList : public DocumentWindow, public ListWindow
   public:
     // `frame` is the main window whose tools and status bar the window keeps
     // informed; null when it stands alone.
-    explicit frmList(mdiMain *frame = nullptr, QWidget *parent = nullptr);
+    explicit frmList(ListSaveChooser saveChooser, mdiMain *frame = nullptr, QWidget *parent = nullptr);
     ~frmList() override;
 
     ListWindowController &controller() { return m_ctl; }

@@ -23,13 +23,9 @@ struct ListSaveChoice
 };
 
 // `saveCommand` is true from the Save and Save As commands (the saved list
-// is reopened), false from the question of a closing window.
+// is reopened), false from the question of a closing window. Each list
+// window is built with the chooser it saves through.
 using ListSaveChooser = std::function<ListSaveChoice(QWidget *asking, bool saveCommand)>;
-
-// The chooser in charge, installed by the program (tests install their own).
-// With none installed nothing is saved: the answer is Cancel.
-void setListSaveChooser(ListSaveChooser chooser);
-ListSaveChoice runListSaveChooser(QWidget *asking, bool saveCommand);
 
 // The open/delete/save-as chooser window in its save mode on the asking
 // list window.

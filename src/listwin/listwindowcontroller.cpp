@@ -1,7 +1,6 @@
 #include "listwin/listwindowcontroller.h"
 
 #include "listwin/listgridrules.h"
-#include "listwin/listsavechooser.h"
 
 #include "common/databasequeries.h"
 #include "common/errorlog.h"
@@ -20,8 +19,9 @@ const QString kDuplicated =
 
 } // namespace
 
-ListWindowController::ListWindowController(QObject *parent)
+ListWindowController::ListWindowController(ListSaveChooser saveChooser, QObject *parent)
     : QObject(parent)
+    , m_saveChooser(std::move(saveChooser))
 {
     m_model.setEditCheck(checkAddressEdit);
     connect(&m_model, &ListTableModel::dataChangedByUser, this, [this] { mbDataChanged = true; });
@@ -82,7 +82,7 @@ int ListWindowController::runSaveChooser(bool saveCommand)
     m_lastSaveStored = false;
     int button = SaveAnswer::Cancel;
     try {
-        const ListSaveChoice choice = runListSaveChooser(m_window, saveCommand);
+        const ListSaveChoice choice = m_saveChooser(m_window, saveCommand);
         button = choice.button;
         m_lastSaveStored = choice.stored;
     } catch (const VbError &e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listwin/listsavechooser.h"
 #include "listwin/listtablemodel.h"
 
 #include <QList>
@@ -16,7 +17,8 @@ class ListWindowController : public QObject
 {
     Q_OBJECT
   public:
-    explicit ListWindowController(QObject *parent = nullptr);
+    // Saves go through the chooser.
+    explicit ListWindowController(ListSaveChooser saveChooser, QObject *parent = nullptr);
 
     ListTableModel &model() { return m_model; }
     const ListTableModel &model() const { return m_model; }
@@ -82,5 +84,6 @@ class ListWindowController : public QObject
     QString m_caption = QStringLiteral("Untitled Mailing List");
     bool m_suspendCloseChecks = false;
     bool m_lastSaveStored = false;
+    ListSaveChooser m_saveChooser;
     QWidget *m_window = nullptr;
 };

@@ -44,13 +44,14 @@ bool anyListWindow()
 
 } // namespace
 
-ListWindowOpener::ListWindowOpener(mdiMain &frame)
+ListWindowOpener::ListWindowOpener(mdiMain &frame, ListSaveChooser saveChooser)
     : m_frame(frame)
+    , m_saveChooser(std::move(saveChooser))
 {}
 
 frmList *ListWindowOpener::newListWindow()
 {
-    auto *window = new frmList(&m_frame);
+    auto *window = new frmList(m_saveChooser, &m_frame);
     m_frame.loadDocumentWindow(window);
     placeInView(*m_frame.mdiArea(), *window);
     return window;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listwin/listsavechooser.h"
+
 #include <QString>
 
 class frmList;
@@ -7,11 +9,12 @@ class mdiMain;
 
 // How the main window opens and presents lists in list windows: a new
 // empty list, a registered list by name, a result list of an operation,
-// and the numbering of untitled list windows.
+// and the numbering of untitled list windows. Its windows save through the
+// chooser it is given.
 class ListWindowOpener
 {
   public:
-    explicit ListWindowOpener(mdiMain &frame);
+    ListWindowOpener(mdiMain &frame, ListSaveChooser saveChooser);
 
     mdiMain &frame() { return m_frame; }
 
@@ -35,5 +38,6 @@ class ListWindowOpener
 
   private:
     mdiMain &m_frame;
+    ListSaveChooser m_saveChooser;
     qint16 m_untitledCount = 0;
 };

@@ -1,9 +1,16 @@
 // The main program as main() builds it: every tool is served, the console
-// is the mailings' own and the chooser reaches the subsystems' stores.
+// is the mailings' own, the chooser reaches the subsystems' stores and a
+// list window saves through the chooser window.
 #include "app/mainprogram.h"
 
+#include "common/programfolders.h"
 #include "common/stores/groupstore.h"
+#include "common/stores/listregistrystore.h"
 #include "engine/clslistmgr.h"
+#include "listdb/listdatabase.h"
+#include "listwin/frmlist.h"
+#include "listwin/listactions.h"
+#include "platform/db/database.h"
 #include "platform/ui/forms.h"
 #include "shell/commanddispatcher.h"
 #include "shell/commandtable.h"
@@ -73,6 +80,20 @@ TEST_F(MainProgramTest, TheChoosersRoutinesAreTheSubsystemsOwn)
     MainProgram program;
     ASSERT_TRUE(storedObjectServices().groups.AddMailingGroup(QStringLiteral("Clubs"), QStringLiteral("The clubs")));
     EXPECT_EQ(GroupStore().description(QStringLiteral("Clubs")), QStringLiteral("The clubs"));
+}
+
+TEST_F(MainProgramTest, AListWindowSavesThroughTheChooserWindow)
+{
+    MainProgram program;
+    Database::copyFile(ListEngine::CreateBlankDatabase(), ListFolder() + QStringLiteral("Members.mdb"));
+    ListRegistryStore().add(QStringLiteral("Members"), QStringLiteral("Members.mdb"), QString());
+    OpenListIntoWindow(QStringLiteral("Members"));
+    const QList<QWidget *> lists = Forms::named(QLatin1String(FormNames::List));
+    ASSERT_EQ(lists.size(), 1);
+    prompts.cancel();
+    qobject_cast<frmList *>(lists.first())->saveMeAs();
+    ASSERT_FALSE(prompts.asked().isEmpty());
+    EXPECT_EQ(prompts.asked().last().text, QLatin1String(FormNames::OpenDelete));
 }
 
 } // namespace

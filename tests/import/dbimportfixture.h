@@ -125,7 +125,7 @@ class DBImportTest : public HomeTest
     ProgramState state;
     ScriptedPrompts prompts;
     mdiMain frame{HostParts::noConsoleToShow};
-    ListWindowOpener opener{frame};
+    ListWindowOpener opener{frame, cancelledSave};
     ListOperations operations{opener};
     ImportCommands imports{
         opener, operations, {.NewListInitiate = extractionWizard(), .LoadImportWizard = contactImportWizard()}};

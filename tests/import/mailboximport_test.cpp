@@ -2,6 +2,7 @@
 
 #include "import/contactimportcommands.h"
 #include "import/extractioncommands.h"
+#include "listwin/fakehost.h"
 #include "listwin/frmlist.h"
 #include "listwin/importcommands.h"
 #include "listwin/listoperations.h"
@@ -61,7 +62,7 @@ class MailboxImport : public ExtractionTest, public ::testing::WithParamInterfac
     }
 
     mdiMain frame{HostParts::noConsoleToShow};
-    ListWindowOpener opener{frame};
+    ListWindowOpener opener{frame, cancelledSave};
     ListOperations operations{opener};
     ImportCommands imports{
         opener, operations, {.NewListInitiate = extractionWizard(), .LoadImportWizard = contactImportWizard()}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/mainwindowservices.h"
+#include "listwin/listsavechooser.h"
 #include "shell/listenginehost.h"
 
 #include <QStringList>
@@ -10,6 +11,12 @@
 #include <vector>
 
 // Doubles of the windows the list engine reaches, recording what it does.
+
+// A list window's save chooser as if the user cancelled: nothing is saved.
+inline ListSaveChoice cancelledSave(QWidget *, bool)
+{
+    return {};
+}
 
 class FakeDataControl : public ListDataControl
 {

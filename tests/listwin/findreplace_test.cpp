@@ -36,7 +36,7 @@ class FindReplace : public ListWinTest
             Database db = Database::open(path);
             db.execute(QStringLiteral("UPDATE AddressList SET FirstName = NULL WHERE FirstName = '<null>'"));
         }
-        window = new frmList;
+        window = new frmList(cancelledSave);
         Forms::setTag(window, path);
         window->controller().open(path, QStringLiteral("AddressList"), QStringLiteral("L"), false);
         window->show();

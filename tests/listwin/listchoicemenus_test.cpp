@@ -27,7 +27,7 @@ class ChoiceMenus : public ListWinTest
     }
 
     mdiMain frame{HostParts::noConsoleToShow};
-    ListWindowOpener opener{frame};
+    ListWindowOpener opener{frame, cancelledSave};
     ListOperations ops{opener};
     QList<int> popModes;
     POPWizardLoader popWizard = [this](int mode) { popModes << mode; };

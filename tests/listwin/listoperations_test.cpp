@@ -46,7 +46,7 @@ class ListOperationsTest : public ListWinTest
     frmList *lastList() const { return qobject_cast<frmList *>(Forms::named(QStringLiteral("frmList")).last()); }
 
     mdiMain frame{HostParts::noConsoleToShow};
-    ListWindowOpener opener{frame};
+    ListWindowOpener opener{frame, cancelledSave};
     ListOperations ops{opener};
     SummarySpy spy{prompts, ops.summary()};
 };

@@ -32,7 +32,6 @@ class ListSave : public ListWinTest
     }
     ~ListSave() override
     {
-        setListSaveChooser({});
         setListEngineHost(nullptr);
         for (QWidget *w : Forms::named(QStringLiteral("frmList")))
             delete w;
@@ -45,15 +44,14 @@ class ListSave : public ListWinTest
         return nullptr;
     }
     // The chooser as a user fills it: the name typed, then Save.
-    static void nameInChooser(const QString &name)
+    void nameInChooser(const QString &name) { nameToType = name; }
+    ListSaveChoice chooseName(QWidget *asking, bool saveCommand) const
     {
-        setListSaveChooser([name](QWidget *asking, bool saveCommand) {
-            OpenDeleteChooser chooser(storedObjectServices());
-            chooser.setup(ObjectKind::List, OpenDeleteChooser::SaveNew, saveCommand, asking);
-            chooser.setNewName(name);
-            chooser.cmdOperation_Click(0);
-            return ListSaveChoice{chooser.result(), chooser.result() == SaveAnswer::Save};
-        });
+        OpenDeleteChooser chooser(storedObjectServices());
+        chooser.setup(ObjectKind::List, OpenDeleteChooser::SaveNew, saveCommand, asking);
+        chooser.setNewName(nameToType);
+        chooser.cmdOperation_Click(0);
+        return ListSaveChoice{chooser.result(), chooser.result() == SaveAnswer::Save};
     }
     static void type(frmList *w, int row, int column, const QString &text)
     {
@@ -61,7 +59,9 @@ class ListSave : public ListWinTest
     }
 
     mdiMain frame{HostParts::noConsoleToShow};
-    ListWindowOpener opener{frame};
+    QString nameToType;
+    ListWindowOpener opener{frame,
+                            [this](QWidget *asking, bool saveCommand) { return chooseName(asking, saveCommand); }};
     FakeProfileWizard profileWizard;
     MainProgramHost host{frame,
                          {.newListWindow = [this]() -> ListWindow * { return opener.newListWindow(); },

@@ -29,14 +29,16 @@ class ListWindow : public ListWinTest
   protected:
     ~ListWindow() override
     {
-        setListSaveChooser({});
         for (QWidget *w : Forms::named(QStringLiteral("frmList")))
             delete w;
     }
 
     frmList *open(const QString &path, bool changed, const QString &caption = QStringLiteral("Untitled Mailing List 1"))
     {
-        auto *window = new frmList;
+        auto *window = new frmList([this](QWidget *, bool) {
+            ++chooserCalls;
+            return choice;
+        });
         Forms::setTag(window, path);
         window->controller().open(path, QStringLiteral("AddressList"), caption, changed);
         window->show();
@@ -44,17 +46,12 @@ class ListWindow : public ListWinTest
         return window;
     }
 
-    // The save chooser answers with `choice` and counts its calls.
-    void chooser(ListSaveChoice choice)
-    {
-        setListSaveChooser([this, choice](QWidget *, bool) {
-            ++chooserCalls;
-            return choice;
-        });
-    }
+    // The save chooser of the windows answers with `answer` and counts its calls.
+    void chooser(ListSaveChoice answer) { choice = answer; }
 
     QString label(frmList *w, const char *name) { return w->findChild<QLabel *>(QLatin1String(name))->text(); }
 
+    ListSaveChoice choice; // Cancel until a test sets another
     int chooserCalls = 0;
 };
 

@@ -91,7 +91,7 @@ class ComposedListTest : public ListWinTest
     };
 
     mdiMain frame{HostParts::noConsoleToShow};
-    ListWindowOpener opener{frame};
+    ListWindowOpener opener{frame, cancelledSave};
     ListOperations operations{opener};
     FakeProfileWizard profileWizard;
     Host host{frame,
