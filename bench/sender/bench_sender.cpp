@@ -31,6 +31,8 @@ struct Figures
     double rate() const { return seconds > 0 ? double(messages) / seconds : 0; }
 };
 
+// The high-water mark of the process's resident memory: one look once the
+// mailing has ended finds the peak.
 qint64 peakRssKb(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -39,6 +41,19 @@ qint64 peakRssKb(qint64 pid)
     const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+)"));
     const auto match = hwm.match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// True once the send log holds the mailing's end block. Only the log's tail
+// is read: the end block is written in one append, and reading the whole log
+// at every look would load the machine the sender is timed on.
+bool mailingEnded(const QString &logPath)
+{
+    constexpr qint64 TailBytes = 8192;
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return false;
+    log.seek(std::max<qint64>(0, log.size() - TailBytes));
+    return log.read(TailBytes).contains("*** MAILING ENDS HERE ");
 }
 
 void print(const char *name, const Figures &f)
@@ -71,16 +86,9 @@ Figures runCourlane(const QString &home, qint32 mailingNumber, int count)
     courlane.waitForStarted();
     Figures f;
     const QString logPath = QDir(home).filePath(QStringLiteral("sendlog.log"));
-    waitUntil(
-        [&] {
-            f.peakKb = std::max(f.peakKb, peakRssKb(courlane.processId()));
-            QFile log(logPath);
-            return courlane.state() == QProcess::NotRunning ||
-                   (log.open(QIODevice::ReadOnly) && log.readAll().contains("*** MAILING ENDS HERE "));
-        },
-        30 * 60 * 1000);
+    waitUntil([&] { return courlane.state() == QProcess::NotRunning || mailingEnded(logPath); }, 30 * 60 * 1000);
     f.seconds = double(clock.elapsed()) / 1000.0;
-    f.peakKb = std::max(f.peakKb, peakRssKb(courlane.processId()));
+    f.peakKb = peakRssKb(courlane.processId());
     courlane.kill();
     courlane.waitForFinished();
     for (const QString &mark : StoredMailing::sentMarks())
