@@ -59,6 +59,11 @@ SocketTransport *SocketTransport::shared()
 SocketTransport::SocketTransport()
 {
     m_timer.setSingleShot(false);
+    // A zero timer fires in the same turn of the loop that read the bytes:
+    // unlike a posted call it costs no wake-up of the loop.
+    m_announce.setSingleShot(true);
+    m_announce.setInterval(0);
+    QObject::connect(&m_announce, &QTimer::timeout, this, &SocketTransport::arrived);
     QObject::connect(&m_socket, &QTcpSocket::readyRead, this, &SocketTransport::onReadyRead);
     QObject::connect(&m_socket, &QTcpSocket::errorOccurred, this, &SocketTransport::onError);
     QObject::connect(&m_timer, &QTimer::timeout, this, &SocketTransport::tick);
@@ -83,6 +88,7 @@ void SocketTransport::close()
     m_closingHere = true;
     m_socket.abort();
     m_closingHere = false;
+    m_announce.stop();
     m_waiting.clear();
     m_outgoing.clear();
     m_opened = false;
@@ -151,17 +157,17 @@ void SocketTransport::startTimer()
 
 void SocketTransport::onReadyRead()
 {
-    m_waiting += m_socket.readAll();
-    if (m_arrivalPosted)
-        return;
-    m_arrivalPosted = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_arrivalPosted = false;
-            emit arrived();
-        },
-        Qt::QueuedConnection);
+    // Reads until a read leaves room in its piece: a reply is one short read,
+    // without the further read that readAll() makes to find nothing more.
+    char piece[16384];
+    qint64 got = 0;
+    do {
+        got = m_socket.read(piece, sizeof piece);
+        if (got > 0)
+            m_waiting.append(piece, got);
+    } while (got == qint64(sizeof piece));
+    if (!m_announce.isActive())
+        m_announce.start();
 }
 
 void SocketTransport::onError(QAbstractSocket::SocketError socketError)

@@ -7,8 +7,9 @@
 #include <QTimer>
 
 // The one TCP connection and the one reply timer that every clsSocket of the
-// process shares. Arriving bytes are gathered here and announced through a
-// queued call, so replies keep coming while a handler waits in a nested loop.
+// process shares. Arriving bytes are gathered here and announced from the
+// event loop (a zero timer), never from within the socket's readyRead, so
+// replies keep coming while a handler waits in a nested loop.
 class SocketTransport : public QObject
 {
     Q_OBJECT
@@ -53,9 +54,9 @@ class SocketTransport : public QObject
 
     QTcpSocket m_socket;
     QTimer m_timer;
+    QTimer m_announce;
     QByteArray m_waiting;
     QByteArray m_outgoing;
-    bool m_arrivalPosted = false;
     bool m_closingHere = false;
     bool m_opened = false; // connected since the last local close
     bool m_failed = false;

@@ -140,6 +140,22 @@ TEST_F(Pop3Test, MessageInThreePiecesReportsBytesSoFar)
     EXPECT_EQ(server.received().last(), "RETR 2");
 }
 
+// A reply sent in one write but larger than the socket gives in one read is
+// gathered whole before it is judged.
+TEST_F(Pop3Test, MessageLargerThanOneReadArrivesWhole)
+{
+    loginWithTwoMessages();
+    QByteArray message;
+    while (message.size() < 200000)
+        message += "Line of a message far longer than one read of the socket ................\r\n";
+    const QByteArray whole = "+OK message follows\r\n" + message + ".\r\n";
+    server.reply(QString::fromLatin1(whole.left(whole.size() - 2))); // the server adds CR LF
+    sock.GetMessage(1);
+    ASSERT_TRUE(log.waitFor("POPStatus 14"));
+    EXPECT_EQ(sock.ReturnedMessage(), QString::fromLatin1(whole));
+    EXPECT_EQ(log.popCodes().last(), POP_RETRIEVEDMESSAGE);
+}
+
 TEST_F(Pop3Test, HeaderDeleteResetAndQuit)
 {
     loginWithTwoMessages();
