@@ -11,7 +11,6 @@
 #include "common/stringfunctions.h"
 #include "platform/textcodec.h"
 
-#include <QStringMatcher>
 
 namespace {
 
@@ -41,6 +40,19 @@ QStringList withoutEmptyEntries(const QStringList &list)
             kept.append(entry);
     }
     return kept;
+}
+
+// Found by its first character: Qt's search for one character is
+// vectorised, while a search for the whole marker walks the message
+// character by character, and a message holds few asterisks.
+bool holdsEndMarker(QStringView text)
+{
+    constexpr QStringView marker = u"*EOF*";
+    for (qsizetype at = text.indexOf(marker.front()); at >= 0; at = text.indexOf(marker.front(), at + 1)) {
+        if (text.sliced(at).startsWith(marker))
+            return true;
+    }
+    return false;
 }
 
 MergeSegments cutAtMergeFields(const QString &text, const QStringList &listColumns, QStringList &invalid)
@@ -164,10 +176,7 @@ QString MessageComposer::groupMessage(const QString &toName) const
 
 QString MessageComposer::finish(QString text) const
 {
-    // A prepared matcher: QString::contains walks a short needle through the
-    // whole message character by character.
-    static const QStringMatcher endMarker(QStringLiteral("*EOF*"));
-    if (m_errorLog && endMarker.indexIn(text) >= 0)
+    if (m_errorLog && holdsEndMarker(text))
         m_errorLog->logEngineError(QStringLiteral("GetMsgBody in SMTPSocket -- *EOF* in message being sent out"), 0,
                                    QString());
     return encodeForTransport(text);

@@ -223,10 +223,17 @@ TEST_F(ComposerTest, TheEndMarkerInAMergedMessageIsLogged)
     QStringList &logged = log.logged;
     MessageComposer composer = prepared(plainContent("Plain", "Hello from <<City>>"));
     composer.setErrorLog(&log);
-    composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee");
-    EXPECT_TRUE(logged.isEmpty());
-    composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg", "*EOF*"), "Bo Berg");
-    EXPECT_EQ(logged, QStringList{"GetMsgBody in SMTPSocket -- *EOF* in message being sent out"});
+    // Asterisks that begin no marker, also just before one, at the very end
+    // and in a marker cut short.
+    for (const char *city : {"Lee", "*E*O*F", "a*EOF", "*EOF", "*"}) {
+        composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee", city), "Ann Lee");
+        EXPECT_TRUE(logged.isEmpty()) << city;
+    }
+    for (const char *city : {"*EOF*", "**EOF*", "*E* *EOF*x"}) {
+        logged.clear();
+        composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg", city), "Bo Berg");
+        EXPECT_EQ(logged, QStringList{"GetMsgBody in SMTPSocket -- *EOF* in message being sent out"}) << city;
+    }
 }
 
 TEST_F(ComposerTest, TextOnlyDomainGetsThePlainBody)
