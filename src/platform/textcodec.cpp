@@ -12,19 +12,66 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// CR, LF and CR LF in the characters of a text or of bytes.
+template <typename Text> struct LineEnd;
+template <> struct LineEnd<QString>
+{
+    static constexpr QLatin1Char cr{'\r'};
+    static constexpr QLatin1Char lf{'\n'};
+    static constexpr QLatin1String crLf{"\r\n"};
+};
+template <> struct LineEnd<QByteArray>
+{
+    static constexpr char cr = '\r';
+    static constexpr char lf = '\n';
+    static constexpr const char *crLf = "\r\n";
+};
+
 // True when every CR and LF stands in a CR LF pair. Qt's search for one
 // character is vectorised, far quicker than a loop over every character.
-bool allLineEndsCrLf(const QString &text)
+template <typename Text> bool allLineEndsCrLf(const Text &text)
 {
-    for (qsizetype cr = text.indexOf(QLatin1Char('\r')); cr >= 0; cr = text.indexOf(QLatin1Char('\r'), cr + 1)) {
-        if (cr + 1 >= text.size() || text.at(cr + 1) != u'\n')
+    using End = LineEnd<Text>;
+    for (qsizetype cr = text.indexOf(End::cr); cr >= 0; cr = text.indexOf(End::cr, cr + 1)) {
+        if (cr + 1 >= text.size() || text.at(cr + 1) != End::lf)
             return false;
     }
-    for (qsizetype lf = text.indexOf(QLatin1Char('\n')); lf >= 0; lf = text.indexOf(QLatin1Char('\n'), lf + 1)) {
-        if (lf == 0 || text.at(lf - 1) != u'\r')
+    for (qsizetype lf = text.indexOf(End::lf); lf >= 0; lf = text.indexOf(End::lf, lf + 1)) {
+        if (lf == 0 || text.at(lf - 1) != End::cr)
             return false;
     }
     return true;
+}
+
+template <typename Text> Text withCrLfLineEnds(const Text &text)
+{
+    using End = LineEnd<Text>;
+    // Most texts already end every line with CR LF and come back untouched;
+    // otherwise the runs between the lone CRs and LFs are copied whole.
+    if (allLineEndsCrLf(text))
+        return text;
+    const auto *data = text.constData();
+    const qsizetype size = text.size();
+    Text out;
+    qsizetype copied = 0; // text before this is in out
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = data[i];
+        if (c != End::cr && c != End::lf)
+            continue;
+        if (c == End::cr && i + 1 < size && data[i + 1] == End::lf) {
+            ++i;
+            continue;
+        }
+        if (out.isNull())
+            out.reserve(size + size / 32);
+        out.append(data + copied, i - copied);
+        out.append(End::crLf);
+        copied = i + 1;
+    }
+    if (out.isNull())
+        return text;
+    out.append(data + copied, size - copied);
+    return out;
 }
 
 } // namespace
@@ -53,30 +100,10 @@ QString decodeExternalText(const QByteArray &bytes)
 
 QString normalizeCrLf(const QString &text)
 {
-    // Most texts already end every line with CR LF and come back untouched;
-    // otherwise the runs between the lone CRs and LFs are copied whole.
-    if (allLineEndsCrLf(text))
-        return text;
-    const QChar *data = text.constData();
-    const qsizetype size = text.size();
-    QString out;
-    qsizetype copied = 0; // text before this is in out
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = data[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        if (c == QLatin1Char('\r') && i + 1 < size && data[i + 1] == QLatin1Char('\n')) {
-            ++i;
-            continue;
-        }
-        if (out.isNull())
-            out.reserve(size + size / 32);
-        out.append(data + copied, i - copied);
-        out.append(QLatin1String("\r\n"));
-        copied = i + 1;
-    }
-    if (out.isNull())
-        return text;
-    out.append(data + copied, size - copied);
-    return out;
+    return withCrLfLineEnds(text);
+}
+
+QByteArray normalizeCrLfBytes(const QByteArray &bytes)
+{
+    return withCrLfLineEnds(bytes);
 }

@@ -13,3 +13,5 @@ QString decodeWindows1252(const QByteArray &bytes);
 
 // Every line end (CR LF, lone LF, lone CR) becomes CR LF.
 QString normalizeCrLf(const QString &text);
+// The same for bytes, one character each.
+QByteArray normalizeCrLfBytes(const QByteArray &bytes);

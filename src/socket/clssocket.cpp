@@ -1,6 +1,5 @@
 #include "socket/clssocket.h"
 
-#include "common/stringfunctions.h"
 #include "platform/textcodec.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
@@ -14,28 +13,39 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 const QString EndOfBody = QStringLiteral("\r\n.\r\n");
-constexpr qsizetype BodyPieceLength = 2048;
 // A server may check a whole message before it answers its end; RFC 5321
 // gives that one reply ten minutes.
 constexpr int EndOfBodyReplyWaitMs = 10 * 60 * 1000;
 
 // Every line after a "." gets one more in front, the first line as well, so
 // no line of the body can end the message early.
-QString dotStuff(const QString &text)
+QByteArray dotStuff(const QByteArray &bytes)
 {
     // Found by their dots, a quick scan, rather than by the three-character
     // line start: most bodies have no line to stuff and come back untouched.
-    QString stuffed;
-    qsizetype copied = 0; // text before this is in stuffed
-    for (qsizetype dot = text.indexOf(QLatin1Char('.')); dot >= 0; dot = text.indexOf(QLatin1Char('.'), dot + 1)) {
-        if (dot > 0 && !(dot >= 2 && text.at(dot - 2) == QLatin1Char('\r') && text.at(dot - 1) == QLatin1Char('\n')))
+    QByteArray stuffed;
+    qsizetype copied = 0; // bytes before this are in stuffed
+    for (qsizetype dot = bytes.indexOf('.'); dot >= 0; dot = bytes.indexOf('.', dot + 1)) {
+        if (dot > 0 && !(dot >= 2 && bytes.at(dot - 2) == '\r' && bytes.at(dot - 1) == '\n'))
             continue;
-        stuffed.append(QStringView(text).sliced(copied, dot - copied)).append(QLatin1Char('.'));
+        stuffed.append(bytes.constData() + copied, dot - copied).append('.');
         copied = dot;
     }
     if (stuffed.isNull())
-        return text;
-    return stuffed.append(QStringView(text).sliced(copied));
+        return bytes;
+    return stuffed.append(bytes.constData() + copied, bytes.size() - copied);
+}
+
+// The bytes without the blanks at either end.
+QByteArray withoutOuterBlanks(const QByteArray &bytes)
+{
+    qsizetype start = 0;
+    qsizetype end = bytes.size();
+    while (start < end && bytes.at(start) == ' ')
+        ++start;
+    while (end > start && bytes.at(end - 1) == ' ')
+        --end;
+    return bytes.mid(start, end - start);
 }
 
 int replyCode(const QString &reply)
@@ -296,18 +306,17 @@ void clsSocket::MessageToArray(const QList<udtAddressList> &sToAddresses)
 
 void clsSocket::MessageBody(const QString &sMsg)
 {
-    // Line ends made uniform first, so a lone CR or LF cannot hide a "." line
-    // from the stuffing.
-    QString body = trimBlanks(normalizeCrLf(sMsg));
+    // The body goes out one byte per character: it is converted once, and its
+    // line ends, blanks and dots are seen to in the bytes, where the search
+    // for one byte is the quicker. Line ends are made uniform first, so a
+    // lone CR or LF cannot hide a "." line from the stuffing.
+    QByteArray body = withoutOuterBlanks(normalizeCrLfBytes(sMsg.toLatin1()));
     if (!body.isEmpty())
         body = dotStuff(body);
     if (!m_transport)
         raiseError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
                    QStringLiteral("Wirelet.clsSocket"));
-    // Views of the body: each piece goes into the outgoing bytes uncopied.
-    const QStringView pieces(body);
-    for (qsizetype at = 0; at < pieces.size(); at += BodyPieceLength)
-        m_transport->send(pieces.mid(at, BodyPieceLength));
+    m_transport->send(body);
     transmitCommand(EndOfBody);
 }
 

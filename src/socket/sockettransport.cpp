@@ -95,13 +95,13 @@ void SocketTransport::close()
     m_failed = false;
 }
 
-void SocketTransport::send(QStringView text)
+void SocketTransport::send(const QByteArray &bytes)
 {
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         raiseError(BadState,
                    QStringLiteral("Wrong protocol or connection state for the requested transaction or request"),
                    QString::fromLatin1(TransportName));
-    m_outgoing += text.toLatin1();
+    m_outgoing += bytes; // into an empty buffer: shared, not copied
 }
 
 void SocketTransport::flush()

@@ -23,7 +23,8 @@ class SocketTransport : public QObject
     void close();
     // Raw text, one byte per character, held until flush(). Throws VbError
     // 40006 unless connected.
-    void send(QStringView text);
+    void send(QStringView text) { send(text.toLatin1()); }
+    void send(const QByteArray &bytes);
     // Hands everything sent so far to the network in one write: a command is
     // complete and its reply awaited.
     void flush();

@@ -9,11 +9,20 @@ TEST(TextCodec, DecodesUtf8OrWindows1252)
     EXPECT_EQ(decodeExternalText("\x80 caf\xe9 \x93q\x94"), QStringLiteral("€ café “q”"));
 }
 
+// Text and bytes alike: lone ends, an end at either edge, text that already
+// ends every line with CR LF, and a stray end after such lines.
 TEST(TextCodec, NormalisesLineEnds)
 {
-    EXPECT_EQ(normalizeCrLf("a\nb\r\nc\rd\n\n"), QStringLiteral("a\r\nb\r\nc\r\nd\r\n\r\n"));
-    EXPECT_EQ(normalizeCrLf(""), QString());
-    // Text that already ends every line with CR LF, and a stray end after such lines.
-    EXPECT_EQ(normalizeCrLf("a\r\nb\r\n"), QStringLiteral("a\r\nb\r\n"));
-    EXPECT_EQ(normalizeCrLf("a\r\nb\nc\r"), QStringLiteral("a\r\nb\r\nc\r\n"));
+    const std::pair<const char *, const char *> cases[] = {
+        {"a\nb\r\nc\rd\n\n", "a\r\nb\r\nc\r\nd\r\n\r\n"},
+        {"", ""},
+        {"\na\r", "\r\na\r\n"},
+        {"\r\r\n\n", "\r\n\r\n\r\n"},
+        {"a\r\nb\r\n", "a\r\nb\r\n"},
+        {"a\r\nb\nc\r", "a\r\nb\r\nc\r\n"},
+    };
+    for (const auto &[text, normalized] : cases) {
+        EXPECT_EQ(normalizeCrLf(QString::fromLatin1(text)), QString::fromLatin1(normalized)) << text;
+        EXPECT_EQ(normalizeCrLfBytes(text), QByteArray(normalized)) << text;
+    }
 }
