@@ -247,6 +247,9 @@ void clsSocketCommunicator::sckWirelet_Ready()
             return;
         }
         sckWirelet->SendPersonalizedMessage();
+        // The sender address is on its way: the recipient's row is read
+        // while the server answers it, not before it is sent.
+        namePersonalRecipient();
         return;
     }
     if (RecipientBlock.isEmpty() || RecipientBlock.first().sAddress == kEndOfList) {
@@ -298,8 +301,6 @@ void clsSocketCommunicator::GetNewRecipient()
                 ++m_stats.totalSent;
             if (m_settings.ServerWantsBracket)
                 CurrentAddress = bracketed(CurrentAddress);
-            const QString name = m_mailing.GetPersonalName(m_greeting);
-            ToName = name.trimmed().isEmpty() ? CurrentAddress : name;
             return;
         }
         // A block size below 1 could never hold a recipient.
@@ -316,6 +317,14 @@ void clsSocketCommunicator::GetNewRecipient()
             ++m_stats.totalSent;
         }
         ToName = m_mailing.GetGroupToAddress();
+    });
+}
+
+void clsSocketCommunicator::namePersonalRecipient()
+{
+    guarded(QStringLiteral("GetNewRecipient in SMTPSocket"), [this] {
+        const QString name = m_mailing.GetPersonalName(m_greeting);
+        ToName = name.trimmed().isEmpty() ? CurrentAddress : name;
     });
 }
 

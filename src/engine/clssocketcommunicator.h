@@ -81,6 +81,8 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     QString GetNextAddress();
     void failOverlongAddress(const QString &address);
     void GetNewRecipient();
+    // The To line's name of the current recipient in one message each.
+    void namePersonalRecipient();
     QString GetMsgBody();
     void RecordSentFlags();
     void MailingComplete();
