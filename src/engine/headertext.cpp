@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -145,6 +147,11 @@ QByteArray quotedPrintableLine(const QByteArray &line)
 
 QString headerSafe(const QString &value)
 {
+    // Most values hold no line break or control character: they are kept as
+    // they are without the two pattern searches.
+    const auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f); };
+    if (std::none_of(value.cbegin(), value.cend(), control))
+        return value;
     QString safe = value;
     static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
     // NUL, ESC and the like would reach the server and the reader's screen.

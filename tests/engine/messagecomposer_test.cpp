@@ -324,6 +324,8 @@ TEST_F(ComposerTest, HeaderValuesFromListDataAreCleanedAndFolded)
         QString read; // the first name as the reader sees it
     } cases[] = {
         {"controls", QString::fromUtf8("A\0n\x01n\x1b\x7f", 7), "Ann"},
+        {"delete alone", QString("Ann") + QChar(0x7f), "Ann"},
+        {"C1 control alone", QString("An") + QChar(0x9f) + "n", "Ann"},
         {"one long word", QString(3000, 'x'), QString(3000, 'x')},
         {"long with blanks", words.join(' '), words.join(' ')},
         {"long with blanks, not ASCII", words.join(QString::fromUtf8(" é ")), words.join(QString::fromUtf8(" é "))},
