@@ -184,7 +184,7 @@ int main(int argc, char **argv)
     print("smtp-source", source);
     std::printf("courlane / python      = %.2f (target >= 5)\n",
                 python.rate() > 0 ? courlane.rate() / python.rate() : 0);
-    std::printf("courlane / smtp-source = %.2f (target >= 0.5)\n",
+    std::printf("courlane / smtp-source = %.2f (target >= 0.6)\n",
                 source.rate() > 0 ? courlane.rate() / source.rate() : 0);
     return courlane.messages == count ? 0 : 1;
 }
