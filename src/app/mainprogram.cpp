@@ -92,36 +92,43 @@ void MainProgram::wireMailings()
     registerMailingCommands(m_mailings, m_window);
 }
 
+MailingWizardLent MainProgram::lentToMailingWizard()
+{
+    return {.createList =
+                [this](int how) {
+                    ActivateListTools(m_window.tools());
+                    if (how == 2)
+                        return m_lists.createEmptyList();
+                    // The imports answer nothing: a new list window is their answer.
+                    const qsizetype before = listWindows().size();
+                    if (how == 0)
+                        m_imports.ImportContactDatabase();
+                    else
+                        m_imports.ImportMailbox();
+                    return listWindows().size() > before ? QStringLiteral("imported") : QString();
+                },
+            .viewList =
+                [this](const QString &list) {
+                    ActivateListTools(m_window.tools());
+                    return OpenListIntoWindow(list);
+                },
+            .newMessage =
+                [this] {
+                    ActivateMessageTools(m_window.tools());
+                    ObjectCommands::newMessage();
+                },
+            .openMessage =
+                [this](const QString &message, const QString &list) {
+                    ActivateMessageTools(m_window.tools());
+                    m_messages.OpenMessage(message, list);
+                },
+            .newDeliveryOptions = [this] { m_profileWizards.newSet(); },
+            .editDeliveryOptions = [this](const QString &name) { m_profileWizards.editSet(name, 0); },
+            .showConsole = [this](bool) { m_mailings.showConsole(); }};
+}
+
 void MainProgram::wireMailingWizard()
 {
-    MailingWizardHost &hooks = m_mailingWizard.hooks();
-    hooks.createList = [this](int how) {
-        ActivateListTools(m_window.tools());
-        if (how == 2)
-            return m_lists.createEmptyList();
-        // The imports answer nothing: a new list window is their answer.
-        const qsizetype before = listWindows().size();
-        if (how == 0)
-            m_imports.ImportContactDatabase();
-        else
-            m_imports.ImportMailbox();
-        return listWindows().size() > before ? QStringLiteral("imported") : QString();
-    };
-    hooks.viewList = [this](const QString &list) {
-        ActivateListTools(m_window.tools());
-        return OpenListIntoWindow(list);
-    };
-    hooks.newMessage = [this] {
-        ActivateMessageTools(m_window.tools());
-        ObjectCommands::newMessage();
-    };
-    hooks.openMessage = [this](const QString &message, const QString &list) {
-        ActivateMessageTools(m_window.tools());
-        m_messages.OpenMessage(message, list);
-    };
-    hooks.newDeliveryOptions = [this] { m_profileWizards.newSet(); };
-    hooks.editDeliveryOptions = [this](const QString &name) { m_profileWizards.editSet(name, 0); };
-    hooks.showConsole = [this](bool) { m_mailings.showConsole(); };
     registerMailingWizard(m_mailingWizard, m_window);
     m_messages.showWizard = [this](bool shown) { m_mailingWizard.messageWindowShown(shown); };
 }

@@ -32,6 +32,7 @@ class MainProgram
     MainProgramHost makeHost();
     POPWizardLoader popWizardLoader();
     void wireMailings();
+    MailingWizardLent lentToMailingWizard();
     void wireMailingWizard();
 
     // The console is shown by the mailings subsystem, built after the window.
@@ -42,7 +43,7 @@ class MainProgram
     ImportCommands m_imports;
     ProfileWizardWindows m_profileWizards{&m_window};
     MailingCommands m_mailings;
-    MailingWizardWindows m_mailingWizard{m_window};
+    MailingWizardWindows m_mailingWizard{m_window, lentToMailingWizard()};
     MainProgramHost m_host;
     StoredObjectServices m_storedObjects;
 };

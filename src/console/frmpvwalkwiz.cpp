@@ -418,34 +418,21 @@ void frmPVWalkWiz::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-MailingWizardWindows::MailingWizardWindows(mdiMain &window)
+MailingWizardWindows::MailingWizardWindows(mdiMain &window, MailingWizardLent lent)
     : m_window(window)
+    , m_lent(std::move(lent))
 {}
 
 MailingWizardHost MailingWizardWindows::viewHost()
 {
-    // The hooks are read at each call: they may be lent after the wizard loads.
+    // The lent routines are read at each call, so a routine swapped after
+    // the wizard loads is the one that runs.
     MailingWizardHost host;
-    host.newMessage = [this] {
-        if (m_hooks.newMessage)
-            m_hooks.newMessage();
-    };
-    host.openMessage = [this](const QString &message, const QString &list) {
-        if (m_hooks.openMessage)
-            m_hooks.openMessage(message, list);
-    };
-    host.newDeliveryOptions = [this] {
-        if (m_hooks.newDeliveryOptions)
-            m_hooks.newDeliveryOptions();
-    };
-    host.editDeliveryOptions = [this](const QString &name) {
-        if (m_hooks.editDeliveryOptions)
-            m_hooks.editDeliveryOptions(name);
-    };
-    host.showConsole = [this](bool activate) {
-        if (m_hooks.showConsole)
-            m_hooks.showConsole(activate);
-    };
+    host.newMessage = [this] { m_lent.newMessage(); };
+    host.openMessage = [this](const QString &message, const QString &list) { m_lent.openMessage(message, list); };
+    host.newDeliveryOptions = [this] { m_lent.newDeliveryOptions(); };
+    host.editDeliveryOptions = [this](const QString &name) { m_lent.editDeliveryOptions(name); };
+    host.showConsole = [this](bool activate) { m_lent.showConsole(activate); };
     host.hide = [this] { HidePVWalkWiz(); };
     host.show = [this](bool modal) { showAgain(modal); };
     host.close = [this] {
@@ -453,12 +440,12 @@ MailingWizardHost MailingWizardWindows::viewHost()
             m_view->close();
     };
     host.createList = [this](int how) {
-        const QString answer = m_hooks.createList ? m_hooks.createList(how) : QString();
+        const QString answer = m_lent.createList(how);
         waitForListWindows();
         return answer;
     };
     host.viewList = [this](const QString &list) {
-        const QString answer = m_hooks.viewList ? m_hooks.viewList(list) : QString();
+        const QString answer = m_lent.viewList(list);
         waitForListWindows();
         return answer;
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/mailingwizardcontroller.h"
+#include "shell/routine.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -66,16 +67,33 @@ class frmPVWalkWiz : public QWidget
     QRadioButton *m_sendNow = nullptr, *m_sendLater = nullptr;
 };
 
+// What the list, message, delivery-options and console subsystems lend the
+// mailing wizard when the program is built.
+struct MailingWizardLent
+{
+    // Starts a new list: 0 contact database, 1 mailbox file, 2 blank list.
+    // Answers empty or "<Cancel..." when no list was made.
+    Routine<QString(int how)> createList;
+    // Opens a list into a window; empty when it could not.
+    Routine<QString(const QString &list)> viewList;
+    Routine<void()> newMessage;
+    Routine<void(const QString &message, const QString &list)> openMessage;
+    Routine<void()> newDeliveryOptions;
+    Routine<void(const QString &name)> editDeliveryOptions;
+    // Shows the console (loading it); active when asked.
+    Routine<void(bool activate)> showConsole;
+};
+
 // The program's single mailing wizard: id_PVWiz shows it (loading it when
 // needed), the list, message and delivery-options saves hand their items
 // back to it, and the windows that work for it hide and show it again.
 class MailingWizardWindows
 {
   public:
-    explicit MailingWizardWindows(mdiMain &window);
+    MailingWizardWindows(mdiMain &window, MailingWizardLent lent);
 
-    // The hooks other subsystems lend (set by the composition root).
-    MailingWizardHost &hooks() { return m_hooks; }
+    // What the other subsystems lent; a test swaps a routine here.
+    MailingWizardLent &lent() { return m_lent; }
     frmPVWalkWiz *loaded() const { return m_view; }
 
     void show();
@@ -90,7 +108,7 @@ class MailingWizardWindows
     void waitForListWindows();
 
     mdiMain &m_window;
-    MailingWizardHost m_hooks;
+    MailingWizardLent m_lent;
     QPointer<frmPVWalkWiz> m_view;
 };
 

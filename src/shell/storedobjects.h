@@ -1,26 +1,14 @@
 #pragma once
 
-#include <QString>
+#include "shell/routine.h"
 
-#include <concepts>
-#include <functional>
+#include <QString>
 
 class QWidget;
 
 // The four kinds of stored object the chooser and the object commands serve,
 // numbered as callers pass them.
 enum class ObjectKind : int { Message = 0, List = 1, DeliveryOptions = 2, Group = 3 };
-
-// A subsystem's routine the chooser and the object commands call. It has no
-// empty state: a part that leaves one out does not compile.
-template <typename Signature> class Routine : public std::function<Signature>
-{
-  public:
-    template <typename Callable>
-    requires std::constructible_from<std::function<Signature>, Callable> Routine(Callable callable)
-        : std::function<Signature>(std::move(callable))
-    {}
-};
 
 // What the chooser and the object commands reach of the subsystems that own
 // each kind of stored object; each subsystem gives its own part.

@@ -75,8 +75,15 @@ class MailingWizardTest : public HomeTest
         mailings = std::make_unique<MailingCommands>(
             *window, profileWizards, [](const QString &) {}, [](const QString &, const QString &) {});
         registerMailingCommands(*mailings, *window);
-        wizards = std::make_unique<MailingWizardWindows>(*window);
-        wizards->hooks().showConsole = [this](bool) { mailings->showConsole(); };
+        // Each test lends what its steps need; the rest make nothing.
+        wizards = std::make_unique<MailingWizardWindows>(
+            *window, MailingWizardLent{.createList = [](int) { return QString(); },
+                                       .viewList = [](const QString &) { return QString(); },
+                                       .newMessage = [] {},
+                                       .openMessage = [](const QString &, const QString &) {},
+                                       .newDeliveryOptions = [] {},
+                                       .editDeliveryOptions = [](const QString &) {},
+                                       .showConsole = [this](bool) { mailings->showConsole(); }});
         registerMailingWizard(*wizards, *window);
     }
 
@@ -153,7 +160,7 @@ TEST_F(MailingWizardTest, AWalkWithNewItemsRecordsTheMailingAndSendsIt)
     w.HandleWizardButton(W::Next);
     ASSERT_EQ(w.currentPage(), 4);
 
-    wizards->hooks().createList = [this](int how) {
+    wizards->lent().createList = [this](int how) {
         EXPECT_EQ(how, 2);
         EXPECT_FALSE(visible()) << "the wizard steps aside while the list is made";
         return QStringLiteral("Untitled Mailing List 1");
@@ -166,7 +173,7 @@ TEST_F(MailingWizardTest, AWalkWithNewItemsRecordsTheMailingAndSendsIt)
     w.HandleWizardButton(W::Next);
     ASSERT_EQ(w.currentPage(), 6);
 
-    wizards->hooks().newMessage = [this] { saveNewMessage("Hello"); };
+    wizards->lent().newMessage = [this] { saveNewMessage("Hello"); };
     w.HandleWizardButton(W::Next);
     EXPECT_EQ(w.currentPage(), 7);
     EXPECT_EQ(settingsFile().GetSetting("ApplicationDefaults", "CurMessage", ""), "Hello");
@@ -174,7 +181,7 @@ TEST_F(MailingWizardTest, AWalkWithNewItemsRecordsTheMailingAndSendsIt)
     ASSERT_EQ(w.currentPage(), 8);
 
     // The real delivery-options wizard stores a new set and hands it back.
-    wizards->hooks().newDeliveryOptions = [] {
+    wizards->lent().newDeliveryOptions = [] {
         ProfileWizardController options;
         options.NewSet = true;
         options.load();
@@ -427,7 +434,7 @@ TEST_F(MailingWizardTest, TheWizardComesBackOnceTheLastReturningListWindowIsClos
         SCOPED_TRACE(firstClosesFirst);
         W &w = open();
         QPointer<QWidget> first, second;
-        wizards->hooks().createList = [&](int) {
+        wizards->lent().createList = [&](int) {
             first = listWindow();
             second = listWindow();
             return QStringLiteral("Untitled Mailing List 1");
@@ -443,10 +450,10 @@ TEST_F(MailingWizardTest, TheWizardComesBackOnceTheLastReturningListWindowIsClos
         EXPECT_FALSE(window->tools().isEnabled("id_Tools")) << "the last one took the list tools with it";
 
         // A creation that made nothing brings the wizard back at once.
-        wizards->hooks().createList = [](int) { return QStringLiteral("<Cancelled>"); };
+        wizards->lent().createList = [](int) { return QStringLiteral("<Cancelled>"); };
         w.cmdSelect_Click(0);
         EXPECT_TRUE(visible());
-        wizards->hooks().createList = [](int) { return QStringLiteral("<No list>"); };
+        wizards->lent().createList = [](int) { return QStringLiteral("<No list>"); };
         w.cmdSelect_Click(1);
         EXPECT_FALSE(visible()) << "only <Cancel.. or nothing means nothing was made";
         window->commands().run(QStringLiteral("id_PVWiz"), QStringLiteral("test"));
