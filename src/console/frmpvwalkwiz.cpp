@@ -427,29 +427,31 @@ MailingWizardHost MailingWizardWindows::viewHost()
 {
     // The lent routines are read at each call, so a routine swapped after
     // the wizard loads is the one that runs.
-    MailingWizardHost host;
-    host.newMessage = [this] { m_lent.newMessage(); };
-    host.openMessage = [this](const QString &message, const QString &list) { m_lent.openMessage(message, list); };
-    host.newDeliveryOptions = [this] { m_lent.newDeliveryOptions(); };
-    host.editDeliveryOptions = [this](const QString &name) { m_lent.editDeliveryOptions(name); };
-    host.showConsole = [this](bool activate) { m_lent.showConsole(activate); };
-    host.hide = [this] { HidePVWalkWiz(); };
-    host.show = [this](bool modal) { showAgain(modal); };
-    host.close = [this] {
-        if (m_view)
-            m_view->close();
-    };
-    host.createList = [this](int how) {
-        const QString answer = m_lent.createList(how);
-        waitForListWindows();
-        return answer;
-    };
-    host.viewList = [this](const QString &list) {
-        const QString answer = m_lent.viewList(list);
-        waitForListWindows();
-        return answer;
-    };
-    return host;
+    return {.lent = {.createList =
+                         [this](int how) {
+                             const QString answer = m_lent.createList(how);
+                             waitForListWindows();
+                             return answer;
+                         },
+                     .viewList =
+                         [this](const QString &list) {
+                             const QString answer = m_lent.viewList(list);
+                             waitForListWindows();
+                             return answer;
+                         },
+                     .newMessage = [this] { m_lent.newMessage(); },
+                     .openMessage = [this](const QString &message,
+                                           const QString &list) { m_lent.openMessage(message, list); },
+                     .newDeliveryOptions = [this] { m_lent.newDeliveryOptions(); },
+                     .editDeliveryOptions = [this](const QString &name) { m_lent.editDeliveryOptions(name); },
+                     .showConsole = [this](bool activate) { m_lent.showConsole(activate); }},
+            .hide = [this] { HidePVWalkWiz(); },
+            .show = [this](bool modal) { showAgain(modal); },
+            .close =
+                [this] {
+                    if (m_view)
+                        m_view->close();
+                }};
 }
 
 void MailingWizardWindows::show()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "console/mailingwizardcontroller.h"
-#include "shell/routine.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -65,23 +64,6 @@ class frmPVWalkWiz : public QWidget
     QLineEdit *m_returnName[3] = {}, *m_returnDescription[3] = {};
     QCheckBox *m_showConsole = nullptr;
     QRadioButton *m_sendNow = nullptr, *m_sendLater = nullptr;
-};
-
-// What the list, message, delivery-options and console subsystems lend the
-// mailing wizard when the program is built.
-struct MailingWizardLent
-{
-    // Starts a new list: 0 contact database, 1 mailbox file, 2 blank list.
-    // Answers empty or "<Cancel..." when no list was made.
-    Routine<QString(int how)> createList;
-    // Opens a list into a window; empty when it could not.
-    Routine<QString(const QString &list)> viewList;
-    Routine<void()> newMessage;
-    Routine<void(const QString &message, const QString &list)> openMessage;
-    Routine<void()> newDeliveryOptions;
-    Routine<void(const QString &name)> editDeliveryOptions;
-    // Shows the console (loading it); active when asked.
-    Routine<void(bool activate)> showConsole;
 };
 
 // The program's single mailing wizard: id_PVWiz shows it (loading it when

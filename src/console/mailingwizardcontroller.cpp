@@ -169,8 +169,7 @@ void MailingWizardController::HandleWizardButton(int index)
         break;
     case Exit:
         // Closing asks its question (queryClose) whatever closes the window.
-        if (m_host.close)
-            m_host.close();
+        m_host.close();
         break;
     case Back:
         if (m_page > 1)
@@ -178,11 +177,9 @@ void MailingWizardController::HandleWizardButton(int index)
         break;
     case Next:
         if (m_page == 6 && m_newMessage) {
-            if (m_host.newMessage)
-                m_host.newMessage();
+            m_host.lent.newMessage();
         } else if (m_page == 8 && m_newOptions) {
-            if (m_host.newDeliveryOptions)
-                m_host.newDeliveryOptions();
+            m_host.lent.newDeliveryOptions();
         } else if (m_page < PageCount && ValidateWalkWizPage(m_page)) {
             stepForward();
         }
@@ -336,8 +333,7 @@ std::optional<bool> MailingWizardController::ReturnValueGoNextPage(const QString
 
 void MailingWizardController::HidePVWalkWiz()
 {
-    if (m_host.hide)
-        m_host.hide();
+    m_host.hide();
 }
 
 bool MailingWizardController::queryClose()
@@ -362,29 +358,26 @@ void MailingWizardController::unload()
 void MailingWizardController::cmdSelect_Click(int index)
 {
     HidePVWalkWiz();
-    const QString answer = m_host.createList ? m_host.createList(index) : QString();
-    if ((answer.isEmpty() || answer.startsWith(QStringLiteral("<Cancel"))) && m_host.show)
+    const QString answer = m_host.lent.createList(index);
+    if (answer.isEmpty() || answer.startsWith(QStringLiteral("<Cancel")))
         m_host.show(true);
 }
 
 void MailingWizardController::cmdSSOpenList_Click()
 {
     HidePVWalkWiz();
-    const QString answer = m_host.viewList ? m_host.viewList(m_listPicked) : QString();
-    if (answer.isEmpty() && m_host.show)
+    if (m_host.lent.viewList(m_listPicked).isEmpty())
         m_host.show(false);
 }
 
 void MailingWizardController::cmdSSOpenMsg_Click()
 {
-    if (m_host.openMessage)
-        m_host.openMessage(m_messagePicked, m_listPicked);
+    m_host.lent.openMessage(m_messagePicked, m_listPicked);
 }
 
 void MailingWizardController::cmdSSExistingEmailOptions_Click()
 {
-    if (m_host.editDeliveryOptions)
-        m_host.editDeliveryOptions(m_optionsPicked);
+    m_host.lent.editDeliveryOptions(m_optionsPicked);
 }
 
 QString MailingWizardController::mailingListName(const QString &currentList)
@@ -408,8 +401,7 @@ bool MailingWizardController::FinishMailingWizard()
 {
     if (m_recorded)
         return true;
-    if (m_host.showConsole)
-        m_host.showConsole(false);
+    m_host.lent.showConsole(false);
     ConsoleController *console = ConsoleController::instance();
     if (!console) {
         MsgBox(QStringLiteral("The mailing could not be recorded, so it was not sent."), vbExclamation);
@@ -429,12 +421,12 @@ void MailingWizardController::finish()
     // The wizard closes before the send: keep what the send needs here.
     const bool showConsole = m_showConsole;
     const bool sendNow = m_sendNow;
-    const auto showConsoleWindow = m_host.showConsole;
+    const auto showConsoleWindow = m_host.lent.showConsole;
     const bool recorded = FinishMailingWizard();
     const int row = m_mailingRow;
-    if (recorded && m_host.close)
+    if (recorded)
         m_host.close();
-    if (showConsole && showConsoleWindow)
+    if (showConsole)
         showConsoleWindow(true);
     if (recorded && sendNow)
         if (ConsoleController *console = ConsoleController::instance())

@@ -1,32 +1,39 @@
 #pragma once
 
+#include "shell/routine.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-#include <functional>
-
-// What the mailing wizard asks of the rest of the main program: the windows
-// that make or show items for it, the console, and its own window.
-struct MailingWizardHost
+// What the list, message, delivery-options and console subsystems lend the
+// mailing wizard when the program is built.
+struct MailingWizardLent
 {
-    // Its own window: hidden while another window works for it, shown again
-    // (modal over the main window after a list creation that made nothing).
-    std::function<void()> hide;
-    std::function<void(bool modal)> show;
-    std::function<void()> close;
     // Starts a new list: 0 contact database, 1 mailbox file, 2 blank list.
     // Answers empty or "<Cancel..." when no list was made.
-    std::function<QString(int how)> createList;
+    Routine<QString(int how)> createList;
     // Opens a list into a window; empty when it could not.
-    std::function<QString(const QString &list)> viewList;
-    std::function<void()> newMessage;
-    std::function<void(const QString &message, const QString &list)> openMessage;
-    std::function<void()> newDeliveryOptions;
-    std::function<void(const QString &name)> editDeliveryOptions;
+    Routine<QString(const QString &list)> viewList;
+    Routine<void()> newMessage;
+    Routine<void(const QString &message, const QString &list)> openMessage;
+    Routine<void()> newDeliveryOptions;
+    Routine<void(const QString &name)> editDeliveryOptions;
     // Shows the console (loading it); active when asked.
-    std::function<void(bool activate)> showConsole;
+    Routine<void(bool activate)> showConsole;
+};
+
+// What the mailing wizard asks of the rest of the main program: what the
+// other subsystems lend, and its own window.
+struct MailingWizardHost
+{
+    MailingWizardLent lent;
+    // Its own window: hidden while another window works for it, shown again
+    // (modal over the main window after a list creation that made nothing).
+    Routine<void()> hide;
+    Routine<void(bool modal)> show;
+    Routine<void()> close;
 };
 
 // The mailing wizard's state and rules (frmPVWalkWiz): ten pages walked with
