@@ -13,16 +13,24 @@
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QStorageInfo>
+#include <QWidget>
 
 namespace {
 
 const QString CancelCaption = QStringLiteral("&Cancel");
 const QString FinishedCaption = QStringLiteral("&Finished");
 
-void showBackupFailure(const QString &description)
+void showBackupFailure(const QString &description, QWidget *owner)
 {
-    MsgBox(description, vbOKOnly, QString::fromLatin1(VaultkinTitle));
-    MsgBox(QStringLiteral("Backup Failed !"), vbCritical | vbOKOnly, QStringLiteral("Backup Application Error"));
+    MsgBox(description, vbOKOnly, QString::fromLatin1(VaultkinTitle), owner);
+    MsgBox(QStringLiteral("Backup Failed !"), vbCritical | vbOKOnly, QStringLiteral("Backup Application Error"), owner);
+}
+
+// What a failed backup left in its folder: the earlier backup, or none.
+QString leftBehind(const QString &folder, bool hadBackup)
+{
+    return hadBackup ? QStringLiteral("The earlier backup in ") + folder + QStringLiteral(" is kept as it was.")
+                     : QStringLiteral("No backup was made in ") + folder + QStringLiteral(".");
 }
 
 QString sizeText(qint64 bytes)
@@ -55,8 +63,9 @@ QString propertiesText(const QString &path, bool drive)
 
 } // namespace
 
-BackupController::BackupController(QObject *parent)
-    : QObject(parent)
+BackupController::BackupController(QWidget *owner)
+    : QObject(owner)
+    , m_owner(owner)
     , m_destination(AppPath())
     , m_caption(CancelCaption)
 {
@@ -75,25 +84,30 @@ bool BackupController::cmdBackup_Click()
     if (m_busy)
         return false;
     QScopedValueRollback<bool> busy(m_busy, true);
+    m_stopRequested = false;
     const QString refusal = refusedDestination(m_destination);
     if (!refusal.isEmpty()) {
-        showBackupFailure(refusal);
+        showBackupFailure(refusal, m_owner);
         return false;
     }
     const QString folder = backupFolderFor(m_destination);
-    if (QFileInfo(folder).isDir() &&
+    const bool hadBackup = QFileInfo(folder).isDir();
+    if (hadBackup &&
         MsgBox(QStringLiteral("A Backup from Already Exist! Do you wish to overwrite the existing"), vbOKCancel,
-               QStringLiteral("Folder Exists")) != vbOK)
+               QStringLiteral("Folder Exists"), m_owner) != vbOK)
         return false;
     try {
-        copyProgramFolders(folder, [this](const QString &name) {
+        const bool made = makeBackup(folder, [this](const QString &name) {
             emit copying(name);
-            // Long copies keep the window (and, in the scheduler, its poll) alive.
+            // Long copies keep the window (and, in the scheduler, its poll)
+            // alive; a Cancel pressed meanwhile stops before the next file.
             DoEvents();
+            return !m_stopRequested;
         });
+        if (!made)
+            return false;
     } catch (const VbError &error) {
-        emit foldersChanged();
-        showBackupFailure(error.description());
+        showBackupFailure(error.description() + QStringLiteral("\n\n") + leftBehind(folder, hadBackup), m_owner);
         return false;
     }
     m_caption = FinishedCaption;
@@ -102,8 +116,16 @@ bool BackupController::cmdBackup_Click()
     return true;
 }
 
+void BackupController::stop()
+{
+    if (m_busy)
+        m_stopRequested = true;
+}
+
 void BackupController::mnuNewFolder_Click()
 {
+    if (m_busy)
+        return;
     const QString folder = m_destination + QStringLiteral("/New Folder");
     if (QFileInfo::exists(folder))
         return;
@@ -113,15 +135,15 @@ void BackupController::mnuNewFolder_Click()
 
 bool BackupController::mnuDeleteFolder_Click(const QString &folder)
 {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (m_busy || folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     if (isProtectedFolder(folder)) {
         MsgBox(QStringLiteral("This folder holds Plenvox or its data and cannot be deleted:\n") + folder, vbExclamation,
-               QString::fromLatin1(VaultkinTitle));
+               QString::fromLatin1(VaultkinTitle), m_owner);
         return false;
     }
     if (MsgBox(QStringLiteral("Delete the folder ") + folder + QStringLiteral(" and everything in it?"),
-               vbYesNo | vbQuestion | vbDefaultButton2, QString::fromLatin1(VaultkinTitle)) != vbYes)
+               vbYesNo | vbQuestion | vbDefaultButton2, QString::fromLatin1(VaultkinTitle), m_owner) != vbYes)
         return false;
     const bool removed = QDir(folder).removeRecursively();
     if (removed && !QFileInfo::exists(m_destination))

@@ -8,13 +8,13 @@ class QWidget;
 // The rules of the backup window, callable without a click: the destination
 // folder, the backup itself with its questions and messages, the button's
 // caption, and the folder commands of the "Backup Options" menu. frmBackup
-// is a view over it.
+// is a view over it. Its boxes are owned by `owner`.
 class BackupController : public QObject
 {
     Q_OBJECT
 
   public:
-    explicit BackupController(QObject *parent = nullptr);
+    explicit BackupController(QWidget *owner = nullptr);
 
     // The folder list's current folder: where PlenvoxBKUP is made. It starts
     // at the program folder.
@@ -22,12 +22,16 @@ class BackupController : public QObject
     void setDestination(const QString &folder);
 
     // "&Backup": copies the list and system folders into the backup folder,
-    // asking first when one exists. True when the copy was made.
+    // asking first when one exists. True when the copy was made; a stopped
+    // or failed copy leaves the earlier backup as it was.
     bool cmdBackup_Click();
     bool busy() const { return m_busy; }
+    // Stops a running backup after the file being copied.
+    void stop();
     // "&Cancel", or "&Finished" once a backup was made.
     QString okCancelCaption() const { return m_caption; }
 
+    // The folder commands do nothing while a backup runs.
     // "&Add New Folder": a folder "New Folder" in the destination, unless one exists.
     void mnuNewFolder_Click();
     // "&Delete Folder": deletes the folder after asking; the program folder,
@@ -43,9 +47,11 @@ class BackupController : public QObject
     void captionChanged(const QString &caption);
 
   private:
+    QWidget *m_owner;
     QString m_destination;
     QString m_caption;
     bool m_busy = false;
+    bool m_stopRequested = false;
 };
 
 // The properties of a drive, file or folder, shown in a box owned by the

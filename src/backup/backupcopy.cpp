@@ -8,6 +8,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
 
 namespace {
 
@@ -44,14 +48,13 @@ bool isWorkingFile(const QString &name)
            name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String(".lock"));
 }
 
+// The copy goes into a new folder, so no file is replaced here.
 void copyOneFile(const QString &from, const QString &to)
 {
     if (isSqliteFile(from)) {
         Database::copyFile(from, to);
         return;
     }
-    if (QFile::exists(to) && !QFile::remove(to))
-        raiseError(VbErr::PermissionDenied, QStringLiteral("Permission denied: ") + to);
     if (!QFile::copy(from, to))
         raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + from);
 }
@@ -62,7 +65,10 @@ void makeFolder(const QString &path)
         raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + path);
 }
 
-void copyFolder(const QString &source, const QString &target, const std::function<void(const QString &)> &progress)
+// Copies the files of `source` that `target` lacks, through `copy`; false
+// when progress asked to stop.
+bool copyMissingFiles(const QString &source, const QString &target, const BackupProgress &progress,
+                      void (*copy)(const QString &, const QString &))
 {
     if (!QFileInfo(source).isDir())
         raiseError(VbErr::PathNotFound, QStringLiteral("Path not found: ") + source);
@@ -74,12 +80,43 @@ void copyFolder(const QString &source, const QString &target, const std::functio
         const QString to = target + QLatin1Char('/') + QDir(source).relativeFilePath(entry.filePath());
         if (entry.isDir()) {
             makeFolder(to);
-        } else if (!isWorkingFile(entry.fileName())) {
-            if (progress)
-                progress(entry.fileName());
-            copyOneFile(entry.filePath(), to);
+        } else if (!isWorkingFile(entry.fileName()) && !QFileInfo::exists(to)) {
+            if (progress && !progress(entry.fileName()))
+                return false;
+            copy(entry.filePath(), to);
         }
     }
+    return true;
+}
+
+// Files of an earlier backup are copied as they lie: nothing opens them.
+void copyAsFile(const QString &from, const QString &to)
+{
+    if (!QFile::copy(from, to))
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + from);
+}
+
+// Puts the whole new backup in the place of the earlier one, which then
+// lies at `made` to go with it; in one step where the file system can.
+void swapIn(const QString &made, const QString &backupFolder)
+{
+    const QByteArray from = QFile::encodeName(made);
+    const QByteArray to = QFile::encodeName(backupFolder);
+    if (!QFileInfo::exists(backupFolder)) {
+        if (std::rename(from.constData(), to.constData()) != 0)
+            raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + backupFolder);
+        return;
+    }
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return;
+    const QByteArray aside = from + ".earlier";
+    if (std::rename(to.constData(), aside.constData()) != 0)
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + backupFolder);
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        std::rename(aside.constData(), to.constData());
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + backupFolder);
+    }
+    std::rename(aside.constData(), from.constData());
 }
 
 } // namespace
@@ -102,13 +139,25 @@ QString refusedDestination(const QString &destination)
     return QString();
 }
 
-void copyProgramFolders(const QString &backupFolder, const std::function<void(const QString &)> &progress)
+bool makeBackup(const QString &backupFolder, const BackupProgress &progress)
 {
-    makeFolder(backupFolder);
+    const QFileInfo backup(backupFolder);
+    // Made beside the backup, so that it takes the backup's place by a rename.
+    QTemporaryDir made(backup.absolutePath() + QStringLiteral("/.") + backup.fileName() + QStringLiteral("-XXXXXX"));
+    if (!made.isValid())
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + backup.absolutePath());
     for (const char *name : CopiedFolders) {
         const QString folder = QString::fromLatin1(name);
-        copyFolder(appFile(folder), backupFolder + QLatin1Char('/') + folder, progress);
+        if (!copyMissingFiles(appFile(folder), made.path() + QLatin1Char('/') + folder, progress, copyOneFile))
+            return false;
     }
+    if (backup.isDir()) {
+        QFile::setPermissions(made.path(), backup.permissions());
+        if (!copyMissingFiles(backupFolder, made.path(), progress, copyAsFile))
+            return false;
+    }
+    swapIn(made.path(), backupFolder);
+    return true;
 }
 
 bool isProtectedFolder(const QString &path)

@@ -19,11 +19,15 @@ QString backupFolderFor(const QString &destination);
 // the empty text when it can.
 QString refusedDestination(const QString &destination);
 
-// Copies the list folder and the system folder into backupFolder (made when
-// missing), replacing files that exist and keeping files found only in the
-// backup. progress gets each file's name before it is copied. A failure is
-// raised as VbError; files copied before it stay.
-void copyProgramFolders(const QString &backupFolder, const std::function<void(const QString &)> &progress = {});
+// Answers, before each file is copied with its name, whether to go on.
+using BackupProgress = std::function<bool(const QString &fileName)>;
+
+// Makes the backup at backupFolder: the list folder and the system folder,
+// and the files found only in an earlier backup there, are copied into a new
+// folder beside it, which takes the backup's place only once whole. False
+// when progress asked to stop; a stop or a failure (raised as VbError)
+// leaves an earlier backup as it was, and no backup where there was none.
+bool makeBackup(const QString &backupFolder, const BackupProgress &progress = {});
 
 // True when path is, or lies above, the program folder or one of its data
 // folders: such a folder is never deleted from the backup window.

@@ -1,10 +1,12 @@
 #include "backup/frmbackup.h"
 
 #include "backup/backupcontroller.h"
+#include "backup/backupcopy.h"
 
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -116,7 +118,8 @@ void frmBackup::buildControls()
     connect(m_folders, &QFileSystemModel::directoryLoaded, this,
             [this] { m_dir1->scrollTo(m_dir1->currentIndex()); });
     m_dir1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_dir1, &QTreeView::clicked, this,
+    // The folder the list highlights, by click or by key, is the destination.
+    connect(m_dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &index) { m_controller->setDestination(m_folders->filePath(index)); });
     connect(m_dir1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { popupMenu(m_dir1->viewport()->mapToGlobal(at)); });
@@ -133,6 +136,10 @@ void frmBackup::buildControls()
 
     QFont arial9(QStringLiteral("Arial"));
     arial9.setPointSize(9);
+    m_lblBackupPath = new QLabel(this);
+    m_lblBackupPath->setObjectName(QStringLiteral("lblBackupPath"));
+    m_lblBackupPath->setGeometry(twips(240, 3900, 4920, 315));
+    m_lblBackupPath->setFont(arial9);
     m_cmdOkCancel = new QPushButton(m_controller->okCancelCaption(), this);
     m_cmdOkCancel->setObjectName(QStringLiteral("cmdOkCancel"));
     m_cmdOkCancel->setGeometry(twips(5280, 3900, 990, 315));
@@ -148,6 +155,8 @@ void frmBackup::buildControls()
         m_controller->cmdBackup_Click();
         m_cmdBackup->setEnabled(true);
         m_frmAction->setText(QStringLiteral("Select a Desination Folder"));
+        if (m_closeWhenStopped)
+            close();
     });
 }
 
@@ -158,16 +167,16 @@ void frmBackup::buildMenu()
     connect(addCommand(m_menu, QStringLiteral("mnuDriveInfo"), QStringLiteral("Di&splay Drive Information")),
             &QAction::triggered, this, [this] {
                 if (ShowProperties(m_drvList->currentText(), this, true) <= 32)
-                    MsgBox(QStringLiteral("Error"), vbOKOnly);
+                    MsgBox(QStringLiteral("Error"), vbOKOnly, {}, this);
             });
     connect(addCommand(m_menu, QStringLiteral("mnuFileAttribute"), QStringLiteral("&Display File Information")),
             &QAction::triggered, this, [this] {
                 const QString file = selectedFile();
                 if (file.isEmpty()) {
                     MsgBox(QStringLiteral("Please select a file"), vbExclamation,
-                           QStringLiteral("File Not Selected Error"));
+                           QStringLiteral("File Not Selected Error"), this);
                 } else if (ShowProperties(file, this) <= 32) {
-                    MsgBox(QStringLiteral("Error"), vbCritical);
+                    MsgBox(QStringLiteral("Error"), vbCritical, {}, this);
                 }
             });
     m_menu->addSeparator();
@@ -176,7 +185,7 @@ void frmBackup::buildMenu()
     connect(addCommand(folderOptions, QStringLiteral("mnuFolderOp"), QStringLiteral("&Folder Specifications")),
             &QAction::triggered, this, [this] {
                 if (ShowProperties(m_controller->destination(), this) <= 32)
-                    MsgBox(QStringLiteral("Error"), vbCritical);
+                    MsgBox(QStringLiteral("Error"), vbCritical, {}, this);
             });
     connect(addCommand(folderOptions, QStringLiteral("mnuNewFolder"), QStringLiteral("&Add New Folder")),
             &QAction::triggered, m_controller, &BackupController::mnuNewFolder_Click);
@@ -190,8 +199,17 @@ QString frmBackup::selectedFile() const
     return index.isValid() && m_fileLst->selectionModel()->isSelected(index) ? m_files->filePath(index) : QString();
 }
 
+QString frmBackup::destinationShown() const
+{
+    return m_lblBackupPath->toolTip();
+}
+
 void frmBackup::showDestination(const QString &folder)
 {
+    const QString backupFolder = backupFolderFor(folder);
+    m_lblBackupPath->setToolTip(backupFolder);
+    m_lblBackupPath->setText(m_lblBackupPath->fontMetrics().elidedText(
+        QStringLiteral("Backup to: ") + backupFolder, Qt::ElideMiddle, m_lblBackupPath->width()));
     const QModelIndex index = m_folders->index(folder);
     m_dir1->setCurrentIndex(index);
     for (QModelIndex open = index; open.isValid(); open = open.parent())
@@ -222,6 +240,19 @@ void frmBackup::refreshLists()
     // The file-system models follow the disk by themselves; the lists only
     // need to show the destination again.
     showDestination(m_controller->destination());
+}
+
+// Cancel, Escape and the close box all come here: during a copy the window
+// stays until the copy has stopped, since the copy runs on its objects.
+void frmBackup::closeEvent(QCloseEvent *event)
+{
+    if (m_controller->busy()) {
+        m_closeWhenStopped = true;
+        m_controller->stop();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void frmBackup::keyPressEvent(QKeyEvent *event)

@@ -12,9 +12,11 @@ class QPushButton;
 class QTreeView;
 
 // The backup window "Backup Manager": a drive list, a folder list (whose
-// current folder is the destination) and the file list of that folder, the
-// buttons "&Backup" and "&Cancel", and the pop-up menu "Backup Options". It
-// deletes itself when closed.
+// current folder, by click or key, is the destination) and the file list of
+// that folder, the backup folder named under them, the buttons "&Backup" and
+// "&Cancel", and the pop-up menu "Backup Options". It
+// deletes itself when closed; closed during a copy, it stops the copy and
+// closes once the copy has stopped.
 class frmBackup : public QWidget
 {
     Q_OBJECT
@@ -27,8 +29,12 @@ class frmBackup : public QWidget
     QMenu *optionsMenu() const { return m_menu; }
     // The file selected in the file list (full path), or the empty text.
     QString selectedFile() const;
+    // The backup folder the window names under its lists: where "&Backup"
+    // copies to.
+    QString destinationShown() const;
 
   protected:
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
   private:
@@ -41,6 +47,7 @@ class frmBackup : public QWidget
 
     BackupController *m_controller = nullptr;
     QLabel *m_frmAction = nullptr;
+    QLabel *m_lblBackupPath = nullptr;
     QComboBox *m_drvList = nullptr;
     QTreeView *m_dir1 = nullptr;
     QListView *m_fileLst = nullptr;
@@ -49,4 +56,5 @@ class frmBackup : public QWidget
     QMenu *m_menu = nullptr;
     QFileSystemModel *m_folders = nullptr;
     QFileSystemModel *m_files = nullptr;
+    bool m_closeWhenStopped = false; // closed during a copy
 };

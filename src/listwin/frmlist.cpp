@@ -67,8 +67,11 @@ frmList::frmList(ListSaveChooser saveChooser, mdiMain *frame, QWidget *parent)
             m_grid->setCurrentIndex(m_ctl.model().index(0, 0));
     });
     connect(this, &QMdiSubWindow::aboutToActivate, this, &frmList::activate);
-    // The list-mode indicator follows the lists that stay open.
+    // A closed window lets its file go at once, not when it is deleted later:
+    // the file may be replaced or deleted next. The list-mode indicator
+    // follows the lists that stay open.
     connect(this, &DocumentWindow::unloaded, this, [this] {
+        m_ctl.model().closeDatabase();
         if (m_frame)
             m_frame->imgList_Click();
     });

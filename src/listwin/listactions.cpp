@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QWidget>
 
+#include <unistd.h>
+
 namespace {
 
 // A list name becomes a file name in the list folder: it may not lead out
@@ -22,6 +24,13 @@ void checkListFileName(const QString &listName)
     if (listName.contains(QLatin1Char('/')) || listName.contains(QLatin1Char('\\')) ||
         listName.startsWith(QLatin1Char('.')))
         raiseError(VbErr::BadFileNameOrNumber, QStringLiteral("Bad file name or number"));
+}
+
+// True when the file system of `folder` cannot hold a file of that name.
+bool fileNameTooLong(const QString &folder, const QString &fileName)
+{
+    const long longest = pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return longest > 0 && QFile::encodeName(fileName).size() > longest;
 }
 
 } // namespace
@@ -40,8 +49,14 @@ bool SaveList(const QString &sourcePath, const QString &listName, const QString 
         const QString fileName =
             registeredFile && !registeredFile->isEmpty() ? *registeredFile : listName + QStringLiteral(".mdb");
         checkListFileName(fileName);
+        if (fileNameTooLong(ListFolder(), fileName)) {
+            MsgBox(QStringLiteral("This name is too long. Please choose a shorter name."), vbExclamation);
+            return false;
+        }
         const QString target = ListFolder() + fileName;
-        CloseFormsByTag(target);
+        // A window that stays open keeps the file it shows.
+        if (!CloseFormsByTag(target))
+            return false;
         if (sourcePath != target) {
             try {
                 Database::copyFile(sourcePath, target);
@@ -89,16 +104,13 @@ bool DeleteList(const QString &listName)
                 return false;
             }
         }
-        for (QWidget *window : Forms::named(QLatin1String(FormNames::List))) {
-            if (window->windowTitle() == listName) {
-                unloadWindow(window);
-                break;
-            }
-        }
         checkListFileName(fileName);
         const QString path = ListFolder() + fileName;
-        if (QFile::exists(path) && !QFile::remove(path))
-            raiseError(VbErr::PermissionDenied, QStringLiteral("Permission denied"));
+        // Every window on the list goes first, asking as its closing would;
+        // one that stays open keeps the list.
+        if (!CloseFormsByTag(path))
+            return false;
+        Database::removeFile(path);
         ListRegistryStore().remove(listName);
         host.UpdateListInPVDisplay(listName);
         return true;
@@ -110,12 +122,16 @@ bool DeleteList(const QString &listName)
     }
 }
 
-void CloseFormsByTag(const QString &text)
+bool CloseFormsByTag(const QString &text)
 {
     for (QWidget *window : Forms::loaded()) {
-        if (Forms::tag(window).toUpper() == text.toUpper())
-            unloadWindow(window);
+        if (Forms::tag(window).compare(text, Qt::CaseInsensitive) != 0)
+            continue;
+        unloadWindow(window);
+        if (Forms::loaded().contains(window))
+            return false;
     }
+    return true;
 }
 
 QString OpenListIntoWindow(const QString &listName)

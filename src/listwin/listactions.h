@@ -8,15 +8,19 @@
 // step with the list files, for the main program's windows.
 
 // Copies a list file into the list folder under the list name and registers
-// it; asks before it overwrites a registered name. Reopens it when asked.
-// True when the list is stored under the name (false on No to the overwrite
-// question or a failure, which it has told).
+// it; asks before it overwrites a registered name, whose windows close
+// first. Reopens it when asked. True when the list is stored under the name
+// (false on No to the overwrite question, a window that stays open or a
+// failure, which it has told).
 bool SaveList(const QString &sourcePath, const QString &listName, const QString &description, bool reopen);
-// Deletes a list's file, registry row and first window of its name; false
-// when the list is unknown, used by an open message or cannot be deleted.
+// Deletes a list: first every window on its file (each may refuse, as its
+// closing would ask), then the file with its companions and its registry
+// row; false when the list is unknown, used by an open message, kept open by
+// a window or cannot be deleted.
 bool DeleteList(const QString &listName);
-// Unloads every window whose Tag is the text (compared without regard to case).
-void CloseFormsByTag(const QString &text);
+// Unloads every window whose Tag is the text (compared without regard to
+// case); false as soon as one of them refuses to close.
+bool CloseFormsByTag(const QString &text);
 // Opens a registered list in a new list window: its caption, or empty text.
 QString OpenListIntoWindow(const QString &listName);
 // These routines as the open/delete/save-as chooser carries them out; the

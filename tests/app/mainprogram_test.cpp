@@ -22,6 +22,10 @@
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +98,43 @@ TEST_F(MainProgramTest, AListWindowSavesThroughTheChooserWindow)
     qobject_cast<frmList *>(lists.first())->saveMeAs();
     ASSERT_FALSE(prompts.asked().isEmpty());
     EXPECT_EQ(prompts.asked().last().text, QLatin1String(FormNames::OpenDelete));
+}
+
+// A list open in two windows, then deleted: each window is asked as its
+// closing asks (here about repeated addresses), No to one keeps the list
+// whole, and once both have gone nothing of the list is left.
+TEST_F(MainProgramTest, DeletingAListOpenInTwoWindowsClosesBothAndLeavesNothing)
+{
+    MainProgram program;
+    const QString path = ListFolder() + QStringLiteral("Members.mdb");
+    {
+        Database list = Database::create(path);
+        list.createTable(QStringLiteral("AddressList"), {ColumnDef(QStringLiteral("EAddress"))});
+        for (const char *address : {"a@example.com", "a@example.com", "b@example.com"})
+            list.execute(QStringLiteral("INSERT INTO AddressList (EAddress) VALUES (?1)"), {QString::fromLatin1(address)});
+    }
+    ListRegistryStore().add(QStringLiteral("Members"), QStringLiteral("Members.mdb"), QString());
+    OpenListIntoWindow(QStringLiteral("Members"));
+    OpenListIntoWindow(QStringLiteral("Members"));
+    ASSERT_EQ(Forms::named(QLatin1String(FormNames::List)).size(), 2);
+    const auto listFiles = [] {
+        return QDir(ListFolder()).entryList({QStringLiteral("Members*")}, QDir::Files | QDir::Hidden);
+    };
+
+    prompts.button(vbNo);
+    storedObjectServices().lists.DeleteList(QStringLiteral("Members"));
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].title, QStringLiteral("Duplicate entries found."));
+    EXPECT_EQ(Forms::named(QLatin1String(FormNames::List)).size(), 2) << "No keeps the window, and the list";
+    EXPECT_TRUE(ListRegistryStore().listPath(QStringLiteral("Members")));
+    EXPECT_TRUE(QFile::exists(path));
+
+    prompts.button(vbYes);
+    storedObjectServices().lists.DeleteList(QStringLiteral("Members"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Forms::named(QLatin1String(FormNames::List)).isEmpty());
+    EXPECT_FALSE(ListRegistryStore().listPath(QStringLiteral("Members")));
+    EXPECT_TRUE(listFiles().isEmpty()) << listFiles().join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

@@ -9,18 +9,24 @@
 #include "platform/apppath.h"
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
+#include "support/filesizelimit.h"
 #include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +42,37 @@ class BackupTest : public HomeTest
         home.write("AddressLists/notes.txt", "kept as a file\n");
         home.write("AddressLists/old/archive.txt", "in a subfolder\n");
         home.write("system/horadex.lock", "123\n");
+    }
+
+    // Every file under a folder, hidden ones too, by its path inside it.
+    static QMap<QString, QByteArray> snapshot(const QString &folder)
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            f.open(QIODevice::ReadOnly);
+            files.insert(QDir(folder).relativeFilePath(f.fileName()), f.readAll());
+        }
+        return files;
+    }
+
+    // A list grown past what the limited disk below takes.
+    void growCustomers() const
+    {
+        Database list = Database::open(ListFolder() + "Customers.mdb");
+        Transaction rows(list);
+        for (int i = 0; i < 4000; ++i)
+            list.execute("INSERT INTO AddressList (EAddress) VALUES (?1)",
+                         {QString("someone.with.a.long.address%1@example.com").arg(i)});
+        rows.commit();
+    }
+    static constexpr rlim_t FullDisk = 96 * 1024;
+
+    // What the target folder holds besides a backup: nothing, once a backup ends.
+    QStringList targetEntries() const
+    {
+        return QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     QString read(const QString &path) const
@@ -121,6 +158,49 @@ TEST_F(BackupTest, FailuresAndRefusedDestinationsShowTheFailureBoxes)
     }
 }
 
+// A disk that fills during the copy: the earlier backup stays byte for
+// byte, nothing of the new one is left, and the boxes say so.
+TEST_F(BackupTest, AFailedBackupLeavesTheEarlierOneWholeAndSaysSo)
+{
+    BackupController backup;
+    backup.setDestination(target.path());
+    ASSERT_TRUE(backup.cmdBackup_Click());
+    const QString copy = target.path() + "/PlenvoxBKUP";
+    const QMap<QString, QByteArray> before = snapshot(copy);
+    ASSERT_EQ(before.size(), 4);
+    growCustomers();
+    home.write("AddressLists/notes.txt", "changed\n");
+
+    ScriptedPrompts prompts;
+    prompts.button(vbOK).button(vbOK).button(vbOK);
+    {
+        FileSizeLimit fullDisk(FullDisk);
+        EXPECT_FALSE(backup.cmdBackup_Click());
+    }
+    EXPECT_EQ(snapshot(copy), before);
+    EXPECT_EQ(targetEntries(), QStringList{"PlenvoxBKUP"});
+    ASSERT_EQ(prompts.messages().size(), 3);
+    EXPECT_TRUE(prompts.messages()[1].endsWith("\n\nThe earlier backup in " + copy + " is kept as it was."))
+        << prompts.messages()[1].toStdString();
+    EXPECT_EQ(prompts.messages()[2], "Backup Failed !");
+}
+
+TEST_F(BackupTest, AFirstBackupThatFailsLeavesNoBackup)
+{
+    growCustomers();
+    BackupController backup;
+    backup.setDestination(target.path());
+    ScriptedPrompts prompts;
+    prompts.button(vbOK).button(vbOK);
+    {
+        FileSizeLimit fullDisk(FullDisk);
+        EXPECT_FALSE(backup.cmdBackup_Click());
+    }
+    EXPECT_TRUE(targetEntries().isEmpty()) << targetEntries().join(", ").toStdString();
+    ASSERT_EQ(prompts.messages().size(), 2);
+    EXPECT_TRUE(prompts.messages()[0].endsWith("No backup was made in " + target.path() + "/PlenvoxBKUP."));
+}
+
 TEST_F(BackupTest, TheProgramFolderItselfTakesABackup)
 {
     BackupController backup;
@@ -188,6 +268,95 @@ TEST_F(BackupTest, CreatingTheClassOpensTheWindowWhichOutlivesIt)
     window->findChild<QPushButton *>("cmdOkCancel")->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
+}
+
+// The window as the user has it: the folder list highlighted by the arrow
+// keys alone is where Alt+B backs up, and what the window shows.
+TEST_F(BackupTest, TheFolderHighlightedByTheKeyboardTakesTheBackup)
+{
+    QDir(target.path()).mkdir("alpha");
+    QDir(target.path()).mkdir("beta");
+    frmBackup window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.controller().setDestination(target.path());
+    auto *folders = window.findChild<QTreeView *>("Dir1");
+    folders->setFocus();
+    const QModelIndex here = folders->currentIndex();
+    QTest::keyClick(folders, Qt::Key_Right); // opens the folder
+    // The folders are read, then sorted, in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return folders->model()->rowCount(here) == 2 && here.model()->index(0, 0, here).data() == "alpha";
+    }));
+    QTest::keyClick(folders, Qt::Key_Right); // its first folder
+    QTest::keyClick(folders, Qt::Key_Down);  // the next one
+    const QString beta = target.path() + "/beta";
+    EXPECT_EQ(window.controller().destination(), beta);
+    EXPECT_EQ(window.destinationShown(), beta + "/PlenvoxBKUP");
+
+    ScriptedPrompts prompts;
+    QTest::keyClick(window.windowHandle(), Qt::Key_B, Qt::AltModifier);
+    // A shortcut presses its button the way the eye can follow, a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.controller().okCancelCaption() == "&Finished"; }));
+    EXPECT_TRUE(QFile::exists(beta + "/PlenvoxBKUP/system/plenvox.pvf"));
+    EXPECT_FALSE(QFile::exists(target.path() + "/PlenvoxBKUP"));
+    EXPECT_FALSE(QFile::exists(target.path() + "/alpha/PlenvoxBKUP"));
+}
+
+// Cancel clicked while the files are copied: the copy stops after the file
+// in hand, the earlier backup stays whole, and the window goes only then.
+TEST_F(BackupTest, CancelDuringTheCopyStopsItAndThenClosesTheWindow)
+{
+    for (int i = 0; i < 6; ++i)
+        home.write(QString("AddressLists/file%1.txt").arg(i), "new\n");
+    auto *window = new frmBackup;
+    window->show();
+    window->controller().setDestination(target.path());
+    const QString copy = target.path() + "/PlenvoxBKUP";
+    QDir().mkpath(copy + "/AddressLists");
+    QFile earlier(copy + "/AddressLists/file0.txt");
+    earlier.open(QIODevice::WriteOnly);
+    earlier.write("earlier\n");
+    earlier.close();
+
+    QPointer<frmBackup> alive(window);
+    auto *cancel = window->findChild<QPushButton *>("cmdOkCancel");
+    QStringList copied;
+    bool aliveAfterCancel = false;
+    QObject::connect(&window->controller(), &BackupController::copying, [&](const QString &name) {
+        copied << name;
+        if (copied.size() == 2) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            aliveAfterCancel = !alive.isNull() && window->isVisible();
+        }
+    });
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    QTest::mouseClick(window->findChild<QPushButton *>("cmdBackup"), Qt::LeftButton);
+    EXPECT_TRUE(aliveAfterCancel) << "the window stays while the copy runs";
+    EXPECT_EQ(copied.size(), 2) << "no file after the one in hand";
+    EXPECT_EQ(read(copy + "/AddressLists/file0.txt"), "earlier\n");
+    EXPECT_EQ(QDir(copy).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"AddressLists"});
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"PlenvoxBKUP"});
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()) << "closed once the copy stopped";
+}
+
+// The backup's boxes belong to its window, so they come up over it.
+TEST_F(BackupTest, TheBoxesOfABackupAreOwnedByItsWindow)
+{
+    frmBackup window;
+    window.controller().setDestination(SystemFolder());
+    ScriptedPrompts prompts;
+    prompts.button(vbOK).button(vbOK).button(vbOK);
+    window.findChild<QPushButton *>("cmdBackup")->click();
+    window.optionsMenu()->findChild<QAction *>("mnuFileAttribute")->trigger();
+    ASSERT_EQ(prompts.asked().size(), 3);
+    for (const PromptRequest &box : prompts.asked())
+        EXPECT_EQ(box.parent, &window) << box.text.toStdString();
 }
 
 TEST(Vaultkin, StartedByItselfItEndsAtOnceDoingNothing)

@@ -4,6 +4,7 @@
 #include "listwin/resynclists.h"
 #include "listfiles.h"
 #include "sourcefiles.h"
+#include "support/filesizelimit.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -132,6 +134,48 @@ TEST_F(ListActionsTest, SaveFailuresAreTold)
     EXPECT_FALSE(QFile::exists(home.file("outside.mdb")));
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A disk that fills while the new copy is written: the list it was to
+// replace stays byte for byte, with its registry row, and nothing of the
+// copy is left in the list folder.
+TEST_F(ListActionsTest, ASaveOverAListThatFailsPartWayLeavesTheOldFileWhole)
+{
+    SaveList(temp, "Customers", "first", false);
+    const QString saved = ListFolder() + "Customers.mdb";
+    const QByteArray before = fileBytes(saved);
+    QList<QStringList> rows;
+    for (int i = 0; i < 4000; ++i)
+        rows << QStringList{QString("person%1@example.com").arg(i), QString("A rather long first name %1").arg(i)};
+    const QString big = home.file("temp/big.mdb");
+    makeList(big, {"EAddress", "FirstName"}, rows);
+    ASSERT_GT(QFileInfo(big).size(), 200 * 1024);
+
+    prompts.button(vbYes).button(vbOK);
+    {
+        FileSizeLimit fullDisk(96 * 1024);
+        EXPECT_FALSE(SaveList(big, "Customers", "second", false));
+    }
+    EXPECT_EQ(prompts.messages().value(1), "Problem saving the new file! 0");
+    EXPECT_EQ(fileBytes(saved), before);
+    EXPECT_EQ(registry(), QStringList{"Customers|Customers.mdb|first"});
+    EXPECT_EQ(QDir(ListFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Customers.mdb"});
+}
+
+TEST_F(ListActionsTest, ANameTooLongForAFileIsToldAsSuch)
+{
+    const QString name = QString(300, QChar(u'n'));
+    prompts.button(vbOK);
+    EXPECT_FALSE(SaveList(temp, name, "", false));
+    EXPECT_EQ(prompts.messages(), QStringList{"This name is too long. Please choose a shorter name."});
+    EXPECT_TRUE(registry().isEmpty());
+    EXPECT_TRUE(QDir(ListFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(ListActionsTest, DeleteList)
 {
     SaveList(temp, "Customers", "", false);
@@ -147,11 +191,13 @@ TEST_F(ListActionsTest, DeleteList)
     EXPECT_EQ(registry().size(), 1);
 
     host.messages.clear();
-    listWindow("Customers", "a");
-    listWindow("Customers", "b");
+    listWindow("Customers", ListFolder() + "Customers.mdb");
+    listWindow("Customers", ListFolder() + "CUSTOMERS.mdb");
+    listWindow("Customers", home.file("temp/Customers.mdb"));
     EXPECT_TRUE(DeleteList("Customers"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(Forms::named("frmList").size(), 1) << "only the first window of the caption closes";
+    ASSERT_EQ(Forms::named("frmList").size(), 1) << "every window on the list's file closes";
+    EXPECT_EQ(Forms::tag(Forms::named("frmList")[0]), home.file("temp/Customers.mdb"));
     EXPECT_FALSE(QFile::exists(ListFolder() + "Customers.mdb"));
     EXPECT_TRUE(registry().isEmpty());
     EXPECT_EQ(host.consoleRefreshes, (QStringList{"Customers", "Customers"})) << "saved, then deleted";

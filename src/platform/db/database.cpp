@@ -12,11 +12,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -847,14 +849,25 @@ void Database::setRequired(const QString &table, const QString &column, bool req
     setRule(*this, Rule::Required, table, column, required);
 }
 
-void Database::copyFile(const QString &from, const QString &to)
+namespace {
+
+// The files SQLite keeps beside a database: they belong to it.
+const QStringList companionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+void removeCompanions(const QString &path)
 {
-    Database source = open(from);
-    removeFile(to);
+    for (const QString &suffix : companionSuffixes)
+        QFile::remove(path + suffix);
+}
+
+// SQLite's backup into a new file: SQLITE_OK when the copy is whole, else
+// the failure with SQLite's words.
+std::pair<int, QString> backupInto(sqlite3 *source, const QString &path)
+{
     sqlite3 *target = nullptr;
-    int rc = sqlite3_open_v2(to.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source.handle(), "main");
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
         if (backup) {
             sqlite3_backup_step(backup, -1);
             rc = sqlite3_backup_finish(backup);
@@ -862,23 +875,38 @@ void Database::copyFile(const QString &from, const QString &to)
             rc = sqlite3_errcode(target);
         }
     }
-    if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(target));
-        sqlite3_close(target);
-        QFile::remove(to);
-        raiseError(jetErrorNumber(rc, message), message, QStringLiteral("DAO.Database"));
-    }
-    sqlite3_close(target);
+    const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(target));
+    if (sqlite3_close(target) != SQLITE_OK && rc == SQLITE_OK)
+        return {SQLITE_IOERR, QStringLiteral("disk I/O error")};
+    return {rc, message};
 }
 
-namespace {
-const QStringList companionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+} // namespace
+
+void Database::copyFile(const QString &from, const QString &to)
+{
+    Database source = open(from);
+    // The copy is made beside its target and takes the target's name only
+    // when whole, so a failed copy leaves the file it was to replace.
+    QTemporaryFile partial(QFileInfo(to).absolutePath() + QStringLiteral("/.copy-XXXXXX"));
+    if (!partial.open())
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error"), to);
+    partial.setPermissions(QFile::permissions(from));
+    partial.close();
+    const auto [rc, message] = backupInto(source.handle(), partial.fileName());
+    if (rc != SQLITE_OK) {
+        removeCompanions(partial.fileName());
+        raiseError(jetErrorNumber(rc, message), message, QStringLiteral("DAO.Database"));
+    }
+    // Companions left by the file being replaced would be read as the new one's.
+    removeCompanions(to);
+    if (std::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(to).constData()) != 0)
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error"), to);
 }
 
 void Database::removeFile(const QString &path)
 {
-    for (const QString &suffix : companionSuffixes)
-        QFile::remove(path + suffix);
+    removeCompanions(path);
     if (QFileInfo::exists(path) && !QFile::remove(path))
         raiseError(VbErr::PermissionDenied, QStringLiteral("Permission denied"), path);
 }

@@ -120,10 +120,11 @@ class Database
     void setRequired(const QString &table, const QString &column, bool required);
 
     // Copies a whole database file through SQLite's backup (works while the
-    // source is open elsewhere); replaces any file at `to`.
+    // source is open elsewhere); replaces any file at `to` only once the copy
+    // is whole, so a failed copy leaves it as it was.
     static void copyFile(const QString &from, const QString &to);
 
-    // Deletes a closed database file with its -wal and -shm companions
+    // Deletes a closed database file with its -wal, -shm and -journal companions
     // (70 when the file cannot be deleted).
     static void removeFile(const QString &path);
     // Renames a closed database file with its companions (58 when the target
