@@ -8,16 +8,6 @@ namespace {
 const QString ListTable = QStringLiteral("AddressList");
 const QString KeyColumn = QStringLiteral("EAddress");
 
-Database openListFile(const QString &fName)
-{
-    if (!fName.contains(QLatin1String(".mdb")))
-        return {};
-    Database db = Database::open(fName);
-    if (!db.hasTable(ListTable))
-        return {};
-    return db;
-}
-
 } // namespace
 
 namespace ListEngine {
@@ -60,14 +50,14 @@ Database CreateTargetDatabase(bool addTbl)
     return Database::create(path);
 }
 
-Database OpenSourceDatabase(const QString &fName)
+Database OpenListDatabase(const QString &fName)
 {
-    return openListFile(fName);
-}
-
-Database OpenSecondaryDatabase(const QString &fName)
-{
-    return openListFile(fName);
+    if (!fName.contains(QLatin1String(".mdb")))
+        return {};
+    Database db = Database::open(fName);
+    if (!db.hasTable(ListTable))
+        return {};
+    return db;
 }
 
 } // namespace ListEngine

@@ -18,9 +18,9 @@ QString CreateBlankDatabase();
 // A new temporary database, open: a list file when addTbl, else with no
 // table (the caller makes its own AddressList).
 Database CreateTargetDatabase(bool addTbl = false);
-// Open the list file fName for an operation on two lists: no database (not
-// open) when the name lacks ".mdb" or the file lacks AddressList.
-Database OpenSourceDatabase(const QString &fName);
-Database OpenSecondaryDatabase(const QString &fName);
+// Opens the list file fName for a list operation (either list of an
+// operation on two): no database (not open) when the name lacks ".mdb" or
+// the file lacks AddressList.
+Database OpenListDatabase(const QString &fName);
 
 } // namespace ListEngine

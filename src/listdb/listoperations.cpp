@@ -140,7 +140,7 @@ ListOpResult mergeLists(const QString &append1, const QString &append2, const Li
     };
     Database first;
     try {
-        first = OpenSourceDatabase(append1);
+        first = OpenListDatabase(append1);
         if (!first.isOpen())
             return ends(QStringLiteral("Error opening ") + append1, kErrorCode);
         if (!IsPlenvoxDB(first))
@@ -167,7 +167,7 @@ ListOpResult mergeLists(const QString &append1, const QString &append2, const Li
     const StatusText shown(status, QStringLiteral("Merging..."));
     Database second;
     try {
-        second = OpenSecondaryDatabase(append2);
+        second = OpenListDatabase(append2);
     } catch (const VbError &e) {
         failed(e);
     }
@@ -200,7 +200,7 @@ ListOpResult cleanList(const QString &toClean, const QString &cleanSource, const
     auto ends = [](const QString &message, const QString &code) { return ListOpResult{code, {told(message)}}; };
     std::optional<StatusText> shown;
     try {
-        Database first = OpenSourceDatabase(toClean);
+        Database first = OpenListDatabase(toClean);
         if (!first.isOpen())
             return ends(QStringLiteral("Error opening ") + toClean, kErrorCode);
         if (!IsPlenvoxDB(first) || !hasRows(first))
@@ -211,7 +211,7 @@ ListOpResult cleanList(const QString &toClean, const QString &cleanSource, const
         if (!result.isOpen())
             return ends(QStringLiteral("Unable to create target database"), kErrorCode);
         shown.emplace(status, QStringLiteral("Scrubbing..."));
-        Database second = OpenSecondaryDatabase(cleanSource);
+        Database second = OpenListDatabase(cleanSource);
         if (!second.isOpen())
             raiseError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
         if (!hasRows(second))
@@ -325,12 +325,12 @@ ListOpResult findDuplicates(const QString &db1, const QString &db2)
                             {told(QStringLiteral("Both elements of a Find Duplicates action must be valid Plenvox "
                                                  "address lists with records"))}};
     };
-    Database first = OpenSourceDatabase(db1);
+    Database first = OpenListDatabase(db1);
     if (!first.isOpen())
         return {unableToOpen(db1), {}};
     if (!hasRows(first))
         return noRecords();
-    Database second = OpenSecondaryDatabase(db2);
+    Database second = OpenListDatabase(db2);
     if (!second.isOpen())
         return {unableToOpen(db2), {}};
     if (!hasRows(second))
@@ -436,7 +436,7 @@ ListMessages exportList(const QString &srcName, const QString &trgName)
     try {
         // The text goes to a temporary file that replaces trgName only once
         // it is complete: a failed export leaves the old file as it was.
-        Database source = OpenSourceDatabase(srcName);
+        Database source = OpenListDatabase(srcName);
         if (!source.isOpen())
             return {told(QStringLiteral("Unable to open ") + srcName + QStringLiteral(" for input"))};
         if (!hasRows(source))

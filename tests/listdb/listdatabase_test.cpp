@@ -83,11 +83,10 @@ TEST_F(ListDatabaseTest, ListFilesOpenOnlyByTheirNameAndTable)
     const QString other = temp + QStringLiteral("other.mdb");
     Database::create(other).execute(QStringLiteral("CREATE TABLE Contacts (EAddress TEXT)"));
 
-    EXPECT_TRUE(ListEngine::OpenSourceDatabase(list).isOpen());
-    EXPECT_TRUE(ListEngine::OpenSecondaryDatabase(list).isOpen());
-    EXPECT_FALSE(ListEngine::OpenSourceDatabase(upper).isOpen());
-    EXPECT_FALSE(ListEngine::OpenSourceDatabase(other).isOpen());
-    EXPECT_THROW(ListEngine::OpenSourceDatabase(temp + QStringLiteral("missing.mdb")), VbError);
+    EXPECT_TRUE(ListEngine::OpenListDatabase(list).isOpen());
+    EXPECT_FALSE(ListEngine::OpenListDatabase(upper).isOpen());
+    EXPECT_FALSE(ListEngine::OpenListDatabase(other).isOpen());
+    EXPECT_THROW(ListEngine::OpenListDatabase(temp + QStringLiteral("missing.mdb")), VbError);
 
     Database db = Database::open(other);
     EXPECT_FALSE(ListEngine::IsPlenvoxDB(db));
