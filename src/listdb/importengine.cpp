@@ -53,16 +53,6 @@ QString columnList(const QStringList &names, const QString &prefix = {})
     return quoted.join(QLatin1String(", "));
 }
 
-// Names compare as the database compares them, without regard to case.
-qsizetype indexOfName(const QStringList &names, const QString &name)
-{
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 QString placeholderAddress(qint64 row)
 {
     return QStringLiteral("Unknown%1").arg(row);
@@ -125,48 +115,49 @@ class RowWriter
     sqlite3_stmt *m_statement = nullptr;
 };
 
-ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sourceColumns,
-                                std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run)
+// Where the copy writes: the new list's columns, each filled from a source
+// column or with the empty text.
+struct CopyPlan
 {
-    ImportOutcome outcome;
-    const FieldMap map = BuildFieldMap(sourceColumns, run.fields);
-
-    QString path = NextTempListName();
-    Database::removeFile(path);
-    Database db = Database::create(path);
-    std::unique_ptr<SourceCursor> source;
-    QList<int> sourceIndex; // per map entry: the source column, -1 for the empty text
-    try {
-        db.createTable(QStringLiteral("AddressList"), importColumns(map), QStringLiteral("MyPrKey"),
-                       {QStringLiteral("EAddress")});
-        source = srcdb->open(tableName);
-        for (const QString &name : map.sources)
-            sourceIndex << (name.isEmpty() ? -1 : srcdb->columnIndex(tableName, name));
-    } catch (...) {
-        // A list that could not be begun is not left behind.
-        db.close();
-        Database::removeFile(path);
-        throw;
-    }
-
-    // Two entries for one target fill one column; the later one was set last.
     QStringList targets;
-    QList<int> fromIndex;
+    QList<int> fromIndex; // per target: the source column, -1 for the empty text
+    int addressAt = -1;
+    int keywordAt = -1;
+};
+
+CopyPlan planCopy(const FieldMap &map, const QString &tableName, const SourceDatabase &srcdb)
+{
+    CopyPlan plan;
     for (int i = 0; i < map.targets.size(); ++i) {
-        const qsizetype existing = indexOfName(targets, map.targets[i]);
-        if (existing >= 0) {
-            fromIndex[existing] = sourceIndex[i];
-        } else {
-            targets << map.targets[i];
-            fromIndex << sourceIndex[i];
-        }
+        const QString &source = map.sources[i];
+        plan.targets << map.targets[i];
+        plan.fromIndex << (source.isEmpty() ? -1 : srcdb.columnIndex(tableName, source));
     }
-    const int addressAt = int(targets.indexOf(QStringLiteral("EAddress")));
-    const int keywordAt = int(targets.indexOf(QStringLiteral("Keyword1")));
+    plan.addressAt = int(plan.targets.indexOf(QStringLiteral("EAddress")));
+    plan.keywordAt = int(plan.targets.indexOf(QStringLiteral("Keyword1")));
+    return plan;
+}
+
+// The source stopped answering before its last row: the copy is not the table.
+[[noreturn]] void raiseReadFailure(const VbError &e, const QString &tableName, const SourceDatabase &srcdb,
+                                   qint64 rowsRead)
+{
+    raiseError(e.number(), QStringLiteral("Reading table %1 of %2 failed after row %3: %4\r\nNo list was made.")
+                               .arg(tableName, srcdb.name())
+                               .arg(rowsRead)
+                               .arg(e.description()));
+}
+
+// Copies the source's rows into the new list until the source ends or the
+// import is interrupted; the number of rows read. A source that fails while
+// it is read raises, naming the table, the source and the row reached.
+qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const QString &tableName,
+                const SourceDatabase &srcdb, ImportRun &run)
+{
     QStringList marks;
-    for (int i = 0; i < targets.size(); ++i)
+    for (int i = 0; i < plan.targets.size(); ++i)
         marks << QStringLiteral("?%1").arg(i + 1);
-    const QString insert = QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (") + columnList(targets) +
+    const QString insert = QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (") + columnList(plan.targets) +
                            QStringLiteral(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
 
     if (run.copyStarts)
@@ -186,20 +177,20 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
         }
         bool more = false;
         try {
-            more = source->next();
-        } catch (const VbError &) {
-            more = false;
+            more = source.next();
+        } catch (const VbError &e) {
+            raiseReadFailure(e, tableName, srcdb, n);
         }
         if (!more)
             break;
         ++n;
         QStringList values;
-        values.reserve(targets.size());
-        for (int i = 0; i < targets.size(); ++i) {
+        values.reserve(plan.targets.size());
+        for (int i = 0; i < plan.targets.size(); ++i) {
             QString text;
             try {
-                if (fromIndex[i] >= 0)
-                    text = sourceValueText(source->value(fromIndex[i])).left(kTextSize);
+                if (plan.fromIndex[i] >= 0)
+                    text = sourceValueText(source.value(plan.fromIndex[i])).left(kTextSize);
             } catch (const VbError &) {
                 // A value that cannot be read leaves its column empty.
             }
@@ -207,10 +198,10 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
         }
         if (run.rowCopied)
             run.rowCopied(n);
-        const QString address = values[addressAt];
+        const QString address = values[plan.addressAt];
         if (!IsValidEmailAddress(address)) {
-            values[addressAt] = placeholderAddress(n);
-            values[keywordAt] = address;
+            values[plan.addressAt] = placeholderAddress(n);
+            values[plan.keywordAt] = address;
         }
         try {
             writer.write(values);
@@ -219,6 +210,38 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
         }
     }
     copy.commit();
+    return n;
+}
+
+// The new list with every row of the source table, or a failure: a list
+// that could not be begun or whose source failed half way is not left behind.
+Database buildList(const QString &path, const FieldMap &map, const QString &tableName, SourceDatabase &srcdb,
+                   ImportRun &run, qint64 &rows)
+{
+    Database db = Database::create(path);
+    try {
+        db.createTable(QStringLiteral("AddressList"), importColumns(map), QStringLiteral("MyPrKey"),
+                       {QStringLiteral("EAddress")});
+        std::unique_ptr<SourceCursor> source = srcdb.open(tableName);
+        rows = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run);
+    } catch (...) {
+        db.close();
+        Database::removeFile(path);
+        throw;
+    }
+    return db;
+}
+
+ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sourceColumns,
+                                std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run)
+{
+    ImportOutcome outcome;
+    const FieldMap map = BuildFieldMap(sourceColumns, run.fields);
+
+    QString path = NextTempListName();
+    Database::removeFile(path);
+    qint64 n = 0;
+    Database db = buildList(path, map, tableName, *srcdb, run, n);
     // The copy never stores an empty address (it stores a placeholder), so
     // the rule is set once the rows are in, sparing the copy its check.
     try {

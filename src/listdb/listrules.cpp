@@ -17,6 +17,41 @@ bool IsSystemColumn(const QString &column)
 
 namespace {
 
+// The name itself when no name taken so far has it in any letter case, else
+// the name with the first free number: "Phone_2", "Phone_3".
+QString uniqueName(const QString &name, const QStringList &taken)
+{
+    QString unique = name;
+    for (int number = 2; taken.contains(unique, Qt::CaseInsensitive); ++number)
+        unique = name + QStringLiteral("_%1").arg(number);
+    return unique;
+}
+
+} // namespace
+
+QStringList ImportColumnNames(const QStringList &names)
+{
+    QStringList fit;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString name = names.at(i);
+        for (QChar &c : name) {
+            if (c == QLatin1Char('['))
+                c = QLatin1Char('(');
+            else if (c == QLatin1Char(']'))
+                c = QLatin1Char(')');
+            else if (c.category() == QChar::Other_Control)
+                c = QLatin1Char(' ');
+        }
+        name = name.trimmed();
+        if (name.isEmpty())
+            name = QStringLiteral("F%1").arg(i + 1);
+        fit << uniqueName(name, fit);
+    }
+    return fit;
+}
+
+namespace {
+
 QString findStandardFieldName(const QString &name)
 {
     for (const QString &standard : StandardColumnNames()) {
@@ -65,7 +100,7 @@ FieldMap BuildFieldMap(const QStringList &sourceColumns, const ImportFieldNames 
             else
                 target = columnNameTaken(source, fields) ? QLatin1Char('_') + source : standard;
         }
-        map.targets << target;
+        map.targets << uniqueName(target, map.targets);
         map.sources << source;
     }
     for (const QString &standard : StandardColumnNames()) {
@@ -81,7 +116,7 @@ QStringList FieldMap::extraColumns() const
 {
     QStringList extra;
     for (const QString &target : targets) {
-        if (!target.isEmpty() && !IsSystemColumn(target) && !extra.contains(target, Qt::CaseInsensitive))
+        if (!target.isEmpty() && !IsSystemColumn(target))
             extra << target;
     }
     return extra;
@@ -184,10 +219,11 @@ QString BaseFileName(const QString &path)
 
 QString JoinFieldList(const QStringList &names)
 {
+    static const QRegularExpression needsBrackets(QStringLiteral("[,\\[\\]]"));
     QString list;
     for (const QString &name : names) {
-        if (name.contains(QLatin1Char(',')))
-            list += QLatin1Char('[') + name + QLatin1Char(']');
+        if (name.isEmpty() || name.contains(needsBrackets))
+            list += QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
         else
             list += name;
         list += QLatin1Char(',');
@@ -200,16 +236,27 @@ QStringList SplitFieldList(const QString &list)
     QStringList fields;
     QString piece;
     bool bracketed = false;
-    for (const QChar c : list) {
-        if (c == QLatin1Char('[') && piece.isEmpty())
+    bool pieceStarted = false;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list.at(i);
+        if (bracketed) {
+            if (c != QLatin1Char(']'))
+                piece += c;
+            else if (i + 1 < list.size() && list.at(i + 1) == QLatin1Char(']'))
+                piece += list.at(++i);
+            else
+                bracketed = false;
+        } else if (c == QLatin1Char('[') && !pieceStarted) {
             bracketed = true;
-        else if (c == QLatin1Char(']') && bracketed)
-            bracketed = false;
-        else if (c == QLatin1Char(',') && !bracketed) {
+            pieceStarted = true;
+        } else if (c == QLatin1Char(',')) {
             fields << piece;
             piece.clear();
-        } else
+            pieceStarted = false;
+        } else {
             piece += c;
+            pieceStarted = true;
+        }
     }
     fields << piece;
     return fields;

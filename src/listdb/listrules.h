@@ -14,15 +14,21 @@ const QStringList &StandardColumnNames();
 // One of the eight standard column names, in any letter case.
 bool IsSystemColumn(const QString &column);
 
+// A source's column names as a list can hold them: each trimmed, its square
+// brackets (which would end a bracketed name in a criterion) made round, an
+// empty one named after its position ("F3"), and each unique without regard
+// to case, a repeat taking the first free number ("Phone", "Phone_2").
+QStringList ImportColumnNames(const QStringList &names);
+
 // Where each chosen source column goes: parallel lists of target and source
-// names. An empty source fills its target with the empty text.
+// names. An empty source fills its target with the empty text. Targets are
+// unique without regard to case, so no two sources share a column.
 struct FieldMap
 {
     QStringList targets;
     QStringList sources;
 
-    // The targets that are not standard columns, each once (compared without
-    // regard to case, as the database compares names), in map order.
+    // The targets that are not standard columns, in map order.
     QStringList extraColumns() const;
     // The target that received a source column, empty when none did.
     QString targetOf(const QString &source) const;
@@ -48,8 +54,10 @@ QString StripExtension(const QString &name);
 QString BaseFileName(const QString &path);
 
 // The import wizard's field list: each name followed by ","; a name that
-// holds a comma is put between "[" and "]" so that it stays one field.
+// holds a comma or a square bracket, or is empty, is put between "[" and "]"
+// with each "]" in it doubled, so that every name comes through as it is.
 QString JoinFieldList(const QStringList &names);
 // Splits such a list (its trailing "," dropped) at the commas outside
-// brackets; a bracketed piece loses its brackets. "" gives one empty field.
+// brackets; a bracketed piece loses its brackets and its doubled "]" stands
+// for one. "" gives one empty field.
 QStringList SplitFieldList(const QString &list);

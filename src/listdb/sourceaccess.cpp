@@ -109,7 +109,6 @@ class SqliteSource : public SourceDatabase
 
     QString name() const override { return m_path; }
     QList<SourceTable> tables() const override { return m_tables; }
-    QStringList columns(const QString &table) const override { return m_columns.value(tableName(table)); }
     qint64 rowCount(const QString &table) const override
     {
         SqliteCursor count(m_path, QStringLiteral("SELECT count(*) FROM ") + quoteName(tableName(table)));
@@ -119,6 +118,9 @@ class SqliteSource : public SourceDatabase
     {
         return std::make_unique<SqliteCursor>(m_path, QStringLiteral("SELECT * FROM ") + quoteName(tableName(table)));
     }
+
+  protected:
+    QStringList sourceColumns(const QString &table) const override { return m_columns.value(tableName(table)); }
 
   private:
     QString m_path;

@@ -95,12 +95,7 @@ class TextTable : public SourceTableFile
             raiseJetError(JetErr::NotExpectedFormat);
         m_text = decodeExternalText(bytes);
         DelimitedReader reader(m_text);
-        QStringList header;
-        reader.readLine(header);
-        for (int i = 0; i < header.size(); ++i) {
-            const QString name = header.at(i).trimmed();
-            m_columns << (name.isEmpty() ? QStringLiteral("F%1").arg(i + 1) : name);
-        }
+        reader.readLine(m_columns);
     }
 
     QStringList columns() const override { return m_columns; }

@@ -1,5 +1,6 @@
 #include "listdb/sourcedriver.h"
 
+#include "listdb/listrules.h"
 #include "listdb/sourcefiles.h"
 #include "platform/textcodec.h"
 #include "platform/vberror.h"
@@ -17,6 +18,11 @@ qint64 SourceDatabase::rowCount(const QString &table) const
     for (auto cursor = open(table); cursor->next();)
         ++rows;
     return rows;
+}
+
+QStringList SourceDatabase::columns(const QString &table) const
+{
+    return ImportColumnNames(sourceColumns(table));
 }
 
 QString SourceDatabase::tableName(const QString &table) const
@@ -140,7 +146,7 @@ std::shared_ptr<SourceTableFile> FileTableSource::load(const QString &table) con
     return file;
 }
 
-QStringList FileTableSource::columns(const QString &table) const
+QStringList FileTableSource::sourceColumns(const QString &table) const
 {
     return load(table)->columns();
 }

@@ -41,8 +41,10 @@ class SourceDatabase
     // The file or folder the source was opened from.
     virtual QString name() const = 0;
     virtual QList<SourceTable> tables() const = 0;
-    // Column names in the table's order; raises TableNotFound.
-    virtual QStringList columns(const QString &table) const = 0;
+    // Column names in the table's order, as a list names its columns: each
+    // one unique and fit for a list (ImportColumnNames), so every column can
+    // be chosen and keeps its values; raises TableNotFound.
+    QStringList columns(const QString &table) const;
     virtual std::unique_ptr<SourceCursor> open(const QString &table) const = 0;
     // Rows of a table; drivers that know it without a walk say so.
     virtual qint64 rowCount(const QString &table) const;
@@ -54,6 +56,11 @@ class SourceDatabase
     int columnIndex(const QString &table, const QString &column) const;
     // The value of a column in the first row: Null when the table is empty.
     QVariant firstValue(const QString &table, const QString &column) const;
+
+  protected:
+    // The column names as the source spells them (repeated, empty or holding
+    // brackets as they may be).
+    virtual QStringList sourceColumns(const QString &table) const = 0;
 };
 
 // How a source value reads as text when it is copied into a list: Null is the

@@ -34,9 +34,11 @@ class FileTableSource : public SourceDatabase
 
     QString name() const override { return m_path; }
     QList<SourceTable> tables() const override;
-    QStringList columns(const QString &table) const override;
     std::unique_ptr<SourceCursor> open(const QString &table) const override;
     qint64 rowCount(const QString &table) const override;
+
+  protected:
+    QStringList sourceColumns(const QString &table) const override;
 
   private:
     std::shared_ptr<SourceTableFile> load(const QString &table) const;

@@ -90,13 +90,15 @@ class ReaderSource : public SourceDatabase
             list.append({t.name, t.system});
         return list;
     }
-    QStringList columns(const QString &table) const override { return info(table).columns; }
     qint64 rowCount(const QString &table) const override { return info(table).rows; }
     std::unique_ptr<SourceCursor> open(const QString &table) const override
     {
         const TableInfo &t = info(table);
         return std::make_unique<ReaderCursor>(m_kind, m_path, t.name, int(t.columns.size()));
     }
+
+  protected:
+    QStringList sourceColumns(const QString &table) const override { return info(table).columns; }
 
   private:
     const TableInfo &info(const QString &table) const

@@ -2,10 +2,12 @@
 // its own: whatever a damaged file does to the library that reads it, the
 // program gets the driver's "not in the expected format" error and goes on.
 
+#include "listdb/importengine.h"
 #include "listdb/importreader/readerprotocol.h"
 #include "listdb/importreaderrun.h"
 #include "listdb/importtypes.h"
 #include "listdb/sourcedriver.h"
+#include "listfiles.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 #include "sourcefiles.h"
@@ -13,6 +15,7 @@
 #include "support/filemutation.h"
 #include "support/testhome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -179,6 +182,40 @@ INSTANTIATE_TEST_SUITE_P(
                       FakeStream{"TableFrameAmongRows", twoRows() + oneTable(), "", 2},
                       FakeStream{"ErrorNoReaderGives", twoRows() + ImportReader::errorFrame(70), "", 2}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A reader that fails after some rows fails the import: the list would hold
+// part of the table and say nothing of the rest.
+TEST_P(FakeReaderTest, ImportStopsAtTheRowTheReaderFailedAndKeepsNoList)
+{
+    const FakeStream &c = GetParam();
+    home.makeDataFolders();
+    installReader(oneTable(), c.rows, c.then);
+    const QString book = home.file("book.xls");
+    writeFile(book, "whatever");
+    ShortStallLimit stallLimit;
+    std::unique_ptr<SourceDatabase> source = openExcelSource(book);
+    ImportRun run;
+    run.fields.email = "Email";
+    if (c.rowsBeforeFailure < 0) {
+        const ImportOutcome outcome = ListEngine::importTable("Sheet$", "Email,N,", source, run);
+        ASSERT_TRUE(outcome.list && outcome.list->isOpen());
+        EXPECT_EQ(readRows(outcome.target, "EAddress", "AddressList").size(), 2);
+        return;
+    }
+    QString description;
+    const int error = errorNumberOf([&] {
+        try {
+            ListEngine::importTable("Sheet$", "Email,N,", source, run);
+        } catch (const VbError &e) {
+            description = e.description();
+            throw;
+        }
+    });
+    EXPECT_EQ(error, JetErr::NotExpectedFormat);
+    EXPECT_TRUE(description.contains("Sheet$") && description.contains(book) && description.contains("after row 2"))
+        << description.toStdString();
+    EXPECT_EQ(QDir(home.file("temp")).entryList(QDir::Files), QStringList()) << "no list, whole or partial, is left";
+}
 
 TEST_F(FakeReaderTest, ReaderThatAnswersNonsenseOrNothingIsRefusedAtOpen)
 {

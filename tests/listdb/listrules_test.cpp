@@ -51,14 +51,47 @@ TEST(FieldMap, KeyColumnsStandardNamesAndCollisions)
     }
 }
 
-TEST(FieldMap, UnfilledStandardColumnsFollowInOrderAndExtrasAreListedOnce)
+TEST(FieldMap, UnfilledStandardColumnsFollowInOrderAndEveryExtraHasAColumnOfItsOwn)
 {
     const FieldMap map = BuildFieldMap({"Email", "Phone", "EAddress", "_EAddress"}, {"Email", "", "", ""});
     EXPECT_EQ(mapText(map).mid(4),
               (QStringList{"FirstName<-", "LastName<-", "Title<-", "Sent<-", "Keyword1<-", "Keyword2<-", "Date<-"}));
-    EXPECT_EQ(map.extraColumns(), (QStringList{"Phone", "_EAddress"}));
+    EXPECT_EQ(map.extraColumns(), (QStringList{"Phone", "_EAddress", "_EAddress_2"}))
+        << "a source column named _EAddress keeps its values beside the one sent there";
     EXPECT_EQ(map.targetOf("EAddress"), "_EAddress");
+    EXPECT_EQ(map.targetOf("_EAddress"), "_EAddress_2");
     EXPECT_EQ(map.targetOf("Nope"), "");
+}
+
+TEST(ImportColumnNames, EverySourceColumnGetsAUniqueNameAListCanHold)
+{
+    struct Case
+    {
+        QStringList source;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {{"Phone", "Phone"}, {"Phone", "Phone_2"}},
+        {{"phone", "PHONE", "Phone"}, {"phone", "PHONE_2", "Phone_3"}},
+        {{"Phone", "Phone", "Phone_2"}, {"Phone", "Phone_2", "Phone_2_2"}},
+        {{"[br]", "br"}, {"(br)", "br"}},
+        {{"x],y", "x),y"}, {"x),y", "x),y_2"}},
+        {{"", " ", "F1", "Name"}, {"F1", "F2", "F1_2", "Name"}},
+        {{" Padded ", "tab\there", "q\"uote"}, {"Padded", "tab here", "q\"uote"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ImportColumnNames(c.source), c.names) << c.source.join("|").toStdString();
+}
+
+TEST(FieldList, EveryNameComesThroughTheWizardsFieldList)
+{
+    const QStringList names{"Plain",    "Last, First",     "[br]", "x],y", "]]", "[", "",
+                            "q\"uo'te", QString(300, 'n'), "end"};
+    QString list = JoinFieldList(names);
+    EXPECT_TRUE(list.endsWith(','));
+    list.chop(1);
+    EXPECT_EQ(SplitFieldList(list), names) << list.toStdString();
+    EXPECT_EQ(JoinFieldList({"Email", "Last, First"}), "Email,[Last, First],") << "plain names stay as they are";
 }
 
 TEST(WizardFilter, RewritesEachTableColumnPairForTheNewList)

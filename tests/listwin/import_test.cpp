@@ -1,6 +1,7 @@
 #include "fakehost.h"
 #include "listwin/listenginecalls.h"
 #include "listdb/importtypes.h"
+#include "listdb/listrules.h"
 #include "listdb/templistnames.h"
 #include "listfiles.h"
 #include "sourcefiles.h"
@@ -100,6 +101,29 @@ TEST_F(ImportTest, CsvImportMapsColumnsAndSetsPlaceholdersApart)
     EXPECT_TRUE(host.wizard.quickShown);
     EXPECT_EQ(host.wizard.quickImport, "5");
     EXPECT_EQ(host.wizard.counter1, (QStringList{"0", "5"}));
+}
+
+TEST_F(ImportTest, RepeatedCaseTwinBracketedAndEmptyHeadersEachKeepTheirValues)
+{
+    const QString folder = home.file("src");
+    QDir().mkpath(folder);
+    writeFile(folder + "/heads.csv", "Email,Phone,Phone,city,CITY,[br],\"x],y\",,\"q\"\"t\",Name\r\n"
+                                     "ann@x.com,1,2,c1,c2,b1,xy1,e1,q1,Ann\r\n"
+                                     "bob@x.com,3,4,c3,c4,b2,xy2,e2,q2,Bob\r\n");
+    QString file = "heads.csv";
+    const QStringList names = SetupAddressData(DBTEXTFILE, file, folder)->columns("heads#csv");
+    const QStringList extras{"Phone", "Phone_2", "city", "CITY_2", "(br)", "x),y", "F8", "q\"t", "Name"};
+    EXPECT_EQ(names, QStringList{"Email"} + extras);
+    host.wizard.ImportEmailField = "Email";
+    auto db = import(DBTEXTFILE, folder, file, "heads#csv", JoinFieldList(names));
+    ASSERT_TRUE(db && db->isOpen());
+    const QString path = db->path();
+    db->close();
+    EXPECT_EQ(readColumns(path), kStandard + extras);
+    EXPECT_EQ(readRows(path, "EAddress"), (QStringList{"ann@x.com|||||||"
+                                                       "|1|2|c1|c2|b1|xy1|e1|q1|Ann",
+                                                       "bob@x.com|||||||"
+                                                       "|3|4|c3|c4|b2|xy2|e2|q2|Bob"}));
 }
 
 TEST_F(ImportTest, EverySourceTypeGivesAListWithMappedColumns)
@@ -283,8 +307,8 @@ TEST_F(ImportTest, GoldMineFolderGivesOneRowPerEmailOfAContact)
     const QByteArray before = contents();
     const QString path = gGoldmineImport(folder);
     EXPECT_EQ(readColumns(path), (QStringList{"EAddress", "ACCOUNTNO", "COMPANY", "CONTACT"}));
-    EXPECT_EQ(readRows(path, "EAddress"), (QStringList{"ann.home@x.com|A1|Acme|Ann", "ann@acme.com|A1|Acme|Ann",
-                                                   "shared@x.com|B2|Bolt|Bob"}))
+    EXPECT_EQ(readRows(path, "EAddress"),
+              (QStringList{"ann.home@x.com|A1|Acme|Ann", "ann@acme.com|A1|Acme|Ann", "shared@x.com|B2|Bolt|Bob"}))
         << "a repeated address keeps its first row";
     EXPECT_EQ(Database::open(path).tableNames(), QStringList{"AddressList"});
     EXPECT_TRUE(host.shownLists.isEmpty()) << "no placeholders, no companion window";

@@ -94,10 +94,8 @@ class ExcelReader : public TableReader
                     ++info.rows;
                     return;
                 }
-                for (int c = 0; c < values.size(); ++c) {
-                    const QString name = headerText(values.at(c)).trimmed();
-                    info.columns << (name.isEmpty() ? QStringLiteral("F%1").arg(c + 1) : name);
-                }
+                for (const QVariant &value : values)
+                    info.columns << headerText(value);
             });
             tables.append(info);
         }
