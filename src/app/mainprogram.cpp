@@ -57,8 +57,8 @@ MainProgramHost MainProgram::makeHost()
 {
     return MainProgramHost(
         m_window, lentListWindows(m_lists, m_listOperations), m_profileWizards,
-        [](const QString &table, bool wiz, const QString &file, const QString &start) {
-            return ShowSQLDialog(table, wiz, file, start);
+        [](const QString &table, bool wiz, const QString &file, const QString &start, const QStringList &fields) {
+            return ShowSQLDialog(table, wiz, file, start, fields);
         },
         []() -> ImportWizard * { return DBImportWizardController::loaded(); },
         [this](const QString &name, const QString &description, int page) {

@@ -80,18 +80,20 @@ void DBImportWizardController::mnuRemove_Click()
     emit changed();
 }
 
-QString DBImportWizardController::GetFieldNames() const
+QStringList DBImportWizardController::chosenFields() const
 {
     QStringList taken;
     for (int i = 0; i < m_fields.size(); ++i) {
         const QString &name = m_fields.at(i);
-        bool inTray = false;
-        for (const QString &tray : m_trays)
-            inTray = inTray || tray == name;
-        if (m_checked.at(i) || inTray)
+        if (m_checked.at(i) || std::ranges::find(m_trays, name) != std::end(m_trays))
             taken << name;
     }
-    return JoinFieldList(taken);
+    return taken;
+}
+
+QString DBImportWizardController::GetFieldNames() const
+{
+    return JoinFieldList(chosenFields());
 }
 
 void DBImportWizardController::cmdFilter_Click()

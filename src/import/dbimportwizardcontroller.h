@@ -65,6 +65,7 @@ class DBImportWizardController : public QObject, public ImportWizard
     void trayMouseDown(Tray tray) { m_pressedTray = tray; }
     void mnuRemove_Click();
     QString GetFieldNames() const;
+    QStringList chosenFields() const override;
     // Step 5.
     void cmdFilter_Click();
     // Step 6.

@@ -27,17 +27,21 @@
 
 // A tray of the field map: takes a field name dragged from the field list;
 // any mouse button records it as the pressed tray, the right one opens the
-// Remove/Cancel menu.
+// Remove/Cancel menu. It takes the focus too: Enter or Space puts the field
+// list's current field in it, Delete empties it, the menu key opens the menu.
 class TrayLabel : public QLabel
 {
   public:
     std::function<void(const QString &)> dropped;
     std::function<void(const QPoint &, Qt::MouseButton)> pressed;
+    std::function<void()> filled;
+    std::function<void()> emptied;
 
     explicit TrayLabel(const QString &name)
     {
         setObjectName(name);
         setAcceptDrops(true);
+        setFocusPolicy(Qt::StrongFocus);
         setFrameShape(QFrame::StyledPanel);
         setMinimumHeight(fontMetrics().height() + 8);
         setAutoFillBackground(false);
@@ -61,8 +65,46 @@ class TrayLabel : public QLabel
     }
     void mousePressEvent(QMouseEvent *event) override
     {
+        setFocus(Qt::MouseFocusReason);
         if (pressed)
             pressed(event->globalPosition().toPoint(), event->button());
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (filled)
+                filled();
+            break;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            if (emptied)
+                emptied();
+            break;
+        case Qt::Key_Menu:
+            if (pressed)
+                pressed(mapToGlobal(rect().bottomLeft()), Qt::RightButton);
+            break;
+        default:
+            QLabel::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+    }
+    // The focused tray is marked as a list marks its current row.
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLabel::focusInEvent(event);
+        setFrameShape(QFrame::Box);
+        setLineWidth(2);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QLabel::focusOutEvent(event);
+        setFrameShape(QFrame::StyledPanel);
+        setLineWidth(1);
     }
 
   private:
@@ -76,15 +118,30 @@ class TrayLabel : public QLabel
 
 namespace {
 
+// A list whose Enter acts on its current row (activation, as a double
+// click does) instead of reaching the wizard's default button.
+class ActivatingList : public QListWidget
+{
+  public:
+    explicit ActivatingList(const QString &name) { setObjectName(name); }
+
+  protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QListWidget::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+    }
+};
+
 // The field list of step 4: a drag carries the field's name as text, which
-// is what the trays take; Enter acts on the current field (activation)
-// instead of reaching the wizard's default button.
-class FieldList : public QListWidget
+// is what the trays take.
+class FieldList : public ActivatingList
 {
   public:
     FieldList()
+        : ActivatingList(QStringLiteral("lstFields"))
     {
-        setObjectName(QStringLiteral("lstFields"));
         setDragEnabled(true);
         setDragDropMode(QAbstractItemView::DragOnly);
     }
@@ -96,12 +153,6 @@ class FieldList : public QListWidget
         if (data && !items.isEmpty())
             data->setText(items.first()->text());
         return data;
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        QListWidget::keyPressEvent(event);
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            event->accept();
     }
 };
 
@@ -132,14 +183,14 @@ frmDBImportWiz::frmDBImportWiz(DBImportWizardController &controller, QWidget *pa
     setObjectName(QLatin1String(FormNames::DBImportWiz));
     if (parent)
         setWindowIcon(parent->windowIcon());
-    const WizardFrame frame = buildWizardFrame(
-        *this,
-        {.pictureName = QStringLiteral("Image1"),
-         .iconName = QStringLiteral("document-import"),
-         .headingName = QStringLiteral("lblHeading"),
-         .buttonsAutoDefault = false},
-        {typePage(), filePage(), tablePage(), fieldsPage(), filterPage(), buildPage()},
-        [this](int button) { m_controller.HandleImportWizardButton(button); });
+    const WizardFrame frame =
+        buildWizardFrame(*this,
+                         {.pictureName = QStringLiteral("Image1"),
+                          .iconName = QStringLiteral("document-import"),
+                          .headingName = QStringLiteral("lblHeading"),
+                          .buttonsAutoDefault = false},
+                         {typePage(), filePage(), tablePage(), fieldsPage(), filterPage(), buildPage()},
+                         [this](int button) { m_controller.HandleImportWizardButton(button); });
     m_lblHeading = frame.heading;
     m_picMainWindow = frame.pages;
     std::copy(frame.buttons.begin(), frame.buttons.end(), m_cmdWizard);
@@ -180,25 +231,34 @@ QWidget *frmDBImportWiz::filePage()
     auto *layout = new QGridLayout(page);
     layout->addWidget(wrappedLabel(QStringLiteral("Use the Directory and Drive lists to find the database you wish to "
                                                   "extract your mailing list from, then select the file from the "
-                                                  "File list.")),
+                                                  "File list.  A double click or Enter opens the highlighted "
+                                                  "folder.")),
                       0, 0, 1, 2);
     m_drvSource = new QComboBox;
     m_drvSource->setObjectName(QStringLiteral("drvSource"));
     connect(m_drvSource, &QComboBox::activated, this,
             [this](int index) { m_controller.drvSource_Change(m_drvSource->itemText(index)); });
-    m_dirSource = namedList(QStringLiteral("dirSource"));
-    connect(m_dirSource, &QListWidget::itemClicked, this,
+    // A click or an arrow key highlights a folder; a double click or Enter
+    // opens it, and the files and Next follow the opened one.
+    m_dirSource = new ActivatingList(QStringLiteral("dirSource"));
+    connect(m_dirSource, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { m_controller.dirSource_Click(item->data(Qt::UserRole).toString()); });
     m_filSource = namedList(QStringLiteral("filSource"));
-    connect(m_filSource, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { m_controller.filSource_Click(m_filSource->row(item)); });
+    connect(m_filSource, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_refreshing)
+            m_controller.filSource_Click(row);
+    });
     connect(m_filSource, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { m_controller.filSource_DblClick(m_filSource->row(item)); });
+    m_lblOpenedFolder = wrappedLabel(QString(), QStringLiteral("lblOpenedFolder"));
     auto *left = new QVBoxLayout;
     left->addWidget(m_drvSource);
     left->addWidget(m_dirSource, 1);
     layout->addLayout(left, 1, 0);
-    layout->addWidget(m_filSource, 1, 1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_lblOpenedFolder);
+    right->addWidget(m_filSource, 1);
+    layout->addLayout(right, 1, 1);
     m_lblQuickImport = wrappedLabel(QString(), QStringLiteral("lblQuickImport"));
     m_lblQuickLabel = wrappedLabel(QStringLiteral("Records"), QStringLiteral("lblQuickLabel"));
     auto *quick = new QHBoxLayout;
@@ -216,12 +276,17 @@ QWidget *frmDBImportWiz::tablePage()
     auto *layout = new QGridLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("Tables")), 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("Available fields")), 0, 1);
+    // The highlighted table and field are the chosen ones, by click or by key.
     m_lstTables = namedList(QStringLiteral("lstTables"));
-    connect(m_lstTables, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { m_controller.lstTables_Click(m_lstTables->row(item)); });
+    connect(m_lstTables, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_refreshing)
+            m_controller.lstTables_Click(row);
+    });
     m_lstTableFields = namedList(QStringLiteral("lstTableFields"));
-    connect(m_lstTableFields, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { m_controller.lstTableFields_Click(m_lstTableFields->row(item)); });
+    connect(m_lstTableFields, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_refreshing)
+            m_controller.lstTableFields_Click(row);
+    });
     layout->addWidget(m_lstTables, 1, 0);
     layout->addWidget(m_lstTableFields, 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("Field data sample")), 2, 0);
@@ -244,6 +309,11 @@ QWidget *frmDBImportWiz::fieldsPage()
                           "to identify key fields to Plenvox.  Check the box next to any other field you want to "
                           "include in your list.  The Email Field is a requirement.")),
                       0, 0, 1, 3);
+    layout->addWidget(wrappedLabel(QStringLiteral("From the keyboard: Enter on a field puts it in the first empty "
+                                                  "tray.  Or highlight a field, Tab to a tray and press Enter to put "
+                                                  "it there; Delete empties the tray."),
+                                   QStringLiteral("lblKeyboardHint")),
+                      7, 0, 1, 3);
     layout->addWidget(new QLabel(QStringLiteral("Available fields")), 1, 0);
     m_lstFields = new FieldList;
     connect(m_lstFields, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
@@ -281,12 +351,25 @@ QWidget *frmDBImportWiz::fieldsPage()
             if (button == Qt::RightButton)
                 menu->popup(at);
         };
+        m_trays[i]->filled = [this, tray] {
+            m_controller.setCurrentField(m_lstFields->currentRow());
+            m_controller.dropOnTray(tray);
+        };
+        m_trays[i]->emptied = [this, tray] {
+            m_controller.trayMouseDown(tray);
+            m_controller.mnuRemove_Click();
+        };
+        m_trays[i]->setToolTip(QStringLiteral("Enter puts the highlighted field here; Delete empties the tray."));
         layout->addWidget(new QLabel(QLatin1String(trays[i].second)), 2 + i, 1);
         layout->addWidget(m_trays[i], 2 + i, 2);
     }
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(2, 1);
     layout->setRowStretch(6, 1); // the trays keep their height below the last one
+    // Tab goes from the field list through the trays in their order.
+    QWidget::setTabOrder(m_lstFields, m_trays[0]);
+    for (int i = 1; i < Wiz::TrayCount; ++i)
+        QWidget::setTabOrder(m_trays[i - 1], m_trays[i]);
     return page;
 }
 
@@ -381,14 +464,18 @@ void frmDBImportWiz::refresh()
         m_drvSource->addItems(drives);
     }
     m_drvSource->setCurrentIndex(int(drives.indexOf(b.drive())));
+    // The highlight stays where the keys put it until another folder opens.
     const QStringList folders = b.folderEntries();
-    m_dirSource->clear();
-    for (const QString &folder : folders) {
-        auto *item = new QListWidgetItem(QIcon::fromTheme(QStringLiteral("folder")), folder, m_dirSource);
-        item->setData(Qt::UserRole, folder);
+    if (rowsOf(m_dirSource) != folders) {
+        m_dirSource->clear();
+        for (const QString &folder : folders) {
+            auto *item = new QListWidgetItem(QIcon::fromTheme(QStringLiteral("folder")), folder, m_dirSource);
+            item->setData(Qt::UserRole, folder);
+        }
+        m_dirSource->setCurrentRow(int(folders.indexOf(b.path())));
     }
-    m_dirSource->setCurrentRow(int(folders.indexOf(b.path())));
     m_dirSource->setVisible(c.folderListVisible());
+    m_lblOpenedFolder->setText(QStringLiteral("Files in ") + b.path());
     showRows(m_filSource, b.files(), b.fileIndex());
     m_filSource->setEnabled(c.fileListEnabled());
     m_filSource->setStyleSheet(c.fileListYellow() ? QStringLiteral("QListWidget { background: #FFFFC0; color: black; }")

@@ -51,6 +51,7 @@ class frmDBImportWiz : public QDialog
     QComboBox *m_drvSource = nullptr;
     QListWidget *m_dirSource = nullptr;
     QListWidget *m_filSource = nullptr;
+    QLabel *m_lblOpenedFolder = nullptr;
     QLabel *m_lblQuickImport = nullptr;
     QLabel *m_lblQuickLabel = nullptr;
     QListWidget *m_lstTables = nullptr;

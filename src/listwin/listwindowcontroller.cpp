@@ -52,13 +52,19 @@ bool ListWindowController::isTemporary() const
 
 void ListWindowController::ListInit()
 {
+    if (!m_model.isOpen())
+        return;
+    Database &db = m_model.database();
     try {
-        if (m_model.isOpen() && !m_model.database().hasTable(QStringLiteral("TEMPADDR")))
-            m_model.database().execute(
-                QStringLiteral("CREATE TABLE TEMPADDR (EAddress TEXT(255) COLLATE NOCASE CONSTRAINT EAddress "
-                               "PRIMARY KEY)"));
+        db.execute(QStringLiteral("DROP TABLE IF EXISTS main.TEMPADDR"));
     } catch (const VbError &) {
-        // A read-only list file simply goes without it.
+        // A read-only list file keeps what it holds.
+    }
+    try {
+        db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TEMPADDR (EAddress TEXT(255) COLLATE NOCASE "
+                                  "CONSTRAINT EAddress PRIMARY KEY)"));
+    } catch (const VbError &) {
+        // The window goes without it.
     }
 }
 

@@ -35,8 +35,10 @@ class ListWindowController : public QObject
     // mbDataChanged: a close offers to save a temporary list when set.
     bool mbDataChanged = false;
 
-    // First activation: the window's own TEMPADDR table in the list file
-    // (left alone when it exists or the file cannot be changed).
+    // First activation: the window's own scratch table TEMPADDR, which lives
+    // with the window's connection and never in the list file, so a list
+    // that is saved or handed on holds AddressList alone. One that an
+    // earlier run left in the file goes.
     void ListInit();
 
     // Rows of the list file with an address: a fresh count each time, 0 when

@@ -87,6 +87,9 @@ class ImportWizard
     virtual void setCounter1(const QString &caption) = 0;
     virtual bool isShown() const = 0;
     virtual void hide() = 0;
+    // The source fields the import takes (ticked or in a tray), in the field
+    // list's order: what its filter step offers the criteria builder.
+    virtual QStringList chosenFields() const = 0;
 };
 
 // The list-action summary box, `frmAskBox`.

@@ -74,7 +74,9 @@ ProfileWizard *MainProgramHost::profileWizard()
 QString MainProgramHost::ShowSQLDialog(const QString &tblName, bool wiz, const QString &fName,
                                        const QString &strInitSQL)
 {
-    return m_criteriaBuilder(tblName, wiz, fName, strInitSQL);
+    // The builder opened from the import wizard offers the wizard's fields.
+    const ImportWizard *wizard = wiz ? m_importWizard() : nullptr;
+    return m_criteriaBuilder(tblName, wiz, fName, strInitSQL, wizard ? wizard->chosenFields() : QStringList());
 }
 
 void MainProgramHost::UpdateListInPVDisplay(const QString &strListName)

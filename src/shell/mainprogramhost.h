@@ -22,8 +22,10 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
         std::function<void(QString &)> showList;
         std::function<AskBox *()> askBox;
     };
-    // The selection-criteria builder, lent by the list windows.
-    using CriteriaBuilderWindow = std::function<QString(const QString &, bool, const QString &, const QString &)>;
+    // The selection-criteria builder, lent by the list windows: table, wiz,
+    // list file, start text and the import wizard's fields.
+    using CriteriaBuilderWindow =
+        std::function<QString(const QString &, bool, const QString &, const QString &, const QStringList &)>;
     // The contact-database import wizard while it is loaded, lent by its subsystem.
     using ImportWizardWindow = std::function<ImportWizard *()>;
     // The mailing wizard's hand-back, lent by the mailings subsystem.

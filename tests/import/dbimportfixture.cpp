@@ -3,12 +3,15 @@
 #include "common/programfolders.h"
 #include "common/stores/systemdatabase.h"
 #include "import/frmdbimportwiz.h"
+#include "listwin/criteriabuilder.h"
 #include "listwin/frmlist.h"
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
 #include "shell/listenginehost.h"
 #include "shell/settingsfile.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -52,6 +55,21 @@ PromptAnswer ImportWizardPrompts::answer(const PromptRequest &request)
         summaryTitles << m_operations.summary().ActionTitle;
         return {};
     }
+    if (request.kind == PromptKind::Window && request.text == QLatin1String("frmSQLQuery")) {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == request.text) {
+                window->show(); // the builder fills its lists when it first shows
+                QStringList fields;
+                if (auto *first = window->findChild<QComboBox *>(QStringLiteral("lstField1_0"))) {
+                    for (int i = 0; i < first->count(); ++i)
+                        fields << first->itemText(i);
+                }
+                builderFields << fields;
+                window->hide();
+            }
+        }
+        return {};
+    }
     if (request.kind == PromptKind::Window && request.text == QLatin1String("frmTableView")) {
         tableViews << request.title;
         return {};
@@ -78,6 +96,16 @@ DBImportTest::~DBImportTest()
         delete w;
     }
     setProgramState(nullptr);
+}
+
+QString DBImportTest::criteriaBuilder(const QString &tblName, bool wiz, const QString &fName, const QString &start,
+                                      const QStringList &fields)
+{
+    asked << tblName + (wiz ? "|wizard" : "");
+    offeredFields << fields;
+    if (criteriaWindow)
+        return ShowSQLDialog(tblName, wiz, fName, start, fields);
+    return criterion.isNull() ? start : criterion;
 }
 
 QString DBImportTest::folderWith(const QString &name, const QStringList &fixtures) const
@@ -177,6 +205,21 @@ void ImportWindowHand::click(const char *listName, int row)
     click(list(listName), list(listName)->item(row));
 }
 
+void ImportWindowHand::open(const char *listName, const QString &row)
+{
+    // A double click as the window system delivers it: a click, then the
+    // second press as a double click and its release.
+    QListWidget *view = list(listName);
+    QListWidgetItem *at = item(listName, row);
+    if (!view || !at)
+        return;
+    view->scrollToItem(at);
+    const QPoint point = view->visualItemRect(at).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, point);
+}
+
 void ImportWindowHand::press(DBImportWizardController::Button button)
 {
     press(QStringLiteral("cmdWizard_%1").arg(int(button)).toLatin1().constData());
@@ -235,6 +278,19 @@ QStringList DBImportTest::listPaths()
     for (QWidget *w : Forms::named(QStringLiteral("frmList")))
         out << asListWindow(w)->dtaAddresstarget().DatabaseName();
     return out;
+}
+
+QStringList openFilesIn(const QString &folder)
+{
+    const QString prefix = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    QStringList open;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(prefix))
+            open << QFileInfo(target).fileName();
+    }
+    return open;
 }
 
 void writeText(const QString &path, const QByteArray &content)

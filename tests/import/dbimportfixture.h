@@ -41,6 +41,9 @@ class ImportWizardPrompts : public PromptResponder
     std::function<void(frmDBImportWiz &)> driveWindow;
     QStringList summaryTitles;
     QStringList tableViews; // the captions of the table views shown
+    // The criteria builder's window when it is shown: the fields its first
+    // row offers, then the window's answer (the start text, as Cancel).
+    QList<QStringList> builderFields;
 
   private:
     ScriptedPrompts &m_prompts;
@@ -61,6 +64,8 @@ class ImportWindowHand
     // or its number.
     void click(const char *list, const QString &row);
     void click(const char *list, int row);
+    // Double-clicks the row of a list by its text (a folder opens).
+    void open(const char *list, const QString &row);
     // Clicks a wizard button (Help 0 ... Finish 4) or a named button.
     void press(DBImportWizardController::Button button);
     void press(const char *button);
@@ -109,18 +114,14 @@ class DBImportTest : public HomeTest
     // The lists the list windows show, in load order.
     static QStringList listPaths();
 
-    class Host : public MainProgramHost
-    {
-      public:
-        using MainProgramHost::MainProgramHost;
-        QString ShowSQLDialog(const QString &tblName, bool wiz, const QString &, const QString &start) override
-        {
-            asked << tblName + (wiz ? "|wizard" : "");
-            return criterion.isNull() ? start : criterion;
-        }
-        QString criterion;
-        QStringList asked;
-    };
+    // The criteria builder: answers `criterion` (the start text when null),
+    // or, with `criteriaWindow`, opens the builder's window.
+    QString criteriaBuilder(const QString &tblName, bool wiz, const QString &fName, const QString &start,
+                            const QStringList &fields);
+    QString criterion;
+    bool criteriaWindow = false;
+    QStringList asked;                // table, and "|wizard" when the wizard asked
+    QList<QStringList> offeredFields; // the fields each builder was given
 
     ProgramState state;
     ScriptedPrompts prompts;
@@ -130,15 +131,19 @@ class DBImportTest : public HomeTest
     ImportCommands imports{
         opener, operations, {.NewListInitiate = extractionWizard(), .LoadImportWizard = contactImportWizard()}};
     FakeProfileWizard profileWizard;
-    Host host{frame,
-              lentListWindows(opener, operations),
-              profileWizard,
-              HostParts::cancelledCriteria,
-              []() -> ImportWizard * { return DBImportWizardController::loaded(); },
-              HostParts::noMailingWizard,
-              HostParts::noConsole};
+    MainProgramHost host{frame,
+                         lentListWindows(opener, operations),
+                         profileWizard,
+                         [this](const QString &table, bool wiz, const QString &file, const QString &start,
+                                const QStringList &fields) { return criteriaBuilder(table, wiz, file, start, fields); },
+                         []() -> ImportWizard * { return DBImportWizardController::loaded(); },
+                         HostParts::noMailingWizard,
+                         HostParts::noConsole};
     ImportWizardPrompts wizardPrompts{prompts, operations};
 };
+
+// The files of a folder that this process holds open, -wal and -shm among them.
+QStringList openFilesIn(const QString &folder);
 
 // Writes a file, making its folder.
 void writeText(const QString &path, const QByteArray &content);

@@ -1,11 +1,17 @@
 #include "dbimportfixture.h"
 
+#include "common/programfolders.h"
 #include "import/frmdbimportwiz.h"
 #include "listdb/importtypes.h"
+#include "listwin/listactions.h"
+#include "platform/db/database.h"
+#include "platform/ui/forms.h"
 #include "platform/apppath.h"
 #include "shell/settingsfile.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QListWidget>
 #include <QObject>
@@ -295,7 +301,7 @@ TEST_F(ImportSteps, TheBuildStopsAtInterruptOrWhenTheWindowIsClosedAndKeepsTheRo
 TEST_F(ImportSteps, ABuildThatKeepsNoRowSaysSo)
 {
     const QString folder = csvFolder({{"p.csv", "Email,City\r\na@x.com,Oslo\r\n"}});
-    host.criterion = R"(WHERE (([p#csv].[City] = "Rome")))";
+    criterion = R"(WHERE (([p#csv].[City] = "Rome")))";
     wizardPrompts.drive = [&](Wiz &w) {
         toFields(w, folder, "p#csv");
         drop(w, "Email", Wiz::EmailTray);
@@ -309,6 +315,41 @@ TEST_F(ImportSteps, ABuildThatKeepsNoRowSaysSo)
     frame.commands().run("id_ToolsImportContactDatabase", "test");
     EXPECT_EQ(prompts.messages().last(), "There were no records satisfying your selection parameters");
     EXPECT_TRUE(captions().isEmpty());
+    EXPECT_EQ(openFilesIn(home.file("temp")), QStringList()) << "the import has let its lists go";
+}
+
+TEST_F(ImportSteps, TheFilterStepOffersTheChosenFieldsAndASavedFilteredImportHoldsItsListAlone)
+{
+    const QString folder = csvFolder({{"p.csv", "Email,City,Zip,Name\r\na@x.com,Oslo,1,A\r\nb@x.com,Rome,2,B\r\n"}});
+    wizardPrompts.drive = [&](Wiz &w) {
+        toFields(w, folder, "p#csv");
+        drop(w, "Email", Wiz::EmailTray);
+        w.lstFields_Click(fieldRow(w, "Name"), true);
+        w.lstFields_Click(fieldRow(w, "City"), true);
+        w.HandleImportWizardButton(Wiz::Next);
+        criteriaWindow = true;
+        w.cmdFilter_Click();
+        EXPECT_EQ(wizardPrompts.builderFields, (QList<QStringList>{{"Email", "City", "Name"}}))
+            << "the builder's Data Field list";
+        criteriaWindow = false;
+        criterion = R"(WHERE (([p#csv].[City] = "Oslo")))";
+        w.cmdFilter_Click();
+        w.HandleImportWizardButton(Wiz::Next);
+        w.cmdBuild_Click();
+    };
+    frame.commands().run("id_ToolsImportContactDatabase", "test");
+    ASSERT_EQ(listPaths().size(), 1);
+    auto *window = qobject_cast<frmList *>(Forms::named(QStringLiteral("frmList")).first());
+    window->activate(); // as the main window does when the list comes up
+    ASSERT_TRUE(SaveList(listPaths().first(), "Oslo", "", false));
+    const QString saved = ListFolder() + "Oslo.mdb";
+    EXPECT_EQ(rows(saved, {"EAddress", "City"}), QStringList{"a@x.com|Oslo"});
+    EXPECT_EQ(Database::open(saved).tableNames(), QStringList{"AddressList"});
+    Database db = Database::open(saved);
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE '%TEMPADDR%' OR tbl_name = 'TEMPADDR'").toInt(),
+        0)
+        << "neither the scratch table nor its index";
 }
 
 TEST_F(ImportSteps, RememberedFolderIsUsedAndAGoneOneFallsBackToTheProgramFolder)
@@ -385,6 +426,106 @@ TEST_F(DBImportTest, TheWindowsButtonsAndListsReachTheWizard)
     EXPECT_EQ(prompts.messages().last(), ExitQuestion);
 }
 
+// Presses the arrow keys on a list until the row of that text is highlighted.
+void arrowTo(QListWidget *list, const QString &text)
+{
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    const int target = list->row(found.first());
+    for (int presses = 0; list->currentRow() != target && presses < 200; ++presses)
+        QTest::keyClick(list, list->currentRow() < target ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), target) << text.toStdString();
+}
+
+QStringList rowsOf(const QListWidget *list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
+}
+
+TEST_F(DBImportTest, TheKeyboardAloneChoosesTheTypeFolderTableAndTrays)
+{
+    const QString folder = home.file("kb");
+    writeText(folder + "/alpha/a.csv", "Email,City\r\na@x.com,Oslo\r\n");
+    writeText(folder + "/beta/one.csv", "Email,City\r\none@x.com,Rome\r\n");
+    writeText(folder + "/beta/two.csv", "Mail,Zip,Name\r\ntwo@x.com,0150,Tove\r\n");
+    wizardPrompts.driveWindow = [&](frmDBImportWiz &window) {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const Wiz &w = *Wiz::loaded();
+        auto list = [&](const char *name) { return window.findChild<QListWidget *>(name); };
+        arrowTo(list("lstDBTypes"), ImportType(DBTEXTFILE).displayText());
+        QTest::keyClick(list("lstDBTypes"), Qt::Key_Return); // the default button, Next
+        ASSERT_EQ(w.currentStep(), 2);
+
+        QListWidget *folders = list("dirSource");
+        const QLabel *opened = window.findChild<QLabel *>("lblOpenedFolder");
+        arrowTo(folders, folder);
+        EXPECT_NE(w.browser().path(), folder) << "an arrow key highlights and opens nothing";
+        QTest::keyClick(folders, Qt::Key_Return);
+        EXPECT_EQ(w.currentStep(), 2) << "Enter opens the folder, the step stays";
+        arrowTo(folders, folder + "/alpha");
+        QTest::keyClick(folders, Qt::Key_Return);
+        EXPECT_EQ(rowsOf(list("filSource")), QStringList{"a.csv"});
+        arrowTo(folders, folder);
+        EXPECT_EQ(opened->text(), "Files in " + folder + "/alpha") << "the page names the opened folder";
+        EXPECT_EQ(rowsOf(list("filSource")), QStringList{"a.csv"}) << "the files follow the opened folder";
+        QTest::keyClick(folders, Qt::Key_Return);
+        arrowTo(folders, folder + "/beta");
+        QTest::keyClick(folders, Qt::Key_Return);
+        EXPECT_EQ(opened->text(), "Files in " + folder + "/beta");
+        EXPECT_EQ(rowsOf(list("filSource")), (QStringList{"one.csv", "two.csv"}));
+        QTest::keyClick(list("filSource"), Qt::Key_Return); // the default button, Next
+        ASSERT_EQ(w.currentStep(), 3);
+
+        QListWidget *tables = list("lstTables");
+        ImportWindowHand(window).click("lstTables", "one#csv");
+        arrowTo(tables, "two#csv");
+        EXPECT_EQ(rowsOf(list("lstTableFields")), (QStringList{"Mail", "Zip", "Name"}))
+            << "the highlighted table's fields";
+        QTest::keyClick(tables, Qt::Key_Return);
+        ASSERT_EQ(w.currentStep(), 4);
+
+        QListWidget *fields = list("lstFields");
+        EXPECT_EQ(rowsOf(fields), (QStringList{"Mail", "Zip", "Name"}));
+        EXPECT_TRUE(window.findChild<QLabel *>("lblKeyboardHint")->isVisible());
+        arrowTo(fields, "Mail");
+        QTest::keyClick(fields, Qt::Key_Return);
+        EXPECT_EQ(w.trayCaption(Wiz::EmailTray), "Mail") << "Enter fills the first empty tray";
+        arrowTo(fields, "Zip");
+        QTest::keyClick(fields, Qt::Key_Space);
+        arrowTo(fields, "Name");
+        fields->setFocus();
+        for (const char *tray : {"lblEMail", "lblTitle", "lblFirstName", "lblLastName"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget()->objectName(), tray) << "the trays take the focus in order";
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(w.trayCaption(Wiz::LastNameTray), "Name");
+        EXPECT_EQ(w.currentStep(), 4);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        EXPECT_EQ(w.trayCaption(Wiz::LastNameTray), "");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(w.ImportLastNameField, "Name");
+
+        auto *next = window.findChild<QPushButton *>("cmdWizard_3");
+        for (int step : {5, 6}) {
+            next->setFocus(); // as Tab reaches it
+            QTest::keyClick(next, Qt::Key_Space);
+            ASSERT_EQ(w.currentStep(), step);
+        }
+        auto *build = window.findChild<QPushButton *>("cmdBuild");
+        build->setFocus();
+        QTest::keyClick(build, Qt::Key_Space);
+    };
+    frame.commands().run("id_ToolsImportContactDatabase", "test");
+    ASSERT_EQ(listPaths().size(), 1);
+    EXPECT_EQ(rows(listPaths().first(), {"EAddress", "LastName", "Zip"}), QStringList{"two@x.com|Tove|0150"});
+}
+
 TEST_F(DBImportTest, FieldsReachTheTraysByADragADoubleClickOrEnter)
 {
     const QString folder = folderWith("csv", {});
@@ -395,7 +536,7 @@ TEST_F(DBImportTest, FieldsReachTheTraysByADragADoubleClickOrEnter)
     ImportWindowHand hand(window);
     hand.click("lstDBTypes", DBTEXTFILE);
     hand.press(Wiz::Next);
-    hand.click("dirSource", folder);
+    hand.open("dirSource", folder);
     hand.press(Wiz::Next);
     hand.click("lstTables", "p#csv");
     hand.press(Wiz::Next);

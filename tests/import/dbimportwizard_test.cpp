@@ -63,13 +63,13 @@ TEST_P(SourceImport, BuildsTheMappedListAndItsCompanion)
         list.execute("CREATE TABLE AddressList (EAddress TEXT, \"First Name\" TEXT, Age TEXT)");
         list.execute("INSERT INTO AddressList VALUES ('a@x.com','Ann','30'), ('b@x.com',NULL,'41')");
     }
-    host.criterion = c.criterion;
+    criterion = c.criterion;
     wizardPrompts.driveWindow = [&](frmDBImportWiz &window) {
         ImportWindowHand hand(window);
         const Wiz &w = *Wiz::loaded();
         hand.click("lstDBTypes", c.type);
         hand.press(Wiz::Next);
-        hand.click("dirSource", folder);
+        hand.open("dirSource", folder);
         if (!c.file.isEmpty())
             hand.click("filSource", c.file);
         hand.press(Wiz::Next);
@@ -100,7 +100,12 @@ TEST_P(SourceImport, BuildsTheMappedListAndItsCompanion)
         EXPECT_TRUE(windows.first().endsWith("(No Addresses)")) << windows.first().toStdString();
         EXPECT_EQ(windows.last(), "Untitled Mailing List 2");
     }
-    EXPECT_EQ(host.asked, QStringList{c.table + "|wizard"});
+    EXPECT_EQ(asked, QStringList{c.table + "|wizard"});
+    QStringList offered = offeredFields.value(0);
+    QStringList chosen{c.email, c.first, c.extra};
+    offered.sort();
+    chosen.sort();
+    EXPECT_EQ(offered, chosen) << "the builder offers the fields the import takes";
     EXPECT_EQ(Wiz::loaded(), nullptr);
     EXPECT_EQ(prompts.pending(), 0);
 }

@@ -87,6 +87,7 @@ class FakeImportWizard : public ImportWizard
     void setCounter1(const QString &caption) override { counter1 << caption; }
     bool isShown() const override { return shown; }
     void hide() override { shown = false; }
+    QStringList chosenFields() const override { return {}; }
 
     bool quickShown = false;
     QString quickImport;

@@ -15,7 +15,7 @@ inline MainProgramHost::ListWindows noListWindows()
             .askBox = []() -> AskBox * { return nullptr; }};
 }
 
-inline QString cancelledCriteria(const QString &, bool, const QString &, const QString &start)
+inline QString cancelledCriteria(const QString &, bool, const QString &, const QString &start, const QStringList &)
 {
     return start;
 }
