@@ -446,6 +446,7 @@ void frmDBImportWiz::refresh()
     const int step = c.currentStep();
     m_lblHeading->setText(step == 2 ? c.heading() : QString());
     m_lblHeading->setVisible(step == 2);
+    const bool stepChanged = m_picMainWindow->currentIndex() != step - 1;
     m_picMainWindow->setCurrentIndex(step - 1);
     for (int i = 0; i < Wiz::ButtonCount; ++i)
         m_cmdWizard[i]->setEnabled(c.buttonEnabled(Wiz::Button(i)));
@@ -507,7 +508,28 @@ void frmDBImportWiz::refresh()
     m_lblCounter1->setVisible(c.counterVisible());
     m_lblRecords->setVisible(c.counterVisible());
     m_lblFinishPrompt->setVisible(c.finishPromptVisible());
+    if (stepChanged)
+        focusStep(m_picMainWindow->currentWidget());
     m_refreshing = false;
+}
+
+void frmDBImportWiz::focusStep(QWidget *page)
+{
+    // A new step starts with the keyboard in its first list, else its first
+    // control, so the arrow keys work at once.
+    QWidget *first = nullptr;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(page) || !w->isEnabled())
+            continue;
+        if (qobject_cast<QListWidget *>(w)) {
+            first = w;
+            break;
+        }
+        if (!first)
+            first = w;
+    }
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
 }
 
 void frmDBImportWiz::showEvent(QShowEvent *event)

@@ -40,6 +40,7 @@ class frmDBImportWiz : public QDialog
     void scheduleRefresh();
     void refresh();
     void place();
+    void focusStep(QWidget *page);
     static void showRows(QListWidget *list, const QStringList &rows, int current);
 
     DBImportWizardController &m_controller;
