@@ -1,5 +1,6 @@
 #include "engine/greeting.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -43,6 +44,17 @@ qsizetype bodyStart(const QString &html)
     const qsizetype tag = html.indexOf(QStringLiteral("<BODY"), 0, Qt::CaseInsensitive);
     const qsizetype close = tag < 0 ? -1 : html.indexOf(QLatin1Char('>'), tag);
     return close < 0 ? 5 : close + 1;
+}
+
+// True when the template shows a blank between its two placeholders, markup
+// aside ("{Prefix} {Salutation}", "{Prefix}</b> <b>{Salutation}").
+bool blankBetween(const QString &body, qsizetype prefixAt, qsizetype nameAt)
+{
+    if (nameAt < prefixAt)
+        return false;
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    const QString shown = body.mid(prefixAt + 8, nameAt - prefixAt - 8).remove(tags);
+    return (!shown.isEmpty() && shown.back().isSpace()) || shown.endsWith(QStringLiteral("&nbsp;"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -151,13 +163,18 @@ QString ParseHTMLGreeting(const GreetingSettings &settings, const QString &greet
     QString body = html.mid(start, end - start);
     const bool personal = settings.greetingType != 0;
     const QString prefix = personal ? settings.salutation : QString();
-    // The recipient's name is list data: it goes into the page as text.
-    const QString name =
-        personal ? greeting.mid(settings.salutation.size()).toHtmlEscaped() : settings.groupGreeting;
     const qsizetype prefixAt = body.indexOf(QStringLiteral("{Prefix}"));
     const qsizetype nameAt = body.indexOf(QStringLiteral("{Salutation}"));
     if (prefixAt < 0 || nameAt < 0)
         return {};
+    QString names = greeting.mid(settings.salutation.size());
+    // The line joins the names to the salutation with a blank; a template's
+    // own blank between the placeholders stands in its place, so the HTML
+    // reads as the text part does.
+    if (!prefix.isEmpty() && names.startsWith(QLatin1Char(' ')) && blankBetween(body, prefixAt, nameAt))
+        names.remove(0, 1);
+    // The recipient's name is list data: it goes into the page as text.
+    const QString name = personal ? names.toHtmlEscaped() : settings.groupGreeting;
     // Fill the later placeholder first, so the earlier one's position holds.
     if (nameAt > prefixAt) {
         body.replace(nameAt, 12, name);

@@ -126,7 +126,11 @@ TEST(HtmlGreeting, FillsTheTemplateBody)
     } cases[] = {
         {"<HTML><BODY>{Prefix}{Salutation}</BODY></HTML>", 1, "Dear Ann Lee,\r\n"},
         {"<html><body bgcolor=\"#ffffff\" text=\"#000000\"><b>{Prefix}</b> {Salutation}</body></html>", 1,
-         "<b>Dear</b>  Ann Lee,\r\n"},
+         "<b>Dear</b> Ann Lee,\r\n"},
+        // The template's blank between the placeholders is the one blank after the salutation.
+        {"<html><body>{Prefix} {Salutation}</body></html>", 1, "Dear Ann Lee,\r\n"},
+        {"<html><body><font size=4>{Prefix}</font>&nbsp;<font>{Salutation}</font></body></html>", 1,
+         "<font size=4>Dear</font>&nbsp;<font>Ann Lee,\r\n</font>"},
         {"<html><body><p>{Prefix}{Salutation}</p></body>", 0, "<p>Dear members</p>"},
         {"<html><body>{Prefix} only</body>", 1, ""},
         {"<html><body>{Prefix}{Salutation}", 1, ""},
@@ -139,6 +143,31 @@ TEST(HtmlGreeting, FillsTheTemplateBody)
         EXPECT_EQ(ParseHTMLGreeting(s, "Dear Ann Lee,\r\n"), c.expected) << c.html.toStdString();
     }
     EXPECT_EQ(ParseHTMLGreeting(withTemplate("<body>{Prefix}{Salutation}</body>"), ""), "");
+}
+
+// The HTML greeting reads as the text part's greeting line, whichever of the
+// name parts are empty and whatever the salutation.
+TEST(HtmlGreeting, ReadsAsTheTextGreetingLine)
+{
+    const struct
+    {
+        QString salutation;
+        FieldRecord recipient;
+    } cases[] = {
+        {"Dear", person("", "", "Leer")},
+        {"Dear", person("Mr", "", "Leer")},
+        {"Dear", person("Dr", "Ann", "Leer")},
+        {"", person("", "Ann", "Leer")},
+    };
+    for (const auto &c : cases) {
+        GreetingSettings s = withTemplate("<html><body>{Prefix} {Salutation}</body></html>");
+        s.titleField = "Title";
+        s.missingFNameOption = true;
+        s.salutation = c.salutation;
+        const QString line = BuildGreetingText(c.recipient, s, true);
+        const QString html = ParseHTMLGreeting(s, line);
+        EXPECT_EQ(html.trimmed(), line.trimmed()) << line.toStdString();
+    }
 }
 
 TEST(HtmlGreeting, InsertsAfterTheOpeningBodyTag)
