@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -20,6 +22,39 @@ QString ZoneText(int offsetFromUtcSeconds)
     const int minutes = qAbs(offsetFromUtcSeconds) / 60;
     return sign +
            QStringLiteral("%1%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// RFC 5322 atext: what a display name may hold without quotes, beside blanks.
+bool isAtext(QChar c)
+{
+    return (c.unicode() < 0x80 && c.isLetterOrNumber()) || QStringLiteral("!#$%&'*+-/=?^_`{|}~").contains(c);
+}
+
+QString phrase(const QString &name)
+{
+    const bool plain = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return isAtext(c) || c == QLatin1Char(' '); });
+    return plain ? name : QLatin1Char('"') + quotedHeaderSafe(name) + QLatin1Char('"');
+}
+
+QString unquoted(const QString &name)
+{
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+// A bare address: a local part and a domain, without blanks or brackets.
+bool isAddressSpec(const QString &text)
+{
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
+    return at > 0 && at < text.size() - 1 &&
+           std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace() || c == QLatin1Char('<') || c == QLatin1Char('>'); });
+}
+
+QString mailboxToLine(const QString &name, const QString &address)
+{
+    return name.isEmpty() ? QStringLiteral("To: <") + address + QStringLiteral(">") + kCrLf
+                          : PersonalToLine(name, address);
 }
 
 } // namespace
@@ -55,7 +90,19 @@ QString PersonalToLine(const QString &toName, const QString &address)
 
 QString GroupToLine(const QString &toName)
 {
-    return QStringLiteral("To: \"") + quotedHeaderSafe(toName) + QStringLiteral(" \"") + kCrLf;
+    const QString text = headerSafe(toName).trimmed();
+    const qsizetype open = text.lastIndexOf(QLatin1Char('<'));
+    if (open >= 0 && text.endsWith(QLatin1Char('>'))) {
+        const QString address = text.mid(open + 1, text.size() - open - 2).trimmed();
+        if (isAddressSpec(address))
+            return mailboxToLine(unquoted(text.left(open).trimmed()), address);
+    }
+    if (isAddressSpec(text))
+        return mailboxToLine(QString(), text);
+    // The recipients travel in the envelope only: the line names the group
+    // and lists none of them.
+    const QString name = text.isEmpty() ? QStringLiteral("undisclosed-recipients") : text;
+    return QStringLiteral("To: ") + phrase(name) + QStringLiteral(":;") + kCrLf;
 }
 
 QString XUrlValue(const QString &url)

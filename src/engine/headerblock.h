@@ -16,7 +16,10 @@ QString BuildHeaderBlock(const QString &xMailerLine, const QString &fromAddress,
 
 // The To line of a personalised message: the name in quotes and the address.
 QString PersonalToLine(const QString &toName, const QString &address);
-// The To line of a group message: the group text and one blank in quotes.
+// The To line of a group message. Group text that holds an address (bare or
+// "name <address>") names that mailbox; any other is the name of an RFC 5322
+// group without members ("To: Weekly News:;"), "undisclosed-recipients"
+// when the text is blank.
 QString GroupToLine(const QString &toName);
 
 // The X-URL value: "http://" put in front unless the URL begins with it.

@@ -51,9 +51,32 @@ TEST(HeaderBlock, TypedTextNeverBreaksAHeaderLine)
     EXPECT_EQ(BuildHeaderBlock("X-Mailer: M", "a@b.c", "Bad\r\nBcc: x@y.z \"q\"", "D"),
               "X-Mailer: M\r\nX-Sender: a@b.c\r\nDate: D\r\nFrom: \"Bad Bcc: x@y.z \\\"q\\\"\" <a@b.c>\r\n");
     EXPECT_EQ(PersonalToLine("Ann \"A\" Lee", "ann@x.org"), "To: \"Ann \\\"A\\\" Lee\" <ann@x.org>\r\n");
-    EXPECT_EQ(GroupToLine("Members"), "To: \"Members \"\r\n");
-    EXPECT_EQ(GroupToLine(""), "To: \" \"\r\n");
+    EXPECT_EQ(GroupToLine("Members\r\nBcc: x@y.z"), "To: \"Members Bcc: x@y.z\":;\r\n");
     EXPECT_EQ(BuildSubjectBlock("Hi\r\nthere", "", "", ""), "Subject: Hi there\r\n");
+}
+
+// A group message's To line is a valid header: a mailbox when the group text
+// holds an address, else a group without members.
+TEST(HeaderBlock, GroupToLineIsAnAddressOrAnEmptyGroup)
+{
+    const struct
+    {
+        QString text;
+        QString line;
+    } cases[] = {
+        {"Weekly News Subscriber", "To: Weekly News Subscriber:;\r\n"},
+        {"  Members ", "To: Members:;\r\n"},
+        {"", "To: undisclosed-recipients:;\r\n"},
+        {"News, Inc.", "To: \"News, Inc.\":;\r\n"},
+        {"Say \"hi\"", "To: \"Say \\\"hi\\\"\":;\r\n"},
+        {"Wöchentliche Post", "To: \"Wöchentliche Post\":;\r\n"},
+        {"news@example.com", "To: <news@example.com>\r\n"},
+        {"Weekly News <news@example.com>", "To: \"Weekly News\" <news@example.com>\r\n"},
+        {"\"News, Inc.\" <news@example.com>", "To: \"News, Inc.\" <news@example.com>\r\n"},
+        {"Mail me @ home", "To: \"Mail me @ home\":;\r\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GroupToLine(c.text), c.line) << c.text.toStdString();
 }
 
 TEST(SubjectBlock, OptionalLinesAndUrlScheme)
