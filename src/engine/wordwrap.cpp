@@ -3,6 +3,19 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kPlainTextHead = QStringLiteral("Content-Type: text/plain\r\n\r\n");
+
+// Where a line without blank is cut: after width characters, but never
+// between the two halves of a surrogate pair (an emoji, say), which alone
+// are no characters at all. The pair goes to the next line, or stays whole
+// on a line of width 1.
+qsizetype hardCutLength(const QString &text, qsizetype pos, int width)
+{
+    const qsizetype cut = pos + width;
+    if (cut >= text.size() || !text.at(cut - 1).isHighSurrogate() || !text.at(cut).isLowSurrogate())
+        return width;
+    return width > 1 ? width - 1 : width + 1;
+}
+
 } // namespace
 
 QString WordWrap(const QString &text, int width)
@@ -26,8 +39,9 @@ QString WordWrap(const QString &text, int width)
             piece += kCrLf;
             next = pos + blank + 1;
         } else {
+            next = pos + hardCutLength(text, pos, width);
+            piece = text.mid(pos, next - pos);
             piece += kCrLf;
-            next = pos + width;
         }
         result += piece;
         pos = next;

@@ -54,6 +54,34 @@ TEST(WordWrap, NoLineIsLongerThanTheWidth)
     }
 }
 
+// An emoji is two UTF-16 halves: a cut between them would leave two lone
+// halves, which no encoding can carry.
+TEST(WordWrap, NeverSplitsASurrogatePair)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct
+    {
+        QString text;
+        int width;
+    } cases[] = {
+        {QString(75, 'a') + emoji + "bcd", 76},
+        {QString(75, 'a') + emoji + emoji + emoji + "end", 76},
+        {emoji + emoji + emoji, 1},
+        {emoji + emoji + emoji, 2},
+        {emoji + emoji + emoji, 3},
+        {"x" + emoji + emoji + emoji + "y", 4},
+    };
+    for (const auto &c : cases) {
+        const QString wrapped = WordWrap(c.text, c.width);
+        EXPECT_EQ(QString(wrapped).remove("\r\n"), c.text) << c.width;
+        for (const QString &line : wrapped.split("\r\n")) {
+            EXPECT_FALSE(!line.isEmpty() && line.front().isLowSurrogate()) << c.width;
+            EXPECT_FALSE(!line.isEmpty() && line.back().isHighSurrogate()) << c.width;
+            EXPECT_LE(line.size(), std::max(c.width, 2)) << c.width;
+        }
+    }
+}
+
 TEST(WrapTextPart, WrapsOnlyThePlainTextOfAnAlternative)
 {
     const QString longLine = "one two three four five six seven eight nine ten";
