@@ -67,7 +67,7 @@ QString foldedAtBlanks(const QString &line)
     return folded + line.mid(start);
 }
 
-bool hasLineLongerThan(const QString &text, qsizetype length)
+bool hasLineLongerThan(QStringView text, qsizetype length)
 {
     qsizetype start = 0;
     for (qsizetype end = text.indexOf(kCrLf); end >= 0; end = text.indexOf(kCrLf, start)) {
@@ -96,8 +96,15 @@ QString transportHeader(const QString &header)
     return lines.join(kCrLf);
 }
 
+// Content that goes out as it stands: ASCII in lines a relay passes on
+// unchanged (RFC 5322 allows 998 octets a line).
+bool sendableAsIs(QStringView content)
+{
+    return isAscii(content) && !hasLineLongerThan(content, MaxLineLength);
+}
+
 // The content of the first text part of this subtype is declared utf-8 and
-// made quoted-printable when it holds other characters than ASCII.
+// made quoted-printable unless it can go as it stands.
 void encodeTextPart(QString &message, const QString &subtype)
 {
     const QString typeLine = QStringLiteral("Content-Type: text/") + subtype;
@@ -109,7 +116,7 @@ void encodeTextPart(QString &message, const QString &subtype)
     if (contentEnd < 0)
         contentEnd = message.size();
     const QString content = message.mid(contentStart, contentEnd - contentStart);
-    if (isAscii(content))
+    if (sendableAsIs(content))
         return;
     const QString encoded = QString::fromLatin1(quotedPrintable(content.toUtf8()));
     message.replace(contentStart, contentEnd - contentStart, encoded);
@@ -231,11 +238,11 @@ QString encodeForTransport(const QString &message)
     const qsizetype headerLength = headerEnd < 0 ? message.size() : headerEnd;
     const QString header = message.left(headerLength);
     const QString sentHeader = transportHeader(header);
-    const bool asciiBody = isAscii(QStringView(message).mid(headerLength));
-    if (asciiBody && sentHeader == header)
+    const bool bodyAsIs = sendableAsIs(QStringView(message).mid(headerLength));
+    if (bodyAsIs && sentHeader == header)
         return message; // the usual case: sent as built, without a copy
     QString encoded = sentHeader + QStringView(message).mid(headerLength);
-    if (!asciiBody) {
+    if (!bodyAsIs) {
         encodeTextPart(encoded, QStringLiteral("plain"));
         encodeTextPart(encoded, QStringLiteral("html"));
     }

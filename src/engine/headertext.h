@@ -27,7 +27,8 @@ QByteArray quotedPrintable(const QByteArray &bytes);
 
 // A finished message made pure ASCII: header lines holding other characters
 // get encoded words (only the display name of a From or To line), and a
-// text part holding them declares utf-8 and is sent quoted-printable. A
+// text part holding them, or holding a line over 998 characters, declares
+// utf-8 and is sent quoted-printable. A
 // header line longer than 78 characters is folded at its blanks, or put in
 // encoded words when a word too long for any line remains.
 QString encodeForTransport(const QString &message);
