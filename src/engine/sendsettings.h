@@ -10,7 +10,9 @@ struct SendSettings
     qint32 WordWrapSize = 76; // 0 or less: no wrapping
     quint16 SMTPPort = 25;    // any TCP port, also those above 32767
     qint32 GroupMailBlockSize = 10;
-    bool ServerWantsBracket = false;
+    // RFC 5321 wants the recipient in angle brackets; strict servers refuse
+    // the bare form, so only a setting that says so leaves them out.
+    bool ServerWantsBracket = true;
     bool BracketOnFrom = true;
     bool CheckIfDomainWantsTextOnly = false;
     QString DomainsToCheck; // domains separated by ";"

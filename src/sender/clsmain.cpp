@@ -77,7 +77,7 @@ MailingSettings readSenderSettings(const QString &settingsFile)
     s.WordWrapSize = section.number("WordWrapSize", 76);
     s.SMTPPort = section.port("SMTPPort", 25);
     s.GroupMailBlockSize = section.number("GroupMailBlockSize", 10);
-    s.ServerWantsBracket = section.flag("ServerWantsBracket", false);
+    s.ServerWantsBracket = section.flag("ServerWantsBracket", s.ServerWantsBracket);
     s.BracketOnFrom = section.flag("BracketOnFrom", true);
     s.CheckIfDomainWantsTextOnly = section.flag("CheckIfDomainWantsTextOnly", false);
     s.DomainsToCheck = section.text("DomainsToCheck");

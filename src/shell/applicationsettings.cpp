@@ -21,7 +21,7 @@ void WriteDefaultSettings(SettingsFile &file, ApplicationSettings &settings)
     settings.SMTPPort = 25;
     settings.SendersEmailAddress = QString::fromLatin1(PlaceholderSenderAddress);
     settings.MailEventProfile = QString::fromLatin1(DefaultMailEventName);
-    settings.ServerWantsBracket = false;
+    settings.ServerWantsBracket = SendSettings().ServerWantsBracket;
     const auto write = [&](const char *key, const QString &value) {
         file.SaveSetting(kSection, QLatin1String(key), value);
     };
@@ -54,7 +54,7 @@ void ReadApplicationSettings(const SettingsFile &file, ApplicationSettings &sett
     settings.KeyCategoryVal1 = section.text("KeyCategoryVal1");
     settings.KeyCategoryVal2 = section.text("KeyCategoryVal2");
     settings.MailEventProfile = section.text("MailEventProfile");
-    settings.ServerWantsBracket = section.flag("ServerWantsBracket", false);
+    settings.ServerWantsBracket = section.flag("ServerWantsBracket", SendSettings().ServerWantsBracket);
     settings.BracketOnFrom = section.flag("BracketOnFrom", true);
     settings.JogServer = section.flag("JogServer", false);
 }

@@ -21,7 +21,7 @@ struct ApplicationSettings
     QString KeyCategoryVal1;
     QString KeyCategoryVal2;
     QString MailEventProfile; // the delivery-options file name
-    bool ServerWantsBracket = false;
+    bool ServerWantsBracket = SendSettings().ServerWantsBracket;
     bool BracketOnFrom = true;
     bool JogServer = false;
 };

@@ -12,10 +12,10 @@ namespace {
 const QString kSection = QStringLiteral("ApplicationDefaults");
 const QChar kDomainSeparator = QLatin1Char(';');
 
-bool readBracket(SettingsFile &file, const char *key, const char *defaultValue)
+bool readBracket(SettingsFile &file, const char *key, bool defaultValue)
 {
-    const QString text = file.GetSetting(kSection, QLatin1String(key), QLatin1String(defaultValue));
-    return convertedSetting<bool>(text, CBool(QLatin1String(defaultValue)), [](const QString &t) { return CBool(t); });
+    const QString text = file.GetSetting(kSection, QLatin1String(key), settingsBool(defaultValue));
+    return convertedSetting<bool>(text, defaultValue, [](const QString &t) { return CBool(t); });
 }
 
 std::optional<qint32> wholeNumber(const QString &text)
@@ -40,8 +40,8 @@ OptionsController::OptionsController(ApplicationSettings &settings, SettingsFile
     for (const QString &piece : settings.DomainsToCheck.split(kDomainSeparator))
         if (!piece.trimmed().isEmpty())
             domains.append(piece);
-    m_settings.ServerWantsBracket = readBracket(m_file, "ServerWantsBracket", "False");
-    m_settings.BracketOnFrom = readBracket(m_file, "BracketOnFrom", "True");
+    m_settings.ServerWantsBracket = readBracket(m_file, "ServerWantsBracket", SendSettings().ServerWantsBracket);
+    m_settings.BracketOnFrom = readBracket(m_file, "BracketOnFrom", SendSettings().BracketOnFrom);
     rcptUseBracket = m_settings.ServerWantsBracket;
     fromUseBracket = m_settings.BracketOnFrom;
 }

@@ -166,8 +166,8 @@ TEST_F(ConsoleSendTest, AMailingSendsWithTheValuesStoredInTheDeliveryOptionsWiza
     server.reply("221 bye");
     sendFromConsole();
 
-    EXPECT_EQ(recipientsReceived(server), QStringList({"RCPT TO: r000@example.com", "RCPT TO: r001@example.com"}));
-    EXPECT_EQ(server.received().filter("MAIL FROM:").value(0), "MAIL FROM: <wizard@example.com>");
+    EXPECT_EQ(recipientsReceived(server), QStringList({"RCPT TO:<r000@example.com>", "RCPT TO:<r001@example.com>"}));
+    EXPECT_EQ(server.received().filter("MAIL FROM:").value(0), "MAIL FROM:<wizard@example.com>");
     EXPECT_FALSE(server.received().filter("Reply-To: answers@example.com").isEmpty());
 }
 
@@ -191,7 +191,7 @@ TEST_F(ConsoleSendTest, ResendingOnlyNotYetSentAfterAnInterruptedMailingSendsThe
     if (!results().values.value(2).toString().isEmpty())
         prompts.button(vbOK);
     sendFromConsole();
-    EXPECT_EQ(recipientsReceived(second), QStringList({"RCPT TO: r001@example.com", "RCPT TO: r002@example.com"}));
+    EXPECT_EQ(recipientsReceived(second), QStringList({"RCPT TO:<r001@example.com>", "RCPT TO:<r002@example.com>"}));
     for (const QString &mark : StoredMailing::sentMarks())
         EXPECT_EQ(mark, "SentNov5");
 }

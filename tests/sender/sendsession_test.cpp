@@ -174,16 +174,16 @@ TEST_F(SendSessionTest, SendsEveryAddressMarksItAndLogsTheMailing)
                                                                   {"r002@example.com", "SentNov5"}}));
     const QStringList lines = windowLines();
     ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines.mid(0, 4), (QStringList{"Ok To: r000@example.com", "Ok To: r001@example.com",
-                                            "Ok To: r002@example.com", "Mailing Complete. Send QUIT to Server."}));
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"Ok To: <r000@example.com>", "Ok To: <r001@example.com>",
+                                            "Ok To: <r002@example.com>", "Mailing Complete. Send QUIT to Server."}));
     EXPECT_TRUE(lines.contains("Total Sent:        3"));
     EXPECT_TRUE(lines.contains("Total Passed:      3"));
 
     ASSERT_TRUE(server.waitForReceived(1 + 3 * 4 + 1));
     const QStringList received = server.received();
     EXPECT_EQ(received[0], "HELO example.com");
-    EXPECT_EQ(received[1], "MAIL FROM: <news@example.com>");
-    EXPECT_EQ(received[2], "RCPT TO: r000@example.com");
+    EXPECT_EQ(received[1], "MAIL FROM:<news@example.com>");
+    EXPECT_EQ(received[2], "RCPT TO:<r000@example.com>");
     EXPECT_TRUE(received[4].contains("To: \"First000 Last000\" <r000@example.com>")) << received[4].toStdString();
     EXPECT_TRUE(received[4].contains("Hello First000,\r\nour store in Leeds opens soon.")) << received[4].toStdString();
     EXPECT_TRUE(received[4].contains("Subject: News for First000"));
@@ -195,7 +195,7 @@ TEST_F(SendSessionTest, SendsEveryAddressMarksItAndLogsTheMailing)
     EXPECT_TRUE(log.contains("*** Delivery Options:  Weekly\r\n"));
     EXPECT_TRUE(log.contains("Opening Addresslist...\r\n"));
     EXPECT_TRUE(log.contains("C: CNCT\r\nS: 220 test ready\r\n"));
-    EXPECT_TRUE(log.contains("C: RCPT TO: r001@example.com\r\nS: 250 recipient ok\r\n"));
+    EXPECT_TRUE(log.contains("C: RCPT TO:<r001@example.com>\r\nS: 250 recipient ok\r\n"));
     EXPECT_TRUE(log.contains("C: <CrLf>.<CrLf>\r\nS: 250 queued\r\n"));
     EXPECT_EQ(log.count("Ready for Send\r\n"), 4);
     EXPECT_TRUE(log.contains("Mailing Complete...Sending QUIT\r\n"));
@@ -219,7 +219,7 @@ TEST_F(SendSessionTest, RefusedRecipientsAreCountedAndNotMarked)
     EXPECT_EQ(marks["r001@example.com"], "");
     EXPECT_EQ(marks["r002@example.com"], "SentNov5");
     EXPECT_EQ(windowLines().mid(0, 3),
-              (QStringList{"Ok To: r000@example.com", "Fail To: r001@example.com", "Ok To: r002@example.com"}));
+              (QStringList{"Ok To: <r000@example.com>", "Fail To: <r001@example.com>", "Ok To: <r002@example.com>"}));
     EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Failed:      1\r\n"));
 }
 
@@ -286,7 +286,7 @@ TEST_F(SendSessionTest, ServerThatStopsAnsweringTimesOut)
     EXPECT_EQ(lines.last(), "Server timed out.");
     const QString log = StoredMailing::sendLog();
     EXPECT_TRUE(log.contains("Server Timeout.\r\n"));
-    EXPECT_TRUE(log.contains("Last data transmitted : RCPT TO: r001@example.com\r\n"));
+    EXPECT_TRUE(log.contains("Last data transmitted : RCPT TO:<r001@example.com>\r\n"));
     EXPECT_EQ(StoredMailing::sentMarks()["r000@example.com"], "SentNov5");
     EXPECT_EQ(StoredMailing::sentMarks()["r001@example.com"], "");
 }
@@ -405,9 +405,9 @@ TEST_F(SendSessionTest, GroupModeSendsBlocksOfRecipients)
     run();
     EXPECT_EQ(window->controller().msgCount(), "5");
     const QStringList received = server.received();
-    EXPECT_EQ(received.filter("RCPT TO: <").size(), 5);
+    EXPECT_EQ(received.filter("RCPT TO:<").size(), 5);
     EXPECT_EQ(received.filter("MAIL FROM:").size(), 3);
-    EXPECT_TRUE(received.filter("To: \"Members \"").size() == 3);
+    EXPECT_TRUE(received.filter("To: Members:;").size() == 3);
     EXPECT_EQ(windowLines().first(), "Ok To: <r000@example.com>");
     EXPECT_EQ(StoredMailing::sentMarks().values(), QStringList(5, "SentNov5"));
 }
@@ -510,7 +510,7 @@ TEST_F(SendSessionTest, ARefusedMessageFailsItsRecipientsAndTheMailingGoesOn)
         const QStringList lines = windowLines();
         EXPECT_FALSE(lines.contains("***** MAILING ABORTED *****")) << lines.join('|').toStdString();
         EXPECT_EQ(lines.mid(0, 3),
-                  (QStringList{"Ok To: r000@example.com", "Fail To: r001@example.com", "Ok To: r002@example.com"}));
+                  (QStringList{"Ok To: <r000@example.com>", "Fail To: <r001@example.com>", "Ok To: <r002@example.com>"}));
         EXPECT_EQ(markedAddresses(), (QStringList{"r000@example.com", "r002@example.com"}));
         EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Failed:      1\r\n"));
         EXPECT_TRUE(waitUntil([&] { return local.received().contains("QUIT"); }, 5000));
@@ -571,7 +571,7 @@ TEST_F(SendSessionTest, InvalidAddressesAreSkippedAndNotCounted)
     EXPECT_EQ(window->controller().msgCount(), "3");
     EXPECT_EQ(window->controller().failedCount(), "0");
     EXPECT_EQ(server.received().filter("RCPT TO:"),
-              (QStringList{"RCPT TO: r000@example.com", "RCPT TO: r001@example.com", "RCPT TO: r002@example.com"}));
+              (QStringList{"RCPT TO:<r000@example.com>", "RCPT TO:<r001@example.com>", "RCPT TO:<r002@example.com>"}));
     EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Sent:        3\r\n"));
     EXPECT_EQ(markedAddresses(), (QStringList{"r000@example.com", "r001@example.com", "r002@example.com"}));
 }
@@ -614,7 +614,7 @@ TEST_F(SendSessionTest, GroupBlocksHoldOnlyValidAddresses)
     EXPECT_EQ(window->controller().failedCount(), "0");
     EXPECT_EQ(server.received().count("DATA"), 2);
     EXPECT_EQ(server.received().filter("RCPT TO:"),
-              (QStringList{"RCPT TO: r000@example.com", "RCPT TO: r001@example.com", "RCPT TO: r002@example.com"}));
+              (QStringList{"RCPT TO:<r000@example.com>", "RCPT TO:<r001@example.com>", "RCPT TO:<r002@example.com>"}));
     EXPECT_EQ(markedAddresses(), (QStringList{"r000@example.com", "r001@example.com", "r002@example.com"}));
 }
 
@@ -629,7 +629,7 @@ TEST_F(SendSessionTest, FilteredMailingSendsOnlyTheSelectedRows)
     run();
     EXPECT_EQ(window->controller().msgCount(), "2");
     EXPECT_EQ(server.received().filter("RCPT TO:"),
-              (QStringList{"RCPT TO: r001@example.com", "RCPT TO: r006@example.com"}));
+              (QStringList{"RCPT TO:<r001@example.com>", "RCPT TO:<r006@example.com>"}));
     EXPECT_TRUE(server.received().filter("our store in York").size() == 2);
     EXPECT_EQ(markedAddresses(), (QStringList{"r001@example.com", "r006@example.com"}));
 }
@@ -650,7 +650,7 @@ TEST_F(SendSessionTest, FilteredMailingSendsTheFirstOfTheSelectionNotYetMarked)
     accept(server, 1);
     server.reply("221 bye");
     run();
-    EXPECT_EQ(server.received().filter("RCPT TO:"), QStringList{"RCPT TO: r006@example.com"});
+    EXPECT_EQ(server.received().filter("RCPT TO:"), QStringList{"RCPT TO:<r006@example.com>"});
     const auto marks = StoredMailing::sentMarks();
     EXPECT_EQ(marks["r001@example.com"], "SentSep30");
     EXPECT_EQ(marks["r006@example.com"], "SentNov5");

@@ -2,6 +2,7 @@
 
 #include "shell/applicationsettings.h"
 #include "shell/mainwindowsettings.h"
+#include "shell/optionscontroller.h"
 #include "shell/settingsfile.h"
 
 #include "platform/profile.h"
@@ -41,7 +42,7 @@ TEST_F(Settings, FirstRunFileHoldsTheFourteenKeysInOrder)
                                                    {"CheckIfDomainWantsTextOnly", "False"},
                                                    {"DomainsToCheck", ""},
                                                    {"MailEventProfile", "Default Mail Event"},
-                                                   {"ServerWantsBracket", "False"},
+                                                   {"ServerWantsBracket", "True"},
                                                    {"JogServer", "False"},
                                                    {"CurPlenvox", "DefaultPlenvox"},
                                                    {"CurList", "DefaultList"},
@@ -73,7 +74,30 @@ TEST_F(Settings, ReadersApplyTheirDefaultsOnlyToMissingKeys)
     EXPECT_TRUE(read.MailEventProfile.isEmpty());
     EXPECT_FALSE(read.BracketOnFrom);
     EXPECT_TRUE(read.CheckIfDomainWantsTextOnly);
-    EXPECT_FALSE(read.ServerWantsBracket);
+    EXPECT_TRUE(read.ServerWantsBracket); // missing: RCPT TO in angle brackets
+}
+
+// Recipients go in angle brackets unless the settings file says otherwise,
+// for the main program, its Options dialog and the unattended sender alike.
+TEST_F(Settings, RecipientBracketsAreTheDefaultAndAnExplicitSettingIsKept)
+{
+    const struct
+    {
+        const char *value; // nullptr: the key is missing
+        bool brackets;
+    } cases[] = {{nullptr, true}, {"", true}, {"True", true}, {"False", false}, {"0", false}};
+    for (const auto &c : cases) {
+        Profile::deleteKey(settingsFile().path(), kApp, "ServerWantsBracket");
+        if (c.value)
+            put(kApp, "ServerWantsBracket", c.value);
+        ApplicationSettings read;
+        ReadApplicationSettings(settingsFile(), read);
+        EXPECT_EQ(read.ServerWantsBracket, c.brackets) << (c.value ? c.value : "missing");
+        EXPECT_EQ(readSenderSettings(settingsFile().path()).send.ServerWantsBracket, c.brackets)
+            << (c.value ? c.value : "missing");
+        EXPECT_EQ(OptionsController(read, settingsFile(), true).rcptUseBracket, c.brackets)
+            << (c.value ? c.value : "missing");
+    }
 }
 
 TEST_F(Settings, ALongValueIsReadWholeByBothPrograms)
