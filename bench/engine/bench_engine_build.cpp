@@ -124,9 +124,9 @@ void run(int rows, QTextStream &out)
     int built = 0;
     QStringList kept; // a sample of prebuilt messages for the sending half
     forEachPersonalizedMessage(mailing, composer, content.greeting, [&](const PersonalizedMessage &message) {
-        bytes += message.text.size();
+        bytes += message.composed.size();
         if (kept.size() < 200)
-            kept.append(message.text);
+            kept.append(wholeText(message.composed));
         ++built;
     });
     const double seconds = timer.nsecsElapsed() / 1e9;

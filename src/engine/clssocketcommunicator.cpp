@@ -352,20 +352,21 @@ void clsSocketCommunicator::sckWirelet_SENDBody()
     emit ResultString(QStringLiteral("Sending Message Body"));
     m_bodyRefused = false;
     try {
-        sckWirelet->MessageBody(GetMsgBody());
+        const MimeMessage message = GetMsgBody();
+        sckWirelet->MessageBody(message.text, message.tail);
     } catch (const VbError &error) {
         abortWithReason(error.description());
     }
 }
 
-QString clsSocketCommunicator::GetMsgBody()
+MimeMessage clsSocketCommunicator::GetMsgBody()
 {
-    QString text;
+    MimeMessage message;
     guarded(QStringLiteral("GetMsgBody in SMTPSocket module"), [&] {
-        text = m_composer.personalizedMode() ? m_composer.personalizedMessage(m_mailing.currentRecipient(), ToName)
-                                             : m_composer.groupMessage(ToName);
+        message = m_composer.personalizedMode() ? m_composer.personalizedMessage(m_mailing.currentRecipient(), ToName)
+                                                : m_composer.groupMessage(ToName);
     });
-    return text;
+    return message;
 }
 
 void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)

@@ -83,7 +83,7 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     void GetNewRecipient();
     // The To line's name of the current recipient in one message each.
     void namePersonalRecipient();
-    QString GetMsgBody();
+    MimeMessage GetMsgBody();
     void RecordSentFlags();
     void MailingComplete();
     // Something the user must be told, through the Notice signal.

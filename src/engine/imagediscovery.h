@@ -16,9 +16,14 @@ using ImageList = QVector<ImageRef>;
 
 using AttributePair = QPair<QString, QString>;
 
+// True for a reference the reader resolves itself, left as written: one with
+// a scheme ("https:", "http:", "data:", "cid:", "mailto:", ...) or a network
+// path ("//host/logo.png"). Quotes around it do not count.
+bool IsWebAddress(const QString &reference);
+
 // The local picture references of the HTML: the source of each tag opened by
-// openMarker ("<IMG"), then the background of each "<Table" tag; a value
-// holding "http://" is a web address and is left out.
+// openMarker ("<IMG"), then the background of each "<Table" tag, as written
+// (quotes kept); web addresses are left out.
 QStringList GetImages(const QString &html, const QString &closeMarker, const QString &openMarker);
 
 QVector<AttributePair> ParseTagAttributes(const QString &tag);
@@ -32,6 +37,8 @@ QStringList GetUniqueEntries(const QStringList &list);
 // address followed by "6497657").
 ImageList AssignContentIDs(const QStringList &list, const QString &suffix);
 
-// Replaces every reference in the HTML (without regard to case) by "cid:"
-// and its Content-ID; returns the rewritten HTML.
+// Rewrites the source of each picture tag (and the background of each table)
+// that names one of the images, quotes or not, to "cid:" and its Content-ID;
+// nothing else of the HTML changes, a link to the same file neither.
+// Returns the rewritten HTML.
 QString Path2CID(QString &html, const ImageList &images);

@@ -117,24 +117,27 @@ MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresse
     // A sender with blanks around it would break the cid: references.
     ImageList images = AssignContentIDs(GetUniqueEntries(GetImages(html, QStringLiteral(">"), QStringLiteral("<IMG"))),
                                         addresses.FromAddress.trimmed() + QStringLiteral("6497657"));
+    // Each picture and attachment is encoded once; the full and the text-only
+    // message share the encoded attachments.
+    const EncodedParts imageParts = EncodeImages(images, MimeBoundary::Related);
     Path2CID(html, images);
-    const QString imageParts = EncodeImages(images, MimeBoundary::Related);
-    const QString attachmentParts = EncodeAttachments(content.attachments, MimeBoundary::Mixed);
+    const EncodedParts attachmentParts = EncodeAttachments(content.attachments, MimeBoundary::Mixed);
 
-    m_mailText = subjectBlock + BuildMimeMessage(content.sendType, plainText, html, imageParts, attachmentParts);
-    m_textOnlyText =
-        subjectBlock + BuildMimeMessage(SendType::PlainText, plainText, QString(), QString(), attachmentParts);
+    m_mail = BuildMimeMessage(content.sendType, plainText, html, imageParts, attachmentParts);
+    m_mail.text.prepend(subjectBlock);
+    m_textOnly = BuildMimeMessage(SendType::PlainText, plainText, QString(), {}, attachmentParts);
+    m_textOnly.text.prepend(subjectBlock);
 
     m_invalidFields.clear();
-    m_bodySegments = cutAtMergeFields(m_mailText, listColumns, m_invalidFields);
+    m_bodySegments = cutAtMergeFields(m_mail.text, listColumns, m_invalidFields);
     if (content.sendType != SendType::PlainText && !html.isEmpty()) {
-        // The HTML part is the last place its text stands: only encoded
-        // images and attachments come after it.
-        const qsizetype htmlAt = m_mailText.lastIndexOf(html);
+        // The HTML part is the last place its text stands: only the encoded
+        // images and attachments of the tail come after it.
+        const qsizetype htmlAt = m_mail.text.lastIndexOf(html);
         MarkHtmlSegments(m_bodySegments, htmlAt, htmlAt + html.size());
     }
     QStringList textOnlyInvalid;
-    m_textOnlySegments = cutAtMergeFields(m_textOnlyText, listColumns, textOnlyInvalid);
+    m_textOnlySegments = cutAtMergeFields(m_textOnly.text, listColumns, textOnlyInvalid);
     m_headerSegments = cutAtMergeFields(m_headerBlock, listColumns, m_invalidFields);
 
     m_personalized = HasMergeFields(m_headerSegments) || HasMergeFields(m_bodySegments) || content.addressType == 1 ||
@@ -142,11 +145,11 @@ MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresse
     // A group message goes out as it is now; wrapping it again per message
     // would add a blank line after every full line.
     if (!m_personalized && settings.WordWrapSize > 0)
-        WrapTextPart(m_mailText, content.sendType, settings.WordWrapSize, false);
+        WrapTextPart(m_mail.text, content.sendType, settings.WordWrapSize, false);
     return Start::Ready;
 }
 
-QString MessageComposer::personalizedMessage(const FieldRecord &recipient, const QString &toName) const
+MimeMessage MessageComposer::personalizedMessage(const FieldRecord &recipient, const QString &toName) const
 {
     const QString greeting = BuildGreetingText(recipient, m_content.greeting, true);
     const QString address = GetFieldText(recipient, QStringLiteral("EAddress"));
@@ -157,7 +160,8 @@ QString MessageComposer::personalizedMessage(const FieldRecord &recipient, const
         m_settings.CheckIfDomainWantsTextOnly && m_content.sendType != SendType::PlainText &&
         CheckDomain(m_settings.ServerWantsBracket ? QLatin1Char('<') + address + QLatin1Char('>') : address);
     const MergeSegments &body = textOnly ? m_textOnlySegments : m_bodySegments;
-    text += HasMergeFields(body) ? MergeMessage(body, recipient) : (textOnly ? m_textOnlyText : m_mailText);
+    const MimeMessage &built = textOnly ? m_textOnly : m_mail;
+    text += HasMergeFields(body) ? MergeMessage(body, recipient) : built.text;
 
     const int type = m_content.sendType;
     if (type == SendType::PlainText || type == SendType::Both)
@@ -166,20 +170,22 @@ QString MessageComposer::personalizedMessage(const FieldRecord &recipient, const
         InsertAfterBodyTag(text, ParseHTMLGreeting(m_content.greeting, greeting));
     if (m_settings.WordWrapSize > 0)
         WrapTextPart(text, type, m_settings.WordWrapSize, false);
-    return finish(text);
+    return finish(text, built.tail);
 }
 
-QString MessageComposer::groupMessage(const QString &toName) const
+MimeMessage MessageComposer::groupMessage(const QString &toName) const
 {
-    return finish(m_headerBlock + GroupToLine(toName) + m_mailText);
+    return finish(m_headerBlock + GroupToLine(toName) + m_mail.text, m_mail.tail);
 }
 
-QString MessageComposer::finish(QString text) const
+MimeMessage MessageComposer::finish(QString text, const QList<QByteArray> &tail) const
 {
+    // The tail is base64 and delimiters: it holds no marker and no character
+    // to encode.
     if (m_errorLog && holdsEndMarker(text))
         m_errorLog->logEngineError(QStringLiteral("GetMsgBody in SMTPSocket -- *EOF* in message being sent out"), 0,
                                    QString());
-    return encodeForTransport(text);
+    return {encodeForTransport(text), tail};
 }
 
 bool MessageComposer::CheckDomain(const QString &address) const

@@ -5,6 +5,7 @@
 #include "engine/fieldrecord.h"
 #include "engine/greeting.h"
 #include "engine/mergefields.h"
+#include "engine/mimeassembly.h"
 #include "engine/sendsettings.h"
 
 #include <QDateTime>
@@ -59,9 +60,9 @@ class MessageComposer
     bool personalizedMode() const { return m_personalized; }
 
     // The message for one recipient (its list row) with the To line's name.
-    QString personalizedMessage(const FieldRecord &recipient, const QString &toName) const;
+    MimeMessage personalizedMessage(const FieldRecord &recipient, const QString &toName) const;
     // The message of a block of recipients, To line with the group text.
-    QString groupMessage(const QString &toName) const;
+    MimeMessage groupMessage(const QString &toName) const;
 
     // Where a message holding the end marker is recorded; none: not recorded.
     void setErrorLog(EngineErrorLog *log) { m_errorLog = log; }
@@ -72,10 +73,10 @@ class MessageComposer
     bool CheckDomain(const QString &address) const;
 
     QString startDateText() const { return m_startDateText; }
-    int messageSize() const { return int(m_mailText.size()); }
+    int messageSize() const { return int(m_mail.size()); }
 
   private:
-    QString finish(QString text) const;
+    MimeMessage finish(QString text, const QList<QByteArray> &tail) const;
     Start refuse(EngineNotice::Kind refusal) const;
 
     SendSettings m_settings;
@@ -83,8 +84,8 @@ class MessageComposer
     MessageContent m_content;
     QString m_startDateText;
     QString m_headerBlock;
-    QString m_mailText;
-    QString m_textOnlyText;
+    MimeMessage m_mail;
+    MimeMessage m_textOnly; // for domains that want text only
     MergeSegments m_headerSegments;
     MergeSegments m_bodySegments;
     MergeSegments m_textOnlySegments;

@@ -7,9 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// 57 bytes make one line of 76 base64 characters.
+constexpr qsizetype LineBytes = 57;
+constexpr qsizetype LineChars = 76;
+constexpr qsizetype ReadLines = 16384; // about 1 MB of the file at a time
 
 QString afterLastDot(const QString &path)
 {
@@ -33,88 +40,136 @@ QString attachmentFileName(const QString &entry)
     return isAscii(name) ? name : encodedWords(name).replace(kCrLf, QStringLiteral(""));
 }
 
-} // namespace
-
-std::optional<QString> encodeBase64File(const QString &path)
+// One part: its head (delimiter line, headers), a blank line, the file in
+// base64 and what ends the part; the whole made in one buffer of its final
+// size, so that a large file is never held twice.
+std::optional<QByteArray> encodedPart(const QString &head, const QString &path, const QString &end)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray base64 = file.readAll().toBase64();
-    QString lines;
-    lines.reserve(base64.size() + base64.size() / 76 * 2);
-    for (qsizetype i = 0; i < base64.size(); i += 76) {
-        if (i > 0)
-            lines += kCrLf;
-        lines += QLatin1String(base64.constData() + i, qMin<qsizetype>(76, base64.size() - i));
+    const QByteArray headBytes = (head + kCrLf + kCrLf).toLatin1();
+    const QByteArray endBytes = end.toLatin1();
+    const qsizetype lines = (file.size() + LineBytes - 1) / LineBytes;
+    QByteArray part;
+    part.reserve(headBytes.size() + lines * (LineChars + 2) + endBytes.size());
+    part += headBytes;
+    bool first = true;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(LineBytes * ReadLines);
+        if (piece.isEmpty())
+            break;
+        const QByteArray base64 = piece.toBase64();
+        for (qsizetype i = 0; i < base64.size(); i += LineChars) {
+            if (!first)
+                part += "\r\n";
+            first = false;
+            part.append(base64.constData() + i, qMin(LineChars, base64.size() - i));
+        }
     }
-    return lines;
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return part += endBytes;
 }
 
-QString EncodeImages(ImageList &images, const QString &boundary)
+} // namespace
+
+void MimeMessage::append(const QString &more)
 {
-    QString parts;
+    if (tail.isEmpty())
+        text += more;
+    else
+        tail.append(more.toLatin1());
+}
+
+void MimeMessage::append(const EncodedParts &parts)
+{
+    tail += parts;
+}
+
+qsizetype MimeMessage::size() const
+{
+    qsizetype bytes = text.size();
+    for (const QByteArray &piece : tail)
+        bytes += piece.size();
+    return bytes;
+}
+
+EncodedParts EncodeImages(ImageList &images, const QString &boundary)
+{
+    EncodedParts parts;
+    ImageList embedded;
     for (ImageRef &image : images) {
         image.reference.remove(QLatin1Char('"'));
         const QString &path = image.reference;
         if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
             continue;
-        const std::optional<QString> encoded = encodeBase64File(path);
-        if (!encoded)
+        const QString head = delimiter(boundary) + kCrLf + QStringLiteral("Content-ID: <") + image.contentId +
+                             QStringLiteral(">") + kCrLf + QStringLiteral("Content-Type: IMAGE/") +
+                             headerSafe(afterLastDot(path)) + kCrLf + QStringLiteral("Content-Transfer-Encoding: BASE64");
+        std::optional<QByteArray> part = encodedPart(head, path, kCrLf + kCrLf + kCrLf);
+        if (!part)
             continue;
-        parts += kCrLf + delimiter(boundary) + kCrLf + QStringLiteral("Content-ID: <") + image.contentId +
-                 QStringLiteral(">") + kCrLf + QStringLiteral("Content-Type: IMAGE/") + headerSafe(afterLastDot(path)) +
-                 kCrLf + QStringLiteral("Content-Transfer-Encoding: BASE64") + kCrLf + kCrLf + *encoded + kCrLf + kCrLf;
+        embedded.append(image);
+        parts.append(std::move(*part));
     }
+    images = embedded;
     return parts;
 }
 
-QString EncodeAttachments(const QString &list, const QString &boundary)
+EncodedParts EncodeAttachments(const QString &list, const QString &boundary)
 {
-    QString parts;
+    EncodedParts parts;
     for (const QString &entry : list.split(QLatin1Char(';'))) {
         const QString path = entry.trimmed();
         if (path.isEmpty() || !QFileInfo(path).isFile())
             continue;
-        const std::optional<QString> encoded = encodeBase64File(path);
-        if (!encoded)
-            continue;
-        parts += kCrLf + delimiter(boundary) + kCrLf + QStringLiteral("Content-Type: Application/") +
-                 headerSafe(afterLastDot(entry)) + kCrLf +
-                 QStringLiteral("Content-Disposition: attachment; filename=\"") + attachmentFileName(entry) +
-                 QStringLiteral("\"") + kCrLf + QStringLiteral("Content-Transfer-Encoding: BASE64") + kCrLf + kCrLf +
-                 *encoded + kCrLf;
+        const QString head = delimiter(boundary) + kCrLf + QStringLiteral("Content-Type: Application/") +
+                             headerSafe(afterLastDot(entry)) + kCrLf +
+                             QStringLiteral("Content-Disposition: attachment; filename=\"") +
+                             attachmentFileName(entry) + QStringLiteral("\"") + kCrLf +
+                             QStringLiteral("Content-Transfer-Encoding: BASE64");
+        std::optional<QByteArray> part = encodedPart(head, path, kCrLf + kCrLf);
+        if (part)
+            parts.append(std::move(*part));
     }
     return parts;
 }
 
-QString BuildMimeMessage(int sendType, const QString &text, const QString &html, const QString &imageParts,
-                         const QString &attachmentParts)
+MimeMessage BuildMimeMessage(int sendType, const QString &text, const QString &html, const EncodedParts &imageParts,
+                             const EncodedParts &attachmentParts)
 {
-    const bool attachments = !attachmentParts.trimmed().isEmpty();
-    const bool images = !imageParts.trimmed().isEmpty();
+    const bool attachments = !attachmentParts.isEmpty();
+    const bool images = !imageParts.isEmpty();
     const bool plain = sendType == SendType::PlainText || sendType == SendType::Both;
     const bool hasHtml = sendType == SendType::Html || sendType == SendType::Both;
 
-    QString mime = QStringLiteral("MIME-Version: 1.0") + kCrLf;
+    MimeMessage mime;
+    mime.append(QStringLiteral("MIME-Version: 1.0") + kCrLf);
     if (attachments)
-        mime += multipartHead(QStringLiteral("mixed"), MimeBoundary::Mixed);
+        mime.append(multipartHead(QStringLiteral("mixed"), MimeBoundary::Mixed));
     if (plain && hasHtml)
-        mime += multipartHead(QStringLiteral("alternative"), MimeBoundary::Alternative);
+        mime.append(multipartHead(QStringLiteral("alternative"), MimeBoundary::Alternative));
     if (plain) {
-        mime += QStringLiteral("Content-Type: text/plain") + kCrLf + kCrLf + text + kCrLf + kCrLf;
+        mime.append(QStringLiteral("Content-Type: text/plain") + kCrLf + kCrLf + text + kCrLf + kCrLf);
         if (hasHtml)
-            mime += kCrLf + delimiter(MimeBoundary::Alternative) + kCrLf;
+            mime.append(kCrLf + delimiter(MimeBoundary::Alternative) + kCrLf);
     }
     if (images && hasHtml)
-        mime += multipartHead(QStringLiteral("related"), MimeBoundary::Related);
+        mime.append(multipartHead(QStringLiteral("related"), MimeBoundary::Related));
     if (hasHtml)
-        mime += QStringLiteral("Content-Type: text/html") + kCrLf + kCrLf + html + kCrLf;
-    if (images && hasHtml)
-        mime += imageParts + kCrLf + delimiter(MimeBoundary::Related) + QStringLiteral("--") + kCrLf + kCrLf;
+        mime.append(QStringLiteral("Content-Type: text/html") + kCrLf + kCrLf + html + kCrLf);
+    if (images && hasHtml) {
+        mime.append(kCrLf);
+        mime.append(imageParts);
+        mime.append(delimiter(MimeBoundary::Related) + QStringLiteral("--") + kCrLf + kCrLf);
+    }
     if (plain && hasHtml)
-        mime += delimiter(MimeBoundary::Alternative) + QStringLiteral("--") + kCrLf;
-    if (attachments)
-        mime += attachmentParts + kCrLf + delimiter(MimeBoundary::Mixed) + QStringLiteral("--") + kCrLf + kCrLf;
+        mime.append(delimiter(MimeBoundary::Alternative) + QStringLiteral("--") + kCrLf);
+    if (attachments) {
+        mime.append(kCrLf);
+        mime.append(attachmentParts);
+        mime.append(delimiter(MimeBoundary::Mixed) + QStringLiteral("--") + kCrLf + kCrLf);
+    }
     return mime;
 }

@@ -2,6 +2,8 @@
 
 #include "engine/imagediscovery.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Boundaries of the parts of a sent message.
@@ -18,20 +20,39 @@ inline constexpr int Html = 1;
 inline constexpr int Both = 2;
 } // namespace SendType
 
-// The base64 form of a whole file in lines of 76 characters, or nothing
-// when the file cannot be read. Encoded in memory: several senders may run
-// at once.
-std::optional<QString> encodeBase64File(const QString &path);
+// Encoded pictures or attachments, one entry per part: its delimiter line,
+// headers, blank line and base64 lines, and the line break that separates it
+// from what follows. ASCII, lines ending in CR LF.
+using EncodedParts = QList<QByteArray>;
+
+// A message as it goes out: its text, which each recipient's merge, greeting
+// and wrap work on, then the tail of encoded pictures and attachments with
+// the delimiters between and after them. The tail is built once per mailing
+// and shared by every message; it goes out as it stands.
+struct MimeMessage
+{
+    QString text;
+    QList<QByteArray> tail;
+
+    void append(const QString &more);
+    void append(const EncodedParts &parts);
+    qsizetype size() const;
+};
+
+// The parts encode their files in memory, a piece at a time, in lines of 76
+// characters: several senders may run at once, and a large file is held
+// once, encoded.
 
 // One part per image whose file exists, in list order; the quotes of each
-// reference are removed in place.
-QString EncodeImages(ImageList &images, const QString &boundary);
+// reference are removed in place, and an image without a part leaves the
+// list, so that no reference is rewritten to a part that is not there.
+EncodedParts EncodeImages(ImageList &images, const QString &boundary);
 
 // One part per ";"-separated entry whose file exists, in list order.
-QString EncodeAttachments(const QString &list, const QString &boundary);
+EncodedParts EncodeAttachments(const QString &list, const QString &boundary);
 
-// The MIME text of a message of this send type: text/plain, text/html,
+// The MIME message of this send type: text/plain, text/html,
 // multipart/related with the images, multipart/alternative for both, and
 // multipart/mixed around it all when there are attachments.
-QString BuildMimeMessage(int sendType, const QString &text, const QString &html, const QString &imageParts,
-                         const QString &attachmentParts);
+MimeMessage BuildMimeMessage(int sendType, const QString &text, const QString &html, const EncodedParts &imageParts,
+                             const EncodedParts &attachmentParts);

@@ -282,15 +282,17 @@ void clsSocket::SendGroupMessage()
     emit SENDFrom();
 }
 
+// RFC 5321 allows no blank on either side of the colon of MAIL FROM and
+// RCPT TO; strict servers refuse the command with one.
 void clsSocket::MessageFrom(const QString &sFromAddress)
 {
-    sendCommand(QStringLiteral("MAIL FROM: ") + sFromAddress);
+    sendCommand(QStringLiteral("MAIL FROM:") + sFromAddress);
 }
 
 void clsSocket::MessageTo(const udtAddressList &sToAddress)
 {
     m_singleRecipient = sToAddress;
-    sendCommand(QStringLiteral("RCPT TO: ") + m_singleRecipient.sAddress);
+    sendCommand(QStringLiteral("RCPT TO:") + m_singleRecipient.sAddress);
 }
 
 void clsSocket::MessageToArray(const QList<udtAddressList> &sToAddresses)
@@ -300,11 +302,16 @@ void clsSocket::MessageToArray(const QList<udtAddressList> &sToAddresses)
     m_nextRecipientIndex = 0;
     if (m_recipientArray.isEmpty())
         return;
-    sendCommand(QStringLiteral("RCPT TO: ") + m_recipientArray.first().sAddress);
+    sendCommand(QStringLiteral("RCPT TO:") + m_recipientArray.first().sAddress);
     m_nextRecipientIndex = 1;
 }
 
 void clsSocket::MessageBody(const QString &sMsg)
+{
+    MessageBody(sMsg, {});
+}
+
+void clsSocket::MessageBody(const QString &sMsg, const QList<QByteArray> &tail)
 {
     // The body goes out one byte per character: it is converted once, and its
     // line ends, blanks and dots are seen to in the bytes, where the search
@@ -317,6 +324,9 @@ void clsSocket::MessageBody(const QString &sMsg)
         raiseError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
                    QStringLiteral("Wirelet.clsSocket"));
     m_transport->send(body);
+    // Each piece begins a line; most hold no dot and are sent as they are.
+    for (const QByteArray &piece : tail)
+        m_transport->send(dotStuff(piece));
     transmitCommand(EndOfBody);
 }
 
@@ -406,7 +416,7 @@ void clsSocket::handleRecipientReply(bool accepted)
     if (answered >= 0 && answered < m_recipientArray.size())
         m_recipientArray[answered].bSent = accepted;
     if (m_nextRecipientIndex <= m_lastRecipientIndex) {
-        sendCommand(QStringLiteral("RCPT TO: ") + m_recipientArray.at(m_nextRecipientIndex).sAddress);
+        sendCommand(QStringLiteral("RCPT TO:") + m_recipientArray.at(m_nextRecipientIndex).sAddress);
         ++m_nextRecipientIndex;
         return;
     }

@@ -17,7 +17,7 @@ class SocketTransport;
 // they go to the debug output.
 void setSocketNotices(std::function<void(const QString &)> tell);
 
-// One recipient of a message: the address as it follows "RCPT TO: ", and
+// One recipient of a message: the address as it follows "RCPT TO:", and
 // whether the server took it.
 struct udtAddressList
 {
@@ -132,6 +132,10 @@ class clsSocket : public QObject
     // Sends the body and the closing dot. Throws VbError 40006 when the
     // connection is gone.
     void MessageBody(const QString &sMsg);
+    // The same for a body whose text is followed by prepared pieces (encoded
+    // attachments, ASCII lines ending in CR LF), which go out as they are,
+    // without a copy: the text ends with a line break.
+    void MessageBody(const QString &sMsg, const QList<QByteArray> &tail);
     void SayRSET();
     void SayQUIT();
 

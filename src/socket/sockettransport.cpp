@@ -37,6 +37,9 @@ WinsockError winsockError(QAbstractSocket::SocketError socketError)
 }
 
 constexpr int BadState = 40006;
+// A piece of this size or more is written by itself rather than gathered
+// with the small pieces beside it.
+constexpr qsizetype LargePiece = 256 * 1024;
 constexpr auto TransportName = "Winsock1";
 
 } // namespace
@@ -101,14 +104,27 @@ void SocketTransport::send(const QByteArray &bytes)
         raiseError(BadState,
                    QStringLiteral("Wrong protocol or connection state for the requested transaction or request"),
                    QString::fromLatin1(TransportName));
-    m_outgoing += bytes; // into an empty buffer: shared, not copied
+    if (!bytes.isEmpty())
+        m_outgoing.append(bytes);
 }
 
 void SocketTransport::flush()
 {
-    if (m_outgoing.isEmpty())
-        return;
-    m_socket.write(m_outgoing);
+    QByteArray gathered; // the first piece gathered is shared, not copied
+    const auto writeGathered = [&] {
+        if (!gathered.isEmpty())
+            m_socket.write(gathered);
+        gathered.clear();
+    };
+    for (const QByteArray &piece : std::as_const(m_outgoing)) {
+        if (piece.size() < LargePiece) {
+            gathered += piece;
+            continue;
+        }
+        writeGathered();
+        m_socket.write(piece);
+    }
+    writeGathered();
     m_outgoing.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
@@ -21,12 +22,13 @@ class SocketTransport : public QObject
 
     void connectTo(const QString &host, quint16 port);
     void close();
-    // Raw text, one byte per character, held until flush(). Throws VbError
-    // 40006 unless connected.
+    // Raw text, one byte per character, held until flush() (the bytes
+    // shared, not copied). Throws VbError 40006 unless connected.
     void send(QStringView text) { send(text.toLatin1()); }
     void send(const QByteArray &bytes);
-    // Hands everything sent so far to the network in one write: a command is
-    // complete and its reply awaited.
+    // Hands everything sent so far to the network: a command is complete and
+    // its reply awaited. Small pieces go in one write; a large one (an
+    // attachment) goes by itself, so it is never copied into another.
     void flush();
 
     // The connection state numbered as the Winsock control numbered it.
@@ -57,7 +59,7 @@ class SocketTransport : public QObject
     QTimer m_timer;
     QTimer m_announce;
     QByteArray m_waiting;
-    QByteArray m_outgoing;
+    QList<QByteArray> m_outgoing;
     bool m_closingHere = false;
     bool m_opened = false; // connected since the last local close
     bool m_failed = false;

@@ -43,12 +43,58 @@ TEST(ImageDiscovery, OneContentIdPerPictureAndEveryReferenceRewritten)
     EXPECT_TRUE(html.contains("src=cid:qvx2" + kSuffix + ">"));
 }
 
-TEST(ImageDiscovery, EarlierReferenceInsideALaterOneRewritesItToo)
+// A path that is part of another path is a picture of its own: the
+// rewrite takes whole attribute values only.
+TEST(ImageDiscovery, EachSourceIsRewrittenWhole)
 {
     QString html = "<img src=logo.gif><img src=/p/logo.gif>";
     const ImageList images = AssignContentIDs(GetUniqueEntries(GetImages(html, ">", "<IMG")), "S");
     Path2CID(html, images);
-    EXPECT_EQ(html, "<img src=cid:qvx0S><img src=/p/cid:qvx0S>");
+    EXPECT_EQ(html, "<img src=cid:qvx0S><img src=cid:qvx1S>");
+}
+
+TEST(ImageDiscovery, AddressesWithASchemeOrNetworkPathAreWebAddresses)
+{
+    const struct
+    {
+        const char *reference;
+        bool web;
+    } cases[] = {
+        {"https://cdn.example.com/logo.png", true},
+        {"\"HTTPS://cdn.example.com/logo.png\"", true},
+        {"http://x.example/a.gif", true},
+        {"'//cdn.example.com/a.gif'", true},
+        {"data:image/png;base64,iVBORw0KGgo=", true},
+        {"cid:logo@example.com", true},
+        {"mailto:news@example.com", true},
+        {"ftp://files.example/a.png", true},
+        {"svn+ssh://host/a.png", true},
+        {"/home/ann/pictures/logo.png", false},
+        {"\"/home/ann/my pictures/logo.png\"", false},
+        {"pictures/logo.png", false},
+        {"C:\\pictures\\logo.gif", false},
+        {"/home/ann/a:b.png", false},
+        {"logo 2:1.png", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsWebAddress(c.reference), c.web) << c.reference;
+}
+
+// Only pictures embedded as files get a cid: source; web addresses, links
+// and other text naming the same file stay exactly as written.
+TEST(ImageDiscovery, OnlyEmbeddedPicturesAreRewritten)
+{
+    const QString web = "<p><img src=\"https://cdn.example.com/logo.png\" alt=\"/p/logo.gif\"></p>"
+                        "<a href=\"https://cdn.example.com/logo.png\">logo</a>"
+                        "<img src='//cdn.example.com/x.png'><img src=\"data:image/gif;base64,R0lG\">";
+    QString html = web + "<a href=\"/p/logo.gif\"><img src=\"/p/logo.gif\"></a> see /p/logo.gif"
+                         "<table background=\"/p/logo.gif\"><tr><td>x</td></tr></table>";
+    const ImageList images = AssignContentIDs(GetUniqueEntries(GetImages(html, ">", "<IMG")), "S");
+    ASSERT_EQ(images.size(), 1);
+    Path2CID(html, images);
+    EXPECT_EQ(html, web + "<a href=\"/p/logo.gif\"><img src=cid:qvx0S></a> see /p/logo.gif"
+                          "<table background=cid:qvx0S><tr><td>x</td></tr></table>");
 }
 
 } // namespace

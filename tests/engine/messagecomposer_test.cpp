@@ -3,6 +3,7 @@
 #include "engine/messagecomposer.h"
 
 #include "support/mimeparse.h"
+#include "support/personalizedmessages.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
@@ -126,7 +127,7 @@ TEST_F(ComposerTest, PersonalisedHtmlWithTextImageAndAttachment)
 {
     MessageComposer composer = prepared(content(2));
     ASSERT_TRUE(composer.personalizedMode());
-    const QJsonObject parsed = parse(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"));
+    const QJsonObject parsed = parse(wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee")));
     const QJsonObject body = parsed["body"].toObject();
 
     EXPECT_EQ(header(parsed, "Subject"), "News for Ann");
@@ -165,12 +166,43 @@ TEST_F(ComposerTest, PersonalisedHtmlWithTextImageAndAttachment)
     EXPECT_EQ(QByteArray::fromBase64(attachment["bytes"].toString().toLatin1()), "%PDF-1.4 price list\n");
 }
 
+// A relay folds or refuses a line over 998 octets: a text part holding one
+// goes quoted-printable, plain ASCII or not, and the reader gets it back whole.
+TEST_F(ComposerTest, PartsWithLinesOverTheLimitAreQuotedPrintable)
+{
+    settings.WordWrapSize = 0;
+    const struct
+    {
+        const char *name;
+        int sendType;
+        QString line;
+        bool encoded;
+    } cases[] = {
+        {"text, 3000 characters", 0, QString(3000, 'x'), true},
+        {"text, 999 characters", 0, QString(999, 'x'), true},
+        {"text, 998 characters", 0, QString(998, 'x'), false},
+        {"HTML, a long link", 1, "<a href=\"https://x.example/" + QString(2000, 'p') + "\">go</a>", true},
+    };
+    for (const auto &c : cases) {
+        MessageContent content = plainContent("Long", c.line);
+        content.sendType = c.sendType;
+        content.html = "<html><body>" + c.line + "</body></html>";
+        MessageComposer composer = prepared(content);
+        const QString message = wholeText(composer.groupMessage("All"));
+        for (const QString &line : message.split("\r\n"))
+            EXPECT_LE(line.size(), 998) << c.name;
+        EXPECT_EQ(message.contains("Content-Transfer-Encoding: quoted-printable"), c.encoded) << c.name;
+        const QJsonObject parsed = parse(message);
+        EXPECT_TRUE(parsed["body"].toObject()["text"].toString().contains(c.line)) << c.name;
+    }
+}
+
 TEST_F(ComposerTest, EachRecipientGetsOwnNamesFromOnePreparation)
 {
     MessageComposer composer = prepared(content(0));
-    const QJsonObject first = parse(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"));
+    const QJsonObject first = parse(wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee")));
     const QJsonObject second =
-        parse(composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg", "Bergen"), "Bo Berg"));
+        parse(wholeText(composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg", "Bergen"), "Bo Berg")));
     EXPECT_EQ(header(first, "To"), "Ann Lee <ann@x.org>");
     EXPECT_EQ(header(second, "To"), "Bo Berg <bo@y.org>");
     EXPECT_EQ(header(second, "Subject"), "News for Bo");
@@ -192,8 +224,8 @@ TEST_F(ComposerTest, GroupHtmlMessageWithImage)
     c.greeting.greetingType = 0;
     MessageComposer composer = prepared(c);
     ASSERT_FALSE(composer.personalizedMode());
-    const QString text = composer.groupMessage("Members");
-    EXPECT_TRUE(text.contains("\r\nTo: \"Members \"\r\nSubject: Weekly news\r\n"));
+    const QString text = wholeText(composer.groupMessage("Members"));
+    EXPECT_TRUE(text.contains("\r\nTo: Members:;\r\nSubject: Weekly news\r\n"));
     const QJsonObject parsed = parse(text);
     const QJsonObject body = parsed["body"].toObject();
     EXPECT_EQ(body["type"], "multipart/related");
@@ -206,11 +238,11 @@ TEST_F(ComposerTest, GroupPlainTextIsWrappedOnceOnly)
     settings.WordWrapSize = 20;
     MessageComposer composer =
         prepared(plainContent("Plain", "one two three four five six seven eight nine ten eleven twelve"));
-    const QString text = composer.groupMessage("All");
+    const QString text = wholeText(composer.groupMessage("All"));
     EXPECT_TRUE(text.endsWith("Content-Type: text/plain\r\n\r\none two three four \r\nfive six seven \r\n"
                               "eight nine ten \r\neleven twelve\r\n\r\n\r\n"))
         << QString(text).replace("\r", "<CR>").replace("\n", "<LF>").toStdString();
-    EXPECT_EQ(composer.groupMessage("All"), text);
+    EXPECT_EQ(wholeText(composer.groupMessage("All")), text);
 }
 
 TEST_F(ComposerTest, TheEndMarkerInAMergedMessageIsLogged)
@@ -226,12 +258,12 @@ TEST_F(ComposerTest, TheEndMarkerInAMergedMessageIsLogged)
     // Asterisks that begin no marker, also just before one, at the very end
     // and in a marker cut short.
     for (const char *city : {"Lee", "*E*O*F", "a*EOF", "*EOF", "*"}) {
-        composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee", city), "Ann Lee");
+        wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee", city), "Ann Lee"));
         EXPECT_TRUE(logged.isEmpty()) << city;
     }
     for (const char *city : {"*EOF*", "**EOF*", "*E* *EOF*x"}) {
         logged.clear();
-        composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg", city), "Bo Berg");
+        wholeText(composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg", city), "Bo Berg"));
         EXPECT_EQ(logged, QStringList{"GetMsgBody in SMTPSocket -- *EOF* in message being sent out"}) << city;
     }
 }
@@ -241,9 +273,9 @@ TEST_F(ComposerTest, TextOnlyDomainGetsThePlainBody)
     settings.CheckIfDomainWantsTextOnly = true;
     settings.DomainsToCheck = "aol.example; y.org;Y.ORG";
     MessageComposer composer = prepared(content(2));
-    const QJsonObject textOnly = parse(composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg"), "Bo Berg"));
+    const QJsonObject textOnly = parse(wholeText(composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg"), "Bo Berg")));
     EXPECT_EQ(leaf(textOnly["body"].toObject(), {0})["type"], "text/plain");
-    const QJsonObject full = parse(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"));
+    const QJsonObject full = parse(wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee")));
     EXPECT_EQ(leaf(full["body"].toObject(), {0})["type"], "multipart/alternative");
 }
 
@@ -255,7 +287,7 @@ TEST_F(ComposerTest, OtherCharactersThanAsciiReachTheReaderIntact)
     c.html = "<html><body><p>Willkommen &lt;&lt;FirstName&gt;&gt; aus &lt;&lt;City&gt;&gt;</p></body></html>";
     MessageComposer composer = prepared(c);
     const QJsonObject parsed =
-        parse(composer.personalizedMessage(recipient("zoe@x.org", "Zoë", "Ñúñez", "Zürich"), "Zoë Ñúñez"));
+        parse(wholeText(composer.personalizedMessage(recipient("zoe@x.org", "Zoë", "Ñúñez", "Zürich"), "Zoë Ñúñez")));
     EXPECT_EQ(header(parsed, "Subject"), "Grüße an Zoë – Ärger? Nein");
     EXPECT_EQ(header(parsed, "From"), "\"Café \\\"Süd\\\"\" <news@shop.example>");
     EXPECT_EQ(header(parsed, "To"), "Zoë Ñúñez <zoe@x.org>");
@@ -273,7 +305,7 @@ TEST_F(ComposerTest, PureAsciiKeepsTheLayoutByteForByte)
     MessageContent c = plainContent("Hi", "Body");
     c.addressType = 1;
     MessageComposer composer = prepared(c);
-    EXPECT_EQ(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"),
+    EXPECT_EQ(wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee")),
               "X-Mailer: Quorvex Dispatra Version 2.1.0\r\nX-Sender: news@shop.example\r\n"
               "Date: Sat, 12 Dec 2026  13:45:01 +0100\r\nFrom: \"Shop News\" <news@shop.example>\r\n"
               "To: \"Ann Lee\" <ann@x.org>\r\nSubject: Hi\r\nReply-To: reply@shop.example\r\n"
@@ -296,7 +328,7 @@ TEST_F(ComposerTest, MergedValuesReachTheHtmlPartEscaped)
     const QString city = "Becker & Sons <b>Bold</b> \"Ltd\"";
     const QString escaped = "Becker &amp; Sons &lt;b&gt;Bold&lt;/b&gt; &quot;Ltd&quot;";
     const QJsonObject parsed =
-        parse(composer.personalizedMessage(recipient("ann@x.org", "<i>Ann</i>", "Lee & Co", city), "Ann Lee"));
+        parse(wholeText(composer.personalizedMessage(recipient("ann@x.org", "<i>Ann</i>", "Lee & Co", city), "Ann Lee")));
     EXPECT_EQ(header(parsed, "Subject"), "News for " + city);
     const QJsonObject body = parsed["body"].toObject();
     EXPECT_TRUE(leaf(body, {0})["text"].toString().contains("From " + city + "."));
@@ -332,7 +364,7 @@ TEST_F(ComposerTest, HeaderValuesFromListDataAreCleanedAndFolded)
     };
     MessageComposer composer = prepared(plainContent("News for <<FirstName>>", "Body"));
     for (const auto &c : cases) {
-        const QString message = composer.personalizedMessage(recipient("ann@x.org", c.first, "Lee"), c.first);
+        const QString message = wholeText(composer.personalizedMessage(recipient("ann@x.org", c.first, "Lee"), c.first));
         const QString head = message.left(message.indexOf("\r\n\r\n"));
         for (const QString &line : head.split("\r\n")) {
             EXPECT_LE(line.size(), 998) << c.name;

@@ -80,7 +80,7 @@ TEST_F(MailingMessagesTest, EachSelectedRecipientGetsItsOwnParsableMessage)
     QStringList toHeaders;
     QStringList subjects;
     forEachPersonalizedMessage(mailing, composer, content.greeting, [&](const PersonalizedMessage &message) {
-        const QJsonObject parsed = parseWithPythonEmail(message.text.toLatin1());
+        const QJsonObject parsed = parseWithPythonEmail(wholeText(message.composed).toLatin1());
         EXPECT_TRUE(parsed["defects"].toArray().isEmpty());
         toHeaders.append(parsed["headers"].toObject()["To"].toArray().at(0).toString());
         subjects.append(parsed["headers"].toObject()["Subject"].toArray().at(0).toString());

@@ -9,6 +9,7 @@
 #include "mailings/mailevent.h"
 #include "messages/greetingmanager.h"
 #include "support/mailingfixture.h"
+#include "support/personalizedmessages.h"
 
 #include <QRegularExpression>
 
@@ -281,7 +282,7 @@ TEST_F(GreetingTest, TheChosenGreetingIsTheLineAMailingSends)
               MessageComposer::Start::Ready);
     QStringList bodies;
     for (QString address = mailing.GetFirstAddr(); address != kEndOfList; address = mailing.GetNextAddr()) {
-        const QString sent = composer.personalizedMessage(mailing.currentRecipient(), address);
+        const QString sent = wholeText(composer.personalizedMessage(mailing.currentRecipient(), address));
         bodies << sent.mid(sent.indexOf("\r\n\r\n") + 4).trimmed();
     }
     mailing.EndMailingDBSupport();

@@ -5,6 +5,7 @@
 #include "engine/sendsettings.h"
 #include "messages/messagepreview.h"
 #include "support/mailingfixture.h"
+#include "support/personalizedmessages.h"
 
 #include "editor/dhtmledit.h"
 #include "platform/timescale.h"
@@ -220,7 +221,7 @@ TEST_F(PreviewTest, ShowsWhatTheEngineSendsForEachAddress)
             FieldRecord recipient;
             for (const QString &column : {"EAddress", "Title", "FirstName", "LastName"})
                 recipient.append(column, values.value(column));
-            const QString sent = composer.personalizedMessage(recipient, p.txtTo);
+            const QString sent = wholeText(composer.personalizedMessage(recipient, p.txtTo));
             EXPECT_TRUE(sent.contains("To: \"" + p.txtTo + "\" <" + values["EAddress"].toString() + ">") ||
                         sent.contains("To: " + p.txtTo))
                 << sent.toStdString();

@@ -8,6 +8,7 @@
 #include "engine/messagecomposer.h"
 #include "mailings/mailevent.h"
 #include "support/mailingfixture.h"
+#include "support/personalizedmessages.h"
 #include "support/mimeparse.h"
 
 #include <QJsonArray>
@@ -75,7 +76,7 @@ TEST_F(MessageTest, AMailingSendsWhatTheWindowSaved)
 
     QStringList subjects;
     for (QString address = mailing.GetFirstAddr(); address != kEndOfList; address = mailing.GetNextAddr()) {
-        const QByteArray sent = composer.personalizedMessage(mailing.currentRecipient(), address).toUtf8();
+        const QByteArray sent = wholeText(composer.personalizedMessage(mailing.currentRecipient(), address)).toUtf8();
         const QJsonObject parsed = parseWithPythonEmail(sent);
         EXPECT_TRUE(parsed["defects"].toArray().isEmpty());
         const QJsonObject headers = parsed["headers"].toObject();

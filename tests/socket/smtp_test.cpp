@@ -35,7 +35,7 @@ TEST_F(SmtpTest, PersonalMessageGoesThroughTheWholeDialogue)
     EXPECT_EQ(log.events, (QStringList{"Connected", "Ready", "SENDFrom", "SENDTo", "SENDBody",
                                        "SENT <to@example.test>=1", "Ready", "Disconnected"}));
     EXPECT_EQ(server.received(),
-              (QStringList{"HELO client.test", "MAIL FROM: <sender@example.test>", "RCPT TO: <to@example.test>", "DATA",
+              (QStringList{"HELO client.test", "MAIL FROM:<sender@example.test>", "RCPT TO:<to@example.test>", "DATA",
                            "Subject: hi\r\n\r\nHello there.", "QUIT"}));
     EXPECT_FALSE(sock.IsConnected());
     EXPECT_TRUE(server.waitForClientClose());
@@ -70,8 +70,8 @@ TEST_F(SmtpTest, RefusedGreetingHeloAndMailFrom)
     ASSERT_TRUE(helo.waitFor("MAILADDRRejected 553 not you\r\n"));
     // Nothing more goes out and no time-out follows a refused sender.
     letLoopRun(700);
-    EXPECT_EQ(server.received().last(), "MAIL FROM: <bad@example.test>");
-    EXPECT_FALSE(helo.events.contains("Timeout MAIL FROM: <bad@example.test>\r\n"));
+    EXPECT_EQ(server.received().last(), "MAIL FROM:<bad@example.test>");
+    EXPECT_FALSE(helo.events.contains("Timeout MAIL FROM:<bad@example.test>\r\n"));
 }
 
 TEST_F(SmtpTest, GroupWithSecondRecipientRefused)
@@ -85,7 +85,7 @@ TEST_F(SmtpTest, GroupWithSecondRecipientRefused)
     sock.MessageBody("Subject: group\r\n\r\nbody");
     ASSERT_TRUE(log.waitFor("Ready"));
 
-    EXPECT_EQ(server.received().mid(2, 4), (QStringList{"RCPT TO: a@x", "RCPT TO: b@x", "RCPT TO: c@x", "DATA"}));
+    EXPECT_EQ(server.received().mid(2, 4), (QStringList{"RCPT TO:a@x", "RCPT TO:b@x", "RCPT TO:c@x", "DATA"}));
     EXPECT_TRUE(log.events.contains("SENTBlock a@x=1 b@x=0 c@x=1"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(SmtpTest, AllRecipientsRefusedSendsNoDataAndResets)
     EXPECT_EQ(log.events.mid(log.events.size() - 2), (QStringList{"SENTBlock a@x=0 b@x=0", "Ready"}));
     EXPECT_FALSE(server.received().contains("DATA"));
     EXPECT_EQ(server.received().mid(server.received().size() - 3),
-              (QStringList{"RCPT TO: a@x", "RCPT TO: b@x", "RSET"}));
+              (QStringList{"RCPT TO:a@x", "RCPT TO:b@x", "RSET"}));
 }
 
 TEST_F(SmtpTest, SingleRecipientRefusedOrAccepted)
@@ -210,6 +210,25 @@ TEST_F(SmtpTest, BodyIsDotStuffedTrimmedAndEndedWithADot)
         EXPECT_EQ(server.received().last(), c.wire);
         EXPECT_EQ(sock.GetLastCmd(), "\r\n.\r\n");
     }
+}
+
+// Prepared pieces after the text (a message's encoded attachments) go out
+// in order; a large one is written by itself, and each is stuffed as well.
+TEST_F(SmtpTest, BodyWithPreparedPiecesArrivesWhole)
+{
+    openSmtpSession();
+    server.reply("250 ok").reply("250 ok").reply("354 go").reply("250 queued");
+    startMessage(false);
+    sock.MessageTo({"r@x", false});
+    ASSERT_TRUE(log.waitFor("SENDBody"));
+    QByteArray large;
+    for (int line = 0; large.size() < 600 * 1024; ++line)
+        large += QByteArray::number(line).rightJustified(76, 'A') + "\r\n";
+    const QList<QByteArray> tail{large, ".a line with a dot\r\n", "--end--\r\n"};
+    sock.MessageBody(" Subject: x\r\n\r\nhello\r\n", tail);
+    ASSERT_TRUE(log.waitFor("Ready"));
+    EXPECT_EQ(server.received().last(),
+              "Subject: x\r\n\r\nhello\r\n" + QString::fromLatin1(large) + "..a line with a dot\r\n--end--\r\n");
 }
 
 TEST_F(SmtpTest, LongBodyArrivesWhole)

@@ -6,11 +6,20 @@
 
 #include <functional>
 
+// A composed message as one text, as it goes out.
+inline QString wholeText(const MimeMessage &message)
+{
+    QString whole = message.text;
+    for (const QByteArray &piece : message.tail)
+        whole += QString::fromLatin1(piece);
+    return whole;
+}
+
 struct PersonalizedMessage
 {
     QString address;
     QString name; // the personal name, empty when the row gives none
-    QString text;
+    MimeMessage composed;
 };
 
 // Walks the mailing's selection as the send session does: each valid address
