@@ -1,7 +1,9 @@
 // Sends one stored mailing of 10,000 personalised recipients with courlane to
 // smtp-sink on loopback and prints messages per second and peak memory,
 // beside a plain Python mail merge over the same list and postfix's
-// smtp-source with the same count and message size.
+// smtp-source with the same count and message size. Then 50 recipients with
+// a 20 MB attachment: the peak memory above the same mailing without it, and
+// the rate beside smtp-source.
 //
 //   build/bench/bin/bench_sender [recipients]
 #include "support/storedmailing.h"
@@ -144,6 +146,55 @@ int messageSizeOf(const QString &log)
     return match.hasMatch() ? match.captured(1).toInt() : 30000;
 }
 
+void writeRandomFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QByteArray block(1024 * 1024, '\0');
+    for (qint64 written = 0; written < size; written += block.size()) {
+        for (char &b : block)
+            b = char(QRandomGenerator::global()->bounded(256));
+        file.write(block.constData(), std::min<qint64>(block.size(), size - written));
+    }
+}
+
+// A personalised mailing of 50 recipients with a 20 MB attachment beside
+// the same mailing without it: the memory the attachment costs courlane,
+// against the size of one encoded message, and the rate against
+// smtp-source sending messages of that size.
+int runLargeAttachment(const QString &home, quint16 port)
+{
+    constexpr int Recipients = 50;
+    constexpr qint64 AttachmentBytes = 20 * 1024 * 1024;
+    const QString attachment = appFile(QStringLiteral("Attach/report.pdf"));
+    writeRandomFile(attachment, AttachmentBytes);
+
+    // Each run begins a send log of its own: its end is the one looked for.
+    const auto sendOnce = [&](const QString &attachments) {
+        QFile::remove(QDir(home).filePath(QStringLiteral("sendlog.log")));
+        StoredMailing::writeList(StoredMailing::recipients(Recipients));
+        StoredMailing::setMessage({{QStringLiteral("SendType"), 0},
+                                   {QStringLiteral("HTMLText"), QString()},
+                                   {QStringLiteral("Attachments"), attachments}});
+        return runCourlane(home, StoredMailing::addMailing(), Recipients);
+    };
+    const Figures empty = sendOnce(QString());
+    const Figures large = sendOnce(attachment);
+    const int messageSize = messageSizeOf(StoredMailing::sendLog());
+    const Figures source = runSmtpSource(port, Recipients, messageSize);
+
+    print("courlane-empty", empty);
+    print("courlane-20mb", large);
+    print("smtp-source-20mb", source);
+    const double aboveEmptyKb = double(large.peakKb - empty.peakKb);
+    std::printf("20 MB attachment: encoded message %d bytes, peak %.0f KB above the empty mailing\n", messageSize,
+                aboveEmptyKb);
+    std::printf("peak above empty / encoded message = %.2f (target <= 4)\n", aboveEmptyKb * 1024.0 / messageSize);
+    std::printf("courlane / smtp-source (20 MB)     = %.2f (target >= 0.5)\n",
+                source.rate() > 0 ? large.rate() / source.rate() : 0);
+    return empty.messages == Recipients && large.messages == Recipients ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,5 +237,6 @@ int main(int argc, char **argv)
                 python.rate() > 0 ? courlane.rate() / python.rate() : 0);
     std::printf("courlane / smtp-source = %.2f (target >= 0.6)\n",
                 source.rate() > 0 ? courlane.rate() / source.rate() : 0);
-    return courlane.messages == count ? 0 : 1;
+    const int large = runLargeAttachment(home.path(), sink.port());
+    return courlane.messages == count && large == 0 ? 0 : 1;
 }

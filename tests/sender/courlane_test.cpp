@@ -1,6 +1,7 @@
 // The unattended sender as a process: a stored mailing of a few dozen
 // recipients sent to postfix's smtp-sink on loopback, every dumped message
 // read back by Python's e-mail parser.
+#include "courlaneprocess.h"
 #include "support/storedmailing.h"
 #include "support/testhome.h"
 
@@ -28,47 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The decoded texts of a parsed message's leaves.
-QStringList partTexts(const QJsonObject &node)
-{
-    QStringList texts;
-    if (node.contains("text"))
-        texts << node["text"].toString();
-    for (const QJsonValue &part : node["parts"].toArray())
-        texts << partTexts(part.toObject());
-    return texts;
-}
-
-QProcessEnvironment senderEnvironment(const TestHome &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PLENVOX_HOME", home.path());
-    env.insert("PLENVOX_PROMPTS", "stderr");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    return env;
-}
-
-// Runs courlane with one argument; returns what it wrote to standard error.
-QString runCourlane(const TestHome &home, const QString &argument, const std::function<bool()> &done)
-{
-    QProcess courlane;
-    courlane.setProcessEnvironment(senderEnvironment(home));
-    courlane.start(binPath("courlane"), {argument});
-    EXPECT_TRUE(courlane.waitForStarted(10000));
-    // The sender's window stays open after the mailing: end it once done.
-    waitUntil([&] { return done() || courlane.state() == QProcess::NotRunning; }, 60000);
-    if (courlane.state() != QProcess::NotRunning) {
-        courlane.kill();
-        courlane.waitForFinished(10000);
-    }
-    return QString::fromUtf8(courlane.readAllStandardError());
-}
-
-QString courlaneArgument(qint32 mailingNumber)
-{
-    return QStringLiteral("  ;%1;plenvox.pvf;Errors.log;pvx").arg(mailingNumber);
-}
 
 // Makes the database file again with the sqlite3 shell, from its own dump, as
 // a user's tool would: the new file is in rollback-journal mode.

@@ -1,0 +1,152 @@
+// What courlane sends, read back from smtp-sink's dumps by Python's e-mail
+// parser: web pictures and links as written, long lines encoded, emoji whole
+// at the wrap, a group message's To line and the envelope's brackets.
+#include "courlaneprocess.h"
+#include "support/storedmailing.h"
+#include "support/testhome.h"
+
+#include "platform/apppath.h"
+#include "support/mailservers.h"
+#include "support/mimeparse.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject leaf(const QJsonObject &node, std::initializer_list<int> path)
+{
+    QJsonObject at = node;
+    for (const int i : path)
+        at = at["parts"].toArray().at(i).toObject();
+    return at;
+}
+
+QString header(const QJsonObject &parsed, const char *name)
+{
+    return parsed["headers"].toObject()[name].toArray().at(0).toString();
+}
+
+class CourlaneComposition : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        if (!SmtpSink::installed())
+            GTEST_SKIP() << "smtp-sink is not installed";
+        ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+    }
+
+    // Sends the stored mailing with courlane; the messages as dumped.
+    QStringList send(qint32 mailingNumber, int expectedPassed)
+    {
+        StoredMailing::useServer(sink.port());
+        const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), [] {
+            return StoredMailing::sendLog().contains("*** MAILING ENDS HERE ");
+        });
+        EXPECT_FALSE(stderrText.contains("PROMPT")) << stderrText.toStdString();
+        EXPECT_TRUE(StoredMailing::sendLog().contains(QStringLiteral("*** Total Passed:      %1\r\n").arg(expectedPassed)))
+            << StoredMailing::sendLog().toStdString();
+        return sink.dumpedMessages();
+    }
+
+    QTemporaryDir dumps;
+    SmtpSink sink{dumps.path()};
+};
+
+TEST_F(CourlaneComposition, WebPicturesLongLinesAndEmojiArriveWhole)
+{
+    const QString web = "https://cdn.example.com/img/logo.png";
+    const QString picture = appFile("Attach/local.gif");
+    home.write("Attach/local.gif", QByteArray("GIF89a local picture"));
+    const QString longLine = QString(3000, 'L');
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    // At the wrap width of 76 each emoji would be cut in half: the first line
+    // of the part counts its letters only, a later one its line feed too.
+    const QString firstLine = QString(75, 'a') + emoji + "bcd";
+    const QString laterLine = QString(74, 'c') + emoji + "d";
+    const QString html = "<html><body><p>Hi &lt;&lt;FirstName&gt;&gt;</p>"
+                         "<a href=\"" + web + "\"><img src=\"" + web + "\"></a>"
+                         "<img src=\"//cdn.example.com/x.gif\"><a href=\"" + picture + "\"><img src=\"" + picture +
+                         "\"></a><p>" + longLine + "</p></body></html>";
+    const qint32 mailing = StoredMailing::create(StoredMailing::recipients(3));
+    StoredMailing::setSetting("WordWrapSize", "76");
+    StoredMailing::setMessage({{"SendType", 2},
+                               {"MessageText", QString(firstLine + "\r\nHello <<FirstName>>,\r\n" + laterLine + "\r\n")},
+                               {"HTMLText", html}});
+
+    const QStringList messages = send(mailing, 3);
+    ASSERT_EQ(messages.size(), 3);
+    for (const QString &message : messages) {
+        for (const QString &line : message.split('\n'))
+            ASSERT_LE(line.size(), 998) << line.left(80).toStdString();
+        const QJsonObject parsed = parseWithPythonEmail(message.toLatin1());
+        EXPECT_TRUE(parsed["defects"].toArray().isEmpty()) << message.left(600).toStdString();
+        const QJsonObject body = parsed["body"].toObject();
+        ASSERT_EQ(body["type"], "multipart/alternative");
+
+        const QString text = leaf(body, {0})["text"].toString();
+        EXPECT_TRUE(text.startsWith(QString(75, 'a') + "\n" + emoji + "bcd\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains("\n" + QString(74, 'c') + "\n" + emoji + "d\n")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(0xFFFD)) || text.contains('?')) << text.toStdString();
+
+        const QJsonObject related = leaf(body, {1});
+        ASSERT_EQ(related["type"], "multipart/related");
+        const QString sentHtml = leaf(related, {0})["text"].toString();
+        EXPECT_TRUE(sentHtml.contains("<a href=\"" + web + "\"><img src=\"" + web + "\"></a>")) << sentHtml.toStdString();
+        EXPECT_TRUE(sentHtml.contains("<img src=\"//cdn.example.com/x.gif\">"));
+        EXPECT_TRUE(sentHtml.contains("<p>" + longLine + "</p>"));
+        // The one picture embedded as a file: its source names its part, the link to it stays.
+        const QJsonArray parts = related["parts"].toArray();
+        ASSERT_EQ(parts.size(), 2);
+        const QString cid = parts.at(1).toObject()["cid"].toString();
+        EXPECT_TRUE(sentHtml.contains("<a href=\"" + picture + "\"><img src=cid:" + cid.mid(1, cid.size() - 2) + "></a>"))
+            << sentHtml.toStdString();
+        EXPECT_EQ(QByteArray::fromBase64(parts.at(1).toObject()["bytes"].toString().toLatin1()),
+                  QByteArray("GIF89a local picture"));
+    }
+}
+
+// A block of recipients shares one message whose To line names the group
+// and none of them; the envelope holds each address in angle brackets when
+// the settings file does not say otherwise.
+TEST_F(CourlaneComposition, GroupMessageIsAValidMessageSentToBracketedAddresses)
+{
+    const qint32 mailing = StoredMailing::create(StoredMailing::recipients(12));
+    StoredMailing::setMessage({{"Subject", "Weekly news"},
+                               {"MessageText", "News for everyone.\r\n"},
+                               {"AddressType", 0},
+                               {"GroupAddress", "Weekly News Subscriber"}});
+
+    const QStringList messages = send(mailing, 12);
+    ASSERT_EQ(messages.size(), 2); // blocks of 10
+    for (const QString &message : messages) {
+        const QJsonObject parsed = parseWithPythonEmail(message.toLatin1());
+        EXPECT_TRUE(parsed["defects"].toArray().isEmpty()) << message.left(600).toStdString();
+        EXPECT_EQ(header(parsed, "To"), "Weekly News Subscriber:;");
+        EXPECT_TRUE(message.contains("\nTo: Weekly News Subscriber:;\n")) << message.left(600).toStdString();
+        const QString afterEnvelope = message.mid(message.indexOf("\nX-Mailer:"));
+        EXPECT_FALSE(afterEnvelope.contains("r00")) << "the recipients stay hidden from each other";
+    }
+    const QString log = StoredMailing::sendLog();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(log.contains(QStringLiteral("C: RCPT TO:<r%1@example.com>\r\n").arg(i, 3, 10, QLatin1Char('0'))))
+            << i;
+    EXPECT_TRUE(log.contains("C: MAIL FROM:<news@example.com>\r\n")) << log.toStdString();
+}
+
+// A settings file that asks for bare addresses keeps them.
+TEST_F(CourlaneComposition, ASettingAgainstBracketsIsKept)
+{
+    const qint32 mailing = StoredMailing::create(StoredMailing::recipients(2));
+    StoredMailing::setSetting("ServerWantsBracket", "False");
+    send(mailing, 2);
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("C: RCPT TO:r000@example.com\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("C: RCPT TO:r001@example.com\r\n"));
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "courlaneprocess.h"
+
+#include "platform/timescale.h"
+
+#include <QJsonArray>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+QStringList partTexts(const QJsonObject &node)
+{
+    QStringList texts;
+    if (node.contains("text"))
+        texts << node["text"].toString();
+    for (const QJsonValue &part : node["parts"].toArray())
+        texts << partTexts(part.toObject());
+    return texts;
+}
+
+QProcessEnvironment senderEnvironment(const TestHome &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PLENVOX_HOME", home.path());
+    env.insert("PLENVOX_PROMPTS", "stderr");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+QString runCourlane(const TestHome &home, const QString &argument, const std::function<bool()> &done)
+{
+    QProcess courlane;
+    courlane.setProcessEnvironment(senderEnvironment(home));
+    courlane.start(binPath("courlane"), {argument});
+    EXPECT_TRUE(courlane.waitForStarted(10000));
+    waitUntil([&] { return done() || courlane.state() == QProcess::NotRunning; }, 60000);
+    if (courlane.state() != QProcess::NotRunning) {
+        courlane.kill();
+        courlane.waitForFinished(10000);
+    }
+    return QString::fromUtf8(courlane.readAllStandardError());
+}
+
+QString courlaneArgument(qint32 mailingNumber)
+{
+    return QStringLiteral("  ;%1;plenvox.pvf;Errors.log;pvx").arg(mailingNumber);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The unattended sender run as a process on a test's program folder.
+#include "support/testhome.h"
+
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The decoded texts of a message's leaves as parseWithPythonEmail gives them.
+QStringList partTexts(const QJsonObject &node);
+
+QProcessEnvironment senderEnvironment(const TestHome &home);
+
+// Runs courlane with one argument until done() holds or it ends (its window
+// stays open after the mailing, so it is ended then); returns what it wrote
+// to standard error.
+QString runCourlane(const TestHome &home, const QString &argument, const std::function<bool()> &done);
+
+// The command line the scheduler gives for a stored mailing.
+QString courlaneArgument(qint32 mailingNumber);
