@@ -173,9 +173,7 @@ int runLargeAttachment(const QString &home, quint16 port)
     const auto sendOnce = [&](const QString &attachments) {
         QFile::remove(QDir(home).filePath(QStringLiteral("sendlog.log")));
         StoredMailing::writeList(StoredMailing::recipients(Recipients));
-        StoredMailing::setMessage({{QStringLiteral("SendType"), 0},
-                                   {QStringLiteral("HTMLText"), QString()},
-                                   {QStringLiteral("Attachments"), attachments}});
+        StoredMailing::setMessage({{QStringLiteral("SendType"), 0}, {QStringLiteral("Attachments"), attachments}});
         return runCourlane(home, StoredMailing::addMailing(), Recipients);
     };
     const Figures empty = sendOnce(QString());
