@@ -31,8 +31,7 @@ class frmList::GridAdapter : public ListGrid
     void ClearFields() override {}
     void Refresh() override { m_window.m_grid->viewport()->update(); }
     void ReBind() override { m_window.showRecordPosition(); }
-    int SelStartCol() const override { return m_window.m_grid->selStartCol(); }
-    int SelEndCol() const override { return m_window.m_grid->selEndCol(); }
+    QList<int> SelectedColumns() const override { return m_window.m_grid->selectedColumnIndexes(); }
     QString columnCaption(int index) const override { return m_window.m_ctl.model().fieldNames().value(index); }
 
   private:
@@ -108,6 +107,7 @@ void frmList::buildControls()
     m_grid = new ListGridView(body);
     m_grid->setModel(&m_ctl.model());
     m_grid->setKeyHandler([this](int keyCode, int shift) { return handleKeyDown(keyCode, shift); });
+    m_grid->setMoveRule([this](int keyCode, int shift) { return keyTarget(keyCode, shift); });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     auto popup = [this](QWidget *from, const QPoint &pos) {
@@ -122,6 +122,13 @@ void frmList::buildControls()
         showRecordPosition();
         QTimer::singleShot(0, this, &frmList::moveToAddressColumnOfEmptyRow);
     });
+    // A new row is written once the user leaves it (the grid has already
+    // written its open cell); until then Escape abandons it whole.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &, const QModelIndex &previous) {
+                if (previous.isValid() && m_ctl.model().isNewRowLine(previous.row()))
+                    m_ctl.model().writeNewRow();
+            });
 
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -202,9 +209,23 @@ void frmList::moveToAddressColumnOfEmptyRow()
         m_grid->setCurrentIndex(m_ctl.model().index(current.row(), address));
 }
 
+QModelIndex frmList::keyTarget(int keyCode, int shift)
+{
+    ListTableModel &model = m_ctl.model();
+    const QModelIndex current = m_grid->currentIndex();
+    std::optional<GridCell> to = gridKeyMove(keyCode, shift, {current.row(), current.column()}, model.recordCount(),
+                                             model.columnCount(), m_grid->rowAt(0));
+    if (!to)
+        return {};
+    // Below the new-row line: the new row is written and its line moves
+    // down one; a row not written keeps the cell on its line.
+    if (to->row > model.recordCount() && !model.writeNewRow())
+        to->row = current.row();
+    return model.index(to->row, to->column);
+}
+
 int frmList::handleKeyDown(int keyCode, int shift)
 {
-    const QModelIndex current = m_grid->currentIndex();
     if (keyCode == GridKey::Delete) {
         if (selectedRowCount() == 0)
             return keyCode; // the cell's own text deletion
@@ -215,15 +236,18 @@ int frmList::handleKeyDown(int keyCode, int shift)
     // or press escape."); an open editor takes its own Escape first.
     if (keyCode == GridKey::Escape)
         return !m_grid->isEditing() && m_ctl.model().discardNewRow() ? 0 : keyCode;
-    const std::optional<GridCell> to =
-        gridKeyMove(keyCode, shift, {current.row(), current.column()}, m_ctl.model().recordCount(),
-                    m_ctl.model().columnCount(), m_grid->rowAt(0));
-    if (to) {
-        m_grid->setCurrentIndex(m_ctl.model().index(to->row, to->column));
-        m_grid->scrollTo(m_grid->currentIndex());
+    if (const QModelIndex to = keyTarget(keyCode, shift); to.isValid()) {
+        m_grid->setCurrentIndex(to);
+        m_grid->scrollTo(to);
         return 0;
     }
     return keyCode == GridKey::Enter || keyCode == GridKey::Tab ? 0 : keyCode;
+}
+
+void frmList::commitEdits()
+{
+    m_grid->commitPending();
+    m_ctl.model().writeNewRow();
 }
 
 void frmList::Call_KeyDown(int keyCode, int shift)
@@ -254,7 +278,7 @@ void frmList::deleteSelectedRows()
     bool *deleting = m_frame ? &m_frame->RowDeletionInProgress : nullptr;
     if (deleting)
         *deleting = true;
-    m_grid->commitPending();
+    commitEdits();
     m_prgDelete->setRange(0, int(rows.size()));
     const bool ran = m_ctl.deleteRows(rows, [this](int done) {
         if (!m_prgDelete->isVisible()) {
@@ -296,7 +320,7 @@ void frmList::prepareColumnMenu()
 void frmList::sortOnSelectedColumn(bool ascending)
 {
     const QString column = m_ctl.model().fieldNames().value(m_grid->selEndCol());
-    m_grid->commitPending();
+    commitEdits();
     if (ascending)
         SortAsc(m_ctl.model(), column);
     else
@@ -306,13 +330,13 @@ void frmList::sortOnSelectedColumn(bool ascending)
 
 void frmList::saveMe(const QString &)
 {
-    m_grid->commitPending();
+    commitEdits();
     m_ctl.saveMe();
 }
 
 void frmList::saveMeAs()
 {
-    m_grid->commitPending();
+    commitEdits();
     try {
         m_ctl.saveMeAs();
     } catch (const VbError &e) {
@@ -322,13 +346,13 @@ void frmList::saveMeAs()
 
 void frmList::saveInPlace()
 {
-    m_grid->commitPending();
+    commitEdits();
     m_ctl.model().Refresh();
 }
 
 void frmList::showFindReplace()
 {
-    m_grid->commitPending();
+    commitEdits();
     showFindReplaceDialog(*this);
 }
 
@@ -365,7 +389,7 @@ bool frmList::findPreviousString(const QString &searchString)
 
 bool frmList::QueryUnload()
 {
-    m_grid->commitPending();
+    commitEdits();
     return m_ctl.QueryUnload();
 }
 

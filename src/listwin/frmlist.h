@@ -50,6 +50,9 @@ class frmList : public DocumentWindow, public ListWindow
 
     // The grid's key handling: answers the key code left for the grid.
     int handleKeyDown(int keyCode, int shift);
+    // Where a navigation key takes the current cell, writing the new row
+    // when the key leaves it downwards; invalid when the cell stays.
+    QModelIndex keyTarget(int keyCode, int shift);
     // The column menu's items as the column selection enables them.
     void prepareColumnMenu();
     QMenu *columnMenu() const { return m_columnMenu; }
@@ -66,6 +69,9 @@ class frmList : public DocumentWindow, public ListWindow
     class GridAdapter;
 
     void buildControls();
+    // Writes the open cell and a new row with its address, as leaving them
+    // would (before a save, a close, a sort, a find or a deletion).
+    void commitEdits();
     void buildColumnMenu();
     void showRecordPosition();
     void moveToAddressColumnOfEmptyRow();

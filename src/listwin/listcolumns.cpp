@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
+#include "platform/db/usertextcollation.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 #include "shell/listenginehost.h"
@@ -37,8 +38,11 @@ void rebindWindow(ListWindow &window, ListDataControl &data, const QString &path
 void sortList(ListDataControl &data, const QString &column, const QString &direction)
 {
     try {
+        // Text sorts in the user's order; numbers and dates are not text and
+        // keep their own.
         data.setRecordSource(QStringLiteral("Select * from AddressList ORDER BY ") + quoteIdentifier(column) +
-                             QLatin1Char(' ') + direction);
+                             QStringLiteral(" COLLATE ") + QLatin1String(UserTextCollation) + QLatin1Char(' ') +
+                             direction);
         data.Refresh();
     } catch (const VbError &e) {
         MsgBox(QStringLiteral("Error in SortAsc: %1 - ").arg(e.number()) + e.description());
@@ -62,8 +66,10 @@ void AddListColumn(ListWindow &window, ListDataControl &data)
     }
     QString name;
     if (!ShowInputBox(QStringLiteral("Please enter the name of the column you wish to add."),
-                      QStringLiteral("Add Column"), name, 40) ||
-        name.isEmpty())
+                      QStringLiteral("Add Column"), name, 40))
+        return;
+    name = name.trimmed();
+    if (name.isEmpty())
         return;
     releaseWindow(window, data);
     try {
@@ -97,18 +103,18 @@ void RemoveListColumns(ListWindow &window, ListDataControl &data)
         return;
     }
     QStringList removable;
-    int system = 0;
+    QStringList system;
     ListGrid &grid = window.grdAddresstarget();
-    for (int i = grid.SelStartCol(); i <= grid.SelEndCol(); ++i) {
+    for (const int i : grid.SelectedColumns()) {
         const QString caption = grid.columnCaption(i);
         if (caption.trimmed().isEmpty())
             continue;
         if (IsSystemColumn(caption))
-            ++system;
+            system << caption;
         else
             removable << caption;
     }
-    if (!ConfirmColumnRemoval(int(removable.size()), system))
+    if (!ConfirmColumnRemoval(removable, system))
         return;
     auto report = [](const VbError &e) {
         MsgBox(QStringLiteral("Error removing column: %1\r\n").arg(e.number()) + e.description());
@@ -134,26 +140,28 @@ void RemoveListColumns(ListWindow &window, ListDataControl &data)
     }
 }
 
-bool ConfirmColumnRemoval(int removable, int system)
+bool ConfirmColumnRemoval(const QStringList &removable, const QStringList &system)
 {
     const QString title = QStringLiteral("Column Removal Confirmation");
-    if (removable == 0) {
-        if (system > 0)
-            MsgBox(QStringLiteral("You have selected %1 system column(s).\r\nThe column(s) cannot be removed.")
-                       .arg(system));
+    // Names go in with one pass of arg(), so a name holding "%1" stays as it is.
+    const QString separator = QStringLiteral(", ");
+    if (removable.isEmpty()) {
+        if (!system.isEmpty())
+            MsgBox(QStringLiteral("You have selected %1 system column(s): %2.\r\nThe column(s) cannot be removed.")
+                       .arg(QString::number(system.size()), system.join(separator)));
         return false;
     }
     QString question;
-    if (system == 0)
-        question = QStringLiteral("You have selected %1 column(s) to remove from your list.\r\nThis action is "
+    if (system.isEmpty())
+        question = QStringLiteral("You have selected %1 column(s) to remove from your list: %2.\r\nThis action is "
                                   "irreversible.\r\nDo you want to continue?")
-                       .arg(removable);
+                       .arg(QString::number(removable.size()), removable.join(separator));
     else
         question = QStringLiteral("You have selected %1 column(s) for removal.\r\n%2 of these columns are System "
-                                  "columns and cannot be removed\r\nThe other %3 will be.\r\nDo you want to continue?")
-                       .arg(removable + system)
-                       .arg(system)
-                       .arg(removable);
+                                  "columns and cannot be removed: %3.\r\nThe other %4 will be: %5.\r\nDo you want "
+                                  "to continue?")
+                       .arg(QString::number(removable.size() + system.size()), QString::number(system.size()),
+                            system.join(separator), QString::number(removable.size()), removable.join(separator));
     return MsgBox(question, vbYesNo | vbQuestion, title) != vbNo;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class ListDataControl;
 class ListWindow;
@@ -11,8 +12,9 @@ class ListWindow;
 void AddListColumn(ListWindow &window, ListDataControl &data);
 // Drops the user columns among the grid's selected columns.
 void RemoveListColumns(ListWindow &window, ListDataControl &data);
-// The messages and question of a removal; true means go ahead.
-bool ConfirmColumnRemoval(int removable, int system);
+// The messages and question of a removal, naming the columns it drops and
+// the system columns it keeps; true means go ahead.
+bool ConfirmColumnRemoval(const QStringList &removable, const QStringList &system);
 // Re-query the window sorted on one column.
 void SortAsc(ListDataControl &data, const QString &column);
 void SortDesc(ListDataControl &data, const QString &column);

@@ -33,16 +33,14 @@ std::optional<GridCell> gridKeyMove(int keyCode, int shift, GridCell current, in
 {
     const int lastColumn = columns - 1;
     switch (keyCode) {
-    case GridKey::Enter: // Enter acts as Tab
-        return gridKeyMove(GridKey::Tab, 0, current, rows, columns, topRow);
+    case GridKey::Enter:
+        return current.column >= 0 ? std::optional(GridCell{current.row + 1, current.column}) : std::nullopt;
     case GridKey::Tab:
-        if (shift == 0) {
-            if (current.column < lastColumn)
-                return current.column >= 0 ? std::optional(GridCell{current.row, current.column + 1}) : std::nullopt;
-            if (current.row >= rows) // the new-row line has no row below
-                return GridCell{current.row, 0};
-            return GridCell{current.row + 1, 0};
-        }
+        if (current.column < 0)
+            return std::nullopt;
+        if (shift == 0)
+            return current.column < lastColumn ? GridCell{current.row, current.column + 1}
+                                               : GridCell{current.row + 1, 0};
         if (shift == GridKey::ShiftDown) {
             if (current.column >= 1)
                 return GridCell{current.row, current.column - 1};

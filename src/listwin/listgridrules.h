@@ -34,8 +34,11 @@ struct GridCell
     bool operator==(const GridCell &) const = default;
 };
 
-// Where a navigation key (Enter, Tab, Shift+Tab, Ctrl+Home, Ctrl+End) moves
-// the current cell in a grid of `rows` records (the new-row line follows
-// them) and `columns` columns; `topRow` is the first row shown. Nothing when
-// the key does not move it.
+// Where a navigation key moves the current cell in a grid of `rows` records
+// (the new-row line follows them) and `columns` columns; `topRow` is the
+// first row shown. Enter goes down a row, Tab right and on to the next row
+// after the last column, Shift+Tab back, Ctrl+Home and Ctrl+End to the first
+// row and the new-row line. From the new-row line, Enter and Tab past its
+// last column lead below it: the window writes the new row first, and its
+// line moves down one. Nothing when the key does not move the cell.
 std::optional<GridCell> gridKeyMove(int keyCode, int shift, GridCell current, int rows, int columns, int topRow);

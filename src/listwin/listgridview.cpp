@@ -99,16 +99,14 @@ void ListGridView::keyPressEvent(QKeyEvent *event)
 // Tab and Shift+Tab out of an open editor move as the keys do in the grid.
 QModelIndex ListGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    if (action != MoveNext && action != MovePrevious)
+    if ((action != MoveNext && action != MovePrevious) || !m_moveRule)
         return QTableView::moveCursor(action, modifiers);
-    const QModelIndex current = currentIndex();
-    const int shift = action == MovePrevious ? GridKey::ShiftDown : 0;
-    const std::optional<GridCell> to = gridKeyMove(GridKey::Tab, shift, {current.row(), current.column()},
-                                                   model()->rowCount() - 1, model()->columnCount(), rowAt(0));
-    return to ? model()->index(to->row, to->column) : current;
+    const QModelIndex to = m_moveRule(GridKey::Tab, action == MovePrevious ? GridKey::ShiftDown : 0);
+    return to.isValid() ? to : currentIndex();
 }
 
-// Enter in an open editor writes the cell and goes on as Tab does.
+// Enter in an open editor writes the cell and goes on as Enter does in the
+// grid; Escape drops the cell's edit and goes on to the grid's Escape.
 void ListGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // The keys go on to the grid, also while its window is not the active
@@ -119,11 +117,14 @@ void ListGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHi
                             hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
     if (editorHadFocus && state() != EditingState)
         setFocus();
-    if (hint != QAbstractItemDelegate::SubmitModelCache)
+    if (hint == QAbstractItemDelegate::RevertModelCache && m_keyHandler)
+        m_keyHandler(GridKey::Escape, 0);
+    if (hint != QAbstractItemDelegate::SubmitModelCache || !m_moveRule)
         return;
-    const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
-    if (next.isValid())
+    if (const QModelIndex next = m_moveRule(GridKey::Enter, 0); next.isValid()) {
         setCurrentIndex(next);
+        scrollTo(next);
+    }
 }
 
 void ListGridView::commitPending()

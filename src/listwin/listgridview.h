@@ -6,21 +6,27 @@
 
 // The grid `grdAddresstarget` of a list window: a table view whose keys go
 // through the window's key handling first (Enter, Tab, Shift+Tab, Delete,
-// Ctrl+Home, Ctrl+End, Escape outside an editor), so the window decides
-// where they lead.
+// Ctrl+Home, Ctrl+End, Escape), so the window decides where they lead, also
+// when they close a cell's editor.
 class ListGridView : public QTableView
 {
   public:
     // Gets a key code and shift state (1 Shift, 2 Ctrl); answers the key
     // code left for the grid, 0 when the key was handled.
     using KeyHandler = std::function<int(int keyCode, int shift)>;
+    // Where a navigation key takes the current cell (the window's rule);
+    // an invalid index when it stays.
+    using MoveRule = std::function<QModelIndex(int keyCode, int shift)>;
 
     explicit ListGridView(QWidget *parent = nullptr);
     void setKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
+    void setMoveRule(MoveRule rule) { m_moveRule = std::move(rule); }
 
     // Writes the cell being edited, as leaving it would.
     void commitPending();
     bool isEditing() const { return state() == EditingState; }
+    // The whole columns selected, left to right.
+    QList<int> selectedColumnIndexes() const;
     // First and last selected column, -1 when no whole column is selected.
     int selStartCol() const;
     int selEndCol() const;
@@ -33,8 +39,8 @@ class ListGridView : public QTableView
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
-    QList<int> selectedColumnIndexes() const;
     KeyHandler m_keyHandler;
+    MoveRule m_moveRule;
 };
 
 // The key code the window's key handling knows a key press by, 0 for others.

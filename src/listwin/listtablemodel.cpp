@@ -205,13 +205,8 @@ bool ListTableModel::setData(const QModelIndex &index, const QVariant &value, in
         text = *accepted;
     }
     if (isNewRowLine(row)) {
-        m_newRow.insert(column, text);
-        if (column == addressColumn() && !insertNewRow()) {
-            m_newRow.remove(column);
-            return false;
-        }
+        m_newRow.insert(column, text); // written when the user leaves the row
         emit dataChanged(index, index);
-        emit dataChangedByUser();
         return true;
     }
     if (!writeValue(row, column, text))
@@ -260,10 +255,12 @@ bool ListTableModel::discardNewRow()
     return true;
 }
 
-// Writes the new-row line as a row of its own, placed at the end of the rows
-// until the next refresh sorts it in.
-bool ListTableModel::insertNewRow()
+// The new row goes at the end of the rows until the next refresh sorts it in.
+bool ListTableModel::writeNewRow()
 {
+    const int address = addressColumn();
+    if (address < 0 || m_newRow.value(address).isEmpty())
+        return false;
     QStringList names;
     QVariantList values;
     for (auto it = m_newRow.cbegin(); it != m_newRow.cend(); ++it) {
@@ -286,6 +283,7 @@ bool ListTableModel::insertNewRow()
     endInsertRows();
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     emit rowsChanged();
+    emit dataChangedByUser();
     return true;
 }
 

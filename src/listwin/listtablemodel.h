@@ -17,8 +17,8 @@
 // rowid), so sorting, deleting and editing never lose track of a row; the
 // keys of the whole list are read in the record source's order and the
 // values in pages as the grid asks for them, so a long list opens at once.
-// A line for a new row follows the last row: its values wait until its
-// address is given, and the row is then written.
+// A line for a new row follows the last row: its values wait until the user
+// leaves the row, which is then written when it has an address.
 class ListTableModel : public QAbstractTableModel, public ListDataControl
 {
     Q_OBJECT
@@ -59,8 +59,12 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     void setEditCheck(EditCheck check) { m_editCheck = std::move(check); }
 
     // Forgets the values typed into the new-row line that are not written
-    // yet (its address was refused or not given); false when there were none.
+    // yet; false when there were none.
     bool discardNewRow();
+    // Writes the new-row line's values as a row when they hold an address.
+    // False when nothing was written: no address yet, or the database refused
+    // the row (the user is told); the values then wait on the line.
+    bool writeNewRow();
     // Deletes one row by its key; `rowHint` is where the row is expected
     // (a long list is not searched then). Raises the database's failure.
     void deleteRow(qint64 key, int rowHint = -1);
@@ -89,7 +93,6 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     const QVariantList &rowValues(int row) const;
     void readPage(int row) const;
     bool writeValue(int row, int column, const QString &text);
-    bool insertNewRow();
     bool reportRefusedWrite(const std::function<void()> &write);
 
     QString m_path;

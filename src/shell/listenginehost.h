@@ -38,8 +38,9 @@ class ListGrid
     virtual void ClearFields() = 0;
     virtual void Refresh() = 0;
     virtual void ReBind() = 0;
-    virtual int SelStartCol() const = 0;
-    virtual int SelEndCol() const = 0;
+    // The selected columns, left to right (a Ctrl+click selection may leave
+    // gaps between them).
+    virtual QList<int> SelectedColumns() const = 0;
     virtual QString columnCaption(int index) const = 0;
 };
 

@@ -43,13 +43,11 @@ class FakeGrid : public ListGrid
     void ClearFields() override { calls << "ClearFields"; }
     void Refresh() override { calls << "Refresh"; }
     void ReBind() override { calls << "ReBind"; }
-    int SelStartCol() const override { return selStart; }
-    int SelEndCol() const override { return selEnd; }
+    QList<int> SelectedColumns() const override { return selected; }
     QString columnCaption(int index) const override { return captions.value(index); }
 
     QStringList calls;
-    int selStart = 0;
-    int selEnd = -1;
+    QList<int> selected;
     QStringList captions;
 };
 

@@ -104,14 +104,17 @@ TEST_F(ListModel, AddressRulesRefuseWithTheirMessageAndLeaveTheRowAsItWas)
     }
 }
 
-TEST_F(ListModel, ANewRowIsWrittenOnceItsAddressIsGiven)
+TEST_F(ListModel, ANewRowIsWrittenWhenItIsLeftWithAnAddress)
 {
     const QString path = makeTempList({{"a@x.org", "Al"}});
     open(path);
     EXPECT_TRUE(edit(1, 1, QStringLiteral("Nina")));
-    EXPECT_EQ(addresses(path), QStringList{"a@x.org"}); // no address yet: nothing written
+    EXPECT_FALSE(model.writeNewRow()); // no address yet: nothing written
+    EXPECT_EQ(addresses(path), QStringList{"a@x.org"});
     EXPECT_EQ(shown(1, 1), QStringLiteral("Nina"));
     EXPECT_TRUE(edit(1, 0, QStringLiteral("n@x.org ")));
+    EXPECT_EQ(addresses(path), QStringList{"a@x.org"}) << "the row is still being typed";
+    EXPECT_TRUE(model.writeNewRow());
     EXPECT_EQ(model.recordCount(), 2);
     EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Al", "Nina"}));
     EXPECT_EQ(addresses(path), (QStringList{"a@x.org", "n@x.org"}));

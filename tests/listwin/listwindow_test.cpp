@@ -9,11 +9,13 @@
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
 #include "platform/db/database.h"
+#include "platform/db/tabledef.h"
 #include "platform/ui/forms.h"
 
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMenu>
@@ -141,8 +143,10 @@ TEST(GridKeys, MoveTheCurrentCellAsTheListGridDoes)
     } cases[] = {
         {"tab inside a row", GridKey::Tab, 0, {1, 0}, GridCell{1, 1}},
         {"tab on the last column", GridKey::Tab, 0, {1, 2}, GridCell{2, 0}},
-        {"enter as tab", GridKey::Enter, 0, {1, 2}, GridCell{2, 0}},
-        {"tab at the end of the new row", GridKey::Tab, 0, {5, 2}, GridCell{5, 0}},
+        {"enter goes down", GridKey::Enter, 0, {1, 1}, GridCell{2, 1}},
+        {"enter on the last column goes down", GridKey::Enter, 0, {1, 2}, GridCell{2, 2}},
+        {"enter on the new row leads below it", GridKey::Enter, 0, {5, 1}, GridCell{6, 1}},
+        {"tab at the end of the new row leads below it", GridKey::Tab, 0, {5, 2}, GridCell{6, 0}},
         {"shift+tab inside a row", GridKey::Tab, 1, {3, 1}, GridCell{3, 0}},
         {"shift+tab to the row above", GridKey::Tab, 1, {3, 0}, GridCell{2, 2}},
         {"shift+tab on the top shown row", GridKey::Tab, 1, {2, 0}, std::nullopt},
@@ -196,9 +200,10 @@ TEST_F(ListWindow, KeysAndTypingInTheGridWriteRowsAndMoveOn)
     QTest::keyClicks(editor, QStringLiteral("@x.org"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the editor closes once the key is through
+    // Enter went down, out of the new row: the row is written and the next
+    // new-row line is current.
     EXPECT_EQ(addresses(path), (QStringList{"a@x.org", "n@x.org"}));
-    EXPECT_EQ(grid.currentIndex().row(), 1);
-    EXPECT_EQ(grid.currentIndex().column(), 1); // Enter moved on as Tab does
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(2, 0));
     EXPECT_TRUE(w->controller().mbDataChanged);
     EXPECT_EQ(label(w, "lblRecCount"), QStringLiteral("2"));
 
@@ -258,6 +263,36 @@ TEST_F(ListWindow, ColumnsAreAddedAndRemovedOnStoredListsOnly)
     action(w, "mnuRemoveColumn")->trigger();
     EXPECT_FALSE(w->controller().model().fieldNames().contains(QStringLiteral("City")));
     EXPECT_EQ(values(path, QStringLiteral("FirstName")), QStringList{"Al"});
+}
+
+TEST_F(ListWindow, RemoveAColumnDropsTheColumnsCtrlClickedAndNoneBetweenThem)
+{
+    const QString path = makeStoredList(QStringLiteral("Greek"), {{"a@x.org"}});
+    {
+        Database db = Database::open(path);
+        for (const char *name : {"Alpha", "Beta", "Gamma"})
+            db.addColumn(QStringLiteral("AddressList"), ColumnDef(QString::fromLatin1(name)));
+        db.execute(QStringLiteral("UPDATE AddressList SET Alpha = 'a', Beta = 'b', Gamma = 'g'"));
+    }
+    frmList *w = open(path, false, QStringLiteral("Greek"));
+    ListGridView &grid = w->grid();
+    QHeaderView *header = grid.horizontalHeader();
+    for (const char *name : {"Alpha", "Gamma"}) {
+        const int column = int(w->controller().model().fieldNames().indexOf(QLatin1String(name)));
+        grid.scrollTo(grid.model()->index(0, column));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          QPoint(header->sectionViewportPosition(column) + 5, 5));
+    }
+    prompts.button(vbYes);
+    w->prepareColumnMenu();
+    w->columnMenu()->findChild<QAction *>(QStringLiteral("mnuRemoveColumn"))->trigger();
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("You have selected 2 column(s) to remove from your list: "
+                                                        "Alpha, Gamma.\r\nThis action is irreversible.\r\nDo you "
+                                                        "want to continue?"));
+    EXPECT_TRUE(w->controller().model().fieldNames().contains(QStringLiteral("Beta")));
+    EXPECT_FALSE(w->controller().model().fieldNames().contains(QStringLiteral("Alpha")));
+    EXPECT_FALSE(w->controller().model().fieldNames().contains(QStringLiteral("Gamma")));
+    EXPECT_EQ(values(path, QStringLiteral("Beta")), QStringList{"b"});
 }
 
 } // namespace
@@ -330,6 +365,66 @@ TEST_F(ListWindow, EscapeAbandonsANewRowWhoseAddressWasRefused)
     EXPECT_EQ(addresses(path), (QStringList{"a@x.org", "n@x.org"}));
     EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Al", ""}));
     EXPECT_EQ(prompts.messages().size(), 1);
+}
+
+TEST_F(ListWindow, EscapeAfterTabAbandonsTheNewRowWhole)
+{
+    const QString path = makeStoredList(QStringLiteral("Friends"), {{"a@x.org", "Al"}});
+    QPointer<frmList> w = open(path, false, QStringLiteral("Friends"));
+    ListGridView &grid = w->grid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    typeIntoCell(grid, QStringLiteral("n@x.org"), Qt::Key_Tab);
+    QWidget *editor = grid.indexWidget(grid.currentIndex()); // Tab opened the first name
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Nina"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(addresses(path), QStringList{"a@x.org"}) << "the row is still being typed";
+    editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid.model()->index(1, 0).data().toString().isEmpty());
+    EXPECT_TRUE(grid.model()->index(1, 1).data().toString().isEmpty());
+
+    EXPECT_TRUE(w->close());
+    delete w.data();
+    EXPECT_EQ(addresses(path), QStringList{"a@x.org"});
+    frmList *reopened = open(path, false, QStringLiteral("Friends"));
+    EXPECT_EQ(reopened->grid().model()->rowCount(), 2) << "one row and the new-row line";
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+TEST_F(ListWindow, AnEditInAScrolledGridKeepsTheScrollAndEnterGoesDownTheColumn)
+{
+    const QString path = makeStoredList(
+        QStringLiteral("Wide"), {{"a@x.org", "Al", "Ash"}, {"b@x.org", "Bo", "Birch"}, {"c@x.org", "Cy", "Cole"}});
+    {
+        Database db = Database::open(path);
+        for (const char *name : {"Industry", "Region"})
+            db.addColumn(QStringLiteral("AddressList"), ColumnDef(QString::fromLatin1(name)));
+    }
+    frmList *w = open(path, false, QStringLiteral("Wide"));
+    ListGridView &grid = w->grid();
+    const int industry = int(w->controller().model().fieldNames().indexOf(QStringLiteral("Industry")));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    for (int i = 0; i < industry; ++i)
+        QTest::keyClick(&grid, Qt::Key_Right);
+    ASSERT_EQ(grid.currentIndex(), grid.model()->index(1, industry));
+    const int scrolled = grid.horizontalScrollBar()->value();
+    ASSERT_GT(scrolled, 0) << "the grid is scrolled right";
+
+    typeIntoCell(grid, QStringLiteral("Retail"));
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(2, industry)) << "Enter goes down the column";
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), scrolled);
+    typeIntoCell(grid, QStringLiteral("Mining"), Qt::Key_Tab);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(2, industry + 1)) << "Tab goes right";
+    EXPECT_EQ(values(path, QStringLiteral("Industry")), (QStringList{"", "Retail", "Mining"}));
+    EXPECT_EQ(values(path, QStringLiteral("Region")), (QStringList{"", "", ""}));
+    EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Al", "Bo", "Cy"}));
+    EXPECT_EQ(addresses(path), (QStringList{"a@x.org", "b@x.org", "c@x.org"}));
 }
 
 TEST_F(ListWindow, AfterYesToTheDuplicatesQuestionTheGridShowsTheRowsLeft)

@@ -3,6 +3,7 @@
 #include "platform/db/criteria.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/jeterrors.h"
+#include "platform/db/usertextcollation.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 
@@ -446,6 +447,7 @@ Database Database::openConnection(const QString &path, bool create)
     sqlite3_db_config(connection->handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(connection->handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerJetFunctions(connection->handle);
+    registerUserTextCollation(connection->handle);
     try {
         // Reading the header first tells a foreign file (a Jet file from another
         // machine) before anything could be written to it.

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 
 #include <sqlite3.h>
 
@@ -412,6 +413,40 @@ TEST_F(DatabaseTest, SwitchingAFileToWalWaitsForAnotherWriter)
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     db.close();
     EXPECT_EQ(journalVersions(), QByteArray("\x02\x02", 2));
+}
+
+} // namespace
+
+namespace {
+
+// Names in the order a query sorts them with the user-text collation.
+QStringList sortedNames(const QString &path)
+{
+    Database db = Database::open(path);
+    QStringList names;
+    for (Recordset rs = db.openRecordset(QStringLiteral("SELECT Name FROM People ORDER BY Name COLLATE usertext, ID"));
+         !rs.eof(); rs.moveNext())
+        names << rs.value(0).toString();
+    return names;
+}
+
+TEST_F(DatabaseTest, TheUserTextCollationSortsLettersOutsideAToZAmongTheOthersWithoutRegardToCase)
+{
+    {
+        Database db = makePeople();
+        for (const char *name : {"Zed", "Łukasz", "tanaka", "Ærø", "émile", "Alpha", "alpha", "Beta"})
+            db.execute(QStringLiteral("INSERT INTO People (Name) VALUES (?)"), {QString::fromUtf8(name)});
+    }
+    const QLocale before;
+    for (const QLocale &user : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(user); // read as each connection opens
+        EXPECT_EQ(sortedNames(dbPath),
+                  (QStringList{"Ærø", "Alpha", "alpha", "Beta", "émile", "Łukasz", "tanaka", "Zed"}))
+            << user.name().toStdString();
+    }
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    EXPECT_EQ(sortedNames(dbPath).last(), QStringLiteral("Ærø")) << "Swedish puts Æ after Z";
+    QLocale::setDefault(before);
 }
 
 } // namespace
