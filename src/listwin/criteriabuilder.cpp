@@ -6,6 +6,8 @@
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString Blank = QStringLiteral(" ");
@@ -126,7 +128,9 @@ bool CriteriaBuilder::MakeTextBoxNumeric(QString &text, bool dec)
     QString kept;
     bool pointKept = false;
     for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+        if (c == QLatin1Char('-') && kept.isEmpty() && text.startsWith(c)) {
+            kept += c; // the sign of a negative number
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
             kept += c;
         } else if (dec && c == QLatin1Char('.') && !pointKept) {
             kept += c;
@@ -145,6 +149,10 @@ QString CriteriaBuilder::formattedValue(int row)
     if (isWholeNumberType(type) || isDecimalType(type)) {
         if (MakeTextBoxNumeric(r.value, isDecimalType(type)))
             Beep();
+        // Nothing to compare while the box holds no digit (emptied, or only a
+        // sign or point typed so far).
+        if (std::none_of(r.value.cbegin(), r.value.cend(), [](QChar c) { return c.isDigit(); }))
+            return {};
         return Blank + r.value;
     }
     // A quote inside the value is doubled, as the translator reads it.
@@ -170,7 +178,7 @@ QString CriteriaBuilder::condition(int row)
         return head + op + QStringLiteral(" NULL");
     }
     const QString value = formattedValue(row);
-    if (m_rows[row].value.isEmpty()) // stripping emptied a numeric box
+    if (value.isEmpty())
         return {};
     return head + op + Blank + value;
 }

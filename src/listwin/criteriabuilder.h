@@ -57,7 +57,8 @@ class CriteriaBuilder
     bool joinEnabled(int j) const { return j == 0 || rowEnabled(j); }
     bool fieldsLocked() const { return m_fieldsLocked; }
 
-    // Keeps only digits (and, with dec, the first "."); true when anything went.
+    // Keeps only digits (and, with dec, the first "."), and a minus sign that
+    // begins the text; true when anything went.
     static bool MakeTextBoxNumeric(QString &text, bool dec);
 
   private:

@@ -120,11 +120,14 @@ frmSQLQuery::frmSQLQuery(CriteriaBuilder &builder, QWidget *parent)
         connect(b, &QPushButton::clicked, this, [] { ShowHelp(QStringLiteral("66")); });
     connect(advanced, &QPushButton::clicked, this, [this] { viewSql(); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        m_builder.cancel();
-        QDialog::reject();
-    });
+    connect(cancel, &QPushButton::clicked, this, &frmSQLQuery::reject);
     m_note->setVisible(m_builder.noteShown());
+}
+
+void frmSQLQuery::reject()
+{
+    m_builder.cancel();
+    QDialog::reject();
 }
 
 void frmSQLQuery::showEvent(QShowEvent *event)

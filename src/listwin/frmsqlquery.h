@@ -21,6 +21,10 @@ class frmSQLQuery : public QDialog
     explicit frmSQLQuery(CriteriaBuilder &builder, QWidget *parent = nullptr);
     void refresh();
 
+    // Every way out but Ok (Cancel, Escape, the close box) gives back the
+    // criteria the builder was opened with.
+    void reject() override;
+
   protected:
     void showEvent(QShowEvent *event) override;
 

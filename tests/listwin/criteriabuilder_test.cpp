@@ -123,6 +123,7 @@ TEST_F(CriteriaBuilderTest, BuiltCriteriaSelectTheRightRowsThroughTheEnginesFilt
         {"<=", {{0, "Score", Le, "20"}}, {"a", "b", "e"}},
         {">", {{0, "Score", Gt, "30"}}, {"d", "f"}},
         {">=", {{0, "Score", Ge, "30"}}, {"c", "d", "f"}},
+        {"> a negative number", {{0, "Score", Gt, "-15"}}, {"a", "b", "c", "d", "e", "f"}},
         {"Like", {{0, "FirstName", Like, "?i*"}}, {"c", "f"}},
         {"= null", {{0, "Notes", Eq, "NULL"}}, {"a", "c", "d", "e", "f"}},
         {"<> null", {{0, "Notes", Ne, "null"}}, {"b"}},
@@ -228,7 +229,9 @@ TEST_F(CriteriaBuilderTest, NumericFieldsKeepOnlyDigitsAndBeep)
         bool removed;
     };
     for (const Case &c : {Case{"12a", false, "12", true}, Case{"1.2.3", true, "1.23", true},
-                          Case{"1.5", false, "15", true}, Case{"42", false, "42", false}, Case{"x", false, "", true}}) {
+                          Case{"1.5", false, "15", true}, Case{"42", false, "42", false}, Case{"x", false, "", true},
+                          Case{"-5", false, "-5", false}, Case{"-1.5", true, "-1.5", false},
+                          Case{"5-", false, "5", true}, Case{"--5", false, "-5", true}, Case{"-", false, "-", false}}) {
         QString text = c.typed;
         EXPECT_EQ(CriteriaBuilder::MakeTextBoxNumeric(text, c.dec), c.removed) << c.typed;
         EXPECT_EQ(text, c.kept);
@@ -243,6 +246,10 @@ TEST_F(CriteriaBuilderTest, NumericFieldsKeepOnlyDigitsAndBeep)
     CriteriaBuilder emptied;
     build(emptied, {{0, "Score", Eq, "abc"}});
     EXPECT_EQ(emptied.criteria(), "");
+    CriteriaBuilder signOnly; // the first key of a negative number
+    build(signOnly, {{0, "Score", Gt, "-"}});
+    EXPECT_EQ(signOnly.value(0), "-");
+    EXPECT_EQ(signOnly.criteria(), "");
 }
 
 TEST_F(CriteriaBuilderTest, TheSqlViewsTextReplacesTheCriteria)
@@ -345,4 +352,27 @@ TEST_F(CriteriaBuilderTest, TheWindowBuildsTheCriteriaFromClicksAndTyping)
         QTest::mouseClick(window->findChild<QPushButton *>("cmdOk"), Qt::LeftButton);
     };
     EXPECT_EQ(ShowSQLDialog("AddressList", false, listFile(), ""), "WHERE (([AddressList].[City]  =  \"Oslo\"))");
+}
+
+TEST_F(CriteriaBuilderTest, EscapeAndTheCloseBoxGiveBackTheCriteriaTheBuilderWasOpenedWith)
+{
+    const QString start = "WHERE (([AddressList].[City]  =  \"Oslo\"))";
+    auto editThen = [](std::function<void(QWidget *)> leave) {
+        return [leave](QWidget *window) {
+            ASSERT_TRUE(window);
+            auto *field = window->findChild<QComboBox *>("lstField1_0");
+            field->setCurrentIndex(field->findText("City"));
+            QTest::keyClicks(window->findChild<QLineEdit *>("txtValue1_0"), "Bergen");
+            leave(window);
+        };
+    };
+    BuilderWindowRunner runner;
+    runner.acts << editThen([](QWidget *window) { QTest::keyClick(window, Qt::Key_Escape); })
+                << editThen([](QWidget *window) { window->close(); }) << editThen([](QWidget *window) {
+                       QTest::mouseClick(window->findChild<QPushButton *>("cmdOk"), Qt::LeftButton);
+                   });
+    EXPECT_EQ(ShowSQLDialog("AddressList", false, listFile(), start), start) << "Escape";
+    EXPECT_EQ(ShowSQLDialog("AddressList", false, listFile(), start), start) << "close box";
+    EXPECT_EQ(ShowSQLDialog("AddressList", false, listFile(), start), "WHERE (([AddressList].[City]  =  \"Bergen\"))")
+        << "Ok";
 }
