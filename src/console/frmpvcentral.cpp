@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +30,36 @@ constexpr int px(int twips)
 {
     return twips / TwipsPerPixel;
 }
+
+// The outline grid: a row the keys move to is clicked, as the pointer would
+// click it, and Enter on it is a double click.
+class OutlineGrid : public QTableView
+{
+  public:
+    OutlineGrid(std::function<void(int)> click, std::function<void(int)> doubleClick, QWidget *parent)
+        : QTableView(parent)
+        , m_click(std::move(click))
+        , m_doubleClick(std::move(doubleClick))
+    {}
+
+  protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QModelIndex before = currentIndex();
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && before.isValid()) {
+            m_doubleClick(before.row());
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+        if (currentIndex().isValid() && currentIndex() != before)
+            m_click(currentIndex().row());
+    }
+
+  private:
+    std::function<void(int)> m_click;
+    std::function<void(int)> m_doubleClick;
+};
 
 // A picker whose items are read afresh each time its list drops down.
 class PickerBox : public QComboBox
@@ -180,7 +211,8 @@ QWidget *frmPVCentral::buildWorkspace()
     column->addSpacing(px(120));
     column->addLayout(headingRow);
 
-    m_grid = new QTableView(area);
+    m_grid = new OutlineGrid([this](int row) { m_controller.grdFlex_Click(row); },
+                             [this](int row) { m_controller.grdFlex_DblClick(row); }, area);
     m_grid->setObjectName(QStringLiteral("grdFlex"));
     m_grid->setModel(&m_controller.outline());
     m_grid->horizontalHeader()->setVisible(true);

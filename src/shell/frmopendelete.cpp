@@ -125,8 +125,9 @@ void frmOpenDelete::buildControls()
     connect(m_txtDescription, &QPlainTextEdit::textChanged, this,
             [this] { m_chooser.txtDescription = m_txtDescription->toPlainText(); });
     connect(m_lstObjectNames, &QListWidget::itemSelectionChanged, this, &frmOpenDelete::selectionChanged);
-    connect(m_lstObjectNames, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { nameClicked(m_lstObjectNames->row(item)); });
+    // The highlighted name is the chosen one, whether a click or a key moved
+    // the highlight there.
+    connect(m_lstObjectNames, &QListWidget::currentRowChanged, this, &frmOpenDelete::nameClicked);
     connect(m_lstObjectNames, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { nameDoubleClicked(m_lstObjectNames->row(item)); });
 }
@@ -150,10 +151,8 @@ void frmOpenDelete::showChooser()
     m_lstObjectNames->addItems(m_chooser.names());
     // The first name is chosen as a click would choose it, so Enter (Ok)
     // acts on the name that has the focus frame.
-    if (!m_chooser.saveMode() && m_lstObjectNames->count() > 0) {
+    if (!m_chooser.saveMode() && m_lstObjectNames->count() > 0)
         m_lstObjectNames->setCurrentRow(0);
-        nameClicked(0);
-    }
 }
 
 void frmOpenDelete::showEvent(QShowEvent *event)

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 
@@ -74,7 +75,15 @@ QListWidget *ListBar::addGroup(const QString &caption)
     list->setSpacing(4);
     list->setMouseTracking(true);
     list->viewport()->installEventFilter(this);
+    list->installEventFilter(this); // Enter and Space on the highlighted item
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { emit ListItemClick(item->text()); });
+    // The keyboard's highlight is emphasised as the pointer's is.
+    connect(list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
+        if (m_entered)
+            ListItemLeave(m_entered);
+        if (current)
+            ListItemEnter(current);
+    });
     connect(list, &QListWidget::itemEntered, this, [this](QListWidgetItem *item) {
         if (item == m_entered)
             return;
@@ -204,5 +213,13 @@ bool ListBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Leave && m_entered)
         ListItemLeave(m_entered);
+    // Enter or Space on the highlighted item runs it, as a click does.
+    if (auto *list = qobject_cast<QListWidget *>(watched); list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (list->currentItem() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+            emit ListItemClick(list->currentItem()->text());
+            return true;
+        }
+    }
     return QToolBox::eventFilter(watched, event);
 }

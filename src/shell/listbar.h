@@ -27,9 +27,10 @@ const std::vector<ListbarItemSpec> &listbarItems();
 
 // The list bar albMain: three groups of command items, one group open at a
 // time. Within a group the user drags items into another order, which the
-// main window keeps in the settings file. The pointer over an item
-// emphasises it and makes its caption the bar's tool tip; a right click pops
-// up the View menu with large and small icons.
+// main window keeps in the settings file. The pointer over an item, or the
+// keyboard's highlight, emphasises it and makes its caption the bar's tool
+// tip; a click, or Enter or Space on the highlighted item, runs it; a right
+// click pops up the View menu with large and small icons.
 class ListBar : public QToolBox, public ListbarLayout
 {
     Q_OBJECT

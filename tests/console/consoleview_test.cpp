@@ -62,6 +62,23 @@ TEST_F(ConsoleViewTest, ClickingAMailingRowEnablesSendAndTheSendButtonSendsIt)
     EXPECT_EQ(host.sendWindows, QStringList({QString("%1 News/Customers/Autumn/Weekly").arg(id)}));
 }
 
+TEST_F(ConsoleViewTest, ARowTheArrowKeysReachActsAsAClickedOneAndEnterOpensIt)
+{
+    addMailing("News", "Customers", "Autumn");
+    open();
+    auto *send = child<QToolButton>("cmdSSSendPlenvox");
+    QTableView *grid = window->grdFlex();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 10 && grid->currentIndex().row() != 3; ++i)
+        QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_TRUE(send->isEnabled()) << "the mailing row is selected";
+    EXPECT_TRUE(host.messages.isEmpty());
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(host.messages, QStringList{"Autumn|Customers"});
+}
+
 TEST_F(ConsoleViewTest, PickersFeedThePrepareButton)
 {
     open();

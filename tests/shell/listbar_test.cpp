@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,31 @@ TEST_F(Listbar, ThePointerEmphasisesOneItemAndNamesItInTheToolTip)
     EXPECT_EQ(bar.toolTip(), QStringLiteral("Delete Message"));
     bar.ListItemLeave(second);
     EXPECT_TRUE(bar.toolTip().isEmpty());
+}
+
+TEST_F(Listbar, TheKeyboardsHighlightIsEmphasisedAndEnterRunsItAsAClickDoes)
+{
+    auto window = start(false);
+    ListBar &bar = *window->listBar();
+    bar.openGroup(QStringLiteral("Mailing Lists"));
+    QListWidget *list = bar.group(QStringLiteral("Mailing Lists"));
+    int ran = 0;
+    window->commands().setCommand(QStringLiteral("id_ManageLists"), [&ran] { ++ran; });
+    QSignalSpy clicks(&bar, &ListBar::ListItemClick);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QListWidgetItem *manage = bar.item(QStringLiteral("Mailing Lists"), QStringLiteral("Managelists"));
+    ASSERT_EQ(list->currentItem(), manage);
+    EXPECT_TRUE(bar.isEmphasised(manage));
+    EXPECT_FALSE(bar.isEmphasised(bar.item(QStringLiteral("Mailing Lists"), QStringLiteral("Openexistinglist"))));
+    EXPECT_TRUE(clicks.isEmpty()) << "a highlight alone runs nothing";
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(ran, 2);
+    ASSERT_EQ(clicks.size(), 2);
+    EXPECT_EQ(clicks.at(0).at(0).toString(), QStringLiteral("Manage lists"));
 }
 
 TEST_F(Listbar, TheViewMenuSetsEveryGroupsIconSize)
