@@ -52,6 +52,15 @@ QSize largestMinimum(const QList<QMdiSubWindow *> &windows)
     return minimum;
 }
 
+// How far Cascade steps each window from the one before: a title bar and a
+// frame, so the title bar of the window below stays in view.
+int titleStep(const QMdiSubWindow &window)
+{
+    const QStyle *style = window.style();
+    return style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window) +
+           style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+}
+
 // Moves a window that its own size rules made larger than its cell back
 // inside the space, so its title bar stays in reach.
 void keepInside(QMdiSubWindow &window, const QSize &space)
@@ -62,7 +71,7 @@ void keepInside(QMdiSubWindow &window, const QSize &space)
 }
 
 // The lengths of windows sharing a line: as equal as their minimums allow,
-// together filling the line.
+// together filling the line when their minimums fit in it.
 QList<int> shareLine(const QList<int> &minimums, int length)
 {
     QList<bool> atMinimum(minimums.size(), false);
@@ -91,29 +100,32 @@ QList<int> shareLine(const QList<int> &minimums, int length)
     return lengths;
 }
 
-// How many windows go on one line: all of them when their minimums fit in
-// its length, else as few fewer as make every line fit.
-int windowsPerLine(const QList<int> &minimums, int length)
+// Where the windows of a line start: each where the one before ends. When
+// their minimums make them longer than the line, the windows are drawn back
+// so the last one ends inside it, each starting at least a step after the
+// one before (as Cascade steps them), so that every title bar shows.
+QList<int> stepStarts(const QList<int> &lengths, int length, int step)
 {
-    const int n = int(minimums.size());
-    for (int perLine = n; perLine > 1; --perLine) {
-        bool fits = true;
-        for (int first = 0; first < n && fits; first += perLine) {
-            int needed = 0;
-            for (int i = first; i < qMin(n, first + perLine); ++i)
-                needed += minimums.at(i);
-            fits = needed <= length;
-        }
-        if (fits)
-            return perLine;
+    const qsizetype n = lengths.size();
+    QList<int> latest(n); // the latest start that leaves room for the steps after it
+    for (qsizetype i = n - 1; i >= 0; --i)
+        latest[i] = qMin(length - lengths[i], i + 1 < n ? latest[i + 1] - step : length);
+    QList<int> starts;
+    int end = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        int start = qMin(end, latest[i]);
+        if (i > 0)
+            start = qMax(start, starts.last() + step);
+        starts.append(qMax(0, start));
+        end = starts.last() + lengths[i];
     }
-    return 1;
+    return starts;
 }
 
 // Horizontal: windows one above the other, each the area's full width;
 // vertical: side by side, each the full height. Each window is given at
-// least its minimum along the line; where the line cannot hold them all,
-// the windows go in more columns (rows).
+// least its minimum along the line; windows too long for their share
+// overlap the next, which lies over them a step further on.
 void tile(QMdiArea &area, Qt::Orientation orientation)
 {
     const QList<QMdiSubWindow *> windows = tileableWindows(area);
@@ -126,21 +138,13 @@ void tile(QMdiArea &area, Qt::Orientation orientation)
     QList<int> minimums;
     for (const QMdiSubWindow *window : windows)
         minimums.append(stacked ? minimumOf(*window).height() : minimumOf(*window).width());
-    const int n = int(windows.size());
-    const int perLine = windowsPerLine(minimums, along);
-    const int lines = (n + perLine - 1) / perLine;
-    for (int line = 0; line < lines; ++line) {
-        const int first = line * perLine, count = qMin(perLine, n - first);
-        const QList<int> lengths = shareLine(minimums.mid(first, count), along);
-        const int side = across * line / lines, breadth = across * (line + 1) / lines - side;
-        int start = 0;
-        for (int i = 0; i < count; ++i) {
-            QMdiSubWindow *window = windows.at(first + i);
-            window->setGeometry(stacked ? QRect(side, start, breadth, lengths.at(i))
-                                        : QRect(start, side, lengths.at(i), breadth));
-            keepInside(*window, space);
-            start += lengths.at(i);
-        }
+    const QList<int> lengths = shareLine(minimums, along);
+    const QList<int> starts = stepStarts(lengths, along, titleStep(*windows.first()));
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow *window = windows.at(i);
+        window->setGeometry(stacked ? QRect(0, starts.at(i), across, lengths.at(i))
+                                    : QRect(starts.at(i), 0, lengths.at(i), across));
+        window->raise();
     }
 }
 
@@ -174,9 +178,7 @@ void cascade(QMdiArea &area)
     if (QMdiSubWindow *active = area.activeSubWindow(); windows.removeOne(active))
         windows.append(active);
     const QSize space = arrangeSpace(area);
-    const QStyle *style = windows.first()->style();
-    const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first()) +
-                     style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.first());
+    const int step = titleStep(*windows.first());
     const int n = int(windows.size());
     const QSize size = QSize(qMax(space.width() * 3 / 4, space.width() - (n - 1) * step),
                              qMax(space.height() * 3 / 4, space.height() - (n - 1) * step))

@@ -9,12 +9,12 @@ class QWidget;
 
 // The main window's commands that arrange, hide and close document windows.
 
-// Every arranged window lies inside the area with its title bar in reach.
-// One above the other, each the area's full width (in more columns when the
-// rows would be lower than a window can be).
+// Every arranged window lies inside the area with its title bar in view.
+// One above the other, each the area's full width; a window taller than its
+// strip reaches under the next, which starts at least a title bar lower.
 void tileHorizontally(QMdiArea &area);
-// Side by side, each the area's full height (in more rows when the columns
-// would be narrower than a window can be).
+// Side by side, each the area's full height; a window wider than its strip
+// reaches under the next, which starts at least a title bar further right.
 void tileVertically(QMdiArea &area);
 // Overlapping, each a title bar below the one before, the active one on top.
 void cascade(QMdiArea &area);

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -297,6 +298,58 @@ TEST_F(MainWindow, TheWindowMenuShowsEveryWindowWithItsCaptionAndEachEntryActiva
     ASSERT_FALSE(entries.isEmpty());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entries.first()).center());
     EXPECT_EQ(window.mdiArea()->activeSubWindow(), message);
+}
+
+// Five lists, two messages and the console, the messages and the console
+// larger than any strip: tiling still gives each window its strip in order
+// and shows every title bar whole inside the area.
+TEST_F(MainWindow, TilingWindowsLargerThanTheirStripsShowsEveryTitleBar)
+{
+    window.showNormal();
+    window.resize(1200, 800);
+    DoEvents();
+    QWidget *viewport = window.mdiArea()->viewport();
+    const QSize area = viewport->size();
+    QList<TestDocument *> documents;
+    for (int i = 0; i < 5; ++i)
+        documents << open(FormNames::List, QStringLiteral("List %1").arg(i));
+    for (const char *caption : {"Spring offer", "Autumn news"}) {
+        documents << open(FormNames::Message, QLatin1String(caption));
+        documents.last()->setMinimumSize(area.width() * 6 / 10, area.height() * 6 / 10);
+    }
+    documents << open(FormNames::Console, "Plenvox Central");
+    documents.last()->setMinimumSize(area.width() * 7 / 10, area.height() / 2);
+    const int titleHeight =
+        documents.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, documents.first());
+
+    for (const char *command : {"id_WindowTileHorizontally", "id_WindowTileVertically"}) {
+        const bool stacked = qstrcmp(command, "id_WindowTileHorizontally") == 0;
+        window.tools().tool(QLatin1String(command))->trigger();
+        DoEvents();
+        int before = -1;
+        for (TestDocument *document : documents) {
+            const QRect frame = document->geometry();
+            const std::string what = std::string(command) + " " + document->windowTitle().toStdString();
+            EXPECT_TRUE(viewport->rect().contains(frame)) << what;
+            if (stacked) {
+                EXPECT_EQ(frame.width(), area.width()) << what << ": a full-width strip";
+                EXPECT_GT(frame.top(), before) << what << ": one above the other";
+                before = frame.top();
+            } else {
+                EXPECT_EQ(frame.height(), area.height()) << what << ": side by side";
+                EXPECT_GT(frame.left(), before) << what << ": side by side";
+                before = frame.left();
+            }
+            // The whole height of its title bar is under no other window.
+            bool shown = false;
+            for (int x = frame.left() + 4; x < frame.right() - 4 && !shown; x += 2) {
+                shown = true;
+                for (int y = frame.top() + 2; y < frame.top() + titleHeight - 2; ++y)
+                    shown = shown && viewport->childAt(x, y) == document;
+            }
+            EXPECT_TRUE(shown) << what;
+        }
+    }
 }
 
 TEST_F(MainWindow, ArrangedWindowsLieInsideTheAreaWithTheirTitleBarsInReach)
