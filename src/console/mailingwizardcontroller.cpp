@@ -210,6 +210,7 @@ bool MailingWizardController::validateGroupPage()
         state.currentGroup = m_groupPicked;
         return true;
     }
+    m_newGroupName = m_newGroupName.trimmed(); // stored and compared without outer blanks
     if (m_newGroupName.isEmpty()) {
         refuse(QStringLiteral("Please supply a Plenvox name or select an existing Plenvox"));
         return false;

@@ -274,8 +274,9 @@ bool ProfileWizardController::ValidateProfilePage(int page)
 bool ProfileWizardController::validateName()
 {
     m_description = m_values.txtMEDescription;
+    m_values.txtPVProfile = m_values.txtPVProfile.trimmed(); // stored and compared without outer blanks
     const QString &name = m_values.txtPVProfile;
-    if (name.trimmed().isEmpty())
+    if (name.isEmpty())
         return refuse(NameMessage, QStringLiteral("txtPVProfile"), vbExclamation);
     if (!m_checkName)
         return true;

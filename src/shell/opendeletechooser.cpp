@@ -189,13 +189,18 @@ bool OpenDeleteChooser::cmdOperation_Click(int index)
     return true;
 }
 
+QString OpenDeleteChooser::newName() const
+{
+    return m_newName.trimmed();
+}
+
 bool OpenDeleteChooser::refusesNewName()
 {
     const char *emptyName = kKindPrompts.at(size_t(m_kind)).emptyName;
     QString refusal;
-    if (!IsValidObjectName(m_newName))
+    if (!IsValidObjectName(newName()))
         refusal = kInvalidName;
-    else if (m_newName.trimmed().isEmpty())
+    else if (newName().isEmpty())
         refusal = QLatin1String(emptyName);
     if (refusal.isEmpty())
         return false;
@@ -219,7 +224,7 @@ bool OpenDeleteChooser::save()
         stored = saveList();
         break;
     case ObjectKind::Group:
-        stored = m_services.groups.AddMailingGroup(m_newName, txtNewDescription);
+        stored = m_services.groups.AddMailingGroup(newName(), txtNewDescription);
         break;
     case ObjectKind::DeliveryOptions:
         break;
@@ -233,8 +238,8 @@ bool OpenDeleteChooser::saveMessage()
 {
     MessageObjects &messages = m_services.messages;
     if (messages.isUntitled(m_asking))
-        return messages.Messagesave(m_asking, m_newName, txtNewDescription, m_reopen);
-    return messages.MessageSaveAs(m_asking, m_newName, txtNewDescription, m_reopen);
+        return messages.Messagesave(m_asking, newName(), txtNewDescription, m_reopen);
+    return messages.MessageSaveAs(m_asking, newName(), txtNewDescription, m_reopen);
 }
 
 // The asking list window's file is stored; the window goes by itself once
@@ -242,7 +247,7 @@ bool OpenDeleteChooser::saveMessage()
 bool OpenDeleteChooser::saveList()
 {
     const QString path = m_asking ? Forms::tag(m_asking) : QString();
-    return m_services.lists.SaveList(path, m_newName, txtNewDescription, m_reopen);
+    return m_services.lists.SaveList(path, newName(), txtNewDescription, m_reopen);
 }
 
 void OpenDeleteChooser::finish(int tag)

@@ -88,6 +88,9 @@ class OpenDeleteChooser
     void setButton(int index, bool visible, const QString &caption, int tag);
     QStringList selectedNames() const;
     QString currentName() const;
+    // The new name as it is checked, compared and stored: without the
+    // blanks typed around it.
+    QString newName() const;
     bool refusesNewName();
     bool save();
     void finish(int tag);

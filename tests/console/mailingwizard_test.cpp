@@ -265,6 +265,9 @@ TEST_F(MailingWizardTest, EachPageRefusesWhatItCannotUse)
         {2, [&] { w.setNewGroupName(""); }, "Please supply a Plenvox name or select an existing Plenvox"},
         {2, [&] { w.setNewGroupName("News"); },
          "A Plenvox Group with this name already exists.  Please choose a new name."},
+        {2, [&] { w.setNewGroupName("  News "); },
+         "A Plenvox Group with this name already exists.  Please choose a new name."},
+        {2, [&] { w.setNewGroupName("   "); }, "Please supply a Plenvox name or select an existing Plenvox"},
         {3,
          [&] {
              w.setNewList(false);

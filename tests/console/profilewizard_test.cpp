@@ -231,7 +231,7 @@ TEST_F(ProfileWizardTest, PageChecksRefuseWhatCannotBeSentAndPassTheRest)
 TEST_F(ProfileWizardTest, EveryStoredNameAsksOnceBeforeItIsReplaced)
 {
     addProfile("New Year", {});
-    for (const QString name : {"Weekly", "New Year", "weekly"}) {
+    for (const QString name : {"Weekly", "New Year", "weekly", " Weekly  "}) {
         SCOPED_TRACE(name.toStdString());
         W w;
         w.NewSet = true;
@@ -249,8 +249,9 @@ TEST_F(ProfileWizardTest, EveryStoredNameAsksOnceBeforeItIsReplaced)
     EXPECT_EQ(prompts.messages().last(), "That Delivery Options name is being used. Overwrite?");
 
     openNew();
-    wizard.edit().txtPVProfile = "Fresh";
+    wizard.edit().txtPVProfile = "  Fresh ";
     EXPECT_TRUE(wizard.ValidateProfilePage(2));
+    EXPECT_EQ(wizard.values().txtPVProfile, "Fresh") << "typed with outer blanks, named without them";
     EXPECT_EQ(state.currentDeliveryOptions, "Fresh");
 }
 

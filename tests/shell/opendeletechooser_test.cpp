@@ -500,6 +500,57 @@ TEST_F(Chooser, EnterInTheWindowActsOnTheFirstName)
     }
 }
 
+// The arrow keys choose a name as a click does: its description shows, and
+// Ok acts on it with what the box shows.
+TEST_F(Chooser, ArrowKeysInTheWindowChooseTheNameAsAClickDoes)
+{
+    chooser.setup(ObjectKind::Group, OpenDeleteChooser::Open, true, nullptr);
+    frmOpenDelete window(chooser);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Open");
+    auto *names = window.findChild<QListWidget *>("lstObjectNames");
+    auto *description = window.findChild<QPlainTextEdit *>("txtDescription");
+    ASSERT_EQ(names->item(1)->text(), "Clubs");
+    QTest::keyClick(names, Qt::Key_Down);
+    EXPECT_EQ(description->toPlainText(), "The clubs");
+    description->setFocus();
+    QTest::keyClick(description, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(description, " and teams");
+    QTest::mouseClick(window.findChild<QPushButton *>("cmdOperation_0"), Qt::LeftButton);
+    EXPECT_EQ(recorded.calls, QStringList{"UpdateDescription Clubs|The clubs and teams"});
+}
+
+TEST_F(Chooser, ANameTypedWithOuterBlanksIsCheckedAndSavedWithoutThem)
+{
+    struct Case
+    {
+        ObjectKind kind;
+        QString typed;
+        QStringList calls;
+        QString refusal;
+    } cases[] = {
+        {ObjectKind::Message, "  Sample - Plenvox HTML ", {"Messagesave Sample - Plenvox HTML||1"}, {}},
+        {ObjectKind::List, " Friends ", {"SaveList |Friends||1"}, {}},
+        {ObjectKind::Group, " Bob's [Grp] ", {"AddMailingGroup Bob's [Grp]|"}, {}},
+        {ObjectKind::Group, "   ", {}, "Please supply a name for this plenvox group"},
+        {ObjectKind::List, "  'quoted", {}, "Please Enter a Valid Filename."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        recorded.calls.clear();
+        chooser.setup(c.kind, OpenDeleteChooser::SaveNew, true, nullptr);
+        frmOpenDelete window(chooser);
+        window.show();
+        QTest::keyClicks(window.findChild<QLineEdit *>("txtNewName"), c.typed);
+        if (!c.refusal.isEmpty())
+            prompts.button(vbOK);
+        QTest::mouseClick(window.findChild<QPushButton *>("cmdOperation_0"), Qt::LeftButton);
+        EXPECT_EQ(recorded.calls, c.calls);
+        if (!c.refusal.isEmpty())
+            EXPECT_TRUE(prompts.messages().last().startsWith(c.refusal)) << prompts.messages().last().toStdString();
+    }
+}
+
 TEST_F(Chooser, ARefusedNameInTheWindowKeepsItOpen)
 {
     chooser.setup(ObjectKind::Group, 0, true, nullptr);

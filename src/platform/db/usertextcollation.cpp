@@ -31,6 +31,6 @@ QCollator userTextCollator()
 
 void registerUserTextCollation(sqlite3 *db)
 {
-    sqlite3_create_collation_v2(db, UserTextCollation, SQLITE_UTF8, new QCollator(userTextCollator()),
-                                compareUserText, deleteCollator);
+    sqlite3_create_collation_v2(db, UserTextCollation, SQLITE_UTF8, new QCollator(userTextCollator()), compareUserText,
+                                deleteCollator);
 }
