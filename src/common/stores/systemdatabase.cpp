@@ -70,7 +70,8 @@ const char *const ProductVersionTable =
 
 // The default set sends to everybody, marks each sent address "SENT" and
 // sends in blocks of 1000 to addresses not yet marked, with a delay of 1.
-// Its addresses and server are placeholders on a reserved domain.
+// Its addresses are placeholders on a reserved domain; its server is blank,
+// so sends take the mail server set in the settings file.
 void writeDefaultProfile(Database &db)
 {
     const QString none;
@@ -96,7 +97,7 @@ void writeDefaultProfile(Database &db)
                 1,
                 true,
                 1,
-                QStringLiteral("smtp.example.com")});
+                none});
 }
 
 void writeVersionRow(Database &db)

@@ -206,8 +206,10 @@ TEST_F(SystemDatabaseTest, NewFileHasTheTablesColumnsKeysAndDefaults)
     EXPECT_EQ(profile.value(QStringLiteral("SentFlag")), QStringLiteral("SENT"));
     EXPECT_EQ(profile.value(QStringLiteral("SendBlockSize")).toInt(), 1000);
     EXPECT_EQ(profile.value(QStringLiteral("TimeDelay")).toInt(), 1);
-    for (const char *column : {"From", "ReplyTo", "SmtpServer"})
+    for (const char *column : {"From", "ReplyTo"})
         EXPECT_TRUE(profile.value(QString::fromLatin1(column)).toString().endsWith(QLatin1String("example.com")));
+    // A blank server: sends with the default set go to the server the user set in Options.
+    EXPECT_TRUE(profile.value(QStringLiteral("SmtpServer")).toString().isEmpty());
 
     // Defaults of columns a statement leaves out.
     db.execute(QStringLiteral("INSERT INTO Profile (ProfileName) VALUES ('other')"));
