@@ -267,7 +267,8 @@ QWidget *frmPVProfileWiz::buildPage(int page)
         m_timedBlocks = new QCheckBox(QStringLiteral("Send in blocks of"), panel);
         m_timedBlocks->setObjectName(QStringLiteral("chkSSTimedBlocks"));
         link(m_timedBlocks, &QCheckBox::toggled, [this](bool on) { m_wizard.setTimedBlocks(on); });
-        m_blockSize = stepBox("txtTimedBlockSize", 10, 5000, 25, &ProfileFormValues::txtTimedBlockSize);
+        // Any block from one message up is typed as it stands; the arrows step by 25.
+        m_blockSize = stepBox("txtTimedBlockSize", 1, 5000, 25, &ProfileFormValues::txtTimedBlockSize);
         // Five digits hold every pause a set can store (up to 32767 minutes).
         m_timeIncr = digitsEdit("txtTimeIncr", 5, &ProfileFormValues::txtTimeIncr);
         m_insertDelay = new QCheckBox(QStringLiteral("Insert a delay of"), panel);

@@ -629,3 +629,29 @@ TEST_F(ProfileWizardTest, TheTimingNumbersAreShownAndSteppedWhole)
     EXPECT_EQ(stored.txtTimeIncr, "1440");
     EXPECT_EQ(stored.txtMsgDelay, "100");
 }
+
+// Every block size from one message up is kept as typed, small ones included,
+// when the focus leaves the box and the set is stored.
+TEST_F(ProfileWizardTest, ATypedBlockSizeIsStoredAsTyped)
+{
+    for (const char *typed : {"1", "5", "9", "10", "26", "5000"}) {
+        SCOPED_TRACE(typed);
+        addProfile("Timed", {{"From", "timed@example.com"}, {"bTimedBlocks", -1}, {"TimedBlockSize", 100}});
+        WizardWindowRunner runner;
+        ProfileWizardWindows windows;
+        runner.act = [typed](QWidget *window) {
+            ASSERT_TRUE(window);
+            auto *blocks = window->findChild<QSpinBox *>("txtTimedBlockSize");
+            ASSERT_TRUE(blocks);
+            blocks->setFocus();
+            blocks->selectAll();
+            QTest::keyClicks(blocks, typed);
+            QTest::keyClick(blocks, Qt::Key_Tab); // the focus leaves the box
+            EXPECT_EQ(blocks->text(), typed);
+            QTest::mouseClick(wizardButton(window, W::Finish), Qt::LeftButton);
+        };
+        EXPECT_TRUE(windows.editSet("Timed", 6));
+        EXPECT_EQ(storedSet("Timed").txtTimedBlockSize, typed);
+        OpenSystemDatabase().execute("DELETE FROM Profile WHERE ProfileName = 'Timed'");
+    }
+}
