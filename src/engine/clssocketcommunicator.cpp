@@ -4,6 +4,7 @@
 #include "engine/enginehost.h"
 
 #include "common/generalprocedures.h"
+#include "platform/conversions.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 
@@ -34,6 +35,13 @@ QString stateName(int socketstate)
     if (socketstate < 0 || socketstate > 9)
         return {};
     return QString::fromLatin1(names[socketstate]);
+}
+
+// What the window says while a timed block's pause keeps the connection closed.
+QString blockPauseStatus(const QDateTime &ends)
+{
+    const QString until = ends.date() == QDate::currentDate() ? formatLongTime(ends.time()) : formatGeneralDate(ends);
+    return QStringLiteral("Waiting for the next block until ") + until;
 }
 
 QString bracketed(const QString &address)
@@ -486,7 +494,8 @@ void clsSocketCommunicator::sckWirelet_DataRecieved(const QString &sCMD, const Q
 
 void clsSocketCommunicator::sckWirelet_Disconnected()
 {
-    emit ResultString(QStringLiteral("Disconnected"));
+    const QDateTime pauseEnds = m_pacer.blockPauseEnds();
+    emit ResultString(pauseEnds.isValid() ? blockPauseStatus(pauseEnds) : QStringLiteral("Disconnected"));
 }
 
 void clsSocketCommunicator::sckWirelet_State(int socketstate)

@@ -26,6 +26,7 @@ void SendPacer::begin(const PacingOptions &options)
     m_paused = false;
     m_afterBlockPause = false;
     m_pauseMinutes = 0;
+    m_blockPauseEnds = QDateTime();
     m_tmrPauseInBlocks.stop();
 }
 
@@ -69,6 +70,8 @@ void SendPacer::beginBlockPause()
     m_afterBlockPause = true;
     m_tmrPauseInBlocks.setInterval(scaledInterval(MinuteMs));
     m_tmrPauseInBlocks.start();
+    m_blockPauseEnds =
+        QDateTime::currentDateTime().addMSecs(qint64(m_tmrPauseInBlocks.interval()) * m_options.TimeIncrement);
 }
 
 void SendPacer::waitForDelay()
@@ -110,6 +113,7 @@ void SendPacer::tmrPauseInBlocks_Timer()
     ++m_pauseMinutes;
     if (m_pauseMinutes >= m_options.TimeIncrement) {
         m_tmrPauseInBlocks.stop();
+        m_blockPauseEnds = QDateTime();
         m_session.reconnect();
     }
 }

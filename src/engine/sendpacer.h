@@ -2,6 +2,7 @@
 
 #include "engine/waitdepth.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -55,6 +56,8 @@ class SendPacer : public QObject
     bool beginReady(qint32 totalSent);
 
     int pauseMinutes() const { return m_pauseMinutes; }
+    // When the block pause under way ends; invalid outside a block pause.
+    QDateTime blockPauseEnds() const { return m_blockPauseEnds; }
 
     const QTimer &tmrPauseEachMessage() const { return m_tmrPauseEachMessage; }
     const QTimer &tmrPauseInBlocks() const { return m_tmrPauseInBlocks; }
@@ -77,4 +80,5 @@ class SendPacer : public QObject
     bool m_delayElapsed = false;
     bool m_afterBlockPause = false;
     int m_pauseMinutes = 0;
+    QDateTime m_blockPauseEnds;
 };

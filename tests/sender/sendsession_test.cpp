@@ -22,6 +22,7 @@
 #include "support/scriptedserver.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -366,6 +368,40 @@ TEST_F(SendSessionTest, TimedBlocksPauseAndReconnect)
     EXPECT_EQ(server.connectionCount(), 3);
     EXPECT_EQ(window->controller().msgCount(), "5");
     EXPECT_EQ(StoredMailing::sendLog().count("Mailing is pausing after the block of 2 was sent. Sending Quit.\r\n"), 2);
+}
+
+// While a timed block's pause keeps the connection closed, the window says
+// that the mailing waits for the next block, and until when.
+TEST_F(SendSessionTest, ATimedBlocksPauseSaysUntilWhenItWaits)
+{
+    StoredMailing::writeList(StoredMailing::recipients(3));
+    StoredMailing::setOptions({{"bTimedBlocks", -1}, {"TimedBlockSize", 2}, {"TimeIncrement", 1}});
+    for (int block : {2, 1}) {
+        greet(server);
+        accept(server, block);
+        server.reply("221 bye");
+    }
+    start();
+    QStringList statuses;
+    QDateTime waitingSince;
+    QObject::connect(&window->controller(), &SendWindowController::changed, window, [&] {
+        const QString status = window->controller().mailingStatus();
+        if (!statuses.isEmpty() && statuses.last() == status)
+            return;
+        statuses << status;
+        if (status.startsWith(QLatin1String("Waiting")) && !waitingSince.isValid())
+            waitingSince = QDateTime::currentDateTime();
+    });
+    ASSERT_TRUE(waitForStop());
+
+    const qsizetype waiting = statuses.indexOf(QRegularExpression("^Waiting for the next block until .*"));
+    ASSERT_GE(waiting, 0) << statuses.join(" | ").toStdString();
+    ASSERT_LT(waiting + 1, statuses.size());
+    EXPECT_EQ(statuses[waiting + 1], "Connected") << statuses.join(" | ").toStdString();
+    // The pause is one (scaled) minute: it ends within a second or two of its start.
+    const QTime until = QTime::fromString(statuses[waiting].section(" until ", 1), "h:mm:ss AP");
+    ASSERT_TRUE(until.isValid()) << statuses[waiting].toStdString();
+    EXPECT_LE(std::abs(waitingSince.time().secsTo(until)), 2);
 }
 
 TEST_F(SendSessionTest, SendsOnlyTheFirstNNotYetMarked)
