@@ -226,12 +226,13 @@ void ConsoleController::cmdScheduler_Click()
     const int row = m_outline.selectedRow();
     if (row < 0)
         return;
-    if (m_outline.IsOutlineRowMissing(row) || m_outline.level(row) != ConsoleOutline::MailingLevel) {
+    if (!isMailingRow(row)) {
         MsgBox(NoMailingSelected);
         return;
     }
     try {
-        LoadValuesByID(m_outline.row(row).mailing.id);
+        // An active schedule is a send to come: it passes Send's own check.
+        LoadValuesByID(m_outline.row(row).mailing.id, [this, row] { return !mailingSendTakes(row); });
     } catch (const VbError &error) {
         MsgBox(QStringLiteral("An error occured opening the scheduler.\r\n") + QString::number(error.number()) +
                error.description());
@@ -308,32 +309,45 @@ int ConsoleController::PrepareMailingUpdatingInterface(const QString &group, con
     return row;
 }
 
-void ConsoleController::SendPlenvoxIfPossible(int row)
+bool ConsoleController::isMailingRow(int row) const
 {
-    m_cancelSend = false;
-    if (m_outline.IsOutlineRowMissing(row) || row >= m_outline.rowCount() ||
-        m_outline.level(row) != ConsoleOutline::MailingLevel) {
-        MsgBox(NoMailingSelected);
-        return;
-    }
-    setCurrentRow(row);
-    const ConsoleOutline::MailingData shown = m_outline.row(row).mailing;
-    const QString message = m_outline.nameAt(row);
+    return !m_outline.IsOutlineRowMissing(row) && row < m_outline.rowCount() &&
+           m_outline.level(row) == ConsoleOutline::MailingLevel;
+}
+
+std::optional<Mailing> ConsoleController::mailingSendTakes(int row)
+{
     const QString list = m_outline.GetOutlineNameAtLevel(row, ConsoleOutline::ListLevel);
-    const QString group = m_outline.GetOutlineNameAtLevel(row, ConsoleOutline::GroupLevel);
     if (!listExists(list)) {
         MsgBox(QStringLiteral("This mailing cannot be sent.  The '") + list +
                    QStringLiteral("' mailing list has been deleted from Plenvox.  Please either re-create this list "
                                   "or create another mailing using a valid list."),
                vbExclamation);
-        return;
+        return std::nullopt;
     }
     // The scheduler may have sent it since the outline was written.
-    const std::optional<Mailing> stored = dataOpen() ? MailingStore(m_db).find(shown.id) : std::nullopt;
-    if (!stored) {
+    const std::optional<Mailing> stored =
+        dataOpen() ? MailingStore(m_db).find(m_outline.row(row).mailing.id) : std::nullopt;
+    if (!stored)
+        MsgBox(NoMailingSelected);
+    return stored;
+}
+
+void ConsoleController::SendPlenvoxIfPossible(int row)
+{
+    m_cancelSend = false;
+    if (!isMailingRow(row)) {
         MsgBox(NoMailingSelected);
         return;
     }
+    setCurrentRow(row);
+    const std::optional<Mailing> stored = mailingSendTakes(row);
+    if (!stored)
+        return;
+    const ConsoleOutline::MailingData shown = m_outline.row(row).mailing;
+    const QString message = m_outline.nameAt(row);
+    const QString list = m_outline.GetOutlineNameAtLevel(row, ConsoleOutline::ListLevel);
+    const QString group = m_outline.GetOutlineNameAtLevel(row, ConsoleOutline::GroupLevel);
     m_outline.WriteSentCells(row, stored->DateSent, stored->SentCount);
     if (!stored->DateSent.isEmpty()) {
         // Only "Send Again" sends; Cancel and the close box do not.

@@ -2,6 +2,7 @@
 
 #include "mailings/consoleoutline.h"
 
+#include "common/stores/mailingstore.h"
 #include "platform/db/database.h"
 
 #include <QObject>
@@ -156,6 +157,10 @@ class ConsoleController : public QObject
     bool deliveryOptionsExist(const QString &name);
     bool refusedMissing(const QString &group, const QString &list, const QString &message,
                         const QString &deliveryOptions);
+    bool isMailingRow(int row) const;
+    // Send's check of a mailing row: its stored mailing, or nothing after
+    // telling why Send refuses it (its list is gone, or the mailing itself).
+    std::optional<Mailing> mailingSendTakes(int row);
     void UpdatePrepareButton();
     void setSendButtons(bool enabled);
     void setLevelButtons();

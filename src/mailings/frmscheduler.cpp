@@ -1,17 +1,22 @@
 #include "mailings/frmscheduler.h"
 
 #include "common/stores/mailingstore.h"
+#include "mailings/scheduletext.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -68,8 +73,38 @@ bool ScheduleController::load(const QDateTime &now)
     return true;
 }
 
+bool ScheduleController::takeDate(const QString &typed)
+{
+    if (typed == scheduleDateText(date))
+        return true;
+    if (const std::optional<QDate> parsed = parseScheduleDate(typed)) {
+        date = *parsed;
+        return true;
+    }
+    MsgBox(QStringLiteral("'%1' is not a date.  Please type a date such as %2, or choose one from the calendar.")
+               .arg(typed, scheduleDateText(date)),
+           vbExclamation);
+    return false;
+}
+
+bool ScheduleController::takeTime(const QString &typed)
+{
+    if (typed == scheduleTimeText(time))
+        return true;
+    if (const std::optional<QTime> parsed = parseScheduleTime(typed)) {
+        time = *parsed;
+        return true;
+    }
+    MsgBox(
+        QStringLiteral("'%1' is not a time of day.  Please type a time such as %2.").arg(typed, scheduleTimeText(time)),
+        vbExclamation);
+    return false;
+}
+
 bool ScheduleController::save(const QDateTime &now)
 {
+    if (active && refusedBySend && refusedBySend())
+        return false;
     if (active && QDateTime(date, minuteOf(time)) < QDateTime(now.date(), minuteOf(now.time()))) {
         MsgBox(QStringLiteral("The date and time chosen have already passed, so the scheduler would never send "
                               "this mailing.  Please choose a later date or time."),
@@ -103,15 +138,25 @@ frmScheduler::frmScheduler(ScheduleController &controller, QWidget *parent)
     layout->addLayout(top);
 
     layout->addWidget(new QLabel(QStringLiteral("Select a Date to run your mailing:"), this));
-    m_date = new QDateEdit(controller.date, this);
+    // Plain text boxes: what the user types stays as typed until Ok takes
+    // it or says why not.
+    m_date = new QLineEdit(scheduleDateText(controller.date), this);
     m_date->setObjectName(QStringLiteral("dtDateToSend"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("dddd, MMMM d, yyyy"));
+    m_date->setToolTip(QStringLiteral("Up and Down change the day; F4 opens the calendar."));
+    QAction *calendar =
+        m_date->addAction(QIcon::fromTheme(QStringLiteral("x-office-calendar")), QLineEdit::TrailingPosition);
+    calendar->setObjectName(QStringLiteral("dtDateToSendCalendar"));
+    calendar->setToolTip(QStringLiteral("Choose the date from a calendar"));
+    connect(calendar, &QAction::triggered, this, &frmScheduler::showCalendar);
+    connect(m_date, &QLineEdit::editingFinished, this, &frmScheduler::tidyDate);
+    m_date->installEventFilter(this);
     layout->addWidget(m_date);
     layout->addWidget(new QLabel(QStringLiteral("Select a Time to run your mailing:"), this));
-    m_time = new QTimeEdit(controller.time, this);
+    m_time = new QLineEdit(scheduleTimeText(controller.time), this);
     m_time->setObjectName(QStringLiteral("dtTimeToSend"));
-    m_time->setDisplayFormat(QStringLiteral("h:mm AP"));
+    m_time->setToolTip(QStringLiteral("Up and Down change the minute."));
+    connect(m_time, &QLineEdit::editingFinished, this, &frmScheduler::tidyTime);
+    m_time->installEventFilter(this);
     layout->addWidget(m_time);
     auto *hint = new QLabel(QStringLiteral("Check the box below to activate the scheduled mailing when the Ok button "
                                            "is pushed.  You can view a list of scheduled mailings by doubleclicking "
@@ -143,16 +188,89 @@ void frmScheduler::cmdOkCancel_Click(int index)
         reject();
         return;
     }
-    m_controller.date = m_date->date();
-    m_controller.time = m_time->time();
+    for (auto [box, take] :
+         {std::pair{m_date, &ScheduleController::takeDate}, std::pair{m_time, &ScheduleController::takeTime}}) {
+        if (!(m_controller.*take)(box->text())) {
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
+    }
     m_controller.active = m_active->isChecked();
     if (m_controller.save(QDateTime::currentDateTime()))
         accept();
 }
 
-void LoadValuesByID(qint32 nMailEventID)
+void frmScheduler::showCalendar()
+{
+    if (!m_calendar) {
+        m_calendar = new QCalendarWidget(this);
+        m_calendar->setObjectName(QStringLiteral("dtDateToSendCalendarPopup"));
+        m_calendar->setWindowFlags(Qt::Popup);
+        m_calendar->setGridVisible(true);
+        connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) {
+            m_date->setText(scheduleDateText(date));
+            m_calendar->close();
+            m_date->setFocus();
+        });
+        connect(m_calendar, &QCalendarWidget::clicked, m_calendar, &QCalendarWidget::activated);
+    }
+    m_calendar->setSelectedDate(parseScheduleDate(m_date->text()).value_or(m_controller.date));
+    m_calendar->move(m_date->mapToGlobal(QPoint(0, m_date->height())));
+    m_calendar->show();
+    m_calendar->setFocus();
+}
+
+void frmScheduler::tidyDate()
+{
+    if (const std::optional<QDate> date = parseScheduleDate(m_date->text()))
+        m_date->setText(scheduleDateText(*date));
+}
+
+void frmScheduler::tidyTime()
+{
+    if (m_time->text() == scheduleTimeText(m_controller.time))
+        return;
+    if (const std::optional<QTime> time = parseScheduleTime(m_time->text()))
+        m_time->setText(scheduleTimeText(*time));
+}
+
+bool frmScheduler::step(QLineEdit *box, int by)
+{
+    if (box == m_date) {
+        const std::optional<QDate> date = parseScheduleDate(box->text());
+        if (!date)
+            return false;
+        box->setText(scheduleDateText(date->addDays(by)));
+    } else {
+        const std::optional<QTime> time = parseScheduleTime(box->text());
+        if (!time)
+            return false;
+        box->setText(scheduleTimeText(time->addSecs(by * 60)));
+    }
+    return true;
+}
+
+bool frmScheduler::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || (watched != m_date && watched != m_time))
+        return QDialog::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    auto *box = static_cast<QLineEdit *>(watched);
+    if (box == m_date &&
+        (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier))) {
+        showCalendar();
+        return true;
+    }
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+        return step(box, key->key() == Qt::Key_Up ? 1 : -1);
+    return QDialog::eventFilter(watched, event);
+}
+
+void LoadValuesByID(qint32 nMailEventID, std::function<bool()> refusedBySend)
 {
     ScheduleController controller(nMailEventID);
+    controller.refusedBySend = std::move(refusedBySend);
     controller.date = QDate::currentDate();
     controller.time = QTime::currentTime();
     controller.load(QDateTime::currentDateTime());

@@ -5,9 +5,11 @@
 #include <QDialog>
 #include <QTime>
 
+#include <functional>
+
+class QCalendarWidget;
 class QCheckBox;
-class QDateEdit;
-class QTimeEdit;
+class QLineEdit;
 
 // The rules of the scheduling dialog, callable without a click: it works on
 // one mailing's row of MailEvent, the same columns the scheduler program
@@ -28,9 +30,20 @@ class ScheduleController
     QTime time;
     bool active = false;
 
+    // Send's own check of the mailing: true (after telling why) when Send
+    // would refuse it. None: nothing is checked.
+    std::function<bool()> refusedBySend;
+
+    // A typed date or time replaces the value when it names one; otherwise
+    // it is refused with a message and the value stays. The text shown for
+    // the value is no change: it keeps the value's seconds.
+    bool takeDate(const QString &typed);
+    bool takeTime(const QString &typed);
+
     // Ok: writes the values and clears MailingSent. False when nothing was
-    // written: the mailing is gone, or an active schedule names a minute
-    // that has passed (the scheduler would never send it); both are told.
+    // written: the mailing is gone, an active schedule names a minute that
+    // has passed (the scheduler would never send it) or a mailing that Send
+    // would refuse; each is told.
     bool save(const QDateTime &now);
 
   private:
@@ -48,12 +61,25 @@ class frmScheduler : public QDialog
     // cmdOkCancel: 0 Ok (saves and closes when saved), 1 Cancel.
     void cmdOkCancel_Click(int index);
 
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
+    // The calendar under the date box, on the date typed there.
+    void showCalendar();
+    // A text that names a value is shown in the dialog's own form.
+    void tidyDate();
+    void tidyTime();
+    // Up and Down step the date by a day and the time by a minute.
+    bool step(QLineEdit *box, int by);
+
     ScheduleController &m_controller;
-    QDateEdit *m_date = nullptr;
-    QTimeEdit *m_time = nullptr;
+    QLineEdit *m_date = nullptr;
+    QLineEdit *m_time = nullptr;
     QCheckBox *m_active = nullptr;
+    QCalendarWidget *m_calendar = nullptr;
 };
 
-// Loads the mailing's schedule and shows the dialog modally.
-void LoadValuesByID(qint32 nMailEventID);
+// Loads the mailing's schedule and shows the dialog modally. refusedBySend:
+// Send's check of the mailing, which an active schedule must pass.
+void LoadValuesByID(qint32 nMailEventID, std::function<bool()> refusedBySend = {});

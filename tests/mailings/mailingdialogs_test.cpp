@@ -12,14 +12,15 @@
 #include "mailings/optionsmenuwindow.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QToolButton>
 #include <QPushButton>
 #include <QTest>
-#include <QTimeEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -138,18 +139,185 @@ TEST_F(ConsoleTest, TheScheduleButtonOpensTheDialogOnlyForAMailingRow)
     EXPECT_EQ(prompts.asked().constLast().title, QString("Schedule Mailing # %1").arg(id));
 }
 
+namespace {
+
+// Types over the whole text of a box, as a user does after Ctrl+A.
+void typeOver(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+
+// The scheduling dialog of a mailing, loaded and shown as the active window,
+// so the focus moves as a user moves it.
+struct ScheduleDialog
+{
+    explicit ScheduleDialog(qint32 id)
+        : controller(id)
+    {
+        EXPECT_TRUE(loaded);
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
+    template <typename T> T *child(const char *name) { return dialog.findChild<T *>(QLatin1String(name)); }
+    void ok() { QTest::mouseClick(child<QPushButton>("cmdOkCancel_0"), Qt::LeftButton); }
+
+    ScheduleController controller;
+    bool loaded = controller.load(QDateTime::currentDateTime()); // before the dialog shows the values
+    frmScheduler dialog{controller};
+    QLineEdit *date = child<QLineEdit>("dtDateToSend");
+    QLineEdit *time = child<QLineEdit>("dtTimeToSend");
+};
+
+// Clicks a check box on its box, as a user does.
+void tick(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
+} // namespace
+
 TEST_F(ConsoleTest, TheSchedulingDialogSavesWhatItShows)
 {
     const qint32 id = addMailing("News", "Customers", "Autumn");
-    ScheduleController schedule(id);
-    ASSERT_TRUE(schedule.load(QDateTime::currentDateTime()));
-    frmScheduler dialog(schedule);
-    dialog.findChild<QDateEdit *>("dtDateToSend")->setDate(QDate::currentDate().addDays(2));
-    dialog.findChild<QTimeEdit *>("dtTimeToSend")->setTime(QTime(9, 45));
-    dialog.findChild<QCheckBox *>("chkActive")->setChecked(true);
-    QTest::mouseClick(dialog.findChild<QPushButton *>("cmdOkCancel_0"), Qt::LeftButton);
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(scheduleRow(id).values, QVariantList({QDate::currentDate().addDays(2), QTime(9, 45), true, false}));
+    ScheduleDialog schedule(id);
+    const QDate later = QDate::currentDate().addDays(2);
+    typeOver(schedule.date, QLocale::c().toString(later, "dddd, MMMM d, yyyy"));
+    typeOver(schedule.time, "9:45 AM");
+    tick(schedule.child<QCheckBox>("chkActive"));
+    schedule.ok();
+    EXPECT_EQ(schedule.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(scheduleRow(id).values, QVariantList({later, QTime(9, 45), true, false}));
+}
+
+// A date or time typed by keys is stored as typed, whatever the box showed
+// before (a PM time under a typed AM one), or refused with a message that
+// keeps the dialog open and stores nothing.
+TEST_F(ConsoleTest, ATypedDateOrTimeIsStoredAsTypedOrRefused)
+{
+    const qint32 id = addMailing("News", "Customers", "Autumn");
+    struct Case
+    {
+        const char *date; // typed over the date box; nullptr: left as shown
+        const char *time; // typed over the time box; nullptr: left as shown
+        QDate storedDate; // invalid: refused
+        QTime storedTime;
+        const char *shown; // the time box once the focus has left it
+        const char *refusal;
+    };
+    const QDate shownDate(2027, 1, 15);
+    const QTime shownTime(21, 30, 15);
+    const Case cases[] = {
+        {nullptr, "9:28 AM", shownDate, QTime(9, 28), "9:28 AM", nullptr},
+        {nullptr, "9:28am", shownDate, QTime(9, 28), "9:28 AM", nullptr},
+        {nullptr, "21:05", shownDate, QTime(21, 5), "9:05 PM", nullptr},
+        {nullptr, "12:00 AM", shownDate, QTime(0, 0), "12:00 AM", nullptr},
+        {nullptr, "12:30 p.m.", shownDate, QTime(12, 30), "12:30 PM", nullptr},
+        {nullptr, nullptr, shownDate, shownTime, "9:30 PM", nullptr}, // untouched: kept to the second
+        {"Monday, March 1, 2027", nullptr, QDate(2027, 3, 1), shownTime, nullptr, nullptr},
+        {"March 1, 2027", nullptr, QDate(2027, 3, 1), shownTime, nullptr, nullptr},
+        {"3/1/2027", "9:28 AM", QDate(2027, 3, 1), QTime(9, 28), nullptr, nullptr},
+        {"2027-03-01", nullptr, QDate(2027, 3, 1), shownTime, nullptr, nullptr},
+        {nullptr, "9:28 A", {}, {}, "9:28 A", "'9:28 A' is not a time of day."},
+        {nullptr, "25:10", {}, {}, nullptr, "'25:10' is not a time of day."},
+        {nullptr, "13:10 PM", {}, {}, nullptr, "'13:10 PM' is not a time of day."},
+        {"Monday, February 29, 2027", nullptr, {}, {}, nullptr, "'Monday, February 29, 2027' is not a date."},
+        {"Tuesday, March 1, 2027", nullptr, {}, {}, nullptr, "'Tuesday, March 1, 2027' is not a date."},
+        {"Sunday, December 13, 0000", nullptr, {}, {}, nullptr, "'Sunday, December 13, 0000' is not a date."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.date ? c.date : "-") + " / " + (c.time ? c.time : "-"));
+        OpenSystemDatabase().execute("UPDATE MailEvent SET ScheduledDate = ?, ScheduledTime = ?, Active = 0",
+                                     {shownDate, shownTime});
+        const QVariantList before = scheduleRow(id).values;
+        ScheduleDialog schedule(id);
+        QLineEdit *date = schedule.date;
+        QLineEdit *time = schedule.time;
+        EXPECT_EQ(date->text(), "Friday, January 15, 2027");
+        EXPECT_EQ(time->text(), "9:30 PM");
+        if (c.date)
+            typeOver(date, c.date);
+        if (c.time)
+            typeOver(time, c.time);
+        tick(schedule.child<QCheckBox>("chkActive")); // the focus leaves the boxes
+        if (c.shown) {
+            EXPECT_EQ(time->text(), c.shown);
+        }
+        if (c.refusal)
+            prompts.button(vbOK);
+        schedule.ok();
+        if (c.refusal) {
+            EXPECT_TRUE(prompts.messages().constLast().startsWith(c.refusal))
+                << prompts.messages().constLast().toStdString();
+            EXPECT_TRUE(schedule.dialog.isVisible());
+            EXPECT_EQ(scheduleRow(id).values, before);
+            continue;
+        }
+        EXPECT_EQ(schedule.dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(scheduleRow(id).values, QVariantList({c.storedDate, c.storedTime, true, false}));
+    }
+}
+
+// The calendar and the arrow keys choose from the keyboard alone.
+TEST_F(ConsoleTest, TheSchedulingDialogsDateAndTimeStepByKeysAndTheCalendar)
+{
+    const qint32 id = addMailing("News", "Customers", "Autumn");
+    OpenSystemDatabase().execute("UPDATE MailEvent SET ScheduledDate = ?, ScheduledTime = ?",
+                                 {QDate(2027, 1, 31), QTime(23, 59)});
+    ScheduleDialog schedule(id);
+    QLineEdit *date = schedule.date;
+    QLineEdit *time = schedule.time;
+    time->setFocus();
+    QTest::keyClick(time, Qt::Key_Up);
+    EXPECT_EQ(time->text(), "12:00 AM");
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_EQ(date->text(), "Monday, February 1, 2027");
+    QTest::keyClick(date, Qt::Key_F4);
+    auto *calendar = schedule.dialog.findChild<QCalendarWidget *>();
+    ASSERT_TRUE(calendar && calendar->isVisible());
+    EXPECT_EQ(calendar->selectedDate(), QDate(2027, 2, 1));
+    QWidget *days = calendar->findChild<QAbstractItemView *>();
+    ASSERT_TRUE(days);
+    QTest::keyClick(days, Qt::Key_Down); // a week on
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(date->text(), "Monday, February 8, 2027");
+    schedule.ok();
+    EXPECT_EQ(scheduleRow(id).values, QVariantList({QDate(2027, 2, 8), QTime(0, 0), false, false}));
+}
+
+// An active schedule is a send to come: Send's refusal of the mailing, in
+// Send's words, keeps the dialog open; an inactive one is stored.
+TEST_F(ConsoleTest, SchedulingAMailingThatSendWouldRefuseIsRefusedInSendsWords)
+{
+    const qint32 id = addMailing("News", "Customers", "Autumn");
+    OpenSystemDatabase().execute("UPDATE MailEvent SET ScheduledDate = ?, Active = 0", {QDate(2027, 1, 15)});
+    load();
+    OpenSystemDatabase().execute("DELETE FROM List WHERE ListName = 'Customers'");
+    console->SelectOutlineRow(3);
+    prompts.button(vbOK);
+    console->cmdSSSendPlenvox_Click();
+    const QString sendRefusal = prompts.messages().constLast();
+    ASSERT_TRUE(sendRefusal.startsWith("This mailing cannot be sent.  The 'Customers' mailing list has been deleted"));
+
+    WindowRunner runner;
+    runner.act = [&](QWidget *window) {
+        ASSERT_TRUE(window);
+        tick(window->findChild<QCheckBox *>("chkActive"));
+        runner.button(vbOK);
+        QTest::mouseClick(window->findChild<QPushButton *>("cmdOkCancel_0"), Qt::LeftButton);
+        EXPECT_EQ(runner.messages().constLast(), sendRefusal);
+        EXPECT_TRUE(window->isVisible());
+        tick(window->findChild<QCheckBox *>("chkActive"));
+        QTest::mouseClick(window->findChild<QPushButton *>("cmdOkCancel_0"), Qt::LeftButton);
+    };
+    console->cmdScheduler_Click();
+    EXPECT_EQ(runner.windows, QStringList{"frmScheduler"});
+    EXPECT_EQ(runner.messages(), QStringList{sendRefusal});
+    EXPECT_EQ(scheduleRow(id).values.at(2), QVariant(false)) << "stored inactive";
 }
 
 TEST_F(ConsoleTest, TheResendWarningSendsOnlyOnSendAgain)
