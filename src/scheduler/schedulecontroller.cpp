@@ -35,6 +35,14 @@ qint64 dateKey(const ScheduledMailing &mailing, int column)
     return time.isValid() ? time.msecsSinceStartOfDay() : std::numeric_limits<qint64>::min();
 }
 
+// The ID column orders by number (2 before 10); the list name by its text.
+int compareRows(const ScheduledMailing &a, const ScheduledMailing &b, int column)
+{
+    if (column == ColID)
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    return QString::compare(scheduleRowTexts(a).at(column), scheduleRowTexts(b).at(column), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QStringList scheduleRowTexts(const ScheduledMailing &mailing)
@@ -121,7 +129,7 @@ void ScheduleController::applyListSort()
     const int key = m_listSort.key;
     const bool descending = m_listSort.descending;
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const ScheduledMailing &a, const ScheduledMailing &b) {
-        const int c = QString::compare(scheduleRowTexts(a).at(key), scheduleRowTexts(b).at(key), Qt::CaseInsensitive);
+        const int c = compareRows(a, b, key);
         return descending ? c > 0 : c < 0;
     });
 }

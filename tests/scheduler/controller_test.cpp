@@ -68,10 +68,8 @@ TEST_F(ControllerTest, TextColumnsShareOneToggleAndDateColumnsStartAscending)
                                     {{"ScheduledDate", QDate(2026, 12, 20 - i)}, {"ScheduledTime", QTime(8 + i, 0)}});
     controller.load();
 
-    controller.columnClick(ColID); // first click: descending, as text
-    EXPECT_EQ(column(ColID).mid(0, 3), QStringList({"9", "8", "7"}));
-    EXPECT_EQ(column(ColID).last(), "1");
-    EXPECT_EQ(column(ColID).at(8), "10");
+    controller.columnClick(ColID); // first click: descending, by number
+    EXPECT_EQ(column(ColID), QStringList({"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
     controller.columnClick(ColListName); // the shared toggle: ascending
     EXPECT_EQ(column(ColListName).first(), "List A");
     // The list keeps its own text order through refills.

@@ -195,3 +195,27 @@ TEST(WindowEffects, DisablingCloseTwiceChangesNothingTheSecondTime)
     EXPECT_EQ(cDisableBtn::DisableCLOSEBTN(&window, false), 0);
     EXPECT_TRUE(cDisableBtn::closeDisabled(&window));
 }
+
+// The ID heading orders the mailings by number, 2 before 10 and 11.
+TEST_F(WindowTest, AClickOnTheIdHeadingOrdersTheMailingsByNumber)
+{
+    for (int i = 0; i < 11; ++i)
+        ScheduleFixture::addMailing(QStringLiteral("List"));
+    frmActivitySchedule window(controller, false);
+    window.load();
+    QTableWidget *list = window.list();
+    const auto clickHeading = [list] {
+        QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(list->horizontalHeader()->sectionViewportPosition(ColID) + 5, 5));
+    };
+    const auto ids = [list] {
+        QStringList shown;
+        for (int row = 0; row < list->rowCount(); ++row)
+            shown << list->item(row, ColID)->text();
+        return shown;
+    };
+    clickHeading();
+    EXPECT_EQ(ids(), QStringList({"11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
+    clickHeading();
+    EXPECT_EQ(ids(), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
+}
