@@ -126,7 +126,13 @@ void MailingWizardController::enterPage(int page)
 {
     switch (page) {
     case 2:
-        setUseExistingGroup(false);
+        // A group the wizard has made stays the page's choice: made again, it would be refused as a duplicate.
+        if (m_groupMade.isEmpty()) {
+            setUseExistingGroup(false);
+        } else {
+            m_groupPicked = m_groupMade;
+            setUseExistingGroup(true);
+        }
         break;
     case 3:
         setListPicked(m_listPicked);
@@ -218,6 +224,7 @@ bool MailingWizardController::validateGroupPage()
     state.currentGroup = m_newGroupName;
     if (!AddMailingGroup(m_newGroupName, m_groupDescription))
         return false;
+    m_groupMade = m_newGroupName;
     saveSetting(QStringLiteral("CurPlenvox"), state.currentGroup);
     if (!m_groups.contains(m_newGroupName))
         m_groups.append(m_newGroupName);

@@ -157,6 +157,7 @@ class MailingWizardController
     int m_mailingRow = -1;
     bool m_useExistingGroup = false;
     QString m_newGroupName, m_groupDescription, m_groupPicked;
+    QString m_groupMade; // the group this wizard has made, if any
     bool m_newList = true;
     QString m_listPicked, m_listDescription;
     bool m_newMessage = true;
