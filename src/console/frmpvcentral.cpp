@@ -159,7 +159,8 @@ QWidget *frmPVCentral::buildSideBar()
         button->setIconSize(QSize(px(555) - 8, px(555) - 8));
         button->setFixedSize(px(555), px(555));
         button->setAutoRaise(true);
-        connect(button, &QToolButton::clicked, this, actions[i]);
+        connect(button, &QToolButton::clicked, this,
+                trapped(QLatin1String(names[i]) + QStringLiteral("_Click"), actions[i]));
         column->addWidget(button);
         m_sideButtons[i] = button;
     }
@@ -178,7 +179,13 @@ QWidget *frmPVCentral::buildWorkspace()
     const int places[][2] = {{0, 0}, {0, 1}, {2, 1}, {2, 0}};
     for (size_t i = 0; i < m_pickers.size(); ++i) {
         const Picker picker = Picker(i);
-        auto *box = new PickerBox([this, picker] { return m_controller.pickerItems(picker); }, area);
+        auto *box = new PickerBox(
+            [this, picker] {
+                QStringList items;
+                reportCommandFailure([&] { items = m_controller.pickerItems(picker); }, QStringLiteral("pickerItems"));
+                return items;
+            },
+            area);
         box->setObjectName(QLatin1String(PickerNames[i]));
         box->setToolTip(QLatin1String(PickerTips[i]));
         box->setFixedWidth(px(2580));
@@ -235,9 +242,12 @@ QWidget *frmPVCentral::buildWorkspace()
     // The outline's own colours mark the rows; the style's hover patch would hide them.
     m_grid->viewport()->setAttribute(Qt::WA_Hover, false);
     connect(m_grid, &QTableView::entered, this, [this](const QModelIndex &i) { m_controller.setCurrentRow(i.row()); });
-    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &i) { m_controller.grdFlex_Click(i.row()); });
+    connect(m_grid, &QTableView::clicked, this, trapped(QStringLiteral("grdFlex_Click"), [this](const QModelIndex &i) {
+                m_controller.grdFlex_Click(i.row());
+            }));
     connect(m_grid, &QTableView::doubleClicked, this,
-            [this](const QModelIndex &i) { m_controller.grdFlex_DblClick(i.row()); });
+            trapped(QStringLiteral("grdFlex_DblClick"),
+                    [this](const QModelIndex &i) { m_controller.grdFlex_DblClick(i.row()); }));
     connect(m_grid->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
         if (const std::optional<QString> tip = m_controller.scrollTip(m_grid->rowAt(0)))
             QToolTip::showText(QCursor::pos(), *tip, m_grid);
@@ -250,7 +260,8 @@ void frmPVCentral::connectPicker(Picker picker)
 {
     QComboBox *box = m_pickers.at(size_t(picker));
     connect(box, &QComboBox::currentTextChanged, this,
-            [this, picker](const QString &text) { m_controller.setPickerText(picker, text); });
+            trapped(box->objectName() + QStringLiteral("_Change"),
+                    [this, picker](const QString &text) { m_controller.setPickerText(picker, text); }));
     if (picker != Picker::List) {
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
@@ -262,7 +273,8 @@ void frmPVCentral::buildMenus()
     const auto add = [this](QMenu *menu, const char *name, const char *caption, void (ConsoleController::*item)()) {
         QAction *action = menu->addAction(QLatin1String(caption));
         action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, item] { (m_controller.*item)(); });
+        connect(action, &QAction::triggered, this,
+                trapped(QLatin1String(name) + QStringLiteral("_Click"), [this, item] { (m_controller.*item)(); }));
     };
     auto *group = new QMenu(QStringLiteral("Plenvox Menu"), this);
     group->setObjectName(QStringLiteral("mnuPlenvoxMenu"));
@@ -322,7 +334,8 @@ bool frmPVCentral::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress) {
         for (size_t i = 0; i < m_pickers.size(); ++i)
             if (watched == m_pickers[i] || watched == m_pickers[i]->lineEdit())
-                m_controller.pickerPressed(Picker(i));
+                reportCommandFailure([&] { m_controller.pickerPressed(Picker(i)); },
+                                     m_pickers[i]->objectName() + QStringLiteral("_MouseDown"));
     }
     return DocumentWindow::eventFilter(watched, event);
 }

@@ -91,7 +91,8 @@ frmPVProfileWiz::frmPVProfileWiz(ProfileWizardController &wizard, QWidget *paren
         m_buttons[i] = new QPushButton(QLatin1String(captions[i]), this);
         m_buttons[i]->setObjectName(QStringLiteral("cmdWizard_%1").arg(i));
         m_buttons[i]->setAutoDefault(false);
-        connect(m_buttons[i], &QPushButton::clicked, this, [this, i] { button(i); });
+        connect(m_buttons[i], &QPushButton::clicked, this,
+                trapped(QStringLiteral("cmdWizard_Click"), [this, i] { button(i); }));
         row->addWidget(m_buttons[i]);
         if (i == 1)
             row->addStretch(1);
@@ -151,13 +152,15 @@ QWidget *frmPVProfileWiz::buildPage(int page)
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("picPage_%1").arg(page - 1));
     auto *grid = new QGridLayout(panel);
+    // A control's handler: nothing while the view sets the control itself,
+    // and a failure of the stores it reaches is told.
     const auto link = [this](auto *control, auto signal, auto apply) {
-        connect(control, signal, this, [this, apply](auto value) {
-            if (m_refreshing)
-                return;
-            apply(value);
-            afterChange();
-        });
+        connect(control, signal, this, trapped(control->objectName(), [this, apply](auto value) {
+                    if (m_refreshing)
+                        return;
+                    apply(value);
+                    afterChange();
+                }));
     };
     switch (page) {
     case 1:
@@ -207,10 +210,10 @@ QWidget *frmPVProfileWiz::buildPage(int page)
         link(m_filtered, &QRadioButton::toggled, [this](bool on) { m_wizard.setSendFiltered(on); });
         m_filter = new QPushButton(QStringLiteral("Specify Filter.."), panel);
         m_filter->setObjectName(QStringLiteral("cmdSSApplyFilter"));
-        connect(m_filter, &QPushButton::clicked, this, [this] {
-            m_wizard.specifyFilter();
-            refresh();
-        });
+        connect(m_filter, &QPushButton::clicked, this, trapped(QStringLiteral("cmdSSApplyFilter_Click"), [this] {
+                    m_wizard.specifyFilter();
+                    refresh();
+                }));
         m_list = new QComboBox(panel);
         m_list->setObjectName(QStringLiteral("cmbAddrList"));
         link(m_list, &QComboBox::currentTextChanged, [this](const QString &list) { m_wizard.setListName(list); });

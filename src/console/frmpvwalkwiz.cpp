@@ -2,6 +2,7 @@
 
 #include "mailings/consolecontroller.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
 #include "shell/commanddispatcher.h"
 #include "shell/documentwindow.h"
 #include "shell/mdimain.h"
@@ -102,12 +103,12 @@ frmPVWalkWiz::frmPVWalkWiz(MailingWizardHost host, QWidget *owner)
     for (int i = 0; i < 5; ++i) {
         m_buttons[i] = new QPushButton(captions[i]);
         m_buttons[i]->setObjectName(QStringLiteral("cmdWizard_%1").arg(i));
-        connect(m_buttons[i], &QPushButton::clicked, this, [this, i] {
-            if (i == MailingWizardController::Exit)
-                close();
-            else
-                m_wizard.HandleWizardButton(i);
-        });
+        connect(m_buttons[i], &QPushButton::clicked, this, trapped(QStringLiteral("cmdWizard_Click"), [this, i] {
+                    if (i == MailingWizardController::Exit)
+                        close();
+                    else
+                        m_wizard.HandleWizardButton(i);
+                }));
         buttons->addWidget(m_buttons[i]);
         if (i == 1)
             buttons->addStretch();
@@ -171,11 +172,13 @@ QWidget *frmPVWalkWiz::confirmPage(const QString &caption, int index)
 QWidget *frmPVWalkWiz::buildPage(int number)
 {
     MailingWizardController &w = m_wizard;
-    auto guarded = [this](auto apply) {
-        return [this, apply](auto value) {
+    // A control's handler: it does nothing while the view sets the control
+    // itself, and a failure of the stores it reaches is told.
+    auto guarded = [this](const char *control, auto apply) {
+        return trapped(QLatin1String(control), [this, apply](auto value) {
             if (!m_refreshing)
                 apply(value);
-        };
+        });
     };
     switch (number) {
     case 1: {
@@ -217,14 +220,16 @@ QWidget *frmPVWalkWiz::buildPage(int number)
         for (QWidget *watched : {static_cast<QWidget *>(m_newName), static_cast<QWidget *>(m_groupDescription),
                                  static_cast<QWidget *>(m_groups)})
             watched->installEventFilter(this);
-        connect(m_usePV, &QRadioButton::toggled, this, guarded([&w, nameStack](bool on) {
+        connect(m_usePV, &QRadioButton::toggled, this, guarded("optSSUsePV_Click", [&w, nameStack](bool on) {
                     nameStack->setCurrentIndex(on ? 1 : 0);
                     w.setUseExistingGroup(on);
                 }));
-        connect(m_newName, &QLineEdit::textEdited, this, guarded([&w](const QString &t) { w.setNewGroupName(t); }));
+        connect(m_newName, &QLineEdit::textEdited, this,
+                guarded("txtPVNewName_Change", [&w](const QString &t) { w.setNewGroupName(t); }));
         connect(m_groupDescription, &QLineEdit::textEdited, this,
-                guarded([&w](const QString &t) { w.setGroupDescription(t); }));
-        connect(m_groups, &QComboBox::textActivated, this, guarded([&w](const QString &t) { w.setGroupPicked(t); }));
+                guarded("txtPVDescription_Change", [&w](const QString &t) { w.setGroupDescription(t); }));
+        connect(m_groups, &QComboBox::textActivated, this,
+                guarded("cmbPlenvox_Click", [&w](const QString &t) { w.setGroupPicked(t); }));
         connect(this, &QWidget::windowTitleChanged, nameStack,
                 [this, nameStack] { nameStack->setCurrentIndex(m_wizard.useExistingGroup() ? 1 : 0); });
         return page;
@@ -235,9 +240,12 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                        QStringLiteral("Select an existing mailing list"), m_createList, "optSSCreateNewList",
                        QStringLiteral("Create a new mailing list"), m_lists, "cmbAddrList", m_listDescription,
                        "txtListDesc", m_viewList, "cmdSSOpenList", QStringLiteral("View"));
-        connect(m_createList, &QRadioButton::toggled, this, guarded([&w](bool on) { w.setNewList(on); }));
-        connect(m_lists, &QComboBox::textActivated, this, guarded([&w](const QString &t) { w.setListPicked(t); }));
-        connect(m_viewList, &QPushButton::clicked, this, [&w] { w.cmdSSOpenList_Click(); });
+        connect(m_createList, &QRadioButton::toggled, this,
+                guarded("optSSCreateNewList_Click", [&w](bool on) { w.setNewList(on); }));
+        connect(m_lists, &QComboBox::textActivated, this,
+                guarded("cmbAddrList_Click", [&w](const QString &t) { w.setListPicked(t); }));
+        connect(m_viewList, &QPushButton::clicked, this,
+                trapped(QStringLiteral("cmdSSOpenList_Click"), [&w] { w.cmdSSOpenList_Click(); }));
         return page;
     }
     case 4: {
@@ -257,8 +265,9 @@ QWidget *frmPVWalkWiz::buildPage(int number)
             label->setFlat(true);
             label->setStyleSheet(QStringLiteral("QPushButton { text-align: left; font-family: Arial; border: none; }"
                                                 " QPushButton:hover { color: #0000C0; }"));
-            connect(select, &QPushButton::clicked, this, [&w, i] { w.cmdSelect_Click(i); });
-            connect(label, &QPushButton::clicked, this, [&w, i] { w.cmdSelect_Click(i); });
+            const auto selectList = trapped(QStringLiteral("cmdSelect_Click"), [&w, i] { w.cmdSelect_Click(i); });
+            connect(select, &QPushButton::clicked, this, selectList);
+            connect(label, &QPushButton::clicked, this, selectList);
             layout->addWidget(select, i, 0);
             layout->addWidget(label, i, 1);
         }
@@ -275,10 +284,12 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                                    "optSSExistingMsg", QStringLiteral("Use an existing message"), m_messages,
                                    "cmbMessageName", m_messageDescription, "txtMsgDesc", m_viewMessage,
                                    "cmdSSOpenMsg", QStringLiteral("View / Edit"));
-        connect(m_newMessage, &QRadioButton::toggled, this, guarded([&w](bool on) { w.setNewMessage(on); }));
+        connect(m_newMessage, &QRadioButton::toggled, this,
+                guarded("optSSNewMsg_Click", [&w](bool on) { w.setNewMessage(on); }));
         connect(m_messages, &QComboBox::textActivated, this,
-                guarded([&w](const QString &t) { w.setMessagePicked(t); }));
-        connect(m_viewMessage, &QPushButton::clicked, this, [&w] { w.cmdSSOpenMsg_Click(); });
+                guarded("cmbMessageName_Click", [&w](const QString &t) { w.setMessagePicked(t); }));
+        connect(m_viewMessage, &QPushButton::clicked, this,
+                trapped(QStringLiteral("cmdSSOpenMsg_Click"), [&w] { w.cmdSSOpenMsg_Click(); }));
         return page;
     }
     case 7:
@@ -291,10 +302,13 @@ QWidget *frmPVWalkWiz::buildPage(int number)
             QStringLiteral("Create New Delivery Options"), m_existingOptions, "optSSExistingOptions",
             QStringLiteral("Use existing Delivery Options"), m_options, "cmbMailingOpts", m_optionsDescription,
             "txtDeliveryOptionsDescription", m_viewOptions, "cmdSSExistingEmailOptions", QStringLiteral("View / Edit"));
-        connect(m_newOptions, &QRadioButton::toggled, this, guarded([&w](bool on) { w.setNewDeliveryOptions(on); }));
+        connect(m_newOptions, &QRadioButton::toggled, this,
+                guarded("optSSCreateMailing_Click", [&w](bool on) { w.setNewDeliveryOptions(on); }));
         connect(m_options, &QComboBox::textActivated, this,
-                guarded([&w](const QString &t) { w.setDeliveryOptionsPicked(t); }));
-        connect(m_viewOptions, &QPushButton::clicked, this, [&w] { w.cmdSSExistingEmailOptions_Click(); });
+                guarded("cmbMailingOpts_Click", [&w](const QString &t) { w.setDeliveryOptionsPicked(t); }));
+        connect(
+            m_viewOptions, &QPushButton::clicked, this,
+            trapped(QStringLiteral("cmdSSExistingEmailOptions_Click"), [&w] { w.cmdSSExistingEmailOptions_Click(); }));
         return page;
     }
     case 9:
@@ -316,8 +330,10 @@ QWidget *frmPVWalkWiz::buildPage(int number)
         layout->addWidget(m_sendNow);
         layout->addWidget(m_sendLater);
         layout->addStretch();
-        connect(m_showConsole, &QCheckBox::toggled, this, guarded([&w](bool on) { w.setShowConsole(on); }));
-        connect(m_sendNow, &QRadioButton::toggled, this, guarded([&w](bool on) { w.setSendNow(on); }));
+        connect(m_showConsole, &QCheckBox::toggled, this,
+                guarded("chkSSShowPVC_Click", [&w](bool on) { w.setShowConsole(on); }));
+        connect(m_sendNow, &QRadioButton::toggled, this,
+                guarded("optSSSendNow_Click", [&w](bool on) { w.setSendNow(on); }));
         return page;
     }
     }

@@ -1,6 +1,7 @@
 #include "shell/frmopendelete.h"
 
 #include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -172,7 +173,9 @@ void frmOpenDelete::reject()
 
 void frmOpenDelete::press(int index)
 {
-    if (m_chooser.cmdOperation_Click(index)) {
+    bool finished = false;
+    reportCommandFailure([&] { finished = m_chooser.cmdOperation_Click(index); }, QStringLiteral("cmdOperation_Click"));
+    if (finished) {
         done(Accepted);
         return;
     }
@@ -190,7 +193,7 @@ void frmOpenDelete::selectionChanged()
 
 void frmOpenDelete::nameClicked(int row)
 {
-    m_chooser.lstObjectNames_Click(row);
+    reportCommandFailure([&] { m_chooser.lstObjectNames_Click(row); }, QStringLiteral("lstObjectNames_Click"));
     m_txtDescription->setPlainText(m_chooser.txtDescription);
 }
 
@@ -201,6 +204,9 @@ void frmOpenDelete::nameDoubleClicked(int row)
     m_lstObjectNames->clearSelection();
     m_lstObjectNames->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     m_lstObjectNames->setUpdatesEnabled(true);
-    if (m_chooser.lstObjectNames_DblClick(row))
+    bool finished = false;
+    reportCommandFailure([&] { finished = m_chooser.lstObjectNames_DblClick(row); },
+                         QStringLiteral("lstObjectNames_DblClick"));
+    if (finished)
         done(Accepted);
 }

@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +153,50 @@ TEST_F(ConsoleViewTest, ComingBackToTheConsoleShowsWhatTheSchedulerAndSendersWro
     EXPECT_EQ(outline.selectedRow(), first + 1) << "the selected mailing stays selected";
     EXPECT_EQ(outline.row(first + 1).backColour, ConsoleOutline::HighlightColour);
     EXPECT_EQ(outline.row(first).backColour, ConsoleOutline::White);
+}
+
+// A database that fails under the console's buttons, pickers and grid is
+// told as a menu command's failure is, and the console goes on working.
+TEST_F(ConsoleViewTest, AStoreFailureBehindAButtonPickerOrRowIsToldAndTheConsoleGoesOn)
+{
+    addMailing("News", "Customers", "Autumn");
+    open();
+    auto *groups = child<QComboBox>("dbcboPlenvox");
+    QTest::keyClicks(groups->lineEdit(), "News");
+    QTest::mouseClick(window->grdFlex()->viewport(), Qt::LeftButton, {}, rowCentre(3));
+    for (const char *table : {"List", "Plenvox", "Message", "Profile", "MailEvent"})
+        OpenSystemDatabase().execute(QStringLiteral("ALTER TABLE [%1] RENAME TO [%1Gone]").arg(table));
+
+    struct Case
+    {
+        const char *procedure;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"cmdSSSendPlenvox_Click", [&] { QTest::mouseClick(child<QToolButton>("cmdSSSendPlenvox"), Qt::LeftButton); }},
+        {"pickerItems", [&] { QTest::keyClick(child<QComboBox>("dbcbolist"), Qt::Key_F4); }},
+        {"dbcboPlenvox_MouseDown", [&] { QTest::mouseClick(groups->lineEdit(), Qt::LeftButton); }},
+        {"grdFlex_DblClick",
+         [&] {
+             // A double click as the window system delivers it: a click, then the
+             // second press as a double click and its release.
+             QWidget *grid = window->grdFlex()->viewport();
+             QTest::mouseClick(grid, Qt::LeftButton, {}, rowCentre(2));
+             QTest::mouseDClick(grid, Qt::LeftButton, {}, rowCentre(2));
+             QTest::mouseRelease(grid, Qt::LeftButton, {}, rowCentre(2));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.procedure);
+        prompts.button(vbOK);
+        c.act();
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        ASSERT_FALSE(prompts.messages().isEmpty());
+        EXPECT_TRUE(prompts.messages().constLast().startsWith(QStringLiteral("In %1, Error ").arg(c.procedure)))
+            << prompts.messages().constLast().toStdString();
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_TRUE(host.sendWindows.isEmpty());
 }

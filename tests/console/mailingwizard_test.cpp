@@ -33,11 +33,15 @@
 #include "support/testhome.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -407,6 +411,60 @@ TEST_F(MailingWizardTest, ExitAsksAndKeepsWhatWasMade)
     EXPECT_FALSE(visible());
     EXPECT_FALSE(state.mailingWizardOpen);
     EXPECT_TRUE(GroupStore().contains("Spring")) << "a group made on the way stays";
+}
+
+// Back to the group page after a new group was made shows that group as the
+// page's choice, so Next goes on with it instead of making it again.
+TEST_F(MailingWizardTest, BackToTheGroupPageKeepsTheGroupItMade)
+{
+    W &w = open();
+    QWidget *wizard = wizards->loaded();
+    const auto click = [wizard](int button) {
+        QTest::mouseClick(wizard->findChild<QPushButton *>(QStringLiteral("cmdWizard_%1").arg(button)), Qt::LeftButton);
+    };
+    click(W::Next);
+    auto *name = wizard->findChild<QLineEdit *>("txtPVNewName");
+    ASSERT_TRUE(name && name->isVisible());
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClicks(name, "Spring");
+    click(W::Next);
+    ASSERT_EQ(w.currentPage(), 3);
+    ASSERT_TRUE(GroupStore().contains("Spring"));
+
+    click(W::Back);
+    EXPECT_EQ(w.currentPage(), 2);
+    EXPECT_TRUE(wizard->findChild<QRadioButton *>("optSSUsePV")->isChecked());
+    auto *groups = wizard->findChild<QComboBox *>("cmbPlenvox");
+    EXPECT_TRUE(groups->isVisible());
+    EXPECT_EQ(groups->currentText(), "Spring");
+    click(W::Next); // an unexpected "already exists" would fail here
+    EXPECT_EQ(w.currentPage(), 3);
+    EXPECT_EQ(state.currentGroup, "Spring");
+    EXPECT_EQ(GroupStore().names().count("Spring"), 1);
+    prompts.button(vbYes);
+    click(W::Exit);
+}
+
+// A database that fails under the wizard's choices is told as a menu
+// command's failure is, and the wizard stays open on its page.
+TEST_F(MailingWizardTest, AStoreFailureBehindAChoiceIsToldAndTheWizardGoesOn)
+{
+    W &w = open();
+    QWidget *wizard = wizards->loaded();
+    QTest::mouseClick(wizard->findChild<QPushButton *>("cmdWizard_3"), Qt::LeftButton);
+    ASSERT_EQ(w.currentPage(), 2);
+    OpenSystemDatabase().execute("ALTER TABLE Plenvox RENAME TO PlenvoxGone");
+    prompts.button(vbOK);
+    QTest::mouseClick(wizard->findChild<QRadioButton *>("optSSUsePV"), Qt::LeftButton);
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_TRUE(prompts.messages().constLast().startsWith("In optSSUsePV_Click, Error "))
+        << prompts.messages().constLast().toStdString();
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(w.currentPage(), 2);
+    OpenSystemDatabase().execute("ALTER TABLE PlenvoxGone RENAME TO Plenvox");
+    prompts.button(vbYes);
+    QTest::mouseClick(wizard->findChild<QPushButton *>("cmdWizard_1"), Qt::LeftButton);
+    EXPECT_FALSE(visible());
 }
 
 TEST(MailingWizardListName, OnlyATrailingMdbAndTheFolderGo)

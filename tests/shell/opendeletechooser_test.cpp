@@ -9,6 +9,7 @@
 #include "common/stores/listregistrystore.h"
 #include "common/stores/messagestore.h"
 #include "common/stores/systemdatabase.h"
+#include "common/stores/systemstore.h"
 #include "listdb/listdatabase.h"
 #include "listwin/listactions.h"
 #include "platform/ui/forms.h"
@@ -566,3 +567,25 @@ TEST_F(Chooser, ARefusedNameInTheWindowKeepsItOpen)
 }
 
 } // namespace
+
+// A database that fails under a clicked name is told as a menu command's
+// failure is, and the chooser stays open for another choice or Cancel.
+TEST_F(Chooser, AStoreFailureBehindAClickedNameIsToldAndTheWindowStays)
+{
+    chooser.setup(ObjectKind::Message, OpenDeleteChooser::Open, true, nullptr);
+    frmOpenDelete window(chooser);
+    window.show();
+    auto *names = window.findChild<QListWidget *>("lstObjectNames");
+    ASSERT_EQ(names->count(), 3);
+    OpenSystemDatabase().execute("ALTER TABLE Message RENAME TO MessageGone");
+    prompts.button(vbOK);
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(2)).center());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().startsWith("In lstObjectNames_Click, Error "))
+        << prompts.messages().first().toStdString();
+    EXPECT_TRUE(window.isVisible());
+    QTest::mouseClick(window.findChild<QPushButton *>("cmdOperation_1"), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(chooser.result(), OpenDeleteChooser::Cancel);
+    EXPECT_TRUE(recorded.calls.isEmpty());
+}

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class QWidget;
 class VbError;
@@ -91,6 +92,23 @@ int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {
 void reportFailure(const QString &procedure, const VbError &error);
 // Runs a step and tells its failure (reportFailure); the caller goes on.
 void reportCommandFailure(const std::function<void()> &step, const QString &procedure);
+// A window's handler of a button, a picker or a list, trapped as a menu
+// command is: connected to a signal, it runs the handler (with the signal's
+// arguments, or none when it takes none) through reportCommandFailure, so a
+// failure of the stores it calls is told and the program goes on.
+template <typename Handler> auto trapped(const QString &procedure, Handler handler)
+{
+    return [procedure, handler](const auto &...args) -> void {
+        reportCommandFailure(
+            [&] {
+                if constexpr (std::is_invocable_v<const Handler &, decltype(args)...>)
+                    handler(args...);
+                else
+                    handler();
+            },
+            procedure);
+    };
+}
 // Runs a step whose failure passes quietly.
 void ignoreCommandFailure(const std::function<void()> &step);
 
