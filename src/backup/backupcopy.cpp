@@ -151,11 +151,12 @@ bool makeBackup(const QString &backupFolder, const BackupProgress &progress)
         if (!copyMissingFiles(appFile(folder), made.path() + QLatin1Char('/') + folder, progress, copyOneFile))
             return false;
     }
-    if (backup.isDir()) {
-        QFile::setPermissions(made.path(), backup.permissions());
-        if (!copyMissingFiles(backupFolder, made.path(), progress, copyAsFile))
-            return false;
-    }
+    if (backup.isDir() && !copyMissingFiles(backupFolder, made.path(), progress, copyAsFile))
+        return false;
+    // The temporary folder is private; the backup gets the earlier one's
+    // access, or that of a folder made the usual way.
+    const QString usual = made.path() + QLatin1Char('/') + QLatin1String(CopiedFolders[0]);
+    QFile::setPermissions(made.path(), backup.isDir() ? backup.permissions() : QFileInfo(usual).permissions());
     swapIn(made.path(), backupFolder);
     return true;
 }

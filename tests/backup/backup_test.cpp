@@ -96,6 +96,8 @@ TEST_F(BackupTest, AFirstBackupCopiesTheListAndSystemFoldersWithoutAQuestion)
     EXPECT_EQ(backup.okCancelCaption(), "&Finished");
 
     const QString copy = target.path() + "/PlenvoxBKUP";
+    EXPECT_EQ(QFileInfo(copy).permissions(), QFileInfo(copy + "/AddressLists").permissions())
+        << "made as any folder is";
     EXPECT_EQ(read(copy + "/AddressLists/notes.txt"), "kept as a file\n");
     EXPECT_EQ(read(copy + "/AddressLists/old/archive.txt"), "in a subfolder\n");
     EXPECT_FALSE(QFile::exists(copy + "/system/horadex.lock"));
