@@ -92,9 +92,8 @@ bool BackupController::cmdBackup_Click()
     }
     const QString folder = backupFolderFor(m_destination);
     const bool hadBackup = QFileInfo(folder).isDir();
-    if (hadBackup &&
-        MsgBox(QStringLiteral("A Backup from Already Exist! Do you wish to overwrite the existing"), vbOKCancel,
-               QStringLiteral("Folder Exists"), m_owner) != vbOK)
+    if (hadBackup && MsgBox(QStringLiteral("A Backup from Already Exist! Do you wish to overwrite the existing"),
+                            vbOKCancel, QStringLiteral("Folder Exists"), m_owner) != vbOK)
         return false;
     try {
         const bool made = makeBackup(folder, [this](const QString &name) {

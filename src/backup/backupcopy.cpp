@@ -48,15 +48,22 @@ bool isWorkingFile(const QString &name)
            name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String(".lock"));
 }
 
-// The copy goes into a new folder, so no file is replaced here.
-void copyOneFile(const QString &from, const QString &to)
+// A file's bytes as they lie; the copy goes into a new folder, so no file
+// is replaced here.
+void copyAsFile(const QString &from, const QString &to)
 {
-    if (isSqliteFile(from)) {
-        Database::copyFile(from, to);
-        return;
-    }
     if (!QFile::copy(from, to))
         raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + from);
+}
+
+// The program's databases go through the data layer, so that a copy is
+// consistent while another program has them open.
+void copyProgramFile(const QString &from, const QString &to)
+{
+    if (isSqliteFile(from))
+        Database::copyFile(from, to);
+    else
+        copyAsFile(from, to);
 }
 
 void makeFolder(const QString &path)
@@ -87,13 +94,6 @@ bool copyMissingFiles(const QString &source, const QString &target, const Backup
         }
     }
     return true;
-}
-
-// Files of an earlier backup are copied as they lie: nothing opens them.
-void copyAsFile(const QString &from, const QString &to)
-{
-    if (!QFile::copy(from, to))
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + from);
 }
 
 // Puts the whole new backup in the place of the earlier one, which then
@@ -148,9 +148,10 @@ bool makeBackup(const QString &backupFolder, const BackupProgress &progress)
         raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + backup.absolutePath());
     for (const char *name : CopiedFolders) {
         const QString folder = QString::fromLatin1(name);
-        if (!copyMissingFiles(appFile(folder), made.path() + QLatin1Char('/') + folder, progress, copyOneFile))
+        if (!copyMissingFiles(appFile(folder), made.path() + QLatin1Char('/') + folder, progress, copyProgramFile))
             return false;
     }
+    // Nothing has an earlier backup's files open: they are copied as they lie.
     if (backup.isDir() && !copyMissingFiles(backupFolder, made.path(), progress, copyAsFile))
         return false;
     // The temporary folder is private; the backup gets the earlier one's

@@ -208,8 +208,8 @@ void frmBackup::showDestination(const QString &folder)
 {
     const QString backupFolder = backupFolderFor(folder);
     m_lblBackupPath->setToolTip(backupFolder);
-    m_lblBackupPath->setText(m_lblBackupPath->fontMetrics().elidedText(
-        QStringLiteral("Backup to: ") + backupFolder, Qt::ElideMiddle, m_lblBackupPath->width()));
+    m_lblBackupPath->setText(m_lblBackupPath->fontMetrics().elidedText(QStringLiteral("Backup to: ") + backupFolder,
+                                                                       Qt::ElideMiddle, m_lblBackupPath->width()));
     const QModelIndex index = m_folders->index(folder);
     m_dir1->setCurrentIndex(index);
     for (QModelIndex open = index; open.isValid(); open = open.parent())

@@ -111,7 +111,8 @@ TEST_F(MainProgramTest, DeletingAListOpenInTwoWindowsClosesBothAndLeavesNothing)
         Database list = Database::create(path);
         list.createTable(QStringLiteral("AddressList"), {ColumnDef(QStringLiteral("EAddress"))});
         for (const char *address : {"a@example.com", "a@example.com", "b@example.com"})
-            list.execute(QStringLiteral("INSERT INTO AddressList (EAddress) VALUES (?1)"), {QString::fromLatin1(address)});
+            list.execute(QStringLiteral("INSERT INTO AddressList (EAddress) VALUES (?1)"),
+                         {QString::fromLatin1(address)});
     }
     ListRegistryStore().add(QStringLiteral("Members"), QStringLiteral("Members.mdb"), QString());
     OpenListIntoWindow(QStringLiteral("Members"));

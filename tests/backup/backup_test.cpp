@@ -288,9 +288,8 @@ TEST_F(BackupTest, TheFolderHighlightedByTheKeyboardTakesTheBackup)
     const QModelIndex here = folders->currentIndex();
     QTest::keyClick(folders, Qt::Key_Right); // opens the folder
     // The folders are read, then sorted, in the background.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return folders->model()->rowCount(here) == 2 && here.model()->index(0, 0, here).data() == "alpha";
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return folders->model()->rowCount(here) == 2 && here.model()->index(0, 0, here).data() == "alpha"; }));
     QTest::keyClick(folders, Qt::Key_Right); // its first folder
     QTest::keyClick(folders, Qt::Key_Down);  // the next one
     const QString beta = target.path() + "/beta";
