@@ -588,14 +588,8 @@ void DHTMLEdit::insertHyperlink(int option, const QVariant &value)
             return;
         url = typed->trimmed();
     }
-    if (url.isEmpty())
-        return;
-    // With nothing selected the address itself becomes the link's text.
-    if (m_state.type == QLatin1String("None"))
-        pasteHTML(QStringLiteral("<a href=\"") + url.toHtmlEscaped() + QStringLiteral("\">") + url.toHtmlEscaped() +
-                  QStringLiteral("</a>"));
-    else
-        call(QStringLiteral("exec"), {QStringLiteral("createLink"), url});
+    if (!url.isEmpty())
+        call(QStringLiteral("link"), {url});
 }
 
 void DHTMLEdit::findText()

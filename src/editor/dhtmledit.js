@@ -78,12 +78,31 @@ var quill = (function () {
         return nodes;
     }
 
+    // The element the range's start types into. A point between nodes (where
+    // a new document or a script puts the caret) stands where the page draws
+    // it: at the first text, line break or picture after it.
+    function caretElement(range) {
+        const container = range.startContainer;
+        const start = nodeAfter(container, range.startOffset);
+        if (container.nodeType !== Node.ELEMENT_NODE || !start || !document.body.contains(start))
+            return elementOf(container);
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
+        walker.currentNode = start;
+        for (let node = start; node; node = walker.nextNode()) {
+            if (node.nodeType === Node.TEXT_NODE
+                    ? /\S/.test(node.data)
+                    : !node.firstChild && (node.nodeName === 'BR' || controlTags.has(node.nodeName)))
+                return node.parentElement;
+        }
+        return elementOf(container);
+    }
+
     // The elements whose look the selection shows, each once: the parents of
     // its text, or the caret's element.
     function selectedElements(range) {
         const elements = range.collapsed ? [] : unique(selectedTextNodes(range).map(elementOf));
         if (!elements.length)
-            elements.push(elementOf(range.startContainer));
+            elements.push(caretElement(range));
         return elements.filter(e => e);
     }
 
@@ -632,6 +651,34 @@ var quill = (function () {
         return true;
     }
 
+    // The link the whole selection lies in, or the caret stands in.
+    function linkAround(range) {
+        const element = elementOf(range.commonAncestorContainer);
+        return element ? element.closest('a[href]') : null;
+    }
+
+    // A link to the address: the link the selection or the caret lies in
+    // takes the new address and keeps its text and its other attributes (the
+    // page's own command would split it around the selection); on a caret
+    // elsewhere the address comes in as the new link's text; a selection
+    // becomes the link's text.
+    function link(url) {
+        const range = selectionRange();
+        if (!range)
+            return false;
+        const around = linkAround(range);
+        if (around) {
+            around.setAttribute('href', url);
+            return true;
+        }
+        if (!range.collapsed)
+            return exec('createLink', url);
+        const anchor = document.createElement('a');
+        anchor.setAttribute('href', url);
+        anchor.textContent = url;
+        return exec('insertHTML', anchor.outerHTML);
+    }
+
     function find(text) {
         return window.find(text, false, false, true);
     }
@@ -639,7 +686,7 @@ var quill = (function () {
     // The font at the selection's start, for the font dialog.
     function font() {
         const range = selectionRange();
-        const element = (range && elementOf(range.startContainer)) || document.body;
+        const element = (range && caretElement(range)) || document.body;
         const look = looksOf([element])[0];
         return {family: getComputedStyle(element).fontFamily, size: look.size, bold: look.bold, italic: look.italic,
                 underline: look.underline, strikeOut: look.strikeThrough};
@@ -656,7 +703,7 @@ var quill = (function () {
 
     // Calls that change the document or the selection; the state goes with their answer.
     const calls = {settle, exec, setEditable, selectAll, collapse, formatBlock, toggleList, insertTable, editTable,
-                   find, applyFont};
+                   link, find, applyFont};
     // Calls that only read.
     const reads = {html, innerText, font};
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -25,6 +26,14 @@ qint64 toNumber(const QString &text)
     if (!ok || !std::isfinite(value) || std::abs(value) > 2147483647.0)
         raiseError(VbErr::TypeMismatch, QStringLiteral("Type mismatch"), QLatin1String(FormNames::AddTable));
     return std::llround(value);
+}
+
+// The width is written bare, as "75%"; a width holding a character that
+// would end a bare value or start markup goes in quoted like the others.
+QString widthValue(const QString &width)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\s\"'=<>`&]"));
+    return width.contains(unsafe) ? AttributeValue(width) : width;
 }
 
 QLineEdit *addRow(QGridLayout *grid, const QString &label, const QString &name, const QString &text)
@@ -142,11 +151,11 @@ QString frmAddTable::tableAttributes() const
         const QString name = QLatin1String(p.name);
         QString written;
         if (p.box == txtTableWidthpctg)
-            written = value + QLatin1Char('%');
+            written = widthValue(value + QLatin1Char('%'));
         else if (p.box == txtBorderColor || p.box == txtColor)
-            written = QLatin1Char('"') + ColorToHTML(toNumber(value)) + QLatin1Char('"');
+            written = AttributeValue(ColorToHTML(toNumber(value)));
         else
-            written = QLatin1Char('"') + value + QLatin1Char('"');
+            written = AttributeValue(value);
         text += name + QStringLiteral(" = ") + written + QLatin1Char(' ');
     }
     return text;

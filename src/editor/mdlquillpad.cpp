@@ -146,14 +146,17 @@ QString ReplaceString(const QString &text, const QString &find, const QString &r
     return result;
 }
 
-// The values are written as attribute text: a quote or an angle bracket in
-// a path or an alternate text stays part of it instead of ending the tag.
+QString AttributeValue(const QString &value)
+{
+    return QLatin1Char('"') + value.toHtmlEscaped() + QLatin1Char('"');
+}
+
 QString ImageTag(const QString &imageName, const QString &alternateText, const QString &alignment)
 {
-    QString tag = QStringLiteral("<IMG src=\"") + imageName.toHtmlEscaped() + QLatin1Char('"');
+    QString tag = QStringLiteral("<IMG src=") + AttributeValue(imageName);
     if (!alternateText.isEmpty())
-        tag += QStringLiteral(" alt=\"") + alternateText.toHtmlEscaped() + QLatin1Char('"');
+        tag += QStringLiteral(" alt=") + AttributeValue(alternateText);
     if (alignment.compare(QLatin1String("bottom"), Qt::CaseInsensitive) != 0)
-        tag += QStringLiteral(" align=\"") + alignment.toHtmlEscaped() + QLatin1Char('"');
+        tag += QStringLiteral(" align=") + AttributeValue(alignment);
     return tag + QLatin1Char('>');
 }

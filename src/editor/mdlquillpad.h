@@ -37,6 +37,10 @@ bool SetBodyBgColor(DHTMLEdit &editor, qint64 colour);
 // Replaces every occurrence of find (exact case) in text.
 QString ReplaceString(const QString &text, const QString &find, const QString &replacement);
 
+// A value as attribute text: in double quotes, with &, <, > and " escaped, so
+// whatever the user typed stays inside the attribute.
+QString AttributeValue(const QString &value);
+
 // The IMG tag the Select Image dialog's entries give: src, then alt when
 // given, then align unless it is "bottom".
 QString ImageTag(const QString &imageName, const QString &alternateText, const QString &alignment);

@@ -162,7 +162,9 @@ QString ParseHTMLGreeting(const GreetingSettings &settings, const QString &greet
         return {};
     QString body = html.mid(start, end - start);
     const bool personal = settings.greetingType != 0;
-    const QString prefix = personal ? settings.salutation : QString();
+    // The greeting's words are text, whether typed by the user or read from
+    // the list: they go into the page escaped, never as markup.
+    const QString prefix = personal ? settings.salutation.toHtmlEscaped() : QString();
     const qsizetype prefixAt = body.indexOf(QStringLiteral("{Prefix}"));
     const qsizetype nameAt = body.indexOf(QStringLiteral("{Salutation}"));
     if (prefixAt < 0 || nameAt < 0)
@@ -173,8 +175,7 @@ QString ParseHTMLGreeting(const GreetingSettings &settings, const QString &greet
     // reads as the text part does.
     if (!prefix.isEmpty() && names.startsWith(QLatin1Char(' ')) && blankBetween(body, prefixAt, nameAt))
         names.remove(0, 1);
-    // The recipient's name is list data: it goes into the page as text.
-    const QString name = personal ? names.toHtmlEscaped() : settings.groupGreeting;
+    const QString name = (personal ? names : settings.groupGreeting).toHtmlEscaped();
     // Fill the later placeholder first, so the earlier one's position holds.
     if (nameAt > prefixAt) {
         body.replace(nameAt, 12, name);

@@ -41,8 +41,9 @@ QString BuildGreetingText(const FieldRecord &recipient, const GreetingSettings &
 // whole text when plain is true).
 void InsertTextGreeting(QString &text, const QString &greeting, bool plain);
 
-// The HTML greeting: the template's body with its placeholders filled, the
-// recipient's name with &, <, > and " escaped.
+// The HTML greeting: the template's body with its placeholders filled by the
+// greeting's text (prefix, names, punctuation, or the group greeting) with
+// &, <, > and " escaped.
 QString ParseHTMLGreeting(const GreetingSettings &settings, const QString &greeting);
 
 // Puts insert right after the opening body tag ("<BODY" and the next ">").

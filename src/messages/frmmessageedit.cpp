@@ -146,6 +146,8 @@ void frmMessageEdit::buildControls()
         auto *label = new QLabel(m_picMain);
         label->setObjectName(QLatin1String(name));
         label->setToolTip(QLatin1String(tip));
+        // What the user typed and the merge tags show as they are, never as markup.
+        label->setTextFormat(Qt::PlainText);
         label->setAutoFillBackground(true);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);

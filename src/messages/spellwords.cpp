@@ -1,5 +1,6 @@
 #include "messages/spellwords.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextDocumentFragment>
 
@@ -55,6 +56,19 @@ qsizetype markupEnd(const QString &text, qsizetype at)
             return end + 1;
     }
     return -1;
+}
+
+// The end of a web or mail address starting at at, or -1 when none starts
+// there: a scheme and "://", "www." or a mail address, running to the next
+// blank, quote or angle bracket.
+qsizetype addressEnd(const QString &text, qsizetype at)
+{
+    static const QRegularExpression address(
+        QStringLiteral("(?:[a-z][a-z0-9+.-]*://|www\\.|[^\\s<>\"@]+@[^\\s<>\"@])[^\\s<>\"]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found =
+        address.match(text, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    return found.hasMatch() ? found.capturedEnd() : -1;
 }
 
 // Whether markup is a tag that ends a line of text.
@@ -119,6 +133,11 @@ QVector<WordSpan> readableWords(const QString &text, bool html)
         }
         if (!isWordChar(text.at(at))) {
             ++at;
+            continue;
+        }
+        // A word starts here: an address starting with it is no word at all.
+        if (const qsizetype address = addressEnd(text, at); address >= 0) {
+            at = address;
             continue;
         }
         qsizetype end = at;

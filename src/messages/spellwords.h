@@ -11,7 +11,7 @@ struct WordSpan
 };
 
 // The words a recipient reads in a text, in order. Merge fields ("<<Name>>"
-// and its HTML form) are never words. In HTML the markup is skipped too:
+// and its HTML form), web addresses and mail addresses are never words. In HTML the markup is skipped too:
 // tags with their attributes, entities, comments, and the insides of style
 // and script blocks. A run holding a digit is not a word.
 QVector<WordSpan> readableWords(const QString &text, bool html);

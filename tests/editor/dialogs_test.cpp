@@ -5,6 +5,8 @@
 #include "quillpadtestutil.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QTest>
 
@@ -149,6 +151,48 @@ TEST_F(AddTableTest, TableButtonInsertsWhatTheDialogGives)
     const QString before = pad->HTML_Content();
     pad->Toolbar1_ButtonClick(28); // cancelled
     EXPECT_EQ(pad->HTML_Content(), before);
+}
+
+// Quotes, ampersands and angle brackets typed into every attribute box
+// reach the stored HTML as the table's attribute values, and nothing of
+// them becomes markup or text of the message.
+TEST_F(AddTableTest, TypedAttributeValuesStayAttributeValues)
+{
+    pad->setMessageType(1);
+    load("<p>here</p>");
+    const std::pair<const char *, QString> typed[] = {
+        {"border", "1\"&<b>"},     {"width", "7\" 0&<i>"},          {"cellspacing", "a\"b&c<x>"},
+        {"cellpadding", "p'&<q>"}, {"background", "a\"b&c<x>.gif"},
+    };
+    WindowDriver prompts;
+    prompts.drive([&typed](QWidget *window) {
+        auto *table = qobject_cast<frmAddTable *>(window);
+        ASSERT_TRUE(table);
+        QLineEdit *boxes[] = {table->txtBorderWidth, table->txtTableWidthpctg, table->txtCellSpacing,
+                              table->txtCellPadding, table->txtImage};
+        for (int i = 0; i < 5; ++i) {
+            boxes[i]->clear();
+            QTest::keyClicks(boxes[i], typed[i].second);
+        }
+        clickButton(table, "cmdOk");
+    });
+    pad->Toolbar1_ButtonClick(28);
+    // The stored text, read by a parser of its own.
+    const QString stored = pad->HTML_Content();
+    const QString parsed =
+        "(() => { const d = new DOMParser().parseFromString(%1[0], 'text/html'); const t = d.querySelector('table');"
+        "return [d.querySelectorAll('table').length, d.querySelectorAll('b, i, x, q').length,"
+        "d.body.textContent.replace(/\\s/g, ''), t.getAttribute('border'), t.getAttribute('width'),"
+        "t.getAttribute('cellspacing'), t.getAttribute('cellpadding'), t.getAttribute('background')]; })()";
+    const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{stored}).toJson(QJsonDocument::Compact));
+    const QVariantList found = pageValue(editor(), parsed.arg(literal)).toList();
+    ASSERT_EQ(found.size(), 8) << stored.toStdString();
+    EXPECT_EQ(found[0].toInt(), 1) << stored.toStdString();
+    EXPECT_EQ(found[1].toInt(), 0) << stored.toStdString();
+    EXPECT_EQ(found[2].toString().toStdString(), "here") << stored.toStdString();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(found[3 + i].toString().toStdString(), QString(typed[i].second + (i == 1 ? "%" : "")).toStdString())
+            << typed[i].first;
 }
 
 int imageCount(DHTMLEdit *editor)

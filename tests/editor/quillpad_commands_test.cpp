@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -235,6 +237,71 @@ TEST_F(EditingCommands, FontAndHyperlinkAskThroughTheSeam)
     pad->Toolbar1_ButtonClick(26); // cancelled: nothing changes
     EXPECT_EQ(pageValue(editor(), "document.querySelectorAll('a').length").toInt(), 1);
     EXPECT_EQ(prompts.pending(), 0);
+}
+
+// The links of the page, each as its address and its text (in JSON, so a
+// failure shows them).
+std::string linksOf(DHTMLEdit *editor)
+{
+    return pageValue(editor, "JSON.stringify(Array.from(document.querySelectorAll('a')).map(a => "
+                             "[a.getAttribute('href'), a.textContent]))")
+        .toString()
+        .toStdString();
+}
+
+std::string json(const QVariantList &list)
+{
+    return QJsonDocument(QJsonArray::fromVariantList(list)).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// The hyperlink button on a link, with the caret inside it or part of it
+// selected, gives that link the new address and keeps its text whole; on a
+// caret outside any link the address comes in as the new link's text.
+TEST_F(EditingCommands, TheHyperlinkButtonEditsTheLinkItStandsIn)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(DHTMLEdit *)> place;
+        QString shown; // the address the dialog starts with
+        QVariantList links;
+        QString text; // the paragraph's text afterwards
+    };
+    const QString typed = "https://new.example/?a=1&b=\"2\"";
+    const QString old = "https://old.example/";
+    const Case cases[] = {
+        {"caret inside",
+         [](DHTMLEdit *e) { caretIn(e, "here"); },
+         old,
+         {QVariantList{typed, "Link here please"}},
+         "Go to Link here please now."},
+        {"part selected",
+         [](DHTMLEdit *e) { selectText(e, "nk he"); },
+         old,
+         {QVariantList{typed, "Link here please"}},
+         "Go to Link here please now."},
+        {"caret outside",
+         [](DHTMLEdit *e) { caretIn(e, "now"); },
+         "http://",
+         {QVariantList{old, "Link here please"}, QVariantList{typed, typed}},
+         "Go to Link here please n" + typed + "ow."},
+    };
+    for (const Case &k : cases) {
+        pad->setMessageType(1);
+        load("<p>Go to <a title=\"Shop\" href=\"" + old + "\">Link <b>here</b> please</a> now.</p>");
+        k.place(editor());
+        ScriptedPrompts prompts;
+        prompts.text(typed);
+        QWidget *button = pad->findChild<QToolBar *>("Toolbar1")->widgetForAction(pad->toolbarButton(26));
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(prompts.asked().size(), 1) << k.what;
+        EXPECT_EQ(prompts.asked().first().defaultText, k.shown) << k.what;
+        EXPECT_EQ(linksOf(editor()), json(k.links)) << k.what;
+        EXPECT_EQ(pageValue(editor(), "document.querySelector('a').title").toString().toStdString(), "Shop");
+        EXPECT_EQ(pageValue(editor(), "document.querySelector('p').textContent").toString().toStdString(),
+                  k.text.toStdString())
+            << k.what;
+    }
 }
 
 using QuillpadToolbar = QuillpadTest;
@@ -526,6 +593,37 @@ TEST_F(QuillpadToolbar, ColourButtons)
     pad->Toolbar1_ButtonClick(6);
     settle();
     EXPECT_TRUE(pad->HTML_Content().contains("<body bgcolor=\"#008000\">"));
+}
+
+// The background colour reloads the page with the caret at its start; the
+// size list and the alignment buttons then show the text there, after each
+// reload, and still follow the caret when it moves.
+TEST_F(QuillpadToolbar, AfterTheBackgroundColourTheToolbarFollowsTheCaret)
+{
+    pad->setMessageType(1);
+    load("<p align=\"center\"><font size=\"6\">Big title</font></p>\n<p>plain</p>");
+    auto *sizes = pad->findChild<QComboBox *>("cmbFontSize");
+    const auto toolbarShows = [&](const QString &size, int pressed) {
+        pageValue(editor(), "0"); // the page's state after all it was asked
+        settle();
+        EXPECT_EQ(sizes->currentText().toStdString(), size.toStdString());
+        for (const int button : {15, 16, 17})
+            EXPECT_EQ(pad->toolbarButton(button)->isChecked(), button == pressed) << button;
+    };
+    caretIn(editor(), "plain");
+    toolbarShows("12", 15);
+    for (const QColor colour : {QColor(Qt::yellow), QColor(Qt::cyan)}) {
+        SCOPED_TRACE(colour.name().toStdString());
+        ScriptedPrompts prompts;
+        PromptAnswer chosen;
+        chosen.colour = colour;
+        prompts.answer(chosen);
+        pad->Toolbar1_ButtonClick(6);
+        settle();
+        toolbarShows("24", 16);
+        caretIn(editor(), "plain");
+        toolbarShows("12", 15);
+    }
 }
 
 TEST_F(QuillpadToolbar, HorizontalRuleGoesBeforeTheSelection)

@@ -170,6 +170,18 @@ TEST(HtmlGreeting, ReadsAsTheTextGreetingLine)
     }
 }
 
+// What the user typed for the greeting is text in the page, as the names are.
+TEST(HtmlGreeting, TheGreetingsOwnWordsAreText)
+{
+    GreetingSettings s = withTemplate("<html><body><p>{Prefix}{Salutation}</p></body></html>");
+    s.salutation = "Hi & <b>";
+    EXPECT_EQ(ParseHTMLGreeting(s, "Hi & <b> Ann Lee!\"<i>\r\n"),
+              "<p>Hi &amp; &lt;b&gt; Ann Lee!&quot;&lt;i&gt;\r\n</p>");
+    s.greetingType = 0;
+    s.groupGreeting = "Dear <u>all</u> & \"friends\"";
+    EXPECT_EQ(ParseHTMLGreeting(s, "Hi\r\n"), "<p>Dear &lt;u&gt;all&lt;/u&gt; &amp; &quot;friends&quot;</p>");
+}
+
 TEST(HtmlGreeting, InsertsAfterTheOpeningBodyTag)
 {
     QString html = "<html><BODY class=\"x\">text</body></html>";

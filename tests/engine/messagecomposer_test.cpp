@@ -339,6 +339,28 @@ TEST_F(ComposerTest, MergedValuesReachTheHtmlPartEscaped)
     EXPECT_FALSE(html.contains("<b>") || html.contains("<i>")) << html.toStdString();
 }
 
+// The greeting's prefix and punctuation, typed by the user, are text in the
+// HTML part as in the text part: markup in them formats nothing.
+TEST_F(ComposerTest, TheGreetingsPrefixAndPunctuationReachTheHtmlPartAsText)
+{
+    settings.WordWrapSize = 0;
+    MessageContent c = content(2);
+    c.greeting.salutation = "Hi & <b>";
+    c.greeting.punctuation = "!<i>";
+    c.plainText = "Body text.";
+    c.html = "<html><body><p>Body text.</p></body></html>";
+    c.attachments.clear();
+    MessageComposer composer = prepared(c);
+    const QJsonObject body =
+        parse(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"))["body"].toObject();
+    EXPECT_TRUE(leaf(body, {0})["text"].toString().startsWith("Hi & <b> Ann Lee!<i>\nBody text."))
+        << leaf(body, {0})["text"].toString().toStdString();
+    const QString html = leaf(body, {1})["text"].toString();
+    EXPECT_TRUE(html.contains("Hi &amp; &lt;b&gt;")) << html.toStdString();
+    EXPECT_TRUE(html.contains("Ann Lee!&lt;i&gt;")) << html.toStdString();
+    EXPECT_FALSE(html.contains("<b>") || html.contains("<i>")) << html.toStdString();
+}
+
 // Header values from list data: control characters are dropped, long lines
 // are folded (at blanks, or in encoded words for a word too long for any
 // line), and the reader gets the value back.

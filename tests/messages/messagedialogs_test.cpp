@@ -62,6 +62,43 @@ TEST_F(DialogTest, TheGreetingDialogWorksItsControllerAndKeepsTheTemplate)
     EXPECT_TRUE(m.c.htmlGreeting.contains("<body", Qt::CaseInsensitive)) << m.c.htmlGreeting.toStdString();
 }
 
+// The message window's displays show the greeting and the To line as the
+// user typed them, merge tags included, markup characters as characters.
+TEST_F(DialogTest, TheGreetingDisplayShowsWhatTheUserTyped)
+{
+    frmMessageEdit *message = newMessage();
+    GreetingManagerController &m = greetingManager();
+    m.InitGreetingManagerEditorInfo(message->controller());
+    frmMessageGreeting dialog(m);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    in<QRadioButton>(dialog, "optGreetingPersonalized")->click();
+    in<QRadioButton>(dialog, "optToPersonalized")->click();
+    for (const char *name : {"tbSalutation", "tbPunctuation"}) {
+        auto *box = in<QLineEdit>(dialog, name);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+    }
+    QTest::keyClicks(in<QLineEdit>(dialog, "tbSalutation"), "Hi & <b>");
+    QTest::keyClicks(in<QLineEdit>(dialog, "tbPunctuation"), "!");
+    for (const char *name : {"chkTitle", "chkFName", "chkLName"})
+        if (!in<QCheckBox>(dialog, name)->isChecked())
+            in<QCheckBox>(dialog, name)->click();
+    QTest::mouseClick(in<QPushButton>(dialog, "cmdOKGreeting"), Qt::LeftButton);
+    ASSERT_FALSE(dialog.isVisible());
+    const std::pair<const char *, QString> displays[] = {
+        {"lblGreetingDisplay", "Hi & <b>  <<Title>> <<FirstName>> <<LastName>>!"},
+        {"lblToAddressDisplay", " <<Title>> <<FirstName>> <<LastName>> <<Eaddress>>"},
+    };
+    for (const auto &[name, text] : displays) {
+        auto *label = in<QLabel>(*message, name);
+        EXPECT_EQ(label->text(), text) << name;
+        // Read as markup, the tags would vanish and the label be far narrower.
+        EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(text)) << name;
+    }
+}
+
 TEST_F(DialogTest, TheSpellingDialogsButtonsWorkTheSession)
 {
     std::unique_ptr<SpellDictionary> dictionary = SpellDictionary::open(home.file("lex/userwords.txt"));

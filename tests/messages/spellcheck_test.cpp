@@ -42,6 +42,14 @@ TEST(SpellWords, OnlyTheWordsARecipientReadsAreChecked)
          true,
          {"Hi", "here"}},
         {"x < y and <<Name>>", true, {"x", "y", "and"}},
+        {"See https://exmaple.com/pathh, joe@exmaple.org (or mailto:ann.lee@exmaple.org) and www.exmaple.net/x.",
+         false,
+         {"See", "or", "and"}},
+        {"<p>Go <a href=\"https://exmaple.com/a?b=1&amp;c=2\">https://exmaple.com/a?b=1&amp;c=2</a> now, "
+         "&lt;joe@exmaple.org&gt; HTTP://EXMAPLE.COM.</p>",
+         true,
+         {"Go", "now"}},
+        {"end.Next word e.g. at @ home", false, {"end", "Next", "word", "e", "g", "at", "home"}},
     };
     for (const Case &k : cases)
         EXPECT_EQ(wordsOf(k.text, k.html), k.words) << k.text.toStdString();
@@ -176,6 +184,24 @@ TEST_F(SpellTest, TheHtmlPaneIsCheckedWithoutItsMarkup)
     EXPECT_EQ(shown, QStringList({"speshul", "ofer"}));
     const QString html = editor->HTML_Content();
     EXPECT_TRUE(html.contains("<p class=\"offr\">Our <b>special</b> &lt;&lt;FirstName&gt;&gt; offer</p>"))
+        << html.toStdString();
+}
+
+// Web and mail addresses are never stopped at, and changing every copy of
+// a word leaves the addresses as they were.
+TEST_F(SpellTest, AddressesAreNotCheckedAndStayAsTheyAre)
+{
+    editor->setMessageType(1);
+    const QString links = "<a href=\"https://exmaple.com/pathh\">https://exmaple.com/pathh</a> or "
+                          "<a href=\"mailto:joe@exmaple.org\">joe@exmaple.org</a>";
+    editor->setHTML_Content("<p>https speshul: " + links + " for the speshul &lt;&lt;Email&gt;&gt;.</p>");
+    ASSERT_EQ(editor->CurrentVisibleView(), v_HTML);
+    steps = {[](SpellCheckSession &s) { s.ChangeAll("HTTP"); }, [](SpellCheckSession &s) { s.ChangeAll("special"); }};
+    message->SpellCheckMailMessage();
+    EXPECT_EQ(shown, QStringList({"https", "speshul"}));
+    EXPECT_EQ(told, QStringList({stats(6, 3)}));
+    const QString html = editor->HTML_Content();
+    EXPECT_TRUE(html.contains("<p>HTTP special: " + links + " for the special &lt;&lt;Email&gt;&gt;.</p>"))
         << html.toStdString();
 }
 
