@@ -352,7 +352,8 @@ TEST_F(ComposerTest, TheGreetingsPrefixAndPunctuationReachTheHtmlPartAsText)
     c.attachments.clear();
     MessageComposer composer = prepared(c);
     const QJsonObject body =
-        parse(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"))["body"].toObject();
+        parse(wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee")))["body"]
+            .toObject();
     EXPECT_TRUE(leaf(body, {0})["text"].toString().startsWith("Hi & <b> Ann Lee!<i>\nBody text."))
         << leaf(body, {0})["text"].toString().toStdString();
     const QString html = leaf(body, {1})["text"].toString();
