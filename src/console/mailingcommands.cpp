@@ -27,9 +27,11 @@ namespace {
 MailingReports mainProgramReports(clsListMgr &mailing)
 {
     MailingReports reports;
-    // The console dates a mailing by its completion, not by its start.
-    reports.results = [](qint32 id, qint32 sent, qint32 failed, const QString &) {
-        ReturnMailResults(id, sent, failed, StartDateText(QDateTime::currentDateTime()), true);
+    // Every run is recorded, however it ended; the console dates a mailing
+    // by the end of its run, not by its start.
+    reports.ended = [](const MailingOutcome &outcome) {
+        ReturnMailResults(outcome.mailEventId, outcome.passed, outcome.failed,
+                          StartDateText(QDateTime::currentDateTime()), true);
     };
     reports.noAddresses = [&mailing] {
         ProfileSentFlags flags;

@@ -82,8 +82,10 @@ void clsListMgr::logError(const QString &location, const VbError &error) const
 QString clsListMgr::listFilePathFor(const QString &listName)
 {
     const std::optional<QString> listPath = ListRegistryStore(m_systemDb).listPath(listName);
-    if (!listPath)
-        raiseJetError(JetErr::NoCurrentRecord);
+    if (!listPath) {
+        tell({EngineNotice::ListNotRegistered, listName});
+        return {};
+    }
     return ListFolder() + *listPath;
 }
 
@@ -123,6 +125,8 @@ bool clsListMgr::OpenList()
 {
     CloseListDatabase(); // one list manager serves every mailing of the run
     m_listFilePath = listFilePathFor(m_addrListName);
+    if (m_listFilePath.isEmpty())
+        return false;
     if (!QFileInfo(m_listFilePath).isFile()) {
         tell({EngineNotice::ListFileMissing, m_listFilePath});
         return false;
@@ -161,6 +165,8 @@ bool clsListMgr::OpenListFiltered()
     filteredStep([&] { m_listFilePath = listFilePathFor(m_addrListName); });
     if (!m_listFilePath.isEmpty()) // a list that is not registered has no file to open
         filteredStep([&] { m_listDb = Database::open(m_listFilePath); });
+    if (m_listFilePath.isEmpty()) // not registered: told above
+        return false;
     bool selected = false;
     bool stopped = false;
     // A list that did not open selects nothing; its failure was shown above.
@@ -220,7 +226,24 @@ const FieldRecord &clsListMgr::currentRecipient() const
     return *m_currentRow;
 }
 
-void clsListMgr::UpdateSuccessfulSentFlag(QString &sEAddr)
+bool clsListMgr::currentRecipientListed() const
+{
+    return !currentRecipient().isEmpty();
+}
+
+bool clsListMgr::stillListed(const QString &address) const
+{
+    try {
+        return m_listDb
+            .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [AddressList] WHERE [EAddress] = ?)"), {address})
+            .toBool();
+    } catch (const VbError &e) {
+        logError(QStringLiteral("stillListed In SendMDBList"), e);
+        return false;
+    }
+}
+
+bool clsListMgr::UpdateSuccessfulSentFlag(QString &sEAddr)
 {
     sEAddr = trimBlanks(sEAddr);
     const QString address = sEAddr.startsWith(QLatin1Char('<')) ? sEAddr.mid(1, sEAddr.size() - 2) : sEAddr;
@@ -228,8 +251,10 @@ void clsListMgr::UpdateSuccessfulSentFlag(QString &sEAddr)
         // One statement, committed at once: a crash never loses a mark.
         m_listDb.execute(QStringLiteral("UPDATE [AddressList] SET [Sent] = ? WHERE [EAddress] = ?"),
                          {m_options.SentFlag, address});
+        return true;
     } catch (const VbError &e) {
         logError(QStringLiteral("UpdateSuccessfulSentFlag in SendMDBList"), e);
+        return false;
     }
 }
 

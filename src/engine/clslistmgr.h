@@ -83,9 +83,15 @@ class clsListMgr
     // The current recipient's row of the list (empty when it is gone), read
     // once per position.
     const FieldRecord &currentRecipient() const;
+    // Whether the current recipient's row is still in the list under the
+    // address it was selected by (a row deleted or readdressed since is not).
+    bool currentRecipientListed() const;
+    // Whether a row of the list still holds the address.
+    bool stillListed(const QString &address) const;
     // Marks the address as sent; trims it in place and takes it out of "<" ">".
-    // The mark is committed at once.
-    void UpdateSuccessfulSentFlag(QString &sEAddr);
+    // The mark is committed at once. False when it could not be written (the
+    // failure is logged).
+    bool UpdateSuccessfulSentFlag(QString &sEAddr);
 
     // The list's columns, as merge fields may name them (none for a list
     // without rows).

@@ -2,6 +2,8 @@
 
 #include "engine/clslistmgr.h"
 #include "engine/enginehost.h"
+#include "engine/headerblock.h"
+#include "engine/messagefiles.h"
 
 #include "common/generalprocedures.h"
 #include "platform/conversions.h"
@@ -47,6 +49,43 @@ QString blockPauseStatus(const QDateTime &ends)
 QString bracketed(const QString &address)
 {
     return QLatin1Char('<') + address + QLatin1Char('>');
+}
+
+const QString LogLocation = QStringLiteral("LogSend in SMTPSocket");
+
+// A notice that refuses a start, as the one line of its reason.
+QString noticeReason(const EngineNotice &notice)
+{
+    switch (notice.kind) {
+    case EngineNotice::SelectionStepFailed:
+        return QStringLiteral("Error %1 while selecting the addresses: %2").arg(notice.number).arg(notice.detail);
+    case EngineNotice::ListNotRegistered:
+        return QStringLiteral("The '%1' mailing list has been deleted from Plenvox.").arg(notice.detail);
+    case EngineNotice::ListFileMissing:
+        return QStringLiteral("Cannot find the list file ") + notice.detail;
+    case EngineNotice::ListWithoutAddresses:
+        return QStringLiteral("The list contains no email addresses.");
+    case EngineNotice::SelectionUnfinished:
+        return notice.detail;
+    case EngineNotice::NoMatchingAddresses:
+        return QStringLiteral("No addresses matched the Selection Criteria of the Delivery Options.");
+    case EngineNotice::MessageNameBlank:
+        return QStringLiteral("The message name is blank.");
+    case EngineNotice::MessageNotFound:
+        return QStringLiteral("The message ") + notice.detail + QStringLiteral(" was not found.");
+    case EngineNotice::FromAddressRefused:
+        return QStringLiteral("The 'From:' address of the Delivery Options is invalid.");
+    case EngineNotice::ReplyToAddressRefused:
+        return QStringLiteral("The 'ReplyTo:' address of the Delivery Options is invalid.");
+    case EngineNotice::ErrorsToAddressRefused:
+        return QStringLiteral("The 'Error-To:' address of the Delivery Options is invalid.");
+    case EngineNotice::ServerNotResponding:
+        return QStringLiteral("Server timed out.");
+    case EngineNotice::FilesMissing:
+        return QStringLiteral("Files of the message are missing or cannot be read: ") +
+               notice.detail.split(QStringLiteral("\r\n")).join(QStringLiteral(", "));
+    }
+    return {};
 }
 
 } // namespace
@@ -116,11 +155,17 @@ clsSocketCommunicator::~clsSocketCommunicator()
 
 void clsSocketCommunicator::logEngineError(const QString &location, int number, const QString &description)
 {
+    // Both programs keep the failure with the mailing's own lines as well.
+    if (location != LogLocation)
+        logExchange({QStringLiteral("Error %1 in %2: %3").arg(number).arg(location, description)});
     emit ErrorLogged(location, number, description);
 }
 
 void clsSocketCommunicator::tell(const EngineNotice &notice)
 {
+    // The first notice of a start is why it goes no further.
+    if (!m_running && m_startFailure.isEmpty())
+        m_startFailure = noticeReason(notice);
     WaitDepth::Scope wait(m_waits); // the program shows it and waits for the user
     emit Notice(notice);
 }
@@ -146,6 +191,11 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_running = false;
     m_firstRead = true;
     m_bodyRefused = false;
+    m_offered = 0;
+    m_startFailure.clear();
+    m_abortReason.clear();
+    m_endAfterMessage.clear();
+    m_pendingBody.clear();
 
     LogSend(QStringLiteral("Opening Addresslist..."), true, false);
     bool listOpen = false;
@@ -161,54 +211,67 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     if (!listOpen) {
         if (systemDatabaseFailure)
             emit SystemDatabaseUnavailable(*systemDatabaseFailure);
-        if (const QString reason = m_mailing.selectionFailure(); !reason.isEmpty()) {
-            LogSend(QStringLiteral("Reason: ") + reason);
-            emit Mailed(QStringLiteral("Reason: ") + reason, false, false);
-        }
-        return refuseStart();
+        QString reason = m_mailing.selectionFailure();
+        if (reason.isEmpty())
+            reason = m_startFailure;
+        if (reason.isEmpty() && systemDatabaseFailure)
+            reason = QStringLiteral("The Plenvox database could not be opened (error %1).").arg(*systemDatabaseFailure);
+        return refuseStart(reason);
     }
-    if (!startSession(start)) {
-        setStopped(true);
-        return refuseStart();
-    }
+    if (const QString reason = startSession(start); !reason.isEmpty())
+        return refuseStart(reason);
     if (!acceptInvalidFields())
-        return refuseStart();
+        return refuseStart(QStringLiteral("The message holds invalid fields: ") +
+                           m_composer.invalidFields().join(QStringLiteral(", ")));
     m_running = true;
     connectToServer();
     tmrStateClock.start();
     return 1;
 }
 
-qint32 clsSocketCommunicator::refuseStart()
+qint32 clsSocketCommunicator::refuseStart(const QString &reason)
 {
+    const QString line =
+        QStringLiteral("Reason: ") + (reason.isEmpty() ? QStringLiteral("The mailing could not be started.") : reason);
+    emit Mailed(line, false, false);
+    m_stats.end = QDateTime::currentDateTime();
+    // Recorded before the log's end block, which tells a watcher it is all done.
     if (m_mailing.systemDatabaseOpen()) // else the mailing's row cannot be reached either
-        emit MailingNotSent(m_mailing.MailEventID(), qint32(m_mailing.selection().size()));
+        reportOutcome(MailingOutcome::Failed, reason);
+    LogSend(line, false, true);
     // The next mailing of the run must not find this one's list open.
     guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [this] { m_mailing.EndMailingDBSupport(); });
+    setStopped(true);
     emit ReenableSendButton();
     return 0;
 }
 
-bool clsSocketCommunicator::startSession(const MailingStart &mailingStart)
+QString clsSocketCommunicator::startSession(const MailingStart &mailingStart)
 {
     LogSend(QStringLiteral("constructing Header Information..."));
     MessageComposer::Start start = MessageComposer::Start::AddressRefused;
-    bool built = false;
-    guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [&] {
+    try {
         const MessageContent content = messageContentFromRow(m_mailing.CurMessageRS());
         m_greeting = content.greeting;
+        // Every message carries every file, or none goes out.
+        if (const QStringList missing = unreadableFiles(messageFiles(content)); !missing.isEmpty()) {
+            tell({EngineNotice::FilesMissing, missing.join(QStringLiteral("\r\n"))});
+            return m_startFailure;
+        }
         start = m_composer.prepare(
             {mailingStart.FromAddress, mailingStart.ErrorsTo, mailingStart.ReplyTo, mailingStart.XURL}, content,
             m_mailing.listColumns(), m_settings, m_stats.start);
-        built = true;
-    });
-    if (!built || start != MessageComposer::Start::Ready)
-        return false;
+    } catch (const VbError &error) {
+        logEngineError(QStringLiteral("sendEmailToList in SMTPSocket"), error.number(), error.description());
+        return m_startFailure.isEmpty() ? error.description() : m_startFailure;
+    }
+    if (start != MessageComposer::Start::Ready)
+        return m_startFailure;
     LogSend(QStringLiteral("Initializing the greeting manager..."));
     LogSend(QStringLiteral("Encoding Images..."));
     LogSend(QStringLiteral("Encoding Attachments..."));
     m_stats.messageSize = m_composer.messageSize();
-    return true;
+    return {};
 }
 
 bool clsSocketCommunicator::acceptInvalidFields()
@@ -239,7 +302,11 @@ void clsSocketCommunicator::sckWirelet_Connected()
 
 void clsSocketCommunicator::sckWirelet_Ready()
 {
-    if (!m_pacer.beginReady(m_stats.totalSent))
+    if (!m_endAfterMessage.isEmpty()) {
+        abortWithReason(m_endAfterMessage);
+        return;
+    }
+    if (!m_pacer.beginReady(m_offered))
         return;
     // The delay lets the loop run: the mailing may have ended meanwhile.
     if (!m_running)
@@ -285,19 +352,34 @@ QString clsSocketCommunicator::GetNextAddress()
         if (address == kEndOfList)
             return address;
         if (!IsValidEmailAddress(address, engineHost().addressRules))
-            continue;
-        if (fitsMailPath(address))
+            failUnsent(address, QStringLiteral("Invalid address, not sent: "));
+        else if (!fitsMailPath(address))
+            failUnsent(address, QStringLiteral("Address longer than a mail server accepts, not sent: "));
+        else
             return address;
-        failOverlongAddress(address);
     }
 }
 
-void clsSocketCommunicator::failOverlongAddress(const QString &address)
+void clsSocketCommunicator::failUnsent(const QString &address, const QString &why)
+{
+    ++m_stats.totalSent;
+    countFailed(address, why);
+}
+
+void clsSocketCommunicator::countFailed(const QString &address, const QString &why)
 {
     ++m_stats.totalFailed;
-    LogSend(QStringLiteral("Address longer than a mail server accepts, not sent: ") + address);
+    logExchange({why + address});
     emit Mailed(QStringLiteral("To: ") + address, true, false);
     emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
+}
+
+void clsSocketCommunicator::failMessage(const QStringList &addresses, const QString &why)
+{
+    for (const QString &address : addresses)
+        countFailed(address, why);
+    flushLog();
+    sckWirelet->SayRSET();
 }
 
 void clsSocketCommunicator::GetNewRecipient()
@@ -305,8 +387,10 @@ void clsSocketCommunicator::GetNewRecipient()
     guarded(QStringLiteral("GetNewRecipient in SMTPSocket"), [this] {
         if (m_composer.personalizedMode()) {
             CurrentAddress = GetNextAddress();
-            if (CurrentAddress != kEndOfList)
+            if (CurrentAddress != kEndOfList) {
                 ++m_stats.totalSent;
+                ++m_offered;
+            }
             if (m_settings.ServerWantsBracket)
                 CurrentAddress = bracketed(CurrentAddress);
             return;
@@ -314,15 +398,21 @@ void clsSocketCommunicator::GetNewRecipient()
         // A block size below 1 could never hold a recipient.
         const int blockSize = std::max(m_settings.GroupMailBlockSize, 1);
         RecipientBlock.clear();
-        for (int index = 0; index < blockSize; ++index) {
+        while (RecipientBlock.size() < blockSize) {
             const QString address = GetNextAddress();
             if (address == kEndOfList) {
-                if (index == 0)
+                if (RecipientBlock.isEmpty())
                     RecipientBlock.append({kEndOfList, false});
                 break;
             }
+            // A group message reads no row: the address is looked for instead.
+            if (!m_mailing.stillListed(address)) {
+                failUnsent(address, QStringLiteral("Recipient no longer in the list, not sent: "));
+                continue;
+            }
             RecipientBlock.append({m_settings.ServerWantsBracket ? bracketed(address) : address, false});
             ++m_stats.totalSent;
+            ++m_offered;
         }
         ToName = m_mailing.GetGroupToAddress();
     });
@@ -342,16 +432,37 @@ void clsSocketCommunicator::sckWirelet_SENDFrom()
     sckWirelet->MessageFrom(m_settings.BracketOnFrom ? bracketed(SenderAddress) : SenderAddress);
 }
 
+// The message is composed before its recipients are named: one whose row has
+// gone, or whose merge fails, is never offered.
 void clsSocketCommunicator::sckWirelet_SENDTo()
 {
     emit ResultString(QStringLiteral("Sending To Info"));
     CurrentRecipient = {CurrentAddress, false};
+    if (!m_mailing.currentRecipientListed()) {
+        failMessage({CurrentAddress}, QStringLiteral("Recipient no longer in the list, not sent: "));
+        return;
+    }
+    std::optional<MimeMessage> body = GetMsgBody();
+    if (!body) {
+        failMessage({CurrentAddress}, QStringLiteral("Message could not be composed, not sent: "));
+        return;
+    }
+    m_pendingBody = std::move(*body);
     sckWirelet->MessageTo(CurrentRecipient);
 }
 
 void clsSocketCommunicator::sckWirelet_SENDToArray()
 {
     emit ResultString(QStringLiteral("Sending To List"));
+    std::optional<MimeMessage> body = GetMsgBody();
+    if (!body) {
+        QStringList addresses;
+        for (const udtAddressList &recipient : std::as_const(RecipientBlock))
+            addresses << recipient.sAddress;
+        failMessage(addresses, QStringLiteral("Message could not be composed, not sent: "));
+        return;
+    }
+    m_pendingBody = std::move(*body);
     sckWirelet->MessageToArray(RecipientBlock);
 }
 
@@ -359,17 +470,17 @@ void clsSocketCommunicator::sckWirelet_SENDBody()
 {
     emit ResultString(QStringLiteral("Sending Message Body"));
     m_bodyRefused = false;
+    const MimeMessage body = std::exchange(m_pendingBody, MimeMessage());
     try {
-        const MimeMessage message = GetMsgBody();
-        sckWirelet->MessageBody(message.text, message.tail);
+        sckWirelet->MessageBody(body.text, body.tail);
     } catch (const VbError &error) {
         abortWithReason(error.description());
     }
 }
 
-MimeMessage clsSocketCommunicator::GetMsgBody()
+std::optional<MimeMessage> clsSocketCommunicator::GetMsgBody()
 {
-    MimeMessage message;
+    std::optional<MimeMessage> message;
     guarded(QStringLiteral("GetMsgBody in SMTPSocket module"), [&] {
         message = m_composer.personalizedMode() ? m_composer.personalizedMessage(m_mailing.currentRecipient(), ToName)
                                                 : m_composer.groupMessage(ToName);
@@ -386,7 +497,7 @@ void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
     // A message the server refused after its body did not go out.
     const bool passed = sAddr.bSent && !m_bodyRefused;
     CurrentRecipient.bSent = passed;
-    RecordSentFlags();
+    recordSentMarks();
     if (passed)
         ++m_stats.totalPassed;
     else
@@ -405,7 +516,7 @@ void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &bl
         for (udtAddressList &recipient : RecipientBlock)
             recipient.bSent = false;
     }
-    RecordSentFlags();
+    recordSentMarks();
     qint32 accepted = 0;
     for (const udtAddressList &recipient : std::as_const(RecipientBlock)) {
         emit Mailed(QStringLiteral("To: ") + recipient.sAddress, true, recipient.bSent);
@@ -417,28 +528,45 @@ void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &bl
     emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
 }
 
-void clsSocketCommunicator::RecordSentFlags()
+bool clsSocketCommunicator::RecordSentFlags()
 {
     if (!m_flagSends)
-        return;
+        return true;
     if (!m_composer.personalizedMode()) {
         for (udtAddressList &recipient : RecipientBlock) {
-            if (recipient.bSent)
-                m_mailing.UpdateSuccessfulSentFlag(recipient.sAddress);
+            // The first mark that fails ends the marking: each further one
+            // would wait out the list's lock again.
+            if (recipient.bSent && !m_mailing.UpdateSuccessfulSentFlag(recipient.sAddress))
+                return false;
         }
-        return;
+        return true;
     }
-    if (CurrentRecipient.bSent) {
-        QString address = CurrentRecipient.sAddress;
-        m_mailing.UpdateSuccessfulSentFlag(address);
-    }
+    if (!CurrentRecipient.bSent)
+        return true;
+    QString address = CurrentRecipient.sAddress;
+    return m_mailing.UpdateSuccessfulSentFlag(address);
+}
+
+void clsSocketCommunicator::recordSentMarks()
+{
+    // Without its marks a later "not yet sent" run would send to the same
+    // people again: the mailing ends once this message is through.
+    if (!RecordSentFlags())
+        m_endAfterMessage = QStringLiteral("The sent mark could not be written to the list ") +
+                            m_mailing.AddrListName() + QLatin1Char('.');
+}
+
+void clsSocketCommunicator::reportOutcome(MailingOutcome::End end, const QString &reason)
+{
+    emit MailingEnded(
+        {m_mailing.MailEventID(), end, m_stats.totalPassed, m_stats.totalFailed, StartDateText(m_stats.start), reason});
 }
 
 void clsSocketCommunicator::MailingComplete()
 {
     m_stats.end = QDateTime::currentDateTime();
     m_running = false;
-    emit MailingResults(m_mailing.MailEventID(), m_stats.totalPassed, m_stats.totalFailed, m_composer.startDateText());
+    reportOutcome(MailingOutcome::Completed, QString());
     emit MailOutComplete(m_stats.totalPassed);
     emit ReenableSendButton();
     guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [this] { m_mailing.EndMailingDBSupport(); });
@@ -450,12 +578,18 @@ void clsSocketCommunicator::MailingComplete()
 
 void clsSocketCommunicator::AbortCleanup()
 {
-    // Every address of the selection failed when none was accepted.
-    if (m_running && m_stats.totalPassed == 0)
-        emit MailingNotSent(m_mailing.MailEventID(), qint32(m_mailing.selection().size()));
+    const bool wasRunning = m_running;
     m_running = false;
     emit Mailed(QStringLiteral("***** MAILING ABORTED *****"), false, false);
     m_stats.end = QDateTime::currentDateTime();
+    // What the server accepted so far is recorded, once per run, before the
+    // log's end block.
+    if (wasRunning) {
+        if (Stopped())
+            reportOutcome(MailingOutcome::Stopped, QString());
+        else
+            reportOutcome(MailingOutcome::Failed, m_abortReason);
+    }
     LogSend(QStringLiteral("Mailing Aborted...Sending Quit"), false, true);
     sayQuit();
     guarded(QStringLiteral("AbortCleanup in SMTPSocket"), [this] { m_mailing.EndMailingDBSupport(); });
@@ -470,6 +604,7 @@ void clsSocketCommunicator::abortWithReason(const QString &reason)
     if (!m_running)
         return;
     LogSend(QStringLiteral("Reason: ") + reason);
+    m_abortReason = reason;
     AbortCleanup();
     emit Mailed(QStringLiteral("Reason: ") + reason, false, false);
 }
@@ -480,6 +615,7 @@ void clsSocketCommunicator::TimeoutAndCleanup()
     LogSend(QStringLiteral("Last Data recieved was : ") + sckWirelet->Data());
     LogSend(QStringLiteral("Last data transmitted : ") + sckWirelet->GetLastCmd());
     tell({EngineNotice::ServerNotResponding});
+    m_abortReason = QStringLiteral("Server timed out.");
     AbortCleanup();
     emit Mailed(QStringLiteral("Server timed out."), false, false);
 }
@@ -501,12 +637,8 @@ void clsSocketCommunicator::sckWirelet_Disconnected()
 void clsSocketCommunicator::sckWirelet_State(int socketstate)
 {
     // The server closed a conversation that this side did not end.
-    if (socketstate == sckClosing && m_running && !Stopped() && !Paused() && !m_quitSent &&
-        !sckWirelet->IsConnected()) {
-        const QString reason = sckWirelet->Data();
-        AbortCleanup();
-        emit Mailed(QStringLiteral("Reason: ") + reason, false, false);
-    }
+    if (socketstate == sckClosing && m_running && !Stopped() && !Paused() && !m_quitSent && !sckWirelet->IsConnected())
+        abortWithReason(szTrimCRLF(sckWirelet->Data()));
     emit sckState(stateName(socketstate));
 }
 
@@ -540,7 +672,7 @@ void clsSocketCommunicator::flushLog()
     if (m_heldLog.isEmpty())
         return;
     if (!m_log.writeLines(m_heldLog))
-        logEngineError(QStringLiteral("LogSend in SMTPSocket"), 0, QStringLiteral("The send log cannot be written."));
+        logEngineError(LogLocation, 0, QStringLiteral("The send log cannot be written."));
     m_heldLog.clear();
 }
 
@@ -577,10 +709,4 @@ void clsSocketCommunicator::sayQuit()
 void clsSocketCommunicator::reconnect()
 {
     connectToServer();
-}
-
-void clsSocketCommunicator::disconnectStopped()
-{
-    emit ResultString(QStringLiteral("Disconnecting"));
-    sckWirelet->DisConnect();
 }

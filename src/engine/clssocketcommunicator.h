@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class clsListMgr;
 
@@ -38,13 +39,15 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     bool Stopped() const override { return m_pacer.Stopped(); }
     void setStopped(bool stopped) override { m_pacer.setStopped(stopped); }
     bool inWait() const override { return m_waits.inWait(); }
+    bool running() const override { return m_running; }
 
     qint32 sendEmailToList(const MailingStart &start) override;
 
     // One line of the send log, with the start block before it or the end
     // block after it.
     void LogSend(const QString &SendStr, bool bStartMailing = false, bool bEndMailing = false);
-    // Ends the running mailing early.
+    // Ends the running mailing early: stopped when the user stopped it, else
+    // failed for the reason given last by abortWithReason.
     void AbortCleanup();
     // The server did not answer in time.
     void TimeoutAndCleanup();
@@ -71,21 +74,38 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // Refusals and transport errors that leave the conversation stuck.
     void abortWithReason(const QString &reason);
 
-    // Ends a start that goes no further, closing the mailing's data.
-    qint32 refuseStart();
-    bool startSession(const MailingStart &start);
+    // Ends a start that goes no further, closing the mailing's data; the send
+    // log ends on the reason and its end block.
+    qint32 refuseStart(const QString &reason);
+    // Why the mailing cannot start (empty when it can): the message's files,
+    // its addresses and the message built once.
+    QString startSession(const MailingStart &start);
     bool acceptInvalidFields();
     void connectToServer();
-    // The next valid address of the selection; an address too long for a
-    // mail path is counted failed on the way, never sent.
+    // The next address of the selection that can be sent to; one that fails
+    // the address check, is too long for a mail path or has left the list
+    // is counted failed on the way, never sent.
     QString GetNextAddress();
-    void failOverlongAddress(const QString &address);
+    // Counts an address failed without offering it to the server, logged
+    // and shown by address.
+    void failUnsent(const QString &address, const QString &why);
+    void countFailed(const QString &address, const QString &why);
+    // The recipients of the message under way get nothing: counted failed,
+    // and the transaction begun for them is reset.
+    void failMessage(const QStringList &addresses, const QString &why);
     void GetNewRecipient();
     // The To line's name of the current recipient in one message each.
     void namePersonalRecipient();
-    MimeMessage GetMsgBody();
-    void RecordSentFlags();
+    // The text of the message under way, or nothing when it could not be
+    // merged or composed.
+    std::optional<MimeMessage> GetMsgBody();
+    // False when a sent mark could not be written.
+    bool RecordSentFlags();
+    // Records the marks of the message just through; a mark that cannot be
+    // written ends the mailing after it.
+    void recordSentMarks();
     void MailingComplete();
+    void reportOutcome(MailingOutcome::End end, const QString &reason);
     // Something the user must be told, through the Notice signal.
     void tell(const EngineNotice &notice);
     // Lines of the send log: an exchange with the server is held while a
@@ -99,7 +119,6 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     void logLine(const QString &line) override { LogSend(line); }
     void sayQuit() override;
     void reconnect() override;
-    void disconnectStopped() override;
     void abortMailing() override { AbortCleanup(); }
 
     // Failures stepped over by the engine and its pieces.
@@ -124,6 +143,11 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     bool m_bodyRefused = false; // the server refused the last message after its body
     bool m_holdLog = false;     // a message is under way: its log lines wait
     QStringList m_heldLog;
+    qint32 m_offered = 0;      // recipients offered to the server (timed blocks count these)
+    QString m_startFailure;    // what the first notice of a start said
+    QString m_abortReason;     // why the running mailing is being aborted
+    QString m_endAfterMessage; // the mailing ends once the message under way is through, for this reason
+    MimeMessage m_pendingBody; // the message under way, composed before its recipients go out
     QString MailServerName;
     QString SenderAddress;
     QString CurrentAddress;

@@ -10,6 +10,7 @@ struct EngineNotice
 {
     enum Kind {
         SelectionStepFailed,  // a step of the selection failed (number, detail: its description); the next one runs
+        ListNotRegistered,    // the mailing's list is no longer in Plenvox (detail: its name)
         ListFileMissing,      // detail: the list file's path
         ListWithoutAddresses, // the list holds no address at all
         SelectionUnfinished,  // the criterion was stopped or ran too long (detail: why)
@@ -20,6 +21,7 @@ struct EngineNotice
         ReplyToAddressRefused,
         ErrorsToAddressRefused,
         ServerNotResponding,
+        FilesMissing, // files the message sends are missing or unreadable (detail: one path a line)
     };
 
     Kind kind;

@@ -9,6 +9,21 @@
 
 #include <functional>
 
+// How one run of a mailing ended, for the mailing's record.
+struct MailingOutcome
+{
+    enum End { Completed, Stopped, Failed };
+
+    qint32 mailEventId = 0;
+    End end = Completed;
+    qint32 passed = 0; // addresses the server accepted
+    qint32 failed = 0; // addresses tried and refused, or not sendable
+    // The run's start, as the text a mailing's date sent is written in.
+    QString dateSent;
+    // Why a failed run ended; empty for the others.
+    QString reason;
+};
+
 // The mailing engine as the send window and the program see it: two flags,
 // one start call, one question it asks, and one set of signals through which
 // it reports everything else: its progress, the result lines, the results of
@@ -33,6 +48,8 @@ class SendEngine : public QObject
     // True while the engine runs the event loop inside one of its own calls
     // (a delay, a pause, a question); it must not be released then.
     virtual bool inWait() const = 0;
+    // True from a start that went ahead until its run has ended.
+    virtual bool running() const = 0;
 
     // The one question: the message names merge fields the list lacks; true
     // sends it anyway. Unanswered (none bound), the mailing goes on.
@@ -55,12 +72,9 @@ class SendEngine : public QObject
     void MailingStarted();
     // A result line, with the Ok or Fail picture when bPicture.
     void Mailed(const QString &SendStr, bool bPicture, bool bPass);
-    // A mailing has completed: its number, the accepted and refused counts
-    // and the text of its start date (the mailing's date sent).
-    void MailingResults(qint32 mailEventId, qint32 sent, qint32 failed, const QString &dateSent);
-    // A mailing ended without any message accepted, refused at its start or
-    // aborted: its number and the count of addresses it was to reach.
-    void MailingNotSent(qint32 mailEventId, qint32 failed);
+    // A run of a mailing has ended, however it ended: completed, stopped by
+    // the user, or failed (refused at its start or aborted).
+    void MailingEnded(const MailingOutcome &outcome);
     // The selection turned out empty when the walk began.
     void NoAddresses();
     // The system database could not be opened at the start (the error's

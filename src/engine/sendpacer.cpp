@@ -30,10 +30,28 @@ void SendPacer::begin(const PacingOptions &options)
     m_tmrPauseInBlocks.stop();
 }
 
+void SendPacer::setStopped(bool stopped)
+{
+    m_stopped = stopped;
+    if (!stopped || !m_tmrPauseInBlocks.isActive())
+        return;
+    m_tmrPauseInBlocks.stop();
+    // Not inside the caller's own state change.
+    QMetaObject::invokeMethod(this, &SendPacer::endStopped, Qt::QueuedConnection);
+}
+
+void SendPacer::endStopped()
+{
+    m_session.logLine(QStringLiteral("Stopping"));
+    m_session.abortMailing();
+}
+
 bool SendPacer::beginReady(qint32 totalSent)
 {
+    // A stopped mailing ends as one stopped in a pause does: its lines and
+    // its counts are written.
     if (m_stopped) {
-        m_session.disconnectStopped();
+        endStopped();
         return false;
     }
     if (m_paused) {
@@ -94,8 +112,7 @@ void SendPacer::PauseMailing()
         waitUntil([this] { return m_stopped || !m_paused; });
     }
     if (m_stopped) {
-        m_session.logLine(QStringLiteral("Stopping"));
-        m_session.abortMailing();
+        endStopped();
         return;
     }
     m_session.logLine(QStringLiteral("Resuming"));

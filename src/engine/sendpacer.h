@@ -27,8 +27,7 @@ class PacedSession
     virtual void sayQuit() = 0;
     // Opens the connection again after a pause; the session starts over.
     virtual void reconnect() = 0;
-    // Ends the conversation of a stopped mailing, without QUIT.
-    virtual void disconnectStopped() = 0;
+    // Ends the mailing before the end of its list.
     virtual void abortMailing() = 0;
 };
 
@@ -46,7 +45,9 @@ class SendPacer : public QObject
     bool Paused() const { return m_paused; }
     void setPaused(bool paused) { m_paused = paused; }
     bool Stopped() const { return m_stopped; }
-    void setStopped(bool stopped) { m_stopped = stopped; }
+    // A Stop takes effect at the next Ready, or at once during a block pause,
+    // which waits for no Ready.
+    void setStopped(bool stopped);
 
     // A new mailing: the flags are cleared and the options taken.
     void begin(const PacingOptions &options);
@@ -67,6 +68,7 @@ class SendPacer : public QObject
     void beginBlockPause();
     void waitForDelay();
     void PauseMailing();
+    void endStopped();
     void tmrPauseEachMessage_Timer();
     void tmrPauseInBlocks_Timer();
 

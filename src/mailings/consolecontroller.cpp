@@ -348,7 +348,7 @@ void ConsoleController::SendPlenvoxIfPossible(int row)
     const QString message = m_outline.nameAt(row);
     const QString list = m_outline.GetOutlineNameAtLevel(row, ConsoleOutline::ListLevel);
     const QString group = m_outline.GetOutlineNameAtLevel(row, ConsoleOutline::GroupLevel);
-    m_outline.WriteSentCells(row, stored->DateSent, stored->SentCount);
+    m_outline.WriteSentCells(row, *stored);
     if (!stored->DateSent.isEmpty()) {
         // Only "Send Again" sends; Cancel and the close box do not.
         m_cancelSend = true;
@@ -366,13 +366,14 @@ void ConsoleController::SendPlenvoxIfPossible(int row)
     m_host.ShowSendMailWindow();
 }
 
-void ConsoleController::showMailResults(qint32 id, const QString &dateSent, bool select)
+void ConsoleController::showMailResults(qint32 id, bool select)
 {
     const int row = m_outline.FindRowByMailingID(id);
     if (row < 0 || !dataOpen())
         return;
     const std::optional<Mailing> stored = MailingStore(m_db).find(id);
-    m_outline.WriteSentCells(row, dateSent, stored ? stored->SentCount : 0);
+    if (stored)
+        m_outline.WriteSentCells(row, *stored);
     if (select)
         SelectOutlineRow(row);
 }
@@ -678,5 +679,5 @@ void ReturnMailResults(qint32 id, qint32 sent, qint32 failed, const QString &dat
         return;
     }
     if (ConsoleController *console = ConsoleController::instance())
-        console->showMailResults(id, dateSent, selectRow);
+        console->showMailResults(id, selectRow);
 }

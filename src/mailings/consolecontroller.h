@@ -97,7 +97,7 @@ class ConsoleController : public QObject
     void SendPlenvoxIfPossible(int row);
     void SetCancelSendFlagForPVCentral(bool cancel) { m_cancelSend = cancel; }
     // Shows the new totals of a mailing whose results were recorded.
-    void showMailResults(qint32 id, const QString &dateSent, bool select);
+    void showMailResults(qint32 id, bool select);
     // Shows the dates sent and totals that the unattended senders and the
     // scheduler wrote since the outline was filled.
     void refreshSentCells();

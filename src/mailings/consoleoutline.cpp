@@ -1,5 +1,7 @@
 #include "mailings/consoleoutline.h"
 
+#include "engine/headerblock.h"
+
 #include <QColor>
 #include <QHash>
 #include <QIcon>
@@ -21,6 +23,14 @@ QColor colourOf(quint32 value)
 int compareNames(const QString &shown, const QString &wanted)
 {
     return QString::compare(shown, wanted, Qt::CaseInsensitive);
+}
+
+// Date Mailed: the date of the last send, unless the last attempt failed.
+QString dateMailedText(const Mailing &mailing)
+{
+    if (mailing.lastSend() == LastSend::Failed)
+        return QStringLiteral("Failed ") + StartDateText(mailing.lastFailedAttempt);
+    return mailing.DateSent;
 }
 
 QIcon kindPicture(qint16 level)
@@ -145,7 +155,7 @@ void ConsoleOutline::fill(const QList<Mailing> &mailings, const QStringList &gro
             rows.append({ListLevel, m.ListName});
             lastList = m.ListName;
         }
-        rows.append({MailingLevel, m.MessageName, {m.MailEventName, m.DateSent, m.SentCount, m.Profile}});
+        rows.append({MailingLevel, m.MessageName, {m.MailEventName, dateMailedText(m), m.SentCount, m.Profile}});
         first = false;
     }
     beginInsertRows({}, 0, int(rows.size()) - 1);
@@ -319,10 +329,10 @@ void ConsoleOutline::UpdateItemInPVDisplay(const QString &name, int level)
             restyle(r);
 }
 
-void ConsoleOutline::WriteSentCells(int row, const QString &dateSent, qint32 total)
+void ConsoleOutline::WriteSentCells(int row, const Mailing &stored)
 {
-    m_rows[row].mailing.dateSent = dateSent;
-    m_rows[row].mailing.total = total;
+    m_rows[row].mailing.dateSent = dateMailedText(stored);
+    m_rows[row].mailing.total = stored.SentCount;
     rowChanged(row);
 }
 
@@ -347,7 +357,7 @@ void ConsoleOutline::showStoredMailings(const QList<Mailing> &mailings)
         for (int r = first; r < end; ++r) {
             MailingData &shown = m_rows[r].mailing;
             if (const qsizetype at = placeOf(m_rows.at(r)); at < mailings.size()) {
-                shown.dateSent = mailings.at(at).DateSent;
+                shown.dateSent = dateMailedText(mailings.at(at));
                 shown.total = mailings.at(at).SentCount;
             }
         }

@@ -52,7 +52,8 @@ class ConsoleOutline : public QAbstractTableModel
     struct MailingData
     {
         qint32 id = 0;
-        QString dateSent;
+        QString dateSent; // what Date Mailed shows
+
         qint32 total = 0;
         QString deliveryOptions;
     };
@@ -106,8 +107,8 @@ class ConsoleOutline : public QAbstractTableModel
     void RemoveMailingRowFromDisplay(int row);
     // Restyles every row of the level whose name is the item's (any case).
     void UpdateItemInPVDisplay(const QString &name, int level);
-    // A row's date sent and total.
-    void WriteSentCells(int row, const QString &dateSent, qint32 total);
+    // A row's Date Mailed and total as the mailing's record holds them.
+    void WriteSentCells(int row, const Mailing &stored);
     // Shows the stored dates and totals of the mailings listed, and orders
     // each message's mailings as they are listed (the console's order); the
     // selected mailing stays selected.

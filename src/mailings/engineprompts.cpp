@@ -36,6 +36,12 @@ void showEngineNotice(const EngineNotice &notice)
         MsgBox(QStringLiteral("In Open List Filtered, Error: ") + QString::number(notice.number) +
                QStringLiteral("  ") + notice.detail);
         return;
+    case EngineNotice::ListNotRegistered:
+        MsgBox(QStringLiteral("This mailing cannot be sent.  The '") + notice.detail +
+                   QStringLiteral("' mailing list has been deleted from Plenvox.  Please either re-create this list "
+                                  "or create another mailing using a valid list."),
+               vbExclamation);
+        return;
     case EngineNotice::ListFileMissing:
         MsgBox(QStringLiteral("Cannot find ") + notice.detail + QLatin1Char('\n') +
                QStringLiteral("Please check that the file exists, or choose another list"));
@@ -79,6 +85,13 @@ void showEngineNotice(const EngineNotice &notice)
         return;
     case EngineNotice::ServerNotResponding:
         MsgBox(kServerNotResponding, vbOKOnly, QStringLiteral("No response from Mail Server"));
+        return;
+    case EngineNotice::FilesMissing:
+        MsgBox(QStringLiteral("This mailing cannot be sent.  These files of its message are missing or cannot be "
+                              "read:") +
+                   kCrLf + kCrLf + notice.detail + kCrLf + kCrLf +
+                   QStringLiteral("Please attach them again, or remove them from the message, before sending."),
+               vbExclamation | vbOKOnly, QStringLiteral("Files Missing"));
         return;
     }
 }

@@ -35,8 +35,7 @@ SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, std::func
     };
     setup.createEngine = [&mailing, reports]() -> std::unique_ptr<SendEngine> {
         auto engine = std::make_unique<clsSocketCommunicator>(mailing);
-        connectIfGiven(engine.get(), &SendEngine::MailingResults, reports.results);
-        connectIfGiven(engine.get(), &SendEngine::MailingNotSent, reports.notSent);
+        connectIfGiven(engine.get(), &SendEngine::MailingEnded, reports.ended);
         connectIfGiven(engine.get(), &SendEngine::SystemDatabaseUnavailable, reports.systemDatabaseUnavailable);
         connectIfGiven(engine.get(), &SendEngine::NoAddresses, reports.noAddresses);
         connectIfGiven(engine.get(), &SendEngine::ErrorLogged, reports.logError);

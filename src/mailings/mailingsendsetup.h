@@ -10,12 +10,8 @@ class clsListMgr;
 // is connected to the engine's signal of the same meaning when given.
 struct MailingReports
 {
-    // The counts of every completed mailing: its number, accepted, refused
-    // and the text of its date sent.
-    std::function<void(qint32, qint32, qint32, const QString &)> results;
-    // A mailing that ended without any message accepted: its number and the
-    // addresses it was to reach.
-    std::function<void(qint32, qint32)> notSent;
+    // How every run ended: completed, stopped or failed, with its counts.
+    std::function<void(const MailingOutcome &)> ended;
     // The system database could not be opened at a start (the error's number).
     std::function<void(qint32)> systemDatabaseUnavailable;
     // The selection was empty when the walk began.

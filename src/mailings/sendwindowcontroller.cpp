@@ -5,6 +5,9 @@
 
 namespace {
 
+const QString StopAndCloseQuestion =
+    QStringLiteral("This mailing is still being sent.\r\n\r\nDo you want to stop it and close the window?");
+
 const QString BadFileNameMessage = QStringLiteral(
     "Windows complained of an invalid file name.  In this case the error may be due to accessing a drive letter "
     "assigned to a device which is not ready, for instance an empty ZIP drive or CD-ROM drive.");
@@ -77,10 +80,14 @@ void SendWindowController::connectEngine()
         m_connectionStatus = state;
         emit changed();
     });
-    connect(engine, &SendEngine::waitsEnded, this, [this] {
+    // A close held back goes ahead once the run has ended and the engine has
+    // left its waits.
+    const auto closeIfPending = [this] {
         if (m_closePending)
             QMetaObject::invokeMethod(this, &SendWindowController::closeAgain, Qt::QueuedConnection);
-    });
+    };
+    connect(engine, &SendEngine::waitsEnded, this, closeIfPending);
+    connect(engine, &SendEngine::ReenableSendButton, this, closeIfPending);
 }
 
 void SendWindowController::SMTP1_stopped()
@@ -206,16 +213,20 @@ void SendWindowController::tmrWiz_Timer()
 
 bool SendWindowController::requestClose()
 {
-    if (m_engine && m_engine->inWait()) {
-        // The engine is inside one of its own event loops: stop the mailing
-        // and release the engine once that loop has returned.
-        if (m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED)
-            cmdSend(2);
+    // Closing a window that sends is a Stop, which the user confirms.
+    if (m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED) {
+        const QString title = m_setup.unattended ? QStringLiteral("Plenvox Mailer") : QStringLiteral("Send Mailing");
+        if (MsgBox(StopAndCloseQuestion, vbYesNo | vbQuestion, title) != vbYes)
+            return false;
+        cmdSend(2);
+    }
+    // The stopped run writes its lines and its record before the engine goes:
+    // the message under way is finished first. While the engine is inside
+    // one of its own event loops it cannot go either.
+    if (m_engine && (m_engine->running() || m_engine->inWait())) {
         m_closePending = true;
         return false;
     }
-    if (m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED)
-        cmdSend(2);
     m_closePending = false;
     releaseEngine();
     return true;

@@ -59,8 +59,9 @@ class SendWindowController : public QObject
     void Start() { cmdSend(0); }
 
     // Unloading. Returns true when the window may close now: the engine has
-    // been released. While the engine waits inside one of its own calls the
-    // mailing is stopped first and closeAgain() comes once the wait is over.
+    // been released. A mailing being sent is stopped first, when the user
+    // says so (else the window stays); closeAgain() comes once its run has
+    // ended and the engine has left its waits.
     bool requestClose();
 
     enuSendState sendState() const { return m_sendState; }

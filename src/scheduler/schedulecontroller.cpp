@@ -43,6 +43,20 @@ int compareRows(const ScheduledMailing &a, const ScheduledMailing &b, int column
     return QString::compare(scheduleRowTexts(a).at(column), scheduleRowTexts(b).at(column), Qt::CaseInsensitive);
 }
 
+// The Sent column: how the mailing's last send went.
+QString sentText(LastSend lastSend)
+{
+    switch (lastSend) {
+    case LastSend::Sent:
+        return QStringLiteral("True");
+    case LastSend::Failed:
+        return QStringLiteral("Failed");
+    case LastSend::None:
+        break;
+    }
+    return QStringLiteral("False");
+}
+
 } // namespace
 
 QStringList scheduleRowTexts(const ScheduledMailing &mailing)
@@ -54,7 +68,7 @@ QStringList scheduleRowTexts(const ScheduledMailing &mailing)
             mailing.listName,
             date.isValid() ? date.toString(QStringLiteral("MMMM dd, yyyy")) : QString(),
             time.isValid() ? time.toString(QStringLiteral("hh:mm:ss AP")) : QString(),
-            mailing.sent ? QStringLiteral("True") : QStringLiteral("False")};
+            sentText(mailing.lastSend)};
 }
 
 ScheduleController::ScheduleController(SchedulerServices services, QObject *parent)

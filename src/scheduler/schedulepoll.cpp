@@ -3,7 +3,6 @@
 #include "scheduler/adoutils.h"
 #include "scheduler/senderlaunch.h"
 
-#include "platform/conversions.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 
@@ -58,19 +57,18 @@ void SchedulePoll::ProcCallBack()
         MailingStore::dueText(today), [&](Database &db) { return MailingStore(db).dueOn(today, order); });
     for (const ScheduledMailing &mailing : due.value_or(QList<ScheduledMailing>())) {
         if (isDueInMinute(mailing.scheduledTime, now.time()))
-            launch(mailing, now);
+            launch(mailing);
     }
     emit polled();
 }
 
-void SchedulePoll::launch(const ScheduledMailing &mailing, const QDateTime &now)
+void SchedulePoll::launch(const ScheduledMailing &mailing)
 {
     const QString markSent = MailingStore::markSentText(mailing.number);
     // The mark is committed before the sender starts, and only the poll that
     // changed the row starts it: no mailing is sent twice.
-    const bool marked = m_services.database->ADOUpdateRecordset(markSent, [&](Database &db) {
-        return MailingStore(db).markScheduledSent(mailing.number, formatMediumDate(now.date()));
-    });
+    const bool marked = m_services.database->ADOUpdateRecordset(
+        markSent, [&](Database &db) { return MailingStore(db).markScheduledSent(mailing.number); });
     if (!marked)
         return;
     QString failure;

@@ -71,7 +71,7 @@ class SchedulePoll : public QObject
     void polled();
 
   private:
-    void launch(const ScheduledMailing &mailing, const QDateTime &now);
+    void launch(const ScheduledMailing &mailing);
 
     SchedulePollServices m_services;
     bool m_polling = false;

@@ -7,7 +7,9 @@
 #include "mailings/frmsendmail.h"
 #include "mailings/mailingsendsetup.h"
 
+#include "common/errorlog.h"
 #include "common/settingssection.h"
+#include "common/stores/errortablestore.h"
 #include "common/stores/mailingstore.h"
 #include "platform/apppath.h"
 #include "platform/conversions.h"
@@ -46,26 +48,25 @@ template <typename Write> void writeMailingRow(Write write)
     try {
         const QString path = appFile(QString::fromLatin1(AppNames::SystemDatabase));
         Database systemDb = retryIfReadOnly(path, [&] { return Database::open(path); });
-        MailingStore store(systemDb);
-        write(store);
+        write(systemDb);
     } catch (const VbError &) {
         MsgBox(QStringLiteral("Could not update Mailing results into the MailEvent database."), vbExclamation);
     }
 }
 
-// The results of a completed mailing go to its row, as the main program's
-// console records them, so the console shows an unattended send as sent.
-void recordMailingResults(qint32 mailEventId, qint32 sent, qint32 failed, const QString &dateSent)
+// Every run goes to the mailing's row as the main program's console records
+// it: what the server accepted, and the date when it accepted anything. A
+// failed run is also recorded as a failed attempt, which the console and the
+// scheduler show; the scheduler's launch mark stays, so it is not started
+// twice, and the mailing can be scheduled again.
+void recordMailingOutcome(const MailingOutcome &outcome)
 {
-    writeMailingRow([&](MailingStore &store) { store.addResults(mailEventId, sent, failed, dateSent); });
-}
-
-// A send that reached nobody leaves the mailing shown as not sent, in the
-// console and in the scheduler's list, so that it can be scheduled again;
-// the scheduler's launch mark stays, so it is not started twice.
-void recordMailingNotSent(qint32 mailEventId, qint32 failed)
-{
-    writeMailingRow([&](MailingStore &store) { store.recordNotSent(mailEventId, failed); });
+    writeMailingRow([&](Database &systemDb) {
+        MailingStore(systemDb).addResults(outcome.mailEventId, outcome.passed, outcome.failed, outcome.dateSent);
+        if (outcome.end == MailingOutcome::Failed)
+            ErrorTableStore(systemDb).appendFailedAttempt(outcome.mailEventId, outcome.reason,
+                                                          QDateTime::currentDateTime());
+    });
 }
 
 } // namespace
@@ -108,8 +109,11 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &)
         return false;
     }
     MailingReports reports;
-    reports.results = recordMailingResults;
-    reports.notSent = recordMailingNotSent;
+    reports.ended = recordMailingOutcome;
+    // Engine failures are kept as the main program keeps them.
+    reports.logError = [](const QString &location, qint32 number, const QString &description) {
+        LogError(location, number, description);
+    };
     reports.systemDatabaseUnavailable = [this](qint32 number) { emit SystemDatabaseUnavailable(number); };
     reports.noAddresses = [] {
         MsgBox(

@@ -32,9 +32,13 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -194,6 +198,78 @@ TEST_F(ConsoleSendTest, ResendingOnlyNotYetSentAfterAnInterruptedMailingSendsThe
     EXPECT_EQ(recipientsReceived(second), QStringList({"RCPT TO:<r001@example.com>", "RCPT TO:<r002@example.com>"}));
     for (const QString &mark : StoredMailing::sentMarks())
         EXPECT_EQ(mark, "SentNov5");
+    // The aborted run counts too: the total is that of both runs.
+    EXPECT_EQ(results().values.value(0).toInt(), 3);
+    EXPECT_EQ(console().outline().row(console().outline().FindRowByMailingID(mailingNumber)).mailing.total, 3);
+}
+
+namespace {
+
+// Runs `act` once on the console's send window as soon as it has counted
+// its first message.
+void afterTheFirstMessage(QObject *context, std::function<void(frmSendMail &)> act)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto *window = qobject_cast<frmSendMail *>(QApplication::activeModalWidget());
+        if (window && window->controller().msgCount() == QLatin1String("1")) {
+            poll->stop();
+            poll->deleteLater();
+            act(*window);
+        }
+    });
+    poll->start(5);
+}
+
+} // namespace
+
+// Stop with the window's button, or its frame's close box (which asks
+// first), mid-mailing: the message under way is finished, the send log gets
+// its stop and end lines, and the mailing's row and the console hold what
+// the server accepted with the date.
+TEST_F(ConsoleSendTest, StopOrTheCloseBoxMidMailingRecordsWhatTheServerAccepted)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(frmSendMail &)> act;
+    } cases[] = {
+        {"Stop button",
+         [](frmSendMail &w) { QTest::mouseClick(w.findChild<QToolButton *>("cmdSend_2"), Qt::LeftButton); }},
+        {"close box", [](frmSendMail &w) { w.close(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredMailing::writeList(StoredMailing::recipients(3));
+        OpenSystemDatabase().execute("UPDATE MailEvent SET SentCount = 0, DateSent = NULL");
+        QFile::remove(home.file("sendlog.log"));
+        ScriptedServer local;
+        useServer(local.port());
+        greet(local);
+        accept(local, 1);
+        // The second message is under way when the user stops.
+        local.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyAfter(300, "250 queued");
+        local.reply("221 bye");
+        if (QLatin1String(c.name) == QLatin1String("close box"))
+            prompts.button(vbYes); // stop it and close the window
+        afterTheFirstMessage(window.get(), c.act);
+        sendFromConsole();
+
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(recipientsReceived(local), QStringList({"RCPT TO: r000@example.com", "RCPT TO: r001@example.com"}));
+        EXPECT_TRUE(local.waitForReceived(2 * 4 + 2, 5000));
+        EXPECT_EQ(local.received().last(), "QUIT");
+        const QString log = StoredMailing::sendLog();
+        EXPECT_TRUE(log.contains("Stopping\r\nMailing Aborted...Sending Quit\r\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains("*** Total Passed:      2\r\n"));
+        const DbRow row = results();
+        EXPECT_EQ(row.values.value(0).toInt(), 2);
+        EXPECT_FALSE(row.values.value(2).toString().isEmpty());
+        const ConsoleOutline &outline = console().outline();
+        const int shown = outline.FindRowByMailingID(mailingNumber);
+        EXPECT_EQ(outline.row(shown).mailing.total, 2);
+        EXPECT_EQ(outline.row(shown).mailing.dateSent, row.values.value(2).toString());
+    }
 }
 
 TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)

@@ -224,7 +224,7 @@ TEST_F(ListMgrTest, MissingListFileIsNamed)
 
 // One list manager serves every mailing of a run: a filtered mailing whose
 // list cannot be opened selects nothing, even while an earlier mailing's
-// list is still open.
+// list is still open. A list no longer registered is told as deleted.
 TEST_F(ListMgrTest, AFilteredMailingWhoseListDoesNotOpenSelectsNothingFromTheEarlierList)
 {
     addList("Gone", "gone.mdb", {});
@@ -233,20 +233,26 @@ TEST_F(ListMgrTest, AFilteredMailingWhoseListDoesNotOpenSelectsNothingFromTheEar
     {
         const char *list;
         const char *failedOpen;
-    } cases[] = {{"Gone", "In Open List Filtered, Error: 3024  "},
-                 {"Unregistered", "In Open List Filtered, Error: 3021  "}};
+        QString then;
+    } cases[] = {{"Gone", "In Open List Filtered, Error: 3024  ", "No Messages Sent"},
+                 {"Unregistered",
+                  "This mailing cannot be sent.  The 'Unregistered' mailing list has been deleted from Plenvox.",
+                  QString()}};
     for (const auto &c : cases) {
         ScriptedPrompts prompts;
         mgr.setAddrListName("Customers");
         mgr.setMailOptionsName("Oslo");
         ASSERT_TRUE(mgr.InitMailingDBSupport()) << "the earlier mailing, left open";
         mgr.setAddrListName(c.list);
-        prompts.button(vbOK).button(vbOK);
+        prompts.button(vbOK);
+        if (!c.then.isEmpty())
+            prompts.button(vbOK);
         EXPECT_FALSE(mgr.InitMailingDBSupport()) << c.list;
         const QStringList shown = prompts.messages();
-        ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
+        ASSERT_EQ(shown.size(), c.then.isEmpty() ? 1 : 2) << shown.join("|").toStdString();
         EXPECT_TRUE(shown.at(0).startsWith(c.failedOpen)) << shown.at(0).toStdString();
-        EXPECT_EQ(prompts.asked().at(1).title, "No Messages Sent");
+        if (!c.then.isEmpty())
+            EXPECT_EQ(prompts.asked().at(1).title, c.then);
         EXPECT_TRUE(mgr.selection().isEmpty()) << c.list;
         EXPECT_EQ(mgr.GetFirstAddr(), kEndOfList);
         mgr.EndMailingDBSupport();

@@ -16,7 +16,6 @@ struct RecordingSession : PacedSession
     void logLine(const QString &line) override { calls << QStringLiteral("log ") + line; }
     void sayQuit() override { calls << QStringLiteral("QUIT"); }
     void reconnect() override { calls << QStringLiteral("connect"); }
-    void disconnectStopped() override { calls << QStringLiteral("disconnect"); }
     void abortMailing() override { calls << QStringLiteral("abort"); }
 };
 
@@ -41,12 +40,30 @@ TEST_F(SendPacerTest, PlainReadyGoesOnAtOnce)
     EXPECT_TRUE(session.calls.isEmpty());
 }
 
-TEST_F(SendPacerTest, StoppedDisconnectsWithoutQuit)
+// A Stop ends the mailing at the next Ready as a Stop in a pause does, so its
+// lines and counts are written.
+TEST_F(SendPacerTest, StoppedEndsTheMailingAtTheNextReady)
 {
     pacer.begin({});
     pacer.setStopped(true);
     EXPECT_FALSE(pacer.beginReady(3));
-    EXPECT_EQ(session.calls, QStringList{QStringLiteral("disconnect")});
+    EXPECT_EQ(session.calls, (QStringList{"log Stopping", "abort"}));
+}
+
+// A block pause waits for no Ready: a Stop ends it at once, not minutes later.
+TEST_F(SendPacerTest, StopDuringABlockPauseEndsTheMailingAtOnce)
+{
+    PacingOptions options;
+    options.bTimedBlocks = true;
+    options.TimedBlockSize = 2;
+    options.TimeIncrement = 60;
+    pacer.begin(options);
+    EXPECT_FALSE(pacer.beginReady(2));
+    session.calls.clear();
+    pacer.setStopped(true);
+    ASSERT_TRUE(waitUntil([&] { return session.calls.contains("abort"); }, 2000));
+    EXPECT_EQ(session.calls, (QStringList{"log Stopping", "abort"}));
+    EXPECT_FALSE(pacer.tmrPauseInBlocks().isActive());
 }
 
 TEST_F(SendPacerTest, PauseThenResumeReconnects)

@@ -25,6 +25,7 @@ class FakeEngine : public SendEngine
     bool Stopped() const override { return stopped; }
     void setStopped(bool s) override { stopped = s; }
     bool inWait() const override { return waiting; }
+    bool running() const override { return isRunning; }
 
     qint32 sendEmailToList(const MailingStart &start) override
     {
@@ -49,6 +50,7 @@ class FakeEngine : public SendEngine
     bool paused = false;
     bool stopped = false;
     bool waiting = false;
+    bool isRunning = false;
     bool refuse = false;
     int errorNumber = 0;
     std::vector<MailingStart> starts;
@@ -306,6 +308,8 @@ TEST_F(SendWindowTest, BlinkingAndAnimationFrames)
 
 TEST_F(SendWindowTest, ClosingWhileTheEngineWaitsStopsFirstAndReleasesAfterTheWait)
 {
+    ScriptedPrompts prompts;
+    prompts.button(vbYes); // stop and close
     auto window = makeController();
     window->cmdSend(0);
     window->cmdSend(1);
@@ -322,6 +326,36 @@ TEST_F(SendWindowTest, ClosingWhileTheEngineWaitsStopsFirstAndReleasesAfterTheWa
     EXPECT_TRUE(closeAgain.wait(1000));
     EXPECT_TRUE(window->requestClose());
     EXPECT_TRUE(engine.isNull()) << "its timers go with it";
+}
+
+// Closing a window that sends asks first; No leaves the mailing running and
+// the window open, Yes stops it and the window goes once the run has ended.
+TEST_F(SendWindowTest, ClosingWhileSendingAsksAndWaitsForTheRunToEnd)
+{
+    ScriptedPrompts prompts;
+    prompts.button(vbNo).button(vbYes);
+    auto window = makeController();
+    window->cmdSend(0);
+    QPointer<SendEngine> engine = lastEngine;
+    lastEngine->isRunning = true;
+    QSignalSpy closeAgain(window.get(), &SendWindowController::closeAgain);
+
+    EXPECT_FALSE(window->requestClose());
+    EXPECT_EQ(window->sendState(), SEND_RUNNING);
+    EXPECT_FALSE(lastEngine->Stopped());
+
+    EXPECT_FALSE(window->requestClose());
+    ASSERT_EQ(prompts.asked().size(), 2);
+    EXPECT_EQ(prompts.asked()[1].text,
+              "This mailing is still being sent.\r\n\r\nDo you want to stop it and close the window?");
+    EXPECT_TRUE(lastEngine->Stopped());
+    EXPECT_FALSE(engine.isNull()) << "the message under way is finished first";
+
+    lastEngine->isRunning = false;
+    emit lastEngine->ReenableSendButton();
+    EXPECT_TRUE(closeAgain.wait(1000));
+    EXPECT_TRUE(window->requestClose());
+    EXPECT_TRUE(engine.isNull());
 }
 
 TEST_F(SendWindowTest, WindowWiresButtonsAndCaption)

@@ -3,6 +3,9 @@
 // scheduler on the same program folder refuses to run.
 #include "schedulefixture.h"
 
+#include "scheduler/schedulecontroller.h"
+#include "support/mailingfixture.h"
+
 #include "common/programfolders.h"
 #include "platform/db/database.h"
 #include "platform/timescale.h"
@@ -130,4 +133,57 @@ TEST_F(HomeTest, HoradexStartsTheDueMailingOnceAndASecondSchedulerRefuses)
     EXPECT_EQ(ScheduleFixture::column(later, "MailingSent").toInt(), 0);
     EXPECT_TRUE(ScheduleFixture::column(later, "DateSent").isNull());
     EXPECT_TRUE(ScheduleFixture::errorRows().isEmpty());
+}
+
+// Two scheduled mailings that fail: one whose server is down, after an
+// earlier send that worked, and one whose list was deleted. Each sender
+// ends its log with the reason and the end block; the earlier send's date
+// and counts stay, nothing untried is counted failed, and each attempt is
+// recorded, so that the scheduler lists both as failed.
+TEST_F(HomeTest, HoradexRecordsFailedScheduledAttemptsAndKeepsTheEarlierSend)
+{
+    const qint32 serverDown = StoredMailing::create(StoredMailing::recipients(3));
+    StoredMailing::useServer(freeLoopbackPort()); // nothing listens there
+    MailingFixture::addList("Gone", "Gone.mdb", StoredMailing::recipients(2), {"City"});
+    const qint32 listDeleted = StoredMailing::addMailing("Gone", "Weekly");
+    ASSERT_TRUE(waitUntil([] { return QTime::currentTime().second() < 40; }, 30000));
+    const QDateTime now = QDateTime::currentDateTime();
+    {
+        Database db = Database::open(SystemDatabasePath());
+        db.execute("UPDATE MailEvent SET Active = -1, MailingSent = 0, ScheduledDate = ?, ScheduledTime = ?",
+                   {now.date(), QTime(now.time().hour(), now.time().minute())});
+        db.execute("UPDATE MailEvent SET DateSent = 'Dec 01 2026  09:30 AM', SentCount = 5, SentCountFailed = 0 "
+                   "WHERE MailEventName = ?",
+                   {serverDown});
+        db.execute("DELETE FROM List WHERE ListName = 'Gone'");
+    }
+
+    SchedulerProcess scheduler(home);
+    const auto attempts = [] {
+        int count = 0;
+        for (const ErrorRow &row : ScheduleFixture::errorRows())
+            count += row.ErrFunction == "SendMail" ? 1 : 0;
+        return count;
+    };
+    const bool recorded = waitUntil(
+        [&] { return attempts() == 2 && StoredMailing::sendLog().count("*** MAILING ENDS HERE ") == 2; }, 120000);
+    for (qint64 pid : sendersOf(home))
+        ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(recorded) << StoredMailing::sendLog().toStdString();
+
+    const QString log = StoredMailing::sendLog();
+    const qsizetype gone = log.indexOf("Reason: The 'Gone' mailing list has been deleted from Plenvox.\r\n");
+    ASSERT_GE(gone, 0) << log.toStdString();
+    EXPECT_TRUE(log.mid(gone).section("\r\n", 1, 4).startsWith("*****")) << "the end block follows the reason";
+    EXPECT_EQ(log.count("Reason: "), 2) << log.toStdString();
+
+    EXPECT_EQ(ScheduleFixture::column(serverDown, "DateSent").toString(), "Dec 01 2026  09:30 AM");
+    EXPECT_EQ(ScheduleFixture::column(serverDown, "SentCount").toInt(), 5);
+    EXPECT_EQ(ScheduleFixture::column(serverDown, "SentCountFailed").toInt(), 0);
+    EXPECT_TRUE(ScheduleFixture::column(listDeleted, "DateSent").isNull());
+    for (const qint32 number : {serverDown, listDeleted})
+        EXPECT_NE(ScheduleFixture::column(number, "MailingSent").toInt(), 0) << "launched once";
+    for (const ScheduledMailing &listed : MailingStore().scheduled(true, {}))
+        EXPECT_EQ(scheduleRowTexts(listed).at(ColSent), "Failed") << listed.number;
+    EXPECT_TRUE(scheduler.running());
 }

@@ -81,12 +81,11 @@ TEST_F(PollTest, StartsOnlyActiveUnsentMailingsOfTodayInTheCurrentMinute)
     EXPECT_EQ(startedNumbers(), expected);
     for (auto it = names.cbegin(); it != names.cend(); ++it) {
         const bool due = expected.contains(it.key());
-        if (due) {
-            EXPECT_TRUE(ScheduleFixture::column(it.key(), "MailingSent").toInt() != 0) << it.value();
-            EXPECT_EQ(ScheduleFixture::column(it.key(), "DateSent").toString(), "12-Dec-26") << it.value();
-        } else {
-            EXPECT_TRUE(ScheduleFixture::column(it.key(), "DateSent").isNull()) << it.value();
-        }
+        // The launch marks the row; the date sent is the sender's to write.
+        EXPECT_EQ(ScheduleFixture::column(it.key(), "MailingSent").toInt() != 0,
+                  due || QString(it.value()) == "already sent")
+            << it.value();
+        EXPECT_TRUE(ScheduleFixture::column(it.key(), "DateSent").isNull()) << it.value();
     }
     EXPECT_TRUE(ScheduleFixture::errorRows().isEmpty());
 }
@@ -124,7 +123,7 @@ TEST_F(PollTest, AMailingMarkedByAnotherSchedulerFirstIsNotStartedAgain)
     starter.onStart = [&] {
         Database db = Database::open(SystemDatabasePath());
         starter.onStart = nullptr;
-        EXPECT_TRUE(MailingStore(db).markScheduledSent(alpha, "12-Dec-26"));
+        EXPECT_TRUE(MailingStore(db).markScheduledSent(alpha));
     };
     SchedulePoll poll = makePoll();
     poll.ProcCallBack();

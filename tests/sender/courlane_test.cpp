@@ -6,6 +6,7 @@
 #include "support/testhome.h"
 
 #include "common/programfolders.h"
+#include "common/stores/errortablestore.h"
 #include "engine/sendlog.h"
 #include "platform/apppath.h"
 #include "platform/db/database.h"
@@ -252,4 +253,77 @@ TEST_F(HomeTest, FourCourlanesStartedTogetherAllSendAndLogTheirEnds)
     EXPECT_EQ(firstCutIntoMessage(log).toStdString(), "");
     for (const QString &mark : StoredMailing::sentMarks())
         EXPECT_EQ(mark, "SentNov5");
+}
+
+namespace {
+
+// The error table's failed attempts of a mailing, by their reasons.
+QStringList failedAttempts(qint32 mailingNumber)
+{
+    QStringList reasons;
+    for (const ErrorRow &row : ErrorTableStore().rows()) {
+        if (row.ErrFunction == "SendMail" && row.ErrSQLStr == ErrorTableStore::attemptStatement(mailingNumber))
+            reasons << row.ErrDescription;
+    }
+    return reasons;
+}
+
+} // namespace
+
+// What courlane reaches, and what it says when it does not: a missing
+// attachment refuses the start with nothing sent; an invalid address is
+// counted failed; a list whose write lock another connection holds ends
+// the mailing after its first message, with the failure logged.
+TEST_F(HomeTest, CourlaneCountsEveryRecipientOrRefusesTheStart)
+{
+    if (!SmtpSink::installed())
+        GTEST_SKIP() << "smtp-sink is not installed";
+    QTemporaryDir dumps;
+    SmtpSink sink(dumps.path());
+    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+    const qint32 mailingNumber = StoredMailing::create(StoredMailing::recipients(3));
+    StoredMailing::useServer(sink.port());
+    const auto ended = [] { return StoredMailing::sendLog().contains("*** MAILING ENDS HERE "); };
+
+    // A missing attachment: nothing is sent.
+    const QString missing = home.file("gone/price list.pdf");
+    StoredMailing::setMessage({{"Attachments", missing}});
+    QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), ended);
+    EXPECT_TRUE(stderrText.contains(missing)) << stderrText.toStdString();
+    EXPECT_TRUE(StoredMailing::sendLog().contains(
+        "Reason: Files of the message are missing or cannot be read: " + missing + "\r\n"))
+        << StoredMailing::sendLog().toStdString();
+    EXPECT_TRUE(sink.dumpedMessages().isEmpty());
+    EXPECT_EQ(failedAttempts(mailingNumber).size(), 1);
+    StoredMailing::setMessage({{"Attachments", QString()}});
+
+    // An invalid address among valid ones.
+    auto rows = StoredMailing::recipients(3);
+    rows[1]["EAddress"] = "nobody.example.com";
+    StoredMailing::writeList(rows);
+    QFile::remove(appFile(AppNames::SendLog));
+    stderrText = runCourlane(home, courlaneArgument(mailingNumber), ended);
+    EXPECT_FALSE(stderrText.contains("PROMPT")) << stderrText.toStdString();
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("Invalid address, not sent: nobody.example.com\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("*** Total Passed:      2\r\n*** Total Failed:      1\r\n")) << log.toStdString();
+    EXPECT_EQ(sink.dumpedMessages().size(), 2);
+
+    // The list's write lock held by another connection: the first mark fails.
+    StoredMailing::writeList(StoredMailing::recipients(3));
+    QFile::remove(appFile(AppNames::SendLog));
+    QFile::remove(appFile(AppNames::ErrorLog));
+    Database holder = Database::open(StoredMailing::listPath());
+    holder.execute("BEGIN IMMEDIATE");
+    stderrText = runCourlane(home, courlaneArgument(mailingNumber), ended);
+    holder.execute("ROLLBACK");
+    const QString lockedLog = StoredMailing::sendLog();
+    EXPECT_TRUE(lockedLog.contains("Reason: The sent mark could not be written to the list Customers.\r\n"))
+        << lockedLog.toStdString();
+    EXPECT_TRUE(lockedLog.contains("*** Total Passed:      1\r\n")) << lockedLog.toStdString();
+    EXPECT_EQ(sink.dumpedMessages().size(), 3);
+    QFile errors(appFile(AppNames::ErrorLog));
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly)) << "courlane keeps its engine's failures in Errors.log";
+    EXPECT_TRUE(errors.readAll().contains("Called From: UpdateSuccessfulSentFlag in SendMDBList"));
+    EXPECT_EQ(failedAttempts(mailingNumber).size(), 2);
 }

@@ -12,6 +12,7 @@
 #include "sender/clsmain.h"
 
 #include "common/programfolders.h"
+#include "common/stores/errortablestore.h"
 #include "common/stores/mailingstore.h"
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
@@ -24,11 +25,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <functional>
@@ -466,6 +469,7 @@ TEST_F(SendSessionTest, ClosingTheWindowDuringAPauseStopsTheMailingFirst)
     accept(server, 1);
     server.reply("221 bye");
     start();
+    prompts.button(vbYes); // stop it and close the window
     pauseAfterFirstMessage(50, [this] { window->close(); });
     ASSERT_TRUE(waitUntil([this] { return !window || !window->isVisible(); }, 10000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -595,9 +599,11 @@ QVector<MailingFixture::ListRow> withInvalidAddresses(QVector<MailingFixture::Li
 
 } // namespace
 
-// Rows whose address fails the address check are passed over: no command
-// names them and they count neither as sent nor as failed.
-TEST_F(SendSessionTest, InvalidAddressesAreSkippedAndNotCounted)
+// Rows whose address fails the address check are never offered to the
+// server; each counts as failed and is logged by address, so that passed
+// and failed together make the selection in the window, the log and the
+// mailing's record.
+TEST_F(SendSessionTest, InvalidAddressesAreCountedFailedAndLoggedByAddress)
 {
     StoredMailing::writeList(withInvalidAddresses(StoredMailing::recipients(3)));
     greet(server);
@@ -605,11 +611,22 @@ TEST_F(SendSessionTest, InvalidAddressesAreSkippedAndNotCounted)
     server.reply("221 bye");
     run();
     EXPECT_EQ(window->controller().msgCount(), "3");
-    EXPECT_EQ(window->controller().failedCount(), "0");
+    EXPECT_EQ(window->controller().failedCount(), "3");
     EXPECT_EQ(server.received().filter("RCPT TO:"),
               (QStringList{"RCPT TO:<r000@example.com>", "RCPT TO:<r001@example.com>", "RCPT TO:<r002@example.com>"}));
-    EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Sent:        3\r\n"));
+    const QString log = StoredMailing::sendLog();
+    for (const char *invalid : {"Unknown1", "no-at-sign.example.com", "two@@example.com"}) {
+        EXPECT_TRUE(log.contains(QStringLiteral("Invalid address, not sent: %1\r\n").arg(invalid))) << invalid;
+        EXPECT_TRUE(windowLines().contains(QStringLiteral("Fail To: ") + invalid)) << invalid;
+    }
+    EXPECT_TRUE(log.contains("*** Total Sent:        6\r\n"));
+    EXPECT_TRUE(log.contains("*** Total Passed:      3\r\n"));
+    EXPECT_TRUE(log.contains("*** Total Failed:      3\r\n"));
     EXPECT_EQ(markedAddresses(), (QStringList{"r000@example.com", "r001@example.com", "r002@example.com"}));
+    const std::optional<Mailing> stored = MailingStore().find(mailingNumber);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->SentCount, 3);
+    EXPECT_EQ(OpenSystemDatabase().scalar("SELECT SentCountFailed FROM MailEvent").toInt(), 3);
 }
 
 // An address longer than a mail path may be (256 octets with its angle
@@ -647,7 +664,7 @@ TEST_F(SendSessionTest, GroupBlocksHoldOnlyValidAddresses)
     server.reply("221 bye");
     run();
     EXPECT_EQ(window->controller().msgCount(), "3");
-    EXPECT_EQ(window->controller().failedCount(), "0");
+    EXPECT_EQ(window->controller().failedCount(), "3");
     EXPECT_EQ(server.received().count("DATA"), 2);
     EXPECT_EQ(server.received().filter("RCPT TO:"),
               (QStringList{"RCPT TO:<r000@example.com>", "RCPT TO:<r001@example.com>", "RCPT TO:<r002@example.com>"}));
@@ -782,11 +799,13 @@ TEST_F(SendSessionTest, CompletedMailingsAddTheirCountsToTheMailingRow)
     }
 }
 
-// The scheduler marks a mailing sent before it starts the sender. A send
-// that reaches nobody leaves it shown as not sent (no date sent), in the
-// console and in the scheduler's list, with the addresses counted failed;
-// the mark stays, so the scheduler never starts it a second time.
-TEST_F(SendSessionTest, ASendThatReachesNobodyLeavesTheMailingShownAsNotSent)
+// The scheduler marks a mailing launched before it starts the sender. A
+// failed attempt keeps the date and counts of the earlier send, counts as
+// failed only the addresses the server refused, and is recorded in the error
+// table, so that the console and the scheduler show it as failed; the
+// launch mark stays, so the scheduler never starts it a second time, and it
+// can be scheduled again.
+TEST_F(SendSessionTest, AFailedAttemptKeepsTheEarlierSendAndIsRecordedAsFailed)
 {
     const struct
     {
@@ -794,19 +813,22 @@ TEST_F(SendSessionTest, ASendThatReachesNobodyLeavesTheMailingShownAsNotSent)
         std::function<void(ScriptedServer &)> script;
         QVariantMap options;
         int failed;
+        QString reason;
     } cases[] = {
-        {"greeting refused", [](ScriptedServer &s) { s.reply("554 go away"); }, {}, 3},
+        {"greeting refused", [](ScriptedServer &s) { s.reply("554 go away"); }, {}, 0, "554 go away"},
         {"server gone after the first refusal",
          [](ScriptedServer &s) {
              greet(s);
              s.reply("250 sender ok").reply("550 no such user").hangUp();
          },
          {},
-         3},
+         1,
+         ""},
         {"nobody selected",
          [](ScriptedServer &) {},
          {{"bSendFiltered", -1}, {"SQLFilter", "WHERE [City] = 'Oslo'"}},
-         0},
+         0,
+         "No addresses matched the Selection Criteria of the Delivery Options."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -814,21 +836,39 @@ TEST_F(SendSessionTest, ASendThatReachesNobodyLeavesTheMailingShownAsNotSent)
         StoredMailing::useServer(local.port());
         StoredMailing::setOptions(c.options.isEmpty() ? QVariantMap{{"bSendFiltered", 0}} : c.options);
         c.script(local);
-        OpenSystemDatabase().execute("UPDATE MailEvent SET Active = -1, MailingSent = -1, DateSent = '13-Dec-26', "
-                                     "SentCountFailed = 0, ScheduledDate = ? WHERE MailEventName = ?",
+        OpenSystemDatabase().execute("UPDATE MailEvent SET Active = -1, MailingSent = -1, "
+                                     "DateSent = 'Dec 01 2026  09:30 AM', SentCount = 5, SentCountFailed = 0, "
+                                     "ScheduledDate = ? WHERE MailEventName = ?",
                                      {QDate::currentDate(), mailingNumber});
-        if (c.failed == 0)
+        OpenSystemDatabase().execute("DELETE FROM ErrorTable");
+        if (c.failed == 0 && c.options.contains("SQLFilter"))
             prompts.button(vbOK); // "No Messages Sent"
         run();
         const DbRow row = mailingRow(mailingNumber);
-        EXPECT_EQ(row.values.value(0).toInt(), 0);
+        EXPECT_EQ(row.values.value(0).toInt(), 5);
         EXPECT_EQ(row.values.value(1).toInt(), c.failed);
-        EXPECT_TRUE(row.values.value(2).isNull()) << row.values.value(2).toString().toStdString();
-        EXPECT_EQ(MailingStore().find(mailingNumber)->DateSent, "") << "the console shows it unsent";
+        EXPECT_EQ(row.values.value(2).toString(), "Dec 01 2026  09:30 AM");
+
+        const QList<ErrorRow> errors = ErrorTableStore().rows();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors[0].ErrFunction, "SendMail");
+        EXPECT_EQ(errors[0].ErrSQLStr, ErrorTableStore::attemptStatement(mailingNumber));
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(errors[0].ErrDescription, c.reason);
+        }
+        EXPECT_FALSE(errors[0].ErrDescription.isEmpty());
+        const QDateTime attempted = QDateTime::fromString(
+            OpenSystemDatabase().scalar("SELECT [Date] || ' ' || [Time] FROM ErrorTable").toString(),
+            "yyyy-MM-dd HH:mm:ss");
+        EXPECT_LE(qAbs(attempted.secsTo(QDateTime::currentDateTime())), 60);
+
+        EXPECT_EQ(MailingStore().find(mailingNumber)->lastSend(), LastSend::Failed) << "the console shows it failed";
         const QList<ScheduledMailing> listed = MailingStore().scheduled(true, {});
         ASSERT_EQ(listed.size(), 1);
-        EXPECT_FALSE(listed.first().sent) << "the scheduler's list shows it unsent";
-        EXPECT_TRUE(MailingStore().dueOn(QDate::currentDate(), {}).isEmpty()) << "and never starts it again";
+        EXPECT_EQ(listed.first().lastSend, LastSend::Failed) << "and so does the scheduler";
+        EXPECT_TRUE(MailingStore().dueOn(QDate::currentDate(), {}).isEmpty()) << "which never starts it again";
+        MailingStore().setSchedule(mailingNumber, {QDate::currentDate(), QTime(23, 59), true, false});
+        EXPECT_EQ(MailingStore().dueOn(QDate::currentDate(), {}).size(), 1) << "until it is scheduled again";
         window->close();
     }
 }
@@ -866,8 +906,8 @@ TEST_F(SendSessionTest, TheEngineOwnsItsTimersAndReportsWhatItStepsOverThroughIt
     QList<qint32> results;
     MailingReports reports;
     reports.logError = [&](const QString &location, qint32, const QString &) { logged << location; };
-    reports.results = [&](qint32 number, qint32 sent, qint32 failed, const QString &) {
-        results << number << sent << failed;
+    reports.ended = [&](const MailingOutcome &outcome) {
+        results << outcome.mailEventId << outcome.passed << outcome.failed;
     };
     const MailingSettings settings = readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile)));
     SendWindowController controller(mailingSendSetup(mailing, true, [&] { return settings; }, reports));
@@ -886,4 +926,142 @@ TEST_F(SendSessionTest, TheEngineOwnsItsTimersAndReportsWhatItStepsOverThroughIt
     EXPECT_NE(mailing.errorLog(), nullptr);
     controller.requestClose();
     EXPECT_EQ(mailing.errorLog(), nullptr) << "the engine that went is no longer named";
+}
+
+// The list changes under a running mailing (the mailbox wizard removes the
+// addresses that bounced while it waits between messages): a recipient whose
+// row has gone, or no longer holds the address it was selected by, gets no
+// message at all, and is counted failed and logged by address.
+TEST_F(SendSessionTest, ARecipientDeletedOrReaddressedDuringTheMailingIsNotSentTo)
+{
+    StoredMailing::writeList(StoredMailing::recipients(4));
+    StoredMailing::setOptions({{"bInsertTimeDelay", -1}, {"TimeDelay", 20}});
+    greet(server);
+    accept(server, 1);
+    server.reply("250 sender ok").reply("250 reset"); // r001: gone
+    server.reply("250 sender ok").reply("250 reset"); // r002: readdressed
+    accept(server, 1);
+    server.reply("221 bye");
+    start();
+    QObject::connect(engine(), &SendEngine::CounterUpdate, window, [] {
+        Database list = Database::open(StoredMailing::listPath());
+        list.execute("DELETE FROM AddressList WHERE EAddress = 'r001@example.com'");
+        list.execute("UPDATE AddressList SET EAddress = 'new002@example.com' WHERE EAddress = 'r002@example.com'");
+    });
+    ASSERT_TRUE(waitForStop());
+
+    EXPECT_EQ(server.received().filter("RCPT TO:"),
+              (QStringList{"RCPT TO: r000@example.com", "RCPT TO: r003@example.com"}));
+    EXPECT_EQ(server.received().count("DATA"), 2);
+    for (const QString &body : server.received())
+        EXPECT_FALSE(body.contains("<>")) << body.left(300).toStdString();
+    EXPECT_EQ(window->controller().msgCount(), "2");
+    EXPECT_EQ(window->controller().failedCount(), "2");
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("Recipient no longer in the list, not sent: r001@example.com\r\n"));
+    EXPECT_TRUE(log.contains("Recipient no longer in the list, not sent: r002@example.com\r\n"));
+    EXPECT_TRUE(log.contains("*** Total Failed:      2\r\n"));
+    EXPECT_TRUE(windowLines().contains("Fail To: r001@example.com"));
+}
+
+// Another program holds the list's write lock: no sent mark can be written.
+// The message in flight is counted as the server took it, the failure is
+// logged in the send log and in Errors.log, and the mailing ends there, so a
+// later run of the addresses not yet marked cannot send to them twice.
+TEST_F(SendSessionTest, ASentMarkThatCannotBeWrittenEndsTheMailingAfterTheMessage)
+{
+    Database holder = Database::open(StoredMailing::listPath());
+    holder.execute("BEGIN IMMEDIATE");
+    greet(server);
+    accept(server, 1);
+    server.reply("221 bye");
+    run();
+    holder.execute("ROLLBACK");
+
+    EXPECT_EQ(server.received().filter("RCPT TO:"), QStringList{"RCPT TO: r000@example.com"});
+    EXPECT_EQ(window->controller().msgCount(), "1");
+    const QString reason = "Reason: The sent mark could not be written to the list Customers.";
+    EXPECT_TRUE(windowLines().contains(reason)) << windowLines().join('|').toStdString();
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains(reason + "\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("in UpdateSuccessfulSentFlag in SendMDBList: ")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Mailing Aborted...Sending Quit\r\n"));
+    QFile errors(home.file("Errors.log"));
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(errors.readAll().contains("Called From: UpdateSuccessfulSentFlag in SendMDBList"));
+    EXPECT_EQ(mailingRow(mailingNumber).values.value(0).toInt(), 1);
+}
+
+// Every attachment and embedded picture is checked before the first message:
+// one missing refuses the start, names the files and sends nothing.
+TEST_F(SendSessionTest, AMissingAttachmentOrPictureRefusesTheStartNamingTheFiles)
+{
+    const QString present = home.file("present.txt");
+    home.write("present.txt", "here");
+    const QString attachment = home.file("gone/report.pdf");
+    const QString picture = home.file("gone/logo.png");
+    StoredMailing::setMessage({{"SendType", 2},
+                               {"HTMLText", QString("<html><body><img src=\"" + picture + "\"> Hi</body></html>")},
+                               {"Attachments", QString(present + ";" + attachment)}});
+    prompts.button(vbOK);
+    run();
+    EXPECT_EQ(server.connectionCount(), 0);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].contains(picture + "\r\n" + attachment)) << prompts.messages()[0].toStdString();
+    EXPECT_FALSE(prompts.messages()[0].contains(present));
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("Reason: Files of the message are missing or cannot be read: " + picture + ", " +
+                             attachment + "\r\n*****"))
+        << log.toStdString();
+    EXPECT_TRUE(log.trimmed().endsWith("***"));
+    EXPECT_TRUE(log.contains("*** MAILING ENDS HERE "));
+    EXPECT_EQ(markedAddresses(), QStringList{});
+}
+
+// A mailing whose list was deleted from Plenvox: its start is given up with
+// the reason in the send log and its end block, and recorded as failed.
+TEST_F(SendSessionTest, AMailingWhoseListWasDeletedEndsTheLogWithItsReason)
+{
+    OpenSystemDatabase().execute("DELETE FROM List");
+    prompts.button(vbOK);
+    run();
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_TRUE(prompts.messages().value(0).contains("The 'Customers' mailing list has been deleted from Plenvox."))
+        << prompts.messages().join('|').toStdString();
+    const QString log = StoredMailing::sendLog();
+    const qsizetype reason = log.indexOf("Reason: The 'Customers' mailing list has been deleted from Plenvox.\r\n");
+    ASSERT_GE(reason, 0) << log.toStdString();
+    EXPECT_GT(log.indexOf("*** MAILING ENDS HERE ", reason), reason);
+    ASSERT_EQ(ErrorTableStore().rows().size(), 1);
+    EXPECT_EQ(ErrorTableStore().rows()[0].ErrDescription,
+              "The 'Customers' mailing list has been deleted from Plenvox.");
+    EXPECT_EQ(MailingStore().find(mailingNumber)->lastSend(), LastSend::Failed);
+}
+
+// Stop ends the mailing at the server's next Ready, with its lines, and the
+// mailing's row holds what the server accepted and the date.
+TEST_F(SendSessionTest, StopRecordsWhatTheServerAccepted)
+{
+    greet(server);
+    accept(server, 1);
+    server.reply("221 bye");
+    start();
+    auto stopped = std::make_shared<bool>(false);
+    QObject::connect(engine(), &SendEngine::CounterUpdate, window, [this, stopped] {
+        if (!*stopped) {
+            *stopped = true;
+            QTest::mouseClick(window->findChild<QToolButton *>("cmdSend_2"), Qt::LeftButton);
+        }
+    });
+    ASSERT_TRUE(waitUntil([] { return StoredMailing::sendLog().contains("MAILING ENDS HERE"); }, 10000));
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("Stopping\r\nMailing Aborted...Sending Quit\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("*** Total Passed:      1\r\n"));
+    EXPECT_TRUE(server.waitForReceived(1 + 4 + 1));
+    EXPECT_EQ(server.received().last(), "QUIT");
+    const DbRow row = mailingRow(mailingNumber);
+    EXPECT_EQ(row.values.value(0).toInt(), 1);
+    EXPECT_FALSE(row.values.value(2).toString().isEmpty());
+    EXPECT_TRUE(ErrorTableStore().rows().isEmpty()) << "a stop is no failed attempt";
+    EXPECT_EQ(StoredMailing::sentMarks()["r001@example.com"], "");
 }

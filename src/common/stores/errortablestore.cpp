@@ -20,6 +20,38 @@ void ErrorTableStore::append(const ErrorRow &row)
                  {stored(row.ErrFunction), stored(row.ErrDescription), stored(row.ErrSQLStr), stored(row.ErrSource), row.ErrNumber});
 }
 
+QString ErrorTableStore::attemptStatement(qint32 mailEventName)
+{
+    // The statement by which the sender reads the mailing.
+    return QStringLiteral("SELECT * FROM MailEvent WHERE MailEventName = %1;").arg(mailEventName);
+}
+
+void ErrorTableStore::appendFailedAttempt(qint32 mailEventName, const QString &reason, const QDateTime &when)
+{
+    db().execute(QStringLiteral("INSERT INTO [ErrorTable] ([Date], [Time], [ErrFunction], [ErrDescription], "
+                                "[ErrSQLStr], [ErrSource], [ErrNumber]) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                 {when.date(), when.time(), QString::fromLatin1(AttemptFunction), stored(reason.left(255)),
+                  attemptStatement(mailEventName), QStringLiteral("Courlane")});
+}
+
+QHash<qint32, QDateTime> ErrorTableStore::lastFailedAttempts()
+{
+    const QString prefix = attemptStatement(0).chopped(2); // the statement up to its number
+    QHash<qint32, QDateTime> last;
+    Recordset rs = db().openRecordset(QStringLiteral("SELECT [ErrSQLStr], MAX([Date] || ' ' || [Time]) FROM "
+                                                     "[ErrorTable] WHERE [ErrFunction] = ? GROUP BY [ErrSQLStr]"),
+                                      {QString::fromLatin1(AttemptFunction)});
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString statement = NullToString(rs.value(0));
+        bool isNumber = false;
+        const qint32 number = statement.mid(prefix.size()).chopped(1).toInt(&isNumber);
+        const QDateTime when = QDateTime::fromString(NullToString(rs.value(1)), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (statement.startsWith(prefix) && isNumber && statement == attemptStatement(number) && when.isValid())
+            last.insert(number, when);
+    }
+    return last;
+}
+
 QList<ErrorRow> ErrorTableStore::rows()
 {
     QList<ErrorRow> rows;

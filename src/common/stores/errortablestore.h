@@ -2,11 +2,13 @@
 
 #include "common/stores/systemstore.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 // One recorded failure: a row of table ErrorTable. Its number is given by the
-// table; date and time stay empty.
+// table; date and time stay empty but for failed attempts of a mailing.
 struct ErrorRow
 {
     QString ErrFunction; // where it failed
@@ -16,13 +18,23 @@ struct ErrorRow
     qint32 ErrNumber = 0;
 };
 
-// The failures the scheduler records: the rows of table ErrorTable.
+// The failures the scheduler records, and the unattended sender's failed
+// attempts to send a mailing: the rows of table ErrorTable.
 class ErrorTableStore : public SystemStore
 {
   public:
     using SystemStore::SystemStore;
 
+    // The location under which a failed attempt is recorded; its statement
+    // text names the mailing (attemptStatement).
+    static constexpr auto AttemptFunction = "SendMail";
+    static QString attemptStatement(qint32 mailEventName);
+
     void append(const ErrorRow &row);
+    // Records that an attempt to send the mailing failed at that moment, and why.
+    void appendFailedAttempt(qint32 mailEventName, const QString &reason, const QDateTime &when);
+    // The moment of the last failed attempt of each mailing that has one.
+    QHash<qint32, QDateTime> lastFailedAttempts();
     // Every row, in the order they were written.
     QList<ErrorRow> rows();
 };

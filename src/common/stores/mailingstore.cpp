@@ -1,5 +1,6 @@
 #include "common/stores/mailingstore.h"
 
+#include "common/stores/errortablestore.h"
 #include "common/stringfunctions.h"
 #include "platform/conversions.h"
 
@@ -12,7 +13,7 @@ namespace {
 const QString MailingColumns = QStringLiteral(
     "SELECT MailEventName, ListName, ScheduledDate, ScheduledTime, Active, MailingSent, DateSent FROM MailEvent");
 const QString MarkSentSql = QStringLiteral(
-    "UPDATE MailEvent SET MailingSent = -1, DateSent = ?1 WHERE MailEventName = ?2 AND MailingSent = 0 AND Active <> 0");
+    "UPDATE MailEvent SET MailingSent = -1 WHERE MailEventName = ?1 AND MailingSent = 0 AND Active <> 0");
 const QString DueCondition = QStringLiteral(" WHERE Active <> 0 AND MailingSent = 0 AND ScheduledDate = ?1");
 const QString SetActiveSql = QStringLiteral("UPDATE MailEvent SET Active = ?1 WHERE MailEventName = ?2");
 
@@ -27,6 +28,7 @@ QString orderClause(ScheduleOrder order)
 
 QList<ScheduledMailing> readMailings(Database &db, const QString &sql, const QVariantList &params)
 {
+    const QHash<qint32, QDateTime> failedAttempts = ErrorTableStore(db).lastFailedAttempts();
     QList<ScheduledMailing> mailings;
     Recordset rs = db.openRecordset(sql, params);
     for (; !rs.eof(); rs.moveNext()) {
@@ -36,7 +38,7 @@ QList<ScheduledMailing> readMailings(Database &db, const QString &sql, const QVa
         m.scheduledDate = rs.value(2);
         m.scheduledTime = rs.value(3);
         m.active = rs.value(4).toBool();
-        m.sent = rs.value(5).toBool() && !NullToString(rs.value(6)).isEmpty();
+        m.lastSend = lastSendOf(NullToString(rs.value(6)), failedAttempts.value(m.number));
         mailings.append(m);
     }
     return mailings;
@@ -57,6 +59,18 @@ QDateTime dateSentMoment(const QString &text)
         launched = launched.addYears(100);
     return launched.isValid() ? launched.startOfDay() : QDateTime();
 }
+
+} // namespace
+
+LastSend lastSendOf(const QString &dateSent, const QDateTime &lastFailedAttempt)
+{
+    const QDateTime sent = dateSentMoment(dateSent);
+    if (lastFailedAttempt.isValid() && (!sent.isValid() || lastFailedAttempt >= sent))
+        return LastSend::Failed;
+    return dateSent.isEmpty() ? LastSend::None : LastSend::Sent;
+}
+
+namespace {
 
 // Orders the mailings of one message of a list by the date they were sent,
 // the unsent first; the text of the dates comes in two forms.
@@ -99,6 +113,7 @@ std::optional<Mailing> MailingStore::find(qint32 mailEventName)
     mailing.MessageName = CStr(row.value(QStringLiteral("MessageName")));
     mailing.Profile = CStr(row.value(QStringLiteral("Profile")));
     mailing.DateSent = NullToString(row.value(QStringLiteral("DateSent")));
+    mailing.lastFailedAttempt = ErrorTableStore(db()).lastFailedAttempts().value(mailing.MailEventName);
     return mailing;
 }
 
@@ -126,6 +141,9 @@ QList<Mailing> MailingStore::all()
         m.DateSent = NullToString(rows.value(6));
         mailings.append(m);
     }
+    const QHash<qint32, QDateTime> failedAttempts = ErrorTableStore(db()).lastFailedAttempts();
+    for (Mailing &m : mailings)
+        m.lastFailedAttempt = failedAttempts.value(m.MailEventName);
     sortByDateSent(mailings);
     return mailings;
 }
@@ -169,16 +187,10 @@ qint32 MailingStore::add(const Mailing &mailing)
 
 void MailingStore::addResults(qint32 mailEventName, qint32 sent, qint32 failed, const QString &dateSent)
 {
-    db().execute(QStringLiteral("UPDATE [MailEvent] SET [DateSent] = ?, [SentCount] = IFNULL([SentCount], 0) + ?, "
-                                "[SentCountFailed] = IFNULL([SentCountFailed], 0) + ? WHERE [MailEventName] = ?"),
-                 {dateSent, sent, failed, mailEventName});
-}
-
-void MailingStore::recordNotSent(qint32 mailEventName, qint32 failed)
-{
-    db().execute(QStringLiteral("UPDATE [MailEvent] SET [DateSent] = NULL, "
-                                "[SentCountFailed] = IFNULL([SentCountFailed], 0) + ? WHERE [MailEventName] = ?"),
-                 {failed, mailEventName});
+    db().execute(QStringLiteral("UPDATE [MailEvent] SET [DateSent] = CASE WHEN ?1 > 0 THEN ?2 ELSE [DateSent] END, "
+                                "[SentCount] = IFNULL([SentCount], 0) + ?1, "
+                                "[SentCountFailed] = IFNULL([SentCountFailed], 0) + ?3 WHERE [MailEventName] = ?4"),
+                 {sent, dateSent, failed, mailEventName});
 }
 
 QList<ScheduledMailing> MailingStore::scheduled(bool active, ScheduleOrder order)
@@ -191,9 +203,9 @@ QList<ScheduledMailing> MailingStore::dueOn(const QDate &day, ScheduleOrder orde
     return readMailings(db(), MailingColumns + DueCondition + orderClause(order), {day});
 }
 
-bool MailingStore::markScheduledSent(qint32 mailEventName, const QString &dateSent)
+bool MailingStore::markScheduledSent(qint32 mailEventName)
 {
-    return db().execute(MarkSentSql, {dateSent, mailEventName}) == 1;
+    return db().execute(MarkSentSql, {mailEventName}) == 1;
 }
 
 void MailingStore::setActive(qint32 mailEventName, bool active)

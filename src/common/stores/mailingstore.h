@@ -3,11 +3,19 @@
 #include "common/stores/systemstore.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
+
+// How a mailing's last send went, by the one rule that both the console and
+// the scheduler show it by: Failed when an attempt failed in or after the
+// minute of the date sent (or there is no date sent), else Sent when there
+// is a date sent, else None.
+enum class LastSend { None, Sent, Failed };
+LastSend lastSendOf(const QString &dateSent, const QDateTime &lastFailedAttempt);
 
 // A mailing: one row of table MailEvent, joining a group, a list, a message
 // and a set of delivery options.
@@ -20,6 +28,10 @@ struct Mailing
     QString Profile; // its delivery options
     qint32 SentCount = 0;
     QString DateSent; // empty until it has been sent
+    // The last failed attempt to send it (error table); invalid when none.
+    QDateTime lastFailedAttempt;
+
+    LastSend lastSend() const { return lastSendOf(DateSent, lastFailedAttempt); }
 };
 
 // When a mailing is to be sent by the scheduler: a date, a time of day and
@@ -40,9 +52,7 @@ struct ScheduledMailing
     QVariant scheduledDate; // Null, QDate or (a date with a time of day) QDateTime
     QVariant scheduledTime; // Null, QTime or QDateTime
     bool active = false;
-    // MailingSent, unless the send recorded that it reached nobody (no date
-    // sent): such a mailing lists as not sent, to be scheduled again.
-    bool sent = false;
+    LastSend lastSend = LastSend::None;
 };
 
 // The columns the scheduler's queries may be ordered by.
@@ -75,16 +85,13 @@ class MailingStore : public SystemStore
     // Deletes every mailing of the group.
     void removeGroup(const QString &groupName);
 
-    // Adds the results of a send to the mailing's row: the date sent is
-    // replaced, the accepted and refused counts are added to the stored ones
-    // (a count that is Null counts as 0). One statement, so senders finishing
-    // at once each add their own counts.
+    // Adds the results of a run to the mailing's row, however the run ended:
+    // the accepted and refused counts are added to the stored ones (a count
+    // that is Null counts as 0), and the date sent is replaced when the
+    // server accepted something, so a run that reached nobody keeps the date
+    // of the last send. One statement, so senders finishing at once each add
+    // their own counts.
     void addResults(qint32 mailEventName, qint32 sent, qint32 failed, const QString &dateSent);
-    // Records a send that ended without any message accepted: the date sent
-    // goes, so the mailing shows as not sent (the scheduler's mark that it
-    // was launched stays), and the addresses it was to reach are added to
-    // the refused count.
-    void recordNotSent(qint32 mailEventName, qint32 failed);
 
     // The schedule of a mailing; nothing when there is none.
     std::optional<MailingSchedule> schedule(qint32 mailEventName);
@@ -96,10 +103,11 @@ class MailingStore : public SystemStore
     // The active, unsent mailings scheduled for the day (a date without a
     // time of day), in the given order.
     QList<ScheduledMailing> dueOn(const QDate &day, ScheduleOrder order);
-    // Marks an active, unsent mailing sent with the text of the date sent.
-    // True only when this call changed the mailing's row: false when it is
-    // missing or already marked, so two callers never both win the same row.
-    bool markScheduledSent(qint32 mailEventName, const QString &dateSent);
+    // Marks an active, unsent mailing as launched (MailingSent); the date
+    // sent is the sender's to write. True only when this call changed the
+    // mailing's row: false when it is missing or already marked, so two
+    // callers never both win the same row.
+    bool markScheduledSent(qint32 mailEventName);
     // Makes a mailing active or inactive.
     void setActive(qint32 mailEventName, bool active);
 
