@@ -29,7 +29,7 @@ int compareNames(const QString &shown, const QString &wanted)
 QString dateMailedText(const Mailing &mailing)
 {
     if (mailing.lastSend() == LastSend::Failed)
-        return QStringLiteral("Failed ") + StartDateText(mailing.lastFailedAttempt);
+        return QStringLiteral("Failed ") + StartDateText(mailing.lastFailedAttempt.when);
     return mailing.DateSent;
 }
 

@@ -62,10 +62,13 @@ template <typename Write> void writeMailingRow(Write write)
 void recordMailingOutcome(const MailingOutcome &outcome)
 {
     writeMailingRow([&](Database &systemDb) {
-        MailingStore(systemDb).addResults(outcome.mailEventId, outcome.passed, outcome.failed, outcome.dateSent);
-        if (outcome.end == MailingOutcome::Failed)
-            ErrorTableStore(systemDb).appendFailedAttempt(outcome.mailEventId, outcome.reason,
-                                                          QDateTime::currentDateTime());
+        MailingStore mailings(systemDb);
+        mailings.addResults(outcome.mailEventId, outcome.passed, outcome.failed, outcome.dateSent);
+        if (outcome.end != MailingOutcome::Failed)
+            return;
+        const std::optional<Mailing> recorded = mailings.find(outcome.mailEventId);
+        ErrorTableStore(systemDb).appendFailedAttempt(outcome.mailEventId, outcome.reason, QDateTime::currentDateTime(),
+                                                      recorded ? recorded->SentCount : 0);
     });
 }
 

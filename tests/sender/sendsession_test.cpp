@@ -853,6 +853,7 @@ TEST_F(SendSessionTest, AFailedAttemptKeepsTheEarlierSendAndIsRecordedAsFailed)
         ASSERT_EQ(errors.size(), 1);
         EXPECT_EQ(errors[0].ErrFunction, "SendMail");
         EXPECT_EQ(errors[0].ErrSQLStr, ErrorTableStore::attemptStatement(mailingNumber));
+        EXPECT_EQ(errors[0].ErrNumber, 5) << "the total mailed when it failed";
         if (!c.reason.isEmpty()) {
             EXPECT_EQ(errors[0].ErrDescription, c.reason);
         }

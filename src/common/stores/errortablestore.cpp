@@ -26,28 +26,31 @@ QString ErrorTableStore::attemptStatement(qint32 mailEventName)
     return QStringLiteral("SELECT * FROM MailEvent WHERE MailEventName = %1;").arg(mailEventName);
 }
 
-void ErrorTableStore::appendFailedAttempt(qint32 mailEventName, const QString &reason, const QDateTime &when)
+void ErrorTableStore::appendFailedAttempt(qint32 mailEventName, const QString &reason, const QDateTime &when,
+                                          qint32 totalMailed)
 {
     db().execute(QStringLiteral("INSERT INTO [ErrorTable] ([Date], [Time], [ErrFunction], [ErrDescription], "
-                                "[ErrSQLStr], [ErrSource], [ErrNumber]) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                                "[ErrSQLStr], [ErrSource], [ErrNumber]) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                  {when.date(), when.time(), QString::fromLatin1(AttemptFunction), stored(reason.left(255)),
-                  attemptStatement(mailEventName), QStringLiteral("Courlane")});
+                  attemptStatement(mailEventName), QStringLiteral("Courlane"), totalMailed});
 }
 
-QHash<qint32, QDateTime> ErrorTableStore::lastFailedAttempts()
+QHash<qint32, FailedAttempt> ErrorTableStore::lastFailedAttempts()
 {
     const QString prefix = attemptStatement(0).chopped(2); // the statement up to its number
-    QHash<qint32, QDateTime> last;
-    Recordset rs = db().openRecordset(QStringLiteral("SELECT [ErrSQLStr], MAX([Date] || ' ' || [Time]) FROM "
-                                                     "[ErrorTable] WHERE [ErrFunction] = ? GROUP BY [ErrSQLStr]"),
+    QHash<qint32, FailedAttempt> last;
+    Recordset rs = db().openRecordset(QStringLiteral("SELECT [ErrSQLStr], [Date] || ' ' || [Time], [ErrNumber] FROM "
+                                                     "[ErrorTable] WHERE [ErrFunction] = ? ORDER BY [ID]"),
                                       {QString::fromLatin1(AttemptFunction)});
     for (; !rs.eof(); rs.moveNext()) {
         const QString statement = NullToString(rs.value(0));
         bool isNumber = false;
         const qint32 number = statement.mid(prefix.size()).chopped(1).toInt(&isNumber);
-        const QDateTime when = QDateTime::fromString(NullToString(rs.value(1)), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (statement.startsWith(prefix) && isNumber && statement == attemptStatement(number) && when.isValid())
-            last.insert(number, when);
+        const FailedAttempt attempt{
+            QDateTime::fromString(NullToString(rs.value(1)), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            qint32(NullToLong(rs.value(2)))};
+        if (isNumber && statement == attemptStatement(number) && attempt.isValid())
+            last.insert(number, attempt);
     }
     return last;
 }

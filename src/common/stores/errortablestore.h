@@ -7,6 +7,16 @@
 #include <QList>
 #include <QString>
 
+// The last failed attempt to send a mailing: when, and the mailing's total
+// mailed at that moment.
+struct FailedAttempt
+{
+    QDateTime when;
+    qint32 totalMailed = 0;
+
+    bool isValid() const { return when.isValid(); }
+};
+
 // One recorded failure: a row of table ErrorTable. Its number is given by the
 // table; date and time stay empty but for failed attempts of a mailing.
 struct ErrorRow
@@ -31,10 +41,13 @@ class ErrorTableStore : public SystemStore
     static QString attemptStatement(qint32 mailEventName);
 
     void append(const ErrorRow &row);
-    // Records that an attempt to send the mailing failed at that moment, and why.
-    void appendFailedAttempt(qint32 mailEventName, const QString &reason, const QDateTime &when);
-    // The moment of the last failed attempt of each mailing that has one.
-    QHash<qint32, QDateTime> lastFailedAttempts();
+    // Records that an attempt to send the mailing failed at that moment, and
+    // why; totalMailed is the mailing's total mailed once the attempt's own
+    // counts are in (kept in ErrNumber), so that a later send the server
+    // accepts, which raises the total, is seen to come after it.
+    void appendFailedAttempt(qint32 mailEventName, const QString &reason, const QDateTime &when, qint32 totalMailed);
+    // The last failed attempt of each mailing that has one.
+    QHash<qint32, FailedAttempt> lastFailedAttempts();
     // Every row, in the order they were written.
     QList<ErrorRow> rows();
 };

@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString MailingColumns = QStringLiteral(
-    "SELECT MailEventName, ListName, ScheduledDate, ScheduledTime, Active, MailingSent, DateSent FROM MailEvent");
+const QString MailingColumns = QStringLiteral("SELECT MailEventName, ListName, ScheduledDate, ScheduledTime, Active, "
+                                              "MailingSent, DateSent, SentCount FROM MailEvent");
 const QString MarkSentSql = QStringLiteral(
     "UPDATE MailEvent SET MailingSent = -1 WHERE MailEventName = ?1 AND MailingSent = 0 AND Active <> 0");
 const QString DueCondition = QStringLiteral(" WHERE Active <> 0 AND MailingSent = 0 AND ScheduledDate = ?1");
@@ -28,7 +28,7 @@ QString orderClause(ScheduleOrder order)
 
 QList<ScheduledMailing> readMailings(Database &db, const QString &sql, const QVariantList &params)
 {
-    const QHash<qint32, QDateTime> failedAttempts = ErrorTableStore(db).lastFailedAttempts();
+    const QHash<qint32, FailedAttempt> failedAttempts = ErrorTableStore(db).lastFailedAttempts();
     QList<ScheduledMailing> mailings;
     Recordset rs = db.openRecordset(sql, params);
     for (; !rs.eof(); rs.moveNext()) {
@@ -38,7 +38,8 @@ QList<ScheduledMailing> readMailings(Database &db, const QString &sql, const QVa
         m.scheduledDate = rs.value(2);
         m.scheduledTime = rs.value(3);
         m.active = rs.value(4).toBool();
-        m.lastSend = lastSendOf(NullToString(rs.value(6)), failedAttempts.value(m.number));
+        m.lastSend =
+            lastSendOf(NullToString(rs.value(6)), qint32(NullToLong(rs.value(7))), failedAttempts.value(m.number));
         mailings.append(m);
     }
     return mailings;
@@ -62,10 +63,11 @@ QDateTime dateSentMoment(const QString &text)
 
 } // namespace
 
-LastSend lastSendOf(const QString &dateSent, const QDateTime &lastFailedAttempt)
+LastSend lastSendOf(const QString &dateSent, qint32 totalMailed, const FailedAttempt &lastFailedAttempt)
 {
-    const QDateTime sent = dateSentMoment(dateSent);
-    if (lastFailedAttempt.isValid() && (!sent.isValid() || lastFailedAttempt >= sent))
+    // Every send the server accepts raises the total, to the minute's
+    // second and whichever program sent it: the total orders the two.
+    if (lastFailedAttempt.isValid() && totalMailed == lastFailedAttempt.totalMailed)
         return LastSend::Failed;
     return dateSent.isEmpty() ? LastSend::None : LastSend::Sent;
 }
@@ -141,7 +143,7 @@ QList<Mailing> MailingStore::all()
         m.DateSent = NullToString(rows.value(6));
         mailings.append(m);
     }
-    const QHash<qint32, QDateTime> failedAttempts = ErrorTableStore(db()).lastFailedAttempts();
+    const QHash<qint32, FailedAttempt> failedAttempts = ErrorTableStore(db()).lastFailedAttempts();
     for (Mailing &m : mailings)
         m.lastFailedAttempt = failedAttempts.value(m.MailEventName);
     sortByDateSent(mailings);

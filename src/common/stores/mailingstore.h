@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/stores/errortablestore.h"
 #include "common/stores/systemstore.h"
 
 #include <QDate>
@@ -11,11 +12,11 @@
 #include <optional>
 
 // How a mailing's last send went, by the one rule that both the console and
-// the scheduler show it by: Failed when an attempt failed in or after the
-// minute of the date sent (or there is no date sent), else Sent when there
-// is a date sent, else None.
+// the scheduler show it by: Failed when an attempt failed and no message was
+// accepted since (the total mailed is still the one recorded with the
+// failure), else Sent when there is a date sent, else None.
 enum class LastSend { None, Sent, Failed };
-LastSend lastSendOf(const QString &dateSent, const QDateTime &lastFailedAttempt);
+LastSend lastSendOf(const QString &dateSent, qint32 totalMailed, const FailedAttempt &lastFailedAttempt);
 
 // A mailing: one row of table MailEvent, joining a group, a list, a message
 // and a set of delivery options.
@@ -29,9 +30,9 @@ struct Mailing
     qint32 SentCount = 0;
     QString DateSent; // empty until it has been sent
     // The last failed attempt to send it (error table); invalid when none.
-    QDateTime lastFailedAttempt;
+    FailedAttempt lastFailedAttempt;
 
-    LastSend lastSend() const { return lastSendOf(DateSent, lastFailedAttempt); }
+    LastSend lastSend() const { return lastSendOf(DateSent, SentCount, lastFailedAttempt); }
 };
 
 // When a mailing is to be sent by the scheduler: a date, a time of day and

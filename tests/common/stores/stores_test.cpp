@@ -232,6 +232,38 @@ TEST_F(StoresTest, ErrorRowsKeepQuotesAndTheirOrder)
     EXPECT_EQ(rows.at(1).ErrDescription, "it's gone");
 }
 
+// The one rule both windows show a mailing's last send by: a failed attempt
+// stands until the server accepts something again, also a retry within the
+// same minute; a failed attempt of another mailing does not count.
+TEST_F(StoresTest, AFailedAttemptIsTheLastSendUntilTheServerAcceptsAgain)
+{
+    insertRow("MailEvent", {{"PlenvoxName", "News"}, {"ListName", "L"}, {"MessageName", "M"}, {"Profile", "P"}});
+    insertRow("MailEvent", {{"PlenvoxName", "News"}, {"ListName", "L"}, {"MessageName", "M2"}, {"Profile", "P"}});
+    const QDateTime at(QDate(2026, 12, 13), QTime(11, 12, 10));
+    const auto lastSend = [](qint32 number) { return MailingStore().find(number)->lastSend(); };
+    EXPECT_EQ(lastSend(1), LastSend::None);
+
+    ErrorTableStore().appendFailedAttempt(1, "554 go away", at, 0);
+    EXPECT_EQ(lastSend(1), LastSend::Failed) << "never sent, then failed";
+    EXPECT_EQ(lastSend(2), LastSend::None);
+
+    MailingStore().addResults(1, 0, 2, "Dec 13 2026  11:12 AM");
+    EXPECT_EQ(lastSend(1), LastSend::Failed) << "a run that reached nobody sent nothing";
+    EXPECT_TRUE(MailingStore().find(1)->DateSent.isEmpty());
+
+    MailingStore().addResults(1, 3, 0, "Dec 13 2026  11:12 AM");
+    EXPECT_EQ(lastSend(1), LastSend::Sent) << "sent again within the minute of the failure";
+
+    ErrorTableStore().appendFailedAttempt(1, "Connection is forcefully rejected", at.addSecs(30), 3);
+    EXPECT_EQ(lastSend(1), LastSend::Failed);
+    EXPECT_EQ(MailingStore().find(1)->DateSent, "Dec 13 2026  11:12 AM") << "the earlier date stays";
+    EXPECT_EQ(MailingStore().find(1)->lastFailedAttempt.when, at.addSecs(30));
+    const QList<ScheduledMailing> listed = MailingStore().scheduled(false, {});
+    ASSERT_EQ(listed.size(), 2);
+    for (const ScheduledMailing &m : listed)
+        EXPECT_EQ(m.lastSend, m.number == 1 ? LastSend::Failed : LastSend::None) << m.number;
+}
+
 // A store on the caller's open database takes part in its transaction.
 TEST_F(StoresTest, StoreOnAnOpenDatabaseJoinsItsTransaction)
 {
