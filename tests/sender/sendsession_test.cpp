@@ -77,6 +77,22 @@ void useGroupMode(int blockSize)
     StoredMailing::setSetting("GroupMailBlockSize", QString::number(blockSize));
 }
 
+// The addresses the server was asked to take, as written in the list
+// (RCPT TO in any of its forms).
+QStringList offeredTo(const ScriptedServer &server)
+{
+    QStringList addresses;
+    for (QString line : server.received().filter("RCPT TO:"))
+        addresses << line.remove("RCPT TO:").trimmed().remove('<').remove('>');
+    return addresses;
+}
+
+// A send-log line naming an address, bracketed or not.
+bool logNames(const QString &log, const QString &text, const QString &address)
+{
+    return log.contains(text + address + "\r\n") || log.contains(text + "<" + address + ">\r\n");
+}
+
 // The addresses that carry a sent mark.
 QStringList markedAddresses()
 {
@@ -612,8 +628,7 @@ TEST_F(SendSessionTest, InvalidAddressesAreCountedFailedAndLoggedByAddress)
     run();
     EXPECT_EQ(window->controller().msgCount(), "3");
     EXPECT_EQ(window->controller().failedCount(), "3");
-    EXPECT_EQ(server.received().filter("RCPT TO:"),
-              (QStringList{"RCPT TO:<r000@example.com>", "RCPT TO:<r001@example.com>", "RCPT TO:<r002@example.com>"}));
+    EXPECT_EQ(offeredTo(server), (QStringList{"r000@example.com", "r001@example.com", "r002@example.com"}));
     const QString log = StoredMailing::sendLog();
     for (const char *invalid : {"Unknown1", "no-at-sign.example.com", "two@@example.com"}) {
         EXPECT_TRUE(log.contains(QStringLiteral("Invalid address, not sent: %1\r\n").arg(invalid))) << invalid;
@@ -951,18 +966,17 @@ TEST_F(SendSessionTest, ARecipientDeletedOrReaddressedDuringTheMailingIsNotSentT
     });
     ASSERT_TRUE(waitForStop());
 
-    EXPECT_EQ(server.received().filter("RCPT TO:"),
-              (QStringList{"RCPT TO: r000@example.com", "RCPT TO: r003@example.com"}));
+    EXPECT_EQ(offeredTo(server), (QStringList{"r000@example.com", "r003@example.com"}));
     EXPECT_EQ(server.received().count("DATA"), 2);
     for (const QString &body : server.received())
         EXPECT_FALSE(body.contains("<>")) << body.left(300).toStdString();
     EXPECT_EQ(window->controller().msgCount(), "2");
     EXPECT_EQ(window->controller().failedCount(), "2");
     const QString log = StoredMailing::sendLog();
-    EXPECT_TRUE(log.contains("Recipient no longer in the list, not sent: r001@example.com\r\n"));
-    EXPECT_TRUE(log.contains("Recipient no longer in the list, not sent: r002@example.com\r\n"));
+    for (const char *gone : {"r001@example.com", "r002@example.com"})
+        EXPECT_TRUE(logNames(log, "Recipient no longer in the list, not sent: ", gone)) << gone;
     EXPECT_TRUE(log.contains("*** Total Failed:      2\r\n"));
-    EXPECT_TRUE(windowLines().contains("Fail To: r001@example.com"));
+    EXPECT_EQ(windowLines().filter(QRegularExpression("^Fail To: <?r001@example.com>?$")).size(), 1);
 }
 
 // Another program holds the list's write lock: no sent mark can be written.
@@ -979,7 +993,7 @@ TEST_F(SendSessionTest, ASentMarkThatCannotBeWrittenEndsTheMailingAfterTheMessag
     run();
     holder.execute("ROLLBACK");
 
-    EXPECT_EQ(server.received().filter("RCPT TO:"), QStringList{"RCPT TO: r000@example.com"});
+    EXPECT_EQ(offeredTo(server), QStringList{"r000@example.com"});
     EXPECT_EQ(window->controller().msgCount(), "1");
     const QString reason = "Reason: The sent mark could not be written to the list Customers.";
     EXPECT_TRUE(windowLines().contains(reason)) << windowLines().join('|').toStdString();
