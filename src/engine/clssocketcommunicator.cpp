@@ -195,7 +195,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_startFailure.clear();
     m_abortReason.clear();
     m_endAfterMessage.clear();
-    m_pendingBody.clear();
+    m_pendingBody = {};
 
     LogSend(QStringLiteral("Opening Addresslist..."), true, false);
     bool listOpen = false;
