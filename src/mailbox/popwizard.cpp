@@ -33,6 +33,24 @@ QString modeTitle(int mode)
     }
 }
 
+// The last status line of a run: a run cut short never ends on words of
+// success, though what it found may still be applied.
+QString runEndLine(ProcessEMail::WalkEnd end, bool foundAny)
+{
+    switch (end) {
+    case ProcessEMail::WalkEnd::Stopped:
+        return QStringLiteral("Message Processing Has Been Stopped");
+    case ProcessEMail::WalkEnd::TimedOut:
+        return QStringLiteral("Message Processing Has Timed Out");
+    case ProcessEMail::WalkEnd::ConnectionLost:
+        return QStringLiteral("Message Processing Has Lost Its Connection");
+    case ProcessEMail::WalkEnd::Finished:
+        break;
+    }
+    return foundAny ? QStringLiteral("Message Processing Has Completed")
+                    : QStringLiteral("Message Processing Found Nothing");
+}
+
 QString byMode(int mode, const char *one, const char *two, const char *three)
 {
     return QString::fromLatin1(mode == 1 ? one : mode == 2 ? two : three);
@@ -413,15 +431,9 @@ void POPWizard::Start()
                vbExclamation);
         failed = true;
     }
+    const ProcessEMail::WalkEnd end = process->walkEnd();
     m_process.reset();
-    if (failed)
-        AddStatusLine(QStringLiteral("Message Processing Has Failed"));
-    else if (gbStopPOPProcessing)
-        AddStatusLine(QStringLiteral("Message Processing Has Been Stopped"));
-    else if (!path.isEmpty())
-        AddStatusLine(QStringLiteral("Message Processing Has Completed"));
-    else
-        AddStatusLine(QStringLiteral("Message Processing Found Nothing"));
+    AddStatusLine(failed ? QStringLiteral("Message Processing Has Failed") : runEndLine(end, !path.isEmpty()));
     lblStatus2 = path.isEmpty() ? QStringLiteral("Press Finish to Exit") : QStringLiteral("Press Finish to Continue");
     buttons.back = buttons.exit = buttons.finish = true;
     buttons.stop = buttons.start = false;

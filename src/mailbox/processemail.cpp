@@ -1,9 +1,13 @@
 #include "mailbox/processemail.h"
 
 #include "common/databasequeries.h"
+#include "common/mailheaders.h"
+#include "common/settingssection.h"
+#include "common/stores/deliveryoptionsstore.h"
 #include "import/clsdatamodule.h"
-#include "import/mdlparser.h"
 #include "listdb/templistnames.h"
+#include "mailbox/returnedmail.h"
+#include "platform/apppath.h"
 #include "platform/conversions.h"
 #include "platform/db/database.h"
 #include "platform/timescale.h"
@@ -83,6 +87,25 @@ QString withoutStatusLine(const QString &reply)
 QString stripQuotes(QString text)
 {
     return text.remove(QLatin1Char('"'));
+}
+
+// The addresses the program sends as: the sender address of the settings
+// and every From, Reply-To and Errors-To of the delivery options.
+QSet<QString> programAddresses()
+{
+    QStringList texts = DeliveryOptionsStore().senderAddresses();
+    texts << SettingsSection(appFile(QLatin1String(AppNames::SettingsFile)), QStringLiteral("ApplicationDefaults"))
+                 .text("SendersEmailAddress");
+    QSet<QString> own;
+    for (const QString &text : std::as_const(texts))
+        for (const FoundAddress &found : addressesIn(text))
+            own.insert(found.address.toLower());
+    return own;
+}
+
+QString fieldOf(const QString &text, const char *name)
+{
+    return headerField(text, QLatin1String(name)).value_or(QString());
 }
 
 } // namespace
@@ -330,20 +353,6 @@ void ProcessEMail::readUniqueIds()
         m_numberOfId.insert(it.value(), m_numberOfId.contains(it.value()) ? 0 : it.key());
 }
 
-// A field name counts only where a line starts: "To: " is not the end of
-// "Reply-To: " or "In-Reply-To: ".
-QString ProcessEMail::GetHeaderField(const QString &fieldName, const QString &text)
-{
-    qsizetype at = text.indexOf(fieldName, 0, Qt::CaseInsensitive);
-    while (at > 0 && text.at(at - 1) != QLatin1Char('\n'))
-        at = text.indexOf(fieldName, at + 1, Qt::CaseInsensitive);
-    if (at < 0)
-        return {};
-    const qsizetype valueStart = at + fieldName.size();
-    const qsizetype lineEnd = text.indexOf(CrLf, valueStart);
-    return lineEnd < 0 ? QString() : text.mid(valueStart, lineEnd - valueStart);
-}
-
 bool ProcessEMail::IsBounceSubject(const QString &subject, bool builtInRules, const std::optional<QStringList> &phrases)
 {
     if (builtInRules)
@@ -356,28 +365,59 @@ bool ProcessEMail::IsBounceSubject(const QString &subject, bool builtInRules, co
     return false;
 }
 
-// The address of a picked message, or an empty text; a lost connection while
-// the whole message is fetched leaves m_connected False.
-QString ProcessEMail::harvest(qint32 number, const QString &header, const QString &subject, bool returnedMail,
-                              QString &firstName, QString &lastName)
+// Looking for returned mail, a delivery report counts whatever its subject
+// says, and a reply or an automatic answer never counts.
+bool ProcessEMail::picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const
 {
-    Q_UNUSED(subject);
-    QString value;
-    if (returnedMail) {
-        const QString message = retrieve(Fetch::Message, number);
-        if (!m_connected)
-            return {};
-        // The recipient that failed is in the returned message's body: the
-        // header is dropped first (status lines aside, they differ).
-        QString body = withoutStatusLine(message);
-        if (message.size() > 1)
-            body = body.mid(std::max<qsizetype>(0, withoutStatusLine(header).size() - 2));
-        value = GetHeaderField(QStringLiteral("To: "), body);
-    } else {
-        value = GetHeaderField(QStringLiteral("From: "), header);
+    if (builtInRules || returnedMail) {
+        if (declaresDeliveryReport(header))
+            return true;
+        if (isReplyOrAutomatic(header))
+            return false;
     }
-    qint32 position = 1;
-    return FindNextEmailAddress(value, position, firstName, lastName);
+    return m_takeEveryMessage || IsBounceSubject(subject, builtInRules, m_phrases);
+}
+
+QList<FoundAddress> ProcessEMail::notOwn(const QList<FoundAddress> &found, bool firstOnly) const
+{
+    QList<FoundAddress> kept;
+    for (const FoundAddress &f : found) {
+        if (m_ownAddresses.contains(f.address.toLower()))
+            continue;
+        kept << f;
+        if (firstOnly)
+            break;
+    }
+    return kept;
+}
+
+// The addresses a picked message gives: its sender, or for returned mail the
+// failed recipients of its delivery report, else the first address of the
+// To line quoted in its body. A lost connection while the whole message is
+// fetched leaves m_connected False.
+QList<FoundAddress> ProcessEMail::harvest(qint32 number, const QString &header, bool returnedMail)
+{
+    if (!returnedMail)
+        return notOwn(addressesIn(fieldOf(header, "From")), true);
+    const QString message = withoutStatusLine(retrieve(Fetch::Message, number));
+    if (!m_connected)
+        return {};
+    if (declaresDeliveryReport(header))
+        if (const std::optional<QList<FoundAddress>> failed = failedRecipients(message))
+            return notOwn(*failed, false);
+    return notOwn(addressesIn(fieldOf(bodyOf(message), "To")), true);
+}
+
+void ProcessEMail::endWalk()
+{
+    if (m_timedOut)
+        m_walkEnd = WalkEnd::TimedOut;
+    else if (m_stopped || gbStopPOPProcessing)
+        m_walkEnd = WalkEnd::Stopped;
+    else if (!m_connected)
+        m_walkEnd = WalkEnd::ConnectionLost;
+    else
+        m_walkEnd = WalkEnd::Finished;
 }
 
 QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDeleteMessageList, bool bReturnedMail)
@@ -388,6 +428,7 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
     // mailbox was not read, which is not "nothing found".
     Database scratch = Database::create(scratchPath);
     scratch.execute(QString::fromLatin1(CreatePopTemp));
+    m_ownAddresses = programAddresses();
 
     const QString host = m_popMain->HostName();
     const qint32 count = m_popMain->MessageCount();
@@ -399,36 +440,39 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
         readUniqueIds();
 
     for (qint32 number = 1; number <= count && m_connected && !gbStopPOPProcessing; ++number) {
-        const QString header = retrieve(Fetch::Header, number);
+        const QString reply = retrieve(Fetch::Header, number);
         if (!m_connected)
             break;
-        const QString subject = GetHeaderField(QStringLiteral("Subject: "), header);
+        const QString header = headerBlock(withoutStatusLine(reply));
+        const QString subject = decodeEncodedWords(fieldOf(header, "Subject"));
         emit showAddressesCollected(QStringLiteral("Processing ") + QString::number(number) + QStringLiteral(" of ") +
                                     QString::number(count) + QStringLiteral(" ..."));
-        if (header.isEmpty())
+        if (reply.isEmpty())
             continue; // refused by the server: nothing to test or take
-        if (!IsBounceSubject(subject, bPreDefined, m_phrases) && !m_takeEveryMessage)
+        if (!picks(header, subject, bPreDefined, bReturnedMail))
             continue;
-        QString firstName, lastName;
-        const QString address = harvest(number, header, subject, bReturnedMail, firstName, lastName);
+        const QList<FoundAddress> found = harvest(number, header, bReturnedMail);
         if (!m_connected)
             break;
-        if (address.size() <= 3)
+        if (found.isEmpty())
             continue;
-        try {
-            scratch.execute(QStringLiteral("INSERT INTO POPTemp(EAddress,FirstName,LastName,[Date],MessageSubject) "
-                                           "VALUES(?,?,?,?,?)"),
-                            {stripQuotes(address), stripQuotes(firstName), stripQuotes(lastName),
-                             formatGeneralDate(QDateTime::currentDateTime()), stripQuotes(subject)});
-        } catch (const VbError &) {
-            // a repeated address keeps the first message's row
+        for (const FoundAddress &f : found) {
+            try {
+                scratch.execute(QStringLiteral("INSERT INTO POPTemp(EAddress,FirstName,LastName,[Date],MessageSubject) "
+                                               "VALUES(?,?,?,?,?)"),
+                                {stripQuotes(f.address), stripQuotes(f.firstName), stripQuotes(f.lastName),
+                                 formatGeneralDate(QDateTime::currentDateTime()), stripQuotes(subject)});
+            } catch (const VbError &) {
+                // a repeated address keeps the first message's row
+            }
         }
         if (m_deleteProcessed) {
             const QString id = m_idOfNumber.value(number);
             aDeleteMessageList.append(
-                {number, m_numberOfId.value(id) == number ? id : QString(), withoutStatusLine(header)});
+                {number, m_numberOfId.value(id) == number ? id : QString(), withoutStatusLine(reply)});
         }
     }
+    endWalk();
     scratch.close();
     emit showCurrentOperation(QStringLiteral("Creating List..."));
     return buildList(scratchPath);
@@ -446,8 +490,10 @@ QString ProcessEMail::buildList(const QString &scratchPath)
     }
     emit showCurrentOperation(QStringLiteral("List Created..."));
     const qint32 found = CountRecords(newList, QStringLiteral("AddressList"), QStringLiteral("EAddress"));
-    emit showCurrentOperation(QStringLiteral("Processing Completed. ") + QString::number(found) +
-                              QStringLiteral(" Addresses Found."));
+    // A walk cut short says so: what it found is not all there is.
+    emit showCurrentOperation((m_walkEnd == WalkEnd::Finished ? QStringLiteral("Processing Completed. ")
+                                                              : QStringLiteral("Processing Ended Early. ")) +
+                              QString::number(found) + QStringLiteral(" Addresses Found."));
     m_popMain->DisConnect();
     return found != 0 ? newList : QString();
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 class clsSocket;
+struct FoundAddress;
 
 // The program-wide stop request of mailbox processing: the wizard's Stop sets
 // it, its Start clears it, the processor reads it before each message.
@@ -29,8 +31,11 @@ struct MarkedMessage
 using DeleteMessageList = QList<MarkedMessage>;
 
 // Reads a POP3 mailbox one message at a time, picks messages by subject,
-// takes one address with a guessed name from each picked message into the
-// scratch table POPTemp, and turns that table into a new list. A fresh
+// takes the addresses with guessed names from each picked message into the
+// scratch table POPTemp, and turns that table into a new list. Looking for
+// returned mail, a delivery-status report is picked whatever its subject
+// and gives its failed recipients, while a reply or an automatic answer is
+// never picked; the program's own sender addresses are never taken. A fresh
 // processor deletes the picked messages afterwards. Every wait on the server
 // ends: on the awaited status, a refusal, a lost connection, the socket's
 // reply time-out, a time-out of the processor's own when a reply stops
@@ -40,6 +45,9 @@ class ProcessEMail : public QObject
     Q_OBJECT
 
   public:
+    // How the last walk of processMailBox ended.
+    enum class WalkEnd { Finished, Stopped, TimedOut, ConnectionLost };
+
     explicit ProcessEMail(QObject *parent = nullptr);
     ~ProcessEMail() override;
 
@@ -48,6 +56,7 @@ class ProcessEMail : public QObject
     // database fault (the scratch table or the new list cannot be made)
     // raises VbError.
     QString processMailBox(bool bPreDefined, DeleteMessageList &aDeleteMessageList, bool bReturnedMail);
+    WalkEnd walkEnd() const { return m_walkEnd; }
     // True when the login and the message list succeeded.
     bool connectToMailBox(const QString &sServerName, const QString &sUsername, const QString &sPassword,
                           quint16 nPortNum, bool bShowStatus);
@@ -60,9 +69,8 @@ class ProcessEMail : public QObject
     // and the user is told when not all of them went.
     qint32 KillMail(const DeleteMessageList &aDeleteMessageList);
 
-    // The subject tests, open for the wizard's tests of its rules.
+    // The subject test, open for the wizard's tests of its rules.
     static bool IsBounceSubject(const QString &subject, bool builtInRules, const std::optional<QStringList> &phrases);
-    static QString GetHeaderField(const QString &fieldName, const QString &text);
 
   signals:
     void connectionNotEstablished();
@@ -83,8 +91,10 @@ class ProcessEMail : public QObject
     void onPopStatus(const QString &lastCommand, int code, const QString &description);
     void onTimedOut();
     void reportLostConnection();
-    QString harvest(qint32 number, const QString &header, const QString &subject, bool returnedMail, QString &firstName,
-                    QString &lastName);
+    bool picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const;
+    QList<FoundAddress> harvest(qint32 number, const QString &header, bool returnedMail);
+    QList<FoundAddress> notOwn(const QList<FoundAddress> &found, bool firstOnly) const;
+    void endWalk();
     QString buildList(const QString &scratchPath);
 
     clsSocket *m_popMain;
@@ -103,7 +113,10 @@ class ProcessEMail : public QObject
     bool m_timedOut = false;
     bool m_lostShown = false;
     bool m_stopped = false;
+    WalkEnd m_walkEnd = WalkEnd::Finished;
     quint64 m_activity = 0;
+    // The program's own sender addresses, in lower case.
+    QSet<QString> m_ownAddresses;
     // The server's unique ids of this session; an id it gave to several
     // messages maps to 0 and tells none of them.
     bool m_uniqueIdsOffered = false;

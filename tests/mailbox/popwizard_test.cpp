@@ -216,6 +216,36 @@ TEST_F(WizardTest, ReturnedMailRemovesTheFailedRecipientNotTheReplyAddress)
     EXPECT_EQ(addresses(ListFolder() + "Readers.mdb"), QStringList{"keep@example.com"});
 }
 
+// The server falls silent at the second of three messages: the run ends on
+// a line of its own that says it did not finish, and what it found before
+// can still be applied.
+TEST_F(WizardTest, RunThatTimesOutEndsOnItsOwnLineAndKeepsWhatItFound)
+{
+    scriptLogin({Bounce1, Bounce2, Bounce1});
+    server.reply(topReply(Bounce1)).reply(retrReply(Bounce1)).silent();
+    port = server.port();
+    auto w = open(1);
+    fillAccount(*w);
+    w->Next();
+    chooseList(*w, "Customers");
+    w->Next();
+    prompts.button(vbOK);
+    w->Start();
+    EXPECT_EQ(prompts.messages(), QStringList{"Connection to host '127.0.0.1' was lost."});
+    EXPECT_TRUE(w->lstStatus.contains("The connection has timed out."));
+    EXPECT_TRUE(w->lstStatus.contains("Processing Ended Early. 1 Addresses Found."));
+    EXPECT_EQ(w->lstStatus.last(), "Message Processing Has Timed Out") << w->lstStatus.join("\n").toStdString();
+    for (const QString &line : w->lstStatus)
+        EXPECT_FALSE(line.contains("Completed")) << line.toStdString();
+    EXPECT_TRUE(w->buttons.finish);
+    EXPECT_EQ(addresses(w->mstrNewListPath), QStringList{"john.smith@gone.example.test"});
+
+    prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
+    EXPECT_TRUE(w->Finish());
+    EXPECT_EQ(addresses(ListFolder() + "Customers.mdb"),
+              (QStringList{"carl@friends.example.test", "mary.jones@closed.example.test"}));
+}
+
 TEST_F(WizardTest, DecliningTheConfirmationChangesNothing)
 {
     auto w = runOnOneBounce();

@@ -1,9 +1,13 @@
 #include "mailbox/processemail.h"
 
+#include "mailbox/returnedmail.h"
 #include "mailboxfixture.h"
+#include "support/mailingfixture.h"
 #include "support/mailservers.h"
 
 #include "platform/timescale.h"
+
+#include "common/mailheaders.h"
 
 #include <QTemporaryDir>
 
@@ -84,6 +88,15 @@ class ProcessorTest : public MailboxTest
         return {number, QString(), QString::fromLatin1(mail.left(mail.indexOf("\r\n\r\n"))) + "\r\n\r\n.\r\n"};
     }
 
+    // The program's own addresses: the sender address of the settings, and
+    // the From and Errors-To of a set of delivery options.
+    void setOwnAddresses()
+    {
+        home.write("Plenvox.ini", "[ApplicationDefaults]\r\nSendersEmailAddress=news@ourcompany.test\r\n");
+        MailingFixture::addProfile("Spring",
+                                   {{"From", "offers@ourcompany.test"}, {"ErrorsTo", "bounces@ourcompany.test"}});
+    }
+
     std::unique_ptr<ProcessEMail> processor;
     QStringList operations;
     int refusals = 0;
@@ -121,26 +134,64 @@ TEST(SubjectRules, BuiltInRulesAndPhrases)
     }
 }
 
-TEST(SubjectRules, HeaderFieldIsFoundAtALineStartAndEndsAtCrLf)
+TEST(SubjectRules, HeaderFieldIsFoundAtALineStart)
 {
     struct Case
     {
         QString field, text, value;
     };
     const QList<Case> cases = {
-        {"Subject: ", "+OK\r\nSubject: hello\r\nTo: t@x.test\r\n", "hello"},
-        {"To: ", "+OK\r\nReply-To: r@x.test\r\nIn-Reply-To: <1@x.test>\r\nTo: t@x.test\r\n", "t@x.test"},
-        {"To: ", "+OK\r\nReply-To: r@x.test\r\n", ""},
-        {"From: ", "+OK\r\nResent-From: a@x.test\r\nfrom: b@x.test\r\n", "b@x.test"},
-        {"To: ", "To: first@x.test\r\nTo: second@x.test\r\n", "first@x.test"},
-        {"To: ", "\nTo: body@x.test\r\n", "body@x.test"}, // the body's first line, as the walk cuts it
-        {"From: ", "+OK\r\nSubject: x\r\n", ""},
-        {"Subject: ", "Subject: no line end", ""},
+        {"Subject", "+OK\r\nSubject: hello\r\nTo: t@x.test\r\n", "hello"},
+        {"To", "+OK\r\nReply-To: r@x.test\r\nIn-Reply-To: <1@x.test>\r\nTo: t@x.test\r\n", "t@x.test"},
+        {"To", "+OK\r\nReply-To: r@x.test\r\n", ""},
+        {"From", "+OK\r\nResent-From: a@x.test\r\nfrom: b@x.test\r\n", "b@x.test"},
+        {"To", "To: first@x.test\r\nTo: second@x.test\r\n", "first@x.test"},
+        {"To", "\nTo: body@x.test\r\n", "body@x.test"}, // the body's first line
+        {"From", "+OK\r\nSubject: x\r\n", ""},
+        {"Subject", "Subject: no line end", "no line end"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(ProcessEMail::GetHeaderField(c.field, c.text), c.value);
+        EXPECT_EQ(headerField(c.text, c.field).value_or(QString()), c.value);
     }
+}
+
+// Looking for returned mail, these are never taken, whatever the subject.
+TEST(ReturnedMail, RepliesAndAutomaticAnswers)
+{
+    struct Case
+    {
+        QString header;
+        bool replyOrAutomatic;
+    };
+    const QList<Case> cases = {
+        {"Subject: Undeliverable mail returned\r\n", false},
+        {"Subject: Re: your mail about the return\r\n", true},
+        {"Subject: RE:mail returned\r\n", true},
+        {"Subject: AW: Mail returned\r\n", true},
+        {"Subject: sv: Mail returned\r\n", true},
+        {"Subject: Antw: Mail returned\r\n", true},
+        {"Subject: Automatic reply: back on Monday\r\n", true},
+        {"Subject: Auto: Mail returned\r\n", true},
+        {"Subject: OUT OF OFFICE: mail returned\r\n", true},
+        {"Subject: =?UTF-8?Q?Out_of_Office?= until May\r\n", true},
+        {"Subject: Returned mail: Re: offers\r\n", false},
+        {"Auto-Submitted: auto-replied\r\nSubject: Mail returned\r\n", true},
+        {"auto-submitted: Auto-Generated (vacation)\r\nSubject: x\r\n", true},
+        {"Auto-Submitted: no\r\nSubject: Mail returned\r\n", false},
+        {"X-Autoreply: yes\r\nSubject: x\r\n", true},
+        {"X-Autorespond: Out\r\nSubject: x\r\n", true},
+        {"Precedence: auto_reply\r\nSubject: x\r\n", true},
+        {"Precedence: bulk\r\nSubject: x\r\n", false},
+        {"Subject: x\r\n\r\nAuto-Submitted: auto-replied\r\n", false}, // in the body
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.header.toStdString());
+        EXPECT_EQ(isReplyOrAutomatic(c.header), c.replyOrAutomatic);
+    }
+    EXPECT_TRUE(declaresDeliveryReport("Content-Type: multipart/report;\r\n report-type=delivery-status\r\n"));
+    EXPECT_FALSE(declaresDeliveryReport("Content-Type: multipart/report; report-type=disposition-notification\r\n"));
+    EXPECT_FALSE(declaresDeliveryReport("Subject: x\r\n"));
 }
 
 TEST_F(ProcessorTest, ReturnedMailTakesTheFailedRecipientFromTheBody)
@@ -450,6 +501,58 @@ TEST_F(ProcessorTest, RealServerPhrasesAndDeletion)
 
     EXPECT_EQ(deleteInNewConversation(pop.port(), picked), 1);
     EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 3; }, 5000)) << pop.messagesLeft();
+}
+
+// Against a real POP3 server, looking for returned mail: an out-of-office
+// answer and a person's reply, whose subjects match the rules and whose
+// bodies quote a To line, are neither taken nor deleted; a delivery report
+// gives its failed recipients whatever its subject, not the quoted To, and
+// never one of the program's own addresses.
+TEST_F(ProcessorTest, RealServerReportsRepliesAndOwnAddresses)
+{
+    setOwnAddresses();
+    const auto real = startRealPop3({fixtureMail("out-of-office.eml"), fixtureMail("reply.eml"),
+                                     fixtureMail("report-final-recipient.eml"), fixtureMail("report-own-address.eml")});
+    if (!real)
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    DovecotPop3 &pop = real->pop;
+
+    DeleteMessageList picked;
+    EXPECT_EQ(returnedMailRun(pop, picked),
+              (QStringList{"peggy@example.com|Peggy|Hill", "rita.moreno@example.com|Rita|Moreno"}));
+    ASSERT_EQ(picked.size(), 2);
+    EXPECT_EQ(picked[0].number, 3);
+    EXPECT_EQ(picked[1].number, 4);
+
+    EXPECT_EQ(deleteInNewConversation(pop.port(), picked), 2);
+    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 2; }, 5000)) << pop.messagesLeft();
+    EXPECT_EQ(subscribersLeft(pop.port()),
+              (QStringList{"olivia@example.com|Olivia|Stone", "victor@example.com|Victor|Hugo"}));
+}
+
+// Against a real POP3 server: the To line a returned message quotes is read
+// as a mail header, folded, without a blank after the colon, in lower case
+// or with an encoded name; one that names only the program's own address
+// gives nothing, and its message stays on the server.
+TEST_F(ProcessorTest, RealServerReadsQuotedHeadersAsMailHeaders)
+{
+    setOwnAddresses();
+    const auto real = startRealPop3({fixtureMail("bounce-folded-to.eml"), fixtureMail("bounce-to-no-blank.eml"),
+                                     fixtureMail("bounce-encoded-name.eml"),
+                                     fixtureMail("bounce-own-address-quoted.eml")});
+    if (!real)
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    DovecotPop3 &pop = real->pop;
+
+    DeleteMessageList picked;
+    EXPECT_EQ(returnedMailRun(pop, picked),
+              (QStringList{"tom.baker@example.com|Tom|Baker", "ursula.king@example.com|Ursula|King",
+                           QStringLiteral("yolanda@example.com|Yolanda|G\u00F3mez")}));
+    ASSERT_EQ(picked.size(), 3);
+
+    EXPECT_EQ(deleteInNewConversation(pop.port(), picked), 3);
+    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 1; }, 5000)) << pop.messagesLeft();
+    EXPECT_EQ(pop.removeMessages("<own-1@mx.example.test>"), 1);
 }
 
 } // namespace

@@ -214,6 +214,17 @@ QStringList DeliveryOptionsStore::names()
     return names;
 }
 
+QStringList DeliveryOptionsStore::senderAddresses()
+{
+    QStringList addresses;
+    for (Recordset rows = db().openRecordset(QStringLiteral("SELECT [From], [ReplyTo], [ErrorsTo] FROM [Profile]"));
+         !rows.eof(); rows.moveNext())
+        for (const char *column : {"From", "ReplyTo", "ErrorsTo"})
+            if (const QString text = NullToString(rows.value(QLatin1String(column))); !text.trimmed().isEmpty())
+                addresses << text;
+    return addresses;
+}
+
 bool DeliveryOptionsStore::remove(const QString &profileName)
 {
     return db().execute(QStringLiteral("DELETE FROM [Profile] WHERE [ProfileName] = ?"), {profileName}) > 0;

@@ -137,6 +137,9 @@ class DeliveryOptionsStore : public SystemStore
     bool exists(const QString &profileName);
     // The names of the sets, in stored order.
     QStringList names();
+    // The From, Reply-To and Errors-To texts of every set that has them: the
+    // addresses the program sends as.
+    QStringList senderAddresses();
     // Deletes the set; false when there was none.
     bool remove(const QString &profileName);
 

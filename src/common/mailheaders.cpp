@@ -1,0 +1,168 @@
+#include "common/mailheaders.h"
+
+#include <QByteArray>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+// The first empty line: where it starts and where the text after it starts.
+struct EmptyLine
+{
+    qsizetype start = -1;
+    qsizetype after = -1;
+};
+
+EmptyLine firstEmptyLine(const QString &text)
+{
+    static const QRegularExpression Empty(QStringLiteral("(?:^|\\n)(\\r?\\n)"));
+    const QRegularExpressionMatch m = Empty.match(text);
+    if (!m.hasMatch())
+        return {};
+    return {m.capturedStart(1), m.capturedEnd(1)};
+}
+
+bool isFoldBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QStringView lineAt(const QString &text, qsizetype from, qsizetype &next)
+{
+    const qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
+    next = lf < 0 ? text.size() : lf + 1;
+    qsizetype end = lf < 0 ? text.size() : lf;
+    if (end > from && text.at(end - 1) == QLatin1Char('\r'))
+        --end;
+    return QStringView(text).mid(from, end - from);
+}
+
+// The value after "name:" (blanks allowed before the colon), or nothing.
+std::optional<QStringView> fieldValue(QStringView line, const QString &name)
+{
+    if (!line.startsWith(name, Qt::CaseInsensitive))
+        return std::nullopt;
+    qsizetype at = name.size();
+    while (at < line.size() && isFoldBlank(line.at(at)))
+        ++at;
+    if (at >= line.size() || line.at(at) != QLatin1Char(':'))
+        return std::nullopt;
+    return line.mid(at + 1);
+}
+
+QByteArray qDecoded(const QByteArray &text, bool &ok)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '_') {
+            out += ' ';
+        } else if (c == '=') {
+            bool hex = false;
+            const int byte = text.mid(i + 1, 2).toInt(&hex, 16);
+            if (!hex || i + 2 >= text.size()) {
+                ok = false;
+                return {};
+            }
+            out += char(byte);
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    ok = true;
+    return out;
+}
+
+// The text of one encoded word, or nothing when it cannot be read.
+std::optional<QString> decodedWord(const QString &charset, QChar encoding, const QString &encoded)
+{
+    // A language may follow the character set: "utf-8*en".
+    const QString name = charset.section(QLatin1Char('*'), 0, 0);
+    QStringDecoder decoder(name.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        return std::nullopt;
+    QByteArray bytes;
+    if (encoding.toUpper() == QLatin1Char('B')) {
+        const auto result =
+            QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!result)
+            return std::nullopt;
+        bytes = result.decoded;
+    } else {
+        bool ok = false;
+        bytes = qDecoded(encoded.toLatin1(), ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QString headerBlock(const QString &message)
+{
+    const EmptyLine empty = firstEmptyLine(message);
+    return empty.start < 0 ? message : message.left(empty.start);
+}
+
+QString bodyOf(const QString &message)
+{
+    const EmptyLine empty = firstEmptyLine(message);
+    return empty.start < 0 ? QString() : message.mid(empty.after);
+}
+
+std::optional<QString> headerField(const QString &text, const QString &name)
+{
+    qsizetype next = 0;
+    for (qsizetype from = 0; from < text.size(); from = next) {
+        const std::optional<QStringView> value = fieldValue(lineAt(text, from, next), name);
+        if (!value)
+            continue;
+        QString joined = value->toString();
+        while (next < text.size() && isFoldBlank(text.at(next)))
+            joined += lineAt(text, next, next);
+        return joined.trimmed();
+    }
+    return std::nullopt;
+}
+
+QString decodeEncodedWords(const QString &text)
+{
+    static const QRegularExpression Word(QStringLiteral("=\\?([^?\\s]+)\\?([BbQq])\\?([^?\\s]*)\\?="));
+    QString out;
+    qsizetype done = 0;
+    bool lastWasDecoded = false;
+    for (QRegularExpressionMatchIterator it = Word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString between = text.mid(done, m.capturedStart() - done);
+        const std::optional<QString> word = decodedWord(m.captured(1), m.captured(2).at(0), m.captured(3));
+        if (!(word && lastWasDecoded && between.trimmed().isEmpty()))
+            out += between;
+        out += word ? *word : m.captured();
+        lastWasDecoded = word.has_value();
+        done = m.capturedEnd();
+    }
+    return out + text.mid(done);
+}
+
+QString headerParameter(const QString &value, const QString &name)
+{
+    const QRegularExpression parameter(QStringLiteral(";\\s*") + QRegularExpression::escape(name) +
+                                           QStringLiteral("\\s*=\\s*(?:\"([^\"]*)\"|([^;\\s]*))"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = parameter.match(value);
+    if (!m.hasMatch())
+        return {};
+    return m.capturedStart(1) >= 0 ? m.captured(1) : m.captured(2);
+}
+
+QString headerToken(const QString &value)
+{
+    static const QRegularExpression Comment(QStringLiteral("\\([^)]*\\)"));
+    return value.section(QLatin1Char(';'), 0, 0).remove(Comment).trimmed().toLower();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Mail read as a mail reader reads it: a field is found by its name in any
+// letter case, with or without a blank after the colon, and its folded
+// continuation lines (those that begin with a blank or a TAB) are joined to
+// it. Lines may end with CR LF or LF alone.
+
+// The lines up to the first empty one: the header of a message or part.
+QString headerBlock(const QString &message);
+// What follows the first empty line; empty when there is none.
+QString bodyOf(const QString &message);
+
+// The value of the first field of that name (given without the colon) at a
+// line start anywhere in the text, its continuation lines joined and blanks
+// around it trimmed. Nothing when no line holds the field.
+std::optional<QString> headerField(const QString &text, const QString &name);
+
+// The text with its encoded words ("=?charset?B?...?=" or "?Q?") decoded,
+// in any character set Qt knows; blanks between two encoded words go, as
+// they are only there to fold the line. A word whose character set is
+// unknown, or whose encoding is damaged, stays as it stands.
+QString decodeEncodedWords(const QString &text);
+
+// A parameter of a structured field's value ("boundary" of a Content-Type),
+// its name in any case, quotes removed; empty when it is not there.
+QString headerParameter(const QString &value, const QString &name);
+// The value's first item in lower case: "multipart/report" of a
+// Content-Type, "auto-replied" of an Auto-Submitted.
+QString headerToken(const QString &value);
