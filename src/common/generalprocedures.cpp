@@ -23,6 +23,53 @@ bool holdsForbiddenSequence(const QString &address)
     return trimBlanks(address).contains(QLatin1Char(' '));
 }
 
+bool isAddressLetter(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark();
+}
+
+// The characters RFC 5322 allows in an unquoted local part, besides
+// letters and digits of any script; an "@" has always been let through.
+bool isLocalPartCharacter(QChar c)
+{
+    static const QString Specials = QStringLiteral("!#$%&'*+-/=?^_`{|}~.@");
+    return isAddressLetter(c) || Specials.contains(c);
+}
+
+// Host labels of letters and digits of any script and inner hyphens; the
+// last label not a number.
+bool isDomainName(const QString &domain)
+{
+    const QStringList labels = domain.split(QLatin1Char('.'));
+    for (const QString &label : labels) {
+        if (label.isEmpty() || label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
+            return false;
+        for (const QChar c : label)
+            if (!isAddressLetter(c) && c != QLatin1Char('-'))
+                return false;
+    }
+    bool number = false;
+    labels.last().toLongLong(&number);
+    return !number;
+}
+
+// What an address is made of: text that merely has its shape (binary data,
+// an entity glued to it) is not an address.
+bool holdsAddressCharactersOnly(QString address, AddressRules rules)
+{
+    address = trimBlanks(address);
+    if (rules == AddressRules::UnattendedSender && address.startsWith(QLatin1Char('<')) &&
+        address.endsWith(QLatin1Char('>')))
+        address = address.mid(1, address.size() - 2);
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    if (at < 1)
+        return false;
+    for (const QChar c : QStringView(address).left(at))
+        if (!isLocalPartCharacter(c))
+            return false;
+    return isDomainName(address.mid(at + 1));
+}
+
 } // namespace
 
 bool IsValidEmailAddress(const QString &address, AddressRules rules)
@@ -42,5 +89,5 @@ bool IsValidEmailAddress(const QString &address, AddressRules rules)
         return false;
     if (holdsForbiddenSequence(address))
         return false;
-    return !address.endsWith(QLatin1Char('.'));
+    return !address.endsWith(QLatin1Char('.')) && holdsAddressCharactersOnly(address, rules);
 }

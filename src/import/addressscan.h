@@ -31,3 +31,12 @@ bool isAddressDelimiter(QChar c);
 // The first address at or after `from`: the "@" must stand after `from`,
 // which must lie before the text's last character.
 AddressBounds locateAddress(const QString &text, qsizetype from);
+
+// HTML entities (named, decimal, hexadecimal) replaced by their characters;
+// an entity not known stands for a blank.
+QString decodeHtmlEntities(const QString &text);
+
+// A line of a source file as the address scan reads it: HTML entities,
+// URL escapes in mailto links and mail's encoded words decoded, so that an
+// address is not glued to "&gt" nor hidden behind "%40".
+QString scannableText(const QString &line);

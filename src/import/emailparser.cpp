@@ -139,8 +139,9 @@ bool EmailParser::selected(const QString &line, const QStringList &words)
     return false;
 }
 
-std::optional<QString> EmailParser::ReadNextLine(FileObject &f1)
+std::optional<EmailParser::Line> EmailParser::ReadNextLine(FileObject &f1)
 {
+    bool afterBlank = false;
     for (;;) {
         DoEventsAtIntervals();
         const qint64 before = f1.BytesRead();
@@ -153,9 +154,21 @@ std::optional<QString> EmailParser::ReadNextLine(FileObject &f1)
         if (m_linesRead % 10 == 0)
             emit FileLineRead(m_linesRead);
         const QString line = trimSpaces(raw);
-        if (!line.isEmpty())
-            return line;
+        if (line.trimmed().isEmpty()) {
+            afterBlank = true;
+            continue;
+        }
+        const bool indented = raw.startsWith(QLatin1Char(' ')) || raw.startsWith(QLatin1Char('\t'));
+        return Line{line, indented && !afterBlank};
     }
+}
+
+QString EmailParser::unfoldedHeader(FileObject &f1, const Line &first, std::optional<Line> &next)
+{
+    QString header = first.text;
+    for (next = ReadNextLine(f1); next && next->folded && !gbExtractInterrupt; next = ReadNextLine(f1))
+        header += QLatin1Char(' ') + next->text.trimmed();
+    return scannableText(header);
 }
 
 qint32 EmailParser::scanEveryLine(FileObject &f1, bool splitCommas)
@@ -164,38 +177,40 @@ qint32 EmailParser::scanEveryLine(FileObject &f1, bool splitCommas)
     for (;;) {
         if (gbExtractInterrupt)
             return count;
-        const std::optional<QString> line = ReadNextLine(f1);
+        const std::optional<Line> line = ReadNextLine(f1);
         if (!line) {
             showCounter1();
             return count;
         }
-        count += splitCommas ? parseLine(*line) : parseOnce(*line);
+        const QString text = scannableText(line->text);
+        count += splitCommas ? parseLine(text) : parseOnce(text);
     }
 }
 
 qint32 EmailParser::scanHeaderLines(FileObject &f1, const QStringList &words)
 {
     qint32 count = 0;
-    std::optional<QString> line = ReadNextLine(f1);
+    std::optional<Line> line = ReadNextLine(f1);
     while (line) {
         if (gbExtractInterrupt)
             return count;
-        if (!selected(*line, words)) {
+        if (!selected(line->text, words)) {
             line = ReadNextLine(f1);
             continue;
         }
-        if (!line->contains(QLatin1Char(','))) {
-            count += parseOnce(*line);
-            line = ReadNextLine(f1);
+        const QString header = unfoldedHeader(f1, *line, line);
+        if (!header.contains(QLatin1Char(','))) {
+            count += parseOnce(header);
             continue;
         }
         QStringList pieces;
-        count += getMultipleAddress(*line, pieces);
-        // The header goes on until a line with a ":", which is tested in turn.
-        for (line = ReadNextLine(f1); line && !line->contains(QLatin1Char(':')); line = ReadNextLine(f1)) {
+        count += getMultipleAddress(header, pieces);
+        // A list whose lines lost their indent goes on until a line with a
+        // ":", which is tested in turn.
+        for (; line && !line->text.contains(QLatin1Char(':')); line = ReadNextLine(f1)) {
             if (gbExtractInterrupt)
                 return count;
-            count += parseLine(*line);
+            count += parseLine(scannableText(line->text));
         }
     }
     showCounter1();

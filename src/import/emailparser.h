@@ -69,8 +69,18 @@ class EmailParser : public QObject
     static bool selected(const QString &line, const QStringList &words);
     static void ReformatPmmFile(const QString &source, const QString &copy);
 
-    // The next line that is not blank, spaces trimmed; nothing at the end.
-    std::optional<QString> ReadNextLine(FileObject &f1);
+    // A line read: spaces trimmed; `folded` when it began with a blank or a
+    // TAB right after the line before, continuing that header line.
+    struct Line
+    {
+        QString text;
+        bool folded = false;
+    };
+    // The next line that is not blank; nothing at the end.
+    std::optional<Line> ReadNextLine(FileObject &f1);
+    // A header line with the lines folded under it; on return `next` is the
+    // line after them.
+    QString unfoldedHeader(FileObject &f1, const Line &first, std::optional<Line> &next);
     qint32 scanEveryLine(FileObject &f1, bool splitCommas);
     qint32 scanHeaderLines(FileObject &f1, const QStringList &words);
     qint32 parseOnce(const QString &line);

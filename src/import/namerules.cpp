@@ -1,8 +1,8 @@
 #include "import/namerules.h"
 
+#include "import/addressscan.h"
 #include "platform/ui/prompt.h"
 
-#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -300,40 +300,17 @@ NameGuess namesBeforeAngle(QString line, qsizetype start, qsizetype end, const N
     return words.isEmpty() ? parenthesisedName(line, end + 2, style.cs) : splitNameText(words, style.cs);
 }
 
-// The character an entity stands for; an unknown entity stands for a blank.
-QString entityText(const QString &entity)
-{
-    static const QHash<QString, QString> Named = {
-        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QStringLiteral(" ")}};
-    if (!entity.startsWith(QLatin1Char('#')))
-        return Named.value(entity.toLower(), QStringLiteral(" "));
-    const bool hex = entity.size() > 1 && entity.at(1).toLower() == QLatin1Char('x');
-    bool ok = false;
-    const uint code = entity.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-    if (!ok || code == 0 || code > 0x10FFFF)
-        return QStringLiteral(" ");
-    const char32_t c = code;
-    return QString::fromUcs4(&c, 1);
-}
-
 // Page text around an address: tags (whole, or cut off at either end),
 // comment marks, entities and addresses. True when any was taken out.
 bool removePageText(QString &text)
 {
     static const QRegularExpression Tag(QStringLiteral("<[^<>]*>"));
-    static const QRegularExpression Entity(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[A-Za-z]+);"));
     const QString before = text;
     text.replace(Tag, QStringLiteral(" "));
     text = text.mid(text.lastIndexOf(QLatin1Char('>')) + 1); // the end of a tag begun before
     if (const qsizetype open = text.indexOf(QLatin1Char('<')); open >= 0)
         text.truncate(open); // a tag that goes on after
-    for (QRegularExpressionMatch m = Entity.match(text); m.hasMatch();) {
-        const QString decoded = entityText(m.captured(1));
-        text.replace(m.capturedStart(), m.capturedLength(), decoded);
-        m = Entity.match(text, m.capturedStart() + decoded.size());
-    }
+    text = decodeHtmlEntities(text);
     QStringList words = text.split(QLatin1Char(' '));
     words.removeIf([](const QString &word) { return word.contains(QLatin1Char('@')); });
     if (text.contains(QLatin1Char('@')))
@@ -354,9 +331,39 @@ bool isBlankOrQuote(QChar c)
     return c.isSpace() || c == QLatin1Char('"');
 }
 
+// Characters no name holds, which binary data read as text is full of:
+// controls, format marks, symbols, private and unassigned code points.
+bool holdsNonText(const QString &name)
+{
+    for (const char32_t c : name.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Symbol_Math:
+        case QChar::Symbol_Currency:
+        case QChar::Symbol_Modifier:
+        case QChar::Symbol_Other:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+QString collapsedBlanks(const QString &name)
+{
+    static const QRegularExpression Blanks(QStringLiteral("[ \\t\\x{00A0}]{2,}|[\\t\\x{00A0}]"));
+    return QString(name).replace(Blanks, QStringLiteral(" "));
+}
+
 // A guessed name as it may be stored: no markup, entity or address, no
-// quotes or blanks around it. What is left of page text counts only when
-// it reads as a name; otherwise the name is empty.
+// quotes or blanks around it, one blank between its words. What is left of
+// page text counts only when it reads as a name, and a name holding
+// characters that are not text is none; the name is then empty.
 QString cleanGuessedName(QString name)
 {
     const bool hadPageText = removePageText(name);
@@ -371,7 +378,8 @@ QString cleanGuessedName(QString name)
         name = name.mid(1, name.size() - 2);
     if (hadPageText && !isPlainName(name))
         return {};
-    return name;
+    name = collapsedBlanks(name);
+    return holdsNonText(name) ? QString() : name;
 }
 
 } // namespace

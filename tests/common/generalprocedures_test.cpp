@@ -37,6 +37,17 @@ TEST(EmailAddressCheck, Rules)
         {"a@b.cc\n", false, false},
         {QStringLiteral("a@b.cc") + QChar(0), false, false},
         {"a\t@b.cc", false, false},
+        // Only the characters of an address: text that merely has its shape
+        // (an entity glued on, binary data read as text) is none.
+        {"jane.smith@html.test&gt", false, false},
+        {QStringLiteral("\u00C9/1@\u00D7.\u201D\u00FE\u00A2\u00CF\u203AF\u2018\u00E2\u00D6"), false, false},
+        {"a@b_c.cc", false, false},
+        {"a@-b.cc", false, false},
+        {"a@b.1", false, false},
+        {"a\"b@c.cc", false, false},
+        {"o'brien+news@mail-1.example.cc", true, true},
+        {QStringLiteral("jos\u00E9@ex\u00E4mple.de"), true, true},
+        {"<a@b.cc>x", false, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(IsValidEmailAddress(c.address), c.main) << c.address.toStdString();

@@ -25,6 +25,14 @@ EmailSrcFileObj headerLines(qint16 from, qint16 to, qint16 cc, qint16 bcc, qint1
     return file;
 }
 
+// From, To and Cc lines of a mailbox file.
+EmailSrcFileObj headerLinesOf(const QString &name)
+{
+    EmailSrcFileObj file = headerLines(1, 1, 1, 0);
+    file.FileNameOnly = name;
+    return file;
+}
+
 struct HeaderCase
 {
     const char *name;
@@ -265,6 +273,52 @@ TEST_F(ScannerTest, AllFilesOfARunGoIntoOneList)
     EXPECT_EQ(isDup, 2);
     EXPECT_EQ(p, 23);
     EXPECT_EQ(rows(), (QStringList{"ann@example.com||", "bob@example.com||"}));
+}
+
+// A web page's addresses are read as the page shows them: entities and the
+// escapes of mailto links are decoded before the scan, so no address keeps
+// an entity glued on and none hides behind "%40" or "&#64;"; the blanks of a
+// name come out one at a time.
+TEST_F(ScannerTest, WebPageEntitiesAndEscapesAreDecodedBeforeTheScan)
+{
+    EXPECT_EQ(scan(copyFixture("page-entities.html"), textFile("page-entities.html")), 5);
+    EXPECT_EQ(rows(), (QStringList{"jane.smith@html.test|Jane|Smith", "info@html.test|Info desk|",
+                                   "kim@html.test|Kim|Park", "max.power@html.test|Max|Power",
+                                   "smiths@html.test|The Smith Family|"}));
+}
+
+// Binary data read as text has the shape of addresses and names in places:
+// only what passes the address check is kept, and a name holding control
+// characters or symbols is none.
+TEST_F(ScannerTest, BinaryJunkGivesNeitherAddressesNorNames)
+{
+    static const char data[] = "\x01\x02 \xc9/1@\xd7.\x94\xfe\xa2\xcf\x9b" "F\x91\xe2\xd6\x00\x10\n"
+                               "\xa4\x8c\x1b\xbeKl\x97 <paul@bin.test>\x00\n"
+                               "\x7f\x03\xff\x00\xfe<rosa@bin.test>\x8d\x8f\n"
+                               "\x00\x00 \nLena Berg <lena.berg@bin.test>\x00\n";
+    home.write("data.bin", QByteArray(data, sizeof data - 1));
+    EmailSrcFileObj binary = textFile("data.bin");
+    binary.SrcFileType = "Binary";
+    scan(home.file("data.bin"), binary);
+    EXPECT_EQ(rows(), (QStringList{"paul@bin.test||", "rosa@bin.test||", "lena.berg@bin.test|Lena|Berg"}));
+}
+
+// A mailbox's header lines are read as mail headers: folded lines joined,
+// names in any case with or without a blank after the colon, encoded words
+// decoded before the names are guessed.
+TEST_F(ScannerTest, MailboxHeaderLinesAreReadAsMailHeaders)
+{
+    home.write("headers.mbox", "From: =?UTF-8?Q?Yolanda_G=C3=B3mez?= <yolanda@example.com>\n"
+                               "TO:\n"
+                               "  \"Tom Baker\"\n"
+                               "\t<tom.baker@example.com>\n"
+                               "cc:ursula.king@example.com,\n"
+                               " =?ISO-8859-1?Q?J=FCrgen?= =?ISO-8859-1?Q?_Wei=DF?= <jw@example.de>\n"
+                               "Subject: hello\n");
+    EXPECT_EQ(scan(home.file("headers.mbox"), headerLinesOf("headers.mbox")), 4);
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("yolanda@example.com|Yolanda|G\u00F3mez"),
+                                   "tom.baker@example.com|Tom|Baker", "ursula.king@example.com|Ursula|King",
+                                   QStringLiteral("jw@example.de|J\u00FCrgen|Wei\u00DF")}));
 }
 
 TEST(GetMultipleAddress, SplitsAtCommasOutsideDisplayNames)
