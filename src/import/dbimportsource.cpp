@@ -211,7 +211,27 @@ bool DBImportWizardController::selectedTableReadable()
         MsgBox(invalidSource(table));
         return false;
     }
-    return true;
+    return goOnWithoutMissingPart(table);
+}
+
+// A table read without some of its columns (its memo file is missing) is
+// imported only when the user agrees to go on without them.
+bool DBImportWizardController::goOnWithoutMissingPart(const QString &table)
+{
+    std::optional<MissingPart> missing;
+    try {
+        missing = m_source ? m_source->missingPart(table) : std::nullopt;
+    } catch (const VbError &) {
+    }
+    if (!missing)
+        return true;
+    const QString question =
+        QStringLiteral("The memo file \"") + missing->file + QStringLiteral("\" of the table ") + table +
+        (missing->present ? QStringLiteral(" cannot be read.") : QStringLiteral(" is missing.")) +
+        QStringLiteral("\r\nThese columns are kept in it and cannot be imported: ") +
+        missing->columns.join(QStringLiteral(", ")) +
+        QStringLiteral("\r\n\r\nDo you want to import the table without these columns?");
+    return MsgBox(question, vbYesNo + vbExclamation, QStringLiteral("Memo File Missing")) == vbYes;
 }
 
 void DBImportWizardController::lstTables_Click(int row)

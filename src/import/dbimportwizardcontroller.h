@@ -146,6 +146,7 @@ class DBImportWizardController : public QObject, public ImportWizard
     void dirSource_Change();
     void enableFinishForDbfFolder(const QString &folder);
     bool selectedTableReadable();
+    bool goOnWithoutMissingPart(const QString &table);
 
     // Mapping and build.
     QString &engineField(Tray tray);

@@ -115,6 +115,11 @@ struct DbfField
     int decimals = 0;
 };
 
+bool isMemoField(const DbfField &f)
+{
+    return f.type == 'M' || f.type == 'G' || (f.type == 'B' && f.length != 8);
+}
+
 // The memo file beside a table: dBASE's .dbt (dBASE III blocks end at 0x1A,
 // dBASE IV blocks start with a length) or FoxPro's .fpt.
 class MemoFile
@@ -177,6 +182,7 @@ class DbfTable : public SourceTableFile
     }
     qint64 rowCount() const override;
     std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const override;
+    std::optional<MissingPart> missingPart() const override { return m_missing; }
 
     qint64 records() const { return m_records; }
     bool deleted(qint64 row) const { return m_data[recordStart(row)] == '*'; }
@@ -195,6 +201,8 @@ class DbfTable : public SourceTableFile
     TextDecoder m_decode{0};
     MemoFile m_memo;
     bool m_hasMemo = false;
+    std::optional<MissingPart> m_missing;
+    void leaveOutMemoColumns(const QString &tablePath, const QString &memoFile);
 };
 
 // The memo file of a table: same base name, its extension in any case.
@@ -249,7 +257,7 @@ DbfTable::DbfTable(const QString &path)
         const bool hidden = f.type == '0' || (m_fox && (quint8(h[at + 18]) & 0x01));
         if (!hidden)
             m_fields.append(f);
-        if (f.type == 'M' || f.type == 'G' || (f.type == 'B' && f.length != 8))
+        if (isMemoField(f))
             m_hasMemo = true;
     }
     if (offset > m_recordLength || m_fields.isEmpty())
@@ -257,7 +265,31 @@ DbfTable::DbfTable(const QString &path)
     if (m_hasMemo) {
         const QString memo = memoPath(path, m_fox ? QStringLiteral("fpt") : QStringLiteral("dbt"));
         m_hasMemo = !memo.isEmpty() && m_memo.open(memo, m_fox);
+        if (!m_hasMemo)
+            leaveOutMemoColumns(path, memo);
     }
+}
+
+// Memo columns whose file is missing or damaged would read as empty: they
+// are left out, and the table says which file it lacks.
+void DbfTable::leaveOutMemoColumns(const QString &tablePath, const QString &memoFile)
+{
+    MissingPart missing;
+    const QFileInfo table(tablePath);
+    const bool upper = table.suffix() == table.suffix().toUpper();
+    const QString suffix = m_fox ? QStringLiteral("fpt") : QStringLiteral("dbt");
+    missing.present = !memoFile.isEmpty();
+    missing.file = missing.present ? QFileInfo(memoFile).fileName()
+                                   : table.completeBaseName() + QLatin1Char('.') + (upper ? suffix.toUpper() : suffix);
+    for (const DbfField &f : std::as_const(m_fields))
+        if (isMemoField(f))
+            missing.columns << f.name;
+    if (missing.columns.isEmpty())
+        return; // hidden columns only
+    m_fields.removeIf(isMemoField);
+    m_missing = missing;
+    if (m_fields.isEmpty())
+        notExpectedFormat();
 }
 
 qint64 DbfTable::rowCount() const

@@ -25,6 +25,11 @@ QStringList SourceDatabase::columns(const QString &table) const
     return ImportColumnNames(sourceColumns(table));
 }
 
+std::optional<MissingPart> SourceDatabase::missingPart(const QString &) const
+{
+    return std::nullopt;
+}
+
 QString SourceDatabase::tableName(const QString &table) const
 {
     for (const SourceTable &t : tables()) {
@@ -160,6 +165,11 @@ std::unique_ptr<SourceCursor> FileTableSource::open(const QString &table) const
 qint64 FileTableSource::rowCount(const QString &table) const
 {
     return load(table)->rowCount();
+}
+
+std::optional<MissingPart> FileTableSource::missingPart(const QString &table) const
+{
+    return load(table)->missingPart();
 }
 
 std::unique_ptr<SourceDatabase> openBtrieveSource(const QString &path)

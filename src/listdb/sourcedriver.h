@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 // Read-only access to a foreign database that addresses are imported from:
 // its tables, their columns in order and their rows. One driver per kind of
@@ -25,6 +26,16 @@ class SourceCursor
     virtual bool next() = 0;
     // The current row's value of a column, by its index in the table's order.
     virtual QVariant value(int column) const = 0;
+};
+
+// A part of a table kept in a file of its own that cannot be read, such as
+// a dBASE or FoxPro memo file: the table is read without the columns kept
+// there.
+struct MissingPart
+{
+    QString file;        // the file's name, as it is expected beside the table
+    bool present = false; // there, but damaged
+    QStringList columns; // the columns left out
 };
 
 struct SourceTable
@@ -48,6 +59,8 @@ class SourceDatabase
     virtual std::unique_ptr<SourceCursor> open(const QString &table) const = 0;
     // Rows of a table; drivers that know it without a walk say so.
     virtual qint64 rowCount(const QString &table) const;
+    // What of the table cannot be read; nothing when it is whole.
+    virtual std::optional<MissingPart> missingPart(const QString &table) const;
 
     // Table names are matched without regard to case, as the engine did;
     // gives the name as the source spells it, or raises TableNotFound.

@@ -17,6 +17,7 @@ class SourceTableFile
     virtual ~SourceTableFile() = default;
     virtual QStringList columns() const = 0;
     virtual qint64 rowCount() const = 0;
+    virtual std::optional<MissingPart> missingPart() const { return std::nullopt; }
     // The cursor keeps the table alive through the shared pointer it is given.
     virtual std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const = 0;
 };
@@ -36,6 +37,7 @@ class FileTableSource : public SourceDatabase
     QList<SourceTable> tables() const override;
     std::unique_ptr<SourceCursor> open(const QString &table) const override;
     qint64 rowCount(const QString &table) const override;
+    std::optional<MissingPart> missingPart(const QString &table) const override;
 
   protected:
     QStringList sourceColumns(const QString &table) const override;

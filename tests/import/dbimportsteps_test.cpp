@@ -220,6 +220,29 @@ TEST_F(ImportSteps, WithSeveralTablesTheChosenOneIsChecked)
     EXPECT_EQ(w.lstFields(), (QStringList{"Email", "Name"}));
 }
 
+// A dBASE table whose memo file is missing: the wizard names the file before
+// the import; the user stops there, or goes on without the memo column.
+TEST_F(ImportSteps, AMissingMemoFileIsNamedAndTheUserGoesOnWithoutItsColumnsOrStops)
+{
+    const QString folder = folderWith("nomemo", {"dbase/contacts3.dbf"});
+    Wiz w;
+    chooseSource(w, DBDBASE3, folder);
+    w.HandleImportWizardButton(Wiz::Next);
+    ASSERT_EQ(w.currentStep(), 3);
+    w.lstTables_Click(0);
+    prompts.button(vbNo).button(vbYes);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.currentStep(), 3);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages()[0],
+              "The memo file \"contacts3.dbt\" of the table contacts3 is missing.\r\nThese columns are kept in it and "
+              "cannot be imported: NOTES\r\n\r\nDo you want to import the table without these columns?");
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.currentStep(), 4);
+    EXPECT_EQ(w.lstFields(),
+              (QStringList{"EMAIL", "FIRSTNAME", "LASTNAME", "CITY", "JOINED", "ACTIVE", "SCORE"}));
+}
+
 TEST_F(ImportSteps, ChoosingAnotherTableEmptiesTheTrays)
 {
     const QString folder = csvFolder({{"a.csv", "Email,Name\r\na@x.com,Ann\r\n"}, {"b.csv", "Mail\r\nb@x.com\r\n"}});

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -66,6 +67,42 @@ TEST_F(SourceTest, DbaseThreeFixtureGivesColumnsRowsMemosAndCodePage)
     EXPECT_FALSE(rows[0].endsWith("|")) << "the memo of the first row is read";
     EXPECT_EQ(db->rowCount("contacts3"), 6);
     EXPECT_EQ(db->firstValue("contacts3", "firstname").toString(), "Ada");
+}
+
+// A table whose memo file is gone or damaged would read its memo columns
+// as empty: they are left out, and the table says which file it lacks.
+TEST_F(SourceTest, TableWithoutItsMemoFileLeavesItsMemoColumnsOutAndNamesTheFile)
+{
+    struct Case
+    {
+        QString table, damagedMemo, expectedFile;
+        bool present;
+    };
+    const QList<Case> cases = {
+        {"dbase/contacts3.dbf", "", "contacts3.dbt", false},
+        {"dbase/contactsfp.dbf", "", "contactsfp.fpt", false},
+        {"dbase/contacts3.dbf", "contacts3.dbt", "contacts3.dbt", true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table.toStdString() + " " + c.damagedMemo.toStdString());
+        const QString folder = dir("memo" + QString::number(++n));
+        const QString table = folder + "/" + QFileInfo(c.table).fileName();
+        ASSERT_TRUE(QFile::copy(fixturePath(c.table), table));
+        if (!c.damagedMemo.isEmpty())
+            home.write("memo" + QString::number(n) + "/" + c.damagedMemo, "cut short");
+        auto db = openDbfSource(table);
+        const QString name = tableNames(*db).value(0);
+        const std::optional<MissingPart> missing = db->missingPart(name);
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->file, c.expectedFile);
+        EXPECT_EQ(missing->present, c.present);
+        EXPECT_EQ(missing->columns, QStringList{"NOTES"});
+        EXPECT_FALSE(db->columns(name).contains("NOTES"));
+        EXPECT_EQ(db->columns(name).first(), "EMAIL");
+        EXPECT_TRUE(rowsAsText(*db, name).value(0).startsWith("ada.lovelace@example.com|Ada|Lovelace|"));
+    }
+    EXPECT_FALSE(openDbfSource(fixturePath("dbase/contacts3.dbf"))->missingPart("contacts3"));
 }
 
 TEST_F(SourceTest, FoxProFixtureSkipsDeletedRecordAndReadsFptMemo)
