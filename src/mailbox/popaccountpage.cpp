@@ -37,18 +37,14 @@ void POPAccountPage::FillAccountList()
         reportStoreFailure(e);
     }
     items = QStringList{NewAccount} + ids;
-    userName.clear();
-    password.clear();
-    host.clear();
+    emptyBoxes();
     removeEnabled = false;
     selectItem(0);
 }
 
 void POPAccountPage::LoadPOPAccount(const QString &accountName)
 {
-    userName.clear();
-    password.clear();
-    host.clear();
+    emptyBoxes();
     rememberPassword = false;
     std::optional<Pop3Account> account;
     try {
@@ -91,9 +87,7 @@ void POPAccountPage::selectItem(int index)
     selected = index;
     if (selectedText() == NewAccount) {
         removeEnabled = false;
-        userName.clear();
-        password.clear();
-        host.clear();
+        emptyBoxes();
         return;
     }
     LoadPOPAccount(selectedText());
@@ -138,6 +132,15 @@ void POPAccountPage::applyButtonRule()
         addEnabled = false;
         mbAccountChanged = false;
     }
+}
+
+// Nothing is left to add once the boxes are empty.
+void POPAccountPage::emptyBoxes()
+{
+    userName.clear();
+    password.clear();
+    host.clear();
+    addEnabled = false;
 }
 
 void POPAccountPage::afterStore()
@@ -193,9 +196,7 @@ void POPAccountPage::clickAdd()
     if (!InsertPOPAccount(*name)) {
         MsgBox(QStringLiteral("Unable to add your new account. Verify the Account Name you typed in and try again."),
                vbExclamation);
-        userName.clear();
-        password.clear();
-        host.clear();
+        emptyBoxes();
         return;
     }
     // The reload brings back the stored password only: one typed but not

@@ -51,5 +51,6 @@ class POPAccountPage
   private:
     bool InsertPOPAccount(const QString &accountName);
     void applyButtonRule();
+    void emptyBoxes();
     void afterStore();
 };

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -36,6 +37,16 @@ QLineEdit *readOnlyBox(const QString &name, const QString &text, QWidget *parent
     box->setObjectName(name);
     box->setReadOnly(true);
     return box;
+}
+
+// Rows of the confirmation's address grid in view at its smallest.
+constexpr int VisibleAddressRows = 10;
+
+// The height that shows the header, that many rows and a scroll bar.
+int gridHeightFor(const QTableWidget *grid, int rows)
+{
+    return grid->horizontalHeader()->sizeHint().height() + rows * grid->verticalHeader()->defaultSectionSize() +
+           grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * grid->frameWidth();
 }
 
 // The collected addresses, ordered by address, for the confirmation's grid.
@@ -99,6 +110,9 @@ class frmPOPConfirmation : public QDialog
         grid->setObjectName(QStringLiteral("grdPOP"));
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         fillAddressGrid(grid, c.listDatabase);
+        // The addresses are what the user reviews: the grid shows a good
+        // number of them and takes whatever the dialog grows by.
+        grid->setMinimumHeight(gridHeightFor(grid, VisibleAddressRows));
         layout->addWidget(grid, 1);
 
         auto *buttons = new QHBoxLayout;
@@ -112,6 +126,7 @@ class frmPOPConfirmation : public QDialog
         layout->addLayout(buttons);
         connect(cont, &QPushButton::clicked, this, &QDialog::accept);
         connect(stop, &QPushButton::clicked, this, &QDialog::reject);
+        resize(width(), std::max(height(), sizeHint().height()));
     }
 };
 

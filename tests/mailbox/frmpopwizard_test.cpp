@@ -99,6 +99,24 @@ TEST_F(WizardViewTest, StopEndsAReplyThatTrickles)
     EXPECT_TRUE(prompts.asked().isEmpty());
 }
 
+// Back to the account page empties the boxes of a new account, and with
+// them empty there is nothing to add.
+TEST_F(WizardViewTest, BackToEmptiedBoxesLeavesNothingToAdd)
+{
+    window->show();
+    QTest::keyClicks(child<QLineEdit>("txtUserName"), "tester");
+    QTest::keyClicks(child<QLineEdit>("txtPOPHostName"), "127.0.0.1");
+    ASSERT_TRUE(child<QPushButton>("cmdAdd")->isEnabled());
+    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton); // Next
+    ASSERT_EQ(wizard->miCurrentPage, 2);
+    QTest::mouseClick(child<QPushButton>("cmdWizard2"), Qt::LeftButton); // Back
+    ASSERT_EQ(wizard->miCurrentPage, 1);
+    EXPECT_EQ(child<QLineEdit>("txtUserName")->text(), "");
+    EXPECT_EQ(child<QLineEdit>("txtPOPHostName")->text(), "");
+    EXPECT_FALSE(child<QPushButton>("cmdAdd")->isEnabled());
+    EXPECT_EQ(child<QPushButton>("cmdAdd")->text(), "Add this Account");
+}
+
 TEST_F(WizardViewTest, F1OpensThePagesHelpTopic)
 {
     window->show();

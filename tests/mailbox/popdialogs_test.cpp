@@ -4,6 +4,13 @@
 #include "mailboxfixture.h"
 #include "platform/db/database.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
 namespace {
 
 class DialogTest : public MailboxTest
@@ -49,6 +56,50 @@ TEST_F(DialogTest, ConfirmationAnswersAndStatusLines)
     EXPECT_EQ(ShowStatus(table, "POP Email Action Status Report", "Ok", "", "", false, 2), "Ok");
     EXPECT_EQ(StatusLines(table), (StatusTable{{"Customers", "2"}}));
     EXPECT_TRUE(StatusLines({{"List Name", "Removed"}, {"", ""}}).isEmpty());
+}
+
+// Runs the real confirmation behind the seam: measures its address grid, at
+// first and after the dialog is made taller, then presses Continue.
+class GridMeasuringResponder : public PromptResponder
+{
+  public:
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        QTimer::singleShot(0, [this] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *grid = dialog->findChild<QTableWidget *>("grdPOP");
+            rowHeight = grid->rowHeight(0);
+            rowsInView = grid->viewport()->height() / rowHeight;
+            const int before = grid->height();
+            dialog->resize(dialog->width(), dialog->height() + 10 * rowHeight);
+            QApplication::processEvents();
+            grownBy = grid->height() - before;
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdContinue"), Qt::LeftButton);
+        });
+        return request.showWindow();
+    }
+    int rowHeight = 0;
+    int rowsInView = 0;
+    int grownBy = 0;
+};
+
+// The collected addresses are what the user reviews: the grid shows ten of
+// them at once, and more as the dialog grows.
+TEST_F(DialogTest, ConfirmationGridShowsManyRowsAndGrowsWithTheDialog)
+{
+    QStringList many;
+    for (int i = 0; i < 30; ++i)
+        many << QString("reader%1@x.test").arg(i, 2, 10, QChar('0'));
+    const QString db = collected(many);
+    GridMeasuringResponder responder;
+    PromptResponder *const scripted = promptResponder();
+    setPromptResponder(&responder);
+    const bool continued = ShowPOPConfirmation("Confirm Removal of Undeliverables", "ann", "pop.example", true, 30,
+                                               "Removing From Lists", {{"Customers", "True"}}, db, 1);
+    setPromptResponder(scripted);
+    EXPECT_TRUE(continued);
+    EXPECT_GE(responder.rowsInView, 10);
+    EXPECT_GE(responder.grownBy, 9 * responder.rowHeight);
 }
 
 } // namespace
