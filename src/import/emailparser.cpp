@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 bool gbExtractInterrupt = false;
@@ -165,9 +166,14 @@ std::optional<EmailParser::Line> EmailParser::ReadNextLine(FileObject &f1)
 
 QString EmailParser::unfoldedHeader(FileObject &f1, const Line &first, std::optional<Line> &next)
 {
+    // Only a header field goes on over folded lines; any other line a
+    // search text picks stands alone.
+    static const QRegularExpression FieldName(QStringLiteral("^[A-Za-z0-9-]+[ \\t]*:"));
     QString header = first.text;
-    for (next = ReadNextLine(f1); next && next->folded && !gbExtractInterrupt; next = ReadNextLine(f1))
-        header += QLatin1Char(' ') + next->text.trimmed();
+    next = ReadNextLine(f1);
+    if (FieldName.match(header).hasMatch())
+        for (; next && next->folded && !gbExtractInterrupt; next = ReadNextLine(f1))
+            header += QLatin1Char(' ') + next->text.trimmed();
     return scannableText(header);
 }
 

@@ -332,10 +332,13 @@ bool isBlankOrQuote(QChar c)
 }
 
 // Characters no name holds, which binary data read as text is full of:
-// controls, format marks, symbols, private and unassigned code points.
+// controls, format marks, private and unassigned code points, and symbols
+// beyond the ASCII ones that a typed text may hold.
 bool holdsNonText(const QString &name)
 {
     for (const char32_t c : name.toUcs4()) {
+        if (c >= 0x20 && c < 0x7F)
+            continue;
         switch (QChar::category(c)) {
         case QChar::Other_Control:
         case QChar::Other_Format:

@@ -131,7 +131,7 @@ TEST_F(ScannerTest, GuessedNamesHoldNoPageTextQuotesOrBlanks)
         {R"(<a href="mailto:ann@example.com">Ann Lee</a>)", "ann@example.com|Ann Lee|"},
         {R"(<td>carol@example.com</td><td>Carol &amp; Dan</td>)", "carol@example.com|Carol & Dan|"},
         {R"(<li>bob@example.com &mdash; Bob Stone<br>)", "bob@example.com|Bob Stone|"},
-        {R"(<td>ed@example.com</td><td>&lt;b&gt;Ed&lt;/b&gt;</td>)", "ed@example.com||"},
+        {R"(<td>ed@example.com</td><td>&lt;b&gt;Ed&lt;/b&gt;</td>)", "ed@example.com|Ed|"}, // entities decoded first
         {R"(pat@example.com,"Pat","O'Neil")", "pat@example.com|Pat|O'Neil"},
         {R"("Mary", "Jones",mary@example.com)", "mary@example.com|Mary|Jones"},
         {R"(sam@example.com, 'Sam' , " Hill ")", "sam@example.com|Sam|Hill"},
