@@ -111,8 +111,10 @@ bool LoopbackServer::launch(const QString &program, const std::function<QStringL
             m_failure = program + QStringLiteral(" did not start: ") + m_process.errorString();
             return false;
         }
+        // The port may answer for the process that took it: a server that
+        // could not have it ends at once, so ours must still run a moment on.
         if (waitUntil([&] { return m_process.state() != QProcess::Running || isListening(m_port); }, 10000) &&
-            m_process.state() == QProcess::Running)
+            m_process.state() == QProcess::Running && !m_process.waitForFinished(500))
             return true;
         m_failure = program + QStringLiteral(" did not listen: ") + QString::fromLocal8Bit(m_process.readAll());
         stop();
