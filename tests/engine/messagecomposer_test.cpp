@@ -44,19 +44,6 @@ GreetingSettings personalGreeting()
     return g;
 }
 
-QJsonObject leaf(const QJsonObject &node, std::initializer_list<int> path)
-{
-    QJsonObject at = node;
-    for (const int i : path)
-        at = at["parts"].toArray().at(i).toObject();
-    return at;
-}
-
-QString header(const QJsonObject &parsed, const char *name)
-{
-    return parsed["headers"].toObject()[name].toArray().at(0).toString();
-}
-
 class ComposerTest : public HomeTest
 {
   protected:
@@ -130,27 +117,27 @@ TEST_F(ComposerTest, PersonalisedHtmlWithTextImageAndAttachment)
     const QJsonObject parsed = parse(wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee")));
     const QJsonObject body = parsed["body"].toObject();
 
-    EXPECT_EQ(header(parsed, "Subject"), "News for Ann");
-    EXPECT_EQ(header(parsed, "To"), "Ann Lee <ann@x.org>");
-    EXPECT_EQ(header(parsed, "From"), "Shop News <news@shop.example>");
-    EXPECT_EQ(header(parsed, "Date"), "Sat, 12 Dec 2026 13:45:01 +0100");
-    EXPECT_EQ(header(parsed, "X-Mailer"), "Quorvex Dispatra Version 2.1.0");
-    EXPECT_EQ(header(parsed, "Reply-To"), "reply@shop.example");
-    EXPECT_EQ(header(parsed, "X-URL"), "http://www.shop.example");
+    EXPECT_EQ(parsedHeader(parsed, "Subject"), "News for Ann");
+    EXPECT_EQ(parsedHeader(parsed, "To"), "Ann Lee <ann@x.org>");
+    EXPECT_EQ(parsedHeader(parsed, "From"), "Shop News <news@shop.example>");
+    EXPECT_EQ(parsedHeader(parsed, "Date"), "Sat, 12 Dec 2026 13:45:01 +0100");
+    EXPECT_EQ(parsedHeader(parsed, "X-Mailer"), "Quorvex Dispatra Version 2.1.0");
+    EXPECT_EQ(parsedHeader(parsed, "Reply-To"), "reply@shop.example");
+    EXPECT_EQ(parsedHeader(parsed, "X-URL"), "http://www.shop.example");
 
     EXPECT_EQ(body["type"], "multipart/mixed");
-    EXPECT_EQ(leaf(body, {0})["type"], "multipart/alternative");
-    const QJsonObject plain = leaf(body, {0, 0});
+    EXPECT_EQ(parsedPart(body, {0})["type"], "multipart/alternative");
+    const QJsonObject plain = parsedPart(body, {0, 0});
     EXPECT_EQ(plain["type"], "text/plain");
     EXPECT_TRUE(plain["text"].toString().startsWith("Dear Ann Lee,\nHello from Oslo.\n"))
         << plain["text"].toString().toStdString();
     for (const QString &line : plain["text"].toString().split('\n'))
         EXPECT_LE(line.size(), 40);
 
-    EXPECT_EQ(leaf(body, {0, 1})["type"], "multipart/related");
-    const QString html = leaf(body, {0, 1, 0})["text"].toString();
+    EXPECT_EQ(parsedPart(body, {0, 1})["type"], "multipart/related");
+    const QString html = parsedPart(body, {0, 1, 0})["text"].toString();
     EXPECT_TRUE(html.contains("<body bgcolor=\"#ffffff\">Dear Ann Lee,\n<p>Hi Ann</p>")) << html.toStdString();
-    const QJsonObject img = leaf(body, {0, 1, 1});
+    const QJsonObject img = parsedPart(body, {0, 1, 1});
     EXPECT_EQ(img["type"], "image/gif");
     EXPECT_EQ(QByteArray::fromBase64(img["bytes"].toString().toLatin1()), image);
     const QString cid = img["cid"].toString();
@@ -203,14 +190,14 @@ TEST_F(ComposerTest, EachRecipientGetsOwnNamesFromOnePreparation)
     const QJsonObject first = parse(wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee")));
     const QJsonObject second =
         parse(wholeText(composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg", "Bergen"), "Bo Berg")));
-    EXPECT_EQ(header(first, "To"), "Ann Lee <ann@x.org>");
-    EXPECT_EQ(header(second, "To"), "Bo Berg <bo@y.org>");
-    EXPECT_EQ(header(second, "Subject"), "News for Bo");
+    EXPECT_EQ(parsedHeader(first, "To"), "Ann Lee <ann@x.org>");
+    EXPECT_EQ(parsedHeader(second, "To"), "Bo Berg <bo@y.org>");
+    EXPECT_EQ(parsedHeader(second, "Subject"), "News for Bo");
     const QJsonObject body = second["body"].toObject();
     EXPECT_EQ(body["type"], "multipart/mixed");
-    EXPECT_EQ(leaf(body, {0})["type"], "text/plain");
-    EXPECT_TRUE(leaf(body, {0})["text"].toString().startsWith("Dear Bo Berg,\nHello from Bergen.\n"));
-    EXPECT_EQ(leaf(body, {1})["filename"], "price list.pdf");
+    EXPECT_EQ(parsedPart(body, {0})["type"], "text/plain");
+    EXPECT_TRUE(parsedPart(body, {0})["text"].toString().startsWith("Dear Bo Berg,\nHello from Bergen.\n"));
+    EXPECT_EQ(parsedPart(body, {1})["filename"], "price list.pdf");
 }
 
 TEST_F(ComposerTest, GroupHtmlMessageWithImage)
@@ -229,8 +216,8 @@ TEST_F(ComposerTest, GroupHtmlMessageWithImage)
     const QJsonObject parsed = parse(text);
     const QJsonObject body = parsed["body"].toObject();
     EXPECT_EQ(body["type"], "multipart/related");
-    EXPECT_TRUE(leaf(body, {0})["text"].toString().startsWith("<html><body><p>Hello all</p>"));
-    EXPECT_EQ(leaf(body, {1})["cid"], "<qvx0news@shop.example6497657>");
+    EXPECT_TRUE(parsedPart(body, {0})["text"].toString().startsWith("<html><body><p>Hello all</p>"));
+    EXPECT_EQ(parsedPart(body, {1})["cid"], "<qvx0news@shop.example6497657>");
 }
 
 TEST_F(ComposerTest, GroupPlainTextIsWrappedOnceOnly)
@@ -274,9 +261,9 @@ TEST_F(ComposerTest, TextOnlyDomainGetsThePlainBody)
     settings.DomainsToCheck = "aol.example; y.org;Y.ORG";
     MessageComposer composer = prepared(content(2));
     const QJsonObject textOnly = parse(wholeText(composer.personalizedMessage(recipient("bo@y.org", "Bo", "Berg"), "Bo Berg")));
-    EXPECT_EQ(leaf(textOnly["body"].toObject(), {0})["type"], "text/plain");
+    EXPECT_EQ(parsedPart(textOnly["body"].toObject(), {0})["type"], "text/plain");
     const QJsonObject full = parse(wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee")));
-    EXPECT_EQ(leaf(full["body"].toObject(), {0})["type"], "multipart/alternative");
+    EXPECT_EQ(parsedPart(full["body"].toObject(), {0})["type"], "multipart/alternative");
 }
 
 TEST_F(ComposerTest, OtherCharactersThanAsciiReachTheReaderIntact)
@@ -288,14 +275,14 @@ TEST_F(ComposerTest, OtherCharactersThanAsciiReachTheReaderIntact)
     MessageComposer composer = prepared(c);
     const QJsonObject parsed =
         parse(wholeText(composer.personalizedMessage(recipient("zoe@x.org", "Zoë", "Ñúñez", "Zürich"), "Zoë Ñúñez")));
-    EXPECT_EQ(header(parsed, "Subject"), "Grüße an Zoë – Ärger? Nein");
-    EXPECT_EQ(header(parsed, "From"), "\"Café \\\"Süd\\\"\" <news@shop.example>");
-    EXPECT_EQ(header(parsed, "To"), "Zoë Ñúñez <zoe@x.org>");
+    EXPECT_EQ(parsedHeader(parsed, "Subject"), "Grüße an Zoë – Ärger? Nein");
+    EXPECT_EQ(parsedHeader(parsed, "From"), "\"Café \\\"Süd\\\"\" <news@shop.example>");
+    EXPECT_EQ(parsedHeader(parsed, "To"), "Zoë Ñúñez <zoe@x.org>");
     const QJsonObject body = parsed["body"].toObject();
-    const QJsonObject plain = leaf(body, {0, 0});
+    const QJsonObject plain = parsedPart(body, {0, 0});
     EXPECT_EQ(plain["charset"], "utf-8");
     EXPECT_TRUE(plain["text"].toString().startsWith("Dear Zoë Ñúñez,\nHello from Zürich.\n"));
-    const QJsonObject html = leaf(body, {0, 1});
+    const QJsonObject html = parsedPart(body, {0, 1});
     EXPECT_EQ(html["type"], "text/html");
     EXPECT_TRUE(html["text"].toString().contains("<p>Willkommen Zoë aus Zürich</p>"));
 }
@@ -329,11 +316,11 @@ TEST_F(ComposerTest, MergedValuesReachTheHtmlPartEscaped)
     const QString escaped = "Becker &amp; Sons &lt;b&gt;Bold&lt;/b&gt; &quot;Ltd&quot;";
     const QJsonObject parsed =
         parse(wholeText(composer.personalizedMessage(recipient("ann@x.org", "<i>Ann</i>", "Lee & Co", city), "Ann Lee")));
-    EXPECT_EQ(header(parsed, "Subject"), "News for " + city);
+    EXPECT_EQ(parsedHeader(parsed, "Subject"), "News for " + city);
     const QJsonObject body = parsed["body"].toObject();
-    EXPECT_TRUE(leaf(body, {0})["text"].toString().contains("From " + city + "."));
-    const QString html = leaf(body, {1})["text"].toString();
-    EXPECT_EQ(leaf(body, {1})["type"], "text/html");
+    EXPECT_TRUE(parsedPart(body, {0})["text"].toString().contains("From " + city + "."));
+    const QString html = parsedPart(body, {1})["text"].toString();
+    EXPECT_EQ(parsedPart(body, {1})["type"], "text/html");
     EXPECT_TRUE(html.contains("<p title=\"" + escaped + "\">Hi " + escaped + "</p>")) << html.toStdString();
     EXPECT_TRUE(html.contains("Dear &lt;i&gt;Ann&lt;/i&gt; Lee &amp; Co,")) << html.toStdString();
     EXPECT_FALSE(html.contains("<b>") || html.contains("<i>")) << html.toStdString();
@@ -354,9 +341,9 @@ TEST_F(ComposerTest, TheGreetingsPrefixAndPunctuationReachTheHtmlPartAsText)
     const QJsonObject body =
         parse(wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee")))["body"]
             .toObject();
-    EXPECT_TRUE(leaf(body, {0})["text"].toString().startsWith("Hi & <b> Ann Lee!<i>\nBody text."))
-        << leaf(body, {0})["text"].toString().toStdString();
-    const QString html = leaf(body, {1})["text"].toString();
+    EXPECT_TRUE(parsedPart(body, {0})["text"].toString().startsWith("Hi & <b> Ann Lee!<i>\nBody text."))
+        << parsedPart(body, {0})["text"].toString().toStdString();
+    const QString html = parsedPart(body, {1})["text"].toString();
     EXPECT_TRUE(html.contains("Hi &amp; &lt;b&gt;")) << html.toStdString();
     EXPECT_TRUE(html.contains("Ann Lee!&lt;i&gt;")) << html.toStdString();
     EXPECT_FALSE(html.contains("<b>") || html.contains("<i>")) << html.toStdString();
@@ -395,10 +382,10 @@ TEST_F(ComposerTest, HeaderValuesFromListDataAreCleanedAndFolded)
                 << c.name;
         }
         const QJsonObject parsed = parse(message);
-        EXPECT_EQ(header(parsed, "Subject").toStdString(), QString("News for " + c.read).toStdString()) << c.name;
+        EXPECT_EQ(parsedHeader(parsed, "Subject").toStdString(), QString("News for " + c.read).toStdString()) << c.name;
         // Python's address parser keeps the blank between two encoded words,
         // which RFC 2047 tells a reader to drop: the name is compared without blanks.
-        EXPECT_EQ(header(parsed, "To").remove(' ').toStdString(),
+        EXPECT_EQ(parsedHeader(parsed, "To").remove(' ').toStdString(),
                   QString(QString(c.read).remove(' ') + "<ann@x.org>").toStdString())
             << c.name;
     }

@@ -17,19 +17,6 @@
 
 namespace {
 
-QJsonObject leaf(const QJsonObject &node, std::initializer_list<int> path)
-{
-    QJsonObject at = node;
-    for (const int i : path)
-        at = at["parts"].toArray().at(i).toObject();
-    return at;
-}
-
-QString header(const QJsonObject &parsed, const char *name)
-{
-    return parsed["headers"].toObject()[name].toArray().at(0).toString();
-}
-
 class CourlaneComposition : public HomeTest
 {
   protected:
@@ -88,14 +75,14 @@ TEST_F(CourlaneComposition, WebPicturesLongLinesAndEmojiArriveWhole)
         const QJsonObject body = parsed["body"].toObject();
         ASSERT_EQ(body["type"], "multipart/alternative");
 
-        const QString text = leaf(body, {0})["text"].toString();
+        const QString text = parsedPart(body, {0})["text"].toString();
         EXPECT_TRUE(text.startsWith(QString(75, 'a') + "\n" + emoji + "bcd\n")) << text.toStdString();
         EXPECT_TRUE(text.contains("\n" + QString(74, 'c') + "\n" + emoji + "d\n")) << text.toStdString();
         EXPECT_FALSE(text.contains(QChar(0xFFFD)) || text.contains('?')) << text.toStdString();
 
-        const QJsonObject related = leaf(body, {1});
+        const QJsonObject related = parsedPart(body, {1});
         ASSERT_EQ(related["type"], "multipart/related");
-        const QString sentHtml = leaf(related, {0})["text"].toString();
+        const QString sentHtml = parsedPart(related, {0})["text"].toString();
         EXPECT_TRUE(sentHtml.contains("<a href=\"" + web + "\"><img src=\"" + web + "\"></a>")) << sentHtml.toStdString();
         EXPECT_TRUE(sentHtml.contains("<img src=\"//cdn.example.com/x.gif\">"));
         EXPECT_TRUE(sentHtml.contains("<p>" + longLine + "</p>"));
@@ -126,7 +113,7 @@ TEST_F(CourlaneComposition, GroupMessageIsAValidMessageSentToBracketedAddresses)
     for (const QString &message : messages) {
         const QJsonObject parsed = parseWithPythonEmail(message.toLatin1());
         EXPECT_TRUE(parsed["defects"].toArray().isEmpty()) << message.left(600).toStdString();
-        EXPECT_EQ(header(parsed, "To"), "Weekly News Subscriber:;");
+        EXPECT_EQ(parsedHeader(parsed, "To"), "Weekly News Subscriber:;");
         EXPECT_TRUE(message.contains("\nTo: Weekly News Subscriber:;\n")) << message.left(600).toStdString();
         const QString afterEnvelope = message.mid(message.indexOf("\nX-Mailer:"));
         EXPECT_FALSE(afterEnvelope.contains("r00")) << "the recipients stay hidden from each other";

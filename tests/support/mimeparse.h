@@ -1,10 +1,28 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+
+#include <initializer_list>
 
 // Parses a message with Python's standard e-mail package (through python3)
 // and returns its headers (decoded, by name; lists of values), its defects
 // and its tree of parts: type, and for a leaf its decoded text (line breaks as LF) or the
 // base64 of its decoded bytes, its Content-ID and file name.
 QJsonObject parseWithPythonEmail(const QByteArray &message);
+
+// The part of a parsed message at path: each number picks a child part.
+inline QJsonObject parsedPart(const QJsonObject &node, std::initializer_list<int> path)
+{
+    QJsonObject at = node;
+    for (const int i : path)
+        at = at["parts"].toArray().at(i).toObject();
+    return at;
+}
+
+// The first value of a parsed message's header, empty when it has none.
+inline QString parsedHeader(const QJsonObject &parsed, const char *name)
+{
+    return parsed["headers"].toObject()[name].toArray().at(0).toString();
+}
