@@ -1,12 +1,12 @@
 #include "editor/quilltextbox.h"
 
+#include "platform/durablefile.h"
 #include "platform/textcodec.h"
 #include "platform/vberror.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
-#include <QSaveFile>
 #include <QTextBlock>
 
 #include <optional>
@@ -98,9 +98,11 @@ void QuillTextBox::LoadFile(const QString &fileName)
 
 void QuillTextBox::SaveFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toPlainText().toUtf8()) < 0 || !file.commit())
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + fileName,
+    ::SaveFile file(fileName); // the file class, not this member
+    file.open();
+    file.write(toPlainText().toUtf8());
+    if (const QString failure = file.commit(); !failure.isEmpty())
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + failure,
                    QStringLiteral("Quillpad"));
 }
 

@@ -7,6 +7,7 @@
 #include "import/nameconfirmation.h"
 #include "listdb/extractiontarget.h"
 #include "platform/conversions.h"
+#include "platform/durablefile.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
 
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 bool gbExtractInterrupt = false;
 
@@ -348,8 +348,8 @@ void EmailParser::ReformatPmmFile(const QString &source, const QString &copy)
     // made now is reported by the scan as a file it cannot open.
     QFile::remove(copy);
     QFile in(source);
-    QSaveFile out(copy);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    SaveFile out(copy);
+    if (!in.open(QIODevice::ReadOnly) || !out.open())
         return;
     const qint64 size = in.size();
     for (qint64 done = 0; done < size;) {

@@ -8,11 +8,11 @@
 #include "platform/db/criteria.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
+#include "platform/durablefile.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -391,9 +391,9 @@ constexpr qsizetype kBlockSize = 1 << 20;
 void writeDelimited(Database &source, const QString &target)
 {
     const QStringList columns = listColumns(source);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        raiseJetError(JetErr::CannotOpen, target);
+    SaveFile file(target);
+    if (!file.open())
+        raiseError(JetErr::CannotOpen, file.failure());
     QStringList header;
     for (const QString &name : columns)
         header << QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -423,8 +423,8 @@ void writeDelimited(Database &source, const QString &target)
     sqlite3_finalize(row);
     if (rc != SQLITE_DONE)
         raiseSqliteError(source.handle(), rc);
-    if (!file.commit())
-        raiseJetError(JetErr::CannotOpen, target);
+    if (const QString failure = file.commit(); !failure.isEmpty())
+        raiseError(JetErr::DiskOrNetworkError, failure);
 }
 
 } // namespace

@@ -60,8 +60,8 @@ bool SaveList(const QString &sourcePath, const QString &listName, const QString 
         if (sourcePath != target) {
             try {
                 Database::copyFile(sourcePath, target);
-            } catch (const VbError &) {
-                MsgBox(QStringLiteral("Problem saving the new file! 0"));
+            } catch (const VbError &e) {
+                MsgBox(QStringLiteral("Problem saving the new file! 0\r\n") + e.description());
                 return false;
             }
             if (host.mailingWizardOpen())

@@ -1,5 +1,6 @@
 #include "mailbox/subjectphrases.h"
 
+#include "platform/durablefile.h"
 #include "platform/ui/prompt.h"
 
 #include "common/frmpvinputbox.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringConverter>
 
 namespace {
@@ -188,8 +188,10 @@ bool SubjectPhraseTree::SaveSubjectLineTree()
             QFile::remove(filePath(n.key));
             continue;
         }
-        QSaveFile file(filePath(n.key));
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents[i].toLatin1()) < 0 || !file.commit())
+        SaveFile file(filePath(n.key));
+        file.open();
+        file.write(contents[i].toLatin1());
+        if (!file.commit().isEmpty())
             ok = false;
     }
     return ok;

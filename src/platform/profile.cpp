@@ -1,10 +1,10 @@
 #include "platform/profile.h"
 
+#include "platform/durablefile.h"
 #include "platform/textcodec.h"
 
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -136,11 +136,11 @@ bool editFile(const QString &file, const std::function<bool(QList<Line> &lines)>
     Document doc = readDocument(file);
     if (!edit(doc.lines))
         return true;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    SaveFile out(file);
+    if (!out.open())
         return false;
     out.write(encode(doc));
-    return out.commit();
+    return out.commit().isEmpty();
 }
 
 // A line of the file holds one key: a line break in a name or value would

@@ -3,6 +3,7 @@
 #include "listdb/listoperations.h"
 #include "listdb/templistnames.h"
 #include "listfiles.h"
+#include "support/filesizelimit.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
@@ -129,6 +130,29 @@ TEST_F(ListEngineTest, ListOperationsAnswerWhatToTellAndAskOnlyThroughTheirCallb
 
     EXPECT_EQ(ListEngine::exportList(list("none.mdb"), home.file("out.txt")),
               (ListMessages{{"There are no records to export", vbOKOnly, {}}}));
+}
+
+// The disk fills while the export is written: the message says which file
+// could not be written and why, and the file it was to replace stays.
+TEST_F(ListEngineTest, AnExportOntoAFullDiskSaysSo)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 4000; ++i)
+        rows << QStringList{QString("person%1@example.com").arg(i), QString("A rather long first name %1").arg(i)};
+    makeList(list("big.mdb"), {"EAddress", "FirstName"}, rows);
+    const QString target = home.file("out.txt");
+    home.write("out.txt", "earlier export\n");
+    ListMessages messages;
+    {
+        FileSizeLimit fullDisk(96 * 1024);
+        messages = ListEngine::exportList(list("big.mdb"), target);
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].text.toStdString(),
+              QString("Error in ExportList Could not write '" + target + "' (File too large).").toStdString());
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "earlier export\n");
 }
 
 } // namespace

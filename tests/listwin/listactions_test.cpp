@@ -128,7 +128,8 @@ TEST_F(ListActionsTest, SaveFailuresAreTold)
     prompts.button(vbOK).button(vbOK);
     SaveList(home.file("temp/missing.mdb"), "Gone", "", false);
     SaveList(temp, "../outside", "", false);
-    EXPECT_EQ(prompts.messages().value(0), "Problem saving the new file! 0");
+    EXPECT_TRUE(prompts.messages().value(0).startsWith("Problem saving the new file! 0\r\n"));
+    EXPECT_TRUE(prompts.messages().value(0).contains("missing.mdb")) << prompts.messages().value(0).toStdString();
     EXPECT_TRUE(prompts.messages().value(1).startsWith("Unable to save '../outside'.\r\n52 - "));
     EXPECT_TRUE(registry().isEmpty());
     EXPECT_FALSE(QFile::exists(home.file("outside.mdb")));
@@ -160,7 +161,8 @@ TEST_F(ListActionsTest, ASaveOverAListThatFailsPartWayLeavesTheOldFileWhole)
         FileSizeLimit fullDisk(96 * 1024);
         EXPECT_FALSE(SaveList(big, "Customers", "second", false));
     }
-    EXPECT_EQ(prompts.messages().value(1), "Problem saving the new file! 0");
+    const QString words = "Problem saving the new file! 0\r\nCould not write '" + saved + "' (File too large).";
+    EXPECT_EQ(prompts.messages().value(1).toStdString(), words.toStdString());
     EXPECT_EQ(fileBytes(saved), before);
     EXPECT_EQ(registry(), QStringList{"Customers|Customers.mdb|first"});
     EXPECT_EQ(QDir(ListFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Customers.mdb"});

@@ -4,6 +4,7 @@
 #include "platform/db/dbconnection.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/usertextcollation.h"
+#include "platform/durablefile.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 
@@ -19,7 +20,6 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <cstdio>
 
 namespace {
 
@@ -862,9 +862,17 @@ void removeCompanions(const QString &path)
         QFile::remove(path + suffix);
 }
 
-// SQLite's backup into a new file: SQLITE_OK when the copy is whole, else
-// the failure with SQLite's words.
-std::pair<int, QString> backupInto(sqlite3 *source, const QString &path)
+// What became of SQLite's backup into a new file: SQLITE_OK when the copy is
+// whole, else the failure with SQLite's words and the system's error number
+// of the write that failed (0 when none did).
+struct BackupOutcome
+{
+    int rc = SQLITE_OK;
+    QString message;
+    int systemError = 0;
+};
+
+BackupOutcome backupInto(sqlite3 *source, const QString &path)
 {
     sqlite3 *target = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -877,10 +885,14 @@ std::pair<int, QString> backupInto(sqlite3 *source, const QString &path)
             rc = sqlite3_errcode(target);
         }
     }
-    const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(target));
+    BackupOutcome outcome{rc};
+    if (rc != SQLITE_OK) {
+        outcome.message = QString::fromUtf8(sqlite3_errmsg(target));
+        outcome.systemError = sqlite3_system_errno(target);
+    }
     if (sqlite3_close(target) != SQLITE_OK && rc == SQLITE_OK)
-        return {SQLITE_IOERR, QStringLiteral("disk I/O error")};
-    return {rc, message};
+        outcome = {SQLITE_IOERR, QStringLiteral("disk I/O error")};
+    return outcome;
 }
 
 } // namespace
@@ -889,21 +901,26 @@ void Database::copyFile(const QString &from, const QString &to)
 {
     Database source = open(from);
     // The copy is made beside its target and takes the target's name only
-    // when whole, so a failed copy leaves the file it was to replace.
+    // when whole and on the disk, so a failed copy leaves the file it was to
+    // replace.
     QTemporaryFile partial(QFileInfo(to).absolutePath() + QStringLiteral("/.copy-XXXXXX"));
     if (!partial.open())
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error"), to);
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + writeFailure(to, partial),
+                   to);
     partial.setPermissions(QFile::permissions(from));
     partial.close();
-    const auto [rc, message] = backupInto(source.handle(), partial.fileName());
-    if (rc != SQLITE_OK) {
+    const BackupOutcome copy = backupInto(source.handle(), partial.fileName());
+    if (copy.rc != SQLITE_OK) {
         removeCompanions(partial.fileName());
-        raiseError(jetErrorNumber(rc, message), message, QStringLiteral("DAO.Database"));
+        raiseError(jetErrorNumber(copy.rc, copy.message),
+                   copy.systemError ? writeFailure(to, copy.systemError) : copy.message,
+                   QStringLiteral("DAO.Database"));
     }
-    // Companions left by the file being replaced would be read as the new one's.
+    if (const QString failure = replaceWith(partial.fileName(), to); !failure.isEmpty())
+        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + failure, to);
+    // Companions left by the file replaced would be read as the new one's;
+    // until the new file had its name they held the old one's last changes.
     removeCompanions(to);
-    if (std::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(to).constData()) != 0)
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error"), to);
 }
 
 void Database::removeFile(const QString &path)

@@ -2,19 +2,29 @@
 #include "platform/db/jeterrors.h"
 #include "platform/vberror.h"
 #include "support/errornumber.h"
+#include "support/filecalls.h"
 #include "support/testhome.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QLocale>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
 
 namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class DatabaseTest : public HomeTest
 {
@@ -385,6 +395,55 @@ TEST_F(DatabaseTest, SharedFilesSeeEachOthersWorkAndCloseCleanly)
     const QString copy = home.file(QStringLiteral("copy.mdb"));
     Database::copyFile(dbPath, copy);
     EXPECT_EQ(Database::open(copy).scalar(QStringLiteral("SELECT Name FROM People")), QStringLiteral("pending"));
+}
+
+// The file a copy is to replace is open elsewhere, its last changes still in
+// its -wal beside it. A copy that cannot take the file's name leaves the file
+// and its companions as they were.
+TEST_F(DatabaseTest, ACopyThatCannotTakeItsNameLeavesTheFileAndItsCompanionsWhole)
+{
+    Database open = makePeople();
+    open.execute(QStringLiteral("INSERT INTO People (Name) VALUES ('committed')"));
+    const QStringList files = {dbPath, dbPath + QStringLiteral("-wal"), dbPath + QStringLiteral("-shm")};
+    QMap<QString, QByteArray> before;
+    for (const QString &file : files)
+        before.insert(file, fileBytes(file));
+    ASSERT_FALSE(before.value(dbPath + QStringLiteral("-wal")).isEmpty());
+    const QString source = home.file(QStringLiteral("source.mdb"));
+    Database::create(source).close();
+
+    FileCalls::startRecording();
+    FileCalls::refuseRenameOnto(dbPath);
+    EXPECT_EQ(errorNumberOf([&] { Database::copyFile(source, dbPath); }), VbErr::PathFileAccessError);
+    FileCalls::startRecording();
+    for (const QString &file : files)
+        EXPECT_EQ(fileBytes(file), before.value(file)) << file.toStdString();
+    EXPECT_EQ(QDir(home.path()).entryList({QStringLiteral(".copy-*")}, QDir::Files | QDir::Hidden), QStringList());
+    open.close();
+    EXPECT_EQ(Database::open(dbPath).scalar(QStringLiteral("SELECT Name FROM People")), QStringLiteral("committed"));
+}
+
+// A power cut must find either the old file or the whole copy under the
+// name: the copy's data is on the disk before the rename, and the folder's
+// new entry after it.
+TEST_F(DatabaseTest, ACopyIsOnTheDiskBeforeItTakesItsName)
+{
+    makePeople().close();
+    const QString copy = home.file(QStringLiteral("copy.mdb"));
+    FileCalls::startRecording();
+    Database::copyFile(dbPath, copy);
+    const QStringList calls = FileCalls::recorded();
+    const QString target = QFileInfo(copy).canonicalFilePath();
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const QString &call) {
+        return call.startsWith(QStringLiteral("rename ")) && call.endsWith(QStringLiteral(" -> ") + copy);
+    });
+    ASSERT_NE(renamed, calls.end()) << calls.join(u'\n').toStdString();
+    const QString partial = renamed->mid(7, renamed->indexOf(QStringLiteral(" -> ")) - 7);
+    const QString flushed = QStringLiteral("fsync ") + QFileInfo(partial).absoluteDir().canonicalPath() +
+                            QLatin1Char('/') + QFileInfo(partial).fileName();
+    EXPECT_TRUE(std::find(calls.begin(), renamed, flushed) != renamed) << calls.join(u'\n').toStdString();
+    const QString folder = QStringLiteral("fsync ") + QFileInfo(target).absolutePath();
+    EXPECT_TRUE(std::find(renamed, calls.end(), folder) != calls.end()) << calls.join(u'\n').toStdString();
 }
 
 // A file made by another tool (the sqlite3 shell) is in rollback-journal
