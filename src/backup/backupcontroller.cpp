@@ -33,6 +33,21 @@ QString leftBehind(const QString &folder, bool hadBackup)
                      : QStringLiteral("No backup was made in ") + folder + QStringLiteral(".");
 }
 
+// What a backup did, for the window to show once it is done.
+QString reportOf(const BackupSummary &summary, const QString &folder)
+{
+    const auto files = [](int count) -> QString {
+        return QString::number(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+    };
+    QString report = QStringLiteral("Finished: ") + files(summary.copiedFiles) + QStringLiteral(" of ") +
+                     QLatin1String(AppNames::AddressLists) + QStringLiteral(" and ") +
+                     QLatin1String(AppNames::SystemFolder) + QStringLiteral(" copied to ") + folder;
+    if (summary.keptFiles > 0)
+        report +=
+            QStringLiteral("; ") + files(summary.keptFiles) + QStringLiteral(" found only in the earlier backup kept");
+    return report + QLatin1Char('.');
+}
+
 QString sizeText(qint64 bytes)
 {
     return QLocale(QLocale::English, QLocale::UnitedStates).formattedDataSize(bytes) + QStringLiteral(" (") +
@@ -95,20 +110,22 @@ bool BackupController::cmdBackup_Click()
     if (hadBackup && MsgBox(QStringLiteral("A Backup from Already Exist! Do you wish to overwrite the existing"),
                             vbOKCancel, QStringLiteral("Folder Exists"), m_owner) != vbOK)
         return false;
+    BackupSummary summary;
     try {
-        const bool made = makeBackup(folder, [this](const QString &name) {
+        summary = makeBackup(folder, [this](const QString &name) {
             emit copying(name);
             // Long copies keep the window (and, in the scheduler, its poll)
             // alive; a Cancel pressed meanwhile stops before the next file.
             DoEvents();
             return !m_stopRequested;
         });
-        if (!made)
-            return false;
     } catch (const VbError &error) {
         showBackupFailure(error.description() + QStringLiteral("\n\n") + leftBehind(folder, hadBackup), m_owner);
         return false;
     }
+    if (!summary.made)
+        return false;
+    m_report = reportOf(summary, folder);
     m_caption = FinishedCaption;
     emit captionChanged(m_caption);
     emit foldersChanged();

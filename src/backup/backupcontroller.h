@@ -30,6 +30,8 @@ class BackupController : public QObject
     void stop();
     // "&Cancel", or "&Finished" once a backup was made.
     QString okCancelCaption() const { return m_caption; }
+    // What the last backup made copied, and where; empty before one is made.
+    QString finishedReport() const { return m_report; }
 
     // The folder commands do nothing while a backup runs.
     // "&Add New Folder": a folder "New Folder" in the destination, unless one exists.
@@ -50,6 +52,7 @@ class BackupController : public QObject
     QWidget *m_owner;
     QString m_destination;
     QString m_caption;
+    QString m_report;
     bool m_busy = false;
     bool m_stopRequested = false;
 };

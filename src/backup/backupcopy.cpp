@@ -2,6 +2,7 @@
 
 #include "platform/apppath.h"
 #include "platform/db/database.h"
+#include "platform/durablefile.h"
 #include "platform/vberror.h"
 
 #include <QDir>
@@ -10,8 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <fcntl.h>
+#include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -48,12 +49,33 @@ bool isWorkingFile(const QString &name)
            name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String(".lock"));
 }
 
+[[noreturn]] void raiseAccessError(const QString &why)
+{
+    raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + why);
+}
+
 // A file's bytes as they lie; the copy goes into a new folder, so no file
-// is replaced here.
+// is replaced here. A failure names the file that could not be read or
+// written, and why.
 void copyAsFile(const QString &from, const QString &to)
 {
-    if (!QFile::copy(from, to))
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + from);
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        raiseAccessError(QStringLiteral("could not read '") + from + QStringLiteral("' (") + source.errorString() +
+                         QStringLiteral(")."));
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        raiseAccessError(writeFailure(to, target));
+    constexpr qint64 BlockSize = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(BlockSize);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError)
+            raiseAccessError(QStringLiteral("could not read '") + from + QStringLiteral("' (") +
+                             source.errorString() + QStringLiteral(")."));
+        if (!writeAll(target, block))
+            raiseAccessError(writeFailure(to, target));
+    }
+    target.setPermissions(source.permissions());
 }
 
 // The program's databases go through the data layer, so that a copy is
@@ -69,17 +91,18 @@ void copyProgramFile(const QString &from, const QString &to)
 void makeFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + path);
+        raiseAccessError(writeFailure(path, errno));
 }
 
-// Copies the files of `source` that `target` lacks, through `copy`; false
-// when progress asked to stop.
-bool copyMissingFiles(const QString &source, const QString &target, const BackupProgress &progress,
-                      void (*copy)(const QString &, const QString &))
+// Copies the files of `source` that `target` lacks, through `copy`; the
+// number copied, or nothing when progress asked to stop.
+std::optional<int> copyMissingFiles(const QString &source, const QString &target, const BackupProgress &progress,
+                                    void (*copy)(const QString &, const QString &))
 {
     if (!QFileInfo(source).isDir())
         raiseError(VbErr::PathNotFound, QStringLiteral("Path not found: ") + source);
     makeFolder(target);
+    int copied = 0;
     QDirIterator it(source, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -89,34 +112,46 @@ bool copyMissingFiles(const QString &source, const QString &target, const Backup
             makeFolder(to);
         } else if (!isWorkingFile(entry.fileName()) && !QFileInfo::exists(to)) {
             if (progress && !progress(entry.fileName()))
-                return false;
+                return std::nullopt;
             copy(entry.filePath(), to);
+            ++copied;
         }
     }
-    return true;
+    return copied;
 }
 
-// Puts the whole new backup in the place of the earlier one, which then
-// lies at `made` to go with it; in one step where the file system can.
-void swapIn(const QString &made, const QString &backupFolder)
+// Where the backup folder really lies. A link to it, or to a folder above
+// it, is followed: the new backup is made beside the real folder and takes
+// its place there, and the link stays a link.
+QString realFolder(const QString &backupFolder)
 {
-    const QByteArray from = QFile::encodeName(made);
-    const QByteArray to = QFile::encodeName(backupFolder);
-    if (!QFileInfo::exists(backupFolder)) {
-        if (std::rename(from.constData(), to.constData()) != 0)
-            raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + backupFolder);
-        return;
+    const QFileInfo backup(backupFolder);
+    if (backup.isSymLink() && !backup.exists())
+        raiseError(VbErr::PathNotFound, QStringLiteral("Path not found: ") + backup.symLinkTarget());
+    return backup.exists() ? backup.canonicalFilePath()
+                           : canonical(backup.absolutePath()) + QLatin1Char('/') + backup.fileName();
+}
+
+BackupSummary copyInto(const QString &made, const QString &earlier, const BackupProgress &progress)
+{
+    BackupSummary summary;
+    for (const char *name : CopiedFolders) {
+        const QString folder = QString::fromLatin1(name);
+        const std::optional<int> copied =
+            copyMissingFiles(appFile(folder), made + QLatin1Char('/') + folder, progress, copyProgramFile);
+        if (!copied)
+            return {};
+        summary.copiedFiles += *copied;
     }
-    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
-        return;
-    const QByteArray aside = from + ".earlier";
-    if (std::rename(to.constData(), aside.constData()) != 0)
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + backupFolder);
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        std::rename(aside.constData(), to.constData());
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + backupFolder);
+    // Nothing has an earlier backup's files open: they are copied as they lie.
+    if (QFileInfo(earlier).isDir()) {
+        const std::optional<int> kept = copyMissingFiles(earlier, made, progress, copyAsFile);
+        if (!kept)
+            return {};
+        summary.keptFiles = *kept;
     }
-    std::rename(aside.constData(), from.constData());
+    summary.made = true;
+    return summary;
 }
 
 } // namespace
@@ -139,27 +174,28 @@ QString refusedDestination(const QString &destination)
     return QString();
 }
 
-bool makeBackup(const QString &backupFolder, const BackupProgress &progress)
+BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &progress)
 {
-    const QFileInfo backup(backupFolder);
+    const QFileInfo backup(realFolder(backupFolder));
     // Made beside the backup, so that it takes the backup's place by a rename.
     QTemporaryDir made(backup.absolutePath() + QStringLiteral("/.") + backup.fileName() + QStringLiteral("-XXXXXX"));
     if (!made.isValid())
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + backup.absolutePath());
-    for (const char *name : CopiedFolders) {
-        const QString folder = QString::fromLatin1(name);
-        if (!copyMissingFiles(appFile(folder), made.path() + QLatin1Char('/') + folder, progress, copyProgramFile))
-            return false;
+        raiseAccessError(writeFailure(backup.absolutePath(), errno));
+    try {
+        const BackupSummary summary = copyInto(made.path(), backup.filePath(), progress);
+        if (!summary.made)
+            return summary;
+        // The temporary folder is private; the backup gets the earlier one's
+        // access, or that of a folder made the usual way.
+        const QString usual = made.path() + QLatin1Char('/') + QLatin1String(CopiedFolders[0]);
+        QFile::setPermissions(made.path(), backup.isDir() ? backup.permissions() : QFileInfo(usual).permissions());
+        if (const QString failure = replaceWith(made.path(), backup.filePath()); !failure.isEmpty())
+            raiseAccessError(failure);
+        return summary;
+    } catch (const VbError &error) {
+        // The user knows the backup folder, not the hidden one it is made in.
+        raiseError(error.number(), QString(error.description()).replace(made.path(), backupFolder), error.source());
     }
-    // Nothing has an earlier backup's files open: they are copied as they lie.
-    if (backup.isDir() && !copyMissingFiles(backupFolder, made.path(), progress, copyAsFile))
-        return false;
-    // The temporary folder is private; the backup gets the earlier one's
-    // access, or that of a folder made the usual way.
-    const QString usual = made.path() + QLatin1Char('/') + QLatin1String(CopiedFolders[0]);
-    QFile::setPermissions(made.path(), backup.isDir() ? backup.permissions() : QFileInfo(usual).permissions());
-    swapIn(made.path(), backupFolder);
-    return true;
 }
 
 bool isProtectedFolder(const QString &path)

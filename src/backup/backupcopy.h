@@ -22,12 +22,24 @@ QString refusedDestination(const QString &destination);
 // Answers, before each file is copied with its name, whether to go on.
 using BackupProgress = std::function<bool(const QString &fileName)>;
 
-// Makes the backup at backupFolder: the list folder and the system folder,
-// and the files found only in an earlier backup there, are copied into a new
-// folder beside it, which takes the backup's place only once whole. False
-// when progress asked to stop; a stop or a failure (raised as VbError)
-// leaves an earlier backup as it was, and no backup where there was none.
-bool makeBackup(const QString &backupFolder, const BackupProgress &progress = {});
+// What a backup did: whether it was made (not stopped), how many files it
+// copied from the program folder and how many it kept from the earlier
+// backup.
+struct BackupSummary
+{
+    bool made = false;
+    int copiedFiles = 0;
+    int keptFiles = 0;
+};
+
+// Makes the backup at backupFolder (where a link leads, when it is one or
+// lies below one): the list folder and the system folder, and the files
+// found only in an earlier backup there, are copied into a new folder
+// beside it, which takes the backup's place only once whole and on the
+// disk. Not made when progress asked to stop; a stop or a failure (raised as
+// VbError) leaves an earlier backup as it was, and no backup where there was
+// none.
+BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &progress = {});
 
 // True when path is, or lies above, the program folder or one of its data
 // folders: such a folder is never deleted from the backup window.

@@ -15,12 +15,14 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStorageInfo>
 #include <QTreeView>
 
 namespace {
 
-// Sizes of the window are kept in twips, as its layout was drawn.
+// Sizes of the window are kept in twips, as its layout was drawn; the folder
+// list is wide enough for the names of a user's folders.
 QRect twips(int left, int top, int width, int height)
 {
     return QRect(left / 15, top / 15, width / 15, height / 15);
@@ -43,7 +45,7 @@ frmBackup::frmBackup(QWidget *owner)
     setObjectName(QLatin1String(FormNames::Backup));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Backup Manager"));
-    setFixedSize(twips(0, 0, 7785, 4245).size());
+    setFixedSize(twips(0, 0, 10800, 5250).size());
     buildControls();
     buildMenu();
     showDestination(m_controller->destination());
@@ -54,7 +56,7 @@ frmBackup::frmBackup(QWidget *owner)
         m_cmdOkCancel->setFocus();
     });
     connect(m_controller, &BackupController::copying, this,
-            [this](const QString &name) { m_frmAction->setText(QStringLiteral("Copying ") + name); });
+            [this](const QString &name) { showAction(QStringLiteral("Copying ") + name); });
     if (owner)
         move(owner->geometry().center() - rect().center());
 }
@@ -65,7 +67,7 @@ void frmBackup::buildControls()
 {
     auto *picture1 = new QWidget(this);
     picture1->setObjectName(QStringLiteral("Picture1"));
-    picture1->setGeometry(twips(0, 0, 7785, 3855));
+    picture1->setGeometry(twips(0, 0, 10800, 4860));
     picture1->setAutoFillBackground(true);
     QPalette white = picture1->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -76,7 +78,7 @@ void frmBackup::buildControls()
 
     auto *image1 = new QLabel(picture1);
     image1->setObjectName(QStringLiteral("Image1"));
-    image1->setGeometry(twips(240, 210, 1935, 3390));
+    image1->setGeometry(twips(240, 210, 1935, 4395));
     image1->setFrameShape(QFrame::Box);
     image1->setAlignment(Qt::AlignCenter);
     const QIcon drive = QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon));
@@ -85,7 +87,7 @@ void frmBackup::buildControls()
 
     m_frmAction = new QLabel(QStringLiteral("Select a Desination Folder"), picture1);
     m_frmAction->setObjectName(QStringLiteral("frmAction"));
-    m_frmAction->setGeometry(twips(2280, 210, 5325, 300));
+    m_frmAction->setGeometry(twips(2280, 210, 8280, 300));
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(9.75);
     m_frmAction->setFont(arial);
@@ -93,11 +95,11 @@ void frmBackup::buildControls()
 
     auto *picture2 = new QWidget(picture1);
     picture2->setObjectName(QStringLiteral("Picture2"));
-    picture2->setGeometry(twips(2280, 480, 5385, 3090));
+    picture2->setGeometry(twips(2280, 480, 4500, 4125));
 
     m_drvList = new QComboBox(picture2);
     m_drvList->setObjectName(QStringLiteral("drvList"));
-    m_drvList->setGeometry(twips(0, 0, 2535, 315));
+    m_drvList->setGeometry(twips(0, 0, 4500, 315));
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
         if (volume.isValid() && volume.isReady())
             m_drvList->addItem(volume.rootPath());
@@ -109,14 +111,21 @@ void frmBackup::buildControls()
     m_folders->setRootPath(QStringLiteral("/"));
     m_dir1 = new QTreeView(picture2);
     m_dir1->setObjectName(QStringLiteral("Dir1"));
-    m_dir1->setGeometry(twips(0, 480, 2535, 2565));
+    m_dir1->setGeometry(twips(0, 480, 4500, 3645));
     m_dir1->setModel(m_folders);
     for (int c = 1; c < m_folders->columnCount(); ++c)
         m_dir1->hideColumn(c);
     m_dir1->header()->hide();
+    // A name longer than the list is wide scrolls rather than being cut.
+    m_dir1->header()->setStretchLastSection(false);
+    m_dir1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // The folders load in the background: the current one comes into view once they are there.
     connect(m_folders, &QFileSystemModel::directoryLoaded, this,
             [this] { m_dir1->scrollTo(m_dir1->currentIndex()); });
+    // Enter opens the highlighted folder, as Right and a double click do.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter})
+        new QShortcut(QKeySequence(key), m_dir1, [this] { m_dir1->expand(m_dir1->currentIndex()); },
+                      Qt::WidgetShortcut);
     m_dir1->setContextMenuPolicy(Qt::CustomContextMenu);
     // The folder the list highlights, by click or by key, is the destination.
     connect(m_dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -128,7 +137,7 @@ void frmBackup::buildControls()
     m_files->setFilter(QDir::Files | QDir::NoDotAndDotDot);
     m_fileLst = new QListView(picture1);
     m_fileLst->setObjectName(QStringLiteral("fileLst"));
-    m_fileLst->setGeometry(twips(4920, 480, 2655, 3015));
+    m_fileLst->setGeometry(twips(6900, 480, 3660, 4125));
     m_fileLst->setModel(m_files);
     m_fileLst->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_fileLst, &QWidget::customContextMenuRequested, this,
@@ -138,23 +147,23 @@ void frmBackup::buildControls()
     arial9.setPointSize(9);
     m_lblBackupPath = new QLabel(this);
     m_lblBackupPath->setObjectName(QStringLiteral("lblBackupPath"));
-    m_lblBackupPath->setGeometry(twips(240, 3900, 4920, 315));
+    m_lblBackupPath->setGeometry(twips(240, 4905, 7935, 315));
     m_lblBackupPath->setFont(arial9);
     m_cmdOkCancel = new QPushButton(m_controller->okCancelCaption(), this);
     m_cmdOkCancel->setObjectName(QStringLiteral("cmdOkCancel"));
-    m_cmdOkCancel->setGeometry(twips(5280, 3900, 990, 315));
+    m_cmdOkCancel->setGeometry(twips(8295, 4905, 990, 315));
     m_cmdOkCancel->setFont(arial9);
     connect(m_cmdOkCancel, &QPushButton::clicked, this, &QWidget::close);
 
     m_cmdBackup = new QPushButton(QStringLiteral("&Backup"), this);
     m_cmdBackup->setObjectName(QStringLiteral("cmdBackup"));
-    m_cmdBackup->setGeometry(twips(6450, 3900, 990, 315));
+    m_cmdBackup->setGeometry(twips(9465, 4905, 990, 315));
     m_cmdBackup->setFont(arial9);
     connect(m_cmdBackup, &QPushButton::clicked, this, [this] {
         m_cmdBackup->setEnabled(false);
-        m_controller->cmdBackup_Click();
+        const bool made = m_controller->cmdBackup_Click();
         m_cmdBackup->setEnabled(true);
-        m_frmAction->setText(QStringLiteral("Select a Desination Folder"));
+        showAction(made ? m_controller->finishedReport() : QStringLiteral("Select a Desination Folder"));
         if (m_closeWhenStopped)
             close();
     });
@@ -212,13 +221,22 @@ void frmBackup::showDestination(const QString &folder)
                                                                        Qt::ElideMiddle, m_lblBackupPath->width()));
     const QModelIndex index = m_folders->index(folder);
     m_dir1->setCurrentIndex(index);
-    for (QModelIndex open = index; open.isValid(); open = open.parent())
+    // The folders above come open so that the destination shows; the
+    // destination itself opens only when the user asks (Right, Enter, a
+    // double click), so the arrow keys move along the folders they see.
+    for (QModelIndex open = index.parent(); open.isValid(); open = open.parent())
         m_dir1->expand(open);
     m_dir1->scrollTo(index);
     m_fileLst->setRootIndex(m_files->setRootPath(folder));
     const int drive = m_drvList->findText(QStorageInfo(folder).rootPath());
     if (drive >= 0)
         m_drvList->setCurrentIndex(drive);
+}
+
+void frmBackup::showAction(const QString &text)
+{
+    m_frmAction->setToolTip(text);
+    m_frmAction->setText(m_frmAction->fontMetrics().elidedText(text, Qt::ElideMiddle, m_frmAction->width()));
 }
 
 void frmBackup::driveChanged(int index)

@@ -12,9 +12,11 @@ class QPushButton;
 class QTreeView;
 
 // The backup window "Backup Manager": a drive list, a folder list (whose
-// current folder, by click or key, is the destination) and the file list of
-// that folder, the backup folder named under them, the buttons "&Backup" and
-// "&Cancel", and the pop-up menu "Backup Options". It
+// current folder, by click or key, is the destination; a folder opens on
+// Right, Enter or a double click) and the file list of that folder, the
+// backup folder named under them, the buttons "&Backup" and "&Cancel", and
+// the pop-up menu "Backup Options". Once a backup is made, the line above the
+// lists says what it copied where. It
 // deletes itself when closed; closed during a copy, it stops the copy and
 // closes once the copy has stopped.
 class frmBackup : public QWidget
@@ -41,6 +43,8 @@ class frmBackup : public QWidget
     void buildControls();
     void buildMenu();
     void showDestination(const QString &folder);
+    // The line above the lists: what the window waits for, copies or did.
+    void showAction(const QString &text);
     void driveChanged(int index);
     void popupMenu(const QPoint &globalPos);
     void refreshLists();

@@ -9,6 +9,7 @@
 #include "platform/apppath.h"
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
+#include "support/filecalls.h"
 #include "support/filesizelimit.h"
 #include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
@@ -29,6 +30,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +99,7 @@ TEST_F(BackupTest, AFirstBackupCopiesTheListAndSystemFoldersWithoutAQuestion)
     EXPECT_EQ(backup.okCancelCaption(), "&Finished");
 
     const QString copy = target.path() + "/PlenvoxBKUP";
+    EXPECT_EQ(backup.finishedReport(), "Finished: 4 files of AddressLists and system copied to " + copy + ".");
     EXPECT_EQ(QFileInfo(copy).permissions(), QFileInfo(copy + "/AddressLists").permissions())
         << "made as any folder is";
     EXPECT_EQ(read(copy + "/AddressLists/notes.txt"), "kept as a file\n");
@@ -123,6 +127,8 @@ TEST_F(BackupTest, ASecondBackupAsksAndCancelChangesNothing)
     EXPECT_TRUE(backup.cmdBackup_Click());
     EXPECT_EQ(read(copy + "/AddressLists/notes.txt"), "changed\n");
     EXPECT_TRUE(QFile::exists(copy + "/AddressLists/only-in-backup.txt"));
+    EXPECT_EQ(backup.finishedReport(), "Finished: 4 files of AddressLists and system copied to " + copy +
+                                           "; 1 file found only in the earlier backup kept.");
     ASSERT_EQ(prompts.asked().size(), 2);
     EXPECT_EQ(prompts.asked()[0].text, "A Backup from Already Exist! Do you wish to overwrite the existing");
     EXPECT_EQ(prompts.asked()[0].title, "Folder Exists");
@@ -136,7 +142,8 @@ TEST_F(BackupTest, FailuresAndRefusedDestinationsShowTheFailureBoxes)
         std::function<QString()> destination;
         const char *description;
     } cases[] = {
-        {"inside the list folder", [] { return ListFolder() + "old"; }, "A backup cannot be placed inside"},
+        {"inside the list folder", []() -> QString { return ListFolder() + "old"; },
+         "A backup cannot be placed inside"},
         {"inside the system folder", [] { return SystemFolder(); }, "A backup cannot be placed inside"},
         {"no list folder", [this] {
              QDir(ListFolder()).removeRecursively();
@@ -187,20 +194,102 @@ TEST_F(BackupTest, AFailedBackupLeavesTheEarlierOneWholeAndSaysSo)
     EXPECT_EQ(prompts.messages()[2], "Backup Failed !");
 }
 
-TEST_F(BackupTest, AFirstBackupThatFailsLeavesNoBackup)
+// The box names the file of the backup that could not be written, and why,
+// whether a list or a file copied as it lies filled the disk.
+TEST_F(BackupTest, AFirstBackupThatFailsLeavesNoBackupAndNamesTheWriteThatFailed)
 {
-    growCustomers();
+    const struct
+    {
+        const char *name;
+        std::function<void()> fill;
+        QString words;
+    } cases[] = {
+        {"a file", [this] { home.write("AddressLists/f2811.txt", QByteArray(200 * 1024, 'x')); },
+         "Path/File access error: Could not write '%1/AddressLists/f2811.txt' (File too large)."},
+        {"a list",
+         [this] {
+             QFile::remove(ListFolder() + "f2811.txt");
+             growCustomers();
+         },
+         "Could not write '%1/AddressLists/Customers.mdb' (File too large)."},
+    };
+    for (const auto &c : cases) {
+        c.fill();
+        BackupController backup;
+        backup.setDestination(target.path());
+        ScriptedPrompts prompts;
+        prompts.button(vbOK).button(vbOK);
+        {
+            FileSizeLimit fullDisk(FullDisk);
+            EXPECT_FALSE(backup.cmdBackup_Click()) << c.name;
+        }
+        EXPECT_TRUE(targetEntries().isEmpty()) << c.name << ": " << targetEntries().join(", ").toStdString();
+        ASSERT_EQ(prompts.messages().size(), 2) << c.name;
+        const QString copy = target.path() + "/PlenvoxBKUP";
+        const QString words = c.words.arg(copy) + "\n\nNo backup was made in " + copy + ".";
+        EXPECT_EQ(prompts.messages()[0].toStdString(), words.toStdString());
+    }
+}
+
+// The backup folder, or the folder it is made in, is a link to another disk:
+// the backup is made where the link leads, the link stays a link, and the
+// earlier backup's own files are kept.
+TEST_F(BackupTest, ABackupFolderReachedThroughALinkIsMadeWhereTheLinkLeads)
+{
+    for (const bool linkIsTheBackupFolder : {true, false}) {
+        QTemporaryDir local;
+        QTemporaryDir disk;
+        const QString real = disk.path() + "/PlenvoxBKUP";
+        QDir().mkpath(real + "/AddressLists");
+        QFile earlier(real + "/AddressLists/only-in-backup.txt");
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\n");
+        earlier.close();
+        const QString link = local.path() + (linkIsTheBackupFolder ? "/PlenvoxBKUP" : "/disk");
+        ASSERT_TRUE(QFile::link(linkIsTheBackupFolder ? real : disk.path(), link));
+
+        BackupController backup;
+        backup.setDestination(linkIsTheBackupFolder ? local.path() : link);
+        ScriptedPrompts prompts;
+        prompts.button(vbOK);
+        ASSERT_TRUE(backup.cmdBackup_Click()) << prompts.messages().join(" | ").toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << linkIsTheBackupFolder;
+        EXPECT_EQ(read(real + "/AddressLists/only-in-backup.txt"), "earlier\n") << linkIsTheBackupFolder;
+        EXPECT_EQ(read(real + "/AddressLists/notes.txt"), "kept as a file\n") << linkIsTheBackupFolder;
+        EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(link).fileName()});
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"PlenvoxBKUP"});
+    }
+}
+
+// A power cut must find the earlier backup or the whole new one: every file
+// and folder of the new one is on the disk before it takes the place.
+TEST_F(BackupTest, TheNewBackupIsOnTheDiskBeforeItTakesTheEarlierOnesPlace)
+{
     BackupController backup;
     backup.setDestination(target.path());
+    ASSERT_TRUE(backup.cmdBackup_Click());
+    const QString copy = QFileInfo(target.path() + "/PlenvoxBKUP").canonicalFilePath();
     ScriptedPrompts prompts;
-    prompts.button(vbOK).button(vbOK);
-    {
-        FileSizeLimit fullDisk(FullDisk);
-        EXPECT_FALSE(backup.cmdBackup_Click());
+    prompts.button(vbOK);
+    FileCalls::startRecording();
+    ASSERT_TRUE(backup.cmdBackup_Click());
+    const QStringList calls = FileCalls::recorded();
+    const auto exchanged = std::find_if(calls.begin(), calls.end(), [&](const QString &call) {
+        return call.startsWith("rename ") && call.endsWith(" -> " + copy);
+    });
+    ASSERT_NE(exchanged, calls.end()) << calls.join('\n').toStdString();
+    const QString made = exchanged->mid(7, exchanged->indexOf(" -> ") - 7);
+    QStringList unflushed;
+    QDirIterator it(copy, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    for (QString entry = copy; !entry.isEmpty(); entry = it.hasNext() ? it.next() : QString()) {
+        const QString flushed = "fsync " + made + entry.mid(copy.size());
+        if (std::find(calls.begin(), exchanged, flushed) == exchanged)
+            unflushed << entry;
     }
-    EXPECT_TRUE(targetEntries().isEmpty()) << targetEntries().join(", ").toStdString();
-    ASSERT_EQ(prompts.messages().size(), 2);
-    EXPECT_TRUE(prompts.messages()[0].endsWith("No backup was made in " + target.path() + "/PlenvoxBKUP."));
+    EXPECT_TRUE(unflushed.isEmpty()) << unflushed.join('\n').toStdString();
+    EXPECT_NE(std::find(exchanged, calls.end(), "fsync " + target.path()), calls.end());
 }
 
 TEST_F(BackupTest, TheProgramFolderItselfTakesABackup)
@@ -253,7 +342,7 @@ TEST_F(BackupTest, CreatingTheClassOpensTheWindowWhichOutlivesIt)
     ASSERT_EQ(windows.size(), 1);
     auto *window = qobject_cast<frmBackup *>(windows.first());
     EXPECT_EQ(window->windowTitle(), "Backup Manager");
-    EXPECT_EQ(window->size(), QSize(519, 283));
+    EXPECT_EQ(window->size(), QSize(720, 350));
 
     ScriptedPrompts prompts;
     prompts.button(vbOK);
@@ -276,8 +365,8 @@ TEST_F(BackupTest, CreatingTheClassOpensTheWindowWhichOutlivesIt)
 // keys alone is where Alt+B backs up, and what the window shows.
 TEST_F(BackupTest, TheFolderHighlightedByTheKeyboardTakesTheBackup)
 {
-    QDir(target.path()).mkdir("alpha");
-    QDir(target.path()).mkdir("beta");
+    QDir(target.path()).mkpath("alpha/inner");
+    QDir(target.path()).mkpath("beta/inner");
     frmBackup window;
     window.show();
     window.activateWindow();
@@ -291,16 +380,24 @@ TEST_F(BackupTest, TheFolderHighlightedByTheKeyboardTakesTheBackup)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return folders->model()->rowCount(here) == 2 && here.model()->index(0, 0, here).data() == "alpha"; }));
     QTest::keyClick(folders, Qt::Key_Right); // its first folder
-    QTest::keyClick(folders, Qt::Key_Down);  // the next one
+    const QModelIndex alpha = folders->currentIndex();
+    EXPECT_FALSE(folders->isExpanded(alpha)) << "a folder the keys reach stays closed";
+    QTest::keyClick(folders, Qt::Key_Down); // the next one
     const QString beta = target.path() + "/beta";
     EXPECT_EQ(window.controller().destination(), beta);
     EXPECT_EQ(window.destinationShown(), beta + "/PlenvoxBKUP");
+    EXPECT_FALSE(folders->isExpanded(alpha));
+    QTest::keyClick(folders, Qt::Key_Return); // opens it
+    EXPECT_TRUE(folders->isExpanded(folders->currentIndex()));
+    EXPECT_EQ(window.controller().destination(), beta);
 
     ScriptedPrompts prompts;
     QTest::keyClick(window.windowHandle(), Qt::Key_B, Qt::AltModifier);
     // A shortcut presses its button the way the eye can follow, a moment later.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.controller().okCancelCaption() == "&Finished"; }));
     EXPECT_TRUE(QFile::exists(beta + "/PlenvoxBKUP/system/plenvox.pvf"));
+    EXPECT_EQ(window.findChild<QLabel *>("frmAction")->toolTip(),
+              "Finished: 4 files of AddressLists and system copied to " + beta + "/PlenvoxBKUP.");
     EXPECT_FALSE(QFile::exists(target.path() + "/PlenvoxBKUP"));
     EXPECT_FALSE(QFile::exists(target.path() + "/alpha/PlenvoxBKUP"));
 }
