@@ -54,22 +54,15 @@ QString ScheduleController::caption() const
 
 bool ScheduleController::load(const QDateTime &now)
 {
-    MailingStore mailings;
-    std::optional<MailingSchedule> stored = mailings.schedule(m_id);
+    const std::optional<MailingSchedule> stored = MailingStore().schedule(m_id);
     if (!stored) {
         MsgBox(NotFound);
         return false;
     }
-    // Empty values take their defaults, written as the dialog opens.
-    MailingSchedule filled{
-        dateOf(stored->ScheduledDate, now.date()),
-        timeOf(stored->ScheduledTime, QTime(now.time().hour(), now.time().minute(), now.time().second())),
-        stored->Active.isNull() ? QVariant(false) : stored->Active,
-        stored->MailingSent.isNull() ? QVariant(false) : stored->MailingSent};
-    mailings.setSchedule(m_id, filled);
-    date = filled.ScheduledDate.toDate();
-    time = filled.ScheduledTime.toTime();
-    active = filled.Active.toBool();
+    // Empty values show their defaults; nothing is stored until Ok.
+    date = dateOf(stored->ScheduledDate, now.date());
+    time = timeOf(stored->ScheduledTime, QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    active = !stored->Active.isNull() && stored->Active.toBool();
     return true;
 }
 
@@ -176,6 +169,7 @@ frmScheduler::frmScheduler(ScheduleController &controller, QWidget *parent)
         auto *button = new QPushButton(QLatin1String(captions[i]), this);
         button->setObjectName(QStringLiteral("cmdOkCancel_%1").arg(i));
         connect(button, &QPushButton::clicked, this, [this, i] { cmdOkCancel_Click(i); });
+        button->setDefault(i == 0); // Enter in a box is Ok
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);

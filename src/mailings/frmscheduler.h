@@ -22,8 +22,8 @@ class ScheduleController
     QString caption() const;
 
     // Reads the row; its empty values get their defaults (today, now, not
-    // active, not sent), which are written at once. False (after a message)
-    // when the mailing is not found; the values then keep theirs.
+    // active), stored only by save(). False (after a message) when the
+    // mailing is not found; the values then keep theirs.
     bool load(const QDateTime &now);
 
     QDate date;

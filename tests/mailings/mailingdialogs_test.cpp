@@ -54,16 +54,18 @@ class WindowRunner : public ScriptedPrompts
 
 } // namespace
 
-TEST_F(ConsoleTest, OpeningTheScheduleWritesItsDefaultsAndOkClearsTheSentFlag)
+TEST_F(ConsoleTest, OpeningTheScheduleShowsItsDefaultsAndOkClearsTheSentFlag)
 {
     const qint32 id = addMailing("News", "Customers", "Autumn");
     OpenSystemDatabase().execute("UPDATE MailEvent SET Active = NULL, MailingSent = NULL");
     ScheduleController schedule(id);
     ASSERT_TRUE(schedule.load(Now));
     EXPECT_EQ(schedule.caption(), QString("Schedule Mailing # %1").arg(id));
-    // Written at once, even when the user then cancels.
-    EXPECT_EQ(scheduleRow(id).values, QVariantList({QDate(2026, 12, 12), QTime(21, 30, 15), false, false}));
+    EXPECT_EQ(schedule.date, Now.date());
+    EXPECT_EQ(schedule.time, Now.time());
     EXPECT_FALSE(schedule.active);
+    // Only Ok stores.
+    EXPECT_EQ(scheduleRow(id).values, QVariantList({QVariant(), QVariant(), QVariant(), QVariant()}));
 
     OpenSystemDatabase().execute("UPDATE MailEvent SET MailingSent = -1");
     schedule.date = QDate(2026, 12, 24);
@@ -287,6 +289,45 @@ TEST_F(ConsoleTest, TheSchedulingDialogsDateAndTimeStepByKeysAndTheCalendar)
     EXPECT_EQ(date->text(), "Monday, February 8, 2027");
     schedule.ok();
     EXPECT_EQ(scheduleRow(id).values, QVariantList({QDate(2027, 2, 8), QTime(0, 0), false, false}));
+}
+
+// Whatever leaves the dialog without a stored Ok stores nothing: Cancel, the
+// Escape key, the close box and an Ok that is refused.
+TEST_F(ConsoleTest, TheSchedulingDialogStoresNothingUnlessOkSucceeds)
+{
+    const qint32 id = addMailing("News", "Customers", "Autumn");
+    OpenSystemDatabase().execute("UPDATE MailEvent SET ScheduledDate = NULL, ScheduledTime = NULL, Active = NULL");
+    const QVariantList unset = scheduleRow(id).values;
+    load();
+    console->SelectOutlineRow(3);
+    const std::function<void(QWidget *, ScriptedPrompts &)> leavings[] = {
+        [](QWidget *window, ScriptedPrompts &) {
+            auto *cancel = window->findChild<QPushButton *>("cmdOkCancel_1");
+            cancel->setFocus();
+            QTest::keyClick(cancel, Qt::Key_Space);
+        },
+        [](QWidget *window, ScriptedPrompts &) { QTest::keyClick(window, Qt::Key_Escape); },
+        [](QWidget *window, ScriptedPrompts &) { window->close(); },
+        [](QWidget *window, ScriptedPrompts &answers) {
+            auto *time = window->findChild<QLineEdit *>("dtTimeToSend");
+            typeOver(time, "25:10");
+            answers.button(vbOK);
+            QTest::keyClick(time, Qt::Key_Return);
+            EXPECT_TRUE(answers.messages().constLast().startsWith("'25:10' is not a time of day."));
+            EXPECT_TRUE(window->isVisible());
+            window->close();
+        },
+    };
+    for (const auto &leave : leavings) {
+        WindowRunner runner;
+        runner.act = [&](QWidget *window) {
+            ASSERT_TRUE(window);
+            leave(window, runner);
+        };
+        console->cmdScheduler_Click();
+        EXPECT_EQ(runner.windows, QStringList{"frmScheduler"});
+        EXPECT_EQ(scheduleRow(id).values, unset);
+    }
 }
 
 // An active schedule is a send to come: Send's refusal of the mailing, in
