@@ -343,8 +343,16 @@ bool ProfileWizardController::validateFilter()
 
 bool ProfileWizardController::validateCounts()
 {
-    if (m_values.optBlockSendToN && m_values.txtBlockSendNumber.isEmpty())
+    if (!m_values.optBlockSendToN)
+        return true;
+    const QString &number = m_values.txtBlockSendNumber;
+    if (number.isEmpty())
         return refuse(QStringLiteral("Please enter a number for 'Send to the First' addresses."),
+                      QStringLiteral("txtBlockSendNumber"), vbExclamation);
+    // Sending to the first 0 addresses would send nothing at all.
+    if (!numberFits(number, std::numeric_limits<qint32>::max()) || number.toLongLong() < 1)
+        return refuse(QStringLiteral("Please enter a number from 1 to %1 for 'Send to the First'.")
+                          .arg(std::numeric_limits<qint32>::max()),
                       QStringLiteral("txtBlockSendNumber"), vbExclamation);
     return true;
 }

@@ -149,6 +149,12 @@ bool clsListMgr::OpenListFiltered()
     // the list of an earlier mailing.
     CloseListDatabase();
     m_selectionFailure.clear();
+    // A set stored before its wizard refused 0 would select nobody: the
+    // delivery options are at fault, not the list.
+    if (m_options.bSendInBlocks && m_options.SendBlockSize < 1) {
+        tell({EngineNotice::SendToFirstNone});
+        return false;
+    }
     QString filter;
     filteredStep([&] {
         const std::optional<QString> stored = DeliveryOptionsStore(m_systemDb).selectionFilter(m_mailOptionsName);

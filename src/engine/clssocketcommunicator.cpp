@@ -69,6 +69,9 @@ QString noticeReason(const EngineNotice &notice)
         return notice.detail;
     case EngineNotice::NoMatchingAddresses:
         return QStringLiteral("No addresses matched the Selection Criteria of the Delivery Options.");
+    case EngineNotice::SendToFirstNone:
+        return QStringLiteral("The Delivery Options send to the first 0 addresses on the list ('Send to the "
+                              "first').");
     case EngineNotice::MessageNameBlank:
         return QStringLiteral("The message name is blank.");
     case EngineNotice::MessageNotFound:

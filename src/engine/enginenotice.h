@@ -15,6 +15,7 @@ struct EngineNotice
         ListWithoutAddresses, // the list holds no address at all
         SelectionUnfinished,  // the criterion was stopped or ran too long (detail: why)
         NoMatchingAddresses,  // the criterion selected nobody
+        SendToFirstNone,      // the delivery options send to the first 0 addresses
         MessageNameBlank,
         MessageNotFound, // detail: the message's name
         FromAddressRefused,

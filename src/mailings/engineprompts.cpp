@@ -61,6 +61,14 @@ void showEngineNotice(const EngineNotice &notice)
                    kCrLf + QStringLiteral("Please review this mailing's Delivery Options before attempting to send."),
                vbOKOnly, QStringLiteral("No Messages Sent"));
         return;
+    case EngineNotice::SendToFirstNone:
+        MsgBox(QStringLiteral("No messages were sent because this mailing's Delivery Options send to the first 0 "
+                              "addresses on the list.") +
+                   kCrLf + kCrLf +
+                   QStringLiteral("Please enter a number of 1 or more for 'Send to the first' in the Delivery "
+                                  "Options before attempting to send."),
+               vbOKOnly, QStringLiteral("No Messages Sent"));
+        return;
     case EngineNotice::MessageNameBlank:
         MsgBox(QStringLiteral("The message name was blank. Please recreate your mailing and try again."));
         return;

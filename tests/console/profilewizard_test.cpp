@@ -655,3 +655,48 @@ TEST_F(ProfileWizardTest, ATypedBlockSizeIsStoredAsTyped)
         OpenSystemDatabase().execute("DELETE FROM Profile WHERE ProfileName = 'Timed'");
     }
 }
+
+// "Send to the first" takes a number of addresses from 1 up to what a set
+// can store: 0 would send nothing, and Enter (Next) refuses it on its page.
+TEST_F(ProfileWizardTest, SendToTheFirstRefusesZeroAndNumbersOutOfRangeTypedByKeys)
+{
+    struct Case
+    {
+        const char *typed;
+        bool taken;
+    } cases[] = {{"0", false}, {"000", false}, {"2147483648", false}, {"1", true}, {"2147483647", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        WizardWindowRunner runner;
+        ProfileWizardWindows windows;
+        runner.act = [&](QWidget *window) {
+            ASSERT_TRUE(window);
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            auto *toN = window->findChild<QWidget *>("optBlockSendToN");
+            toN->setFocus();
+            QTest::keyClick(toN, Qt::Key_Space);
+            auto *count = window->findChild<QLineEdit *>("txtBlockSendNumber");
+            QTest::keyClick(toN, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), count);
+            QTest::keyClicks(count, c.typed);
+            if (!c.taken)
+                runner.button(vbOK);
+            QTest::keyClick(count, Qt::Key_Return);
+            if (!c.taken) {
+                EXPECT_EQ(runner.messages().constLast(),
+                          "Please enter a number from 1 to 2147483647 for 'Send to the First'.");
+                EXPECT_TRUE(window->windowTitle().endsWith("Step 5 of 7"));
+                EXPECT_EQ(QApplication::focusWidget(), count);
+                QTest::keyClick(count, Qt::Key_Escape);
+                return;
+            }
+            EXPECT_TRUE(window->windowTitle().endsWith("Step 6 of 7"));
+            QTest::mouseClick(wizardButton(window, W::Finish), Qt::LeftButton);
+        };
+        windows.editSet("Weekly", 5);
+        const ProfileFormValues stored = storedSet("Weekly");
+        EXPECT_EQ(stored.optBlockSendToN, c.taken);
+        EXPECT_EQ(stored.txtBlockSendNumber, c.taken ? c.typed : "0");
+    }
+}

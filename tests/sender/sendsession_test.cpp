@@ -479,6 +479,21 @@ TEST_F(SendSessionTest, AnEmptySelectionRefusesTheStartAndLeavesTheWindowStopped
     EXPECT_EQ(server.connectionCount(), 0);
 }
 
+// A set stored as sending to the first 0 addresses is refused in words that
+// name its setting, not as a list without addresses.
+TEST_F(SendSessionTest, DeliveryOptionsSendingToTheFirstZeroAddressesRefuseTheStart)
+{
+    StoredMailing::setOptions({{"bSendInBlocks", -1}, {"SendBlockSize", 0}});
+    prompts.button(vbOK);
+    start();
+    EXPECT_EQ(window->controller().sendState(), SEND_STOPPED);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().startsWith(
+        "No messages were sent because this mailing's Delivery Options send to the first 0 addresses"));
+    EXPECT_TRUE(prompts.messages().first().contains("'Send to the first' in the Delivery Options"));
+    EXPECT_EQ(server.connectionCount(), 0);
+}
+
 TEST_F(SendSessionTest, ClosingTheWindowDuringAPauseStopsTheMailingFirst)
 {
     greet(server);
