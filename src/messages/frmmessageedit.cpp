@@ -331,8 +331,14 @@ bool frmMessageEdit::eventFilter(QObject *watched, QEvent *event)
         if (m_controller->txtFrom_LostFocus())
             QMetaObject::invokeMethod(m_txtFrom, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
     } else if (event->type() == QEvent::KeyPress && watched == m_txAttachFile) {
-        m_controller->txAttachFile_KeyDown(static_cast<QKeyEvent *>(event)->key());
-        return true;
+        // The box is read only: its keys move, select and copy, Tab moves on,
+        // and Delete or Backspace removes the attachment at the cursor.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            m_controller->removeAttachmentAt(m_txAttachFile->hasSelectedText() ? m_txAttachFile->selectionStart()
+                                                                               : m_txAttachFile->cursorPosition());
+            return true;
+        }
     } else if (event->type() == QEvent::MouseButtonPress && watched == m_cboMergeFieldDB) {
         m_controller->UpdateMailingListMenu();
     }

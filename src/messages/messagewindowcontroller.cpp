@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kWindow = QStringLiteral(" in frmMessageEdit");
@@ -97,6 +99,22 @@ QString appendAttachment(const QString &list, const QString &path)
     if (list.isEmpty())
         return path + QLatin1Char(';');
     return list + QLatin1Char(' ') + path + QLatin1Char(';');
+}
+
+QList<AttachmentSpan> attachmentSpans(const QString &list)
+{
+    QList<AttachmentSpan> spans;
+    int start = 0;
+    while (start < list.size()) {
+        int end = int(list.indexOf(QLatin1Char(';'), start));
+        if (end < 0)
+            end = int(list.size());
+        const QString path = list.mid(start, end - start).trimmed();
+        if (!path.isEmpty())
+            spans.append({path, start, end});
+        start = end + 1;
+    }
+    return spans;
 }
 
 QStringList MessageWindowController::insertPlaces()
@@ -581,16 +599,29 @@ void MessageWindowController::AttachFileToMessage()
     }
 }
 
-void MessageWindowController::txAttachFile_KeyDown(int key)
+void MessageWindowController::removeAttachmentAt(int position)
 {
-    if (key != Qt::Key_Backspace && key != Qt::Key_Delete)
+    const QList<AttachmentSpan> spans = attachmentSpans(m_attachments);
+    const auto chosen = std::find_if(spans.begin(), spans.end(), [position](const AttachmentSpan &span) {
+        return position >= span.start && position <= span.end;
+    });
+    if (chosen == spans.end())
         return;
+    if (MsgBox(QStringLiteral("Remove the attachment '") + chosen->path + QStringLiteral("' from this message?"),
+               vbYesNo | vbQuestion, QStringLiteral("Remove Attachment")) != vbYes)
+        return;
+    QString list;
+    for (const AttachmentSpan &span : spans)
+        if (&span != &*chosen)
+            list = appendAttachment(list, span.path);
     try {
-        MessageStore().setAttachments(m_messageName, QString());
-        m_attachments.clear();
+        if (!MessageStore().setAttachments(m_messageName, list))
+            raiseError(JetErr::RecordDeleted, QStringLiteral("Record is deleted."));
+        m_attachments = list;
         emit changed();
     } catch (const VbError &error) {
-        LogError(where("txtAttachFile_Keydown"), error);
+        LogError(where("removeAttachmentAt"), error);
+        tellFailure(QStringLiteral("An error occured removing an attachment from the message."), error);
     }
 }
 

@@ -132,9 +132,10 @@ class MessageWindowController : public QObject
     void InsertMergeFieldIntoMessage();
     void AttachFileToMessage();
     void InsertFileIntoMessage();
-    // A key in the attachment box: Backspace and Delete clear the list;
-    // every key is kept from the box.
-    void txAttachFile_KeyDown(int key);
+    // Delete or Backspace in the attachment box: the attachment at that
+    // place of the box's text (where the cursor stands) is removed from the
+    // message once the user agrees.
+    void removeAttachmentAt(int position);
     // Leaving the From box: an e-mail address there is refused with a
     // message. Whether the box keeps the focus.
     bool txtFrom_LostFocus();
@@ -190,3 +191,13 @@ class MessageWindowController : public QObject
 
 // The attachment list with one more file: "a; b;" takes " c;".
 QString appendAttachment(const QString &list, const QString &path);
+
+// One attachment of a list and where it stands in the list's text, from its
+// first character to its ";".
+struct AttachmentSpan
+{
+    QString path;
+    int start = 0;
+    int end = 0;
+};
+QList<AttachmentSpan> attachmentSpans(const QString &list);

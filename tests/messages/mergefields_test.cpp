@@ -132,7 +132,7 @@ TEST_F(MergeFields, ARegisteredListWithoutItsFileIsToldWithItsPath)
     EXPECT_EQ(row("Letter")["MailingList"].toString(), "Lost");
 }
 
-TEST_F(MergeFields, AttachmentsAreAppendedAndClearedAsAWhole)
+TEST_F(MergeFields, AttachmentsAreAppendedAndRemovedOneAtATimeAfterAsking)
 {
     prompts.file("/data/a.txt").file("/data/b c.txt");
     c().AttachFileToMessage();
@@ -147,13 +147,49 @@ TEST_F(MergeFields, AttachmentsAreAppendedAndClearedAsAWhole)
     EXPECT_TRUE(prompts.messages().last().contains("cannot be attached"));
     EXPECT_EQ(row("Letter")["Attachments"].toString(), "/data/a.txt; /data/b c.txt;");
 
-    // Typing changes nothing; Backspace or Delete empty the list.
+    prompts.file("/data/d.txt");
+    c().AttachFileToMessage();
+    const QString three = "/data/a.txt; /data/b c.txt; /data/d.txt;";
+    ASSERT_EQ(c().txAttachFile(), three);
+
+    // Typing changes nothing; Tab and Shift+Tab move on.
     auto *box = message->findChild<QLineEdit *>("txAttachFile");
-    QTest::keyClick(box, Qt::Key_A);
-    EXPECT_EQ(c().txAttachFile(), "/data/a.txt; /data/b c.txt;");
-    QTest::keyClick(box, Qt::Key_Delete);
-    EXPECT_EQ(c().txAttachFile(), "");
-    EXPECT_EQ(row("Letter")["Attachments"].toString(), "");
+    message->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(message->window()));
+    for (const Qt::KeyboardModifiers direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A);
+        EXPECT_EQ(c().txAttachFile(), three);
+        QTest::keyClick(box, Qt::Key_Tab, direction);
+        EXPECT_NE(QApplication::focusWidget(), box);
+    }
+
+    // Delete and Backspace remove the attachment at the cursor, once the
+    // user agrees; the others stay.
+    struct Case
+    {
+        int cursor;
+        Qt::Key key;
+        int answer;
+        const char *left;
+    } cases[] = {
+        {16, Qt::Key_Delete, vbNo, "/data/a.txt; /data/b c.txt; /data/d.txt;"},
+        {16, Qt::Key_Delete, vbYes, "/data/a.txt; /data/d.txt;"},
+        {0, Qt::Key_Backspace, vbYes, "/data/d.txt;"},
+        {5, Qt::Key_Delete, vbYes, ""},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.left);
+        box->setFocus();
+        box->setCursorPosition(k.cursor);
+        prompts.button(k.answer);
+        QTest::keyClick(box, k.key);
+        EXPECT_TRUE(prompts.messages().last().startsWith("Remove the attachment '/data/"));
+        EXPECT_EQ(c().txAttachFile(), k.left);
+        EXPECT_EQ(row("Letter")["Attachments"].toString(), k.left);
+    }
+    EXPECT_EQ(prompts.messages().at(prompts.messages().size() - 4),
+              "Remove the attachment '/data/b c.txt' from this message?");
 }
 
 // The box shows a long list whole, as the program wrote it.
