@@ -3,7 +3,9 @@
 #include "platform/twips.h"
 #include "platform/ui/prompt.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
@@ -32,15 +34,21 @@ constexpr int px(int twips)
 }
 
 // The outline grid: a row the keys move to is clicked, as the pointer would
-// click it, and Enter on it is a double click.
+// click it, Enter on it is a double click and the Menu key (or Shift+F10)
+// pops its menu up.
+// Tab and Shift+Tab leave the grid: its rows are one stop, walked by arrows.
 class OutlineGrid : public QTableView
 {
   public:
-    OutlineGrid(std::function<void(int)> click, std::function<void(int)> doubleClick, QWidget *parent)
+    OutlineGrid(std::function<void(int)> click, std::function<void(int)> doubleClick, std::function<void()> menu,
+                QWidget *parent)
         : QTableView(parent)
         , m_click(std::move(click))
         , m_doubleClick(std::move(doubleClick))
-    {}
+        , m_menu(std::move(menu))
+    {
+        setTabKeyNavigation(false);
+    }
 
   protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -51,14 +59,30 @@ class OutlineGrid : public QTableView
             event->accept();
             return;
         }
+        if (event->key() == Qt::Key_Menu ||
+            (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+            m_menu();
+            event->accept();
+            return;
+        }
         QTableView::keyPressEvent(event);
         if (currentIndex().isValid() && currentIndex() != before)
             m_click(currentIndex().row());
+    }
+    // The keyboard's menu opened on its key above; a platform that also
+    // sends a menu request for that key must not open a second one.
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        if (event->reason() == QContextMenuEvent::Keyboard)
+            event->accept();
+        else
+            QTableView::contextMenuEvent(event);
     }
 
   private:
     std::function<void(int)> m_click;
     std::function<void(int)> m_doubleClick;
+    std::function<void()> m_menu;
 };
 
 // A picker whose items are read afresh each time its list drops down.
@@ -142,27 +166,36 @@ QWidget *frmPVCentral::buildSideBar()
     auto *column = new QVBoxLayout(bar);
     column->setContentsMargins(px(30), px(30), px(30), px(30));
     column->setSpacing(px(105));
-    const char *const names[] = {"cmdSSCreateMailing", "cmdSSSendPlenvox", "cmdScheduler", "cmdSSHelp"};
-    const char *const tips[] = {"Prepare Mailing", "Send Mailing", "Horadex", "Help on Plenvox Central"};
-    const char *const icons[] = {"document-new", "mail-send", "appointment-new", "help-contents"};
-    const std::function<void()> actions[] = {
-        [this] { m_controller.cmdSSCreateMailing_Click(); },
-        [this] { m_controller.cmdSSSendPlenvox_Click(); },
-        [this] { m_controller.cmdScheduler_Click(); },
-        [this] { ShowHelp(QStringLiteral("141"), this); },
+    struct SideButton
+    {
+        const char *name, *caption, *tip, *icon;
+        std::function<void()> click;
     };
-    for (size_t i = 0; i < m_sideButtons.size(); ++i) {
+    const SideButton buttons[] = {
+        {"cmdSSCreateMailing", "Prepare &New Mailing", "Prepare Mailing", "document-new",
+         [this] { m_controller.cmdSSCreateMailing_Click(); }},
+        {"cmdSSSendPlenvox", "&Send Mailing", "Send Mailing", "mail-send",
+         [this] { m_controller.cmdSSSendPlenvox_Click(); }},
+        {"cmdScheduler", "Sc&hedule Mailing", "Horadex", "appointment-new", [this] { m_controller.cmdScheduler_Click(); }},
+        {"cmdSSHelp", "Help on Plenvox Central", "Help on Plenvox Central", "help-contents",
+         [this] { ShowHelp(QStringLiteral("141"), this); }},
+    };
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        const SideButton &spec = buttons[i];
+        auto *action = new QAction(QIcon::fromTheme(QLatin1String(spec.icon)), QLatin1String(spec.caption), this);
+        action->setObjectName(QLatin1String(spec.name) + QStringLiteral("Action"));
+        action->setToolTip(QLatin1String(spec.tip));
+        connect(action, &QAction::triggered, this,
+                trapped(QLatin1String(spec.name) + QStringLiteral("_Click"), spec.click));
         auto *button = new QToolButton(bar);
-        button->setObjectName(QLatin1String(names[i]));
-        button->setToolTip(QLatin1String(tips[i]));
-        button->setIcon(QIcon::fromTheme(QLatin1String(icons[i])));
+        button->setObjectName(QLatin1String(spec.name));
+        button->setDefaultAction(action);
         button->setIconSize(QSize(px(555) - 8, px(555) - 8));
         button->setFixedSize(px(555), px(555));
         button->setAutoRaise(true);
-        connect(button, &QToolButton::clicked, this,
-                trapped(QLatin1String(names[i]) + QStringLiteral("_Click"), actions[i]));
         column->addWidget(button);
-        m_sideButtons[i] = button;
+        if (i < m_mailingActions.size())
+            m_mailingActions[i] = action;
     }
     column->addStretch();
     bar->setFixedWidth(px(690));
@@ -219,7 +252,8 @@ QWidget *frmPVCentral::buildWorkspace()
     column->addLayout(headingRow);
 
     m_grid = new OutlineGrid([this](int row) { m_controller.grdFlex_Click(row); },
-                             [this](int row) { m_controller.grdFlex_DblClick(row); }, area);
+                             [this](int row) { m_controller.grdFlex_DblClick(row); },
+                             [this] { popUpAtCurrentRow(); }, area);
     m_grid->setObjectName(QStringLiteral("grdFlex"));
     m_grid->setModel(&m_controller.outline());
     m_grid->horizontalHeader()->setVisible(true);
@@ -305,6 +339,12 @@ void frmPVCentral::buildMenus()
         &ConsoleController::mnuShowMailingOptions);
     add(message, "mnuSendMailing", "Send (or Restart) this Mailing", &ConsoleController::mnuSendMailing);
     m_menus = {group, list, message};
+    // Every row's menu ends with the side bar's commands.
+    for (QMenu *menu : m_menus) {
+        menu->addSeparator();
+        for (QAction *action : m_mailingActions)
+            menu->addAction(action);
+    }
 }
 
 QMenu *frmPVCentral::preparedMenu()
@@ -319,6 +359,18 @@ QMenu *frmPVCentral::preparedMenu()
         if (!action->isSeparator() && i < enabled.size())
             action->setEnabled(enabled.at(i++));
     return menu;
+}
+
+void frmPVCentral::popUpAtCurrentRow()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    m_controller.setCurrentRow(current.row());
+    if (QMenu *menu = preparedMenu()) {
+        const QRect row = m_grid->visualRect(current.siblingAtColumn(ConsoleOutline::ColName));
+        menu->exec(m_grid->viewport()->mapToGlobal(row.bottomLeft()));
+    }
 }
 
 bool frmPVCentral::eventFilter(QObject *watched, QEvent *event)
@@ -364,9 +416,9 @@ void frmPVCentral::refresh()
             m_pickers[i]->setEditText(text);
         }
     }
-    m_sideButtons[0]->setEnabled(m_controller.prepareEnabled());
-    m_sideButtons[1]->setEnabled(m_controller.sendEnabled());
-    m_sideButtons[2]->setEnabled(m_controller.scheduleEnabled());
+    m_mailingActions[PrepareMailing]->setEnabled(m_controller.prepareEnabled());
+    m_mailingActions[SendMailing]->setEnabled(m_controller.sendEnabled());
+    m_mailingActions[ScheduleMailing]->setEnabled(m_controller.scheduleEnabled());
     m_collapse->setEnabled(m_controller.collapseEnabled());
     m_expand->setEnabled(m_controller.expandEnabled());
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -27,6 +28,11 @@ class frmPVCentral : public DocumentWindow
 
     ConsoleController &controller() { return m_controller; }
     QTableView *grdFlex() const { return m_grid; }
+
+    // The side bar's commands, which the main window's Mailings menu and
+    // every row's pop-up menu run too.
+    enum MailingCommand { PrepareMailing, SendMailing, ScheduleMailing };
+    QAction *mailingAction(MailingCommand command) const { return m_mailingActions.at(size_t(command)); }
     // Prepares the pop-up menu of the current row (its items' enabled states).
     QMenu *preparedMenu();
 
@@ -45,12 +51,14 @@ class frmPVCentral : public DocumentWindow
     void buildMenus();
     void refresh();
     void showLevels();
+    // The pop-up menu of the grid's current row, under that row (the Menu key).
+    void popUpAtCurrentRow();
     void connectPicker(ConsoleController::Picker picker);
 
     ConsoleController m_controller;
     QTableView *m_grid = nullptr;
     std::array<QComboBox *, 4> m_pickers{};
-    std::array<QToolButton *, 4> m_sideButtons{};
+    std::array<QAction *, 3> m_mailingActions{};
     QPushButton *m_collapse = nullptr;
     QPushButton *m_expand = nullptr;
     std::array<QMenu *, 3> m_menus{};

@@ -20,6 +20,8 @@
 #include "shell/toolset.h"
 #include "shell/toolstates.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 
 namespace {
@@ -144,6 +146,16 @@ void MailingCommands::showConsole()
     m_window.armRefresh();
 }
 
+void MailingCommands::runConsoleCommand(frmPVCentral::MailingCommand command)
+{
+    showConsole();
+    QAction *action = console().mailingAction(command);
+    if (action->isEnabled())
+        action->trigger();
+    else
+        QApplication::beep(); // nothing on this row to prepare, send or schedule
+}
+
 void MailingCommands::UpdateListInPVDisplay(const QString &strListName)
 {
     if (ConsoleController *console = ConsoleController::instance())
@@ -166,6 +178,14 @@ void registerMailingCommands(MailingCommands &mailings, mdiMain &window)
             {newDeliveryOptions, run("id_FileOpenPlenvoxSetup"), run("id_FileDeletePlenvoxSetup")}, &window);
     });
     commands.setCommand(QStringLiteral("id_FileNewPlenvoxSetup"), newDeliveryOptions);
+    // The console's side-bar commands, from the keyboard: on the console's
+    // current row, showing the console first.
+    const std::pair<const char *, frmPVCentral::MailingCommand> consoleCommands[] = {
+        {"id_MailingNew", frmPVCentral::PrepareMailing},
+        {"id_MailingSend", frmPVCentral::SendMailing},
+        {"id_MailingSchedule", frmPVCentral::ScheduleMailing}};
+    for (const auto &[id, command] : consoleCommands)
+        commands.setCommand(QLatin1String(id), [&mailings, command] { mailings.runConsoleCommand(command); });
 }
 
 GroupObjects groupObjects()

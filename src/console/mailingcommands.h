@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/frmpvcentral.h"
 #include "mailings/consolecontroller.h"
 #include "shell/storedobjects.h"
 
@@ -7,7 +8,6 @@
 
 #include <functional>
 
-class frmPVCentral;
 class mdiMain;
 
 // The console's host in the main program: the settings file, the program
@@ -52,6 +52,9 @@ class MailingCommands
     frmPVCentral &console();
     // Shows the console, loading it first when needed.
     void showConsole();
+    // Shows the console and runs one of its side-bar commands on its current
+    // row, or beeps when the row offers none.
+    void runConsoleCommand(frmPVCentral::MailingCommand command);
     // A loaded console shows the changed list at once; nothing when none is loaded.
     static void UpdateListInPVDisplay(const QString &strListName);
     // The wizard that the console and the delivery-options commands open.

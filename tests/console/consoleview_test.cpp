@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -120,6 +121,44 @@ TEST_F(ConsoleViewTest, RightClickShowsTheRowsMenuAndADismissedMenuSwallowsTheNe
     dismissMenu();
     QTest::mouseClick(window->grdFlex()->viewport(), Qt::RightButton, {}, rowCentre(3));
     EXPECT_EQ(shown, QStringList({"mnuListMenu", "mnuMessageMenu"}));
+}
+
+// The grid is one stop of the Tab order, walked by the arrow keys; the Menu
+// key pops up the current row's menu, which holds the side bar's commands.
+TEST_F(ConsoleViewTest, TabLeavesTheGridAndTheMenuKeyOffersTheSideBarsCommands)
+{
+    const qint32 id = addMailing("News", "Customers", "Autumn");
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTableView *grid = window->grdFlex();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 10 && grid->currentIndex().row() != 3; ++i)
+        QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(grid->currentIndex().row(), 3);
+    for (const Qt::KeyboardModifiers direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Tab, direction);
+        EXPECT_NE(QApplication::focusWidget(), grid) << "Tab leaves the grid";
+        EXPECT_EQ(grid->currentIndex().row(), 3) << "and keeps its row";
+    }
+
+    grid->setFocus();
+    QStringList shown;
+    QTimer::singleShot(50, [&shown] {
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup);
+        auto *menu = qobject_cast<QMenu *>(popup);
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                shown << action->text() + (action->isEnabled() ? "" : " (off)");
+        QTest::keyClick(popup, Qt::Key_S); // "&Send Mailing"
+    });
+    QTest::keyClick(grid, Qt::Key_Menu);
+    EXPECT_EQ(shown.mid(shown.size() - 3), QStringList({"Prepare &New Mailing (off)", "&Send Mailing", "Sc&hedule Mailing"}))
+        << shown.join(", ").toStdString();
+    EXPECT_EQ(host.sendWindows, QStringList({QString("%1 News/Customers/Autumn/Weekly").arg(id)}));
 }
 
 // The scheduler and the unattended senders write a mailing's date and total
