@@ -1,5 +1,6 @@
 #include "console/frmpvprofilewiz.h"
 
+#include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "shell/programstate.h"
@@ -399,15 +400,25 @@ void frmPVProfileWiz::focusRequested()
 
 void frmPVProfileWiz::button(int index)
 {
+    const int page = m_wizard.currentPage();
     m_wizard.HandleWizardButton(index);
     if (m_wizard.closed()) {
         done(index == ProfileWizardController::Finish ? Accepted : Rejected);
         return;
     }
     refresh();
+    if (m_wizard.currentPage() != page)
+        focusStep();
     focusRequested();
+}
+
+// A step opens on its first field; the last one on Finish.
+void frmPVProfileWiz::focusStep()
+{
     if (m_wizard.currentPage() == ProfileWizardController::PageCount)
-        m_buttons[ProfileWizardController::Finish]->setFocus();
+        m_buttons[ProfileWizardController::Finish]->setFocus(Qt::TabFocusReason);
+    else
+        focusFirstField(m_pages->currentWidget(), m_buttons[ProfileWizardController::Next]);
 }
 
 void frmPVProfileWiz::showEvent(QShowEvent *event)
@@ -415,6 +426,7 @@ void frmPVProfileWiz::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     m_wizard.activate();
     refresh();
+    focusStep();
 }
 
 void frmPVProfileWiz::closeEvent(QCloseEvent *event)

@@ -44,6 +44,7 @@ class frmPVProfileWiz : public QDialog
     void button(int index);
     void afterChange();
     void focusRequested();
+    void focusStep();
 
     ProfileWizardController &m_wizard;
     QStackedWidget *m_pages = nullptr;

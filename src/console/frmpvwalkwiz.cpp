@@ -1,6 +1,7 @@
 #include "console/frmpvwalkwiz.h"
 
 #include "mailings/consolecontroller.h"
+#include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "shell/commanddispatcher.h"
@@ -16,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -376,11 +378,44 @@ void frmPVWalkWiz::refresh()
     m_buttons[MailingWizardController::Back]->setEnabled(w.backEnabled());
     m_buttons[MailingWizardController::Next]->setEnabled(w.nextEnabled());
     m_buttons[MailingWizardController::Finish]->setEnabled(w.finishEnabled());
-    QPushButton *defaultButton = m_buttons[w.finishEnabled() ? MailingWizardController::Finish
-                                                             : MailingWizardController::Next];
     for (QPushButton *button : m_buttons)
-        button->setDefault(button == defaultButton);
+        button->setDefault(button == defaultButton());
     m_refreshing = false;
+    focusNewPage();
+}
+
+QPushButton *frmPVWalkWiz::defaultButton() const
+{
+    return m_buttons[m_wizard.finishEnabled() ? MailingWizardController::Finish : MailingWizardController::Next];
+}
+
+void frmPVWalkWiz::focusNewPage()
+{
+    if (!isVisible() || m_focusedPage == m_wizard.currentPage())
+        return;
+    m_focusedPage = m_wizard.currentPage();
+    focusFirstField(m_pages->currentWidget(), defaultButton());
+}
+
+// As in the other wizards: Enter presses the focused button, or else the
+// default one (Next or Finish); Escape is Exit.
+void frmPVWalkWiz::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (!button)
+            button = defaultButton();
+        if (button->isEnabled())
+            button->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_buttons[MailingWizardController::Exit]->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmPVWalkWiz::setConsoleEnabled(bool enabled)
@@ -396,6 +431,8 @@ void frmPVWalkWiz::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_wizard.activate();
+    m_focusedPage = 0; // shown again: the focus starts afresh
+    focusNewPage();
 }
 
 bool frmPVWalkWiz::eventFilter(QObject *watched, QEvent *event)

@@ -32,8 +32,13 @@ class frmPVWalkWiz : public QWidget
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
   private:
+    // Finish when it is enabled, else Next: what Enter presses.
+    QPushButton *defaultButton() const;
+    // A step shown anew opens on its first field, or on the default button.
+    void focusNewPage();
     static void setConsoleEnabled(bool enabled);
     QWidget *buildPage(int page);
     QWidget *choicePage(const QString &question, QRadioButton *&first, const char *firstName, const QString &firstText,
@@ -44,6 +49,7 @@ class frmPVWalkWiz : public QWidget
 
     MailingWizardController m_wizard;
     bool m_refreshing = false;
+    int m_focusedPage = 0; // the step the focus was last placed on
     QStackedWidget *m_pages = nullptr;
     QPushButton *m_buttons[5] = {};
     QRadioButton *m_usePV = nullptr, *m_createPV = nullptr;

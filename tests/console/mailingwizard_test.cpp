@@ -591,3 +591,29 @@ TEST_F(MailingWizardTest, TheWizardIsADialogWindowOfTheMainWindow)
 }
 
 } // namespace
+
+// The wizard goes by keys as the other wizards do: each step opens on its
+// first field or on Next, Enter presses Next and Escape is Exit.
+TEST_F(MailingWizardTest, EachStepOpensOnItsFirstFieldAndEnterAndEscapeWork)
+{
+    window->show();
+    W &w = open();
+    QWidget *wizard = wizards->loaded();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    EXPECT_EQ(QApplication::focusWidget(), wizard->findChild<QPushButton *>(QStringLiteral("cmdWizard_%1").arg(W::Next)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(w.currentPage(), 2);
+    if (w.useExistingGroup())
+        QTest::keyClick(wizard->findChild<QRadioButton *>("optSSCreateNewPV"), Qt::Key_Space);
+    w.setUseExistingGroup(false);
+    auto *name = wizard->findChild<QLineEdit *>("txtPVNewName");
+    EXPECT_EQ(QApplication::focusWidget(), name) << "typing goes to the group's name";
+    QTest::keyClicks(QApplication::focusWidget(), "Spring");
+    EXPECT_EQ(w.newGroupName(), "Spring");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.currentPage(), 3);
+    prompts.button(vbYes); // leave the wizard
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(visible());
+}

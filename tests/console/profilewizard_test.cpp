@@ -700,3 +700,30 @@ TEST_F(ProfileWizardTest, SendToTheFirstRefusesZeroAndNumbersOutOfRangeTypedByKe
         EXPECT_EQ(stored.txtBlockSendNumber, c.taken ? c.typed : "0");
     }
 }
+
+// Each step opens on its first field, or on Next where it has none: a new
+// set opens on Next, and Enter brings the name box with the focus in it.
+TEST_F(ProfileWizardTest, EachStepOpensOnItsFirstFieldOrOnNext)
+{
+    WizardWindowRunner runner;
+    ProfileWizardWindows windows;
+    QStringList focused;
+    runner.act = [&](QWidget *window) {
+        ASSERT_TRUE(window);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        focused << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        focused << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    };
+    runner.button(vbYes); // leave the new set unstored
+    windows.newSet();
+    const QString next = QStringLiteral("cmdWizard_%1").arg(W::Next);
+    EXPECT_EQ(focused, QStringList({next, "txtPVProfile"}));
+
+    // An existing set keeps its name: its step 2 opens on the description.
+    focused.clear();
+    windows.editSet("Weekly", 2);
+    EXPECT_EQ(focused.value(0), "txtMEDescription");
+}

@@ -1,0 +1,60 @@
+#include "platform/ui/firstfield.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+
+namespace {
+
+bool reachable(const QWidget *control, const QWidget *area)
+{
+    return area->isAncestorOf(control) && control->isVisibleTo(area) && control->isEnabled() &&
+           (control->focusPolicy() & Qt::TabFocus);
+}
+
+bool takesTyping(const QWidget *control)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(control))
+        return !edit->isReadOnly();
+    if (auto *edit = qobject_cast<const QPlainTextEdit *>(control))
+        return !edit->isReadOnly();
+    if (auto *edit = qobject_cast<const QTextEdit *>(control))
+        return !edit->isReadOnly();
+    return qobject_cast<const QComboBox *>(control) || qobject_cast<const QAbstractSpinBox *>(control);
+}
+
+bool checkedChoice(const QWidget *control)
+{
+    auto *button = qobject_cast<const QAbstractButton *>(control);
+    return button && button->isCheckable() && button->isChecked();
+}
+
+} // namespace
+
+QWidget *firstField(QWidget *area)
+{
+    QWidget *choice = nullptr;
+    // The focus chain runs through the whole window and back to its start.
+    for (QWidget *control = area->nextInFocusChain(); control && control != area;
+         control = control->nextInFocusChain()) {
+        if (!reachable(control, area))
+            continue;
+        if (takesTyping(control))
+            return control;
+        if (!choice && checkedChoice(control))
+            choice = control;
+    }
+    return choice;
+}
+
+void focusFirstField(QWidget *area, QWidget *fallback)
+{
+    QWidget *target = firstField(area);
+    if (!target)
+        target = fallback;
+    if (target)
+        target->setFocus(Qt::TabFocusReason);
+}
