@@ -54,16 +54,16 @@ ChoiceMenu manageListsMenu(ListOperations &operations, const POPWizardLoader &po
     ListOperations *ops = &operations;
     return ChoiceMenu(
         QLatin1String(FormNames::ManageLists), QStringLiteral("Manage Lists"),
-        {{QStringLiteral("Select from list"), QStringLiteral("view-filter"), true, [ops] { ops->filterList(); }},
-         {QStringLiteral("Merge lists"), QStringLiteral("merge"), true, [ops] { ops->MergeLists(); }},
-         {QStringLiteral("Clean one list from another"), QStringLiteral("edit-clear"), true,
+        {{QStringLiteral("&Select from list"), QStringLiteral("view-filter"), true, [ops] { ops->filterList(); }},
+         {QStringLiteral("&Merge lists"), QStringLiteral("merge"), true, [ops] { ops->MergeLists(); }},
+         {QStringLiteral("C&lean one list from another"), QStringLiteral("edit-clear"), true,
           [ops] { ops->cleanList(); }},
-         {QStringLiteral("Find Duplicates"), QStringLiteral("edit-find"), true, [ops] { ops->findDuplicates(); }},
-         {QStringLiteral("Export list to text file"), QStringLiteral("document-export"), true,
+         {QStringLiteral("Find &Duplicates"), QStringLiteral("edit-find"), true, [ops] { ops->findDuplicates(); }},
+         {QStringLiteral("&Export list to text file"), QStringLiteral("document-export"), true,
           [ops] { ops->exportList(); }},
-         {QStringLiteral("Returned Mail Manager"), QStringLiteral("mail-replied"), false,
+         {QStringLiteral("&Returned Mail Manager"), QStringLiteral("mail-replied"), false,
           [popWizard] { popWizard(1); }},
-         {QStringLiteral("Subscription Manager"), QStringLiteral("contact-new"), false,
+         {QStringLiteral("S&ubscription Manager"), QStringLiteral("contact-new"), false,
           [popWizard] { popWizard(2); }}});
 }
 
@@ -73,13 +73,13 @@ ChoiceMenu newListMenu(CommandDispatcher &commands, ListWindowOpener &opener, co
     ListWindowOpener *lists = &opener;
     const QString procedure = QStringLiteral("cmdSelect_Click");
     return ChoiceMenu(QLatin1String(FormNames::NewSelect), QStringLiteral("New List"),
-                      {{QStringLiteral("Import from a contact database"), QStringLiteral("document-import"), false,
+                      {{QStringLiteral("Import from a con&tact database"), QStringLiteral("document-import"), false,
                         [c, procedure] { c->run(QStringLiteral("id_ToolsImportContactDatabase"), procedure); }},
-                       {QStringLiteral("Import from a mailbox file"), QStringLiteral("mail-folder-inbox"), false,
+                       {QStringLiteral("Import from a &mailbox file"), QStringLiteral("mail-folder-inbox"), false,
                         [c, procedure] { c->run(QStringLiteral("id_ToolsImportMailbox"), procedure); }},
-                       {QStringLiteral("Import from a POP account"), QStringLiteral("mail-receive"), false,
+                       {QStringLiteral("Import from a &POP account"), QStringLiteral("mail-receive"), false,
                         [popWizard] { popWizard(3); }},
-                       {QStringLiteral("Create a blank list"), QStringLiteral("document-new"), false,
+                       {QStringLiteral("Create a &blank list"), QStringLiteral("document-new"), false,
                         [lists] { lists->createEmptyList(); }}});
 }
 
@@ -110,6 +110,7 @@ frmChoiceMenu::frmChoiceMenu(ChoiceMenu &menu, QWidget *parent)
         connect(button, &QToolButton::clicked, this, [this, i] { choose(i); });
         auto *label = new QLabel(entry.label, this);
         label->setObjectName(QStringLiteral("lblSelect%1").arg(i));
+        label->setBuddy(button); // the label's Alt-letter clicks its button
         label->setMouseTracking(true);
         label->installEventFilter(this);
         m_labels << label;

@@ -72,12 +72,12 @@ frmSendAgainWarning::frmSendAgainWarning(Details details, DeliveryOptionsWizard 
     layout->addWidget(text);
 
     auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("Send Again"), this);
+    auto *ok = new QPushButton(QStringLiteral("&Send Again"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     cancel->setDefault(true);
-    auto *options = new QPushButton(QStringLiteral("Delivery Options"), this);
+    auto *options = new QPushButton(QStringLiteral("&Delivery Options"), this);
     options->setObjectName(QStringLiteral("cmdShowDO"));
     buttons->addWidget(options);
     buttons->addStretch();
@@ -88,6 +88,8 @@ frmSendAgainWarning::frmSendAgainWarning(Details details, DeliveryOptionsWizard 
     connect(cancel, &QPushButton::clicked, this, &frmSendAgainWarning::cmdCancel_Click);
     connect(options, &QPushButton::clicked, this, &frmSendAgainWarning::cmdShowDO_Click);
     resize(460, sizeHint().height());
+    // The boxes only show the mailing: the window opens on its default button.
+    cancel->setFocus();
 }
 
 QString frmSendAgainWarning::explanation()

@@ -64,6 +64,11 @@ void frmSendMail::keyPressEvent(QKeyEvent *event)
         ShowHelp(QStringLiteral("133"), this);
         return;
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget()); button && button->isEnabled())
+            button->click();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -87,7 +92,7 @@ void frmSendMail::buildControls()
     m_image1 = new QLabel;
     m_image1->setObjectName(QStringLiteral("Image1"));
     auto *buttons = new QHBoxLayout;
-    const QString captions[3] = {QStringLiteral("Send"), QStringLiteral("Pause"), QStringLiteral("Stop")};
+    const QString captions[3] = {QStringLiteral("&Send"), QStringLiteral("&Pause"), QStringLiteral("S&top")};
     for (int index = 0; index < 3; ++index) {
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("cmdSend_") + QString::number(index));
@@ -112,6 +117,7 @@ void frmSendMail::buildControls()
 
     m_cmdClose = new QPushButton(QStringLiteral("&Close"));
     m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    m_cmdClose->setAutoDefault(false); // Enter presses the focused button, not Close
     connect(m_cmdClose, &QPushButton::clicked, this, &frmSendMail::CloseSendWindow);
 
     auto *top = new QHBoxLayout;
@@ -126,6 +132,7 @@ void frmSendMail::buildControls()
     bottom->addWidget(m_cmdClose);
     layout->addLayout(bottom);
     resize(560, 420);
+    m_cmdSend[0]->setFocus(); // the window opens on Send
 }
 
 void frmSendMail::refresh()

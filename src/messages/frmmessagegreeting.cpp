@@ -2,6 +2,7 @@
 
 #include "editor/dhtmledit.h"
 #include "messages/greetingmanager.h"
+#include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
@@ -43,6 +44,14 @@ template <typename T> T *named(T *widget, const char *name)
     return widget;
 }
 
+// A label whose Alt-letter moves to the box it names.
+QLabel *buddyLabel(const QString &caption, const char *name, QWidget *box)
+{
+    auto *label = named(new QLabel(caption), name);
+    label->setBuddy(box);
+    return label;
+}
+
 } // namespace
 
 frmMessageGreeting::frmMessageGreeting(GreetingManagerController &controller, QWidget *parent)
@@ -51,10 +60,10 @@ frmMessageGreeting::frmMessageGreeting(GreetingManagerController &controller, QW
     setObjectName(QLatin1String(FormNames::MessageGreeting));
     setWindowTitle(QStringLiteral("Greeting Manager"));
     auto *tabs = named(new QTabWidget, "tabWizard");
-    tabs->addTab(addressPage(), QStringLiteral("Message \"To\" Address"));
-    tabs->addTab(salutationPage(), QStringLiteral("Message Salutation"));
-    tabs->addTab(fontPage(), QStringLiteral("Font Settings for HTML Mail"));
-    tabs->addTab(namesPage(), QStringLiteral("Personalized Mail Settings"));
+    tabs->addTab(addressPage(), QStringLiteral("Message \"&To\" Address"));
+    tabs->addTab(salutationPage(), QStringLiteral("Message &Salutation"));
+    tabs->addTab(fontPage(), QStringLiteral("F&ont Settings for HTML Mail"));
+    tabs->addTab(namesPage(), QStringLiteral("Personali&zed Mail Settings"));
     auto *ok = named(new QPushButton(QStringLiteral("OK")), "cmdOKGreeting");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &frmMessageGreeting::cmdOKGreeting_Click);
@@ -66,13 +75,21 @@ frmMessageGreeting::frmMessageGreeting(GreetingManagerController &controller, QW
     setFixedSize(780, 420);
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { ShowHelp(QStringLiteral("107"), this); });
+    // The window opens on the first choice of its first tab; the greeting's
+    // view, loading on a tab out of sight, must not keep the focus.
+    const auto focusTab = [tabs, ok] { focusFirstField(tabs->currentWidget(), ok); };
+    focusTab();
+    connect(HTMLView, &DHTMLEdit::DocumentComplete, this, [this, focusTab] {
+        if (!focusWidget() || !focusWidget()->isVisible())
+            focusTab();
+    });
 }
 
 QWidget *frmMessageGreeting::addressPage()
 {
     auto *page = named(new QWidget, "picPage0");
-    optToPersonalized = named(new QRadioButton(QStringLiteral("Personal Address")), "optToPersonalized");
-    optToGroup = named(new QRadioButton(QStringLiteral("Group Address (faster)")), "optToGroup");
+    optToPersonalized = named(new QRadioButton(QStringLiteral("&Personal Address")), "optToPersonalized");
+    optToGroup = named(new QRadioButton(QStringLiteral("&Group Address (faster)")), "optToGroup");
     tbGroupToAddress = textBox("tbGroupToAddress", 255);
     auto *group = new QButtonGroup(page);
     group->addButton(optToPersonalized);
@@ -103,9 +120,9 @@ QWidget *frmMessageGreeting::salutationPage()
 {
     auto *page = named(new QWidget, "picPage1");
     optGreetingPersonalized =
-        named(new QRadioButton(QStringLiteral("Personal Salutation")), "optGreetingPersonalized");
-    optGreetingGroup = named(new QRadioButton(QStringLiteral("Group Salutation")), "optGreetingGroup");
-    optNoGreeting = named(new QRadioButton(QStringLiteral("Off (faster)")), "optNoGreeting");
+        named(new QRadioButton(QStringLiteral("&Personal Salutation")), "optGreetingPersonalized");
+    optGreetingGroup = named(new QRadioButton(QStringLiteral("&Group Salutation")), "optGreetingGroup");
+    optNoGreeting = named(new QRadioButton(QStringLiteral("O&ff (faster)")), "optNoGreeting");
     tbGroupGreeting = textBox("tbGroupGreeting", 255);
     tbSalutation = textBox("tbSalutation", 50);
     tbPunctuation = textBox("tbPunctuation", 5);
@@ -131,9 +148,10 @@ QWidget *frmMessageGreeting::salutationPage()
                     0, 0, 1, 4);
     grid->addWidget(optGreetingPersonalized, 1, 0);
     grid->addWidget(description(QStringLiteral("(e.g.  Dear John Smith:)")), 1, 1, 1, 3);
-    grid->addWidget(named(new QLabel(QStringLiteral("Prefix:")), "lblGreeting"), 2, 0, Qt::AlignRight);
+    grid->addWidget(buddyLabel(QStringLiteral("P&refix:"), "lblGreeting", tbSalutation), 2, 0, Qt::AlignRight);
     grid->addWidget(tbSalutation, 2, 1);
-    grid->addWidget(named(new QLabel(QStringLiteral("Punctuation:")), "lblPunctuation"), 2, 2, Qt::AlignRight);
+    grid->addWidget(buddyLabel(QStringLiteral("P&unctuation:"), "lblPunctuation", tbPunctuation), 2, 2,
+                    Qt::AlignRight);
     grid->addWidget(tbPunctuation, 2, 3);
     grid->addWidget(optGreetingGroup, 3, 0);
     grid->addWidget(description(QStringLiteral("(e.g.  Dear Subscriber)")), 3, 1, 1, 3);
@@ -151,9 +169,8 @@ QWidget *frmMessageGreeting::fontPage()
     ddGreetingSelector->addItems({QStringLiteral("Prefix"), QStringLiteral("Salutation")});
     connect(ddGreetingSelector, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_c.c.ddGreetingSelector = index; });
-    auto *font = named(new QPushButton(QStringLiteral("Font...")), "cmdFont");
+    auto *font = named(new QPushButton(QStringLiteral("&Font...")), "cmdFont");
     connect(font, &QPushButton::clicked, this, &frmMessageGreeting::cmdFont_Click);
-    connect(HTMLView, &DHTMLEdit::DocumentComplete, this, [font] { font->setFocus(); });
     auto *grid = new QGridLayout(page);
     grid->addWidget(named(description(QStringLiteral(
                               "Click the font settings button to change how the greeting will look in HTML Mail.  "
@@ -170,9 +187,9 @@ QWidget *frmMessageGreeting::fontPage()
 QWidget *frmMessageGreeting::namesPage()
 {
     auto *page = named(new QWidget, "picPage3");
-    chkTitle = named(new QCheckBox(QStringLiteral("Title")), "chkTitle");
-    chkFName = named(new QCheckBox(QStringLiteral("First Name")), "chkFName");
-    chkLName = named(new QCheckBox(QStringLiteral("Last Name")), "chkLName");
+    chkTitle = named(new QCheckBox(QStringLiteral("T&itle")), "chkTitle");
+    chkFName = named(new QCheckBox(QStringLiteral("&First Name")), "chkFName");
+    chkLName = named(new QCheckBox(QStringLiteral("&Last Name")), "chkLName");
     chkMissingFName = named(new QCheckBox, "chkMissingFName");
     chkMissingLname = named(new QCheckBox, "chkMissingLname");
     tbGenericName = textBox("tbGenericName", 50);
@@ -199,7 +216,8 @@ QWidget *frmMessageGreeting::namesPage()
     grid->addWidget(description(QStringLiteral("If the Last Name is not found then Plenvox should use just the first "
                                                "name.  (e.g.  Dear John,)")),
                     4, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Default Name:")), 5, 0, Qt::AlignRight);
+    grid->addWidget(buddyLabel(QStringLiteral("&Default Name:"), "lblGenericName", tbGenericName), 5, 0,
+                    Qt::AlignRight);
     grid->addWidget(tbGenericName, 5, 1, 1, 2);
     grid->addWidget(description(QStringLiteral(
                         "If none of the name information needed is found then use a default name.  Please note "

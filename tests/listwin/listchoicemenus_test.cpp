@@ -61,8 +61,8 @@ TEST_F(ChoiceMenus, NewListRunsItsEntriesWithOrWithoutOpenLists)
     QStringList labels;
     for (const ChoiceEntry &entry : menu.entries())
         labels << entry.label;
-    EXPECT_EQ(labels, (QStringList{"Import from a contact database", "Import from a mailbox file",
-                                   "Import from a POP account", "Create a blank list"}));
+    EXPECT_EQ(labels, (QStringList{"Import from a con&tact database", "Import from a &mailbox file",
+                                   "Import from a &POP account", "Create a &blank list"}));
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(menu.choose(i));
     EXPECT_EQ(ran, (QStringList{"contacts", "mailbox"}));
@@ -70,6 +70,20 @@ TEST_F(ChoiceMenus, NewListRunsItsEntriesWithOrWithoutOpenLists)
     ASSERT_EQ(Forms::named(QStringLiteral("frmList")).size(), 1);
     EXPECT_EQ(Forms::named(QStringLiteral("frmList")).first()->windowTitle(),
               QStringLiteral("Untitled Mailing List 1"));
+}
+
+// Each choice answers the Alt-letter its label shows.
+TEST_F(ChoiceMenus, AnAltLetterRunsItsChoice)
+{
+    ChoiceMenu menu = newListMenu(frame.commands(), opener, popWizard);
+    frmChoiceMenu window(menu);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), Qt::Key_P, Qt::AltModifier); // "Import from a &POP account"
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popModes.isEmpty(); }));
+    EXPECT_EQ(popModes, QList<int>{3});
+    EXPECT_EQ(window.result(), QDialog::Accepted);
 }
 
 TEST_F(ChoiceMenus, ALabelClickRunsItsEntryAndTheMenuCloses)

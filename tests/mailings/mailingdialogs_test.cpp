@@ -366,26 +366,38 @@ TEST_F(ConsoleTest, TheResendWarningSendsOnlyOnSendAgain)
     addMailing("News", "Customers", "Autumn", "Weekly", "Dec-5-2026", 4);
     load();
     WindowRunner runner;
+    // The window opens on Cancel, its default button; each button has its
+    // Alt-letter.
     struct Case
     {
-        const char *button; // nothing: the close box
+        const char *how;
+        Qt::Key key; // with Alt when alt; none: the close box
+        bool alt;
         bool sends;
-    } cases[] = {{"cmdOK", true}, {"cmdCancel", false}, {nullptr, false}};
+    } cases[] = {{"Alt+S", Qt::Key_S, true, true},
+                 {"Alt+C", Qt::Key_C, true, false},
+                 {"Enter", Qt::Key_Return, false, false},
+                 {"Escape", Qt::Key_Escape, false, false},
+                 {"close box", Qt::Key_unknown, false, false}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
         host.sendWindows.clear();
         runner.act = [&c](QWidget *dialog) {
             ASSERT_TRUE(dialog);
             EXPECT_EQ(dialog->findChild<QLineEdit *>("txtDate")->text(), "Dec-5-2026");
             EXPECT_EQ(dialog->findChild<QLineEdit *>("txtTotal")->text(), "4");
-            if (c.button)
-                QTest::mouseClick(dialog->findChild<QPushButton *>(c.button), Qt::LeftButton);
-            else
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QPushButton *>("cmdCancel"));
+            if (c.key == Qt::Key_unknown)
                 dialog->close();
+            else
+                QTest::keyClick(dialog->windowHandle(), c.key, c.alt ? Qt::AltModifier : Qt::NoModifier);
         };
         console->SendPlenvoxIfPossible(3);
-        EXPECT_EQ(host.sendWindows.size(), c.sends ? 1 : 0) << (c.button ? c.button : "close box");
+        EXPECT_EQ(host.sendWindows.size(), c.sends ? 1 : 0);
     }
-    EXPECT_EQ(runner.windows, QStringList(3, "frmSendAgainWarning"));
+    EXPECT_EQ(runner.windows, QStringList(5, "frmSendAgainWarning"));
 }
 
 TEST_F(ConsoleTest, TheResendWarningsDeliveryOptionsButtonKeepsItWaiting)
@@ -394,8 +406,11 @@ TEST_F(ConsoleTest, TheResendWarningsDeliveryOptionsButtonKeepsItWaiting)
     frmSendAgainWarning dialog({"News", "Autumn", "Customers", "Weekly", "Dec-5-2026", "4"}, wizard);
     EXPECT_TRUE(dialog.findChild<QLabel *>("Label1")->text().startsWith("If you send this mailing again"));
     dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QTest::mouseClick(dialog.findChild<QPushButton *>("cmdShowDO"), Qt::LeftButton);
-    QTest::mouseClick(dialog.findChild<QPushButton *>("cmdShowDO"), Qt::LeftButton);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.openings.size() == 2; }));
     EXPECT_EQ(wizard.openings, QStringList(2, "edit Weekly 5"));
     EXPECT_TRUE(dialog.isVisible());
 }

@@ -5,6 +5,7 @@
 #include "platform/vberror.h"
 #include "support/scriptedprompts.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -381,4 +382,27 @@ TEST_F(SendWindowTest, WindowWiresButtonsAndCaption)
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.controller().SMTP1(), nullptr);
+}
+
+// The window opens on Send: Enter sends, Alt+T stops, Alt+C closes.
+TEST_F(SendWindowTest, TheWindowOpensOnSendAndItsButtonsHaveAltLetters)
+{
+    frmSendMail window(makeSetup(false));
+    window.setModal(false);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *send = window.findChild<QToolButton *>("cmdSend_0");
+    EXPECT_EQ(QApplication::focusWidget(), send);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(window.controller().sendState(), SEND_RUNNING);
+    EXPECT_TRUE(window.isVisible()) << "Enter sends; it does not close";
+    auto *close = window.findChild<QPushButton *>("cmdClose");
+    EXPECT_TRUE(waitUntil([&] { return !close->isEnabled(); }, 2000));
+    // An Alt-letter clicks its button a moment later, as a click shows.
+    QTest::keyClick(window.windowHandle(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(waitUntil([&] { return window.controller().sendState() != SEND_RUNNING; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return close->isEnabled(); }, 2000));
+    QTest::keyClick(window.windowHandle(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 2000));
 }

@@ -2,16 +2,24 @@
 
 #include "common/stores/systemstore.h"
 #include "editor/ctlquillpad.h"
+#include "editor/dhtmledit.h"
 #include "engine/clslistmgr.h"
 #include "engine/enginehost.h"
 #include "engine/mailingstart.h"
 #include "engine/messagecomposer.h"
 #include "mailings/mailevent.h"
+#include "messages/frmmessagegreeting.h"
 #include "messages/greetingmanager.h"
 #include "support/mailingfixture.h"
 #include "support/personalizedmessages.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -290,3 +298,37 @@ TEST_F(GreetingTest, TheChosenGreetingIsTheLineAMailingSends)
 }
 
 } // namespace
+
+// The window opens with the focus on a control in sight, also once the
+// greeting's view has loaded out of sight; its tabs and choices answer their
+// Alt-letters.
+TEST_F(GreetingTest, TheWindowOpensWithAVisibleFocusAndAnswersAltLetters)
+{
+    frmMessageEdit *message = newMessage();
+    manager().InitGreetingManagerEditorInfo(message->controller());
+    manager().c.greeting = G::Personal;
+    frmMessageGreeting dialog(manager());
+    auto *view = dialog.findChild<DHTMLEdit *>("HTMLView");
+    QSignalSpy loaded(view, &DHTMLEdit::DocumentComplete);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    if (loaded.isEmpty())
+        EXPECT_TRUE(loaded.wait(20000));
+    QApplication::processEvents();
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused->isVisible()) << focused->objectName().toStdString();
+    EXPECT_TRUE(dialog.findChild<QWidget *>("picPage0")->isAncestorOf(focused)) << focused->objectName().toStdString();
+
+    auto *tabs = dialog.findChild<QTabWidget *>("tabWizard");
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.findChild<QRadioButton *>("optGreetingGroup")->isChecked(); }));
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentIndex(), 3);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QLineEdit *>("tbGenericName"));
+    dialog.reject();
+}

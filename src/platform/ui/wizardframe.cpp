@@ -96,8 +96,8 @@ QPushButton *namedButton(const QString &name, const QString &caption)
 
 QHBoxLayout *buildActionRow(QPushButton *&build, QPushButton *&interrupt)
 {
-    build = namedButton(QStringLiteral("cmdBuild"), QStringLiteral("Build List"));
-    interrupt = namedButton(QStringLiteral("cmdInterrupt"), QStringLiteral("Interrupt"));
+    build = namedButton(QStringLiteral("cmdBuild"), QStringLiteral("B&uild List"));
+    interrupt = namedButton(QStringLiteral("cmdInterrupt"), QStringLiteral("&Interrupt"));
     auto *row = new QHBoxLayout;
     row->addWidget(build);
     row->addWidget(interrupt);
