@@ -60,12 +60,16 @@ qsizetype markupEnd(const QString &text, qsizetype at)
 
 // The end of a web or mail address starting at at, or -1 when none starts
 // there: a scheme and "://", "www." or a mail address, running to the next
-// blank, quote or angle bracket.
+// blank (any blank, the non-breaking one too, in HTML also as its entity),
+// quote or angle bracket.
 qsizetype addressEnd(const QString &text, qsizetype at)
 {
+    // A character of an address, and one that is no "@" either.
+    static const QString character = QStringLiteral("(?:(?!&(?:nbsp|#0*160|#x0*a0);)[^\\s<>\"])");
+    static const QString notAt = QStringLiteral("(?!@)") + character;
     static const QRegularExpression address(
-        QStringLiteral("(?:[a-z][a-z0-9+.-]*://|www\\.|[^\\s<>\"@]+@[^\\s<>\"@])[^\\s<>\"]*"),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("(?:[a-z][a-z0-9+.-]*://|www\\.|%1+@%1)%2*").arg(notAt, character),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch found =
         address.match(text, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
     return found.hasMatch() ? found.capturedEnd() : -1;

@@ -50,6 +50,11 @@ TEST(SpellWords, OnlyTheWordsARecipientReadsAreChecked)
          true,
          {"Go", "now"}},
         {"end.Next word e.g. at @ home", false, {"end", "Next", "word", "e", "g", "at", "home"}},
+        // An address ends at any blank, the non-breaking one too.
+        {"<p>Write&nbsp;teh&nbsp;info@exampel.com&#160;nwo&#xA0;www.exampel.com&nbsp;thn</p>",
+         true,
+         {"Write", "teh", "nwo", "thn"}},
+        {QString::fromUtf8("Write\u00a0teh\u00a0info@exampel.com\u2003nwo"), false, {"Write", "teh", "nwo"}},
     };
     for (const Case &k : cases)
         EXPECT_EQ(wordsOf(k.text, k.html), k.words) << k.text.toStdString();
