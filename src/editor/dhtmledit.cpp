@@ -337,7 +337,7 @@ QString DHTMLEdit::DocumentHTML()
 
 void DHTMLEdit::setDocumentHTML(const QString &html)
 {
-    m_pendingDocument = html;
+    m_pendingDocument = EscapeMergeTags(html);
     if (m_pageOpen)
         ensureLoaded();
 }

@@ -100,6 +100,8 @@ class DHTMLEdit : public QWebEngineView
 
     // The whole document; writing it loads a new document, relative
     // pictures found in the program folder, and queues DocumentComplete.
+    // Merge tags written with bare angle brackets stay merge tags (they are
+    // read back in their escaped form).
     QString DocumentHTML();
     void setDocumentHTML(const QString &html);
 

@@ -2,6 +2,8 @@
 
 #include "editor/dhtmledit.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString hexByte(qint64 value)
@@ -159,4 +161,24 @@ QString ImageTag(const QString &imageName, const QString &alternateText, const Q
     if (alignment.compare(QLatin1String("bottom"), Qt::CaseInsensitive) != 0)
         tag += QStringLiteral(" align=") + AttributeValue(alignment);
     return tag + QLatin1Char('>');
+}
+
+QString EscapeMergeTags(const QString &html)
+{
+    if (!html.contains(QLatin1String("<<")))
+        return html;
+    // Comments and raw-text blocks are matched whole, so no tag inside them is taken.
+    static const QRegularExpression pattern(
+        QStringLiteral("<!--.*?-->|<(script|style)\\b.*?</\\1\\s*>|<<([^<>]+)>>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString escaped;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &found : pattern.globalMatch(html)) {
+        if (found.capturedStart(2) < 0)
+            continue;
+        escaped += QStringView(html).mid(from, found.capturedStart() - from);
+        escaped += QStringLiteral("&lt;&lt;") + found.captured(2) + QStringLiteral("&gt;&gt;");
+        from = found.capturedEnd();
+    }
+    return escaped + QStringView(html).mid(from);
 }

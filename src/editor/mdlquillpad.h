@@ -41,6 +41,12 @@ QString ReplaceString(const QString &text, const QString &find, const QString &r
 // whatever the user typed stays inside the attribute.
 QString AttributeValue(const QString &value);
 
+// The HTML with each merge tag written with bare angle brackets ("<<Name>>")
+// in its escaped form ("&lt;&lt;Name&gt;&gt;"), which reads as the same
+// text; read as written, "<Name>" would be taken for a tag. Comments and
+// style and script blocks, where nothing is read as a tag, stay as they are.
+QString EscapeMergeTags(const QString &html);
+
 // The IMG tag the Select Image dialog's entries give: src, then alt when
 // given, then align unless it is "bottom".
 QString ImageTag(const QString &imageName, const QString &alternateText, const QString &alignment);

@@ -8,6 +8,7 @@
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
 #include "editor/ctlquillpad.h"
+#include "editor/mdlquillpad.h"
 #include "engine/mergefields.h"
 #include "platform/conversions.h"
 #include "platform/db/database.h"
@@ -261,8 +262,10 @@ void MessageWindowController::colourDisplays()
 
 MessageWindowText MessageWindowController::content() const
 {
-    // The HTML part comes from the copy the editor edits the HTML in.
-    const QString html = m_editor.HTMLEditView() == 0 ? m_editor.HTML_Content() : m_editor.SourceText_Text();
+    // The HTML part comes from the copy the editor edits the HTML in, its
+    // merge tags stored alike from either.
+    const QString html =
+        m_editor.HTMLEditView() == 0 ? m_editor.HTML_Content() : EscapeMergeTags(m_editor.SourceText_Text());
     return MessageWindowText{.subject = txSubject.text,
                              .greetingDisplay = m_toDisplay,
                              .attachments = m_attachments,

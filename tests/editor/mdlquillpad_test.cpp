@@ -72,6 +72,28 @@ TEST(ImageTag, WritesSrcAltAndAlignInOrder)
     EXPECT_EQ(ImageTag("/p/a.gif", "", "top"), "<IMG src=\"/p/a.gif\" align=\"top\">");
 }
 
+TEST(EscapeMergeTags, WritesMergeTagsAsTextWhereTheyWouldBeReadAsTags)
+{
+    struct Case
+    {
+        QString html, expected;
+    };
+    const Case cases[] = {
+        {"<p>Dear <<FirstName>>, hello.</p>", "<p>Dear &lt;&lt;FirstName&gt;&gt;, hello.</p>"},
+        {"<p><<First Name>><br><<Zip>></p>", "<p>&lt;&lt;First Name&gt;&gt;<br>&lt;&lt;Zip&gt;&gt;</p>"},
+        {"<img alt=\"<<Title>>\">", "<img alt=\"&lt;&lt;Title&gt;&gt;\">"},
+        // Written escaped already, or no merge tag at all: as it was.
+        {"<p>&lt;&lt;FirstName&gt;&gt;</p>", "<p>&lt;&lt;FirstName&gt;&gt;</p>"},
+        {"<p><b>bold</b> a < b</p>", "<p><b>bold</b> a < b</p>"},
+        {"<p><<b>x</b>></p>", "<p><<b>x</b>></p>"},
+        // Where nothing is read as a tag, nothing changes.
+        {"<!-- <<Note>> --><STYLE>a<<b>>c</STYLE><script>x = 1 << 2 >> 1;</script><p><<Name>></p>",
+         "<!-- <<Note>> --><STYLE>a<<b>>c</STYLE><script>x = 1 << 2 >> 1;</script><p>&lt;&lt;Name&gt;&gt;</p>"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(EscapeMergeTags(c.html), c.expected) << c.html.toStdString();
+}
+
 TEST(BodyWithBgColor, RewritesTheBodyTag)
 {
     struct Case

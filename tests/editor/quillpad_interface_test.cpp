@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -138,6 +139,45 @@ TEST_F(QuillpadInterface, ViewToggleBringsTheCopiesIntoStep)
     EXPECT_EQ(pad->GetPlainText(), "hand written");
     EXPECT_EQ(pad->SourceText_Text(), written);
     EXPECT_EQ(pad->PlainText_Text(), "the text part");
+}
+
+// A merge tag typed in the source pane is text to the design view, and
+// comes back to the source in its escaped form.
+TEST_F(QuillpadInterface, AMergeTagTypedInTheSourceStaysAMergeTag)
+{
+    pad->setMessageType(1);
+    QWidget *toggle = pad->findChild<QToolBar *>("Toolbar1")->widgetForAction(pad->toolbarButton(31));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_EQ(pad->CurrentVisibleView(), v_Source);
+    QuillTextBox *source = pad->findChild<QuillTextBox *>("rtfSource");
+    source->selectAll();
+    QTest::keyClicks(source, "<p>Dear <<FirstName>>, hello.</p>");
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(pad->CurrentVisibleView(), v_HTML);
+    EXPECT_EQ(pad->GetPlainText(), "Dear <<FirstName>>, hello.");
+    EXPECT_EQ(pageValue(editor(), "document.body.innerHTML").toString(), "<p>Dear &lt;&lt;FirstName&gt;&gt;, hello.</p>");
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(pad->SourceText_Text(),
+              "<html><head></head><body><p>Dear &lt;&lt;FirstName&gt;&gt;, hello.</p></body></html>");
+}
+
+// What the design view changes in HTML typed in the source view: its
+// spelling, never what it holds (the README lists these changes).
+TEST_F(QuillpadInterface, TheDesignViewWritesTheSourceInItsOwnSpelling)
+{
+    pad->setMessageType(1);
+    pad->setHTMLEditView(1);
+    pad->setSourceText_Text("<P ALIGN=center hidden>&copy; &#8364; &amp; &lt;x&gt;&nbsp;&quot;<BR/>\r\n"
+                            "<IMG SRC=a.gif ALT='&quot;a&quot; &lt;&copy;'/></P><TABLE><TR><TD>x<TD>y</TABLE></B>"
+                            "</BODY></HTML>after");
+    pad->Toolbar1_ButtonClick(31);
+    settle();
+    pad->Toolbar1_ButtonClick(31);
+    EXPECT_EQ(pad->SourceText_Text(),
+              "<html><head></head><body><p align=\"center\" hidden=\"\">© € &amp; &lt;x&gt;&nbsp;\"<br>\n"
+              "<img src=\"a.gif\" alt=\"&quot;a&quot; <©\"></p><table><tbody><tr><td>x</td><td>y</td></tr>"
+              "</tbody></table>after</body></html>");
 }
 
 TEST_F(QuillpadInterface, SourcePaneLeavesOnlyTheViewToggleUsable)

@@ -2,14 +2,17 @@
 
 #include "common/stores/messagestore.h"
 #include "editor/ctlquillpad.h"
+#include "engine/mergefields.h"
 #include "shell/commanddispatcher.h"
 #include "support/mailingfixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,46 @@ TEST_F(Window, TheSourcePaneInUseIsTheStoredHTML)
     editor.setSourceText_Text("<html><body><p>source copy</p></body></html>");
     ASSERT_TRUE(message->controller().WriteMessageTextToDB());
     EXPECT_EQ(row("Source")["HTMLText"].toString(), "<html><body><p>source copy</p></body></html>");
+}
+
+// A merge tag typed in the source view is stored as a merge tag, whether the
+// message is saved after a look at the design view or from the source view,
+// and it merges.
+TEST_F(Window, AMergeTagTypedInTheSourceViewIsStoredAsAMergeTag)
+{
+    for (const bool throughTheDesignView : {true, false}) {
+        const QString name = throughTheDesignView ? "Looked at" : "Typed";
+        SCOPED_TRACE(name.toStdString());
+        MailingFixture::addMessage(name, {});
+        frmMessageEdit *message = open(name);
+        ctlQuillpad &editor = *message->Quillpad();
+        waitForEditor(editor);
+        editor.setMessageType(1);
+        QWidget *toggle = editor.findChild<QToolBar *>("Toolbar1")->widgetForAction(editor.toolbarButton(31));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        auto *source = editor.findChild<QPlainTextEdit *>("rtfSource");
+        source->selectAll();
+        QTest::keyClicks(source, "<p>Dear <<FirstName>>, hello.</p>");
+        if (throughTheDesignView) {
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            QTest::mouseClick(toggle, Qt::LeftButton);
+        }
+        ASSERT_TRUE(closeWindow(message));
+
+        const QString stored = row(name)["HTMLText"].toString();
+        EXPECT_TRUE(stored.contains("<p>Dear &lt;&lt;FirstName&gt;&gt;, hello.</p>")) << stored.toStdString();
+        QStringList invalid;
+        FieldRecord ann;
+        ann.append("FirstName", "Ann");
+        EXPECT_TRUE(MergeMessage(BuildMessageArray(stored, {"FirstName"}, {}, invalid), ann)
+                        .contains("<p>Dear Ann, hello.</p>"));
+
+        frmMessageEdit *again = open(name);
+        waitForEditor(*again->Quillpad());
+        again->controller().ReadMessageTextFromDB();
+        EXPECT_EQ(again->Quillpad()->GetPlainText(), "Dear <<FirstName>>, hello.");
+        ASSERT_TRUE(closeWindow(again));
+    }
 }
 
 TEST_F(Window, AnEmptyNewMessageIsDeletedOnClosingWithoutAQuestion)
