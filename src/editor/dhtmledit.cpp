@@ -46,7 +46,6 @@ const std::map<int, QString> kPageCommands = {
     {DECMD_JUSTIFYRIGHT, "justifyRight"},
     {DECMD_INDENT, "indent"},
     {DECMD_OUTDENT, "outdent"},
-    {DECMD_PASTE, "paste"},
     {DECMD_DELETE, "delete"},
     {DECMD_UNDO, "undo"},
     {DECMD_REDO, "redo"},
@@ -480,6 +479,9 @@ QVariant DHTMLEdit::ExecCommand(int command, int option, const QVariant &value)
     case DECMD_FINDTEXT:
         findText();
         break;
+    case DECMD_PASTE:
+        paste();
+        break;
     case DECMD_SELECTALL:
         call(QStringLiteral("selectAll"));
         break;
@@ -499,6 +501,18 @@ void DHTMLEdit::toClipboard(const QString &command)
     if (call(QStringLiteral("exec"), {command}).toBool() && !written)
         waitForPage([&written] { return written; }, kClipboardLimitMs);
     disconnect(watch);
+}
+
+// HTML goes in as the editing world pastes it: the page's paste command
+// would hand it there from inside the command, where no other command runs.
+// Text and pictures alone the page pastes itself.
+void DHTMLEdit::paste()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (data && data->hasHtml())
+        call(QStringLiteral("pasteHtml"), {data->html()});
+    else
+        call(QStringLiteral("exec"), {QStringLiteral("paste")});
 }
 
 // The HTML size of the selected text, or nothing when it holds several.

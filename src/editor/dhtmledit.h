@@ -162,6 +162,7 @@ class DHTMLEdit : public QWebEngineView
     void takeFacts(const QVariantMap &facts);
     void notifyHost();
     void toClipboard(const QString &command);
+    void paste();
     QVariant currentFontSize() const;
     QString currentBlockFormat() const;
     void setBlockFormat(const QString &name);

@@ -253,6 +253,27 @@ var quill = (function () {
         document.getSelection().addRange(contents);
     }
 
+    // What cannot stand in a document's body.
+    const headOnly = 'base, link, meta, script, style, title';
+
+    // Pasted HTML goes in as the fragment it holds, without what belongs in
+    // a document's head, as one editing step. (The page's own paste of such
+    // HTML can replace the whole document.)
+    function pasteHtml(html) {
+        const pasted = new DOMParser().parseFromString(html, 'text/html');
+        pasted.body.querySelectorAll(headOnly).forEach(e => e.remove());
+        return pasted.body.hasChildNodes() && exec('insertHTML', pasted.body.innerHTML);
+    }
+
+    // The user's paste; text and pictures alone the page pastes itself.
+    function pasteFromClipboard(event) {
+        const html = editable && event.clipboardData ? event.clipboardData.getData('text/html') : '';
+        if (!html)
+            return;
+        event.preventDefault();
+        pasteHtml(html);
+    }
+
     // Listeners go again whenever a new document is written (the same
     // function twice is one listener).
     function listen() {
@@ -260,6 +281,7 @@ var quill = (function () {
         document.addEventListener('input', push);
         document.addEventListener('click', selectClickedPicture);
         document.addEventListener('keydown', tabBetweenCells);
+        document.addEventListener('paste', pasteFromClipboard);
     }
 
     function setEditable(on) {
@@ -703,7 +725,7 @@ var quill = (function () {
 
     // Calls that change the document or the selection; the state goes with their answer.
     const calls = {settle, exec, setEditable, selectAll, collapse, formatBlock, toggleList, insertTable, editTable,
-                   link, find, applyFont};
+                   link, find, applyFont, pasteHtml};
     // Calls that only read.
     const reads = {html, innerText, font};
 

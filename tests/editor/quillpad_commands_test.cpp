@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -425,6 +426,76 @@ TEST_F(QuillpadToolbar, TabMovesBetweenTheCellsOfATable)
                                   "document.body.innerText.includes('after')")
                   .toBool(),
               true);
+}
+
+// A script answering where the page draws the caret just after the first
+// character of the first occurrence of text.
+QString pointIn(const QString &text)
+{
+    return "(() => { const w = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);"
+           "for (let n = w.nextNode(); n; n = w.nextNode()) { const i = n.data.indexOf('" +
+           text +
+           "'); if (i < 0) continue;"
+           "const r = document.createRange(); r.setStart(n, i + 1); r.collapse(true);"
+           "const b = r.getBoundingClientRect(); return [b.left, b.top + b.height / 2]; }"
+           "return []; })()";
+}
+
+// Waits for the page's document to be the one given.
+bool documentBecomes(ctlQuillpad *pad, const QString &html)
+{
+    return QTest::qWaitFor([&] { return pad->HTML_Content() == html; }, 5000);
+}
+
+// A paste through the clipboard puts in the fragment its HTML holds, without
+// what belongs in a document's head, and never takes away what was there;
+// one Ctrl+Z takes the paste back.
+TEST_F(QuillpadToolbar, APasteInsertsTheFragmentWithoutTheHeadAndUndoesInOneStep)
+{
+    struct Case
+    {
+        const char *what;
+        QString html;
+        QString text; // the body's text afterwards
+    };
+    const QString fragment = "<p>new <b>words</b></p>";
+    const Case cases[] = {
+        {"a sheet's link and a style first",
+         "<link rel=\"stylesheet\" href=\"https://example.com/site.css\"><style>p { color: red }</style>" + fragment,
+         "onetnew wordswo"},
+        {"a whole page",
+         "<html><head><meta charset=\"utf-8\"><base href=\"https://example.com/\"><title>Other</title>"
+         "<style>p { color: red }</style></head><body>" +
+             fragment + "</body></html>",
+         "onetnew wordswo"},
+        {"head parts after the text",
+         fragment + "<style>p { color: red }</style><meta name=\"x\" content=\"y\"><link rel=\"icon\" href=\"i.png\">",
+         "onetnew wordswo"},
+        {"nothing but head parts", "<link rel=\"stylesheet\" href=\"site.css\"><style>p { color: red }</style>",
+         "onetwo"},
+    };
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    for (const Case &c : cases) {
+        load("<html><head><title>Letter</title></head><body><p>one</p><p>two</p></body></html>");
+        const QString before = pad->HTML_Content();
+        clickInPage(editor(), pointIn("two"));
+        ASSERT_TRUE(pageHasFocus(editor())) << c.what;
+        auto *data = new QMimeData;
+        data->setHtml(c.html);
+        data->setText("new words");
+        QGuiApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(pad->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        const QString text = "document.body.textContent";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), text).toString() == c.text; }, 5000))
+            << c.what << ": " << pad->HTML_Content().toStdString();
+        EXPECT_EQ(pageValue(editor(), "document.querySelectorAll('base, link, meta, style').length").toInt(), 0)
+            << c.what;
+        EXPECT_EQ(pageValue(editor(), "document.title").toString(), "Letter") << c.what;
+        QTest::keyClick(pad->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(documentBecomes(pad.get(), before)) << c.what << ": " << pad->HTML_Content().toStdString();
+    }
 }
 
 TEST_F(QuillpadToolbar, BoldRefusesWhereItCannotApply)
