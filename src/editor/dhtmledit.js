@@ -211,8 +211,8 @@ var quill = (function () {
         facts.cells = cellsOf(range).length;
         facts.canUndo = document.queryCommandEnabled('undo');
         facts.canRedo = document.queryCommandEnabled('redo');
-        const link = elements[0] && elements[0].closest('a[href]');
-        facts.href = link ? link.getAttribute('href') : '';
+        const links = touchedLinks(range);
+        facts.href = links.length ? links[0].getAttribute('href') : '';
         return facts;
     }
 
@@ -679,11 +679,24 @@ var quill = (function () {
         return element ? element.closest('a[href]') : null;
     }
 
+    // The links the selection or the caret lies in or reaches into, in
+    // document order.
+    function touchedLinks(range) {
+        const around = linkAround(range);
+        if (around)
+            return [around];
+        const ends = [range.startContainer, range.endContainer].map(n => elementOf(n).closest('a[href]'));
+        const inside = Array.from(elementOf(range.commonAncestorContainer).querySelectorAll('a[href]'))
+                           .filter(a => range.intersectsNode(a));
+        return unique([ends[0], ...inside, ends[1]].filter(a => a));
+    }
+
     // A link to the address: the link the selection or the caret lies in
     // takes the new address and keeps its text and its other attributes (the
-    // page's own command would split it around the selection); on a caret
-    // elsewhere the address comes in as the new link's text; a selection
-    // becomes the link's text.
+    // page's own command would split it around the selection). A selection
+    // reaching into links becomes one link with them, which keeps the first
+    // one's other attributes; on a caret elsewhere the address comes in as
+    // the new link's text; a selection becomes the link's text.
     function link(url) {
         const range = selectionRange();
         if (!range)
@@ -693,12 +706,33 @@ var quill = (function () {
             around.setAttribute('href', url);
             return true;
         }
+        const links = touchedLinks(range);
+        if (links.length)
+            return joinLinks(range, links, url);
         if (!range.collapsed)
             return exec('createLink', url);
         const anchor = document.createElement('a');
         anchor.setAttribute('href', url);
         anchor.textContent = url;
         return exec('insertHTML', anchor.outerHTML);
+    }
+
+    function joinLinks(range, links, url) {
+        const whole = range.cloneRange();
+        if (whole.comparePoint(links[0], 0) < 0)
+            whole.setStartBefore(links[0]);
+        const last = links[links.length - 1];
+        if (whole.comparePoint(last, last.childNodes.length) > 0)
+            whole.setEndAfter(last);
+        document.getSelection().removeAllRanges();
+        document.getSelection().addRange(whole);
+        const kept = Array.from(links[0].attributes).filter(a => a.name !== 'href');
+        if (!exec('createLink', url))
+            return false;
+        const joined = touchedLinks(selectionRange())[0];
+        if (joined)
+            kept.forEach(a => joined.setAttribute(a.name, a.value));
+        return true;
     }
 
     function find(text) {

@@ -256,8 +256,9 @@ std::string json(const QVariantList &list)
 }
 
 // The hyperlink button on a link, with the caret inside it or part of it
-// selected, gives that link the new address and keeps its text whole; on a
-// caret outside any link the address comes in as the new link's text.
+// selected, gives that link the new address and keeps its text whole; a
+// selection reaching into it makes one link with it; on a caret outside any
+// link the address comes in as the new link's text.
 TEST_F(EditingCommands, TheHyperlinkButtonEditsTheLinkItStandsIn)
 {
     struct Case
@@ -280,6 +281,17 @@ TEST_F(EditingCommands, TheHyperlinkButtonEditsTheLinkItStandsIn)
          [](DHTMLEdit *e) { selectText(e, "nk he"); },
          old,
          {QVariantList{typed, "Link here please"}},
+         "Go to Link here please now."},
+        // A selection across the link's edge joins it: one link over both.
+        {"across its start",
+         [](DHTMLEdit *e) { selectText(e, "o Li"); },
+         old,
+         {QVariantList{typed, "o Link here please"}},
+         "Go to Link here please now."},
+        {"across its end",
+         [](DHTMLEdit *e) { selectText(e, "ase no"); },
+         old,
+         {QVariantList{typed, "Link here please no"}},
          "Go to Link here please now."},
         {"caret outside",
          [](DHTMLEdit *e) { caretIn(e, "now"); },
