@@ -22,6 +22,31 @@ var quill = (function () {
     editingLook.replaceSync('table:not([border]) td, table[border="0"] td, table:not([border]) th, ' +
                             'table[border="0"] th { outline: 1px dotted #b0b0b0; }');
 
+    // A picture's reference names its file as written, as the sender reads
+    // it; the page would read a "#" or "?" in it as the start of a fragment
+    // or a query and find no picture there. Such pictures are drawn from
+    // their files by a sheet of the editing world.
+    const picturesByName = new CSSStyleSheet();
+    let picturesRules = '';
+
+    function isWebAddress(reference) {
+        return /^[a-z][a-z0-9+.-]+:/i.test(reference) || reference.startsWith('//');
+    }
+
+    function showPicturesByName() {
+        const rules = [];
+        for (const picture of document.querySelectorAll('img[src*="#"], img[src*="?"]')) {
+            const written = picture.getAttribute('src');
+            if (isWebAddress(written))
+                continue;
+            const file = new URL(written.replace(/#/g, '%23').replace(/\?/g, '%3F'), document.baseURI);
+            rules.push('img[src="' + CSS.escape(written) + '"] { content: url("' + file.href + '"); }');
+        }
+        const text = unique(rules).join('\n');
+        if (text !== picturesRules)
+            picturesByName.replaceSync(picturesRules = text);
+    }
+
     function selectionRange() {
         const selection = document.getSelection();
         return selection && selection.rangeCount ? selection.getRangeAt(0) : null;
@@ -279,6 +304,7 @@ var quill = (function () {
     function listen() {
         document.addEventListener('selectionchange', push);
         document.addEventListener('input', push);
+        document.addEventListener('input', showPicturesByName);
         document.addEventListener('click', selectClickedPicture);
         document.addEventListener('keydown', tabBetweenCells);
         document.addEventListener('paste', pasteFromClipboard);
@@ -287,7 +313,7 @@ var quill = (function () {
     function setEditable(on) {
         editable = on;
         document.designMode = on ? 'on' : 'off';
-        document.adoptedStyleSheets = on ? [editingLook] : [];
+        document.adoptedStyleSheets = on ? [editingLook, picturesByName] : [picturesByName];
         return on;
     }
 
@@ -299,6 +325,7 @@ var quill = (function () {
         document.close();
         listen();
         setEditable(on);
+        showPicturesByName();
         return {result: true, state: emptyState()};
     }
 

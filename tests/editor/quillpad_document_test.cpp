@@ -8,7 +8,10 @@
 
 #include "quillpadtestutil.h"
 
+#include <QColor>
 #include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -205,6 +208,51 @@ TEST_F(DocumentTest, ReportsTheUsersTypingAndCaret)
     QTest::keyClick(editor()->focusProxy(), Qt::Key_End, Qt::ShiftModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor()->selectionText() == "ord"; }, 5000));
     EXPECT_EQ(editor()->selectionType(), "Text");
+}
+
+// The colour the pane draws in the middle of the document's picture number index.
+QString colourOfPicture(DHTMLEdit *editor, int index)
+{
+    const QString box = QString("(() => { const b = document.images[%1].getBoundingClientRect();"
+                                "return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+                            .arg(index);
+    const QVariantList at = pageValue(editor, box).toList();
+    if (at.size() != 2)
+        return {};
+    return QColor(editor->grab().toImage().pixel(qRound(at[0].toDouble()), qRound(at[1].toDouble()))).name();
+}
+
+// A picture is the file its reference names as written, a "#" or "?" in the
+// name included, as the sender reads it: the pane shows it, whether the
+// document held it or the picture dialog put it in, and the reference stays
+// as written.
+TEST_F(DocumentTest, PicturesWhoseNamesHoldAHashOrAQuestionMarkShow)
+{
+    pad->setMessageType(1);
+    ASSERT_TRUE(QDir().mkpath(home.file("images")));
+    QImage red(8, 6, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString inserted = home.file("images") + "/inserted #3.png";
+    const QStringList written = {"images/offer#1.png", "images/why?.png", home.file("images") + "/plain#2.png"};
+    for (const QString &name : written + QStringList{inserted})
+        ASSERT_TRUE(red.save(QDir(home.file(".")).absoluteFilePath(name), "PNG")) << name.toStdString();
+    QString html = "<html><head></head><body><p>";
+    for (const QString &name : written)
+        html += "<img src=\"" + name + "\">";
+    load(html + "</p></body></html>");
+    WindowDriver prompts;
+    prompts.drive([inserted](QWidget *window) {
+        QTest::keyClicks(window->findChild<QLineEdit *>("txtImageFile"), inserted);
+        clickButton(window, "cmdOk");
+    });
+    pad->Toolbar1_ButtonClick(27);
+    ASSERT_EQ(pageValue(editor(), "document.images.length").toInt(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return colourOfPicture(editor(), i) == "#ff0000"; }, 5000))
+            << i << ": " << colourOfPicture(editor(), i).toStdString();
+    const QString back = pad->HTML_Content();
+    for (const QString &name : written + QStringList{inserted})
+        EXPECT_TRUE(back.contains("<img src=\"" + name + "\"")) << back.toStdString();
 }
 
 TEST_F(DocumentTest, APageThatDoesNotAnswerInTimeIsAnError)
