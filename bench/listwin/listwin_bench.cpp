@@ -1,6 +1,9 @@
 // Speed of the list window's grid on a list of 100,000 rows: the first screen
 // of rows after opening, scrolling to the last row and sorting by a column,
 // each beside the sqlite3 shell running the same query. Prints both times.
+// The sort is the window's own (the user's order), beside the same window
+// sorting with SQLite's NOCASE.
+#include "listwin/listcolumns.h"
 #include "listwin/listgridview.h"
 #include "listwin/listtablemodel.h"
 
@@ -109,12 +112,21 @@ int main(int argc, char **argv)
     report("scroll to the last row", scroll,
            shell(path, byAddress + QStringLiteral(" LIMIT 40 OFFSET %1;").arg(Rows - 40)));
 
-    const qint64 sort = timed([&] {
-        model.setRecordSource(byCity);
+    const qint64 sortShell = shell(path, byCity + QLatin1Char(';'));
+    const qint64 noCase = timed([&] {
+        model.setRecordSource(QStringLiteral("Select * from AddressList ORDER BY \"City\" COLLATE NOCASE ASC"));
         model.Refresh();
         readShownRows(grid);
     });
-    report("sort by a column, first screen", sort, shell(path, byCity + QLatin1Char(';')));
+    report("sort by a column with NOCASE, first screen", noCase, sortShell);
+    const qint64 sort = timed([&] {
+        SortAsc(model, QStringLiteral("City"));
+        readShownRows(grid);
+    });
+    report("sort by a column (Ascending), first screen", sort, sortShell);
+    std::printf("%-44s ratio %.2f to the window's NOCASE sort (target 1.5), %.2f to the shell (target 1.2)\n",
+                "the window's sort", noCase > 0 ? double(sort) / double(noCase) : 0.0,
+                sortShell > 0 ? double(sort) / double(sortShell) : 0.0);
     std::printf("rows: %d\n", model.recordCount());
     return 0;
 }

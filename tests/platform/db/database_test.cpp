@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
+#include "platform/db/usertextcollation.h"
 #include "platform/vberror.h"
 #include "support/errornumber.h"
 #include "support/filecalls.h"
@@ -505,6 +506,38 @@ TEST_F(DatabaseTest, TheUserTextCollationSortsLettersOutsideAToZAmongTheOthersWi
     }
     QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
     EXPECT_EQ(sortedNames(dbPath).last(), QStringLiteral("Ærø")) << "Swedish puts Æ after Z";
+    QLocale::setDefault(before);
+}
+
+// Plain ASCII text is sorted without asking the collator for each
+// comparison: the order must still be the collator's in every language,
+// those that read two letters as one ("ch" in Czech, "aa" in Danish) or
+// order letters otherwise among them, with letters beyond ASCII anywhere in
+// a name, case, blanks, punctuation and control characters.
+TEST_F(DatabaseTest, TheUserTextCollationGivesTheCollatorsOrderInEachLanguage)
+{
+    const QStringList names = {
+        "ch", "cz", "h", "Hi", "ci", "CH", "aa", "Aa", "ab", "az", "a", "A", "a b", "a-b", "ab-", "a.b", "1",
+        "10", "9", "Z", "zz", "y", "i", "I", "j", "v", "w", "x", "ıi", "a\u030A", "b", "a\u030Ab", "ä", "\u00e5",
+        "o\u0308", "od", "tab\tx", "tabx", " lead", "lead", "~", "_", "(", "O'Neil", "Oneil", "dzs", "dz", "d",
+        "ll", "lz", "Ll", "van Dam", "Vandam", "McAdam", "Mac", "\u00df", "ss", "st", "xyz\u00e9", "xyze", "xyzf"};
+    {
+        Database db = makePeople();
+        for (const QString &name : names)
+            db.execute(QStringLiteral("INSERT INTO People (Name) VALUES (?)"), {name});
+    }
+    const QLocale before;
+    for (const QLocale &user : {QLocale(QLocale::English), QLocale(QLocale::Czech), QLocale(QLocale::Danish),
+                                QLocale(QLocale::Swedish), QLocale(QLocale::Turkish), QLocale(QLocale::Lithuanian),
+                                QLocale(QLocale::Hungarian), QLocale(QLocale::Spanish), QLocale(QLocale::German),
+                                QLocale(QLocale::Welsh), QLocale(QLocale::Japanese)}) {
+        QLocale::setDefault(user);
+        const QCollator collator = userTextCollator();
+        QStringList expected = names; // ties stay in the order of their keys
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const QString &l, const QString &r) { return collator.compare(l, r) < 0; });
+        EXPECT_EQ(sortedNames(dbPath), expected) << user.name().toStdString();
+    }
     QLocale::setDefault(before);
 }
 
