@@ -63,6 +63,19 @@ const QString kInvalidName =
     QStringLiteral("Please Enter a Valid Filename. A valid filename cannot conatain the following characters:  \r\n"
                    "    \"  *  ?  /  \\  |  :  ;");
 
+// The names a confirmation is about, one a line; a long selection names its
+// first ones and counts the rest, so the box still fits on the screen.
+QString namedLines(const QStringList &names)
+{
+    constexpr qsizetype Shown = 15;
+    QString lines;
+    for (const QString &name : names.first(std::min(names.size(), Shown)))
+        lines += QStringLiteral("    ") + name + QStringLiteral("\r\n");
+    if (names.size() > Shown)
+        lines += QStringLiteral("    ... and %1 more\r\n").arg(names.size() - Shown);
+    return lines;
+}
+
 } // namespace
 
 OpenDeleteChooser::OpenDeleteChooser(StoredObjectServices &services)
@@ -315,9 +328,8 @@ void OpenDeleteChooser::HandleListOperation()
             frame->setUpdatesEnabled(true);
         return;
     }
-    if (MsgBox(QStringLiteral("You are about to delete %1 list(s).\r\nThis action is irreversible. Are you sure you "
-                              "want to continue?")
-                   .arg(names.size()),
+    if (MsgBox(QStringLiteral("You are about to delete %1 list(s):\r\n").arg(names.size()) + namedLines(names) +
+                   QStringLiteral("This action is irreversible. Are you sure you want to continue?"),
                vbYesNo | vbQuestion, QStringLiteral("Delete Confirmation")) != vbYes)
         return;
     for (const QString &name : names)

@@ -83,7 +83,8 @@ struct Layout
 
 TEST_F(Chooser, AnUntitledMessagesRowIsNotOffered)
 {
-    MessageStore().add(DbRow{QStringList{"MessageName"}, QVariantList{QVariant(MessageStore::temporaryPrefix() + "1")}});
+    MessageStore().add(
+        DbRow{QStringList{"MessageName"}, QVariantList{QVariant(MessageStore::temporaryPrefix() + "1")}});
     for (int operation : {OpenDeleteChooser::Open, OpenDeleteChooser::Delete}) {
         setup(ObjectKind::Message, operation);
         EXPECT_EQ(chooser.names(), (QStringList{"Autumn news", "Invoice", "Welcome"})) << operation;
@@ -294,13 +295,39 @@ TEST_F(Chooser, ListsNeedASelectionAndDeletingAsksForConfirmation)
     chooser.cmdOperation_Click(0);
     EXPECT_EQ(prompts.messages(),
               QStringList({"Please select a mailing list", "Please select a mailing list",
-                           "You are about to delete 1 list(s).\r\nThis action is irreversible. Are you sure you "
-                           "want to continue?"}));
+                           "You are about to delete 1 list(s):\r\n    Members\r\nThis action is irreversible. Are "
+                           "you sure you want to continue?"}));
     EXPECT_EQ(prompts.asked()[0].style, vbExclamation);
     EXPECT_EQ(prompts.asked()[2].style, vbYesNo | vbQuestion);
     EXPECT_EQ(prompts.asked()[2].title, "Delete Confirmation");
     EXPECT_EQ(recorded.calls,
               QStringList({"OpenListIntoWindow Customers", "OpenListIntoWindow Members", "DeleteList Members"}));
+}
+
+// The confirmation names the lists that go, the first fifteen of a long
+// selection and a count of the others.
+TEST_F(Chooser, DeletingListsNamesThemInTheConfirmation)
+{
+    ListRegistryStore lists;
+    QStringList names;
+    for (int i = 1; i <= 17; ++i)
+        names << QStringLiteral("List %1").arg(i, 2, 10, QLatin1Char('0'));
+    for (const QString &name : names + QStringList{"Spring, 2024"})
+        lists.add(name, name + ".mdb", QString());
+    prompts.button(vbNo).button(vbNo);
+    setup(ObjectKind::List, 2, {"Spring, 2024", "Members"});
+    chooser.cmdOperation_Click(0);
+    setup(ObjectKind::List, 2, names);
+    chooser.cmdOperation_Click(0);
+    ASSERT_EQ(prompts.messages().size(), 2);
+    EXPECT_EQ(prompts.messages().at(0), "You are about to delete 2 list(s):\r\n    Members\r\n    Spring, 2024\r\nThis "
+                                        "action is irreversible. Are you sure you want to continue?");
+    QString many = "You are about to delete 17 list(s):\r\n";
+    for (int i = 1; i <= 15; ++i)
+        many += QStringLiteral("    List %1\r\n").arg(i, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(prompts.messages().at(1), many + "    ... and 2 more\r\nThis action is irreversible. Are you sure you "
+                                               "want to continue?");
+    EXPECT_TRUE(recorded.calls.isEmpty());
 }
 
 TEST_F(Chooser, SavingAListStoresTheAskingWindowsFile)
