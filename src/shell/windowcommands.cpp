@@ -11,6 +11,9 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 // The visible windows that are not minimised, brought to their normal state.
@@ -122,30 +125,191 @@ QList<int> stepStarts(const QList<int> &lengths, int length, int step)
     return starts;
 }
 
+// What a window asks of its place in a tiling.
+struct TileNeeds
+{
+    QSize floor;  // the least it is given: its own limit, and room to read its title
+    QSize wanted; // what its contents ask for besides
+};
+
+// Room to read a window's title: its caption (up to twenty characters of it)
+// beside the title bar's icon and three buttons, and a line of the window
+// below the bar.
+QSize readableSize(const QMdiSubWindow &window)
+{
+    const QFontMetrics metrics = window.fontMetrics();
+    const int bar = titleStep(window);
+    const int caption = qMin(metrics.horizontalAdvance(window.windowTitle()), 20 * metrics.averageCharWidth());
+    return {caption + 4 * bar, bar + metrics.height()};
+}
+
+TileNeeds tileNeeds(const QMdiSubWindow &window)
+{
+    const QSize floor = window.minimumSize().expandedTo(readableSize(window));
+    return {floor, floor.expandedTo(window.minimumSizeHint())};
+}
+
+// A tiling lays lines of windows across the area: Tile Vertically columns
+// side by side, each holding windows one above the other; Tile Horizontally
+// rows one above the other, each holding windows side by side.
+struct TileAxes
+{
+    bool columns;
+
+    // A size's extent across the lines, and along a line.
+    int across(const QSize &size) const { return columns ? size.width() : size.height(); }
+    int along(const QSize &size) const { return columns ? size.height() : size.width(); }
+    QRect cell(int lineStart, int thickness, int start, int length) const
+    {
+        return columns ? QRect(lineStart, start, thickness, length) : QRect(start, lineStart, length, thickness);
+    }
+};
+
+using TileLines = QList<QList<qsizetype>>; // the windows of each line, by index
+
+// The windows in `order` flowed into lines of at most `perLine` each; a line
+// takes the next window while their floors fit along it.
+TileLines flowLines(const QList<qsizetype> &order, const QList<TileNeeds> &needs, const TileAxes &axes, int perLine,
+                    int lineLength)
+{
+    TileLines lines;
+    int used = 0;
+    for (const qsizetype i : order) {
+        const int floor = axes.along(needs.at(i).floor);
+        if (lines.isEmpty() || lines.last().size() >= perLine || used + floor > lineLength) {
+            lines.append(QList<qsizetype>());
+            used = 0;
+        }
+        lines.last().append(i);
+        used += floor;
+    }
+    return lines;
+}
+
+// The thickness a line asks for: that of its thickest window.
+int thicknessOf(const QList<qsizetype> &line, const QList<TileNeeds> &needs, const TileAxes &axes, bool wanted)
+{
+    int thickness = 0;
+    for (const qsizetype i : line)
+        thickness = qMax(thickness, axes.across(wanted ? needs.at(i).wanted : needs.at(i).floor));
+    return thickness;
+}
+
+bool linesFit(const TileLines &lines, const QList<TileNeeds> &needs, const TileAxes &axes, const QSize &space)
+{
+    int thickness = 0;
+    for (const QList<qsizetype> &line : lines) {
+        int length = 0;
+        for (const qsizetype i : line)
+            length += axes.along(needs.at(i).floor);
+        if (length > axes.along(space))
+            return false;
+        thickness += thicknessOf(line, needs, axes, false);
+    }
+    return thickness <= axes.across(space);
+}
+
+// Lines in which every window gets at least its floor and none overlaps
+// another: one window a line when their floors fit so, else the fewest a
+// line that fit; in the windows' own order, else the thickest first, which
+// shares lines between the windows that need them thick. None when their
+// floors fit in no such lines.
+std::optional<TileLines> tileLines(const QList<TileNeeds> &needs, const TileAxes &axes, const QSize &space)
+{
+    QList<qsizetype> created;
+    for (qsizetype i = 0; i < needs.size(); ++i)
+        created.append(i);
+    QList<qsizetype> thickestFirst = created;
+    std::stable_sort(thickestFirst.begin(), thickestFirst.end(), [&](qsizetype l, qsizetype r) {
+        return axes.across(needs.at(l).floor) > axes.across(needs.at(r).floor);
+    });
+    for (const QList<qsizetype> &order : {created, thickestFirst}) {
+        for (int perLine = 1; perLine <= needs.size(); ++perLine) {
+            const TileLines lines = flowLines(order, needs, axes, perLine, axes.along(space));
+            if (linesFit(lines, needs, axes, space))
+                return lines;
+        }
+    }
+    return std::nullopt;
+}
+
+// Lengths that fill a line: what the windows want when that fits, else
+// their floors, each at least its own.
+QList<int> fillLine(const QList<int> &wanted, const QList<int> &floors, int length)
+{
+    int total = 0;
+    for (const int w : wanted)
+        total += w;
+    return shareLine(total <= length ? wanted : floors, length);
+}
+
+void placeLines(const QList<QMdiSubWindow *> &windows, const QList<TileNeeds> &needs, const TileLines &lines,
+                const TileAxes &axes, const QSize &space)
+{
+    QList<int> wantedThickness, floorThickness;
+    for (const QList<qsizetype> &line : lines) {
+        wantedThickness.append(thicknessOf(line, needs, axes, true));
+        floorThickness.append(thicknessOf(line, needs, axes, false));
+    }
+    const QList<int> thickness = fillLine(wantedThickness, floorThickness, axes.across(space));
+    int lineStart = 0;
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        QList<int> wanted, floors;
+        for (const qsizetype i : lines.at(l)) {
+            wanted.append(axes.along(needs.at(i).wanted));
+            floors.append(axes.along(needs.at(i).floor));
+        }
+        const QList<int> lengths = fillLine(wanted, floors, axes.along(space));
+        int start = 0;
+        for (qsizetype k = 0; k < lines.at(l).size(); ++k) {
+            QMdiSubWindow *window = windows.at(lines.at(l).at(k));
+            window->setGeometry(axes.cell(lineStart, thickness.at(l), start, lengths.at(k)));
+            window->raise();
+            start += lengths.at(k);
+        }
+        lineStart += thickness.at(l);
+    }
+}
+
+// Windows whose own limits fit no lines: each a strip of the whole area,
+// at least its minimum long; windows too long for their share overlap the
+// next, which lies over them a step further on.
+void stepStrips(const QList<QMdiSubWindow *> &windows, const TileAxes &axes, const QSize &space)
+{
+    QList<int> minimums;
+    for (const QMdiSubWindow *window : windows)
+        minimums.append(axes.across(minimumOf(*window)));
+    const QList<int> lengths = shareLine(minimums, axes.across(space));
+    const QList<int> starts = stepStarts(lengths, axes.across(space), titleStep(*windows.first()));
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow *window = windows.at(i);
+        window->setGeometry(axes.cell(starts.at(i), lengths.at(i), 0, axes.along(space)));
+        window->raise();
+    }
+}
+
 // Horizontal: windows one above the other, each the area's full width;
-// vertical: side by side, each the full height. Each window is given at
-// least its minimum along the line; windows too long for their share
-// overlap the next, which lies over them a step further on.
+// vertical: side by side, each the full height, while every window so has
+// room for its title and its own limits. Otherwise a grid: rows of windows
+// side by side, or columns of windows one above the other; the grid of the
+// other command when only that one keeps the windows apart.
 void tile(QMdiArea &area, Qt::Orientation orientation)
 {
     const QList<QMdiSubWindow *> windows = tileableWindows(area);
     if (windows.isEmpty())
         return;
-    const bool stacked = orientation == Qt::Horizontal;
+    const TileAxes asked{orientation == Qt::Vertical};
     const QSize space = arrangeSpace(area);
-    const int along = stacked ? space.height() : space.width();
-    const int across = stacked ? space.width() : space.height();
-    QList<int> minimums;
+    QList<TileNeeds> needs;
     for (const QMdiSubWindow *window : windows)
-        minimums.append(stacked ? minimumOf(*window).height() : minimumOf(*window).width());
-    const QList<int> lengths = shareLine(minimums, along);
-    const QList<int> starts = stepStarts(lengths, along, titleStep(*windows.first()));
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        QMdiSubWindow *window = windows.at(i);
-        window->setGeometry(stacked ? QRect(0, starts.at(i), across, lengths.at(i))
-                                    : QRect(starts.at(i), 0, lengths.at(i), across));
-        window->raise();
+        needs.append(tileNeeds(*window));
+    for (const TileAxes &axes : {asked, TileAxes{!asked.columns}}) {
+        if (const std::optional<TileLines> lines = tileLines(needs, axes, space)) {
+            placeLines(windows, needs, *lines, axes, space);
+            return;
+        }
     }
+    stepStrips(windows, asked, space);
 }
 
 bool isListOrMessage(const QWidget *window)

@@ -10,11 +10,16 @@ class QWidget;
 // The main window's commands that arrange, hide and close document windows.
 
 // Every arranged window lies inside the area with its title bar in view.
-// One above the other, each the area's full width; a window taller than its
-// strip reaches under the next, which starts at least a title bar lower.
+// One above the other, each the area's full width; where such strips would
+// be too low for the windows' titles or limits, rows of windows side by
+// side, none over another. Only windows whose own limits fit no such grid
+// overlap: each then reaches under the next, which starts at least a title
+// bar lower.
 void tileHorizontally(QMdiArea &area);
-// Side by side, each the area's full height; a window wider than its strip
-// reaches under the next, which starts at least a title bar further right.
+// Side by side, each the area's full height; where such strips would be too
+// narrow to read the windows' titles, columns of windows one above the
+// other, none over another. Only windows whose own limits fit no such grid
+// overlap, each starting at least a title bar right of the one before.
 void tileVertically(QMdiArea &area);
 // Overlapping, each a title bar below the one before, the active one on top.
 void cascade(QMdiArea &area);

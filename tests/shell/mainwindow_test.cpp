@@ -352,6 +352,58 @@ TEST_F(MainWindow, TilingWindowsLargerThanTheirStripsShowsEveryTitleBar)
     }
 }
 
+// Where strips would be too narrow to read the windows' titles, tiling lays
+// a grid: every window inside the area, wide enough for its caption beside
+// its title bar's buttons, and none over another. The lists want more room
+// than the area has (as their grids do), the console and the message cannot
+// be made smaller than their own limits.
+TEST_F(MainWindow, TilingManyWindowsLaysAGridInWhichNoWindowOverlapsAnother)
+{
+    window.showNormal();
+    window.resize(1200, 800);
+    DoEvents();
+    QWidget *viewport = window.mdiArea()->viewport();
+    const QSize area = viewport->size();
+    struct Case
+    {
+        const char *command;
+        int lists;
+        bool consoleAndMessage;
+    } cases[] = {
+        {"id_WindowTileVertically", 6, true},
+        {"id_WindowTileHorizontally", 8, false},
+    };
+    for (const Case &c : cases) {
+        QList<TestDocument *> documents;
+        for (int i = 1; i <= c.lists; ++i) {
+            documents << open(FormNames::List, QStringLiteral("Untitled Mailing List %1").arg(i));
+            documents.last()->widget()->setMinimumSize(128, 120);
+        }
+        if (c.consoleAndMessage) {
+            documents << open(FormNames::Console, "Plenvox Central");
+            documents.last()->setMinimumSize(area.width() * 2 / 3, area.height() * 43 / 100);
+            documents << open(FormNames::Message, "Untitled Message 1");
+            documents.last()->setMinimumSize(area.width() * 65 / 100, area.height() * 53 / 100);
+        }
+        window.tools().tool(QLatin1String(c.command))->trigger();
+        DoEvents();
+        for (TestDocument *document : documents) {
+            const QRect frame = document->geometry();
+            const std::string what = std::string(c.command) + " " + document->windowTitle().toStdString();
+            EXPECT_TRUE(viewport->rect().contains(frame)) << what;
+            const int titleHeight = document->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, document);
+            EXPECT_GE(frame.width(),
+                      document->fontMetrics().horizontalAdvance(document->windowTitle()) + 3 * titleHeight)
+                << what << ": the caption fits beside the buttons";
+            for (TestDocument *other : documents)
+                EXPECT_TRUE(other == document || !frame.intersects(other->geometry()))
+                    << what << " overlaps " << other->windowTitle().toStdString();
+        }
+        qDeleteAll(documents);
+        DoEvents();
+    }
+}
+
 TEST_F(MainWindow, ArrangedWindowsLieInsideTheAreaWithTheirTitleBarsInReach)
 {
     window.showNormal();
