@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cctype>
+
 namespace {
 
 // The first empty line: where it starts and where the text after it starts.
@@ -59,13 +61,12 @@ QByteArray qDecoded(const QByteArray &text, bool &ok)
         if (c == '_') {
             out += ' ';
         } else if (c == '=') {
-            bool hex = false;
-            const int byte = text.mid(i + 1, 2).toInt(&hex, 16);
-            if (!hex || i + 2 >= text.size()) {
+            // Exactly two hex digits: a sign or a blank is no digit.
+            if (i + 2 >= text.size() || !isxdigit(uchar(text.at(i + 1))) || !isxdigit(uchar(text.at(i + 2)))) {
                 ok = false;
                 return {};
             }
-            out += char(byte);
+            out += char(text.mid(i + 1, 2).toInt(nullptr, 16));
             i += 2;
         } else {
             out += c;
@@ -85,8 +86,7 @@ std::optional<QString> decodedWord(const QString &charset, QChar encoding, const
         return std::nullopt;
     QByteArray bytes;
     if (encoding.toUpper() == QLatin1Char('B')) {
-        const auto result =
-            QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto result = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!result)
             return std::nullopt;
         bytes = result.decoded;
@@ -96,10 +96,13 @@ std::optional<QString> decodedWord(const QString &charset, QChar encoding, const
         if (!ok)
             return std::nullopt;
     }
-    const QString text = decoder.decode(bytes);
+    QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
-    return text;
+    // An encoded word stands in a one-line value: a line break it carries
+    // would start a new header line or split a subject.
+    static const QRegularExpression LineBreak(QStringLiteral("\\r\\n|[\\r\\n]"));
+    return text.replace(LineBreak, QStringLiteral(" "));
 }
 
 } // namespace

@@ -23,7 +23,9 @@ std::optional<QString> headerField(const QString &text, const QString &name);
 // The text with its encoded words ("=?charset?B?...?=" or "?Q?") decoded,
 // in any character set Qt knows; blanks between two encoded words go, as
 // they are only there to fold the line. A word whose character set is
-// unknown, or whose encoding is damaged, stays as it stands.
+// unknown, or whose encoding is damaged (a Q escape that is not two hex
+// digits), stays as it stands. Every caller reads a one-line value, so a
+// line break a word decodes to becomes a blank.
 QString decodeEncodedWords(const QString &text);
 
 // A parameter of a structured field's value ("boundary" of a Content-Type),

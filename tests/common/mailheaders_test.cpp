@@ -57,6 +57,10 @@ TEST(MailHeaders, EncodedWordsAreDecodedInAnyKnownCharacterSet)
         {"=?x-no-such-set?Q?abc?= stays", "=?x-no-such-set?Q?abc?= stays"},
         {"=?UTF-8?B?not base64!?=", "=?UTF-8?B?not base64!?="},
         {"=?UTF-8?Q?broken=G?=", "=?UTF-8?Q?broken=G?="},
+        {"=?UTF-8?Q?sign=+F?=", "=?UTF-8?Q?sign=+F?="}, // a sign is no hex digit
+        {"=?UTF-8?Q?blank=_F?=", "=?UTF-8?Q?blank=_F?="},
+        {"=?UTF-8?Q?one=0D=0Aline?= end", "one line end"},
+        {"=?UTF-8?B?TGluZSBvbmUNCkxpbmUgdHdvCnRocmVlDWZvdXI=?=", "Line one Line two three four"},
         {"plain text", "plain text"},
     };
     for (const Case &c : cases) {
