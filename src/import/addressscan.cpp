@@ -1,5 +1,6 @@
 #include "import/addressscan.h"
 
+#include "common/generalprocedures.h"
 #include "common/mailheaders.h"
 
 #include <QHash>
@@ -21,13 +22,49 @@ constexpr std::array<bool, 128> delimiterTable()
 
 constexpr std::array<bool, 128> Delimiters = delimiterTable();
 
+// Scanning back over a local part, every character RFC 5322 allows in one
+// (atext) belongs to the address, the apostrophe of o'brien as much as the
+// "?", "=", "{" and "}" that end an address's domain.
+bool endsLocalPart(QChar c)
+{
+    static const QString Atext = QStringLiteral("'?={}");
+    return isAddressDelimiter(c) && !Atext.contains(c);
+}
+
+// An address given as a parameter of a link's query (?email=ann@x.com,
+// &to=ann@x.com) starts after the "=": the index where it starts, or start.
+qsizetype afterQueryParameter(const QString &text, qsizetype start, qsizetype at)
+{
+    static const QRegularExpression Parameter(QStringLiteral("[?&][A-Za-z0-9_.-]*="));
+    const qsizetype from = std::max<qsizetype>(0, start - 1);
+    qsizetype cut = start;
+    for (QRegularExpressionMatchIterator it = Parameter.globalMatch(QStringView(text).mid(from, at - from));
+         it.hasNext();)
+        cut = from + it.next().capturedEnd();
+    return std::max(cut, start);
+}
+
+// A sentence goes on after an address: its full stop or exclamation mark
+// is not the domain's.
+bool isSentenceEnd(QChar c)
+{
+    return c == QLatin1Char('.') || c == QLatin1Char('!');
+}
+
+bool endsWithFileExtension(const QString &domain)
+{
+    static const QRegularExpression PictureOrPage(QStringLiteral("\\.(?:png|jpe?g|gif|svg|webp|css|js)$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    return PictureOrPage.match(domain).hasMatch();
+}
+
 // The character an entity (without "&" and ";") stands for.
 QString entityText(const QString &entity)
 {
     static const QHash<QString, QString> Named = {
-        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QStringLiteral(" ")},
+        {QStringLiteral("amp"), QStringLiteral("&")},    {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},     {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")},   {QStringLiteral("nbsp"), QStringLiteral(" ")},
         {QStringLiteral("commat"), QStringLiteral("@")}, {QStringLiteral("period"), QStringLiteral(".")}};
     if (!entity.startsWith(QLatin1Char('#')))
         return Named.value(entity.toLower(), QStringLiteral(" "));
@@ -76,11 +113,15 @@ AddressBounds locateAddress(const QString &text, qsizetype from)
     b.start = from;
     for (qsizetype i = at - 1; i >= from; --i) {
         const QChar c = text.at(i);
-        if (c != QLatin1Char('\'') && isAddressDelimiter(c)) {
+        if (endsLocalPart(c)) {
             b.start = i + 1;
             b.afterAngle = c == QLatin1Char('<');
             break;
         }
+    }
+    if (const qsizetype cut = afterQueryParameter(text, b.start, at); cut != b.start) {
+        b.start = cut;
+        b.afterAngle = false;
     }
     if (b.start == at)
         return b;
@@ -91,6 +132,9 @@ AddressBounds locateAddress(const QString &text, qsizetype from)
             break;
         }
     }
+    b.delimiterAfter = b.end + 1;
+    while (b.end > at && isSentenceEnd(text.at(b.end)))
+        --b.end;
     if (b.end == at)
         return b;
     b.kind = AddressBounds::Found;
@@ -107,7 +151,33 @@ qint32 AddressBounds::nextPosition() const
     case Found:
         break;
     }
-    return qint32(end + 3);
+    return qint32(delimiterAfter + 2);
+}
+
+bool isFoundAddress(const QString &candidate)
+{
+    if (!IsValidEmailAddress(candidate))
+        return false;
+    const qsizetype at = candidate.lastIndexOf(QLatin1Char('@'));
+    const QStringView local = QStringView(candidate).left(at);
+    return !local.startsWith(QLatin1Char('.')) && !local.endsWith(QLatin1Char('.')) &&
+           !endsWithFileExtension(candidate.mid(at + 1));
+}
+
+QStringList addressListPieces(const QString &text)
+{
+    QStringList pieces;
+    qsizetype start = text.isEmpty() ? -1 : 0;
+    while (start >= 0) {
+        const qsizetype comma = text.indexOf(QLatin1Char(','), start);
+        const qsizetype at = text.indexOf(QLatin1Char('@'), start);
+        // A comma before the "@" belongs to a display name ("Smith, John"
+        // <js@x.com>): the piece runs to the first comma after the "@".
+        const qsizetype cut = comma >= 0 && at >= 0 && comma < at ? text.indexOf(QLatin1Char(','), at) : comma;
+        pieces << text.mid(start, cut < 0 ? -1 : cut - start);
+        start = cut < 0 ? -1 : cut + 1;
+    }
+    return pieces;
 }
 
 QString decodeHtmlEntities(const QString &text)

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where an e-mail address stands in a line, found from its "@": the address
 // runs back to the nearest delimiter (blank, comma, brackets, quotes, ":",
 // ";", "\", "?", "=", "'", TAB, CR, LF, NUL) and forward to the next one.
-// Scanning back, an apostrophe does not end the address, so a user name such
-// as o'brien stays whole. Positions are 0-based.
+// Scanning back, a character a local part may hold does not end the address
+// ("'", "?", "=", "{", "}"), so o'brien and x!#$%&*/=?^`{|}~ stay whole, while
+// an address given as a link's query parameter (?email=...) starts after the
+// "=". The full stops and exclamation marks that end it are the sentence's.
+// Positions are 0-based.
 struct AddressBounds
 {
     enum Kind {
@@ -16,8 +20,9 @@ struct AddressBounds
     } kind = NoAddress;
     qsizetype at = -1;
     qsizetype start = -1;
-    qsizetype end = -1;      // the address's last character
-    bool afterAngle = false; // the character before the address is "<"
+    qsizetype end = -1;            // the address's last character
+    qsizetype delimiterAfter = -1; // where the scan forward stopped
+    bool afterAngle = false;       // the character before the address is "<"
 
     QString address(const QString &text) const { return text.mid(start, end - start + 1); }
     // Where a further search starts (1-based): past the delimiter that ended
@@ -31,6 +36,16 @@ bool isAddressDelimiter(QChar c);
 // The first address at or after `from`: the "@" must stand after `from`,
 // which must lie before the text's last character.
 AddressBounds locateAddress(const QString &text, qsizetype from);
+
+// Whether what locateAddress found is taken as an address: it passes the
+// address check, its local part neither starts nor ends with a dot, and its
+// domain is no picture's or page's file name (logo@2x.png, app@1.2.js).
+bool isFoundAddress(const QString &candidate);
+
+// A line of comma-separated addresses cut into one piece per address: a
+// comma before a piece's "@" belongs to a display name ("Smith, John"
+// <js@x.com>), so the piece runs to the first comma after the "@".
+QStringList addressListPieces(const QString &text);
 
 // HTML entities (named, decimal, hexadecimal) replaced by their characters;
 // an entity not known stands for a blank.

@@ -1,7 +1,6 @@
 #include "import/emailparser.h"
 
 #include "common/fileobject.h"
-#include "common/generalprocedures.h"
 #include "import/addressscan.h"
 #include "import/extractionwizard.h"
 #include "import/nameconfirmation.h"
@@ -256,19 +255,18 @@ QString EmailParser::parseEmailAddress(const QString &t, qint32 &p, qint16 &isDu
     if (bounds.kind != AddressBounds::Found)
         return {};
     const QString candidate = bounds.address(t);
-    if (!IsValidEmailAddress(candidate))
+    if (!isFoundAddress(candidate))
         return {};
     m_firstName = nameNotFound();
     m_lastName.clear();
     if (!m_wizard || !m_wizard->extractNoNames()) {
-        applyGuess(guessNamesNearAddress(t, bounds.start, bounds.end, bounds.afterAngle, bounds.userName(t),
-                                         nameStyle(m_sourceFileType)),
-                   candidate);
-        // The address of a Message-Id line is no one's.
-        if (m_firstName.contains(QLatin1String("Message-Id"), Qt::CaseInsensitive)) {
+        if (isOnMessageIdLine(t, bounds.start)) {
             p = 0;
             return {};
         }
+        applyGuess(guessNamesNearAddress(t, bounds.start, bounds.end, bounds.afterAngle, bounds.userName(t),
+                                         nameStyle(m_sourceFileType)),
+                   candidate);
     }
     store(candidate, isDup);
     return candidate;
@@ -290,17 +288,7 @@ void EmailParser::store(const QString &address, qint16 &isDup)
 
 qint32 EmailParser::getMultipleAddress(const QString &Text, QStringList &mList)
 {
-    mList = QStringList{QString()};
-    qsizetype start = Text.isEmpty() ? -1 : 0;
-    while (start >= 0) {
-        const qsizetype comma = Text.indexOf(QLatin1Char(','), start);
-        const qsizetype at = Text.indexOf(QLatin1Char('@'), start);
-        // A comma before the "@" belongs to a display name ("Smith, John"
-        // <js@x.com>): the piece runs to the first comma after the "@".
-        const qsizetype cut = comma >= 0 && at >= 0 && comma < at ? Text.indexOf(QLatin1Char(','), at) : comma;
-        mList << Text.mid(start, cut < 0 ? -1 : cut - start);
-        start = cut < 0 ? -1 : cut + 1;
-    }
+    mList = QStringList{QString()} + addressListPieces(Text);
     qint32 count = 0;
     for (qsizetype n = 1; n < mList.size(); ++n) {
         qint32 p = 1;

@@ -1,6 +1,5 @@
 #include "import/mdlparser.h"
 
-#include "common/generalprocedures.h"
 #include "import/addressscan.h"
 #include "import/namerules.h"
 
@@ -68,15 +67,15 @@ QString FindNextEmailAddress(const QString &text, qint32 &position, QString &fir
     if (bounds.kind != AddressBounds::Found)
         return {};
     const QString candidate = bounds.address(text);
-    if (!IsValidEmailAddress(candidate))
+    if (!isFoundAddress(candidate))
         return {};
+    if (isOnMessageIdLine(text, bounds.start)) {
+        position = 0;
+        return {};
+    }
     ParseNamesNearAddress(text, qint32(bounds.start + 1), qint32(bounds.end + 1), bounds.afterAngle,
                           bounds.userName(text), firstName, lastName);
     if (firstName.compare(nameNotFound(), Qt::CaseInsensitive) == 0)
         firstName.clear();
-    if (firstName.contains(QLatin1String("Message-Id")) || firstName.contains(QLatin1String("Message-ID"))) {
-        position = 0;
-        return {};
-    }
     return candidate;
 }

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const QString ManualEnding = QStringLiteral("a name manually if you can.");
@@ -123,6 +125,14 @@ NameGuess splitFour(QStringList w, CommaPlace comma, Qt::CaseSensitivity cs, con
         return guessedWithSource(w[0], withoutLast(w[1]), text);
     }
     return NameGuess::none();
+}
+
+// The line that starts each message of an mbox file ("From ann@x.com Mon
+// May  4 09:12:01 2026"): what follows its address is a date.
+bool isMboxSeparator(const QString &line)
+{
+    static const QRegularExpression Separator(QStringLiteral("^From \\S+ +(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) "));
+    return Separator.match(line).hasMatch();
 }
 
 struct UserNameGuess
@@ -363,10 +373,34 @@ QString collapsedBlanks(const QString &name)
     return QString(name).replace(Blanks, QStringLiteral(" "));
 }
 
+bool isJoiningWord(const QString &word)
+{
+    return word == QLatin1String("&") || word.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0 ||
+           word.compare(QLatin1String("or"), Qt::CaseInsensitive) == 0;
+}
+
+// What is left around an address that is no one's name: a label
+// ("Contact:"), punctuation ("; ok", ") here", "?"), the words that join
+// names ("and and"), or an encoded word that could not be decoded.
+bool readsAsName(const QString &name)
+{
+    static const QRegularExpression EncodedWord(QStringLiteral("=\\?[^?\\s]+\\?[BbQq]\\?[^?\\s]*\\?="));
+    static const QString NoNameStart = QStringLiteral(")]}>;:,.?!");
+    if (name.isEmpty() || NoNameStart.contains(name.front()) || name.endsWith(QLatin1Char(':')))
+        return false;
+    if (std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetter(); }))
+        return false;
+    const QStringList words = name.split(QLatin1Char(' '));
+    if (std::all_of(words.cbegin(), words.cend(), isJoiningWord))
+        return false;
+    return !EncodedWord.match(name).hasMatch();
+}
+
 // A guessed name as it may be stored: no markup, entity or address, no
-// quotes or blanks around it, one blank between its words. What is left of
-// page text counts only when it reads as a name, and a name holding
-// characters that are not text is none; the name is then empty.
+// quotes or blanks around it, one blank between its words. What
+// is left of page text counts only when it reads as a name, and a name
+// holding characters that are not text, or that reads as no name, is none;
+// the name is then empty.
 QString cleanGuessedName(QString name)
 {
     const bool hadPageText = removePageText(name);
@@ -382,7 +416,7 @@ QString cleanGuessedName(QString name)
     if (hadPageText && !isPlainName(name))
         return {};
     name = collapsedBlanks(name);
-    return holdsNonText(name) ? QString() : name;
+    return holdsNonText(name) || !readsAsName(name) ? QString() : name;
 }
 
 } // namespace
@@ -464,6 +498,11 @@ NameGuess splitNameText(const QString &text, Qt::CaseSensitivity cs)
     }
 }
 
+bool isOnMessageIdLine(const QString &line, qsizetype start)
+{
+    return QStringView(line).left(start).contains(QLatin1String("Message-Id"), Qt::CaseInsensitive);
+}
+
 NameGuess guessNamesNearAddress(const QString &line, qsizetype start, qsizetype end, bool afterAngle,
                                 const QString &userName, const NameRuleStyle &style)
 {
@@ -476,5 +515,7 @@ NameGuess guessNamesNearAddress(const QString &line, qsizetype start, qsizetype 
     const UserNameGuess fromUser = userNameParts(userName);
     if (fromUser.applies)
         return fromUser.guess;
+    if (isMboxSeparator(line))
+        return NameGuess::none();
     return restOfLineNames(line.mid(end + 1));
 }

@@ -67,6 +67,10 @@ struct NameRuleStyle
     bool recordWhenAngleFirst = false;
 };
 
+// Whether the address at `start` stands on a Message-Id line, whose address
+// is no one's: the text before it names the field, in any letter case.
+bool isOnMessageIdLine(const QString &line, qsizetype start);
+
 // The names of the address from `start` to `end` (0-based, inclusive) in a
 // line: a comma-separated record, a parenthesised name after the address, a
 // quoted display name or the words before an address in angle brackets, the

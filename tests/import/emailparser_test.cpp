@@ -79,9 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                    19,
                    {"ann.lee@example.com|Ann|Lee", "bob@example.org|Bob|Jones", "carol@example.net|Carol|Smith",
                     "dave_brown@example.com|Dave|Brown", "eve@example.co.uk|Eve|Adams",
-                    "frank@example.com|Frank|Miller", "larry@example.com|Larry|King", "ivan@example.com||",
-                    "jack.white@example.com|Jack|White", "MAILER-DAEMON@mx.example.org|Mail|Delivery System",
-                    "kate@example.net||", "oscar@example.com|Oscar|Peters"}},
+                    "frank@example.com|Frank|Miller", "larry@example.com|Larry|King", "harry@example.com||",
+                    "ivan@example.com||", "jack.white@example.com|Jack|White",
+                    "MAILER-DAEMON@mx.example.org|Mail|Delivery System", "kate@example.net||",
+                    "oscar@example.com|Oscar|Peters"}},
         HeaderCase{"NoHeaderChosen", headerLines(0, 0, 0, 0), 0, {}}));
 
 TEST_F(ScannerTest, MailboxAllTakesEveryAddressOfEveryLine)
@@ -90,9 +91,10 @@ TEST_F(ScannerTest, MailboxAllTakesEveryAddressOfEveryLine)
     EXPECT_EQ(rows(),
               (QStringList{"ann.lee@example.com|Ann|Lee", "bob@example.org|Bob|Jones", "carol@example.net|Carol|Smith",
                            "dave_brown@example.com|Dave|Brown", "eve@example.co.uk|Eve|Adams",
-                           "frank@example.com|Frank|Miller", "larry@example.com|Larry|King", "ivan@example.com||",
-                           "jack.white@example.com|Jack|White", "MAILER-DAEMON@mx.example.org|Mail|Delivery System",
-                           "kate@example.net||", "oscar@example.com|Oscar|Peters"}));
+                           "frank@example.com|Frank|Miller", "larry@example.com|Larry|King", "harry@example.com||",
+                           "ivan@example.com||", "jack.white@example.com|Jack|White",
+                           "MAILER-DAEMON@mx.example.org|Mail|Delivery System", "kate@example.net||",
+                           "oscar@example.com|Oscar|Peters"}));
     EXPECT_EQ(wizard.linesCaption, "Input File: mailbox.mbox, Lines Processed");
     EXPECT_EQ(wizard.addressesCaption, "Unique Email Addresses Extracted");
     EXPECT_EQ(wizard.counter1, (QStringList{"0", "36"})) << "at the start and at the end of the file";
@@ -282,9 +284,22 @@ TEST_F(ScannerTest, AllFilesOfARunGoIntoOneList)
 TEST_F(ScannerTest, WebPageEntitiesAndEscapesAreDecodedBeforeTheScan)
 {
     EXPECT_EQ(scan(copyFixture("page-entities.html"), textFile("page-entities.html")), 5);
-    EXPECT_EQ(rows(), (QStringList{"jane.smith@html.test|Jane|Smith", "info@html.test|Info desk|",
-                                   "kim@html.test|Kim|Park", "max.power@html.test|Max|Power",
-                                   "smiths@html.test|The Smith Family|"}));
+    EXPECT_EQ(rows(),
+              (QStringList{"jane.smith@html.test|Jane|Smith", "info@html.test|Info desk|", "kim@html.test|Kim|Park",
+                           "max.power@html.test|Max|Power", "smiths@html.test|The Smith Family|"}));
+}
+
+// A sentence's full stop or exclamation mark after an address is the
+// sentence's; a picture's name, a local part that starts with a dot and the
+// text of a label, of punctuation or of an encoded word that cannot be
+// decoded give neither addresses nor names.
+TEST_F(ScannerTest, SentencesPicturesAndPunctuationOnAWebPage)
+{
+    EXPECT_EQ(scan(copyFixture("page-sentences.html"), textFile("page-sentences.html")), 12);
+    EXPECT_EQ(rows(),
+              (QStringList{"punct3@example.com||", "help.desk@example.com|Help|Desk", "contact@example.com||",
+                           "sales@example.com||", "support@example.com||", "info@example.com||", "ann@example.com||",
+                           "junk@example.com||", "query@example.com|Quincy|", "grace@example.com|Grace|Hopper"}));
 }
 
 // Binary data read as text has the shape of addresses and names in places:
@@ -292,7 +307,8 @@ TEST_F(ScannerTest, WebPageEntitiesAndEscapesAreDecodedBeforeTheScan)
 // characters or symbols is none.
 TEST_F(ScannerTest, BinaryJunkGivesNeitherAddressesNorNames)
 {
-    static const char data[] = "\x01\x02 \xc9/1@\xd7.\x94\xfe\xa2\xcf\x9b" "F\x91\xe2\xd6\x00\x10\n"
+    static const char data[] = "\x01\x02 \xc9/1@\xd7.\x94\xfe\xa2\xcf\x9b"
+                               "F\x91\xe2\xd6\x00\x10\n"
                                "\xa4\x8c\x1b\xbeKl\x97 <paul@bin.test>\x00\n"
                                "\x7f\x03\xff\x00\xfe<rosa@bin.test>\x8d\x8f\n"
                                "\x00\x00 \nLena Berg <lena.berg@bin.test>\x00\n";
@@ -402,6 +418,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "To: ann@x.com,\n bob@x.com\nSubject: for carol@x.com, dave@x.com\n eve@x.com\n",
                  2,
                  {"ann@x.com||", "bob@x.com||"}},
+        LineCase{"SentenceEndAfterAHeaderAddress", toLines(), "To: f4@example.com.\n", 1, {"f4@example.com||"}},
+        LineCase{"MboxSeparatorDateIsNoName",
+                 mailboxFile("lines.txt", "All"),
+                 "From kate@example.net Tue May  5 10:00:00 2026\n",
+                 1,
+                 {"kate@example.net||"}},
         LineCase{"ContinuationUpToTheEndOfTheFile",
                  toLines(),
                  "To: ann@x.com,\n bob@x.com,\n carol@x.com",

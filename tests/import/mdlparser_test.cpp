@@ -1,3 +1,4 @@
+#include "import/addressscan.h"
 #include "import/mdlparser.h"
 
 #include "support/scriptedprompts.h"
@@ -65,11 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         FinderCase{"DisplayNameOf40CharactersIsOneName", "\"" + QString(40, 'x') + "\" <" + A + ">", A,
                    QString(40, 'x'), ""},
         FinderCase{"ReplyToCountsAsTo", "Reply-To: Ann Lee <" + A + ">", A, "Ann", "Lee"},
-        FinderCase{"OtherHeaderWordJoinsTheName", "Sender: Ann Lee <" + A + ">", A, "Sender:", "Ann Lee"},
+        FinderCase{"OtherHeaderWordIsNoName", "Sender: Ann Lee <" + A + ">", A, "", "Ann Lee"},
         FinderCase{"LowerCaseFromIsAHeader", "from: Ann Lee <" + A + ">", A, "Ann", "Lee"},
-        FinderCase{"MixedCaseHeaderWordIsNot", "FrOm: Ann Lee <" + A + ">", A, "FrOm:", "Ann Lee"},
-        FinderCase{"EncodedWordStaysOneName", "From: =?utf-8?Q?J=C3=B6rg?= <jm@example.de>", "jm@example.de",
-                   "=?utf-8?Q?J=C3=B6rg?=", ""},
+        FinderCase{"MixedCaseHeaderWordIsNot", "FrOm: Ann Lee <" + A + ">", A, "", "Ann Lee"},
+        FinderCase{"UndecodedEncodedWordIsNoName", "From: =?utf-8?Q?J=C3=B6rg?= <jm@example.de>", "jm@example.de", "",
+                   ""},
         FinderCase{"ApostropheInUserName", "Pat O'Brien <pat.o'brien@example.ie>", "pat.o'brien@example.ie", "Pat",
                    "O'Brien"},
         FinderCase{"AngleFirstLooksForParenthesis", "<" + A + "> (Ann Lee)", A, "Ann", "Lee"},
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Write", ""},
         FinderCase{"EscapedQuotePairInDisplayName", "\"Ann \\\"AL\\\" Lee\" <" + A + ">", A, "Ann", "\\\"AL\\\" Lee"},
         FinderCase{"AddressInUrlIsRejected", "see http://user@www.example.com/page", "", "", ""},
-        FinderCase{"SentenceFullStopIsRejected", "write to " + A + ".", "", "", ""},
+        FinderCase{"SentenceFullStopIsLeftOut", "write to " + A + ".", A, "", ""},
         FinderCase{"QuotedPrintableSoftBreakCutsTheAddress", "jsmith@exam=", "", "", ""},
         FinderCase{"QuotedPrintableEncodedAtIsNoAddress", "sales=40example.com", "", "", ""},
         FinderCase{"SpelledOutAtIsNoAddress", "jsmith at example dot com", "", "", ""},
@@ -131,6 +132,56 @@ TEST(FindNextEmailAddress, PositionTellsWhereToGoOn)
         FindNextEmailAddress(c.text, position, first, last);
         EXPECT_EQ(position, c.after) << qPrintable(c.text);
     }
+}
+
+// What the scan takes for an address, before the address check: every
+// character a local part may hold, up to the delimiter before it; a link's
+// query parameter gives its value; a sentence's full stop is left out.
+TEST(LocateAddress, BoundsOfTheAddressInALine)
+{
+    struct Case
+    {
+        QString line;
+        QString address;
+    };
+    const QList<Case> cases = {
+        {"mail x!#$%&*/=?^`{|}~@example.org now", "x!#$%&*/=?^`{|}~@example.org"},
+        {"<o'brien@example.ie>", "o'brien@example.ie"},
+        {"write to ann@example.com.", "ann@example.com"},
+        {"write to ann@example.com...", "ann@example.com"},
+        {"Ask ann@example.com!", "ann@example.com"},
+        {"<a href=\"join.php?email=ann@example.com\">", "ann@example.com"},
+        {"join.php?list=news&to=ann@example.com", "ann@example.com"},
+        {"mailto:ann@example.com?cc=bob@example.com", "ann@example.com"},
+        {"value=ann@example.com", "value=ann@example.com"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const AddressBounds b = locateAddress(c.line, 0);
+        ASSERT_EQ(b.kind, AddressBounds::Found);
+        EXPECT_EQ(b.address(c.line), c.address);
+    }
+    // The address after a query's "?" is found from where the first one ended.
+    const QString link = "mailto:ann@example.com?cc=bob@example.com";
+    qint32 position = 1;
+    QString first, last;
+    EXPECT_EQ(FindNextEmailAddress(link, position, first, last), "ann@example.com");
+    EXPECT_EQ(FindNextEmailAddress(link, position, first, last), "bob@example.com");
+}
+
+// Taken as an address: what passes the address check, without a dot at
+// either end of its local part, and not a picture's or page's file name.
+TEST(LocateAddress, FoundAddressesAreNoFileNames)
+{
+    const QList<std::pair<QString, bool>> cases = {
+        {"ann@example.com", true},     {".leading@example.com", false}, {"trailing.@example.com", false},
+        {"logo@2x.png", false},        {"photo@small.JPG", false},      {"pic@hi.jpeg", false},
+        {"anim@2x.gif", false},        {"icon@3x.svg", false},          {"img@2x.webp", false},
+        {"style@print.css", false},    {"app@1.2.js", false},           {"ann@example.jsx", true},
+        {"ann@png.example.com", true},
+    };
+    for (const auto &[address, taken] : cases)
+        EXPECT_EQ(isFoundAddress(address), taken) << qPrintable(address);
 }
 
 TEST(FindNextEmailAddress, UnmatchedEscapedQuotesAreReportedAndTheAddressKept)

@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GuessCase{"HeaderWordInAnyCase", "Mailbox", "fRoM: Ann Lee <a@x.com>", "Ann", "Lee", ""},
         GuessCase{"BccCountsByItsEnding", "Mailbox", "bcc: Ann Lee <a@x.com>", "Ann", "Lee", ""},
-        GuessCase{"SubjectWordJoinsTheName", "Mailbox", "Subject: Ann Lee <a@x.com>", "Subject:", "Ann Lee", ""},
-        GuessCase{"ColonAtTheStartIsNoHeader", "Mailbox", ": Ann Lee <a@x.com>", ":", "Ann Lee", ""},
+        GuessCase{"SubjectWordIsNoName", "Mailbox", "Subject: Ann Lee <a@x.com>", "", "Ann Lee", ""},
+        GuessCase{"ColonAtTheStartIsNoHeader", "Mailbox", ": Ann Lee <a@x.com>", "", "Ann Lee", ""},
         GuessCase{"TabBeforeTheWordsIsDropped", "Mailbox", "To:\tAnn Lee <a@x.com>", "Ann", "Lee", ""},
         GuessCase{"UserNameWithDotIsAsked", "Text", "john.smith@x.com", "John", "Smith", UserNameReason.arg(".")},
         GuessCase{"UserNameWithUnderscoreIsAsked", "Text", "j_doe@x.com", "J", "Doe", UserNameReason.arg("_")},
