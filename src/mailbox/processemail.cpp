@@ -10,6 +10,7 @@
 #include "platform/apppath.h"
 #include "platform/conversions.h"
 #include "platform/db/database.h"
+#include "platform/textcodec.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -76,6 +77,19 @@ bool phraseStandsAlone(const QString &subject, const QString &phrase)
     const bool startOk = at == 0 || subject.at(at - 1) == QLatin1Char(' ');
     const bool endOk = end == subject.size() || subject.at(end) == QLatin1Char(' ');
     return startOk && endOk;
+}
+
+// The socket gives a reply one character per byte. Mail may carry UTF-8 in
+// its header (internationalised addresses and names) as well as older 8-bit
+// text: each line is read as UTF-8 where it is valid UTF-8, else as
+// Windows-1252.
+QString mailText(const QString &reply)
+{
+    const QByteArray bytes = reply.toLatin1();
+    QStringList lines;
+    for (const QByteArray &line : bytes.split('\n'))
+        lines << decodeExternalText(line);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString withoutStatusLine(const QString &reply)
@@ -337,7 +351,7 @@ QString ProcessEMail::retrieve(Fetch what, qint32 number)
     };
     if (!fetch(send, header ? ReplyLimitMs : MessageReplyLimitMs))
         return {};
-    return header ? m_popMain->ReturnedHeader() : m_popMain->ReturnedMessage();
+    return mailText(header ? m_popMain->ReturnedHeader() : m_popMain->ReturnedMessage());
 }
 
 // A server without UIDL leaves the unique ids not offered.
@@ -365,47 +379,45 @@ bool ProcessEMail::IsBounceSubject(const QString &subject, bool builtInRules, co
     return false;
 }
 
-// Looking for returned mail, a delivery report counts whatever its subject
-// says, and a reply or an automatic answer never counts.
+// Looking for returned mail, a report other than a delivery report (a read
+// receipt) never counts; mail from the mail system is judged as returned
+// mail, a delivery report or a field of failed recipients whatever its
+// subject; otherwise a reply or an automatic answer never counts. Taking
+// senders, an automatic answer is nobody's request, unless every message is
+// wanted.
 bool ProcessEMail::picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const
 {
+    const bool bySubject = IsBounceSubject(subject, builtInRules, m_phrases);
     if (builtInRules || returnedMail) {
-        if (declaresDeliveryReport(header))
-            return true;
+        if (declaresOtherReport(header))
+            return false;
+        if (isFromMailSystem(header))
+            return declaresDeliveryReport(header) || headerField(header, QStringLiteral("X-Failed-Recipients")) ||
+                   m_takeEveryMessage || bySubject;
         if (isReplyOrAutomatic(header))
             return false;
+    } else if (!m_takeEveryMessage && isAutomaticAnswer(header)) {
+        return false;
     }
-    return m_takeEveryMessage || IsBounceSubject(subject, builtInRules, m_phrases);
+    return m_takeEveryMessage || bySubject;
 }
 
-QList<FoundAddress> ProcessEMail::notOwn(const QList<FoundAddress> &found, bool firstOnly) const
-{
-    QList<FoundAddress> kept;
-    for (const FoundAddress &f : found) {
-        if (m_ownAddresses.contains(f.address.toLower()))
-            continue;
-        kept << f;
-        if (firstOnly)
-            break;
-    }
-    return kept;
-}
-
-// The addresses a picked message gives: its sender, or for returned mail the
-// failed recipients of its delivery report, else the first address of the
-// To line quoted in its body. A lost connection while the whole message is
-// fetched leaves m_connected False.
+// The addresses a picked message gives: its sender (the first address of
+// its From that is not ours), or for returned mail the recipients it gives
+// as failed. A lost connection while the whole message is fetched leaves
+// m_connected False.
 QList<FoundAddress> ProcessEMail::harvest(qint32 number, const QString &header, bool returnedMail)
 {
-    if (!returnedMail)
-        return notOwn(addressesIn(fieldOf(header, "From")), true);
+    if (!returnedMail) {
+        for (const FoundAddress &f : addressesIn(fieldOf(header, "From")))
+            if (!m_ownAddresses.contains(f.address.toLower()))
+                return {f};
+        return {};
+    }
     const QString message = withoutStatusLine(retrieve(Fetch::Message, number));
     if (!m_connected)
         return {};
-    if (declaresDeliveryReport(header))
-        if (const std::optional<QList<FoundAddress>> failed = failedRecipients(message))
-            return notOwn(*failed, false);
-    return notOwn(addressesIn(fieldOf(bodyOf(message), "To")), true);
+    return returnedRecipients(message, isFromMailSystem(header), m_ownAddresses);
 }
 
 void ProcessEMail::endWalk()

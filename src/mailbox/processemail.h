@@ -33,9 +33,12 @@ using DeleteMessageList = QList<MarkedMessage>;
 // Reads a POP3 mailbox one message at a time, picks messages by subject,
 // takes the addresses with guessed names from each picked message into the
 // scratch table POPTemp, and turns that table into a new list. Looking for
-// returned mail, a delivery-status report is picked whatever its subject
-// and gives its failed recipients, while a reply or an automatic answer is
-// never picked; the program's own sender addresses are never taken. A fresh
+// returned mail, mail from the mail system is judged before the rule for
+// automatic answers, a delivery-status report is picked whatever its subject,
+// and a message gives only the recipients it shows to have failed; a read
+// receipt, a reply or an automatic answer is never picked. Taking senders,
+// an automatic answer is picked only when every message is wanted. The
+// program's own sender addresses are never taken. A fresh
 // processor deletes the picked messages afterwards. Every wait on the server
 // ends: on the awaited status, a refusal, a lost connection, the socket's
 // reply time-out, a time-out of the processor's own when a reply stops
@@ -93,7 +96,6 @@ class ProcessEMail : public QObject
     void reportLostConnection();
     bool picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const;
     QList<FoundAddress> harvest(qint32 number, const QString &header, bool returnedMail);
-    QList<FoundAddress> notOwn(const QList<FoundAddress> &found, bool firstOnly) const;
     void endWalk();
     QString buildList(const QString &scratchPath);
 

@@ -2,9 +2,12 @@
 
 #include "common/generalprocedures.h"
 #include "common/mailheaders.h"
+#include "import/addressscan.h"
 #include "import/mdlparser.h"
 
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -72,31 +75,60 @@ QString decodedBody(const MimePart &part)
     return QString::fromUtf8(QByteArray::fromBase64(part.body.toLatin1()));
 }
 
+// "\x{F6}" -> "ö": how an address of type utf-8 writes a character that its
+// report cannot carry as it is.
+QString withUnicodeEscapesDecoded(const QString &text)
+{
+    static const QRegularExpression Escape(QStringLiteral("\\\\x\\{([0-9A-Fa-f]{1,6})\\}"));
+    QString out;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = Escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const char32_t c = m.captured(1).toUInt(nullptr, 16);
+        out += text.mid(done, m.capturedStart() - done);
+        out += c > 0 && c <= 0x10FFFF ? QString::fromUcs4(&c, 1) : m.captured();
+        done = m.capturedEnd();
+    }
+    return out + text.mid(done);
+}
+
 // "rfc822; peggy@example.com" -> "peggy@example.com"; the address type may
-// be missing.
+// be missing. An internationalised address (type utf-8) is taken like any
+// other.
 QString recipientAddress(const QString &value)
 {
-    QString address = (value.contains(QLatin1Char(';')) ? value.section(QLatin1Char(';'), 1) : value).trimmed();
+    const bool typed = value.contains(QLatin1Char(';'));
+    QString address = (typed ? value.section(QLatin1Char(';'), 1) : value).trimmed();
     if (address.startsWith(QLatin1Char('<')) && address.endsWith(QLatin1Char('>')))
         address = address.mid(1, address.size() - 2);
+    if (typed &&
+        value.section(QLatin1Char(';'), 0, 0).trimmed().compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0)
+        address = withUnicodeEscapesDecoded(address);
     return address;
 }
 
-// The failed recipients of a report's per-recipient field groups.
-QStringList failedAddresses(const QString &report)
+// The failed recipients of a report's per-recipient field groups; nothing
+// when the text holds no such group.
+std::optional<QStringList> failedAddresses(const QString &report)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
-    QStringList failed;
+    std::optional<QStringList> failed;
     for (const QString &group : report.split(GroupEnd)) {
         const std::optional<QString> action = headerField(group, QStringLiteral("Action"));
-        if (!action || headerToken(*action) != QLatin1String("failed"))
+        const std::optional<QString> finalRecipient = headerField(group, QStringLiteral("Final-Recipient"));
+        const std::optional<QString> originalRecipient = headerField(group, QStringLiteral("Original-Recipient"));
+        if (!action || !(finalRecipient || originalRecipient))
             continue;
-        std::optional<QString> recipient = headerField(group, QStringLiteral("Final-Recipient"));
+        if (!failed)
+            failed.emplace();
+        if (headerToken(*action) != QLatin1String("failed"))
+            continue;
+        std::optional<QString> recipient = finalRecipient;
         if (!recipient || recipientAddress(*recipient).isEmpty())
-            recipient = headerField(group, QStringLiteral("Original-Recipient"));
+            recipient = originalRecipient;
         const QString address = recipient ? recipientAddress(*recipient) : QString();
-        if (IsValidEmailAddress(address) && !failed.contains(address, Qt::CaseInsensitive))
-            failed << address;
+        if (IsValidEmailAddress(address) && !failed->contains(address, Qt::CaseInsensitive))
+            *failed << address;
     }
     return failed;
 }
@@ -122,7 +154,8 @@ FoundAddress withNames(const QString &address, const QString &quotedHeader)
                 return {address, found.firstName, found.lastName};
     }
     const QList<FoundAddress> alone = addressesIn(address);
-    return alone.isEmpty() ? FoundAddress{address, {}, {}} : FoundAddress{address, alone[0].firstName, alone[0].lastName};
+    return alone.isEmpty() ? FoundAddress{address, {}, {}}
+                           : FoundAddress{address, alone[0].firstName, alone[0].lastName};
 }
 
 bool startsWithAny(const QString &text, std::initializer_list<const char *> prefixes)
@@ -133,31 +166,121 @@ bool startsWithAny(const QString &text, std::initializer_list<const char *> pref
     return false;
 }
 
+QString subjectOf(const QString &head)
+{
+    return decodeEncodedWords(headerField(head, QStringLiteral("Subject")).value_or(QString())).trimmed();
+}
+
+bool isDeliveryStatusPart(const MimePart &part)
+{
+    return part.type == QLatin1String("message/delivery-status") ||
+           part.type == QLatin1String("message/global-delivery-status");
+}
+
+// The addresses a delivery transcript gives the server's answer for. An
+// entry is a line that begins with an address ("<ann@x.test>: host mx said:
+// 550 ...", "  ann@x.test", "<ann@x.test>") with the lines after it up to a
+// blank line or the next entry; its answer is a reply code standing at a
+// line's start or after ":", "(" or "<" ("(reason: 550 ...)", "<<< 550").
+// Those answered 5xx failed. Nothing when no entry holds an answer.
+std::optional<QStringList> transcriptFailures(const QString &text)
+{
+    static const QRegularExpression Entry(QStringLiteral("^[ \\t]*<?([^\\s<>]+@[^\\s<>:]+)>?(?::.*)?$"));
+    static const QRegularExpression Answer(QStringLiteral("(?:^|[:(<])[ \\t]*([45])\\d\\d(?=[ \\t-]|$)"));
+    std::optional<QStringList> failed;
+    QString address;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QRegularExpressionMatch entry = Entry.match(line);
+        if (entry.hasMatch())
+            address = IsValidEmailAddress(entry.captured(1)) ? entry.captured(1) : QString();
+        else if (line.trimmed().isEmpty())
+            address.clear();
+        if (address.isEmpty())
+            continue;
+        const QRegularExpressionMatch answer = Answer.match(entry.hasMatch() ? line.mid(entry.capturedEnd(1)) : line);
+        if (!answer.hasMatch())
+            continue;
+        if (!failed)
+            failed.emplace();
+        if (answer.captured(1) == QLatin1String("5") && !failed->contains(address, Qt::CaseInsensitive))
+            *failed << address;
+        address.clear();
+    }
+    return failed;
+}
+
+bool isText(const MimePart &part)
+{
+    return part.type == QLatin1String("text/plain");
+}
+
+// What `reads` finds in the parts `picks` picks, all together; nothing when
+// it finds nothing in any of them.
+template <typename Picks, typename Reads>
+std::optional<QStringList> gathered(const QList<MimePart> &parts, Picks picks, Reads reads)
+{
+    std::optional<QStringList> all;
+    for (const MimePart &part : parts)
+        if (picks(part))
+            if (const std::optional<QStringList> found = reads(decodedBody(part)))
+                all = all.value_or(QStringList()) + *found;
+    return all;
+}
+
+// The report type a multipart/report declares; nothing for other mail.
+std::optional<QString> declaredReportType(const QString &header)
+{
+    const QString type = contentType(headerBlock(header));
+    if (headerToken(type) != QLatin1String("multipart/report"))
+        return std::nullopt;
+    return headerParameter(type, QStringLiteral("report-type")).toLower();
+}
+
 } // namespace
 
 QList<FoundAddress> addressesIn(const QString &value)
 {
-    const QString text = decodeEncodedWords(value);
     QList<FoundAddress> found;
-    qint32 position = 1;
-    while (position != 0) {
-        FoundAddress next;
-        next.address = FindNextEmailAddress(text, position, next.firstName, next.lastName);
-        if (!next.address.isEmpty())
-            found << next;
+    // Each address's names are guessed from its own piece of the list.
+    for (const QString &piece : addressListPieces(decodeEncodedWords(value))) {
+        qint32 position = 1;
+        while (position != 0) {
+            FoundAddress next;
+            next.address = FindNextEmailAddress(piece, position, next.firstName, next.lastName);
+            if (!next.address.isEmpty())
+                found << next;
+        }
     }
     return found;
 }
 
 bool declaresDeliveryReport(const QString &header)
 {
-    const QString type = contentType(headerBlock(header));
-    return headerToken(type) == QLatin1String("multipart/report") &&
-           headerParameter(type, QStringLiteral("report-type")).compare(QLatin1String("delivery-status"),
-                                                                       Qt::CaseInsensitive) == 0;
+    return declaredReportType(header) == QLatin1String("delivery-status");
 }
 
-bool isReplyOrAutomatic(const QString &header)
+bool declaresOtherReport(const QString &header)
+{
+    const std::optional<QString> type = declaredReportType(header);
+    return type && *type != QLatin1String("delivery-status");
+}
+
+bool isFromMailSystem(const QString &header)
+{
+    static const QRegularExpression MailSystem(QStringLiteral("(?:^|[\\s<\"])(?:mailer-daemon|postmaster)(?:@|>|$)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString head = headerBlock(header);
+    if (declaresDeliveryReport(head) || headerField(head, QStringLiteral("X-Failed-Recipients")))
+        return true;
+    if (headerField(head, QStringLiteral("Return-Path")).value_or(QString()).remove(QLatin1Char(' ')) ==
+        QLatin1String("<>"))
+        return true;
+    return MailSystem.match(headerField(head, QStringLiteral("From")).value_or(QString())).hasMatch();
+}
+
+bool isAutomaticAnswer(const QString &header)
 {
     const QString head = headerBlock(header);
     const std::optional<QString> submitted = headerField(head, QStringLiteral("Auto-Submitted"));
@@ -168,25 +291,49 @@ bool isReplyOrAutomatic(const QString &header)
     const std::optional<QString> precedence = headerField(head, QStringLiteral("Precedence"));
     if (precedence && headerToken(*precedence) == QLatin1String("auto_reply"))
         return true;
-    const QString subject = decodeEncodedWords(headerField(head, QStringLiteral("Subject")).value_or(QString()));
-    return startsWithAny(subject.trimmed(),
-                         {"Re:", "AW:", "SV:", "Antw:", "Automatic reply", "Auto:", "Out of Office"});
+    return startsWithAny(subjectOf(head), {"Automatic reply", "Auto:", "Out of Office"});
 }
 
-std::optional<QList<FoundAddress>> failedRecipients(const QString &message)
+bool isReplyOrAutomatic(const QString &header)
+{
+    return isAutomaticAnswer(header) || startsWithAny(subjectOf(headerBlock(header)), {"Re:", "AW:", "SV:", "Antw:"});
+}
+
+QList<FoundAddress> returnedRecipients(const QString &message, bool fromMailSystem, const QSet<QString> &own)
 {
     QList<MimePart> parts;
     collectParts(message, 0, parts);
-    std::optional<QList<FoundAddress>> failed;
-    const QString quoted = quotedOriginalHeader(parts);
-    for (const MimePart &part : parts) {
-        if (part.type != QLatin1String("message/delivery-status") &&
-            part.type != QLatin1String("message/global-delivery-status"))
-            continue;
-        if (!failed)
-            failed.emplace();
-        for (const QString &address : failedAddresses(decodedBody(part)))
-            failed->append(withNames(address, quoted));
+    QString quoted = quotedOriginalHeader(parts);
+    if (quoted.isEmpty())
+        quoted = bodyOf(message);
+    const auto notOwn = [&own](const QList<FoundAddress> &found) {
+        QList<FoundAddress> kept;
+        for (const FoundAddress &f : found)
+            if (!own.contains(f.address.toLower()))
+                kept << f;
+        return kept;
+    };
+    const auto named = [&](const QStringList &addresses) {
+        QList<FoundAddress> found;
+        for (const QString &address : addresses)
+            found << withNames(address, quoted);
+        return notOwn(found);
+    };
+    if (const std::optional<QString> field = headerField(headerBlock(message), QStringLiteral("X-Failed-Recipients"))) {
+        QStringList addresses;
+        for (const FoundAddress &f : addressesIn(*field))
+            addresses << f.address;
+        return named(addresses);
     }
-    return failed;
+    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failedAddresses))
+        return named(*reported);
+    if (const std::optional<QStringList> written = gathered(parts, isText, failedAddresses))
+        return named(*written);
+    if (const std::optional<QStringList> transcript = gathered(parts, isText, transcriptFailures))
+        return named(*transcript);
+    if (!fromMailSystem)
+        return {};
+    const QList<FoundAddress> quotedTo =
+        notOwn(addressesIn(headerField(quoted, QStringLiteral("To")).value_or(QString())));
+    return quotedTo.size() == 1 ? quotedTo : QList<FoundAddress>();
 }

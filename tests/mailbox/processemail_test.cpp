@@ -194,6 +194,116 @@ TEST(ReturnedMail, RepliesAndAutomaticAnswers)
     EXPECT_FALSE(declaresDeliveryReport("Subject: x\r\n"));
 }
 
+// Mail from the mail system is told by its header, whatever it says of
+// itself as an automatic answer.
+TEST(ReturnedMail, MailFromTheMailSystem)
+{
+    struct Case
+    {
+        QString header;
+        bool mailSystem;
+    };
+    const QList<Case> cases = {
+        {"Return-Path: <>\r\nFrom: x@example.com\r\n", true},
+        {"Return-Path: < >\r\nFrom: x@example.com\r\n", true},
+        {"From: Mail Delivery System <MAILER-DAEMON@mx.example.test>\r\n", true},
+        {"From: postmaster@relay.example.test\r\n", true},
+        {"From: MAILER-DAEMON\r\n", true},
+        {"X-Failed-Recipients: a@example.com\r\nFrom: x@example.com\r\n", true},
+        {"Content-Type: multipart/report; report-type=delivery-status\r\n", true},
+        {"Return-Path: <walter@example.com>\r\nFrom: Walter <walter@example.com>\r\n", false},
+        {"From: postmaster.fan@example.com\r\n", false},
+        {"From: \"Postmaster General\" <pg@example.com>\r\n", false},
+        {"Content-Type: multipart/report; report-type=disposition-notification\r\n", false},
+        {"Subject: x\r\n\r\nX-Failed-Recipients: a@example.com\r\n", false}, // in the body
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.header.toStdString());
+        EXPECT_EQ(isFromMailSystem(c.header), c.mailSystem);
+    }
+    EXPECT_TRUE(declaresOtherReport("Content-Type: multipart/report; report-type=disposition-notification\r\n"));
+    EXPECT_FALSE(declaresOtherReport("Content-Type: multipart/report; report-type=delivery-status\r\n"));
+    EXPECT_FALSE(declaresOtherReport("Content-Type: multipart/mixed; boundary=x\r\n"));
+}
+
+// The recipients a returned message gives, from its best evidence; the
+// program's own address is never one of them.
+TEST(ReturnedMail, TheBestEvidenceDecides)
+{
+    const QString quoted = "\r\n--- original ---\r\nFrom: news@ourcompany.test\r\n"
+                           "To: Ann Lee <ann@example.com>, Bob Ray <bob@example.com>\r\nSubject: x\r\n";
+    const QString quotedOne = "\r\nTo: Ann Lee <ann@example.com>\r\n";
+    const QString quotedOursAndOne = "\r\nTo: news@ourcompany.test, Ann Lee <ann@example.com>\r\n";
+    struct Case
+    {
+        const char *name;
+        QString message;
+        bool mailSystem;
+        QStringList taken;
+    };
+    const QList<Case> cases = {
+        {"FailedRecipientsField",
+         "X-Failed-Recipients: bob@example.com\r\n\r\nann@example.com\r\n  550 no\r\n" + quoted,
+         true,
+         {"bob@example.com|Bob|Ray"}},
+        {"FailedRecipientsFieldOfOursOnly", "X-Failed-Recipients: news@ourcompany.test\r\n\r\n" + quotedOne, true, {}},
+        {"BodyFinalRecipient",
+         "Subject: x\r\n\r\nFinal-Recipient: rfc822; bob@example.com\r\nAction: failed\r\n" + quoted,
+         true,
+         {"bob@example.com|Bob|Ray"}},
+        {"BodyReportOfADelay",
+         "Subject: x\r\n\r\nFinal-Recipient: rfc822;ann@example.com\r\nAction: delayed\r\n" + quotedOne,
+         true,
+         {}},
+        {"ActionWithoutRecipientIsNoReport",
+         "Subject: x\r\n\r\nAction: please confirm\r\n" + quotedOne,
+         true,
+         {"ann@example.com|Ann|Lee"}},
+        {"PostfixTranscript",
+         "Subject: x\r\n\r\n<ann@example.com>: host mx[192.0.2.1] said: 451 try later\r\n"
+         "<bob@example.com>: host mx[192.0.2.1] said:\r\n    550 5.1.1 unknown\r\n" +
+             quoted,
+         true,
+         {"bob@example.com|Bob|Ray"}},
+        {"EximTranscript",
+         "Subject: x\r\n\r\n  bob@example.com\r\n    host mx [192.0.2.1]: 550 5.1.1 unknown\r\n" + quoted,
+         true,
+         {"bob@example.com|Bob|Ray"}},
+        {"SendmailReason",
+         "Subject: x\r\n\r\n<bob@example.com>\r\n    (reason: 550 5.1.1 User unknown)\r\n" + quoted,
+         true,
+         {"bob@example.com|Bob|Ray"}},
+        {"TranscriptOfTemporaryFailuresOnly",
+         "Subject: x\r\n\r\n<ann@example.com>: host mx said: 452 4.2.2 full\r\n" + quotedOne,
+         true,
+         {}},
+        {"AddressLineWithoutAnAnswerIsNoTranscript",
+         "Subject: x\r\n\r\n  bob@example.com\r\n\r\n" + quotedOne,
+         true,
+         {"ann@example.com|Ann|Lee"}},
+        {"QuotedToOfOneAddress", "Subject: x\r\n\r\nSorry." + quotedOne, true, {"ann@example.com|Ann|Lee"}},
+        {"QuotedToOfOursAndOne", "Subject: x\r\n\r\nSorry." + quotedOursAndOne, true, {"ann@example.com|Ann|Lee"}},
+        {"QuotedToOfTwoAddresses", "Subject: x\r\n\r\nSorry." + quoted, true, {}},
+        {"OrdinarySenderWithoutEvidence", "Subject: x\r\n\r\nPlease confirm." + quotedOne, false, {}},
+        {"OrdinarySenderWithEvidence",
+         "Subject: x\r\n\r\nFinal-Recipient: rfc822;ann@example.com\r\nAction: failed\r\n",
+         false,
+         {"ann@example.com||"}},
+        {"Utf8EscapesOfAReport",
+         "Subject: x\r\n\r\nFinal-Recipient: utf-8; j\\x{F6}rg@b\\x{FC}cher.example\r\nAction: failed\r\n",
+         true,
+         {QStringLiteral("j\u00F6rg@b\u00FCcher.example||")}},
+    };
+    const QSet<QString> own = {"news@ourcompany.test"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList taken;
+        for (const FoundAddress &f : returnedRecipients(c.message, c.mailSystem, own))
+            taken << f.address + "|" + f.firstName + "|" + f.lastName;
+        EXPECT_EQ(taken.join(" / ").toStdString(), c.taken.join(" / ").toStdString());
+    }
+}
+
 TEST_F(ProcessorTest, ReturnedMailTakesTheFailedRecipientFromTheBody)
 {
     scriptLogin({Bounce1, Ordinary, Bounce2});
@@ -537,9 +647,9 @@ TEST_F(ProcessorTest, RealServerReportsRepliesAndOwnAddresses)
 TEST_F(ProcessorTest, RealServerReadsQuotedHeadersAsMailHeaders)
 {
     setOwnAddresses();
-    const auto real = startRealPop3({fixtureMail("bounce-folded-to.eml"), fixtureMail("bounce-to-no-blank.eml"),
-                                     fixtureMail("bounce-encoded-name.eml"),
-                                     fixtureMail("bounce-own-address-quoted.eml")});
+    const auto real =
+        startRealPop3({fixtureMail("bounce-folded-to.eml"), fixtureMail("bounce-to-no-blank.eml"),
+                       fixtureMail("bounce-encoded-name.eml"), fixtureMail("bounce-own-address-quoted.eml")});
     if (!real)
         GTEST_SKIP() << "dovecot (POP3) is not installed";
     DovecotPop3 &pop = real->pop;
@@ -553,6 +663,78 @@ TEST_F(ProcessorTest, RealServerReadsQuotedHeadersAsMailHeaders)
     EXPECT_EQ(deleteInNewConversation(pop.port(), picked), 3);
     EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 1; }, 5000)) << pop.messagesLeft();
     EXPECT_EQ(pop.removeMessages("<own-1@mx.example.test>"), 1);
+}
+
+// Against a real POP3 server, looking for returned mail: each message gives
+// only whom it shows to have failed, from the best evidence it holds, and
+// only those messages are deleted. A read receipt and a challenge to prove
+// oneself human, whose subjects read like returned mail, stay on the server.
+TEST_F(ProcessorTest, RealServerTakesOnlyWhoFailed)
+{
+    setOwnAddresses();
+    struct Mail
+    {
+        const char *file;
+        QStringList taken;
+    };
+    const QList<Mail> mails = {
+        {"receipt-displayed.eml", {}},
+        {"bounce-body-final-recipient.eml", {"peggy@example.com|Peggy|Hill"}},
+        {"bounce-auto-submitted.eml", {"rachel@example.com|Rachel|Green"}},
+        {"bounce-transcript.eml", {"tina@example.com|Tina|Turner"}},
+        {"challenge-response.eml", {}},
+        {"report-utf8.eml",
+         {QStringLiteral("j\u00F6rg@b\u00FCcher.example|J\u00F6rg|M\u00FCller"),
+          QStringLiteral("zo\u00EB@example.com|Zo\u00EB|\u00C5ngstr\u00F6m")}},
+    };
+    QList<QByteArray> files;
+    QStringList taken;
+    QList<qint32> takenFrom;
+    for (qsizetype i = 0; i < mails.size(); ++i) {
+        files << fixtureMail(mails[i].file);
+        taken << mails[i].taken;
+        if (!mails[i].taken.isEmpty())
+            takenFrom << qint32(i + 1);
+    }
+    taken.sort();
+    const auto real = startRealPop3(files);
+    if (!real)
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    DovecotPop3 &pop = real->pop;
+
+    DeleteMessageList picked;
+    EXPECT_EQ(returnedMailRun(pop, picked), taken);
+    QList<qint32> pickedNumbers;
+    for (const MarkedMessage &m : picked)
+        pickedNumbers << m.number;
+    EXPECT_EQ(pickedNumbers, takenFrom);
+
+    EXPECT_EQ(deleteInNewConversation(pop.port(), picked), takenFrom.size());
+    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 2; }, 5000)) << pop.messagesLeft();
+    EXPECT_EQ(subscribersLeft(pop.port()),
+              (QStringList{"olivia@example.com|Olivia|Stone", "walter@example.com|Walter|White"}));
+}
+
+// Against a real POP3 server, the subscription manager: an automatic answer
+// whose subject holds the phrase is nobody's request; a sender with an
+// internationalised address is taken like any other.
+TEST_F(ProcessorTest, RealServerSubscriptionsLeaveAutomaticAnswers)
+{
+    const auto real =
+        startRealPop3({Subscribe, fixtureMail("auto-reply-subscribe.eml"), fixtureMail("subscribe-utf8.eml")});
+    if (!real)
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    DovecotPop3 &pop = real->pop;
+
+    DeleteMessageList picked;
+    ASSERT_TRUE(login(pop.port())) << pop.log().toStdString();
+    processor->setSearchVariables(true, false, QStringList{"subscribe"});
+    EXPECT_EQ(listRows(processor->processMailBox(false, picked, false)),
+              (QStringList{"ann.reader@home.example.test|Ann|Reader",
+                           QStringLiteral("zo\u00EB@example.com|Zo\u00EB|\u00C5ngstr\u00F6m")}));
+    ASSERT_EQ(picked.size(), 2);
+    EXPECT_EQ(picked[0].number, 1);
+    EXPECT_EQ(picked[1].number, 3);
 }
 
 } // namespace
