@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -215,8 +216,12 @@ QWidget *frmPOPWizard::phrasePage()
     connect(cmdAddCatagory, &QPushButton::clicked, this, run([&t] { t.NewCategory(); }));
     connect(cmdDeleteCatagory, &QPushButton::clicked, this, run([&t] { t.RemoveCategory(); }));
     connect(tvSubjectLines, &QTreeWidget::itemChanged, this, [this, &t](QTreeWidgetItem *item) {
-        if (!m_refreshing)
-            t.setChecked(item->data(0, Qt::UserRole).toInt(), item->checkState(0) == Qt::Checked);
+        if (m_refreshing)
+            return;
+        // A tick may change the ticks of the phrase's category or the
+        // category's phrases too.
+        t.setChecked(item->data(0, Qt::UserRole).toInt(), item->checkState(0) == Qt::Checked);
+        showChecks();
     });
     connect(tvSubjectLines, &QTreeWidget::currentItemChanged, this, [this, &t](QTreeWidgetItem *item) {
         if (m_refreshing)
@@ -338,6 +343,18 @@ void frmPOPWizard::fillTree()
     tvSubjectLines->expandAll();
     if (m_wizard.phrases.selected >= 0 && m_wizard.phrases.selected < items.size())
         tvSubjectLines->setCurrentItem(items[m_wizard.phrases.selected]);
+    m_refreshing = false;
+}
+
+void frmPOPWizard::showChecks()
+{
+    m_refreshing = true;
+    const auto &nodes = m_wizard.phrases.nodes();
+    for (QTreeWidgetItemIterator it(tvSubjectLines); *it; ++it) {
+        const int node = (*it)->data(0, Qt::UserRole).toInt();
+        if (node >= 0 && node < nodes.size())
+            (*it)->setCheckState(0, nodes[node].checked ? Qt::Checked : Qt::Unchecked);
+    }
     m_refreshing = false;
 }
 

@@ -40,6 +40,8 @@ class frmPOPWizard : public QDialog
     QWidget *runPage();
     void refresh();
     void fillTree();
+    // The tree's ticks as the phrase tree holds them.
+    void showChecks();
     void afterStep();
 
     POPWizard &m_wizard;

@@ -50,6 +50,8 @@ int gridHeightFor(const QTableWidget *grid, int rows)
 }
 
 // The collected addresses, ordered by address, for the confirmation's grid.
+// The user must see whom they are about to add or remove: each column is as
+// wide as its text, and each cell's whole text is its tooltip.
 void fillAddressGrid(QTableWidget *grid, const QString &database)
 {
     Database db = Database::open(database);
@@ -60,9 +62,13 @@ void fillAddressGrid(QTableWidget *grid, const QString &database)
     for (; !rows.eof(); rows.moveNext()) {
         const int r = grid->rowCount();
         grid->insertRow(r);
-        for (int c = 0; c < columns.size(); ++c)
-            grid->setItem(r, c, new QTableWidgetItem(rows.value(columns[c]).toString()));
+        for (int c = 0; c < columns.size(); ++c) {
+            auto *item = new QTableWidgetItem(rows.value(columns[c]).toString());
+            item->setToolTip(item->text());
+            grid->setItem(r, c, item);
+        }
     }
+    grid->resizeColumnsToContents();
 }
 
 class frmPOPConfirmation : public QDialog

@@ -162,7 +162,9 @@ void SubjectPhraseTree::LoadSubjectCategories()
             }
             if (rec->first == EndMarker)
                 break;
-            m_nodes.append({{}, rec->first, rec->second, category});
+            // A phrase of an unticked category is not searched for, and so
+            // does not show ticked either.
+            m_nodes.append({{}, rec->first, rec->second && m_nodes[category].checked, category});
         }
     }
 }
@@ -211,10 +213,21 @@ QStringList SubjectPhraseTree::selectedPhrases() const
     return phrases;
 }
 
+// What shows ticked is searched for: ticking a phrase ticks its category,
+// unticking a category unticks its phrases.
 void SubjectPhraseTree::setChecked(int node, bool checked)
 {
-    if (node >= 0 && node < m_nodes.size())
-        m_nodes[node].checked = checked;
+    if (node < 0 || node >= m_nodes.size())
+        return;
+    m_nodes[node].checked = checked;
+    if (m_nodes[node].isCategory()) {
+        if (!checked)
+            for (Node &n : m_nodes)
+                if (n.parent == node)
+                    n.checked = false;
+    } else if (checked && m_nodes[node].parent >= 0) {
+        m_nodes[m_nodes[node].parent].checked = true;
+    }
 }
 
 void SubjectPhraseTree::NewCategory()
@@ -264,7 +277,8 @@ void SubjectPhraseTree::NewPhrase()
                QStringLiteral("A phrase may not hold a double quote or a line break, nor be \"KD_EOF\"."));
         return;
     }
-    m_nodes.append({{}, phrase, true, category});
+    m_nodes.append({{}, phrase, false, category});
+    setChecked(int(m_nodes.size()) - 1, true);
     QFile file(filePath(m_nodes[category].key));
     const bool existed = file.exists();
     if (!file.open(QIODevice::Append)) {
@@ -327,14 +341,14 @@ void SubjectPhraseTree::RemoveCategory()
 void SubjectPhraseTree::setAllPhrases(bool checked)
 {
     const int category = categoryOf(selected);
-    for (Node &n : m_nodes)
-        if (!n.isCategory() && n.parent == category && category >= 0)
-            n.checked = checked;
+    for (int i = 0; i < m_nodes.size(); ++i)
+        if (!m_nodes[i].isCategory() && m_nodes[i].parent == category && category >= 0)
+            setChecked(i, checked);
 }
 
 void SubjectPhraseTree::setAllCategories(bool checked)
 {
-    for (Node &n : m_nodes)
-        if (n.isCategory())
-            n.checked = checked;
+    for (int i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes[i].isCategory())
+            setChecked(i, checked);
 }

@@ -9,6 +9,8 @@
 // a check box on every node. Line 1 of a file is the category's check state
 // (#TRUE# or #FALSE#); every further line a phrase record: the phrase between
 // double quotes, a comma, its check state. A record "KD_EOF" ends the file.
+// What shows ticked is what is searched for: a ticked phrase's category is
+// ticked, and the phrases of an unticked category are not.
 class SubjectPhraseTree
 {
   public:

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -124,6 +125,47 @@ TEST_F(WizardViewTest, F1OpensThePagesHelpTopic)
     ASSERT_EQ(prompts.asked().size(), 1);
     EXPECT_EQ(prompts.asked()[0].kind, PromptKind::Help);
     EXPECT_EQ(prompts.asked()[0].text, "57"); // mode 3, account page
+}
+
+// A phrase the page shows ticked is searched for: a new phrase comes ticked
+// and ticks its new category, and Next takes it; unticking the category by
+// hand unticks the phrase, and Next then asks for a phrase.
+TEST_F(WizardViewTest, ThePhrasePageSearchesForWhatItShowsTicked)
+{
+    window->show();
+    QTest::keyClicks(child<QLineEdit>("txtUserName"), "tester");
+    QTest::keyClicks(child<QLineEdit>("txtPOPHostName"), "127.0.0.1");
+    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton); // filter by phrases
+    ASSERT_EQ(wizard->miCurrentPage, 3);
+
+    auto *tree = child<QTreeWidget>("tvSubjectLines");
+    prompts.text("Requests");
+    QTest::mouseClick(child<QPushButton>("cmdAddCatagory"), Qt::LeftButton);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *category = tree->topLevelItem(0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(category).center());
+    prompts.text("subscribe");
+    QTest::mouseClick(child<QPushButton>("cmdSubjectAdd"), Qt::LeftButton);
+    category = tree->topLevelItem(0);
+    ASSERT_EQ(category->childCount(), 1);
+    EXPECT_EQ(category->child(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(category->checkState(0), Qt::Checked);
+
+    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
+    EXPECT_EQ(wizard->miCurrentPage, 6); // the mailbox import makes a list
+    EXPECT_EQ(wizard->mstrSearchPhrases, QStringList{"subscribe"});
+    EXPECT_TRUE(prompts.messages().isEmpty());
+
+    QTest::mouseClick(child<QPushButton>("cmdWizard2"), Qt::LeftButton); // Back
+    ASSERT_EQ(wizard->miCurrentPage, 3);
+    category = tree->topLevelItem(0);
+    category->setCheckState(0, Qt::Unchecked); // as a click on its box does
+    EXPECT_EQ(category->child(0)->checkState(0), Qt::Unchecked);
+    prompts.button(vbOK);
+    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
+    EXPECT_EQ(wizard->miCurrentPage, 3);
+    EXPECT_EQ(prompts.messages(), QStringList{"You need to select at least one search phrase for you search."});
 }
 
 TEST_F(WizardViewTest, EscapeIsExitWithItsQuestion)

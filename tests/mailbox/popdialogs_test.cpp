@@ -83,6 +83,59 @@ class GridMeasuringResponder : public PromptResponder
     int grownBy = 0;
 };
 
+// Runs the real confirmation behind the seam and reads its grid's cells:
+// for each, whether its whole text fits its column, and its tooltip.
+class GridCellResponder : public PromptResponder
+{
+  public:
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        QTimer::singleShot(0, [this] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *grid = dialog->findChild<QTableWidget *>("grdPOP");
+            for (int r = 0; r < grid->rowCount(); ++r)
+                for (int c = 0; c < grid->columnCount(); ++c) {
+                    const QTableWidgetItem *item = grid->item(r, c);
+                    if (grid->columnWidth(c) < grid->fontMetrics().horizontalAdvance(item->text()))
+                        cut << item->text();
+                    tooltips << item->toolTip();
+                }
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdContinue"), Qt::LeftButton);
+        });
+        return request.showWindow();
+    }
+    QStringList cut;
+    QStringList tooltips;
+};
+
+// The user sees whom they are about to remove: no address, name or subject
+// is cut off, and each cell's whole text is its tooltip.
+TEST_F(DialogTest, ConfirmationGridShowsWholeTexts)
+{
+    const QString path = NextTempListName();
+    {
+        Database db = Database::create(path);
+        db.execute("CREATE TABLE AddressList (EAddress TEXT(255) PRIMARY KEY, FirstName TEXT(255), "
+                   "LastName TEXT(255), [Date] TEXT(50), MessageSubject LONGTEXT)");
+        db.execute("INSERT INTO AddressList VALUES (?,?,?,?,?)",
+                   {"b10fail@example-with-a-rather-long-domain.test", "Bartholomew", "Featherstonehaugh",
+                    "12/13/2026 10:15:00 AM", "Undelivered Mail Returned to Sender: Spring mailing"});
+        db.execute("INSERT INTO AddressList VALUES (?,?,?,?,?)", {"a@x.test", "", "", "", ""});
+    }
+    GridCellResponder responder;
+    PromptResponder *const scripted = promptResponder();
+    setPromptResponder(&responder);
+    const bool continued = ShowPOPConfirmation("Confirm Removal of Undeliverables", "ann", "pop.example", false, 0,
+                                               "Removing From Lists", {{"Customers", "True"}}, path, 1);
+    setPromptResponder(scripted);
+    EXPECT_TRUE(continued);
+    EXPECT_EQ(responder.cut, QStringList());
+    EXPECT_EQ(responder.tooltips,
+              (QStringList{"a@x.test", "", "", "", "", "b10fail@example-with-a-rather-long-domain.test", "Bartholomew",
+                           "Featherstonehaugh", "12/13/2026 10:15:00 AM",
+                           "Undelivered Mail Returned to Sender: Spring mailing"}));
+}
+
 // The collected addresses are what the user reviews: the grid shows ten of
 // them at once, and more as the dialog grows.
 TEST_F(DialogTest, ConfirmationGridShowsManyRowsAndGrowsWithTheDialog)

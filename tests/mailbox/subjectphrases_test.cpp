@@ -42,7 +42,8 @@ TEST_F(PhraseTest, LoadReadsEveryFileUpToTheEndMarker)
     write("Defaults.dat", "#FALSE#\r\n\"unsubscribe\",#TRUE#\r\n");
     write("noext", "#TRUE#\r\n\"join\",#TRUE#");
     tree.LoadSubjectCategories();
-    EXPECT_EQ(texts(), (QStringList{"Defaults [ ]", "  unsubscribe [x]", "Requests [x]", "  subscribe [x]",
+    // A phrase of an unticked category shows unticked: it is not searched for.
+    EXPECT_EQ(texts(), (QStringList{"Defaults [ ]", "  unsubscribe [ ]", "Requests [x]", "  subscribe [x]",
                                     "  remove [ ]", " [x]", "  join [x]"}));
     EXPECT_EQ(tree.selectedPhrases(), (QStringList{"subscribe", "join"}));
     EXPECT_TRUE(tree.HasSelectedPhrase());
@@ -137,9 +138,27 @@ TEST_F(PhraseTest, NewCategoryAndPhraseCommands)
     tree.NewPhrase();
     EXPECT_TRUE(prompts.messages().last().startsWith("Error Adding Phrase -- "));
     EXPECT_EQ(read("Requests.dat"), "#FALSE#\r\n\"subscribe\",#TRUE#\r\n");
-    EXPECT_FALSE(tree.HasSelectedPhrase()); // the new category is unchecked
-    tree.setAllCategories(true);
+    // The new phrase comes ticked, and so does its category now.
+    EXPECT_EQ(texts(), (QStringList{"Requests [x]", "  subscribe [x]"}));
     EXPECT_EQ(tree.selectedPhrases(), QStringList{"subscribe"});
+}
+
+// What shows ticked is what is searched for, whichever tick changes.
+TEST_F(PhraseTest, TicksOfPhrasesAndTheirCategoryAgree)
+{
+    write("Requests.dat", "#FALSE#\r\n\"subscribe\",#FALSE#\r\n\"join\",#FALSE#\r\n");
+    tree.LoadSubjectCategories();
+    tree.setChecked(indexOf("join"), true);
+    EXPECT_EQ(texts(), (QStringList{"Requests [x]", "  subscribe [ ]", "  join [x]"}));
+    EXPECT_EQ(tree.selectedPhrases(), QStringList{"join"});
+    tree.setChecked(indexOf("Requests"), false);
+    EXPECT_EQ(texts(), (QStringList{"Requests [ ]", "  subscribe [ ]", "  join [ ]"}));
+    EXPECT_FALSE(tree.HasSelectedPhrase());
+    tree.selected = indexOf("subscribe");
+    tree.setAllPhrases(true);
+    EXPECT_EQ(texts(), (QStringList{"Requests [x]", "  subscribe [x]", "  join [x]"}));
+    tree.setAllCategories(false);
+    EXPECT_EQ(texts(), (QStringList{"Requests [ ]", "  subscribe [ ]", "  join [ ]"}));
 }
 
 TEST_F(PhraseTest, DefaultsTakesNoPhrasesAndRemovalsAsk)
