@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -132,7 +133,21 @@ class frmPOPConfirmation : public QDialog
         layout->addLayout(buttons);
         connect(cont, &QPushButton::clicked, this, &QDialog::accept);
         connect(stop, &QPushButton::clicked, this, &QDialog::reject);
-        resize(width(), std::max(height(), sizeHint().height()));
+        resize(std::max(width(), wideEnoughFor(grid)), std::max(height(), sizeHint().height()));
+    }
+
+  private:
+    // The dialog's width that shows every column of the grid whole, as far
+    // as the screen allows.
+    int wideEnoughFor(const QTableWidget *grid) const
+    {
+        int columns = grid->verticalHeader()->sizeHint().width() + 2 * grid->frameWidth() +
+                      grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (int c = 0; c < grid->columnCount(); ++c)
+            columns += grid->columnWidth(c);
+        const QMargins margins = layout()->contentsMargins();
+        const int wanted = columns + margins.left() + margins.right();
+        return screen() ? std::min(wanted, screen()->availableGeometry().width() * 9 / 10) : wanted;
     }
 };
 
