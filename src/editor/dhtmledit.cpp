@@ -47,8 +47,6 @@ const std::map<int, QString> kPageCommands = {
     {DECMD_INDENT, "indent"},
     {DECMD_OUTDENT, "outdent"},
     {DECMD_DELETE, "delete"},
-    {DECMD_UNDO, "undo"},
-    {DECMD_REDO, "redo"},
 };
 
 // Table edits, which the page has no command for.
@@ -484,6 +482,14 @@ QVariant DHTMLEdit::ExecCommand(int command, int option, const QVariant &value)
         break;
     case DECMD_SELECTALL:
         call(QStringLiteral("selectAll"));
+        break;
+    // The editing world keeps the undo history: the page's own would skip
+    // what its commands did not do.
+    case DECMD_UNDO:
+        call(QStringLiteral("undo"));
+        break;
+    case DECMD_REDO:
+        call(QStringLiteral("redo"));
         break;
     default:
         break;

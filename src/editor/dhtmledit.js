@@ -47,6 +47,162 @@ var quill = (function () {
             picturesByName.replaceSync(picturesRules = text);
     }
 
+    // The undo history. The page's own history holds only what its editing
+    // commands did: a change made to the document otherwise (a table's new
+    // row, a list, a link's new address) would be skipped by it, and undoing
+    // past that change would work on a document it does not know. This one
+    // records every change to the document, whoever makes it, in steps the
+    // user takes back and forth: one command, or one run of typing.
+    const history = (function () {
+        const typing = new Set(['insertText', 'insertCompositionText', 'insertReplacementText', 'insertParagraph',
+                                'insertLineBreak', 'deleteContentBackward', 'deleteContentForward',
+                                'deleteWordBackward', 'deleteWordForward']);
+        let done = [];
+        let undone = [];
+        let open = null; // the step changes go into
+        let next = null; // the kind of the step the next changes start, and the selection before them
+        let commands = 0; // commands in progress
+        const observer = new MutationObserver(records => add(records));
+
+        function selectionNow() {
+            const s = document.getSelection();
+            return s && s.anchorNode ? [s.anchorNode, s.anchorOffset, s.focusNode, s.focusOffset] : null;
+        }
+
+        function select(kept) {
+            if (kept && document.contains(kept[0]) && document.contains(kept[2]))
+                document.getSelection().setBaseAndExtent(...kept);
+        }
+
+        function changeOf(r) {
+            return {type: r.type, target: r.target, added: Array.from(r.addedNodes),
+                    removed: Array.from(r.removedNodes), previous: r.previousSibling, next: r.nextSibling,
+                    name: r.attributeName, value: r.oldValue};
+        }
+
+        function add(records) {
+            if (!records.length)
+                return;
+            if (!open) {
+                open = {kind: next ? next.kind : '', before: next ? next.before : null, after: null, changes: []};
+                done.push(open);
+                undone = [];
+            }
+            for (const record of records)
+                open.changes.push(changeOf(record));
+        }
+
+        function flush() {
+            add(observer.takeRecords());
+        }
+
+        function close() {
+            flush();
+            open = null;
+            next = null;
+        }
+
+        // A change about to be made: it starts a step of its own, unless it
+        // types on where the typing before it left the caret.
+        function begin(kind) {
+            flush();
+            const before = selectionNow();
+            const left = open && open.after;
+            const typesOn = open && typing.has(kind) && typing.has(open.kind) && left && before &&
+                            before.every((v, i) => v === left[i]);
+            if (!typesOn)
+                open = null;
+            next = {kind: kind, before: before};
+        }
+
+        function end() {
+            flush();
+            if (open)
+                open.after = selectionNow();
+            if (!open || !typing.has(open.kind))
+                close();
+        }
+
+        // Takes one change back, or makes it again: the nodes it added come
+        // out and those it removed go back where they were (or the other way
+        // round); a text or an attribute takes the value it had.
+        function swap(change, back) {
+            const t = change.target;
+            if (change.type === 'childList') {
+                const out = back ? change.added : change.removed;
+                const into = back ? change.removed : change.added;
+                out.forEach(n => n.parentNode === t && t.removeChild(n));
+                const before = change.next && change.next.parentNode === t ? change.next
+                             : change.previous && change.previous.parentNode === t ? change.previous.nextSibling
+                                                                                     : null;
+                into.forEach(n => t.insertBefore(n, before));
+            } else if (change.type === 'attributes') {
+                const now = t.getAttribute(change.name);
+                if (change.value === null)
+                    t.removeAttribute(change.name);
+                else
+                    t.setAttribute(change.name, change.value);
+                change.value = now;
+            } else {
+                const now = t.data;
+                t.data = change.value;
+                change.value = now;
+            }
+        }
+
+        function move(from, to, back) {
+            close();
+            const step = from.pop();
+            if (!step)
+                return false;
+            const changes = back ? step.changes.slice().reverse() : step.changes;
+            changes.forEach(change => swap(change, back));
+            observer.takeRecords(); // taking a step is no step itself
+            to.push(step);
+            select(back ? step.before : step.after);
+            return true;
+        }
+
+        return {
+            // A new document: nothing to undo.
+            start() {
+                observer.disconnect();
+                observer.observe(document, {subtree: true, childList: true, attributes: true,
+                                            attributeOldValue: true, characterData: true,
+                                            characterDataOldValue: true});
+                done = [];
+                undone = [];
+                open = null;
+                next = null;
+            },
+            // The page's own editing (a key, a cut, a drop) is about to change the document.
+            beforeInput(kind) {
+                if (!commands)
+                    begin(kind);
+            },
+            // It has changed it.
+            input() {
+                if (!commands)
+                    end();
+            },
+            // One command of the control, whatever it changes, is one step.
+            command(work) {
+                if (commands++ === 0)
+                    begin('command');
+                try {
+                    return work();
+                } finally {
+                    if (--commands === 0)
+                        end();
+                }
+            },
+            undo: () => move(done, undone, true),
+            redo: () => move(undone, done, false),
+            canUndo: () => done.length > 0,
+            canRedo: () => undone.length > 0,
+        };
+    })();
+
     function selectionRange() {
         const selection = document.getSelection();
         return selection && selection.rangeCount ? selection.getRangeAt(0) : null;
@@ -234,8 +390,8 @@ var quill = (function () {
         facts.indented = blocks.some(b => b.closest('blockquote,li') !== null);
         facts.sizes = unique(looks.map(look => look.size));
         facts.cells = cellsOf(range).length;
-        facts.canUndo = document.queryCommandEnabled('undo');
-        facts.canRedo = document.queryCommandEnabled('redo');
+        facts.canUndo = history.canUndo();
+        facts.canRedo = history.canRedo();
         const links = touchedLinks(range);
         facts.href = links.length ? links[0].getAttribute('href') : '';
         return facts;
@@ -296,12 +452,41 @@ var quill = (function () {
         if (!html)
             return;
         event.preventDefault();
-        pasteHtml(html);
+        history.command(() => pasteHtml(html));
+    }
+
+    // The user's undo and redo, by their keys or the page's own way, take
+    // steps of the control's history.
+    function undoOrRedo(back) {
+        if (back ? history.undo() : history.redo())
+            push();
+    }
+
+    function editingInput(event) {
+        if (event.inputType !== 'historyUndo' && event.inputType !== 'historyRedo') {
+            history.beforeInput(event.inputType);
+            return;
+        }
+        event.preventDefault();
+        if (editable)
+            undoOrRedo(event.inputType === 'historyUndo');
+    }
+
+    // Ctrl+Z takes a step back; Ctrl+Y and Ctrl+Shift+Z take it again.
+    function undoKeys(event) {
+        const key = event.key.toLowerCase();
+        if (!editable || !event.ctrlKey || event.altKey || event.metaKey || (key !== 'z' && key !== 'y'))
+            return;
+        event.preventDefault();
+        undoOrRedo(key === 'z' && !event.shiftKey);
     }
 
     // Listeners go again whenever a new document is written (the same
     // function twice is one listener).
     function listen() {
+        document.addEventListener('beforeinput', editingInput);
+        document.addEventListener('input', history.input);
+        document.addEventListener('keydown', undoKeys);
         document.addEventListener('selectionchange', push);
         document.addEventListener('input', push);
         document.addEventListener('input', showPicturesByName);
@@ -323,6 +508,7 @@ var quill = (function () {
         document.open();
         document.write(html);
         document.close();
+        history.start();
         listen();
         setEditable(on);
         showPicturesByName();
@@ -786,7 +972,7 @@ var quill = (function () {
 
     // Calls that change the document or the selection; the state goes with their answer.
     const calls = {settle, exec, setEditable, selectAll, collapse, formatBlock, toggleList, insertTable, editTable,
-                   link, find, applyFont, pasteHtml};
+                   link, find, applyFont, pasteHtml, undo: history.undo, redo: history.redo};
     // Calls that only read.
     const reads = {html, innerText, font};
 
@@ -800,7 +986,7 @@ var quill = (function () {
         load,
         evaluate,
         call(name, args) {
-            return evaluate(() => calls[name](...args));
+            return evaluate(() => history.command(() => calls[name](...args)));
         },
         read(name, args) {
             return {result: reads[name](...args)};

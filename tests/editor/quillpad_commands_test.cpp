@@ -453,6 +453,25 @@ QString pointIn(const QString &text)
            "return []; })()";
 }
 
+// Right-clicks into the page where a script says and chooses an item of the menu that shows.
+void chooseFromMenu(DHTMLEdit *editor, const QString &where, const QString &item)
+{
+    const QVariantList at = pageValue(editor, where).toList();
+    ASSERT_EQ(at.size(), 2) << where.toStdString();
+    QTest::mouseClick(editor->focusProxy(), Qt::RightButton, {},
+                      QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble())));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->text() == item) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return;
+        }
+    }
+    FAIL() << "no item " << item.toStdString();
+}
+
 // Waits for the page's document to be the one given.
 bool documentBecomes(ctlQuillpad *pad, const QString &html)
 {
@@ -507,6 +526,50 @@ TEST_F(QuillpadToolbar, APasteInsertsTheFragmentWithoutTheHeadAndUndoesInOneStep
         EXPECT_EQ(pageValue(editor(), "document.title").toString(), "Letter") << c.what;
         QTest::keyClick(pad->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(documentBecomes(pad.get(), before)) << c.what << ": " << pad->HTML_Content().toStdString();
+    }
+}
+
+// The shape of a document's first table: its rows' cell counts.
+QString shapeOf(DHTMLEdit *editor)
+{
+    return pageValue(editor, "Array.from(document.querySelector('table').rows).map(r => r.cells.length).join(' ')")
+        .toString();
+}
+
+// Each table edit of the context menu is one step of the undo history:
+// Ctrl+Z takes it back, and the next one the typing that came before;
+// Ctrl+Y takes both again.
+TEST_F(QuillpadToolbar, TableEditsOfTheMenuAreUndoneOneByOne)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Add Row", "2 2 2"}, {"Add Column", "3 3"}, {"Delete Row", "2"}, {"Delete Column", "1 1"}};
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    for (const auto &[item, shape] : cases) {
+        load("<p>Prices</p><table border=\"1\"><tr><td>apple</td><td>pear</td></tr>"
+             "<tr><td>plum</td><td>fig</td></tr></table>");
+        const QString loaded = pad->HTML_Content();
+        clickInPage(editor(), pointIn("apple"));
+        ASSERT_TRUE(pageHasFocus(editor())) << item.toStdString();
+        typeToWindow(pad.get(), "xy");
+        const QString typed = "document.querySelector('td').textContent === 'axypple'";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), typed).toBool(); }, 5000)) << item.toStdString();
+        const QString beforeEdit = pad->HTML_Content();
+        chooseFromMenu(editor(), pointIn("xypple"), item);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shapeOf(editor()) == shape; }, 5000))
+            << item.toStdString() << ": " << shapeOf(editor()).toStdString();
+        const QString edited = pad->HTML_Content();
+        for (const QString &html : {beforeEdit, loaded}) {
+            QTest::keyClick(pad->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_TRUE(documentBecomes(pad.get(), html)) << item.toStdString() << ": "
+                                                          << pad->HTML_Content().toStdString();
+        }
+        for (const QString &html : {beforeEdit, edited}) {
+            QTest::keyClick(pad->windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+            EXPECT_TRUE(documentBecomes(pad.get(), html)) << item.toStdString() << ": "
+                                                          << pad->HTML_Content().toStdString();
+        }
     }
 }
 

@@ -131,6 +131,20 @@ TEST_F(NewsletterTest, ABoldWordChangesNothingElse)
     EXPECT_EQ(pad->HTML_Content(), html);
 }
 
+// A row added to a table nested in another changes nothing but that table,
+// and undone it gives back the same document.
+TEST_F(NewsletterTest, ATableEditChangesOnlyItsTableAndUndoesToTheSameDocument)
+{
+    caretIn(editor(), "Sunday");
+    editor()->ExecCommand(DECMD_INSERTROW);
+    const QString html = pad->HTML_Content();
+    EXPECT_EQ(firstDifference(editor(), newsletter, html, "b.querySelector('.schedule').rows[3].remove();").toStdString(),
+              "");
+    EXPECT_EQ(pageValue(editor(), "document.querySelector('.schedule').rows[3].cells.length").toInt(), 2);
+    editor()->ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(firstDifference(editor(), newsletter, pad->HTML_Content()).toStdString(), "");
+}
+
 TEST_F(NewsletterTest, ViewToggleKeepsTheMarkup)
 {
     pad->Toolbar1_ButtonClick(31);
