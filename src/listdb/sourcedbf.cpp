@@ -144,22 +144,34 @@ class MemoFile
         return m_blockSize > 0;
     }
 
-    QByteArray read(quint32 block) const
+    // The memo a record's block number points to; nothing for block 0 (no
+    // memo); std::nullopt when the file ends before the memo does, as in a
+    // memo file cut short.
+    std::optional<QByteArrayView> memo(quint32 block) const
     {
+        if (block == 0)
+            return QByteArrayView();
         const qint64 start = qint64(block) * m_blockSize;
-        if (block == 0 || start >= m_data.size())
-            return {};
+        if (start >= m_data.size())
+            return std::nullopt;
         const char *p = m_data.constData() + start;
         const qint64 left = m_data.size() - start;
         if (m_fox) {
-            if (left < 8)
-                return {};
-            return m_data.mid(start + 8, qMin<qint64>(be32(p + 4), left - 8));
+            if (left < 8 || be32(p + 4) > left - 8)
+                return std::nullopt;
+            return QByteArrayView(p + 8, be32(p + 4));
         }
-        if (left >= 8 && quint8(p[0]) == 0xFF && quint8(p[1]) == 0xFF && p[2] == 0x08 && p[3] == 0x00)
-            return m_data.mid(start + 8, qMin<qint64>(qint64(le32(p + 4)) - 8, left - 8));
+        if (left >= 8 && quint8(p[0]) == 0xFF && quint8(p[1]) == 0xFF && p[2] == 0x08 && p[3] == 0x00) {
+            const qint64 length = qint64(le32(p + 4)) - 8;
+            if (length < 0 || length > left - 8)
+                return std::nullopt;
+            return QByteArrayView(p + 8, length);
+        }
+        // dBASE III: the memo runs to its end mark.
         const qint64 end = m_data.indexOf('\x1A', start);
-        return m_data.mid(start, (end < 0 ? m_data.size() : end) - start);
+        if (end < 0)
+            return std::nullopt;
+        return QByteArrayView(p, end - start);
     }
 
   private:
@@ -191,6 +203,7 @@ class DbfTable : public SourceTableFile
   private:
     qint64 recordStart(qint64 row) const { return m_headerLength + row * m_recordLength; }
     QVariant memo(const char *p, int length) const;
+    bool memoFileWhole() const;
 
     QByteArray m_data;
     QList<DbfField> m_fields;
@@ -264,7 +277,7 @@ DbfTable::DbfTable(const QString &path)
         notExpectedFormat();
     if (m_hasMemo) {
         const QString memo = memoPath(path, m_fox ? QStringLiteral("fpt") : QStringLiteral("dbt"));
-        m_hasMemo = !memo.isEmpty() && m_memo.open(memo, m_fox);
+        m_hasMemo = !memo.isEmpty() && m_memo.open(memo, m_fox) && memoFileWhole();
         if (!m_hasMemo)
             leaveOutMemoColumns(path, memo);
     }
@@ -300,23 +313,39 @@ qint64 DbfTable::rowCount() const
     return rows;
 }
 
+// The memo block a record's memo field points to; 0 for none.
+quint32 memoBlock(const char *p, int length)
+{
+    if (length == 4)
+        return le32(p);
+    bool ok = false;
+    const quint32 block = QByteArray(p, length).trimmed().toUInt(&ok);
+    return ok ? block : 0;
+}
+
+// True when every memo the table's records point to is whole in the memo
+// file; a memo file cut short or overwritten would give empty memos.
+bool DbfTable::memoFileWhole() const
+{
+    for (qint64 row = 0; row < m_records; ++row) {
+        if (deleted(row))
+            continue;
+        for (const DbfField &f : m_fields) {
+            if (isMemoField(f) && !m_memo.memo(memoBlock(m_data.constData() + recordStart(row) + f.offset, f.length)))
+                return false;
+        }
+    }
+    return true;
+}
+
 QVariant DbfTable::memo(const char *p, int length) const
 {
     if (!m_hasMemo)
         return {};
-    quint32 block = 0;
-    if (length == 4) {
-        block = le32(p);
-    } else {
-        bool ok = false;
-        block = QByteArray(p, length).trimmed().toUInt(&ok);
-        if (!ok)
-            return {};
-    }
-    const QByteArray bytes = m_memo.read(block);
-    if (bytes.isEmpty())
+    const std::optional<QByteArrayView> bytes = m_memo.memo(memoBlock(p, length));
+    if (!bytes || bytes->isEmpty())
         return {};
-    return m_decode(bytes);
+    return m_decode(bytes->toByteArray());
 }
 
 QVariant DbfTable::value(qint64 row, int column) const

@@ -220,27 +220,41 @@ TEST_F(ImportSteps, WithSeveralTablesTheChosenOneIsChecked)
     EXPECT_EQ(w.lstFields(), (QStringList{"Email", "Name"}));
 }
 
-// A dBASE table whose memo file is missing: the wizard names the file before
-// the import; the user stops there, or goes on without the memo column.
-TEST_F(ImportSteps, AMissingMemoFileIsNamedAndTheUserGoesOnWithoutItsColumnsOrStops)
+// A dBASE table whose memo file is missing or cut short: the wizard names the
+// file before the import; the user stops there, or goes on without the memo
+// column.
+TEST_F(ImportSteps, AMissingOrDamagedMemoFileIsNamedAndTheUserGoesOnWithoutItsColumnsOrStops)
 {
-    const QString folder = folderWith("nomemo", {"dbase/contacts3.dbf"});
-    Wiz w;
-    chooseSource(w, DBDBASE3, folder);
-    w.HandleImportWizardButton(Wiz::Next);
-    ASSERT_EQ(w.currentStep(), 3);
-    w.lstTables_Click(0);
-    prompts.button(vbNo).button(vbYes);
-    w.HandleImportWizardButton(Wiz::Next);
-    EXPECT_EQ(w.currentStep(), 3);
-    ASSERT_EQ(prompts.messages().size(), 1);
-    EXPECT_EQ(prompts.messages()[0],
-              "The memo file \"contacts3.dbt\" of the table contacts3 is missing.\r\nThese columns are kept in it and "
-              "cannot be imported: NOTES\r\n\r\nDo you want to import the table without these columns?");
-    w.HandleImportWizardButton(Wiz::Next);
-    EXPECT_EQ(w.currentStep(), 4);
-    EXPECT_EQ(w.lstFields(),
-              (QStringList{"EMAIL", "FIRSTNAME", "LASTNAME", "CITY", "JOINED", "ACTIVE", "SCORE"}));
+    struct Case
+    {
+        QStringList files;
+        QString folder, problem;
+    };
+    const QList<Case> cases = {
+        {{"dbase/contacts3.dbf"}, "nomemo", "is missing."},
+        {{"dbase/cut/contacts3.dbf", "dbase/cut/contacts3.dbt"}, "cutmemo", "cannot be read."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const QString folder = folderWith(c.folder, c.files);
+        Wiz w;
+        chooseSource(w, DBDBASE3, folder);
+        w.HandleImportWizardButton(Wiz::Next);
+        ASSERT_EQ(w.currentStep(), 3);
+        w.lstTables_Click(0);
+        const qsizetype before = prompts.messages().size();
+        prompts.button(vbNo).button(vbYes);
+        w.HandleImportWizardButton(Wiz::Next);
+        EXPECT_EQ(w.currentStep(), 3);
+        ASSERT_EQ(prompts.messages().size(), before + 1);
+        EXPECT_EQ(prompts.messages().last(),
+                  "The memo file \"contacts3.dbt\" of the table contacts3 " + c.problem +
+                      "\r\nThese columns are kept in it and cannot be imported: NOTES\r\n\r\nDo you want to import "
+                      "the table without these columns?");
+        w.HandleImportWizardButton(Wiz::Next);
+        EXPECT_EQ(w.currentStep(), 4);
+        EXPECT_EQ(w.lstFields(), (QStringList{"EMAIL", "FIRSTNAME", "LASTNAME", "CITY", "JOINED", "ACTIVE", "SCORE"}));
+    }
 }
 
 TEST_F(ImportSteps, ChoosingAnotherTableEmptiesTheTrays)

@@ -75,22 +75,30 @@ TEST_F(SourceTest, TableWithoutItsMemoFileLeavesItsMemoColumnsOutAndNamesTheFile
 {
     struct Case
     {
-        QString table, damagedMemo, expectedFile;
+        QString table, memo; // the memo file is the first `keep` bytes of `memo`
+        qsizetype keep;
+        QString expectedFile;
         bool present;
     };
     const QList<Case> cases = {
-        {"dbase/contacts3.dbf", "", "contacts3.dbt", false},
-        {"dbase/contactsfp.dbf", "", "contactsfp.fpt", false},
-        {"dbase/contacts3.dbf", "contacts3.dbt", "contacts3.dbt", true},
+        {"dbase/contacts3.dbf", "", 0, "contacts3.dbt", false},
+        {"dbase/contactsfp.dbf", "", 0, "contactsfp.fpt", false},
+        {"dbase/contacts3.dbf", "dbase/contacts3.dbt", 9, "contacts3.dbt", true},       // shorter than its header
+        {"dbase/contacts3.dbf", "dbase/contacts3.dbt", 2048, "contacts3.dbt", true},    // later memos past the end
+        {"dbase/contacts3.dbf", "dbase/contacts3.dbt", 3090, "contacts3.dbt", true},    // the last memo without its end
+        {"dbase/contactsfp.dbf", "dbase/contactsfp.fpt", 1036, "contactsfp.fpt", true}, // a memo longer than the rest
     };
     int n = 0;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.table.toStdString() + " " + c.damagedMemo.toStdString());
+        SCOPED_TRACE(c.table.toStdString() + " " + std::to_string(c.keep));
         const QString folder = dir("memo" + QString::number(++n));
         const QString table = folder + "/" + QFileInfo(c.table).fileName();
         ASSERT_TRUE(QFile::copy(fixturePath(c.table), table));
-        if (!c.damagedMemo.isEmpty())
-            home.write("memo" + QString::number(n) + "/" + c.damagedMemo, "cut short");
+        if (!c.memo.isEmpty()) {
+            QFile memo(fixturePath(c.memo));
+            ASSERT_TRUE(memo.open(QIODevice::ReadOnly));
+            home.write("memo" + QString::number(n) + "/" + QFileInfo(c.memo).fileName(), memo.read(c.keep));
+        }
         auto db = openDbfSource(table);
         const QString name = tableNames(*db).value(0);
         const std::optional<MissingPart> missing = db->missingPart(name);
@@ -103,6 +111,17 @@ TEST_F(SourceTest, TableWithoutItsMemoFileLeavesItsMemoColumnsOutAndNamesTheFile
         EXPECT_TRUE(rowsAsText(*db, name).value(0).startsWith("ada.lovelace@example.com|Ada|Lovelace|"));
     }
     EXPECT_FALSE(openDbfSource(fixturePath("dbase/contacts3.dbf"))->missingPart("contacts3"));
+    EXPECT_FALSE(openDbfSource(fixturePath("dbase/contactsfp.dbf"))->missingPart("contactsfp"));
+
+    // Only the deleted sixth record's memo is lost: nothing is left out.
+    const QString folder = dir("deletedmemo");
+    ASSERT_TRUE(QFile::copy(fixturePath("dbase/contactsfp.dbf"), folder + "/contactsfp.dbf"));
+    QFile memo(fixturePath("dbase/contactsfp.fpt"));
+    ASSERT_TRUE(memo.open(QIODevice::ReadOnly));
+    home.write("deletedmemo/contactsfp.fpt", memo.read(0x480));
+    auto db = openDbfSource(folder + "/contactsfp.dbf");
+    EXPECT_FALSE(db->missingPart("contactsfp"));
+    EXPECT_TRUE(rowsAsText(*db, "contactsfp").value(4).endsWith("|fox memo L."));
 }
 
 TEST_F(SourceTest, FoxProFixtureSkipsDeletedRecordAndReadsFptMemo)
