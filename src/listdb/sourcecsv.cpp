@@ -90,10 +90,9 @@ class TextTable : public SourceTableFile
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             raiseJetError(JetErr::CannotOpen, path);
-        const QByteArray bytes = file.readAll();
-        if (bytes.contains('\0'))
+        m_text = decodeExternalText(file.readAll());
+        if (m_text.contains(QChar(0)))
             raiseJetError(JetErr::NotExpectedFormat);
-        m_text = decodeExternalText(bytes);
         DelimitedReader reader(m_text);
         reader.readLine(m_columns);
     }

@@ -89,6 +89,10 @@ QString decodeWindows1252(const QByteArray &bytes)
 
 QString decodeExternalText(const QByteArray &bytes)
 {
+    // What spreadsheets save as "Unicode text" is UTF-16 behind its mark.
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    if (marked && *marked != QStringConverter::Utf8)
+        return QStringDecoder(*marked, QStringDecoder::Flag::Stateless).decode(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())

@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Text read from outside: UTF-8 when the bytes are valid UTF-8 (a byte-order
-// mark is dropped), else Windows-1252, the code page of the files this system
-// meets from other programs.
+// Text read from outside: UTF-16 or UTF-32 when the bytes begin with that
+// byte-order mark, UTF-8 when they are valid UTF-8 (a byte-order mark is
+// dropped), else Windows-1252, the code page of the files this system meets
+// from other programs.
 QString decodeExternalText(const QByteArray &bytes);
 
 // Windows-1252 alone, for sources that declare that code page.

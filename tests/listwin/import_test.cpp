@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 extern "C" {
 #include <paradox.h>
@@ -101,6 +102,36 @@ TEST_F(ImportTest, CsvImportMapsColumnsAndSetsPlaceholdersApart)
     EXPECT_TRUE(host.wizard.quickShown);
     EXPECT_EQ(host.wizard.quickImport, "5");
     EXPECT_EQ(host.wizard.counter1, (QStringList{"0", "5"}));
+}
+
+// Text files in Unicode behind their byte-order mark, as spreadsheets and
+// editors save them.
+TEST_F(ImportTest, UnicodeTextFilesWithTheirMarkAreImported)
+{
+    const QString text = QString::fromUtf8("Email,Name\r\nzoe@x.com,Zoë\r\njose@x.com,José 中\r\n");
+    struct Case
+    {
+        const char *name;
+        QStringConverter::Encoding encoding;
+    };
+    const QList<Case> cases = {{"utf16le", QStringConverter::Utf16LE},
+                               {"utf16be", QStringConverter::Utf16BE},
+                               {"utf8", QStringConverter::Utf8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = home.file(c.name);
+        QDir().mkpath(folder);
+        QStringEncoder encoder(c.encoding, QStringEncoder::Flag::WriteBom);
+        writeFile(folder + "/people.csv", encoder.encode(text));
+        host.wizard.ImportEmailField = "Email";
+        host.wizard.ImportFirstNameField = "Name";
+        auto db = import(DBTEXTFILE, folder, "people.csv", "people#csv", "Email,Name,");
+        ASSERT_TRUE(db && db->isOpen()) << prompts.messages().join("\n").toStdString();
+        const QString path = db->path();
+        db->close();
+        EXPECT_EQ(readRows(path, "EAddress"), (QStringList{QString::fromUtf8("jose@x.com|José 中||||||"),
+                                                           QString::fromUtf8("zoe@x.com|Zoë||||||")}));
+    }
 }
 
 TEST_F(ImportTest, RepeatedCaseTwinBracketedAndEmptyHeadersEachKeepTheirValues)

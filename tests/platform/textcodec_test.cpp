@@ -9,6 +9,14 @@ TEST(TextCodec, DecodesUtf8OrWindows1252)
     EXPECT_EQ(decodeExternalText("\x80 caf\xe9 \x93q\x94"), QStringLiteral("€ café “q”"));
 }
 
+// What spreadsheets save as "Unicode text": UTF-16 behind its mark, in
+// either byte order.
+TEST(TextCodec, DecodesUtf16ByItsByteOrderMark)
+{
+    EXPECT_EQ(decodeExternalText(QByteArray("\xff\xfeZ\0o\0\xeb\0\r\0\n\0", 12)), QStringLiteral("Zoë\r\n"));
+    EXPECT_EQ(decodeExternalText(QByteArray("\xfe\xff\0Z\0o\0\xeb\x4e\x2d", 10)), QStringLiteral("Zoë中"));
+}
+
 // Text and bytes alike: lone ends, an end at either edge, text that already
 // ends every line with CR LF, and a stray end after such lines.
 TEST(TextCodec, NormalisesLineEnds)
