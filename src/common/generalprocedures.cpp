@@ -1,70 +1,113 @@
 #include "common/generalprocedures.h"
 
-#include "common/stringfunctions.h"
+#include <QStringTokenizer>
 
-#include <QStringList>
+#include <algorithm>
+#include <cstring>
 
+// Every import and list edit checks each address, so the check walks the
+// text in place, without copies.
 namespace {
 
-bool holdsControlCharacter(const QString &text)
+QStringView withoutOuterBlanks(QStringView text)
 {
-    for (QChar c : text)
-        if (c.category() == QChar::Other_Control)
-            return true;
-    return false;
+    while (!text.isEmpty() && text.front() == QLatin1Char(' '))
+        text = text.mid(1);
+    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+        text.chop(1);
+    return text;
 }
 
-bool holdsForbiddenSequence(const QString &address)
+bool isControlCharacter(QChar c)
 {
-    static const QStringList forbidden = {"@.", ".@", "?", ":", ",", "||", "!", "//", ".."};
-    for (const QString &s : forbidden)
-        if (address.contains(s))
+    if (c.unicode() < 0x80)
+        return c.unicode() < 0x20 || c.unicode() == 0x7F;
+    return c.category() == QChar::Other_Control;
+}
+
+bool holdsControlCharacter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), isControlCharacter);
+}
+
+// "?", ":", ",", "!", "@.", ".@", "||", "//", "..", or a blank between
+// other characters.
+bool holdsForbiddenSequence(QStringView address)
+{
+    QChar previous;
+    for (const QChar c : address) {
+        switch (c.unicode()) {
+        case '?':
+        case ':':
+        case ',':
+        case '!':
             return true;
-    return trimBlanks(address).contains(QLatin1Char(' '));
+        case '.':
+            if (previous == QLatin1Char('@') || previous == QLatin1Char('.'))
+                return true;
+            break;
+        case '@':
+            if (previous == QLatin1Char('.'))
+                return true;
+            break;
+        case '|':
+        case '/':
+            if (previous == c)
+                return true;
+            break;
+        default:
+            break;
+        }
+        previous = c;
+    }
+    return withoutOuterBlanks(address).contains(QLatin1Char(' '));
 }
 
 bool isAddressLetter(QChar c)
 {
-    return c.isLetterOrNumber() || c.isMark();
+    return c.isLetterOrNumber() || (c.unicode() >= 0x80 && c.isMark());
 }
 
 // The characters RFC 5322 allows in an unquoted local part, besides
 // letters and digits of any script; an "@" has always been let through.
 bool isLocalPartCharacter(QChar c)
 {
-    static const QString Specials = QStringLiteral("!#$%&'*+-/=?^_`{|}~.@");
-    return isAddressLetter(c) || Specials.contains(c);
+    static constexpr char Specials[] = "!#$%&'*+-/=?^_`{|}~.@";
+    if (isAddressLetter(c))
+        return true;
+    return c.unicode() < 0x80 && c.unicode() != 0 && std::strchr(Specials, char(c.unicode())) != nullptr;
 }
 
 // Host labels of letters and digits of any script and inner hyphens; the
 // last label not a number.
-bool isDomainName(const QString &domain)
+bool isDomainName(QStringView domain)
 {
-    const QStringList labels = domain.split(QLatin1Char('.'));
-    for (const QString &label : labels) {
-        if (label.isEmpty() || label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
+    QStringView label;
+    for (const QStringView part : qTokenize(domain, u'.')) {
+        label = part;
+        if (label.isEmpty() || label.front() == QLatin1Char('-') || label.back() == QLatin1Char('-'))
             return false;
         for (const QChar c : label)
             if (!isAddressLetter(c) && c != QLatin1Char('-'))
                 return false;
     }
     bool number = false;
-    labels.last().toLongLong(&number);
+    [[maybe_unused]] const qlonglong value = label.toLongLong(&number);
     return !number;
 }
 
 // What an address is made of: text that merely has its shape (binary data,
 // an entity glued to it) is not an address.
-bool holdsAddressCharactersOnly(QString address, AddressRules rules)
+bool holdsAddressCharactersOnly(QStringView address, AddressRules rules)
 {
-    address = trimBlanks(address);
+    address = withoutOuterBlanks(address);
     if (rules == AddressRules::UnattendedSender && address.startsWith(QLatin1Char('<')) &&
         address.endsWith(QLatin1Char('>')))
         address = address.mid(1, address.size() - 2);
     const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
     if (at < 1)
         return false;
-    for (const QChar c : QStringView(address).left(at))
+    for (const QChar c : address.left(at))
         if (!isLocalPartCharacter(c))
             return false;
     return isDomainName(address.mid(at + 1));
@@ -82,7 +125,7 @@ bool IsValidEmailAddress(const QString &address, AddressRules rules)
     if (rules == AddressRules::MainProgram &&
         (address.contains(QLatin1Char('<')) || address.contains(QLatin1Char('>'))))
         return false;
-    if (address.mid(firstAt + 1, 1) == QLatin1String("@"))
+    if (firstAt + 1 < address.size() && address.at(firstAt + 1) == QLatin1Char('@'))
         return false;
     const qsizetype lastAt = address.lastIndexOf(QLatin1Char('@'));
     if (address.indexOf(QLatin1Char('.'), lastAt) < 0 || address.at(lastAt - 1) == QLatin1Char('.'))

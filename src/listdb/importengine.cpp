@@ -16,6 +16,7 @@
 #include "platform/vberror.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -94,15 +95,21 @@ class RowWriter
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
 
+    // The row's values go to SQLite as UTF-8 in one buffer kept until the
+    // next row, so they are neither copied into a text of their own nor
+    // copied again by SQLite.
     void write(const QStringList &values)
     {
+        qsizetype room = 0;
+        for (const QString &value : values)
+            room += value.size() * 3;
+        m_utf8.resize(room);
+        char *const start = m_utf8.data();
+        char *at = start;
         for (int i = 0; i < values.size(); ++i) {
-            if (values.at(i).isEmpty()) {
-                sqlite3_bind_text(m_statement, i + 1, "", 0, SQLITE_STATIC);
-            } else {
-                const QByteArray text = values.at(i).toUtf8();
-                sqlite3_bind_text(m_statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
+            char *const end = m_encoder.appendToBuffer(at, values.at(i));
+            sqlite3_bind_text(m_statement, i + 1, at == end ? "" : at, int(end - at), SQLITE_STATIC);
+            at = end;
         }
         const int rc = sqlite3_step(m_statement);
         sqlite3_reset(m_statement);
@@ -113,6 +120,8 @@ class RowWriter
   private:
     sqlite3 *m_db;
     sqlite3_stmt *m_statement = nullptr;
+    QByteArray m_utf8;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
 // Where the copy writes: the new list's columns, each filled from a source
@@ -318,6 +327,15 @@ ImportOutcome importTable(const QString &tableName, QString FieldNames, std::uni
 void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &outcome,
                      const std::function<bool()> &cancelled)
 {
+    // Most imports set nothing apart: the address key says so at once, and
+    // no companion list is begun.
+    if (!impDB
+             .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"AddressList\" WHERE ") + kPlaceholderTest +
+                     QLatin1Char(')'))
+             .toBool()) {
+        outcome.placeholdersSetApart = true;
+        return;
+    }
     QString companion = companionName(NextTempListName());
     {
         const TableDef def = impDB.tableDef(QStringLiteral("AddressList"));

@@ -278,9 +278,12 @@ ListOpResult filterList(const QString &listPath, const QString &Filter, const st
         result.attach(listPath, QStringLiteral("source"));
         QStringList names;
         QStringList values;
+        // An empty text is copied as Null. NULLIF would copy every value it
+        // keeps once more; CASE hands it on as it stands.
         for (const ColumnDef &column : columns) {
             names << column.name;
-            values << QStringLiteral("NULLIF(") + quoteIdentifier(column.name) + QStringLiteral(", '')");
+            const QString name = quoteIdentifier(column.name);
+            values << QStringLiteral("CASE WHEN %1 <> '' THEN %1 END").arg(name);
         }
         // A cancel (the import wizard's Interrupt) stops a criterion that runs long.
         result.setCriteriaLimits({0, [&cancelled] {

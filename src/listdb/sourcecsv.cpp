@@ -13,6 +13,13 @@
 
 namespace {
 
+// The characters that end a run of plain ones; all sort at or below ',',
+// so most characters are told apart by one comparison.
+bool isSpecial(char16_t c)
+{
+    return c <= u',' && (c == u',' || c == u'"' || c == u'\r' || c == u'\n');
+}
+
 // Reads the text line by line into fields; quoted fields may span lines.
 class DelimitedReader
 {
@@ -30,8 +37,8 @@ class DelimitedReader
         QString field;
         bool fieldSeen = false;
         auto endField = [&] {
-            fields.append(field.isEmpty() ? QString() : field);
-            field.clear();
+            fields.append(field.isEmpty() ? QString() : std::move(field));
+            field = QString();
         };
         while (m_pos < n) {
             const QChar c = begin[m_pos];
@@ -62,10 +69,12 @@ class DelimitedReader
             } else {
                 // A run of plain characters up to the next special one.
                 qsizetype end = m_pos + 1;
-                while (end < n && begin[end] != QLatin1Char(',') && begin[end] != QLatin1Char('"') &&
-                       begin[end] != QLatin1Char('\r') && begin[end] != QLatin1Char('\n'))
+                while (end < n && !isSpecial(begin[end].unicode()))
                     ++end;
-                field.append(begin + m_pos, end - m_pos);
+                if (field.isEmpty())
+                    field = QString(begin + m_pos, end - m_pos);
+                else
+                    field.append(begin + m_pos, end - m_pos);
                 fieldSeen = true;
                 m_pos = end;
             }
@@ -125,6 +134,7 @@ class TextCursor : public SourceCursor
     explicit TextCursor(std::shared_ptr<const TextTable> table)
         : m_table(std::move(table))
         , m_reader(m_table->text())
+        , m_columnCount(m_table->columns().size())
     {
         m_reader.readLine(m_fields); // the names
     }
@@ -137,7 +147,7 @@ class TextCursor : public SourceCursor
     {
         if (!m_onRow)
             raiseJetError(JetErr::NoCurrentRecord);
-        if (column < 0 || column >= m_table->columns().size())
+        if (column < 0 || column >= m_columnCount)
             raiseJetError(JetErr::ItemNotFound);
         if (column >= m_fields.size() || m_fields.at(column).isNull())
             return {};
@@ -147,6 +157,7 @@ class TextCursor : public SourceCursor
   private:
     std::shared_ptr<const TextTable> m_table;
     DelimitedReader m_reader;
+    qsizetype m_columnCount;
     QStringList m_fields;
     bool m_onRow = false;
 };
