@@ -28,6 +28,9 @@ var quill = (function () {
     // their files by a sheet of the editing world.
     const picturesByName = new CSSStyleSheet();
     let picturesRules = '';
+    // The pictures the sender takes from the HTML: the tag, the attribute
+    // naming the file, and what draws it.
+    const pictures = [['img', 'src', 'content'], ['table', 'background', 'background-image']];
 
     function isWebAddress(reference) {
         return /^[a-z][a-z0-9+.-]+:/i.test(reference) || reference.startsWith('//');
@@ -35,12 +38,16 @@ var quill = (function () {
 
     function showPicturesByName() {
         const rules = [];
-        for (const picture of document.querySelectorAll('img[src*="#"], img[src*="?"]')) {
-            const written = picture.getAttribute('src');
-            if (isWebAddress(written))
-                continue;
-            const file = new URL(written.replace(/#/g, '%23').replace(/\?/g, '%3F'), document.baseURI);
-            rules.push('img[src="' + CSS.escape(written) + '"] { content: url("' + file.href + '"); }');
+        for (const [tag, attribute, property] of pictures) {
+            const named = tag + '[' + attribute + '*="#"], ' + tag + '[' + attribute + '*="?"]';
+            for (const picture of document.querySelectorAll(named)) {
+                const written = picture.getAttribute(attribute);
+                if (isWebAddress(written))
+                    continue;
+                const file = new URL(written.replace(/#/g, '%23').replace(/\?/g, '%3F'), document.baseURI);
+                rules.push(tag + '[' + attribute + '="' + CSS.escape(written) + '"] { ' + property + ': url("' +
+                           file.href + '"); }');
+            }
         }
         const text = unique(rules).join('\n');
         if (text !== picturesRules)

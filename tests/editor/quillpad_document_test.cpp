@@ -224,22 +224,27 @@ TEST_F(DocumentTest, ReportsTheUsersTypingAndCaret)
     EXPECT_EQ(editor()->selectionType(), "Text");
 }
 
-// The colour the pane draws in the middle of the document's picture number index.
-QString colourOfPicture(DHTMLEdit *editor, int index)
+// The colour the pane draws where a script says (it answers [x, y]).
+QString colourAt(DHTMLEdit *editor, const QString &where)
 {
-    const QString box = QString("(() => { const b = document.images[%1].getBoundingClientRect();"
-                                "return [b.left + b.width / 2, b.top + b.height / 2]; })()")
-                            .arg(index);
-    const QVariantList at = pageValue(editor, box).toList();
+    const QVariantList at = pageValue(editor, where).toList();
     if (at.size() != 2)
         return {};
     return QColor(editor->grab().toImage().pixel(qRound(at[0].toDouble()), qRound(at[1].toDouble()))).name();
 }
 
+// The colour the pane draws in the middle of the document's picture number index.
+QString colourOfPicture(DHTMLEdit *editor, int index)
+{
+    return colourAt(editor, QString("(() => { const b = document.images[%1].getBoundingClientRect();"
+                                    "return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+                                .arg(index));
+}
+
 // A picture is the file its reference names as written, a "#" or "?" in the
 // name included, as the sender reads it: the pane shows it, whether the
 // document held it or the picture dialog put it in, and the reference stays
-// as written.
+// as written. A table's background is such a picture too.
 TEST_F(DocumentTest, PicturesWhoseNamesHoldAHashOrAQuestionMarkShow)
 {
     pad->setMessageType(1);
@@ -247,13 +252,16 @@ TEST_F(DocumentTest, PicturesWhoseNamesHoldAHashOrAQuestionMarkShow)
     QImage red(8, 6, QImage::Format_RGB32);
     red.fill(Qt::red);
     const QString inserted = home.file("images") + "/inserted #3.png";
+    const QString background = "images/back#4.png";
     const QStringList written = {"images/offer#1.png", "images/why?.png", home.file("images") + "/plain#2.png"};
-    for (const QString &name : written + QStringList{inserted})
+    for (const QString &name : written + QStringList{inserted, background})
         ASSERT_TRUE(red.save(QDir(home.file(".")).absoluteFilePath(name), "PNG")) << name.toStdString();
     QString html = "<html><head></head><body><p>";
     for (const QString &name : written)
         html += "<img src=\"" + name + "\">";
-    load(html + "</p></body></html>");
+    html += "</p><table background=\"" + background + "\" width=\"60\" height=\"40\"><tbody><tr><td></td></tr>"
+            "</tbody></table>";
+    load(html + "</body></html>");
     WindowDriver prompts;
     prompts.drive([inserted](QWidget *window) {
         QTest::keyClicks(window->findChild<QLineEdit *>("txtImageFile"), inserted);
@@ -264,9 +272,14 @@ TEST_F(DocumentTest, PicturesWhoseNamesHoldAHashOrAQuestionMarkShow)
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(QTest::qWaitFor([&] { return colourOfPicture(editor(), i) == "#ff0000"; }, 5000))
             << i << ": " << colourOfPicture(editor(), i).toStdString();
+    const QString table = "(() => { const b = document.querySelector('table').getBoundingClientRect();"
+                          "return [b.left + b.width / 2, b.top + b.height / 2]; })()";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colourAt(editor(), table) == "#ff0000"; }, 5000))
+        << colourAt(editor(), table).toStdString();
     const QString back = pad->HTML_Content();
     for (const QString &name : written + QStringList{inserted})
         EXPECT_TRUE(back.contains("<img src=\"" + name + "\"")) << back.toStdString();
+    EXPECT_TRUE(back.contains("<table background=\"" + background + "\"")) << back.toStdString();
 }
 
 TEST_F(DocumentTest, APageThatDoesNotAnswerInTimeIsAnError)
