@@ -1,6 +1,7 @@
 #include "common/generalprocedures.h"
 
 #include <QStringTokenizer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
@@ -18,119 +19,213 @@ QStringView withoutOuterBlanks(QStringView text)
     return text;
 }
 
-bool isControlCharacter(QChar c)
+// Calls take on each code point of the text; false when take refuses one or
+// the text holds a surrogate without its pair.
+template <typename Take> bool everyCodePoint(QStringView text, Take take)
 {
-    if (c.unicode() < 0x80)
-        return c.unicode() < 0x20 || c.unicode() == 0x7F;
-    return c.category() == QChar::Other_Control;
-}
-
-bool holdsControlCharacter(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), isControlCharacter);
-}
-
-// "?", ":", ",", "!", "@.", ".@", "||", "//", "..", or a blank between
-// other characters.
-bool holdsForbiddenSequence(QStringView address)
-{
-    QChar previous;
-    for (const QChar c : address) {
-        switch (c.unicode()) {
-        case '?':
-        case ':':
-        case ',':
-        case '!':
-            return true;
-        case '.':
-            if (previous == QLatin1Char('@') || previous == QLatin1Char('.'))
-                return true;
-            break;
-        case '@':
-            if (previous == QLatin1Char('.'))
-                return true;
-            break;
-        case '|':
-        case '/':
-            if (previous == c)
-                return true;
-            break;
-        default:
-            break;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            return false;
         }
-        previous = c;
+        if (!take(c))
+            return false;
     }
-    return withoutOuterBlanks(address).contains(QLatin1Char(' '));
+    return true;
 }
 
-bool isAddressLetter(QChar c)
+bool isControlCharacter(char32_t c)
 {
-    return c.isLetterOrNumber() || (c.unicode() >= 0x80 && c.isMark());
+    if (c < 0x80)
+        return c < 0x20 || c == 0x7F;
+    return QChar::category(c) == QChar::Other_Control;
 }
 
-// The characters RFC 5322 allows in an unquoted local part, besides
-// letters and digits of any script; an "@" has always been let through.
-bool isLocalPartCharacter(QChar c)
+bool isAddressLetter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// RFC 5322 atext: letters and digits of any script and these symbols; the
+// dot separates atoms, and an "@" has always been let through.
+bool isLocalPartCharacter(char32_t c)
 {
     static constexpr char Specials[] = "!#$%&'*+-/=?^_`{|}~.@";
     if (isAddressLetter(c))
         return true;
-    return c.unicode() < 0x80 && c.unicode() != 0 && std::strchr(Specials, char(c.unicode())) != nullptr;
+    return c < 0x80 && c != 0 && std::strchr(Specials, char(c)) != nullptr;
 }
 
-// Host labels of letters and digits of any script and inner hyphens; the
-// last label not a number.
+// An unquoted local part: no empty atom at its end or between dots, no "@"
+// at either end ("a@@b.cc"), no "@." or ".@".
+bool isDotAtomLocalPart(QStringView local)
+{
+    if (local.isEmpty() || local.front() == QLatin1Char('@') || local.back() == QLatin1Char('@') ||
+        local.back() == QLatin1Char('.'))
+        return false;
+    QChar previous;
+    for (const QChar c : local) {
+        if ((c == QLatin1Char('.') && (previous == QLatin1Char('.') || previous == QLatin1Char('@'))) ||
+            (c == QLatin1Char('@') && previous == QLatin1Char('.')))
+            return false;
+        previous = c;
+    }
+    return everyCodePoint(local, isLocalPartCharacter);
+}
+
+// The index of the double quote that closes the quoted string opening the
+// text, or -1; a backslash takes the character after it as it is.
+qsizetype closingQuote(QStringView text)
+{
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (text.at(i) == QLatin1Char('"'))
+            return i;
+    }
+    return -1;
+}
+
+// RFC 5321 quoted string content: any character but a control, with double
+// quotes and backslashes escaped by a backslash.
+bool isQuotedContent(QStringView content)
+{
+    bool escaped = false;
+    return !content.isEmpty() && everyCodePoint(content, [&](char32_t c) {
+        if (isControlCharacter(c))
+            return false;
+        if (escaped) {
+            escaped = false;
+            return true;
+        }
+        escaped = c == '\\';
+        return c != '"';
+    }) && !escaped;
+}
+
+// Host labels of letters and digits of any script and inner hyphens, at
+// least two of them; the last label not a number.
 bool isDomainName(QStringView domain)
 {
     QStringView label;
+    int labels = 0;
     for (const QStringView part : qTokenize(domain, u'.')) {
         label = part;
+        ++labels;
         if (label.isEmpty() || label.front() == QLatin1Char('-') || label.back() == QLatin1Char('-'))
             return false;
-        for (const QChar c : label)
-            if (!isAddressLetter(c) && c != QLatin1Char('-'))
-                return false;
+        if (!everyCodePoint(label, [](char32_t c) { return isAddressLetter(c) || c == '-'; }))
+            return false;
     }
     bool number = false;
     [[maybe_unused]] const qlonglong value = label.toLongLong(&number);
-    return !number;
+    return labels >= 2 && !number;
 }
 
-// What an address is made of: text that merely has its shape (binary data,
-// an entity glued to it) is not an address.
-bool holdsAddressCharactersOnly(QStringView address, AddressRules rules)
+bool isDigit(QChar c)
 {
-    address = withoutOuterBlanks(address);
-    if (rules == AddressRules::UnattendedSender && address.startsWith(QLatin1Char('<')) &&
-        address.endsWith(QLatin1Char('>')))
-        address = address.mid(1, address.size() - 2);
-    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
-    if (at < 1)
-        return false;
-    for (const QChar c : address.left(at))
-        if (!isLocalPartCharacter(c))
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+bool isHexDigit(QChar c)
+{
+    return isDigit(c) || (c.unicode() >= 'a' && c.unicode() <= 'f') || (c.unicode() >= 'A' && c.unicode() <= 'F');
+}
+
+bool isIPv4Address(QStringView text)
+{
+    int parts = 0;
+    for (const QStringView part : qTokenize(text, u'.')) {
+        if (++parts > 4 || part.isEmpty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), isDigit) ||
+            part.toInt() > 255)
             return false;
-    return isDomainName(address.mid(at + 1));
+    }
+    return parts == 4;
+}
+
+// Eight groups of up to four hex digits, "::" standing for one run of zero
+// groups, the last two groups possibly written as an IPv4 address.
+bool isIPv6Address(QStringView text)
+{
+    QString hex = text.toString();
+    const qsizetype lastColon = hex.lastIndexOf(QLatin1Char(':'));
+    if (lastColon >= 0 && hex.indexOf(QLatin1Char('.'), lastColon) >= 0) {
+        if (!isIPv4Address(QStringView(hex).mid(lastColon + 1)))
+            return false;
+        hex.replace(lastColon + 1, hex.size(), QStringLiteral("0:0"));
+    }
+    const qsizetype gap = hex.indexOf(QLatin1String("::"));
+    if (gap >= 0 && hex.indexOf(QLatin1String("::"), gap + 1) >= 0)
+        return false;
+    const QStringView whole(hex);
+    int groups = 0;
+    for (const QStringView side : {gap < 0 ? whole : whole.left(gap), gap < 0 ? QStringView() : whole.mid(gap + 2)}) {
+        if (side.isEmpty())
+            continue;
+        for (const QStringView group : qTokenize(side, u':')) {
+            if (group.isEmpty() || group.size() > 4 || !std::all_of(group.begin(), group.end(), isHexDigit))
+                return false;
+            ++groups;
+        }
+    }
+    return gap < 0 ? groups == 8 : groups < 8;
+}
+
+// RFC 5321 address literal: "[192.0.2.1]" or "[IPv6:2001:db8::1]".
+bool isAddressLiteral(QStringView domain)
+{
+    if (!domain.startsWith(QLatin1Char('[')) || !domain.endsWith(QLatin1Char(']')))
+        return false;
+    const QStringView inside = domain.mid(1, domain.size() - 2);
+    if (inside.startsWith(QLatin1String("IPv6:"), Qt::CaseInsensitive))
+        return isIPv6Address(inside.mid(5));
+    return isIPv4Address(inside);
+}
+
+bool isDomain(QStringView domain)
+{
+    return isAddressLiteral(domain) || isDomainName(domain);
 }
 
 } // namespace
 
-bool IsValidEmailAddress(const QString &address, AddressRules rules)
+bool IsValidEmailAddress(const QString &address)
 {
-    if (address.isEmpty() || holdsControlCharacter(address))
+    if (address.isEmpty() || !everyCodePoint(address, [](char32_t c) { return !isControlCharacter(c); }))
         return false;
-    const qsizetype firstAt = address.indexOf(QLatin1Char('@'));
-    if (firstAt < 1)
+    if (address.contains(QLatin1Char('<')) || address.contains(QLatin1Char('>')))
         return false;
-    if (rules == AddressRules::MainProgram &&
-        (address.contains(QLatin1Char('<')) || address.contains(QLatin1Char('>'))))
-        return false;
-    if (firstAt + 1 < address.size() && address.at(firstAt + 1) == QLatin1Char('@'))
-        return false;
-    const qsizetype lastAt = address.lastIndexOf(QLatin1Char('@'));
-    if (address.indexOf(QLatin1Char('.'), lastAt) < 0 || address.at(lastAt - 1) == QLatin1Char('.'))
-        return false;
-    if (holdsForbiddenSequence(address))
-        return false;
-    return !address.endsWith(QLatin1Char('.')) && holdsAddressCharactersOnly(address, rules);
+    const QStringView text = withoutOuterBlanks(address);
+    if (text.startsWith(QLatin1Char('"'))) {
+        const qsizetype close = closingQuote(text);
+        if (close < 0 || close + 1 >= text.size() || text.at(close + 1) != QLatin1Char('@'))
+            return false;
+        return isQuotedContent(text.mid(1, close - 1)) && isDomain(text.mid(close + 2));
+    }
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
+    return at >= 1 && isDotAtomLocalPart(text.left(at)) && isDomain(text.mid(at + 1));
+}
+
+QString mailboxAddress(const QString &text)
+{
+    const QStringView trimmed = withoutOuterBlanks(text);
+    if (trimmed.size() >= 2 && trimmed.front() == QLatin1Char('<') && trimmed.back() == QLatin1Char('>'))
+        return withoutOuterBlanks(trimmed.mid(1, trimmed.size() - 2)).toString();
+    return trimmed.toString();
+}
+
+QString asciiDomainAddress(const QString &address)
+{
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    const QStringView domain = QStringView(address).mid(at + 1);
+    if (at < 0 || domain.startsWith(QLatin1Char('[')) ||
+        std::all_of(domain.begin(), domain.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return address;
+    const QByteArray ace = QUrl::toAce(domain.toString());
+    return ace.isEmpty() ? QString() : address.left(at + 1) + QString::fromLatin1(ace);
 }

@@ -2,13 +2,21 @@
 
 #include <QString>
 
-// Which program's address check: the unattended sender accepts an address
-// between "<" and ">", the main program does not.
-enum class AddressRules { MainProgram, UnattendedSender };
+// Whether a text may be used as an e-mail address, as SMTP (RFC 5321)
+// writes one. Blanks around it are allowed; control characters (CR, LF,
+// NUL, tab, ...), angle brackets and broken UTF-16 never are, since the
+// address goes into SMTP command lines and headers. The local part is a
+// quoted string or letters, digits and marks of any script with the other
+// characters of an unquoted local part; the domain is host labels of
+// letters, digits and inner hyphens, or an IP address in brackets.
+bool IsValidEmailAddress(const QString &address);
 
-// Whether a text may be used as an e-mail address. Blanks around it are
-// allowed; control characters (CR, LF, NUL, tab, ...) never are, since the
-// address goes into SMTP command lines and headers. The part before the
-// last "@" holds letters, digits and the specials of an unquoted local part
-// only, the part after it host labels of letters, digits and hyphens.
-bool IsValidEmailAddress(const QString &address, AddressRules rules = AddressRules::MainProgram);
+// An address as it is checked and used: the blanks around it and one pair
+// of angle brackets around it taken off ("<ann@example.com>" is
+// "ann@example.com").
+QString mailboxAddress(const QString &text);
+
+// The address with its domain in ASCII form (IDNA, "xn--..."), as SMTP
+// commands and mail headers carry it; the local part is kept as it is.
+// Empty when the domain has no ASCII form.
+QString asciiDomainAddress(const QString &address);

@@ -1,5 +1,6 @@
 #include "engine/clslistmgr.h"
 
+#include "common/generalprocedures.h"
 #include "common/programfolders.h"
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/stores/listregistrystore.h"
@@ -57,6 +58,7 @@ void clsListMgr::ClosePlenvoxDB()
 void clsListMgr::CloseListDatabase()
 {
     m_selection.clear();
+    m_listKeys.clear();
     m_current = -1;
     m_currentRow.reset();
     try {
@@ -196,13 +198,29 @@ bool clsListMgr::OpenListFiltered()
     return selected;
 }
 
+QString clsListMgr::takeAddress(qsizetype index)
+{
+    const QString &stored = m_selection.at(index);
+    const QString address = mailboxAddress(stored);
+    for (const QString &form : {address, asciiDomainAddress(address)}) {
+        if (form != stored && !form.isEmpty())
+            m_listKeys.insert(form, stored);
+    }
+    return address;
+}
+
+QString clsListMgr::listKey(const QString &address) const
+{
+    return m_listKeys.value(address, address);
+}
+
 QString clsListMgr::GetFirstAddr()
 {
     if (m_selection.isEmpty())
         return kEndOfList;
     m_current = 0;
     m_currentRow.reset();
-    return m_selection.first();
+    return takeAddress(m_current);
 }
 
 QString clsListMgr::GetNextAddr()
@@ -212,7 +230,7 @@ QString clsListMgr::GetNextAddr()
         m_current = m_selection.size();
         return kEndOfList;
     }
-    return m_selection.at(++m_current);
+    return takeAddress(++m_current);
 }
 
 const FieldRecord &clsListMgr::currentRecipient() const
@@ -241,7 +259,8 @@ bool clsListMgr::stillListed(const QString &address) const
 {
     try {
         return m_listDb
-            .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [AddressList] WHERE [EAddress] = ?)"), {address})
+            .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [AddressList] WHERE [EAddress] = ?)"),
+                    {listKey(address)})
             .toBool();
     } catch (const VbError &e) {
         logError(QStringLiteral("stillListed In SendMDBList"), e);
@@ -256,7 +275,7 @@ bool clsListMgr::UpdateSuccessfulSentFlag(QString &sEAddr)
     try {
         // One statement, committed at once: a crash never loses a mark.
         m_listDb.execute(QStringLiteral("UPDATE [AddressList] SET [Sent] = ? WHERE [EAddress] = ?"),
-                         {m_options.SentFlag, address});
+                         {m_options.SentFlag, listKey(address)});
         return true;
     } catch (const VbError &e) {
         logError(QStringLiteral("UpdateSuccessfulSentFlag in SendMDBList"), e);

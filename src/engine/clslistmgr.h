@@ -7,6 +7,7 @@
 
 #include "platform/db/database.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -77,7 +78,9 @@ class clsListMgr
     // message, an empty selection); none: it is dropped.
     void setNotices(EngineNotices notices) { m_notices = std::move(notices); }
 
-    // The first and next address of the selection, or "*EOF*" at its end.
+    // The first and next address of the selection, or "*EOF*" at its end,
+    // as it is checked and sent: without the blanks and angle brackets the
+    // list may hold around it (mailboxAddress).
     QString GetFirstAddr();
     QString GetNextAddr();
     // The current recipient's row of the list (empty when it is gone), read
@@ -86,11 +89,13 @@ class clsListMgr
     // Whether the current recipient's row is still in the list under the
     // address it was selected by (a row deleted or readdressed since is not).
     bool currentRecipientListed() const;
-    // Whether a row of the list still holds the address.
+    // Whether a row of the list still holds the address. An address handed
+    // out by the walk, in the form it was handed out or with its domain in
+    // ASCII form, names the row it was read from.
     bool stillListed(const QString &address) const;
     // Marks the address as sent; trims it in place and takes it out of "<" ">".
-    // The mark is committed at once. False when it could not be written (the
-    // failure is logged).
+    // The row is found as by stillListed. The mark is committed at once.
+    // False when it could not be written (the failure is logged).
     bool UpdateSuccessfulSentFlag(QString &sEAddr);
 
     // The list's columns, as merge fields may name them (none for a list
@@ -119,6 +124,8 @@ class clsListMgr
     void logError(const QString &location, const VbError &error) const;
     void tell(const EngineNotice &notice) const;
     template <typename Step> void filteredStep(Step step);
+    QString takeAddress(qsizetype index);
+    QString listKey(const QString &address) const;
 
     QString m_addrListName;
     QString m_msgName;
@@ -135,6 +142,8 @@ class clsListMgr
     mutable Database m_listDb; // read by the const readers of the current row
     QString m_listFilePath;
     QStringList m_selection;
+    // The list's text of each address handed out in another form.
+    QHash<QString, QString> m_listKeys;
     qsizetype m_current = -1;
     mutable std::optional<FieldRecord> m_currentRow;
     std::optional<FieldRecord> m_message;

@@ -3,6 +3,7 @@
 #include "engine/clslistmgr.h"
 #include "engine/enginehost.h"
 #include "engine/headerblock.h"
+#include "engine/headertext.h"
 #include "engine/messagefiles.h"
 
 #include "common/generalprocedures.h"
@@ -22,11 +23,22 @@ const QString CrLf = QStringLiteral("\r\n");
 constexpr int ReplyTimeoutSeconds = 30;
 constexpr int StatePollMs = 50;
 
-// RFC 5321 limits a mail path, the address in its angle brackets, to 256
-// octets: a longer one is refused by servers or cut.
-bool fitsMailPath(const QString &address)
+// Why an address of the list is not offered to the server, given its form
+// with the domain in ASCII; empty when it can go in that form.
+QString unsendableReason(const QString &address, const QString &ascii)
 {
-    return address.toUtf8().size() + 2 <= 256;
+    if (!IsValidEmailAddress(address) || ascii.isEmpty())
+        return QStringLiteral("Invalid address, not sent: ");
+    // Such a local part may go only to a server that offered SMTPUTF8 and was
+    // asked for it; this sender asks for no extension.
+    if (!isAscii(ascii))
+        return QStringLiteral("Address whose local part is not ASCII needs SMTPUTF8, which the server has not "
+                              "agreed to; not sent: ");
+    // RFC 5321 limits a mail path, the address in its angle brackets, to 256
+    // octets: a longer one is refused by servers or cut.
+    if (ascii.size() + 2 > 256)
+        return QStringLiteral("Address longer than a mail server accepts, not sent: ");
+    return {};
 }
 
 QString stateName(int socketstate)
@@ -270,6 +282,7 @@ QString clsSocketCommunicator::startSession(const MailingStart &mailingStart)
     }
     if (start != MessageComposer::Start::Ready)
         return m_startFailure;
+    SenderAddress = m_composer.senderAddress();
     LogSend(QStringLiteral("Initializing the greeting manager..."));
     LogSend(QStringLiteral("Encoding Images..."));
     LogSend(QStringLiteral("Encoding Attachments..."));
@@ -354,12 +367,11 @@ QString clsSocketCommunicator::GetNextAddress()
         }
         if (address == kEndOfList)
             return address;
-        if (!IsValidEmailAddress(address, engineHost().addressRules))
-            failUnsent(address, QStringLiteral("Invalid address, not sent: "));
-        else if (!fitsMailPath(address))
-            failUnsent(address, QStringLiteral("Address longer than a mail server accepts, not sent: "));
+        const QString ascii = asciiDomainAddress(address);
+        if (const QString reason = unsendableReason(address, ascii); reason.isEmpty())
+            return ascii;
         else
-            return address;
+            failUnsent(address, reason);
     }
 }
 
@@ -425,7 +437,7 @@ void clsSocketCommunicator::namePersonalRecipient()
 {
     guarded(QStringLiteral("GetNewRecipient in SMTPSocket"), [this] {
         const QString name = m_mailing.GetPersonalName(m_greeting);
-        ToName = name.trimmed().isEmpty() ? CurrentAddress : name;
+        ToName = name.trimmed().isEmpty() ? mailboxAddress(CurrentAddress) : name;
     });
 }
 

@@ -82,9 +82,9 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     QString startSession(const MailingStart &start);
     bool acceptInvalidFields();
     void connectToServer();
-    // The next address of the selection that can be sent to; one that fails
-    // the address check, is too long for a mail path or has left the list
-    // is counted failed on the way, never sent.
+    // The next address of the selection that can be sent to, its domain in
+    // ASCII form; one that fails the address check, needs SMTPUTF8 or is too
+    // long for a mail path is counted failed on the way, never sent.
     QString GetNextAddress();
     // Counts an address failed without offering it to the server, logged
     // and shown by address.

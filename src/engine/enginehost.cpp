@@ -17,7 +17,6 @@ EngineHost mainProgramEngineHost()
     EngineHost host;
     host.xMailerLine = QStringLiteral("X-Mailer: Quorvex ") + GetVersionString(true, true);
     host.productVersion = GetVersionString(true, false);
-    host.addressRules = AddressRules::MainProgram;
     return host;
 }
 
@@ -28,7 +27,6 @@ EngineHost unattendedSenderEngineHost(int major, int minor, int revision)
         QStringLiteral("X-Mailer: Quorvex Dispatra Version %1.%2.%3").arg(major).arg(minor).arg(revision);
     host.productVersion = QStringLiteral("External Mailer v%1.%2.").arg(major).arg(minor) +
                           (revision == 0 ? QString() : QString::number(revision));
-    host.addressRules = AddressRules::UnattendedSender;
     return host;
 }
 

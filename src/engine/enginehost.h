@@ -1,11 +1,9 @@
 #pragma once
 
-#include "common/generalprocedures.h"
-
 #include <QString>
 
 // What sets the main program's engine apart from the unattended sender's:
-// a few texts and rules, held as one profile per process so that both
+// a few texts, held as one profile per process so that both
 // programs run the same engine code.
 struct EngineHost
 {
@@ -13,8 +11,6 @@ struct EngineHost
     QString xMailerLine;
     // The version text of the send log's start banner.
     QString productVersion;
-    // The address check's rules (the unattended sender lets "<" and ">" pass).
-    AddressRules addressRules = AddressRules::MainProgram;
 };
 
 // The main program's profile: its version texts and its error log.

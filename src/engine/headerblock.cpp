@@ -2,6 +2,8 @@
 
 #include "engine/headertext.h"
 
+#include "common/generalprocedures.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -51,10 +53,13 @@ bool isAddressSpec(const QString &text)
            std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace() || c == QLatin1Char('<') || c == QLatin1Char('>'); });
 }
 
+// A mailbox of the group text; its domain goes in ASCII form, as readers
+// find the address only there.
 QString mailboxToLine(const QString &name, const QString &address)
 {
-    return name.isEmpty() ? QStringLiteral("To: <") + address + QStringLiteral(">") + kCrLf
-                          : PersonalToLine(name, address);
+    const QString ascii = asciiDomainAddress(address);
+    const QString sent = ascii.isEmpty() ? address : ascii;
+    return name.isEmpty() ? QStringLiteral("To: <") + sent + QStringLiteral(">") + kCrLf : PersonalToLine(name, sent);
 }
 
 } // namespace

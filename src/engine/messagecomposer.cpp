@@ -11,6 +11,8 @@
 #include "common/stringfunctions.h"
 #include "platform/textcodec.h"
 
+#include <optional>
+
 
 namespace {
 
@@ -24,12 +26,19 @@ int numberOf(const FieldRecord &row, const char *column)
     return NullToLong(row.value(QLatin1String(column)));
 }
 
-// The check of the sender, reply or error address of a mailing; a blank
-// reply or error address is not checked.
-bool addressAccepted(const QString &address, bool blankAllowed)
+// The sender, reply or error address of a mailing as headers and the
+// envelope carry it (brackets off, the domain in ASCII form); none when it
+// fails the address check or its local part is not ASCII. A blank reply or
+// error address is not checked.
+std::optional<QString> headerAddress(const QString &address, bool blankAllowed)
 {
-    const QString trimmed = address.trimmed();
-    return (blankAllowed && trimmed.isEmpty()) || IsValidEmailAddress(trimmed, engineHost().addressRules);
+    const QString mailbox = mailboxAddress(address);
+    if (blankAllowed && mailbox.isEmpty())
+        return QString();
+    const QString ascii = IsValidEmailAddress(mailbox) ? asciiDomainAddress(mailbox) : QString();
+    if (ascii.isEmpty() || !isAscii(ascii))
+        return std::nullopt;
+    return ascii;
 }
 
 QStringList withoutEmptyEntries(const QStringList &list)
@@ -98,25 +107,27 @@ MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresse
         settings.DomainsToCheck.isEmpty() ? QStringList() : settings.DomainsToCheck.split(QLatin1Char(';'));
     m_startDateText = StartDateText(startTime);
 
-    if (!addressAccepted(addresses.FromAddress, false))
+    const std::optional<QString> from = headerAddress(addresses.FromAddress, false);
+    if (!from)
         return refuse(EngineNotice::FromAddressRefused);
+    m_senderAddress = *from;
     // The sender's display name is typed text and may hold line breaks.
     m_headerBlock =
-        BuildHeaderBlock(engineHost().xMailerLine, addresses.FromAddress, content.fromName, DateStampText(startTime));
-    if (!addressAccepted(addresses.ReplyTo, true))
+        BuildHeaderBlock(engineHost().xMailerLine, m_senderAddress, content.fromName, DateStampText(startTime));
+    const std::optional<QString> replyTo = headerAddress(addresses.ReplyTo, true);
+    if (!replyTo)
         return refuse(EngineNotice::ReplyToAddressRefused);
-    if (!addressAccepted(addresses.ErrorsTo, true))
+    const std::optional<QString> errorsTo = headerAddress(addresses.ErrorsTo, true);
+    if (!errorsTo)
         return refuse(EngineNotice::ErrorsToAddressRefused);
-    const QString subjectBlock =
-        BuildSubjectBlock(content.subject, addresses.ReplyTo, addresses.ErrorsTo, addresses.XURL);
+    const QString subjectBlock = BuildSubjectBlock(content.subject, *replyTo, *errorsTo, addresses.XURL);
 
     const QString plainText = normalizeCrLf(content.plainText);
     QString html = normalizeCrLf(content.html);
     m_content.greeting.htmlGreeting = normalizeCrLf(content.greeting.htmlGreeting);
 
-    // A sender with blanks around it would break the cid: references.
     ImageList images = AssignContentIDs(GetUniqueEntries(GetImages(html, QStringLiteral(">"), QStringLiteral("<IMG"))),
-                                        addresses.FromAddress.trimmed() + QStringLiteral("6497657"));
+                                        m_senderAddress + QStringLiteral("6497657"));
     // Each picture and attachment is encoded once; the full and the text-only
     // message share the encoded attachments.
     const EncodedParts imageParts = EncodeImages(images, MimeBoundary::Related);
@@ -152,9 +163,10 @@ MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresse
 MimeMessage MessageComposer::personalizedMessage(const FieldRecord &recipient, const QString &toName) const
 {
     const QString greeting = BuildGreetingText(recipient, m_content.greeting, true);
-    const QString address = GetFieldText(recipient, QStringLiteral("EAddress"));
+    const QString address = mailboxAddress(GetFieldText(recipient, QStringLiteral("EAddress")));
+    const QString ascii = asciiDomainAddress(address);
     QString text = HasMergeFields(m_headerSegments) ? MergeMessage(m_headerSegments, recipient) : m_headerBlock;
-    text += PersonalToLine(toName, address);
+    text += PersonalToLine(toName, ascii.isEmpty() ? address : ascii);
 
     const bool textOnly =
         m_settings.CheckIfDomainWantsTextOnly && m_content.sendType != SendType::PlainText &&

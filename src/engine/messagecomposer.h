@@ -46,8 +46,10 @@ class MessageComposer
     enum class Start { Ready, AddressRefused };
 
     // Builds everything that is the same for every recipient. A sender,
-    // reply or error address that fails the address check is refused with
-    // its notice. listColumns are the columns of the mailing's list.
+    // reply or error address that fails the address check, or whose local
+    // part is not ASCII, is refused with its notice; the headers carry each
+    // without angle brackets and with its domain in ASCII form. listColumns
+    // are the columns of the mailing's list.
     Start prepare(const MailingAddresses &addresses, const MessageContent &content, const QStringList &listColumns,
                   const SendSettings &settings, const QDateTime &startTime);
 
@@ -59,7 +61,9 @@ class MessageComposer
     // asks for a personal To line or a personal greeting.
     bool personalizedMode() const { return m_personalized; }
 
-    // The message for one recipient (its list row) with the To line's name.
+    // The message for one recipient (its list row) with the To line's name;
+    // the To line's address is the row's, as mailboxAddress and
+    // asciiDomainAddress give it.
     MimeMessage personalizedMessage(const FieldRecord &recipient, const QString &toName) const;
     // The message of a block of recipients, To line with the group text.
     MimeMessage groupMessage(const QString &toName) const;
@@ -72,6 +76,8 @@ class MessageComposer
     // True when the recipient's domain is one that wants text only.
     bool CheckDomain(const QString &address) const;
 
+    // The sender's address as the envelope and headers carry it.
+    QString senderAddress() const { return m_senderAddress; }
     QString startDateText() const { return m_startDateText; }
     int messageSize() const { return int(m_mail.size()); }
 
@@ -83,6 +89,7 @@ class MessageComposer
     QStringList m_textOnlyDomains;
     MessageContent m_content;
     QString m_startDateText;
+    QString m_senderAddress;
     QString m_headerBlock;
     MimeMessage m_mail;
     MimeMessage m_textOnly; // for domains that want text only

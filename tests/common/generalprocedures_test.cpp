@@ -9,53 +9,97 @@ TEST(EmailAddressCheck, Rules)
     struct Case
     {
         QString address;
-        bool main;
-        bool unattended;
+        bool valid;
     };
     const Case cases[] = {
-        {"a@b.cc", true, true},
-        {" a@b.cc", true, true},
-        {"a@word@b.cc", true, true},
-        {"", false, false},
-        {"@b.cc", false, false},
-        {"ab.cc", false, false},
-        {"a@@b.cc", false, false},
-        {"a@bcc", false, false},
-        {"a.@b.cc", false, false},
-        {"a@.b.cc", false, false},
-        {"a.b@c.d.", false, false},
-        {"a..b@c.d", false, false},
-        {"a b@c.d", false, false},
-        {"a?b@c.d", false, false},
-        {"a:b@c.d", false, false},
-        {"a,b@c.d", false, false},
-        {"a!b@c.d", false, false},
-        {"a||b@c.d", false, false},
-        {"a//b@c.d", false, false},
-        {"<a@b.cc>", false, true},
-        {"a@b.cc\r\nRCPT TO:<x@y.z>", false, false},
-        {"a@b.cc\n", false, false},
-        {QStringLiteral("a@b.cc") + QChar(0), false, false},
-        {"a\t@b.cc", false, false},
+        {"a@b.cc", true},
+        {" a@b.cc", true},
+        {"a@word@b.cc", true},
+        {"", false},
+        {"@b.cc", false},
+        {"@a@b.cc", false},
+        {"ab.cc", false},
+        {"a@@b.cc", false},
+        {"a@bcc", false},
+        {"a.@b.cc", false},
+        {"a@.b.cc", false},
+        {"a.b@c.d.", false},
+        {"a..b@c.d", false},
+        {"a b@c.d", false},
+        {"a:b@c.d", false},
+        {"a,b@c.d", false},
+        // Every atext character of RFC 5322 may stand in a local part.
+        {"x!#$%&*/=?^`{|}~@example.org", true},
+        {"a?b@c.d", true},
+        {"a||b@c.d", true},
+        {"a@b?c.d", false},
+        {"a@b!c.d", false},
+        // Brackets are taken off before the check (mailboxAddress).
+        {"<a@b.cc>", false},
+        {"a@b.cc\r\nRCPT TO:<x@y.z>", false},
+        {"a@b.cc\n", false},
+        {QStringLiteral("a@b.cc") + QChar(0), false},
+        {"a\t@b.cc", false},
         // Only the characters of an address: text that merely has its shape
         // (an entity glued on, binary data read as text) is none.
-        {"jane.smith@html.test&gt", false, false},
-        {QStringLiteral("\u00C9/1@\u00D7.\u201D\u00FE\u00A2\u00CF\u203AF\u2018\u00E2\u00D6"), false, false},
-        {"a@b_c.cc", false, false},
-        {"a@-b.cc", false, false},
-        {"a@b.1", false, false},
-        {"a\"b@c.cc", false, false},
-        {"o'brien+news@mail-1.example.cc", true, true},
-        {QStringLiteral("jos\u00E9@ex\u00E4mple.de"), true, true},
-        {"<a@b.cc>x", false, false},
+        {"jane.smith@html.test&gt", false},
+        {QStringLiteral("\u00C9/1@\u00D7.\u201D\u00FE\u00A2\u00CF\u203AF\u2018\u00E2\u00D6"), false},
+        {"a@b_c.cc", false},
+        {"a@-b.cc", false},
+        {"a@b.1", false},
+        {"a\"b@c.cc", false},
+        {"o'brien+news@mail-1.example.cc", true},
+        {QStringLiteral("jos\u00E9@ex\u00E4mple.de"), true},
+        {"<a@b.cc>x", false},
+        // Whole code points: a letter beyond the 16-bit range is a letter, an
+        // emoji is none, and half of a pair is no character at all.
+        {QStringLiteral("\U0001D49Clice@example.com"), true},
+        {QStringLiteral("a@\U00020000\U00020001.example"), true},
+        {QStringLiteral("\U0001F600@example.com"), false},
+        {QStringLiteral("a") + QChar(0xD835) + QStringLiteral("@example.com"), false},
+        {QStringLiteral("a@example.co") + QChar(0xDC9C), false},
+        // Quoted local parts.
+        {"\"john.doe\"@example.com", true},
+        {"\"john doe, jr.\"@example.com", true},
+        {"\"a\\\"b\"@example.com", true},
+        {"\"a@b\"@example.com", true},
+        {"\"\"@example.com", false},
+        {"\"ab@example.com", false},
+        {"\"a\"b@example.com", false},
+        {"\"a\"@example", false},
+        {"\"a\tb\"@example.com", false},
+        // Domain literals.
+        {"user@[192.0.2.1]", true},
+        {"user@[IPv6:2001:db8::1]", true},
+        {"user@[IPv6:::ffff:192.0.2.1]", true},
+        {"\"john.doe\"@[192.0.2.1]", true},
+        {"user@[192.0.2.256]", false},
+        {"user@[192.0.2]", false},
+        {"user@[example.com]", false},
+        {"user@[IPv6:2001:db8::1::2]", false},
+        {"user@[IPv6:2001:db8:0:0:0:0:0:0:1]", false},
+        {"user@192.0.2.1]", false},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(IsValidEmailAddress(c.address), c.main) << c.address.toStdString();
-        EXPECT_EQ(IsValidEmailAddress(c.address, AddressRules::UnattendedSender), c.unattended)
-            << c.address.toStdString();
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(IsValidEmailAddress(c.address), c.valid) << c.address.toStdString();
     const QString longAddress = QString(40000, QLatin1Char('a')) + QStringLiteral("@b.cc");
     EXPECT_TRUE(IsValidEmailAddress(longAddress));
+}
+
+TEST(EmailAddressCheck, MailboxAndAsciiForms)
+{
+    EXPECT_EQ(mailboxAddress("  <angle@example.com> "), "angle@example.com");
+    EXPECT_EQ(mailboxAddress("< angle@example.com >"), "angle@example.com");
+    EXPECT_EQ(mailboxAddress(" plain@example.com"), "plain@example.com");
+    EXPECT_EQ(mailboxAddress("<<twice@example.com>>"), "<twice@example.com>");
+    EXPECT_EQ(mailboxAddress("x<a@b.cc>"), "x<a@b.cc>");
+
+    EXPECT_EQ(asciiDomainAddress(QStringLiteral("anna@b\u00FCcher.example")), "anna@xn--bcher-kva.example");
+    EXPECT_EQ(asciiDomainAddress(QStringLiteral("j\u00F6rg@b\u00FCcher.example")),
+              QStringLiteral("j\u00F6rg@xn--bcher-kva.example"));
+    EXPECT_EQ(asciiDomainAddress("Ann@Example.COM"), "Ann@Example.COM");
+    EXPECT_EQ(asciiDomainAddress("user@[192.0.2.1]"), "user@[192.0.2.1]");
+    EXPECT_EQ(asciiDomainAddress("\"a@b\"@example.com"), "\"a@b\"@example.com");
 }
 
 } // namespace

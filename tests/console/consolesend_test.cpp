@@ -175,6 +175,42 @@ TEST_F(ConsoleSendTest, AMailingSendsWithTheValuesStoredInTheDeliveryOptionsWiza
     EXPECT_FALSE(server.received().filter("Reply-To: answers@example.com").isEmpty());
 }
 
+// The main program sends the addresses of a list as the unattended sender
+// does: without the list's brackets, the domain in ASCII form, quoted local
+// parts and domain literals as they are; a local part beyond ASCII is
+// counted failed.
+TEST_F(ConsoleSendTest, ListAddressesGoOutWithoutBracketsAndInAscii)
+{
+    StoredMailing::writeList(
+        {{{"EAddress", "<angle@example.com>"}, {"FirstName", "Angle"}, {"LastName", "Brackets"}},
+         {{"EAddress", QStringLiteral("j\u00F6rg@b\u00FCcher.example")}, {"FirstName", "Jorg"}},
+         {{"EAddress", QStringLiteral("anna@b\u00FCcher.example")}, {"FirstName", "Anna"}, {"LastName", "Lee"}},
+         {{"EAddress", "\"john.doe\"@example.com"}, {"FirstName", "John"}, {"LastName", "Doe"}},
+         {{"EAddress", "user@[192.0.2.1]"}, {"FirstName", "Literal"}, {"LastName", "User"}}});
+    greet(server);
+    accept(server, 4);
+    server.reply("221 bye");
+    sendFromConsole();
+
+    // In the list's order of addresses.
+    EXPECT_EQ(recipientsReceived(server),
+              QStringList({"RCPT TO:<\"john.doe\"@example.com>", "RCPT TO:<angle@example.com>",
+                           "RCPT TO:<anna@xn--bcher-kva.example>", "RCPT TO:<user@[192.0.2.1]>"}));
+    QStringList toLines;
+    for (const QString &message : server.received().filter("\r\nTo: ")) {
+        const qsizetype to = message.indexOf("\r\nTo: ") + 2;
+        toLines << message.mid(to, message.indexOf("\r\n", to) - to);
+    }
+    EXPECT_EQ(toLines, QStringList({"To: \"John Doe\" <\"john.doe\"@example.com>",
+                                    "To: \"Angle Brackets\" <angle@example.com>",
+                                    "To: \"Anna Lee\" <anna@xn--bcher-kva.example>",
+                                    "To: \"Literal User\" <user@[192.0.2.1]>"}));
+    const DbRow row = results();
+    EXPECT_EQ(row.values.value(0).toInt(), 4);
+    EXPECT_EQ(row.values.value(1).toInt(), 1);
+    EXPECT_TRUE(StoredMailing::sendLog().contains("needs SMTPUTF8")) << StoredMailing::sendLog().toStdString();
+}
+
 TEST_F(ConsoleSendTest, ResendingOnlyNotYetSentAfterAnInterruptedMailingSendsTheRest)
 {
     StoredMailing::setOptions({{"bSendInBlocks", -1}, {"bIfNotYetFlagged", -1}, {"SentFlagToCheck", "SentNov5"}});

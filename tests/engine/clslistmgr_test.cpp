@@ -301,6 +301,36 @@ TEST_F(ListMgrTest, MarksAreCommittedAtOnceAndTheCallersTextIsTrimmed)
     mgr.EndMailingDBSupport();
 }
 
+// An address is handed out as it is checked and sent, without the blanks and
+// brackets the list holds around it; the row it came from is still the one
+// found and marked, by that form or by its form with an ASCII domain.
+TEST_F(ListMgrTest, AddressesAreHandedOutWithoutBracketsAndMarkTheirRow)
+{
+    const QString idn = QStringLiteral("anna@b\u00FCcher.example");
+    addList("Mixed", "mixed.mdb",
+            {{{"EAddress", "<angle@example.com>"}, {"FirstName", "Angle"}},
+             {{"EAddress", " spaced@example.com "}, {"FirstName", "Spaced"}},
+             {{"EAddress", idn}, {"FirstName", "Anna"}}});
+    mgr.setAddrListName("Mixed");
+    mgr.setMailOptionsName("All");
+    mgr.setSelectionOptions({.SentFlag = "Done"});
+    ASSERT_TRUE(mgr.InitMailingDBSupport());
+    EXPECT_EQ(mgr.GetFirstAddr(), "spaced@example.com");
+    EXPECT_EQ(GetFieldText(mgr.currentRecipient(), "FirstName"), "Spaced");
+    EXPECT_EQ(mgr.GetNextAddr(), "angle@example.com");
+    EXPECT_EQ(GetFieldText(mgr.currentRecipient(), "FirstName"), "Angle");
+    EXPECT_TRUE(mgr.stillListed("angle@example.com"));
+    EXPECT_EQ(mgr.GetNextAddr(), idn);
+    EXPECT_TRUE(mgr.stillListed("anna@xn--bcher-kva.example"));
+
+    for (QString sent : {QStringLiteral("<angle@example.com>"), QStringLiteral("spaced@example.com"),
+                         QStringLiteral("<anna@xn--bcher-kva.example>")})
+        EXPECT_TRUE(mgr.UpdateSuccessfulSentFlag(sent));
+    mgr.EndMailingDBSupport();
+    Database list = Database::open(ListFolder() + "mixed.mdb");
+    EXPECT_EQ(list.scalar("SELECT COUNT(*) FROM AddressList WHERE Sent = 'Done'").toInt(), 3);
+}
+
 TEST_F(ListMgrTest, CurrentRecipientRowAndPersonalName)
 {
     mgr.setMailOptionsName("All");

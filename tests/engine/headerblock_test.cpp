@@ -74,6 +74,9 @@ TEST(HeaderBlock, GroupToLineIsAnAddressOrAnEmptyGroup)
         {"Weekly News <news@example.com>", "To: \"Weekly News\" <news@example.com>\r\n"},
         {"\"News, Inc.\" <news@example.com>", "To: \"News, Inc.\" <news@example.com>\r\n"},
         {"Mail me @ home", "To: \"Mail me @ home\":;\r\n"},
+        // The domain goes in ASCII form, so that readers find the address.
+        {"News <news@bücher.example>", "To: \"News\" <news@xn--bcher-kva.example>\r\n"},
+        {"news@bücher.example", "To: <news@xn--bcher-kva.example>\r\n"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GroupToLine(c.text), c.line) << c.text.toStdString();

@@ -425,20 +425,62 @@ TEST_F(ComposerTest, RefusedAddressesShowTheirMessage)
     }
 }
 
-TEST_F(ComposerTest, AngleBracketsInTheSenderFollowTheHostRule)
+// Both programs take the brackets off a sender address before checking it;
+// the envelope and the headers carry its domain in ASCII form, and a local
+// part that is not ASCII, which needs SMTPUTF8, is refused.
+TEST_F(ComposerTest, SenderAddressesGoWithoutBracketsAndWithAnAsciiDomain)
 {
-    MessageContent c = content(0);
-    MessageComposer composer;
-    composer.setNotices(showEngineNotice);
-    EXPECT_EQ(
-        composer.prepare({"<news@shop.example>", "", "", ""}, c, kColumns, settings, QDateTime::currentDateTime()),
-        MessageComposer::Start::Ready);
-    setEngineHost(mainProgramEngineHost());
-    ScriptedPrompts prompts;
-    prompts.button(vbOK);
-    EXPECT_EQ(
-        composer.prepare({"<news@shop.example>", "", "", ""}, c, kColumns, settings, QDateTime::currentDateTime()),
-        MessageComposer::Start::AddressRefused);
+    MessageContent c = content(1);
+    c.addressType = 0;
+    c.greetingType = 0;
+    for (const EngineHost &host : {unattendedSenderEngineHost(2, 1, 0), mainProgramEngineHost()}) {
+        setEngineHost(host);
+        MessageComposer composer;
+        ASSERT_EQ(composer.prepare({QStringLiteral(" <news@b\u00FCcher.example> "), "",
+                                    QStringLiteral("<reply@b\u00FCcher.example>"), ""},
+                                   c, kColumns, settings, QDateTime::currentDateTime()),
+                  MessageComposer::Start::Ready);
+        EXPECT_EQ(composer.senderAddress(), "news@xn--bcher-kva.example");
+        const QString message = wholeText(composer.groupMessage("Members"));
+        const QJsonObject parsed = parse(message);
+        EXPECT_EQ(parsedHeader(parsed, "From"), "Shop News <news@xn--bcher-kva.example>");
+        EXPECT_EQ(parsedHeader(parsed, "X-Sender"), "news@xn--bcher-kva.example");
+        EXPECT_EQ(parsedHeader(parsed, "Reply-To"), "reply@xn--bcher-kva.example");
+        EXPECT_TRUE(message.contains("Content-ID: <qvx0news@xn--bcher-kva.example6497657>")) << message.toStdString();
+
+        ScriptedPrompts prompts;
+        prompts.button(vbOK);
+        composer.setNotices(showEngineNotice);
+        EXPECT_EQ(composer.prepare({QStringLiteral("j\u00F6rg@b\u00FCcher.example"), "", "", ""}, c, kColumns,
+                                   settings, QDateTime::currentDateTime()),
+                  MessageComposer::Start::AddressRefused);
+        ASSERT_EQ(prompts.asked().size(), 1);
+        EXPECT_EQ(prompts.asked().at(0).title, "Invalid 'From' Address");
+    }
+}
+
+// The To line names the recipient's address as it is sent: without the
+// list's brackets, the domain in ASCII; only the name is encoded.
+TEST_F(ComposerTest, ToLinesHoldTheAddressAsItIsSent)
+{
+    const MessageComposer composer = prepared(content(0));
+    const struct
+    {
+        QString address;
+        QString name;
+        QString line;
+    } cases[] = {
+        {"<angle@example.com>", "Ann Lee", "To: \"Ann Lee\" <angle@example.com>\r\n"},
+        {QStringLiteral("anna@b\u00FCcher.example"), QStringLiteral("Anna M\u00FCller"),
+         "To: =?utf-8?B?QW5uYSBNw7xsbGVy?= <anna@xn--bcher-kva.example>\r\n"},
+        {"\"john.doe\"@example.com", "John Doe", "To: \"John Doe\" <\"john.doe\"@example.com>\r\n"},
+        {"user@[192.0.2.1]", "User", "To: \"User\" <user@[192.0.2.1]>\r\n"},
+    };
+    for (const auto &c : cases) {
+        const QString message = wholeText(composer.personalizedMessage(recipient(c.address, "Ann", "Lee"), c.name));
+        EXPECT_TRUE(message.contains("\r\n" + c.line)) << message.left(400).toStdString();
+        parse(message);
+    }
 }
 
 } // namespace

@@ -125,6 +125,54 @@ TEST_F(CourlaneComposition, GroupMessageIsAValidMessageSentToBracketedAddresses)
     EXPECT_TRUE(log.contains("C: MAIL FROM:<news@example.com>\r\n")) << log.toStdString();
 }
 
+// Addresses as lists hold them: in angle brackets, with a domain or a local
+// part beyond ASCII, a quoted local part, a domain literal. Each goes out
+// once, in the envelope and the To line alike, without the list's brackets
+// and with its domain in ASCII form; a local part beyond ASCII needs
+// SMTPUTF8 and is counted failed with its reason.
+TEST_F(CourlaneComposition, ListAddressesGoOutAsSmtpWritesThem)
+{
+    const QString jorg = QStringLiteral("j\u00F6rg@b\u00FCcher.example");
+    const qint32 mailing = StoredMailing::create(
+        {{{"EAddress", "<angle@example.com>"}, {"FirstName", "Angle"}, {"LastName", "Brackets"}},
+         {{"EAddress", jorg}, {"FirstName", QStringLiteral("J\u00F6rg")}, {"LastName", "Lang"}},
+         {{"EAddress", QStringLiteral("anna@b\u00FCcher.example")}, {"FirstName", "Anna"},
+          {"LastName", QStringLiteral("M\u00FCller")}},
+         {{"EAddress", "\"john.doe\"@example.com"}, {"FirstName", "John"}, {"LastName", "Doe"}},
+         {{"EAddress", "user@[192.0.2.1]"}, {"FirstName", "Literal"}, {"LastName", "User"}}});
+
+    const QStringList messages = send(mailing, 4);
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("*** Total Failed:      1\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("needs SMTPUTF8, which the server has not agreed to; not sent: " + jorg + "\r\n"))
+        << log.toStdString();
+    const QStringList recipients{"angle@example.com", "anna@xn--bcher-kva.example", "\"john.doe\"@example.com",
+                                 "user@[192.0.2.1]"};
+    EXPECT_EQ(log.count("C: RCPT TO:"), 4) << log.toStdString();
+    for (const QString &address : recipients)
+        EXPECT_TRUE(log.contains("C: RCPT TO:<" + address + ">\r\nS: 250")) << address.toStdString();
+    EXPECT_FALSE(log.contains("<<")) << log.toStdString();
+
+    QStringList toLines;
+    for (const QString &message : messages) {
+        EXPECT_TRUE(parseWithPythonEmail(message.toLatin1())["defects"].toArray().isEmpty())
+            << message.left(600).toStdString();
+        const qsizetype to = message.indexOf("\nTo: ");
+        toLines << message.mid(to + 1, message.indexOf('\n', to + 1) - to - 1);
+    }
+    toLines.sort();
+    EXPECT_EQ(toLines, QStringList({"To: \"Angle Brackets\" <angle@example.com>",
+                                    "To: \"John Doe\" <\"john.doe\"@example.com>",
+                                    "To: \"Literal User\" <user@[192.0.2.1]>",
+                                    "To: =?utf-8?B?QW5uYSBNw7xsbGVy?= <anna@xn--bcher-kva.example>"}));
+
+    QMap<QString, QString> marks = StoredMailing::sentMarks();
+    EXPECT_EQ(marks.take(jorg), "");
+    for (const QString &mark : marks)
+        EXPECT_EQ(mark, "SentNov5");
+    EXPECT_EQ(marks.size(), 4);
+}
+
 // A settings file that asks for bare addresses keeps them.
 TEST_F(CourlaneComposition, ASettingAgainstBracketsIsKept)
 {
