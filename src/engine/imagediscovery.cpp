@@ -1,5 +1,6 @@
 #include "engine/imagediscovery.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -15,6 +16,28 @@ struct AttributeSpan
     qsizetype at = 0;
 };
 
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
+// Where the value that starts at "from" ends, as HTML reads it: a value
+// opened by a double or a single quote runs through the matching quote,
+// any other up to the next blank.
+qsizetype valueEnd(const QString &tag, qsizetype from)
+{
+    if (from >= tag.size())
+        return from;
+    if (isQuote(tag.at(from))) {
+        const qsizetype close = tag.indexOf(tag.at(from), from + 1);
+        return close < 0 ? tag.size() : close + 1;
+    }
+    qsizetype end = from;
+    while (end < tag.size() && !tag.at(end).isSpace())
+        ++end;
+    return end;
+}
+
 QVector<AttributeSpan> attributeSpans(const QString &tagText)
 {
     QVector<AttributeSpan> spans;
@@ -25,8 +48,8 @@ QVector<AttributeSpan> attributeSpans(const QString &tagText)
     tag.chop(1);
     if (!std::any_of(tag.cbegin(), tag.cend(), [](QChar c) { return c.isSpace(); }))
         return spans;
-    const qsizetype n = tag.size();
-    for (qsizetype eq = tag.indexOf(QLatin1Char('=')); eq >= 0; eq = tag.indexOf(QLatin1Char('='), eq + 1)) {
+    // A value is passed over whole: an "=" or a blank inside it belongs to it.
+    for (qsizetype eq = tag.indexOf(QLatin1Char('=')); eq >= 0; eq = tag.indexOf(QLatin1Char('='), eq)) {
         qsizetype left = eq - 1;
         while (left >= 0 && tag.at(left).isSpace())
             --left;
@@ -34,26 +57,55 @@ QVector<AttributeSpan> attributeSpans(const QString &tagText)
             --left;
         const QString name = tag.mid(left + 1, eq - left - 1).trimmed();
 
-        qsizetype right = eq + 1;
-        bool inQuotes = false;
-        bool seen = false;
-        for (; right < n; ++right) {
-            const QChar c = tag.at(right);
-            if (c == QLatin1Char('"')) {
-                inQuotes = !inQuotes;
-                seen = true;
-            } else if (!c.isSpace()) {
-                seen = true;
-            } else if (!inQuotes && seen) {
-                break;
-            }
-        }
         qsizetype valueAt = eq + 1;
-        while (valueAt < right && tag.at(valueAt).isSpace())
+        while (valueAt < tag.size() && tag.at(valueAt).isSpace())
             ++valueAt;
-        spans.append({name, tag.mid(eq + 1, right - eq - 1).trimmed(), offset + valueAt});
+        const qsizetype end = valueEnd(tag, valueAt);
+        spans.append({name, tag.mid(valueAt, end - valueAt), offset + valueAt});
+        eq = end;
     }
     return spans;
+}
+
+// The character a reference such as "&amp;", "&#39;" or "&#x23;" stands
+// for; empty when it is none.
+QString characterReference(QStringView entity)
+{
+    // Names are matched with case, as HTML matches them.
+    static const QHash<QString, QString> named = {
+        {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("AMP"), QStringLiteral("&")},
+        {QStringLiteral("quot"), QStringLiteral("\"")}, {QStringLiteral("QUOT"), QStringLiteral("\"")},
+        {QStringLiteral("lt"), QStringLiteral("<")},    {QStringLiteral("LT"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("GT"), QStringLiteral(">")},
+        {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("nbsp"), QString(QChar(0xA0))}};
+    if (!entity.startsWith(QLatin1Char('#')))
+        return named.value(entity.toString());
+    const bool hex = entity.size() > 1 && (entity.at(1) == QLatin1Char('x') || entity.at(1) == QLatin1Char('X'));
+    bool number = false;
+    const uint code = entity.mid(hex ? 2 : 1).toUInt(&number, hex ? 16 : 10);
+    if (!number || code == 0 || code > 0x10FFFF || QChar::isSurrogate(code))
+        return {};
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+}
+
+QString decodeCharacterReferences(const QString &text)
+{
+    QString decoded;
+    qsizetype from = 0;
+    for (qsizetype amp = text.indexOf(QLatin1Char('&')); amp >= 0; amp = text.indexOf(QLatin1Char('&'), from)) {
+        const qsizetype semicolon = text.indexOf(QLatin1Char(';'), amp + 1);
+        const QString character =
+            semicolon < 0 || semicolon - amp > 10 ? QString() : characterReference(QStringView(text).mid(amp + 1, semicolon - amp - 1));
+        decoded += QStringView(text).mid(from, amp - from);
+        if (character.isEmpty()) {
+            decoded += QLatin1Char('&');
+            from = amp + 1;
+        } else {
+            decoded += character;
+            from = semicolon + 1;
+        }
+    }
+    return decoded + QStringView(text).mid(from);
 }
 
 // The picture attribute of each tag opened by openMarker, then the
@@ -95,21 +147,19 @@ QVector<PictureAttribute> pictureAttributes(const QString &html, const QString &
     return found;
 }
 
-QString unquoted(const QString &value)
-{
-    const QString trimmed = value.trimmed();
-    for (const QChar quote : {QLatin1Char('"'), QLatin1Char('\'')}) {
-        if (trimmed.size() >= 2 && trimmed.startsWith(quote) && trimmed.endsWith(quote))
-            return trimmed.mid(1, trimmed.size() - 2).trimmed();
-    }
-    return trimmed;
-}
-
 } // namespace
+
+QString PictureFilePath(const QString &reference)
+{
+    QString value = reference.trimmed();
+    if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return decodeCharacterReferences(value).trimmed();
+}
 
 bool IsWebAddress(const QString &reference)
 {
-    const QString value = unquoted(reference);
+    const QString value = PictureFilePath(reference);
     if (value.startsWith(QStringLiteral("//")))
         return true;
     // RFC 3986: a letter, then letters, digits, "+", "-" or ".", then the
@@ -133,6 +183,14 @@ QStringList GetImages(const QString &html, const QString &closeMarker, const QSt
             found.append(picture.value);
     }
     return found;
+}
+
+QStringList GetImageFiles(const QString &html)
+{
+    QStringList files = GetImages(html, QStringLiteral(">"), QStringLiteral("<IMG"));
+    for (QString &file : files)
+        file = PictureFilePath(file);
+    return GetUniqueEntries(files);
 }
 
 QVector<AttributePair> ParseTagAttributes(const QString &tagText)
@@ -182,9 +240,9 @@ QString Path2CID(QString &html, const ImageList &images)
     std::sort(pictures.begin(), pictures.end(),
               [](const PictureAttribute &a, const PictureAttribute &b) { return a.at > b.at; });
     for (const PictureAttribute &picture : std::as_const(pictures)) {
-        const QString path = unquoted(picture.value);
+        const QString path = PictureFilePath(picture.value);
         const auto image = std::find_if(images.cbegin(), images.cend(), [&](const ImageRef &candidate) {
-            return !candidate.reference.isEmpty() && unquoted(candidate.reference) == path;
+            return !candidate.reference.isEmpty() && candidate.reference == path;
         });
         if (image != images.cend())
             html.replace(picture.at, picture.value.size(), QStringLiteral("cid:") + image->contentId);

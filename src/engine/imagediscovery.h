@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
-// A picture of the HTML: its reference as written (quotes kept) and the
-// Content-ID it is sent under.
+// A picture of the HTML: the file its references name (PictureFilePath)
+// and the Content-ID it is sent under.
 struct ImageRef
 {
     QString reference;
@@ -15,6 +15,11 @@ struct ImageRef
 using ImageList = QVector<ImageRef>;
 
 using AttributePair = QPair<QString, QString>;
+
+// The file a picture reference names, read as HTML reads an attribute
+// value: its double or single quotes taken off and its character
+// references ("&amp;", "&quot;", "&#39;", "&#35;", ...) decoded.
+QString PictureFilePath(const QString &reference);
 
 // True for a reference the reader resolves itself, left as written: one with
 // a scheme ("https:", "http:", "data:", "cid:", "mailto:", ...) or a network
@@ -26,6 +31,13 @@ bool IsWebAddress(const QString &reference);
 // (quotes kept); web addresses are left out.
 QStringList GetImages(const QString &html, const QString &closeMarker, const QString &openMarker);
 
+// The files of the local pictures of a message's HTML (GetImages with "<IMG"
+// and ">"), each once, in the order they are found.
+QStringList GetImageFiles(const QString &html);
+
+// The attributes of a tag, each value as written (quotes kept): a value in
+// double or single quotes runs to its closing quote, any other to the next
+// blank.
 QVector<AttributePair> ParseTagAttributes(const QString &tag);
 
 // Index of the first pair whose name contains name (without regard to case), or -1.
@@ -38,7 +50,8 @@ QStringList GetUniqueEntries(const QStringList &list);
 ImageList AssignContentIDs(const QStringList &list, const QString &suffix);
 
 // Rewrites the source of each picture tag (and the background of each table)
-// that names one of the images, quotes or not, to "cid:" and its Content-ID;
+// that names the file of one of the images, however it is quoted or written,
+// to "cid:" and its Content-ID;
 // nothing else of the HTML changes, a link to the same file neither.
 // Returns the rewritten HTML.
 QString Path2CID(QString &html, const ImageList &images);

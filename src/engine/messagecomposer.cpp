@@ -126,8 +126,7 @@ MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresse
     QString html = normalizeCrLf(content.html);
     m_content.greeting.htmlGreeting = normalizeCrLf(content.greeting.htmlGreeting);
 
-    ImageList images = AssignContentIDs(GetUniqueEntries(GetImages(html, QStringLiteral(">"), QStringLiteral("<IMG"))),
-                                        m_senderAddress + QStringLiteral("6497657"));
+    ImageList images = AssignContentIDs(GetImageFiles(html), m_senderAddress + QStringLiteral("6497657"));
     // Each picture and attachment is encoded once; the full and the text-only
     // message share the encoded attachments.
     const EncodedParts imageParts = EncodeImages(images, MimeBoundary::Related);

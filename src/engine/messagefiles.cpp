@@ -9,12 +9,8 @@
 QStringList messageFiles(const MessageContent &content)
 {
     QStringList files;
-    if (content.sendType != SendType::PlainText) {
-        for (QString picture : GetImages(content.html, QStringLiteral(">"), QStringLiteral("<IMG"))) {
-            picture.remove(QLatin1Char('"'));
-            files.append(picture.trimmed());
-        }
-    }
+    if (content.sendType != SendType::PlainText)
+        files = GetImageFiles(content.html);
     for (const QString &entry : content.attachments.split(QLatin1Char(';')))
         files.append(entry.trimmed());
     files.removeAll(QString());

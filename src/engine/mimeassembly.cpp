@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -18,9 +20,68 @@ constexpr qsizetype LineBytes = 57;
 constexpr qsizetype LineChars = 76;
 constexpr qsizetype ReadLines = 16384; // about 1 MB of the file at a time
 
-QString afterLastDot(const QString &path)
+// RFC 2045 token: what a media subtype may be made of.
+bool isMimeToken(const QString &text)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('.')) + 1);
+    static const QString Specials = QStringLiteral("()<>@,;:\\\"/[]?=");
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7f && !Specials.contains(c);
+    });
+}
+
+// The extension of the file's own name, as a subtype may carry it: the
+// folders before it never count ("dir.v2/README" has none), nor the
+// leading dot of a hidden file's name.
+QString fileNameExtension(const QString &path)
+{
+    const QString name = FileNameFromPath(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
+    return isMimeToken(extension) ? extension : QString();
+}
+
+// The image type a picture's first bytes show; empty when they show none.
+QString imageSubtypeOfContent(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(16);
+    static const QList<std::pair<QByteArray, QString>> signatures = {
+        {QByteArrayLiteral("GIF87a"), QStringLiteral("gif")},
+        {QByteArrayLiteral("GIF89a"), QStringLiteral("gif")},
+        {QByteArrayLiteral("\x89PNG\r\n\x1a\n"), QStringLiteral("png")},
+        {QByteArrayLiteral("\xff\xd8\xff"), QStringLiteral("jpeg")},
+        {QByteArrayLiteral("BM"), QStringLiteral("bmp")},
+        {QByteArrayLiteral("II*\0"), QStringLiteral("tiff")},
+        {QByteArrayLiteral("MM\0*"), QStringLiteral("tiff")},
+        {QByteArrayLiteral("\0\0\1\0"), QStringLiteral("x-icon")},
+    };
+    for (const auto &[signature, subtype] : signatures) {
+        if (head.startsWith(signature))
+            return subtype;
+    }
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return QStringLiteral("webp");
+    return {};
+}
+
+const QString OctetStream = QStringLiteral("application/octet-stream");
+
+// A picture's type: from its name's extension as written, else from its
+// first bytes.
+QString imageType(const QString &path)
+{
+    QString subtype = fileNameExtension(path);
+    if (subtype.isEmpty())
+        subtype = imageSubtypeOfContent(path);
+    return subtype.isEmpty() ? OctetStream : QStringLiteral("IMAGE/") + subtype;
+}
+
+QString attachmentType(const QString &path)
+{
+    const QString extension = fileNameExtension(path);
+    return extension.isEmpty() ? OctetStream : QStringLiteral("Application/") + extension;
 }
 
 QString delimiter(const QString &boundary)
@@ -34,10 +95,50 @@ QString multipartHead(const QString &subtype, const QString &boundary)
            QStringLiteral("\"") + kCrLf + kCrLf + delimiter(boundary) + kCrLf;
 }
 
-QString attachmentFileName(const QString &entry)
+// RFC 2231 value characters that need no percent sign.
+bool isAttributeCharacter(char c)
 {
-    const QString name = quotedHeaderSafe(FileNameFromPath(entry));
-    return isAscii(name) ? name : encodedWords(name).replace(kCrLf, QStringLiteral(""));
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           QByteArrayView("!#$&+-.^_`|~").contains(c);
+}
+
+// A name that is not ASCII as RFC 2231 writes it, utf-8 and percent
+// signs, in continuations of up to 54 characters, each on a line of its
+// own; a character is never split across two.
+QString encodedFileNameParameter(const QString &name)
+{
+    QStringList pieces(QString{});
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const qsizetype length = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        QString encoded;
+        for (const char byte : name.mid(i, length).toUtf8()) {
+            encoded += isAttributeCharacter(byte)
+                           ? QString(QLatin1Char(byte))
+                           : QStringLiteral("%%1").arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
+        }
+        if (pieces.last().size() + encoded.size() > 54)
+            pieces.append(QString());
+        pieces.last() += encoded;
+        i += length - 1;
+    }
+    if (pieces.size() == 1)
+        return QStringLiteral("filename*=utf-8''") + pieces.first();
+    QStringList continuations;
+    for (qsizetype n = 0; n < pieces.size(); ++n)
+        continuations.append(QStringLiteral("filename*%1*=").arg(n) + (n == 0 ? QStringLiteral("utf-8''") : QString()) +
+                             pieces.at(n));
+    return continuations.join(QStringLiteral(";") + kCrLf + QLatin1Char(' '));
+}
+
+// The disposition of an attachment: its file name, never its folders; an
+// ASCII name in quotes, any other in the RFC 2231 form on the next line.
+QString attachmentDisposition(const QString &path)
+{
+    const QString name = headerSafe(FileNameFromPath(path));
+    const QString head = QStringLiteral("Content-Disposition: attachment;");
+    if (isAscii(name))
+        return head + QStringLiteral(" filename=\"") + quotedHeaderSafe(name) + QLatin1Char('"');
+    return head + kCrLf + QLatin1Char(' ') + encodedFileNameParameter(name);
 }
 
 // One part: its head (delimiter line, headers), a blank line, the file in
@@ -99,14 +200,13 @@ EncodedParts EncodeImages(ImageList &images, const QString &boundary)
 {
     EncodedParts parts;
     ImageList embedded;
-    for (ImageRef &image : images) {
-        image.reference.remove(QLatin1Char('"'));
+    for (const ImageRef &image : std::as_const(images)) {
         const QString &path = image.reference;
         if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
             continue;
         const QString head = delimiter(boundary) + kCrLf + QStringLiteral("Content-ID: <") + image.contentId +
-                             QStringLiteral(">") + kCrLf + QStringLiteral("Content-Type: IMAGE/") +
-                             headerSafe(afterLastDot(path)) + kCrLf + QStringLiteral("Content-Transfer-Encoding: BASE64");
+                             QStringLiteral(">") + kCrLf + QStringLiteral("Content-Type: ") + imageType(path) + kCrLf +
+                             QStringLiteral("Content-Transfer-Encoding: BASE64");
         std::optional<QByteArray> part = encodedPart(head, path, kCrLf + kCrLf + kCrLf);
         if (!part)
             continue;
@@ -124,10 +224,8 @@ EncodedParts EncodeAttachments(const QString &list, const QString &boundary)
         const QString path = entry.trimmed();
         if (path.isEmpty() || !QFileInfo(path).isFile())
             continue;
-        const QString head = delimiter(boundary) + kCrLf + QStringLiteral("Content-Type: Application/") +
-                             headerSafe(afterLastDot(entry)) + kCrLf +
-                             QStringLiteral("Content-Disposition: attachment; filename=\"") +
-                             attachmentFileName(entry) + QStringLiteral("\"") + kCrLf +
+        const QString head = delimiter(boundary) + kCrLf + QStringLiteral("Content-Type: ") + attachmentType(path) +
+                             kCrLf + attachmentDisposition(path) + kCrLf +
                              QStringLiteral("Content-Transfer-Encoding: BASE64");
         std::optional<QByteArray> part = encodedPart(head, path, kCrLf + kCrLf);
         if (part)

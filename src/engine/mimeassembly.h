@@ -43,12 +43,15 @@ struct MimeMessage
 // characters: several senders may run at once, and a large file is held
 // once, encoded.
 
-// One part per image whose file exists, in list order; the quotes of each
-// reference are removed in place, and an image without a part leaves the
-// list, so that no reference is rewritten to a part that is not there.
+// One part per image whose file exists, in list order; an image without a
+// part leaves the list, so that no reference is rewritten to a part that is
+// not there. A picture's type comes from its file name's extension, else
+// from its first bytes, else it is application/octet-stream.
 EncodedParts EncodeImages(ImageList &images, const QString &boundary);
 
-// One part per ";"-separated entry whose file exists, in list order.
+// One part per ";"-separated entry whose file exists, in list order. Its
+// type comes from the file name's extension ("Application/pdf"), else it is
+// application/octet-stream; no header holds a folder of its path.
 EncodedParts EncodeAttachments(const QString &list, const QString &boundary);
 
 // The MIME message of this send type: text/plain, text/html,

@@ -16,16 +16,62 @@ TEST(ImageDiscovery, FindsLocalImagesThenTableBackgrounds)
               QStringList({"\"/img/a.png\"", "/img/b.jpg", "\"/img/a.png\"", "\"/img/bg1.gif\"", "/img/bg2.gif"}));
 }
 
+// Values are read as HTML reads them: in double quotes, in single quotes or
+// bare; what a quoted value holds ("=", blanks, the other quote) is its own.
 TEST(ImageDiscovery, ParsesAttributesWithQuotesAndEqualsInValues)
 {
-    const auto pairs = ParseTagAttributes("<img alt=\"a = b\" src=\"/x y/p.gif\" lowsrc=l.gif>");
-    ASSERT_EQ(pairs.size(), 4);
-    EXPECT_EQ(pairs[0], AttributePair("alt", "\"a = b\""));
-    EXPECT_EQ(pairs[2], AttributePair("src", "\"/x y/p.gif\""));
-    EXPECT_EQ(pairs[3], AttributePair("lowsrc", "l.gif"));
-    EXPECT_EQ(FindAttribute("SRC", pairs), 2);
+    const auto pairs = ParseTagAttributes(
+        "<img alt=\"see src=x.gif\" src=\"/x y/p.gif\" lowsrc=l.gif title='it\"s = one' class = \"a\"/>");
+    ASSERT_EQ(pairs.size(), 5);
+    EXPECT_EQ(pairs[0], AttributePair("alt", "\"see src=x.gif\""));
+    EXPECT_EQ(pairs[1], AttributePair("src", "\"/x y/p.gif\""));
+    EXPECT_EQ(pairs[2], AttributePair("lowsrc", "l.gif"));
+    EXPECT_EQ(pairs[3], AttributePair("title", "'it\"s = one'"));
+    EXPECT_EQ(pairs[4], AttributePair("class", "\"a\""));
+    EXPECT_EQ(FindAttribute("SRC", pairs), 1);
     EXPECT_EQ(FindAttribute("border", pairs), -1);
     EXPECT_TRUE(ParseTagAttributes("<br>").isEmpty());
+}
+
+TEST(ImageDiscovery, TheFileOfAReferenceIsReadAsHtmlReadsIt)
+{
+    const struct
+    {
+        QString reference;
+        QString file;
+    } cases[] = {
+        {"\"/p/logo.gif\"", "/p/logo.gif"},
+        {"'/p/my pics/logo.gif'", "/p/my pics/logo.gif"},
+        {"/p/logo.gif", "/p/logo.gif"},
+        {"\"/p/Tom &amp; Jerry.png\"", "/p/Tom & Jerry.png"},
+        {"'/p/my &quot;pic&quot;.png'", "/p/my \"pic\".png"},
+        {"\"/p/it&#39;s &#35;1.png\"", "/p/it's #1.png"},
+        {"\"/p/&#x23;2&apos;s.png\"", "/p/#2's.png"},
+        {"'/p/it\"s.png'", "/p/it\"s.png"},
+        {"\"/p/it's.png\"", "/p/it's.png"},
+        {"\"/p/Z&#252;rich &AMP; more.png\"", QStringLiteral("/p/Z\u00FCrich & more.png")},
+        // What is no character reference stays as written.
+        {"\"/p/a&b.png\"", "/p/a&b.png"},
+        {"\"/p/a&unknown;b.png\"", "/p/a&unknown;b.png"},
+        {"\"/p/a&#0;b.png\"", "/p/a&#0;b.png"},
+        {"\"/p/a&amp;amp;b.png\"", "/p/a&amp;b.png"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PictureFilePath(c.reference), c.file) << c.reference.toStdString();
+}
+
+// Each file once, however its references are quoted or written; each
+// reference rewritten to the file's one Content-ID.
+TEST(ImageDiscovery, PicturesInAnyQuotesOrEntitiesNameOneFile)
+{
+    QString html = "<img src='/p/Tom &amp; Jerry.png'><img src=\"/p/Tom &amp; Jerry.png\">"
+                   "<img src=\"/p/Tom &#38; Jerry.png\"><IMG alt='x y' SRC=/p/bare.gif>"
+                   "<table background='/p/my &quot;bg&quot;.gif'><tr><td></td></tr></table>";
+    const QStringList files = GetImageFiles(html);
+    EXPECT_EQ(files, QStringList({"/p/Tom & Jerry.png", "/p/bare.gif", "/p/my \"bg\".gif"}));
+    Path2CID(html, AssignContentIDs(files, "S"));
+    EXPECT_EQ(html, "<img src=cid:qvx0S><img src=cid:qvx0S><img src=cid:qvx0S><IMG alt='x y' SRC=cid:qvx1S>"
+                    "<table background=cid:qvx2S><tr><td></td></tr></table>");
 }
 
 TEST(ImageDiscovery, OneContentIdPerPictureAndEveryReferenceRewritten)
@@ -34,7 +80,7 @@ TEST(ImageDiscovery, OneContentIdPerPictureAndEveryReferenceRewritten)
                    "<img src=/p/two.png><img src=/p/three.jpg>";
     const QStringList unique = GetUniqueEntries(GetImages(html, ">", "<IMG"));
     EXPECT_EQ(unique, QStringList({"\"/p/logo.gif\"", "'x'", "/p/two.png", "/p/three.jpg"}));
-    const ImageList images = AssignContentIDs(unique, kSuffix);
+    const ImageList images = AssignContentIDs(GetImageFiles(html), kSuffix);
     EXPECT_EQ(images[0].contentId, "qvx0" + kSuffix);
     EXPECT_EQ(images[2].contentId, "qvx2" + kSuffix);
     EXPECT_EQ(images[3].contentId, "qvx3" + kSuffix);
@@ -48,7 +94,7 @@ TEST(ImageDiscovery, OneContentIdPerPictureAndEveryReferenceRewritten)
 TEST(ImageDiscovery, EachSourceIsRewrittenWhole)
 {
     QString html = "<img src=logo.gif><img src=/p/logo.gif>";
-    const ImageList images = AssignContentIDs(GetUniqueEntries(GetImages(html, ">", "<IMG")), "S");
+    const ImageList images = AssignContentIDs(GetImageFiles(html), "S");
     Path2CID(html, images);
     EXPECT_EQ(html, "<img src=cid:qvx0S><img src=cid:qvx1S>");
 }
@@ -90,7 +136,7 @@ TEST(ImageDiscovery, OnlyEmbeddedPicturesAreRewritten)
                         "<img src='//cdn.example.com/x.png'><img src=\"data:image/gif;base64,R0lG\">";
     QString html = web + "<a href=\"/p/logo.gif\"><img src=\"/p/logo.gif\"></a> see /p/logo.gif"
                          "<table background=\"/p/logo.gif\"><tr><td>x</td></tr></table>";
-    const ImageList images = AssignContentIDs(GetUniqueEntries(GetImages(html, ">", "<IMG")), "S");
+    const ImageList images = AssignContentIDs(GetImageFiles(html), "S");
     ASSERT_EQ(images.size(), 1);
     Path2CID(html, images);
     EXPECT_EQ(html, web + "<a href=\"/p/logo.gif\"><img src=cid:qvx0S></a> see /p/logo.gif"

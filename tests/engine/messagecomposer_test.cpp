@@ -1,6 +1,7 @@
 #include "engine/enginehost.h"
 #include "mailings/engineprompts.h"
 #include "engine/messagecomposer.h"
+#include "engine/messagefiles.h"
 
 #include "support/mimeparse.h"
 #include "support/personalizedmessages.h"
@@ -9,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -481,6 +483,87 @@ TEST_F(ComposerTest, ToLinesHoldTheAddressAsItIsSent)
         EXPECT_TRUE(message.contains("\r\n" + c.line)) << message.left(400).toStdString();
         parse(message);
     }
+}
+
+// Attachments and pictures named in every way a user may name a file: no
+// extension, in a folder with a dot, with "&", double quotes, "#", blanks
+// and letters beyond ASCII, written in the HTML in single quotes, double
+// quotes with character references, and bare. Every part arrives with a
+// type, no header or part names a folder, and the message parses cleanly.
+TEST_F(ComposerTest, FilesNamedAnyWayArriveTypedAndWithoutTheirFolders)
+{
+    const QString folder = "Attach/dir.v2/";
+    const QByteArray png = QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR png bytes");
+    const QByteArray gif = QByteArrayLiteral("GIF89a gif bytes");
+    const QMap<QString, QByteArray> pictures{
+        {"logo", png},
+        {"Tom & Jerry.png", png},
+        {"my \"pic\".png", png},
+        {"#2 banner.gif", gif},
+        {QStringLiteral("Z\u00FCrich Ansicht.gif"), gif},
+        {"it's.gif", gif},
+    };
+    const QStringList attachments{"notes", "README", "Tom & Jerry.txt", "my \"quote\".txt", "#1 prices.pdf",
+                                  QStringLiteral("Zo\u00EB M\u00FCller \u2013 Brief.txt")};
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
+        home.write(folder + it.key(), it.value());
+    for (const QString &name : attachments)
+        home.write(folder + name, name.toUtf8());
+    const QString dir = home.file(folder);
+
+    MessageContent c = content(1);
+    c.html = "<html><body><p>Pictures</p>"
+             "<img src='" + dir + "logo'>"
+             "<img alt=\"a = b\" src=" + dir + "logo>"
+             "<img src=\"" + dir + "Tom &amp; Jerry.png\">"
+             "<img src='" + dir + "my &quot;pic&quot;.png'>"
+             "<img src=\"" + dir + "&#35;2 banner.gif\">"
+             "<img src='" + dir + QStringLiteral("Z&#252;rich Ansicht.gif") + "'>"
+             "<table background=\"" + dir + "it&#39;s.gif\"><tr><td>x</td></tr></table>"
+             "</body></html>";
+    QStringList attachmentPaths;
+    for (const QString &name : attachments)
+        attachmentPaths << dir + name;
+    c.attachments = attachmentPaths.join(';');
+
+    // The start finds every file.
+    EXPECT_EQ(unreadableFiles(messageFiles(c)), QStringList());
+    EXPECT_EQ(messageFiles(c).size(), pictures.size() + attachments.size());
+
+    const MessageComposer composer = prepared(c);
+    const QString message = wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"));
+    EXPECT_FALSE(message.contains(home.path())) << "no header or part names a folder";
+    const QJsonObject body = parse(message)["body"].toObject();
+    ASSERT_EQ(body["type"], "multipart/mixed");
+
+    const QJsonObject related = parsedPart(body, {0});
+    ASSERT_EQ(related["type"], "multipart/related");
+    const QJsonArray relatedParts = related["parts"].toArray();
+    ASSERT_EQ(relatedParts.size(), 1 + pictures.size());
+    const QString html = relatedParts.at(0).toObject()["text"].toString();
+    EXPECT_EQ(html.count("src=cid:") + html.count("background=cid:"), 7) << html.toStdString();
+    QSet<QByteArray> sentPictures;
+    for (qsizetype i = 1; i < relatedParts.size(); ++i) {
+        const QJsonObject part = relatedParts.at(i).toObject();
+        EXPECT_TRUE(part["type"].toString().startsWith("image/")) << part["type"].toString().toStdString();
+        const QString cid = part["cid"].toString();
+        EXPECT_TRUE(html.contains("=cid:" + cid.mid(1, cid.size() - 2) + ">")) << cid.toStdString();
+        sentPictures.insert(QByteArray::fromBase64(part["bytes"].toString().toLatin1()));
+    }
+    EXPECT_EQ(sentPictures, QSet<QByteArray>({png, gif}));
+    EXPECT_EQ(parsedPart(related, {1})["type"], "image/png") << "the picture without an extension";
+
+    QStringList sentNames;
+    for (qsizetype i = 1; i < body["parts"].toArray().size(); ++i) {
+        const QJsonObject part = parsedPart(body, {int(i)});
+        const QString name = part["filename"].toString();
+        sentNames << name;
+        const QString type = part["type"].toString();
+        EXPECT_TRUE(type == "application/octet-stream" || type == "application/" + name.section('.', -1).toLower())
+            << name.toStdString() << " " << type.toStdString();
+        EXPECT_EQ(QByteArray::fromBase64(part["bytes"].toString().toLatin1()), name.toUtf8());
+    }
+    EXPECT_EQ(sentNames, attachments);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "engine/mimeassembly.h"
 
+#include "support/mimeparse.h"
 #include "support/personalizedmessages.h"
 #include "support/testhome.h"
+
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -63,22 +66,104 @@ TEST_F(HomeTest, ALargeFileIsEncodedInWholeLines)
 TEST_F(HomeTest, AttachmentPartsInListOrderForExistingFilesOnly)
 {
     home.write("Attach/b.txt", "bee");
-    home.write("Attach/README", "read me");
+    home.write("Attach/c.pdf", "see");
     const QString list =
-        home.file("Attach/b.txt") + "; ;" + home.file("Attach/none.txt") + ";" + home.file("Attach/README");
+        home.file("Attach/b.txt") + "; ;" + home.file("Attach/none.txt") + ";" + home.file("Attach/c.pdf");
     EXPECT_EQ(EncodeAttachments(list, "B"),
               EncodedParts({"--B\r\nContent-Type: Application/txt\r\nContent-Disposition: attachment; "
                             "filename=\"b.txt\"\r\nContent-Transfer-Encoding: BASE64\r\n\r\nYmVl\r\n\r\n",
-                            "--B\r\nContent-Type: Application/" +
-                                home.file("Attach/README").mid(home.file("Attach/README").lastIndexOf('.') + 1).toLatin1() +
-                                "\r\nContent-Disposition: attachment; filename=\"README\"\r\n"
-                                "Content-Transfer-Encoding: BASE64\r\n\r\ncmVhZCBtZQ==\r\n\r\n"}));
+                            "--B\r\nContent-Type: Application/pdf\r\nContent-Disposition: attachment; "
+                            "filename=\"c.pdf\"\r\nContent-Transfer-Encoding: BASE64\r\n\r\nc2Vl\r\n\r\n"}));
 }
 
-TEST_F(HomeTest, ImagePartsDropQuotesAndMissingFiles)
+// The type comes from the file's own name: never from its folders, never
+// holding a path; a name without an extension is application/octet-stream.
+TEST_F(HomeTest, AttachmentTypeIsTakenFromTheFileNameOnly)
+{
+    const struct
+    {
+        QString file;
+        QString type;
+    } cases[] = {
+        {"Attach/notes", "application/octet-stream"},
+        {"Attach/dir.v2/README", "application/octet-stream"},
+        {"Attach/.profile", "application/octet-stream"},
+        {"Attach/ends with dot.", "application/octet-stream"},
+        {"Attach/odd.t\"x", "application/octet-stream"},
+        {"Attach/dir.v2/report.PDF", "Application/PDF"},
+        {"Attach/archive.tar.gz", "Application/gz"},
+    };
+    for (const auto &c : cases) {
+        home.write(c.file, "content");
+        const EncodedParts parts = EncodeAttachments(home.file(c.file), "B");
+        ASSERT_EQ(parts.size(), 1) << c.file.toStdString();
+        const QByteArray head = parts.first().left(parts.first().indexOf("\r\n\r\n"));
+        EXPECT_TRUE(head.contains(QByteArray("\r\nContent-Type: " + c.type.toLatin1() + "\r\n"))) << head.toStdString();
+        EXPECT_FALSE(head.contains(home.path().toLatin1())) << head.toStdString();
+    }
+}
+
+// A picture without an extension is the image its first bytes show.
+TEST_F(HomeTest, PictureTypeFromItsNameElseFromItsFirstBytes)
+{
+    const struct
+    {
+        QString file;
+        QByteArray bytes;
+        QString type;
+    } cases[] = {
+        {"Pictures/logo", QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), "IMAGE/png"},
+        {"Pictures/photo", QByteArrayLiteral("\xff\xd8\xff\xe0\0\x10JFIF"), "IMAGE/jpeg"},
+        {"Pictures/anim", QByteArrayLiteral("GIF89a\x01\0\x01\0"), "IMAGE/gif"},
+        {"Pictures/web", QByteArrayLiteral("RIFF\x10\0\0\0WEBPVP8 "), "IMAGE/webp"},
+        {"Pictures/dir.v2/scan", QByteArrayLiteral("II*\0\x08\0\0\0"), "IMAGE/tiff"},
+        {"Pictures/unknown", "just some text", "application/octet-stream"},
+        {"Pictures/named.GIF", QByteArrayLiteral("\x89PNG\r\n\x1a\n"), "IMAGE/GIF"},
+    };
+    for (const auto &c : cases) {
+        home.write(c.file, c.bytes);
+        ImageList images{{home.file(c.file), "qvx0S"}};
+        const EncodedParts parts = EncodeImages(images, "R");
+        ASSERT_EQ(parts.size(), 1) << c.file.toStdString();
+        const QByteArray head = parts.first().left(parts.first().indexOf("\r\n\r\n"));
+        EXPECT_TRUE(head.contains(QByteArray("\r\nContent-Type: " + c.type.toLatin1() + "\r\n"))) << head.toStdString();
+        EXPECT_FALSE(head.contains(home.path().toLatin1())) << head.toStdString();
+    }
+}
+
+// A name that is not ASCII goes in the RFC 2231 form, in continuations on
+// short lines when it is long; a reader gets the name back whole.
+TEST_F(HomeTest, AttachmentNamesThatAreNotAsciiGoInRfc2231Form)
+{
+    const QString shortName = QStringLiteral("R\u00E9sum\u00E9 #2.pdf");
+    const QString longName = QStringLiteral("\u041F\u0440\u0430\u0439\u0441-\u043B\u0438\u0441\u0442 "
+                                            "\u0432\u0435\u0441\u043D\u0430 \U0001F338 "
+                                            "\u0441\u043F\u0435\u0446\u0438\u0430\u043B\u044C\u043D\u044B\u0435 "
+                                            "\u043F\u0440\u0435\u0434\u043B\u043E\u0436\u0435\u043D\u0438\u044F.txt");
+    for (const QString &name : {shortName, longName, QStringLiteral("Tom & \"Jerry\".txt")}) {
+        home.write("Attach/" + name, "x");
+        const EncodedParts parts = EncodeAttachments(home.file("Attach/" + name), "B");
+        ASSERT_EQ(parts.size(), 1);
+        const QByteArray head = parts.first().left(parts.first().indexOf("\r\n\r\n"));
+        EXPECT_FALSE(head.contains("=?")) << head.toStdString();
+        for (const QByteArray &line : head.split('\n'))
+            EXPECT_LE(line.size(), 79) << head.toStdString();
+        const QByteArray message = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n" +
+                                   parts.first() + "--B--\r\n";
+        const QJsonObject parsed = parseWithPythonEmail(message);
+        EXPECT_TRUE(parsed["defects"].toArray().isEmpty()) << message.toStdString();
+        EXPECT_EQ(parsedPart(parsed["body"].toObject(), {0})["filename"].toString(), name) << head.toStdString();
+    }
+    home.write("Attach/" + shortName, "x");
+    const QByteArray head = EncodeAttachments(home.file("Attach/" + shortName), "B").first();
+    EXPECT_TRUE(head.contains("Content-Disposition: attachment;\r\n filename*=utf-8''R%C3%A9sum%C3%A9%20#2.pdf\r\n"))
+        << head.toStdString();
+}
+
+TEST_F(HomeTest, ImagePartsForExistingFilesOnly)
 {
     home.write("Attach/a.GIF", QByteArray(100, 'x'));
-    ImageList images{{"\"" + home.file("Attach/a.GIF") + "\"", "qvx0S"}, {home.file("Attach/gone.png"), "qvx1S"}};
+    ImageList images{{home.file("Attach/a.GIF"), "qvx0S"}, {home.file("Attach/gone.png"), "qvx1S"}};
     const EncodedParts parts = EncodeImages(images, "R");
     ASSERT_EQ(images.size(), 1); // the missing picture has no part to refer to
     EXPECT_EQ(images[0].reference, home.file("Attach/a.GIF"));
