@@ -57,6 +57,21 @@ bool blankBetween(const QString &body, qsizetype prefixAt, qsizetype nameAt)
     return (!shown.isEmpty() && shown.back().isSpace()) || shown.endsWith(QStringLiteral("&nbsp;"), Qt::CaseInsensitive);
 }
 
+// True when the template's body sets the placeholders in a block of its own
+// (a paragraph, a division, a heading, a table ...) or breaks the line after
+// them: the greeting then ends its line without help.
+bool greetingEndsItsLine(const QString &body, qsizetype firstPlaceholder, qsizetype afterPlaceholders)
+{
+    static const QRegularExpression blockTag(
+        QStringLiteral("<\\s*(/?)\\s*(p|div|h[1-6]|table|ul|ol|li|dl|blockquote|pre|center|address)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    int openBlocks = 0;
+    for (const QRegularExpressionMatch &tag : blockTag.globalMatch(QStringView(body).left(firstPlaceholder)))
+        openBlocks = tag.captured(1).isEmpty() ? openBlocks + 1 : qMax(0, openBlocks - 1);
+    static const QRegularExpression lineBreak(QStringLiteral("<\\s*br\\b"), QRegularExpression::CaseInsensitiveOption);
+    return openBlocks > 0 || body.indexOf(lineBreak, afterPlaceholders) >= 0;
+}
+
 } // namespace
 
 GreetingSettings InitGreetingManager(const FieldRecord &message)
@@ -176,6 +191,10 @@ QString ParseHTMLGreeting(const GreetingSettings &settings, const QString &greet
     if (!prefix.isEmpty() && names.startsWith(QLatin1Char(' ')) && blankBetween(body, prefixAt, nameAt))
         names.remove(0, 1);
     const QString name = (personal ? names : settings.groupGreeting).toHtmlEscaped();
+    // The greeting stands on a line of its own, not run into the message's
+    // first sentence.
+    if (!greetingEndsItsLine(body, qMin(prefixAt, nameAt), qMax(prefixAt + 8, nameAt + 12)))
+        body += QStringLiteral("<br>");
     // Fill the later placeholder first, so the earlier one's position holds.
     if (nameAt > prefixAt) {
         body.replace(nameAt, 12, name);

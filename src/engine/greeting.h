@@ -43,7 +43,8 @@ void InsertTextGreeting(QString &text, const QString &greeting, bool plain);
 
 // The HTML greeting: the template's body with its placeholders filled by the
 // greeting's text (prefix, names, punctuation, or the group greeting) with
-// &, <, > and " escaped.
+// &, <, > and " escaped. A body that neither sets the placeholders in a
+// block of its own nor breaks the line after them gets a "<br>" at its end.
 QString ParseHTMLGreeting(const GreetingSettings &settings, const QString &greeting);
 
 // Puts insert right after the opening body tag ("<BODY" and the next ">").

@@ -124,14 +124,21 @@ TEST(HtmlGreeting, FillsTheTemplateBody)
         int type;
         QString expected;
     } cases[] = {
-        {"<HTML><BODY>{Prefix}{Salutation}</BODY></HTML>", 1, "Dear Ann Lee,\r\n"},
+        // A greeting that no block of the template holds ends its line with a break.
+        {"<HTML><BODY>{Prefix}{Salutation}</BODY></HTML>", 1, "Dear Ann Lee,\r\n<br>"},
         {"<html><body bgcolor=\"#ffffff\" text=\"#000000\"><b>{Prefix}</b> {Salutation}</body></html>", 1,
-         "<b>Dear</b> Ann Lee,\r\n"},
+         "<b>Dear</b> Ann Lee,\r\n<br>"},
         // The template's blank between the placeholders is the one blank after the salutation.
-        {"<html><body>{Prefix} {Salutation}</body></html>", 1, "Dear Ann Lee,\r\n"},
+        {"<html><body>{Prefix} {Salutation}</body></html>", 1, "Dear Ann Lee,\r\n<br>"},
         {"<html><body><font size=4>{Prefix}</font>&nbsp;<font>{Salutation}</font></body></html>", 1,
-         "<font size=4>Dear</font>&nbsp;<font>Ann Lee,\r\n</font>"},
+         "<font size=4>Dear</font>&nbsp;<font>Ann Lee,\r\n</font><br>"},
+        {"<html><body><p>intro</p>{Prefix}{Salutation}</body></html>", 1, "<p>intro</p>Dear Ann Lee,\r\n<br>"},
+        // A template with a block of its own, or its own break, stays as it is.
         {"<html><body><p>{Prefix}{Salutation}</p></body>", 0, "<p>Dear members</p>"},
+        {"<html><body><DIV style=\"x\"><b>{Prefix} {Salutation}</b></DIV></body>", 1,
+         "<DIV style=\"x\"><b>Dear Ann Lee,\r\n</b></DIV>"},
+        {"<html><body><h2>{Prefix}{Salutation}</h2></body>", 1, "<h2>Dear Ann Lee,\r\n</h2>"},
+        {"<html><body>{Prefix} {Salutation}<BR></body>", 1, "Dear Ann Lee,\r\n<BR>"},
         {"<html><body>{Prefix} only</body>", 1, ""},
         {"<html><body>{Prefix}{Salutation}", 1, ""},
         {"<html><body>{Prefix}{Salutation}</body>", -1, ""},
@@ -166,7 +173,8 @@ TEST(HtmlGreeting, ReadsAsTheTextGreetingLine)
         s.salutation = c.salutation;
         const QString line = BuildGreetingText(c.recipient, s, true);
         const QString html = ParseHTMLGreeting(s, line);
-        EXPECT_EQ(html.trimmed(), line.trimmed()) << line.toStdString();
+        ASSERT_TRUE(html.endsWith("<br>")) << html.toStdString();
+        EXPECT_EQ(html.chopped(4).trimmed(), line.trimmed()) << line.toStdString();
     }
 }
 

@@ -138,7 +138,7 @@ TEST_F(ComposerTest, PersonalisedHtmlWithTextImageAndAttachment)
 
     EXPECT_EQ(parsedPart(body, {0, 1})["type"], "multipart/related");
     const QString html = parsedPart(body, {0, 1, 0})["text"].toString();
-    EXPECT_TRUE(html.contains("<body bgcolor=\"#ffffff\">Dear Ann Lee,\n<p>Hi Ann</p>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("<body bgcolor=\"#ffffff\">Dear Ann Lee,\n<br><p>Hi Ann</p>")) << html.toStdString();
     const QJsonObject img = parsedPart(body, {0, 1, 1});
     EXPECT_EQ(img["type"], "image/gif");
     EXPECT_EQ(QByteArray::fromBase64(img["bytes"].toString().toLatin1()), image);

@@ -89,7 +89,7 @@ TEST_F(MailingMessagesTest, EachSelectedRecipientGetsItsOwnParsableMessage)
         const QJsonObject related = alternative["parts"].toArray().at(1).toObject();
         const QString html = related["parts"].toArray().at(0).toObject()["text"].toString();
         const QString cid = related["parts"].toArray().at(1).toObject()["cid"].toString();
-        EXPECT_TRUE(html.contains("<body text=\"#000000\"><b>Dear</b> " + message.name + ",\n<p>Offer</p>"))
+        EXPECT_TRUE(html.contains("<body text=\"#000000\"><b>Dear</b> " + message.name + ",\n<br><p>Offer</p>"))
             << html.toStdString();
         EXPECT_TRUE(html.contains("src=cid:" + cid.mid(1, cid.size() - 2)));
         EXPECT_EQ(body["parts"].toArray().at(1).toObject()["filename"], "terms.txt");

@@ -152,7 +152,7 @@ TEST_F(PreviewTest, GreetingAndTabsFollowTheMessage)
     MessagePreviewController group;
     ASSERT_TRUE(group.open("Group", "Group", "Customers"));
     EXPECT_EQ(group.rtfPlain, "Dear Friends\r\nText");
-    EXPECT_EQ(group.htmlDocument.toStdString(), "<html><body><b></b><i>Dear Friends</i>Body</body></html>");
+    EXPECT_EQ(group.htmlDocument.toStdString(), "<html><body><b></b><i>Dear Friends</i><br>Body</body></html>");
 
     struct Case
     {
