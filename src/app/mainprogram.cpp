@@ -9,6 +9,7 @@
 #include "listwin/listactions.h"
 #include "listwin/listcommands.h"
 #include "mailbox/frmpopwizard.h"
+#include "messages/messagecommands.h"
 #include "platform/ui/forms.h"
 #include "shell/objectcommands.h"
 #include "shell/toolstates.h"
@@ -42,6 +43,7 @@ MainProgram::MainProgram()
     };
     registerListCommands(m_window.commands(), m_lists, m_listOperations, popWizardLoader());
     registerImportCommands(m_window.commands(), m_imports);
+    registerMessageCommands(m_window);
     wireMailings();
     wireMailingWizard();
 }

@@ -76,9 +76,9 @@ ctlQuillpad::ctlQuillpad(QWidget *parent)
 
 void ctlQuillpad::buildTopBand()
 {
-    lblDesc[0] = new QLabel(QStringLiteral("Send this message as:"));
+    lblDesc[0] = new QLabel(QStringLiteral("Send this message &as:"));
     lblDesc[0]->setObjectName(QStringLiteral("lblDesc_0"));
-    lblDesc[1] = new QLabel(QStringLiteral("View:"));
+    lblDesc[1] = new QLabel(QStringLiteral("&View:"));
     lblDesc[1]->setObjectName(QStringLiteral("lblDesc_1"));
     ddMessageType = new QComboBox;
     ddMessageType->setObjectName(QStringLiteral("ddMessageType"));
@@ -86,6 +86,8 @@ void ctlQuillpad::buildTopBand()
     ddView = new QComboBox;
     ddView->setObjectName(QStringLiteral("ddView"));
     ddView->addItems({"Text", "HTML"});
+    lblDesc[0]->setBuddy(ddMessageType);
+    lblDesc[1]->setBuddy(ddView);
     auto *band = new QHBoxLayout;
     band->setContentsMargins(0, 2, 0, 2);
     band->addWidget(lblDesc[0]);

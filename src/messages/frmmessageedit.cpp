@@ -11,6 +11,7 @@
 #include "platform/ui/prompt.h"
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
+#include "shell/settingsfile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,7 +49,13 @@ constexpr int kRightMargin = 60;
 constexpr int kEditorTop = 1980;
 constexpr int kButtonRow = 405;
 constexpr int kMinHeight = 5595;
-constexpr int kNormalHeight = 7000;
+
+// Where the size the user last gave a message window is kept (in twips).
+const QString kSizeSection = QStringLiteral("ApplicationDefaults");
+const QString kWidthKey = QStringLiteral("MessageWindowWidth");
+const QString kHeightKey = QStringLiteral("MessageWindowHeight");
+// Each further window opens this far down and right of the one before.
+constexpr int kStagger = 24;
 
 void colourDisplay(QLabel *label, bool active, bool enabled)
 {
@@ -71,7 +78,6 @@ frmMessageEdit::frmMessageEdit(MessageDesk &desk)
     // A normal window is never smaller than its boxes and its editor need;
     // arranging the windows keeps to it too.
     setMinimumSize(QSize(px(kMinWidth), px(kMinHeight)).expandedTo(minimumSizeHint()));
-    resize(px(kMinWidth), px(kNormalHeight));
     // The editor builds each of its panes once before a message fills it.
     m_quillpad->setMessageType(2);
     m_quillpad->setMessageView(1);
@@ -125,13 +131,17 @@ void frmMessageEdit::buildControls()
         connect(button, &QToolButton::clicked, this, spec.member);
     }
 
-    const char *labels[] = {"From:", "To:", "Subject:", "Attachments:", "Greeting:"};
+    // The Alt-letters keep clear of the main window's menus, which share
+    // the window's keys.
+    const char *labels[] = {"Fr&om:", "To:", "&Subject:", "Atta&chments:", "Greeting:"};
     const int labelTops[] = {225, 592, 959, 1326, 1695};
     const int labelWidths[] = {600, 225, 600, 1050, 660};
+    QLabel *boxLabels[5] = {};
     for (int i = 0; i < 5; ++i) {
         auto *label = new QLabel(QLatin1String(labels[i]), m_picMain);
         label->setObjectName(QStringLiteral("lblDesc"));
         label->setGeometry(twipsRect(870, labelTops[i], labelWidths[i] + 400, 255));
+        boxLabels[i] = label;
     }
     auto box = [this](const char *name, const char *tip, int top, int maxLength) {
         auto *edit = new QLineEdit(m_picMain);
@@ -164,15 +174,20 @@ void frmMessageEdit::buildControls()
     m_txAttachFile->setReadOnly(true);
     m_lblGreetingDisplay =
         display("lblGreetingDisplay", "Message greeting, if any, modifiable from the Greeting Manager.", 1605);
+    boxLabels[0]->setBuddy(m_txtFrom);
+    boxLabels[2]->setBuddy(m_txSubject);
+    boxLabels[3]->setBuddy(m_txAttachFile);
 
-    const char *chooserLabels[] = {"Use fields from this list:", "Select field:", "Insert field into the:"};
+    const char *chooserLabels[] = {"&Use fields from this list:", "Select fiel&d:", "&Insert field into the:"};
     const int chooserTops[] = {225, 592, 959};
     const int chooserWidths[] = {2100, 1410, 1920};
+    QLabel *chooserLabelWidgets[3] = {};
     for (int i = 0; i < 3; ++i) {
         auto *label = new QLabel(QLatin1String(chooserLabels[i]), m_picMain);
         label->setObjectName(QStringLiteral("lblDesc"));
         label->setGeometry(twipsRect(5640, chooserTops[i], chooserWidths[i] + 500, 255));
         m_rightColumn.append({label, label->x()});
+        chooserLabelWidgets[i] = label;
     }
     auto chooser = [this](const char *name, const char *tip, int top) {
         auto *combo = new QComboBox(m_picMain);
@@ -188,7 +203,10 @@ void frmMessageEdit::buildControls()
     m_cboMergeFields = chooser("cboMergeFields", "Select a mailing list field to use in Mail Merge.", 480);
     m_cmbPickInsert = chooser("cmbPickInsert", "Select the location for the merge field.", 840);
     m_cmbPickInsert->addItems(MessageWindowController::insertPlaces());
-    auto *insert = new QPushButton(QStringLiteral("Insert Field"), m_picMain);
+    chooserLabelWidgets[0]->setBuddy(m_cboMergeFieldDB);
+    chooserLabelWidgets[1]->setBuddy(m_cboMergeFields);
+    chooserLabelWidgets[2]->setBuddy(m_cmbPickInsert);
+    auto *insert = new QPushButton(QStringLiteral("Inse&rt Field"), m_picMain);
     insert->setObjectName(QStringLiteral("cmdInsertMergeField"));
     insert->setToolTip(QStringLiteral(
         "Use Mail Merge.  Insert the mailing list field into this message at the current cursor location."));
@@ -362,6 +380,29 @@ void frmMessageEdit::placeControls()
     m_cmdPVHelp->move(px(180), h - px(345));
 }
 
+void frmMessageEdit::takeOpeningPlace(const QSize &area, int others)
+{
+    if (isMinimized() || isMaximized())
+        return;
+    const SettingsFile &settings = settingsFile();
+    QSize size(settings.value(kSizeSection, kWidthKey).toInt() / 15, settings.value(kSizeSection, kHeightKey).toInt() / 15);
+    // A first window uses most of the main window's area.
+    if (size.isEmpty())
+        size = area * 0.9;
+    const int offset = kStagger * (others % 5);
+    resize(size.boundedTo(area - QSize(offset, offset)).expandedTo(minimumSize()));
+    move(offset, offset);
+}
+
+void frmMessageEdit::rememberSize()
+{
+    if (isMinimized() || isMaximized() || !isVisible())
+        return;
+    SettingsFile &settings = settingsFile();
+    settings.SaveSetting(kSizeSection, kWidthKey, QString::number(width() * 15));
+    settings.SaveSetting(kSizeSection, kHeightKey, QString::number(height() * 15));
+}
+
 bool frmMessageEdit::CreateNewMessage()
 {
     return m_controller->CreateNewMessage();
@@ -440,6 +481,7 @@ void frmMessageEdit::leave()
     if (m_left)
         return;
     m_left = true;
+    rememberSize();
     m_desk.frame().messageWindows().remove(m_key);
     m_controller->CloseMessage();
     if (programState().mailingWizardOpen && m_desk.showWizard)

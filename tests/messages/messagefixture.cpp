@@ -1,5 +1,7 @@
 #include "messagefixture.h"
 
+#include "messages/messagecommands.h"
+
 #include "common/stores/systemstore.h"
 #include "editor/ctlquillpad.h"
 #include "shell/opendeletechooser.h"
@@ -21,6 +23,7 @@ MessageTest::MessageTest()
     window->show();
     desk = std::make_unique<MessageDesk>(*window);
     storedObjects.services.messages = messageObjects(*desk);
+    registerMessageCommands(*window);
     desk->setChooser([this](MessageDesk &, int operation, bool reopen, frmMessageEdit *asking) {
         OpenDeleteChooser chooser(storedObjects.services);
         chooser.setup(ObjectKind::Message, operation, reopen, asking);

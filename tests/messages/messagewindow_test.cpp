@@ -4,21 +4,36 @@
 #include "editor/ctlquillpad.h"
 #include "engine/mergefields.h"
 #include "shell/commanddispatcher.h"
+#include "shell/settingsfile.h"
 #include "support/mailingfixture.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Window = MessageTest;
+// Message windows in a main window; on the small test screen the list bar
+// can go, so a message window fits the main window's area.
+class Window : public MessageTest
+{
+  protected:
+    void widenArea()
+    {
+        window->commands().click("id_WindowHideListbar");
+        QCoreApplication::processEvents();
+    }
+};
+
 
 TEST_F(Window, ANewMessageIsStoredAtOnceUnderATemporaryName)
 {
@@ -330,11 +345,15 @@ TEST_F(Window, TheMainWindowsToolsWorkOnTheActiveMessage)
 
 namespace {
 
-TEST_F(Window, ANormalWindowOpensAtItsSizeAndKeepsItsMinimum)
+TEST_F(Window, ANormalWindowOpensAtTheTopLeftUsingTheMainWindowAndKeepsItsMinimum)
 {
+    widenArea();
+    const QSize area = window->mdiArea()->viewport()->size();
     frmMessageEdit *message = newMessage();
     ASSERT_FALSE(message->isMaximized() || message->isMinimized());
-    EXPECT_EQ(message->size(), QSize(9975 / 15, 7000 / 15));
+    EXPECT_EQ(message->pos(), QPoint(0, 0));
+    EXPECT_EQ(message->size(), (area * 0.9).expandedTo(message->minimumSize()));
+    EXPECT_GT(message->Quillpad()->height(), area.height() / 2) << "a large editing area";
     // At its smallest the window keeps its minimum and room for the editor's
     // own height above the Help and Close buttons.
     message->resize(300, 200);
@@ -375,6 +394,102 @@ TEST_F(Window, AMaximisedWindowWidensItsBoxesAndDisplays)
     message->showNormal();
     QCoreApplication::processEvents();
     EXPECT_EQ(to->width(), narrow);
+}
+
+} // namespace
+
+namespace {
+
+// The size the user gives a message window is where the next one opens,
+// kept in the settings file.
+TEST_F(Window, TheNextWindowOpensAtTheSizeTheUserGaveTheLast)
+{
+    widenArea();
+    frmMessageEdit *first = newMessage();
+    first->resize(700, 500);
+    ASSERT_TRUE(closeWindow(first));
+    EXPECT_EQ(settingsFile().value("ApplicationDefaults", "MessageWindowWidth"), "10500");
+    EXPECT_EQ(settingsFile().value("ApplicationDefaults", "MessageWindowHeight"), "7500");
+    frmMessageEdit *next = newMessage();
+    EXPECT_EQ(next->size(), QSize(700, 500));
+    frmMessageEdit *another = newMessage();
+    EXPECT_EQ(another->pos(), QPoint(24, 24)) << "a further window opens below the one before";
+}
+
+// Saving a new message closes its window and opens the message anew; once
+// the chooser goes, typing goes into the new window.
+TEST_F(Window, AfterSavingANewMessageTypingGoesIntoItsWindow)
+{
+    frmMessageEdit *message = newMessage();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto *subject = message->findChild<QLineEdit *>("txSubject");
+    subject->setFocus();
+    QTest::keyClicks(subject, "Spring news");
+    desk->setChooser([this](MessageDesk &chooserDesk, int, bool reopen, frmMessageEdit *asking) {
+        QDialog chooser(window.get());
+        QTimer::singleShot(0, &chooser, [&] {
+            chooserDesk.Messagesave(*asking, "Spring", "", reopen);
+            chooser.accept();
+        });
+        chooser.exec();
+        return 0; // Save
+    });
+    window->commands().click("id_FileSave");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->activateWindow(); // as the window manager does once the chooser goes
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    frmMessageEdit *saved = desk->windowShowing("Spring");
+    ASSERT_TRUE(saved);
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(saved->isAncestorOf(focused)) << focused->objectName().toStdString();
+    EXPECT_EQ(focused->objectName(), "txtFrom") << "its first field";
+}
+
+// Every control of the window is reached by Tab in order, and by its
+// label's Alt-letter; the editor's HTML commands have keys of their own.
+TEST_F(Window, TheWindowsControlsAnswerTabAndAltLetters)
+{
+    frmMessageEdit *message = newMessage();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto named = [message](const char *name) { return message->findChild<QWidget *>(name); };
+    named("txAttachFile")->setFocus();
+    QStringList reached;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(reached, QStringList({"cboMergeFieldDB", "cboMergeFields", "cmbPickInsert", "cmdInsertMergeField",
+                                    "ddMessageType"}));
+
+    const std::pair<Qt::Key, const char *> letters[] = {{Qt::Key_O, "txtFrom"},
+                                                        {Qt::Key_S, "txSubject"},
+                                                        {Qt::Key_C, "txAttachFile"},
+                                                        {Qt::Key_U, "cboMergeFieldDB"},
+                                                        {Qt::Key_D, "cboMergeFields"},
+                                                        {Qt::Key_I, "cmbPickInsert"},
+                                                        {Qt::Key_A, "ddMessageType"}};
+    for (const auto &[key, name] : letters) {
+        QTest::keyClick(window->windowHandle(), key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), named(name)) << name;
+    }
+
+    // The source view by Ctrl+U, and back; in plain text the key beeps.
+    ctlQuillpad *editor = message->Quillpad();
+    editor->setMessageType(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(editor->CurrentVisibleView(), v_HTML);
+    QTest::keyClick(window->windowHandle(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(editor->CurrentVisibleView(), v_Source);
+    QTest::keyClick(window->windowHandle(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(editor->CurrentVisibleView(), v_HTML);
+    editor->setMessageType(0);
+    QCoreApplication::processEvents();
+    QTest::keyClick(window->windowHandle(), Qt::Key_K, Qt::ControlModifier);
+    ASSERT_FALSE(prompts.asked().isEmpty());
+    EXPECT_EQ(prompts.asked().last().kind, PromptKind::Beep);
 }
 
 } // namespace
