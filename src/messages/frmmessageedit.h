@@ -34,6 +34,11 @@ class frmMessageEdit : public DocumentWindow, public MessageWindow
     ctlQuillpad *Quillpad() const { return m_quillpad; }
     QString key() const { return m_key; }
 
+    // As it shows: a normal window opens at the top left of the main window's
+    // area (staggered past the others already open), at the size the user
+    // last gave a message window, or else filling most of the area.
+    void takeOpeningPlace(const QSize &area, int others);
+
     // False when the window failed and is closing unsaved.
     bool CreateNewMessage();
     bool OpenMessage(const QString &strMsgName, const QString &strListName);
@@ -64,6 +69,8 @@ class frmMessageEdit : public DocumentWindow, public MessageWindow
     void discard();
     void leave();
     void pullTextBoxes();
+    // The size of a normal window closing, for the next window to open at.
+    void rememberSize();
 
     MessageDesk &m_desk;
     QString m_key;

@@ -4,6 +4,7 @@
 
 #include "common/errorlog.h"
 #include "common/stores/messagestore.h"
+#include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -12,6 +13,8 @@
 #include "shell/programstate.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
@@ -31,7 +34,21 @@ MessageDesk::MessageDesk(mdiMain &frame)
 
 int MessageDesk::OpenSaveDelete(int operation, bool reopen, frmMessageEdit *window)
 {
-    return m_chooser(*this, operation, reopen, window);
+    const QPointer<frmMessageEdit> asking = window;
+    const int answer = m_chooser(*this, operation, reopen, window);
+    // A save that closed its window (and opened the message anew) takes the
+    // focus away with the closed window: once that window is gone, the
+    // current document takes the focus, so typing goes on where the user is.
+    if (asking && !asking->isVisible())
+        QObject::connect(asking, &QObject::destroyed, &m_frame, [this] { focusCurrentDocument(); });
+    return answer;
+}
+
+void MessageDesk::focusCurrentDocument()
+{
+    // The current window, also while the chooser still holds the activation.
+    if (QMdiSubWindow *current = m_frame.mdiArea()->currentSubWindow())
+        focusFirstField(current->widget(), current);
 }
 
 QList<frmMessageEdit *> MessageDesk::windows() const
@@ -53,8 +70,10 @@ frmMessageEdit *MessageDesk::windowShowing(const QString &name) const
 
 frmMessageEdit *MessageDesk::loadWindow()
 {
+    const qsizetype others = windows().size();
     auto *window = new frmMessageEdit(*this);
     m_frame.addDocumentWindow(window);
+    window->takeOpeningPlace(m_frame.mdiArea()->viewport()->size(), int(others));
     m_frame.mdiArea()->setActiveSubWindow(window);
     return window;
 }

@@ -62,6 +62,7 @@ class MessageDesk
 
   private:
     frmMessageEdit *loadWindow();
+    void focusCurrentDocument();
     bool refusedName(const QString &newName, const QString &takenText);
     void closeNamedWindow(frmMessageEdit &window);
     void tellChanged(const QString &name);
