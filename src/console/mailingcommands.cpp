@@ -21,7 +21,6 @@
 #include "shell/toolstates.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMdiArea>
 
 namespace {
@@ -153,7 +152,7 @@ void MailingCommands::runConsoleCommand(frmPVCentral::MailingCommand command)
     if (action->isEnabled())
         action->trigger();
     else
-        QApplication::beep(); // nothing on this row to prepare, send or schedule
+        Beep(); // nothing on this row to prepare, send or schedule
 }
 
 void MailingCommands::UpdateListInPVDisplay(const QString &strListName)
