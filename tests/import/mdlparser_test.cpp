@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         FinderCase{"MixedCaseHeaderWordIsNot", "FrOm: Ann Lee <" + A + ">", A, "", "Ann Lee"},
         FinderCase{"UndecodedEncodedWordIsNoName", "From: =?utf-8?Q?J=C3=B6rg?= <jm@example.de>", "jm@example.de", "",
                    ""},
+        FinderCase{"EveryAtextCharacterStays", "To: x!#$%&*/=?^`{|}~@example.org", "x!#$%&*/=?^`{|}~@example.org", "",
+                   ""},
         FinderCase{"ApostropheInUserName", "Pat O'Brien <pat.o'brien@example.ie>", "pat.o'brien@example.ie", "Pat",
                    "O'Brien"},
         FinderCase{"AngleFirstLooksForParenthesis", "<" + A + "> (Ann Lee)", A, "Ann", "Lee"},
