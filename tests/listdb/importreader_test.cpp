@@ -14,10 +14,12 @@
 #include "support/errornumber.h"
 #include "support/filemutation.h"
 #include "support/testhome.h"
+#include "textworkbook.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -61,6 +63,49 @@ TEST(ImportReader, SoundFilesAreReadThroughTheReader)
     ASSERT_TRUE(cursor->next());
     EXPECT_EQ(sourceValueText(cursor->value(3)), "2000-01-01");
     EXPECT_FALSE(cursor->next());
+}
+
+// freexl takes at most 1,048,576 different texts in a workbook and reads no
+// sheet of a bigger one (a 65,000 x 30 sheet of distinct texts has 1.95
+// million): such a workbook is read all the same. Here just over the limit,
+// with texts in one and two bytes a character, some going on from one
+// record of the table to the next.
+TEST(ImportReader, AWorkbookWithMoreTextsThanFreexlTakesIsRead)
+{
+    QTemporaryDir folder;
+    const QString book = folder.filePath("large.xls");
+    constexpr int Rows = 34953; // the header and 34,952 people: 1,048,590 texts
+    constexpr int Columns = 30;
+    const auto text = [](int row, int column) {
+        if (row == 0)
+            return QStringLiteral("Column %1").arg(column);
+        switch (column) {
+        case 0:
+            return QStringLiteral("person%1@example.com").arg(row);
+        case 1:
+            return QStringLiteral("Zoë %1").arg(row);
+        case 2:
+            return QStringLiteral("中文 %1").arg(row);
+        default:
+            return QStringLiteral("r%1c%2").arg(row).arg(column);
+        }
+    };
+    writeTextWorkbook(book, "People", Rows, Columns, text);
+
+    auto db = openImportSource(DBEXCEL5, book);
+    ASSERT_EQ(db->tables().size(), 1);
+    EXPECT_EQ(db->tables().first().name, "People$");
+    EXPECT_EQ(db->rowCount("People$"), Rows - 1);
+    const QStringList columns = db->columns("People$");
+    ASSERT_EQ(columns.size(), Columns);
+    EXPECT_EQ(columns.last(), "Column 29");
+    int row = 0;
+    for (auto cursor = db->open("People$"); cursor->next();) {
+        ++row;
+        for (const int column : {0, 1, 2, Columns - 1})
+            ASSERT_EQ(cursor->value(column).toString(), text(row, column)) << row << " " << column;
+    }
+    EXPECT_EQ(row, Rows - 1);
 }
 
 // Damaged copies of the fixtures (support/filemutation.h), each of which broke

@@ -2,7 +2,9 @@
 // after the sheet with "$" appended; its first row names the columns and
 // empty rows are left out.
 
+#include "compoundfile.h"
 #include "platform/db/jeterrors.h"
+#include "sharedstrings.h"
 #include "tablereader.h"
 
 #include <QDate>
@@ -10,6 +12,9 @@
 #include <QFile>
 
 #include <freexl.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,14 +66,72 @@ QString headerText(const QVariant &value)
     }
 }
 
-// freexl's handle, closed also when opening fails half way.
+// freexl's handle, closed also when opening fails half way, and the
+// workbook copy in memory it may read from.
 struct Workbook
 {
     Workbook() = default;
     Workbook(const Workbook &) = delete;
     Workbook &operator=(const Workbook &) = delete;
-    ~Workbook() { freexl_close(handle); }
+    ~Workbook() { close(); }
+
+    // True when freexl reads the file.
+    bool open(const QByteArray &path)
+    {
+        closeHandle();
+        opened = freexl_open(path.constData(), &handle) == FREEXL_OK &&
+                 freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) == FREEXL_OK;
+        return opened;
+    }
+
+    // freexl takes a limited number of different texts in a workbook (and
+    // reads no sheet of a bigger one): such a workbook is read from a copy,
+    // made in memory, whose cells hold their texts themselves. Any other
+    // workbook stays as freexl read it.
+    void openWithTextsInCells(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        std::optional<QByteArray> stream = CompoundFile::readStream(file.readAll(), QStringLiteral("Workbook"));
+        if (!stream || SharedStrings::declaredCount(*stream) <= SharedStrings::FreexlLimit)
+            return;
+        stream = SharedStrings::inCells(*stream);
+        if (!stream)
+            return;
+        close();
+        const int fd = memfd_create("workbook", MFD_CLOEXEC);
+        QFile copy;
+        const bool written = fd >= 0 && copy.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
+                             CompoundFile::write(copy, QStringLiteral("Workbook"), *stream);
+        copy.close();
+        stream.reset();
+        memory = fd;
+        if (written)
+            open(QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd));
+    }
+
+    void closeHandle()
+    {
+        if (handle)
+            freexl_close(handle);
+        handle = nullptr;
+        opened = false;
+        sheets = 0;
+    }
+
+    void close()
+    {
+        closeHandle();
+        if (memory >= 0)
+            ::close(memory);
+        memory = -1;
+    }
+
     const void *handle = nullptr;
+    bool opened = false;
+    unsigned int sheets = 0;
+    int memory = -1; // the copy's file, or -1
 };
 
 class ExcelReader : public TableReader
@@ -76,9 +139,9 @@ class ExcelReader : public TableReader
   public:
     explicit ExcelReader(const QString &path)
     {
-        if (freexl_open(QFile::encodeName(path).constData(), &m_workbook.handle) != FREEXL_OK)
-            throw ReaderFailure{JetErr::NotExpectedFormat};
-        if (freexl_get_info(m_workbook.handle, FREEXL_BIFF_SHEET_COUNT, &m_sheets) != FREEXL_OK)
+        if (!m_workbook.open(QFile::encodeName(path)) || m_workbook.sheets == 0)
+            m_workbook.openWithTextsInCells(path);
+        if (!m_workbook.opened)
             throw ReaderFailure{JetErr::NotExpectedFormat};
     }
 
@@ -119,7 +182,7 @@ class ExcelReader : public TableReader
 
   private:
     // freexl numbers sheets with 16 bits, whatever a damaged file claims.
-    unsigned int sheetCount() const { return std::min(m_sheets, 0x10000u); }
+    unsigned int sheetCount() const { return std::min(m_workbook.sheets, 0x10000u); }
 
     // Makes sheet `index` the active one; false when the file does not give it.
     bool select(unsigned int index, QString *name)
@@ -156,7 +219,6 @@ class ExcelReader : public TableReader
     }
 
     Workbook m_workbook;
-    unsigned int m_sheets = 0;
 };
 
 } // namespace
