@@ -74,6 +74,10 @@ void ImportReaderRun::raiseReaderError(int number)
         raiseJetError(number, *m_table);
     if (number == JetErr::NotADatabase)
         raiseJetError(number, m_path);
+    if (number == JetErr::ResourcesExceeded)
+        raiseJetError(number, QStringLiteral("Reading %1 needs more than the %2 MB of memory the import may use.")
+                                  .arg(m_path)
+                                  .arg(ImportReaderMemoryLimit >> 20));
     raiseJetError(JetErr::NotExpectedFormat);
 }
 

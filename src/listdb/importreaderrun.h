@@ -10,9 +10,10 @@
 // One run of the import reader (plenvox-importreader) over one file. The
 // reader runs the C libraries on files from outside; whatever it does, the
 // program only sees frames or the driver's "not in the expected format"
-// error (3274): a crash, an exhausted memory limit, a stall longer than the
-// time limit, an end before the end frame or garbage on the pipe all end in
-// 3274, and the reader is stopped.
+// error (3274): a crash, a stall longer than the time limit, an end before
+// the end frame or garbage on the pipe all end in 3274, and the reader is
+// stopped. A file that needs more memory than the limit, where the reader
+// can tell, ends in 3035 naming the limit.
 class ImportReaderRun
 {
   public:
@@ -26,13 +27,14 @@ class ImportReaderRun
 
     // The next frame; the end frame once the stream is complete. An error
     // frame is raised as the reader's Jet error when it is one a reader
-    // reports (a file it does not recognise, a missing table), else as 3274.
+    // reports (a file it does not recognise, a missing table, its memory limit
+    // reached: 3035, naming the limit), else as 3274.
     ImportReader::Frame next();
 
   private:
     [[noreturn]] void fail();
-    // A reader's error frame: a file it does not recognise or a missing table
-    // keeps its own number, anything else is 3274.
+    // A reader's error frame: a file it does not recognise, a missing table or
+    // the memory limit keeps its own number, anything else is 3274.
     [[noreturn]] void raiseReaderError(int number);
     bool readMore();
 

@@ -281,4 +281,19 @@ TEST_F(FakeReaderTest, ReaderErrorsForAnUnknownFileAndAMissingTableKeepTheirNumb
     EXPECT_EQ(errorNumberOf([&] { db->open("Sheet$")->next(); }), JetErr::TableNotFound);
 }
 
+// A file that needs more memory than the reader may use is not called
+// damaged: the user reads the limit.
+TEST_F(FakeReaderTest, AFileBeyondTheMemoryLimitIsToldWithTheLimit)
+{
+    writeFile(home.file("huge.xls"), "whatever");
+    installReader(ImportReader::errorFrame(JetErr::ResourcesExceeded), {}, {});
+    QString file = "huge.xls";
+    ListMessages messages;
+    EXPECT_FALSE(ListEngine::openSource(DBEXCEL5, file, home.path(), messages));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].text, "Error 3035 in SetupAddressData:\r\nSystem resource exceeded. Reading " +
+                                    home.file("huge.xls") +
+                                    " needs more than the 1024 MB of memory the import may use.");
+}
+
 } // namespace

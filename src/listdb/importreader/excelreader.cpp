@@ -79,8 +79,8 @@ struct Workbook
     bool open(const QByteArray &path)
     {
         closeHandle();
-        opened = freexl_open(path.constData(), &handle) == FREEXL_OK &&
-                 freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) == FREEXL_OK;
+        status = freexl_open(path.constData(), &handle);
+        opened = status == FREEXL_OK && freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) == FREEXL_OK;
         return opened;
     }
 
@@ -130,6 +130,7 @@ struct Workbook
 
     const void *handle = nullptr;
     bool opened = false;
+    int status = FREEXL_OK; // of the last freexl_open
     unsigned int sheets = 0;
     int memory = -1; // the copy's file, or -1
 };
@@ -142,7 +143,8 @@ class ExcelReader : public TableReader
         if (!m_workbook.open(QFile::encodeName(path)) || m_workbook.sheets == 0)
             m_workbook.openWithTextsInCells(path);
         if (!m_workbook.opened)
-            throw ReaderFailure{JetErr::NotExpectedFormat};
+            throw ReaderFailure{m_workbook.status == FREEXL_INSUFFICIENT_MEMORY ? JetErr::ResourcesExceeded
+                                                                                : JetErr::NotExpectedFormat};
     }
 
     QList<ImportReader::TableInfo> catalog() override

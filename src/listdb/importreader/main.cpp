@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -81,6 +82,9 @@ int main(int argc, char **argv)
         out.write(ImportReader::endFrame());
     } catch (const ReaderFailure &failure) {
         out.write(ImportReader::errorFrame(failure.number));
+    } catch (const std::bad_alloc &) {
+        // The file needs more than the memory limit (what it had is freed by now).
+        out.write(ImportReader::errorFrame(JetErr::ResourcesExceeded));
     }
     return 0;
 }

@@ -30,6 +30,7 @@ QString jetErrorText(int number)
         {JetErr::NoTransaction, QStringLiteral("You tried to commit or rollback a transaction without first "
                                                "beginning a transaction.")},
         {JetErr::DiskOrNetworkError, QStringLiteral("Disk or network error.")},
+        {JetErr::ResourcesExceeded, QStringLiteral("System resource exceeded. %1")},
         {JetErr::OperationCanceled, QStringLiteral("Operation canceled by user.")},
         {JetErr::QueryTimeout, QStringLiteral("The query was stopped because it ran longer than %1 seconds.")},
         {JetErr::NotValidPath, QStringLiteral("'%1' is not a valid path.  Make sure that the path name is spelled "

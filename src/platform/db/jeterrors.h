@@ -18,6 +18,7 @@ inline constexpr int ReadOnly = 3027;
 inline constexpr int TableExists = 3010;
 inline constexpr int OperationCanceled = 3059; // a statement of outside text stopped by the user
 inline constexpr int NoTransaction = 3034;
+inline constexpr int ResourcesExceeded = 3035; // the import reader's memory limit reached
 inline constexpr int DiskOrNetworkError = 3043;
 inline constexpr int NotValidPath = 3044; // a folder of a file-per-table source that is not there
 inline constexpr int DatabaseCorrupt = 3049;
