@@ -174,10 +174,26 @@ void DHTMLEdit::openPage()
     channel->registerObject(QStringLiteral("bridge"), bridge);
     editingPage->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     connect(bridge, &EditingBridge::reported, this, &DHTMLEdit::takeFacts);
+    connect(bridge, &EditingBridge::tabbedOut, this, &DHTMLEdit::leaveByTab);
     connect(editingPage, &QWebEnginePage::loadFinished, this, &DHTMLEdit::pageOpened);
     connect(editingPage, &QWebEnginePage::renderProcessTerminated, this, &DHTMLEdit::pageLost, Qt::QueuedConnection);
     setPage(editingPage);
     editingPage->setHtml(QString(), QUrl::fromLocalFile(AppPath() + QLatin1Char('/')));
+}
+
+// The window's next (or previous) control that Tab reaches, past the view
+// and the page's own widgets inside it.
+void DHTMLEdit::leaveByTab(bool backward)
+{
+    QWidget *control = this;
+    do {
+        control = backward ? control->previousInFocusChain() : control->nextInFocusChain();
+        if (control != this && !isAncestorOf(control) && control->isVisible() && control->isEnabled() &&
+            (control->focusPolicy() & Qt::TabFocus) && !control->focusProxy()) {
+            control->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
+    } while (control != this);
 }
 
 // The page's process has ended (it crashed or was killed), and its document

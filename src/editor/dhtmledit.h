@@ -160,6 +160,7 @@ class DHTMLEdit : public QWebEngineView
     void pageOpened();
     void pageLost();
     void takeFacts(const QVariantMap &facts);
+    void leaveByTab(bool backward);
     void notifyHost();
     void toClipboard(const QString &command);
     void paste();

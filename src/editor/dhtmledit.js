@@ -421,15 +421,19 @@ var quill = (function () {
 
     // Tab and Shift+Tab in a table go to the next and the previous cell and
     // select what it holds, so typing fills it; beyond the table's last
-    // (or before its first) cell the caret stays where it is.
+    // (or before its first) cell the caret stays where it is. Outside a
+    // table they move on to the window's next or previous control.
     function tabBetweenCells(event) {
         if (!editable || event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey)
             return;
         const range = selectionRange();
         const cells = range ? cellsOf(range) : [];
-        if (!cells.length)
-            return;
         event.preventDefault();
+        if (!cells.length) {
+            if (bridge)
+                bridge.leaveByTab(event.shiftKey);
+            return;
+        }
         const table = cells[0].closest('table');
         const all = Array.from(table.querySelectorAll('td,th')).filter(c => c.closest('table') === table);
         const target = event.shiftKey ? all[all.indexOf(cells[0]) - 1] : all[all.indexOf(cells[cells.length - 1]) + 1];

@@ -40,9 +40,12 @@ class EditingBridge : public QObject
 
   public slots:
     void stateChanged(const QVariantMap &facts) { emit reported(facts); }
+    // Tab or Shift+Tab outside a table: the focus leaves the page.
+    void leaveByTab(bool backward) { emit tabbedOut(backward); }
 
   signals:
     void reported(const QVariantMap &facts);
+    void tabbedOut(bool backward);
 };
 
 // What the page last reported about its selection: the answers the control

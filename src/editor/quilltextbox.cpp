@@ -111,9 +111,13 @@ void QuillTextBox::keyPressEvent(QKeyEvent *event)
     const bool backTab =
         event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
     if (backTab) {
+        // Shift+Tab takes back a tab just typed; anywhere else it leaves
+        // the text for the window's previous control.
         const int start = SelStart();
         if (start > 0 && toPlainText().at(start - 1) == QLatin1Char('\t'))
             textCursor().deletePreviousChar();
+        else
+            QWidget::focusNextPrevChild(false);
         event->accept();
         return;
     }

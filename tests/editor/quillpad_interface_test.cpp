@@ -263,7 +263,7 @@ TEST_F(QuillpadInterface, LoadsAndSavesTextFiles)
     EXPECT_THROW(pad->PlainText_LoadFile(home.file("missing.txt")), VbError);
 }
 
-TEST_F(QuillpadInterface, TabInsertsAndShiftTabRemovesATab)
+TEST_F(QuillpadInterface, TabInsertsAndShiftTabRemovesATabOrLeavesTheText)
 {
     QuillTextBox *box = pad->plainTextBox();
     box->setFocus();
@@ -274,12 +274,10 @@ TEST_F(QuillpadInterface, TabInsertsAndShiftTabRemovesATab)
     EXPECT_TRUE(box->hasFocus());
     QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(pad->PlainText_Text(), "ab");
-    QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier); // after "a": nothing
-    EXPECT_EQ(pad->PlainText_Text(), "ab");
-    pad->setPlainText_SelStart(0);
-    QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier); // at the start: nothing
-    EXPECT_EQ(pad->PlainText_Text(), "ab");
     EXPECT_TRUE(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier); // after "a": the focus goes back
+    EXPECT_EQ(pad->PlainText_Text(), "ab");
+    EXPECT_FALSE(box->hasFocus());
 }
 
 TEST_F(QuillpadInterface, SelectedHtmlTextReadsAndReplaces)

@@ -2,6 +2,8 @@
 
 #include "common/stores/messagestore.h"
 #include "editor/ctlquillpad.h"
+#include "editor/dhtmledit.h"
+#include "editor/quilltextbox.h"
 #include "engine/mergefields.h"
 #include "shell/commanddispatcher.h"
 #include "shell/settingsfile.h"
@@ -490,6 +492,36 @@ TEST_F(Window, TheWindowsControlsAnswerTabAndAltLetters)
     QTest::keyClick(window->windowHandle(), Qt::Key_K, Qt::ControlModifier);
     ASSERT_FALSE(prompts.asked().isEmpty());
     EXPECT_EQ(prompts.asked().last().kind, PromptKind::Beep);
+}
+
+} // namespace
+
+namespace {
+
+// Outside a table, Tab and Shift+Tab leave the message's HTML body for the
+// window's next and previous controls, as they leave its plain text
+// (Shift+Tab there once no tab stands before the cursor).
+TEST_F(Window, ShiftTabLeavesTheMessageBody)
+{
+    frmMessageEdit *message = newMessage();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ctlQuillpad *editor = message->Quillpad();
+    for (int type : {1, 0}) {
+        SCOPED_TRACE(type ? "HTML" : "plain text");
+        editor->setMessageType(type);
+        QCoreApplication::processEvents();
+        QWidget *body = type ? static_cast<QWidget *>(editor->findChild<DHTMLEdit *>("HTMLEditor"))
+                             : static_cast<QWidget *>(editor->plainTextBox());
+        body->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return body->isAncestorOf(QApplication::focusWidget()) || body->hasFocus(); }));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && focused != body && !body->isAncestorOf(focused);
+        }));
+        EXPECT_TRUE(message->isAncestorOf(QApplication::focusWidget()));
+    }
 }
 
 } // namespace
