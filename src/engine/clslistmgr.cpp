@@ -14,6 +14,17 @@
 
 #include <cstdlib>
 
+namespace {
+
+// "[EAddress] IN (?, ...)" for this many keys.
+QString addressIn(qsizetype keys)
+{
+    QStringList marks(keys, QStringLiteral("?"));
+    return QStringLiteral("[EAddress] IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
 // Runs one step of the filtered selection: a missing column passes silently,
 // any other error is told; either way the next step runs.
 template <typename Step> void clsListMgr::filteredStep(Step step)
@@ -203,16 +214,20 @@ QString clsListMgr::takeAddress(qsizetype index)
     const QString &stored = m_selection.at(index);
     const QString address = mailboxAddress(stored);
     for (const QString &form : {address, asciiDomainAddress(address)}) {
-        if (form != stored && !form.isEmpty())
+        if (form != stored && !form.isEmpty() && !m_listKeys.contains(form, stored))
             m_listKeys.insert(form, stored);
     }
     return address;
 }
 
-QString clsListMgr::listKey(const QString &address) const
+QVariantList clsListMgr::listKeys(const QString &address) const
 {
-    return m_listKeys.value(address, address);
+    QVariantList keys{address};
+    for (auto it = m_listKeys.constFind(address); it != m_listKeys.cend() && it.key() == address; ++it)
+        keys.append(it.value());
+    return keys;
 }
+
 
 QString clsListMgr::GetFirstAddr()
 {
@@ -258,9 +273,11 @@ bool clsListMgr::currentRecipientListed() const
 bool clsListMgr::stillListed(const QString &address) const
 {
     try {
+        const QVariantList keys = listKeys(address);
         return m_listDb
-            .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [AddressList] WHERE [EAddress] = ?)"),
-                    {listKey(address)})
+            .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [AddressList] WHERE ") + addressIn(keys.size()) +
+                        QLatin1Char(')'),
+                    keys)
             .toBool();
     } catch (const VbError &e) {
         logError(QStringLiteral("stillListed In SendMDBList"), e);
@@ -274,8 +291,9 @@ bool clsListMgr::UpdateSuccessfulSentFlag(QString &sEAddr)
     const QString address = sEAddr.startsWith(QLatin1Char('<')) ? sEAddr.mid(1, sEAddr.size() - 2) : sEAddr;
     try {
         // One statement, committed at once: a crash never loses a mark.
-        m_listDb.execute(QStringLiteral("UPDATE [AddressList] SET [Sent] = ? WHERE [EAddress] = ?"),
-                         {m_options.SentFlag, listKey(address)});
+        const QVariantList keys = listKeys(address);
+        m_listDb.execute(QStringLiteral("UPDATE [AddressList] SET [Sent] = ? WHERE ") + addressIn(keys.size()),
+                         QVariantList{m_options.SentFlag} + keys);
         return true;
     } catch (const VbError &e) {
         logError(QStringLiteral("UpdateSuccessfulSentFlag in SendMDBList"), e);

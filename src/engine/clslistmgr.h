@@ -91,7 +91,7 @@ class clsListMgr
     bool currentRecipientListed() const;
     // Whether a row of the list still holds the address. An address handed
     // out by the walk, in the form it was handed out or with its domain in
-    // ASCII form, names the row it was read from.
+    // ASCII form, names the rows it was read from.
     bool stillListed(const QString &address) const;
     // Marks the address as sent; trims it in place and takes it out of "<" ">".
     // The row is found as by stillListed. The mark is committed at once.
@@ -125,7 +125,9 @@ class clsListMgr
     void tell(const EngineNotice &notice) const;
     template <typename Step> void filteredStep(Step step);
     QString takeAddress(qsizetype index);
-    QString listKey(const QString &address) const;
+    // The list's texts of an address handed out: itself and the texts it was
+    // taken from, as a parameter list for "[EAddress] IN (...)".
+    QVariantList listKeys(const QString &address) const;
 
     QString m_addrListName;
     QString m_msgName;
@@ -142,8 +144,9 @@ class clsListMgr
     mutable Database m_listDb; // read by the const readers of the current row
     QString m_listFilePath;
     QStringList m_selection;
-    // The list's text of each address handed out in another form.
-    QHash<QString, QString> m_listKeys;
+    // The list's texts of each address handed out in another form: two rows
+    // ("<a@b.cc>" and "a@b.cc") are one mailbox.
+    QMultiHash<QString, QString> m_listKeys;
     qsizetype m_current = -1;
     mutable std::optional<FieldRecord> m_currentRow;
     std::optional<FieldRecord> m_message;

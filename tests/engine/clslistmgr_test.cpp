@@ -303,14 +303,18 @@ TEST_F(ListMgrTest, MarksAreCommittedAtOnceAndTheCallersTextIsTrimmed)
 
 // An address is handed out as it is checked and sent, without the blanks and
 // brackets the list holds around it; the row it came from is still the one
-// found and marked, by that form or by its form with an ASCII domain.
+// found and marked, by that form or by its form with an ASCII domain. Rows
+// that differ only by brackets are one mailbox, marked together.
 TEST_F(ListMgrTest, AddressesAreHandedOutWithoutBracketsAndMarkTheirRow)
 {
     const QString idn = QStringLiteral("anna@b\u00FCcher.example");
     addList("Mixed", "mixed.mdb",
             {{{"EAddress", "<angle@example.com>"}, {"FirstName", "Angle"}},
              {{"EAddress", " spaced@example.com "}, {"FirstName", "Spaced"}},
-             {{"EAddress", idn}, {"FirstName", "Anna"}}});
+             {{"EAddress", idn}, {"FirstName", "Anna"}},
+             {{"EAddress", "<twice@example.com>"}, {"FirstName", "Bracketed"}},
+             {{"EAddress", "twice@example.com"}, {"FirstName", "Plain"}},
+             {{"EAddress", "zed@example.com"}, {"FirstName", "Zed"}}});
     mgr.setAddrListName("Mixed");
     mgr.setMailOptionsName("All");
     mgr.setSelectionOptions({.SentFlag = "Done"});
@@ -320,15 +324,22 @@ TEST_F(ListMgrTest, AddressesAreHandedOutWithoutBracketsAndMarkTheirRow)
     EXPECT_EQ(mgr.GetNextAddr(), "angle@example.com");
     EXPECT_EQ(GetFieldText(mgr.currentRecipient(), "FirstName"), "Angle");
     EXPECT_TRUE(mgr.stillListed("angle@example.com"));
+    EXPECT_EQ(mgr.GetNextAddr(), "twice@example.com");
+    EXPECT_EQ(GetFieldText(mgr.currentRecipient(), "FirstName"), "Bracketed");
     EXPECT_EQ(mgr.GetNextAddr(), idn);
     EXPECT_TRUE(mgr.stillListed("anna@xn--bcher-kva.example"));
+    EXPECT_EQ(mgr.GetNextAddr(), "twice@example.com");
+    EXPECT_EQ(GetFieldText(mgr.currentRecipient(), "FirstName"), "Plain");
 
     for (QString sent : {QStringLiteral("<angle@example.com>"), QStringLiteral("spaced@example.com"),
-                         QStringLiteral("<anna@xn--bcher-kva.example>")})
+                         QStringLiteral("<anna@xn--bcher-kva.example>"), QStringLiteral("twice@example.com")})
         EXPECT_TRUE(mgr.UpdateSuccessfulSentFlag(sent));
     mgr.EndMailingDBSupport();
     Database list = Database::open(ListFolder() + "mixed.mdb");
-    EXPECT_EQ(list.scalar("SELECT COUNT(*) FROM AddressList WHERE Sent = 'Done'").toInt(), 3);
+    EXPECT_EQ(list.scalar("SELECT group_concat(EAddress, ' ') FROM (SELECT EAddress FROM AddressList "
+                          "WHERE Sent IS NULL ORDER BY EAddress)")
+                  .toString(),
+              "zed@example.com");
 }
 
 TEST_F(ListMgrTest, CurrentRecipientRowAndPersonalName)
