@@ -283,7 +283,9 @@ void DHTMLEdit::ensureLoaded()
     const QPointer<DHTMLEdit> self(this);
     page()->runJavaScript(script(QStringLiteral("call"), QStringLiteral("settle")), QWebEngineScript::ApplicationWorld,
                           [self](const QVariant &reply) {
-                              if (self)
+                              // A page deleted with the pane answers nothing,
+                              // while the pane is already half gone.
+                              if (reply.isValid() && self)
                                   self->takeFacts(reply.toMap().value(QStringLiteral("state")).toMap());
                           });
     // The document counts as loaded once the loop has run, as with the

@@ -22,11 +22,12 @@ bool BackgroundGrid::resize(int widthTwips, int heightTwips)
 frmBackground::frmBackground(QMdiArea *area)
     : QObject(area)
     , m_area(area)
+    , m_viewport(area->viewport())
     , m_tile(watermark())
 {
     setObjectName(QLatin1String(FormNames::Background));
-    area->viewport()->installEventFilter(this);
-    tile(area->viewport()->size());
+    m_viewport->installEventFilter(this);
+    tile(m_viewport->size());
 }
 
 QPixmap frmBackground::watermark()
@@ -55,8 +56,10 @@ QPixmap frmBackground::watermark()
 
 bool frmBackground::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
-        tile(m_area->viewport()->size());
+    // The area is not asked for its viewport here: the viewport still sends
+    // events while the area is being destroyed, and the area is then half gone.
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        tile(m_viewport->size());
     return QObject::eventFilter(watched, event);
 }
 

@@ -5,6 +5,7 @@
 #include <QSize>
 
 class QMdiArea;
+class QWidget;
 
 // The grid of watermark tiles behind the document windows. A grid is built
 // only when the area needs more columns or more rows than the last one had;
@@ -48,6 +49,7 @@ class frmBackground : public QObject
     void tile(const QSize &size);
 
     QMdiArea *m_area;
+    QWidget *m_viewport;
     BackgroundGrid m_grid;
     QPixmap m_tile;
 };
