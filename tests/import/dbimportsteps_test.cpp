@@ -554,9 +554,10 @@ TEST_F(DBImportTest, TheKeyboardAloneChoosesTheTypeFolderTableAndTrays)
             QTest::keyClick(next, Qt::Key_Space);
             ASSERT_EQ(w.currentStep(), step);
         }
-        auto *build = window.findChild<QPushButton *>("cmdBuild");
-        build->setFocus();
-        QTest::keyClick(build, Qt::Key_Space);
+        // The letter clicks the button a moment later, as a click shows;
+        // the built list closes the wizard.
+        QTest::keyClick(window.windowHandle(), Qt::Key_U, Qt::AltModifier); // "B&uild List"
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
     };
     frame.commands().run("id_ToolsImportContactDatabase", "test");
     ASSERT_EQ(listPaths().size(), 1);
