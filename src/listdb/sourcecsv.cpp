@@ -20,7 +20,9 @@ bool isSpecial(char16_t c)
     return c <= u',' && (c == u',' || c == u'"' || c == u'\r' || c == u'\n');
 }
 
-// Reads the text line by line into fields; quoted fields may span lines.
+// Reads the text line by line into fields; quoted fields may span lines. A
+// field is a view of the text where it stands in it whole, so most fields
+// cost no copy until their value is asked for.
 class DelimitedReader
 {
   public:
@@ -28,17 +30,19 @@ class DelimitedReader
         : m_text(text)
     {}
 
-    // The next line that holds anything; false at the end of the text.
-    bool readLine(QStringList &fields)
+    // The next line that holds anything; false at the end of the text. The
+    // fields stay valid until the next line is read; an empty one is null.
+    bool readLine(QList<QStringView> &fields)
     {
         fields.clear();
+        m_joined.clear();
         const QChar *const begin = m_text.constData();
         const qsizetype n = m_text.size();
-        QString field;
+        Field field;
         bool fieldSeen = false;
         auto endField = [&] {
-            fields.append(field.isEmpty() ? QString() : std::move(field));
-            field = QString();
+            fields.append(field.view(m_joined));
+            field = Field();
         };
         while (m_pos < n) {
             const QChar c = begin[m_pos];
@@ -49,11 +53,11 @@ class DelimitedReader
                 while (m_pos < n) {
                     const qsizetype quote = m_text.indexOf(QLatin1Char('"'), m_pos);
                     const qsizetype end = quote < 0 ? n : quote;
-                    field.append(begin + m_pos, end - m_pos);
+                    field.add(QStringView(begin + m_pos, end - m_pos));
                     m_pos = end + 1;
                     if (quote < 0 || m_pos >= n || begin[m_pos] != QLatin1Char('"'))
                         break;
-                    field.append(QLatin1Char('"'));
+                    field.add(QStringView(begin + quote, 1));
                     ++m_pos;
                 }
             } else if (c == QLatin1Char(',')) {
@@ -71,10 +75,7 @@ class DelimitedReader
                 qsizetype end = m_pos + 1;
                 while (end < n && !isSpecial(begin[end].unicode()))
                     ++end;
-                if (field.isEmpty())
-                    field = QString(begin + m_pos, end - m_pos);
-                else
-                    field.append(begin + m_pos, end - m_pos);
+                field.add(QStringView(begin + m_pos, end - m_pos));
                 fieldSeen = true;
                 m_pos = end;
             }
@@ -86,8 +87,41 @@ class DelimitedReader
     }
 
   private:
+    // A field's parts: while they follow each other in the text the field is
+    // a view of it; else they are joined in a text of its own.
+    class Field
+    {
+      public:
+        void add(QStringView part)
+        {
+            if (part.isEmpty())
+                return;
+            if (!m_joined && (m_view.isEmpty() || m_view.end() == part.begin())) {
+                m_view = QStringView(m_view.isEmpty() ? part.begin() : m_view.begin(), part.end());
+                return;
+            }
+            if (!m_joined)
+                m_text = m_view.toString();
+            m_joined = true;
+            m_text.append(part);
+        }
+        QStringView view(QStringList &joined) const
+        {
+            if (!m_joined)
+                return m_view.isEmpty() ? QStringView() : m_view;
+            joined.append(m_text);
+            return joined.last();
+        }
+
+      private:
+        QStringView m_view;
+        QString m_text;
+        bool m_joined = false;
+    };
+
     const QString &m_text;
     qsizetype m_pos = 0;
+    QStringList m_joined; // the current line's joined fields
 };
 
 // A text file, decoded once; its rows are read as a cursor walks them.
@@ -103,7 +137,10 @@ class TextTable : public SourceTableFile
         if (m_text.contains(QChar(0)))
             raiseJetError(JetErr::NotExpectedFormat);
         DelimitedReader reader(m_text);
-        reader.readLine(m_columns);
+        QList<QStringView> names;
+        reader.readLine(names);
+        for (const QStringView name : std::as_const(names))
+            m_columns << name.toString();
     }
 
     QStringList columns() const override { return m_columns; }
@@ -112,7 +149,7 @@ class TextTable : public SourceTableFile
         if (m_rowCount < 0) {
             m_rowCount = 0;
             DelimitedReader reader(m_text);
-            QStringList fields;
+            QList<QStringView> fields;
             reader.readLine(fields);
             while (reader.readLine(fields))
                 ++m_rowCount;
@@ -151,14 +188,14 @@ class TextCursor : public SourceCursor
             raiseJetError(JetErr::ItemNotFound);
         if (column >= m_fields.size() || m_fields.at(column).isNull())
             return {};
-        return m_fields.at(column);
+        return m_fields.at(column).toString();
     }
 
   private:
     std::shared_ptr<const TextTable> m_table;
     DelimitedReader m_reader;
     qsizetype m_columnCount;
-    QStringList m_fields;
+    QList<QStringView> m_fields;
     bool m_onRow = false;
 };
 

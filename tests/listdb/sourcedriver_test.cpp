@@ -193,14 +193,15 @@ TEST_F(SourceTest, CsvWithQuotesCommasLineBreaksAndByteOrderMark)
                                         "b@example.com,,\"two\r\nlines\"\r\n"
                                         "\r\n"
                                         "c@example.com,\"M\xC3\xBCller\"\n"
-                                        "d@example.com,x,y,extra\r\n");
+                                        "d@example.com,x,y,extra\r\n"
+                                        "e@example.com,\"ab\"cd,x\"\"y\r\n");
     auto db = openTextSource(folder);
     EXPECT_EQ(tableNames(*db), QStringList{"contacts#csv"});
     EXPECT_EQ(db->columns("contacts.csv"), (QStringList{"Email", "Last, First", "Note"}));
     EXPECT_EQ(rowsAsText(*db, "contacts#csv"),
               (QStringList{"a@example.com|Smith, John|He said \"hi\"", "b@example.com||two\r\nlines",
-                           QString::fromUtf8("c@example.com|Müller|"), "d@example.com|x|y"}));
-    EXPECT_EQ(db->rowCount("contacts#csv"), 4);
+                           QString::fromUtf8("c@example.com|Müller|"), "d@example.com|x|y", "e@example.com|abcd|xy"}));
+    EXPECT_EQ(db->rowCount("contacts#csv"), 5);
 }
 
 TEST_F(SourceTest, TextInWindows1252AndMissingHeaderNames)
