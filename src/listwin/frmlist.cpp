@@ -4,6 +4,7 @@
 #include "listwin/listgridrules.h"
 #include "listwin/listgridview.h"
 
+#include "common/mainwindowservices.h"
 #include "listwin/listcolumns.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
@@ -20,6 +21,33 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+const QString kMissingFileTitle = QStringLiteral("List File Missing");
+
+QString missingFileText(const QString &path)
+{
+    return QStringLiteral("The file of this list is no longer there; it was deleted or moved:\r\n") + path +
+           QStringLiteral("\r\n\r\n");
+}
+
+// A write waiting for another program's lock holds the window: the pointer
+// and the status bar say so.
+void showLockWait(bool waiting)
+{
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        setStatusText(1, QStringLiteral("Locked: waiting"));
+    } else {
+        QApplication::restoreOverrideCursor();
+        setStatusText(1, QString());
+    }
+}
+
+} // namespace
 
 // The grid as the list engine's column commands reach it.
 class frmList::GridAdapter : public ListGrid
@@ -58,6 +86,9 @@ frmList::frmList(ListSaveChooser saveChooser, mdiMain *frame, QWidget *parent)
             close();
     });
     connect(&m_ctl.model(), &ListTableModel::rowsChanged, this, &frmList::showRecordPosition);
+    connect(&m_ctl.model(), &ListTableModel::writeRefused, m_grid, &ListGridView::keepRefusedEdit);
+    connect(&m_ctl.model(), &ListTableModel::fileMissing, this, &frmList::queueOfferToKeepRows);
+    m_ctl.model().setLockWaitNotice(showLockWait);
     connect(&m_ctl.model(), &ListTableModel::modelReset, this, [this] {
         // Addresses are the longest values a list holds as a rule.
         if (const int address = m_ctl.model().addressColumn(); address >= 0)
@@ -244,10 +275,61 @@ int frmList::handleKeyDown(int keyCode, int shift)
     return keyCode == GridKey::Enter || keyCode == GridKey::Tab ? 0 : keyCode;
 }
 
-void frmList::commitEdits()
+bool frmList::commitEdits()
 {
-    m_grid->commitPending();
+    if (!m_grid->commitPending())
+        return false;
     m_ctl.model().writeNewRow();
+    return true;
+}
+
+bool frmList::keepRowsOfMissingFile()
+{
+    if (!m_ctl.model().isFileMissing())
+        return true;
+    const std::optional<ListGridView::PendingEdit> edit = m_grid->takePendingEdit();
+    try {
+        m_ctl.keepRowsInNewFile();
+    } catch (const VbError &e) {
+        reportFailure(QStringLiteral("keepRowsOfMissingFile"), e);
+        return false;
+    }
+    UpdateCount();
+    if (edit) {
+        const QModelIndex cell = m_ctl.model().index(edit->row, edit->column);
+        m_grid->setCurrentIndex(cell);
+        m_ctl.model().setData(cell, edit->text);
+    }
+    return true;
+}
+
+void frmList::queueOfferToKeepRows()
+{
+    if (std::exchange(m_missingFileAsked, true))
+        return;
+    QTimer::singleShot(0, this, &frmList::offerToKeepRows);
+}
+
+void frmList::offerToKeepRows()
+{
+    int answer = vbNo;
+    if (Forms::loaded().contains(this) && m_ctl.model().isFileMissing())
+        answer = askAboutMissingFile(QStringLiteral("Your change has not been saved. Do you want to save the rows "
+                                                    "this window shows as a new list?"),
+                                     vbYesNo);
+    m_missingFileAsked = false;
+    if (answer == vbYes)
+        saveMeAs();
+}
+
+// While the question is open, the cell being edited loses the focus to it
+// and is written again, refused again: that asks nothing more.
+int frmList::askAboutMissingFile(const QString &question, int buttons)
+{
+    const bool asked = std::exchange(m_missingFileAsked, true);
+    const int answer = MsgBox(missingFileText(m_ctl.tag()) + question, buttons | vbExclamation, kMissingFileTitle);
+    m_missingFileAsked = asked;
+    return answer;
 }
 
 void frmList::Call_KeyDown(int keyCode, int shift)
@@ -275,10 +357,11 @@ void frmList::deleteSelectedRows()
     for (const int row : m_grid->selectedRowIndexes())
         if (!model.isNewRowLine(row))
             rows << row;
+    if (!commitEdits())
+        return;
     bool *deleting = m_frame ? &m_frame->RowDeletionInProgress : nullptr;
     if (deleting)
         *deleting = true;
-    commitEdits();
     m_prgDelete->setRange(0, int(rows.size()));
     const bool ran = m_ctl.deleteRows(rows, [this](int done) {
         if (!m_prgDelete->isVisible()) {
@@ -304,6 +387,8 @@ void frmList::deleteSelectedRows()
     }
     if (deleting)
         *deleting = false;
+    if (m_ctl.model().isFileMissing())
+        queueOfferToKeepRows();
 }
 
 void frmList::prepareColumnMenu()
@@ -320,7 +405,8 @@ void frmList::prepareColumnMenu()
 void frmList::sortOnSelectedColumn(bool ascending)
 {
     const QString column = m_ctl.model().fieldNames().value(m_grid->selEndCol());
-    commitEdits();
+    if (!commitEdits())
+        return;
     if (ascending)
         SortAsc(m_ctl.model(), column);
     else
@@ -330,13 +416,14 @@ void frmList::sortOnSelectedColumn(bool ascending)
 
 void frmList::saveMe(const QString &)
 {
-    commitEdits();
-    m_ctl.saveMe();
+    if (keepRowsOfMissingFile() && commitEdits())
+        m_ctl.saveMe();
 }
 
 void frmList::saveMeAs()
 {
-    commitEdits();
+    if (!keepRowsOfMissingFile() || !commitEdits())
+        return;
     try {
         m_ctl.saveMeAs();
     } catch (const VbError &e) {
@@ -346,14 +433,14 @@ void frmList::saveMeAs()
 
 void frmList::saveInPlace()
 {
-    commitEdits();
-    m_ctl.model().Refresh();
+    if (commitEdits())
+        m_ctl.model().Refresh();
 }
 
 void frmList::showFindReplace()
 {
-    commitEdits();
-    showFindReplaceDialog(*this);
+    if (commitEdits())
+        showFindReplaceDialog(*this);
 }
 
 bool frmList::find(const QString &procedure, const QString &text, ListWindowController::FindFrom from,
@@ -389,8 +476,21 @@ bool frmList::findPreviousString(const QString &searchString)
 
 bool frmList::QueryUnload()
 {
-    commitEdits();
-    return m_ctl.QueryUnload();
+    if (m_ctl.model().isFileMissing()) {
+        switch (askAboutMissingFile(QStringLiteral("Closing the window loses the rows it shows. Do you want to save "
+                                                   "them as a new list first?"),
+                                    vbYesNoCancel)) {
+        case vbCancel:
+            return false;
+        case vbNo:
+            return true;
+        default:
+            // Now a changed temporary list: the close asks where to save it.
+            if (!keepRowsOfMissingFile())
+                return false;
+        }
+    }
+    return commitEdits() && m_ctl.QueryUnload();
 }
 
 void frmList::changeEvent(QEvent *event)

@@ -70,8 +70,18 @@ class frmList : public DocumentWindow, public ListWindow
 
     void buildControls();
     // Writes the open cell and a new row with its address, as leaving them
-    // would (before a save, a close, a sort, a find or a deletion).
-    void commitEdits();
+    // would (before a save, a close, a sort, a find or a deletion); false
+    // when the open cell's write was refused (its editor stays open).
+    bool commitEdits();
+    // A list whose file was deleted or moved: its rows, with the value the
+    // user is typing, go into a new temporary list the window then shows.
+    // False when they could not be kept (the user is told why).
+    bool keepRowsOfMissingFile();
+    // The first refused write to a missing file: says so and offers to save
+    // the rows as a new list, once the key that wrote is through.
+    void queueOfferToKeepRows();
+    void offerToKeepRows();
+    int askAboutMissingFile(const QString &question, int buttons);
     void buildColumnMenu();
     void showRecordPosition();
     void moveToAddressColumnOfEmptyRow();
@@ -93,5 +103,6 @@ class frmList : public DocumentWindow, public ListWindow
     QAction *m_addColumn = nullptr;
     QAction *m_removeColumn = nullptr;
     bool m_activated = false;
+    bool m_missingFileAsked = false; // an offer is queued, or a question about the file is open
     int m_findColumn = 0;
 };

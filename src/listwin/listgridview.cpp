@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -105,10 +106,30 @@ QModelIndex ListGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers 
     return to.isValid() ? to : currentIndex();
 }
 
+void ListGridView::commitData(QWidget *editor)
+{
+    m_committing = true;
+    m_editRefused = false;
+    QTableView::commitData(editor);
+    m_committing = false;
+}
+
+void ListGridView::keepRefusedEdit()
+{
+    if (m_committing)
+        m_editRefused = true;
+}
+
 // Enter in an open editor writes the cell and goes on as Enter does in the
-// grid; Escape drops the cell's edit and goes on to the grid's Escape.
+// grid; Escape drops the cell's edit and goes on to the grid's Escape. A
+// refused write keeps the editor open where it is.
 void ListGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (std::exchange(m_editRefused, false)) {
+        if (editor)
+            editor->setFocus();
+        return;
+    }
     // The keys go on to the grid, also while its window is not the active
     // one (where Qt would let the focus go with the editor).
     const QWidget *focused = window()->focusWidget();
@@ -127,14 +148,33 @@ void ListGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHi
     }
 }
 
-void ListGridView::commitPending()
+bool ListGridView::commitPending()
 {
     if (state() != EditingState)
-        return;
-    if (QWidget *editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
+        return true;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    commitData(editor);
+    if (std::exchange(m_editRefused, false))
+        return false;
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+std::optional<ListGridView::PendingEdit> ListGridView::takePendingEdit()
+{
+    if (state() != EditingState)
+        return std::nullopt;
+    const QModelIndex cell = currentIndex();
+    auto *line = qobject_cast<QLineEdit *>(indexWidget(cell));
+    if (!line)
+        return std::nullopt;
+    std::optional<PendingEdit> edit;
+    if (line->isModified())
+        edit = PendingEdit{cell.row(), cell.column(), line->text()};
+    QTableView::closeEditor(line, QAbstractItemDelegate::NoHint);
+    return edit;
 }
 
 QList<int> ListGridView::selectedColumnIndexes() const

@@ -3,6 +3,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 // The grid `grdAddresstarget` of a list window: a table view whose keys go
 // through the window's key handling first (Enter, Tab, Shift+Tab, Delete,
@@ -22,8 +23,22 @@ class ListGridView : public QTableView
     void setKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
     void setMoveRule(MoveRule rule) { m_moveRule = std::move(rule); }
 
-    // Writes the cell being edited, as leaving it would.
-    void commitPending();
+    // Writes the cell being edited, as leaving it would; false when the
+    // write was refused, and the editor stays open on what the user typed.
+    bool commitPending();
+    // The model refused the write of the cell being committed: its editor
+    // stays open with what the user typed, so that it can be written again
+    // (or dropped with Escape).
+    void keepRefusedEdit();
+    // The open editor's cell and text when the user changed it; the editor
+    // closes without writing.
+    struct PendingEdit
+    {
+        int row;
+        int column;
+        QString text;
+    };
+    std::optional<PendingEdit> takePendingEdit();
     bool isEditing() const { return state() == EditingState; }
     // The whole columns selected, left to right.
     QList<int> selectedColumnIndexes() const;
@@ -37,10 +52,13 @@ class ListGridView : public QTableView
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void commitData(QWidget *editor) override;
 
   private:
     KeyHandler m_keyHandler;
     MoveRule m_moveRule;
+    bool m_committing = false;
+    bool m_editRefused = false;
 };
 
 // The key code the window's key handling knows a key press by, 0 for others.

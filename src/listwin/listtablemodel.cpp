@@ -59,8 +59,12 @@ void ListTableModel::Refresh()
     m_keys.clear();
     m_columns.clear();
     try {
-        if (!m_db.isOpen())
+        if (!m_db.isOpen()) {
             m_db = Database::open(m_path);
+            m_db.refuseWritesAwayFromPath();
+            if (m_lockWaitNotice)
+                m_db.setLockWaitNotice(m_lockWaitNotice);
+        }
         m_columns = m_db.tableDef(kAddressList).columnNames();
         readKeys();
     } catch (const VbError &) {
@@ -89,6 +93,11 @@ void ListTableModel::readKeys()
     m_keys.reserve(keys.recordCount());
     for (; !keys.eof(); keys.moveNext())
         m_keys.append(keys.value(0).toLongLong());
+}
+
+bool ListTableModel::isFileMissing() const
+{
+    return m_db.isOpen() && !m_db.isAtItsPath();
 }
 
 int ListTableModel::addressColumn() const
@@ -294,7 +303,10 @@ bool ListTableModel::reportRefusedWrite(const std::function<void()> &write)
         write();
         return true;
     } catch (const VbError &e) {
-        if (e.number() == JetErr::DuplicateKey)
+        emit writeRefused();
+        if (e.number() == JetErr::FileNotFound && isFileMissing())
+            emit fileMissing();
+        else if (e.number() == JetErr::DuplicateKey)
             MsgBox(QStringLiteral("You have tried to enter a duplicate Email address.  Please correct it or press "
                                   "escape."),
                    vbOKOnly | vbInformation);

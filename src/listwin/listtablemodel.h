@@ -57,6 +57,12 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     QVariant value(int row, int column) const;
 
     void setEditCheck(EditCheck check) { m_editCheck = std::move(check); }
+    // What the window shows while a write waits for another program's lock
+    // on the file (see Database::setLockWaitNotice).
+    void setLockWaitNotice(std::function<void(bool waiting)> notice) { m_lockWaitNotice = std::move(notice); }
+    // The open file was deleted or moved from its path: the rows shown are
+    // still read from it, but no write is taken (fileMissing tells a refused one).
+    bool isFileMissing() const;
 
     // Forgets the values typed into the new-row line that are not written
     // yet; false when there were none.
@@ -87,6 +93,10 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     // The user changed a value, or the set of rows changed under the grid.
     void dataChangedByUser();
     void rowsChanged();
+    // A write the user asked for was refused (the user has been told why,
+    // except for a missing file, which fileMissing reports).
+    void writeRefused();
+    void fileMissing();
 
   private:
     void readKeys();
@@ -103,6 +113,7 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     mutable QHash<qint64, QVariantList> m_values;
     QHash<int, QString> m_newRow; // the new-row line's values by column
     EditCheck m_editCheck;
+    std::function<void(bool)> m_lockWaitNotice;
 };
 
 // The statement that reads the row keys of a record source in its order:

@@ -4,8 +4,10 @@
 
 #include "common/databasequeries.h"
 #include "common/errorlog.h"
+#include "listdb/templistnames.h"
 #include "listwin/listcolumns.h"
 #include "platform/db/tabledef.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -114,6 +116,18 @@ void ListWindowController::saveMeAs()
     m_suspendCloseChecks = true;
     emit closeRequested();
     m_suspendCloseChecks = false;
+}
+
+void ListWindowController::keepRowsInNewFile()
+{
+    const QString path = NextTempListName();
+    m_model.database().copyTo(path);
+    m_model.setDatabaseName(path);
+    m_model.Refresh();
+    if (m_window)
+        Forms::setTag(m_window, path);
+    ListInit();
+    mbDataChanged = true;
 }
 
 QStringList ListWindowController::duplicateAddresses()

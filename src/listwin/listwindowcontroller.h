@@ -56,6 +56,12 @@ class ListWindowController : public QObject
     // saveMeAs: saves through the chooser.
     void saveMeAs();
 
+    // The rows of a list whose file was deleted or moved (the connection
+    // still reads the file it has open), kept in a new temporary list that
+    // the window then shows as changed, so that they can be saved. Raises
+    // the failure of the copy.
+    void keepRowsInNewFile();
+
     // The close rules: duplicate addresses, then the save question of a
     // changed temporary list. False keeps the window open.
     bool QueryUnload();

@@ -1,6 +1,7 @@
 #include "listwinfixture.h"
 
 #include "listwin/frmlist.h"
+#include "listwin/listactions.h"
 #include "listwin/listgridview.h"
 #include "listwin/listsavechooser.h"
 #include "listwin/listwindowopener.h"
@@ -14,6 +15,9 @@
 #include "shell/programstate.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -56,6 +60,32 @@ class ListSave : public ListWinTest
     static void type(frmList *w, int row, int column, const QString &text)
     {
         w->grid().model()->setData(w->grid().model()->index(row, column), text);
+    }
+    // A stored list opened in the active main window, the first name of its
+    // first row current, then its file deleted (the file alone, as a file
+    // manager deletes it); null when it did not open.
+    frmList *openAndDeleteItsFile(const QString &name)
+    {
+        OpenListIntoWindow(name);
+        frmList *w = window(name);
+        frame.activateWindow();
+        if (!w || !QTest::qWaitForWindowActive(&frame) || !QFile::remove(Forms::tag(w)))
+            return nullptr;
+        w->grid().setFocus();
+        w->grid().setCurrentIndex(w->grid().model()->index(0, 1));
+        return w;
+    }
+    // Types into the current cell as a user does and presses Enter.
+    static void typeIntoCell(ListGridView &grid, const QString &text)
+    {
+        QTest::keyClicks(&grid, text.left(1));
+        QWidget *editor = grid.indexWidget(grid.currentIndex());
+        ASSERT_NE(editor, nullptr) << "typing opens the editor";
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor's write, then what waits for the key to be through.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
     }
 
     mdiMain frame{HostParts::noConsoleToShow};
@@ -124,6 +154,60 @@ TEST_F(ListSave, AChooserThatCannotStoreTheListKeepsTheWindowOpen)
     EXPECT_FALSE(untitled->close());
     EXPECT_TRUE(state.shutDownCancelled);
     EXPECT_FALSE(prompts.messages().isEmpty());
+}
+
+// The list's file is deleted behind its open window. An edit says so and offers to save the rows,
+// the edit with them, as a new list; nothing is written to the gone file.
+TEST_F(ListSave, AnEditToAListWhoseFileWasDeletedOffersToSaveItsRowsAsANewList)
+{
+    const QString path = makeStoredList(QStringLiteral("Friends"), {{"a@x.org", "Al"}, {"b@x.org", "Bo"}});
+    QPointer<frmList> w = openAndDeleteItsFile(QStringLiteral("Friends"));
+    ASSERT_TRUE(w);
+    ListGridView &grid = w->grid();
+    prompts.button(vbYes);
+    nameInChooser(QStringLiteral("Friends kept"));
+    typeIntoCell(grid, QStringLiteral("Alan"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked().first().title, QStringLiteral("List File Missing"));
+    EXPECT_TRUE(prompts.asked().first().text.contains(path)) << prompts.asked().first().text.toStdString();
+    EXPECT_FALSE(QFile::exists(path)) << "nothing was written where the file was";
+    const QString kept = ListFolder() + QStringLiteral("Friends kept.mdb");
+    EXPECT_EQ(addresses(kept), (QStringList{"a@x.org", "b@x.org"}));
+    EXPECT_EQ(values(kept, QStringLiteral("FirstName")), (QStringList{"Alan", "Bo"}));
+    EXPECT_TRUE(w.isNull()) << "the saved list reopened in a window of its own";
+    EXPECT_NE(window(QStringLiteral("Friends kept")), nullptr);
+}
+
+// Declining the offer keeps the typed value in its cell; closing then warns
+// that the rows go with the window, and Cancel keeps it open.
+TEST_F(ListSave, ClosingAListWhoseFileWasDeletedWarnsThatItsRowsGo)
+{
+    const QString path = makeStoredList(QStringLiteral("Friends"), {{"a@x.org", "Al"}});
+    QPointer<frmList> w = openAndDeleteItsFile(QStringLiteral("Friends"));
+    ASSERT_TRUE(w);
+    ListGridView &grid = w->grid();
+    prompts.button(vbNo).button(vbCancel).button(vbNo);
+    typeIntoCell(grid, QStringLiteral("Alan"));
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr) << "the typed value stays in its cell";
+    EXPECT_EQ(editor->text(), QStringLiteral("Alan"));
+
+    QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->isVisible()) << "Cancel keeps the window";
+    QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+
+    ASSERT_EQ(prompts.asked().size(), 3);
+    for (const auto &asked : prompts.asked())
+        EXPECT_EQ(asked.title, QStringLiteral("List File Missing"));
+    EXPECT_TRUE(prompts.asked().at(1).text.contains(QStringLiteral("Closing the window loses the rows")));
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(ListSave, SaveOfAnEmptyNewListAndCloseOfAnUntouchedOneAskNothing)

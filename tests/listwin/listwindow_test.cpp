@@ -6,6 +6,8 @@
 #include "listwin/listsavechooser.h"
 #include "shell/editcommands.h"
 
+#include "common/mainwindowservices.h"
+
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
 #include "platform/db/database.h"
@@ -13,6 +15,8 @@
 #include "platform/ui/forms.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -455,6 +459,59 @@ TEST_F(ListWindow, AnEditToARowGoneFromTheFileSaysSo)
     typeIntoCell(grid, QStringLiteral("Bob"));
     EXPECT_EQ(prompts.messages(), QStringList{"Record is deleted."});
     EXPECT_FALSE(w->controller().mbDataChanged);
+}
+
+// What the status bar is told, with the pointer's shape at that moment.
+class StatusRecorder : public MainWindowServices
+{
+  public:
+    StatusRecorder() { setMainWindowServices(this); }
+    ~StatusRecorder() override { setMainWindowServices(nullptr); }
+    void setStatusText(int panel, const QString &text) override
+    {
+        if (panel != 1)
+            return;
+        texts << text;
+        busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    }
+    QStringList texts;
+    QList<bool> busy;
+};
+
+// Another program holds the list's write lock while the user edits a cell:
+// the window shows that it waits, says why the write failed and keeps what
+// was typed in the open cell, where Enter writes it once the lock is gone.
+TEST_F(ListWindow, AnEditToAListLockedByAnotherProgramWaitsVisiblyAndKeepsTheTypedValue)
+{
+    const QString path = makeStoredList(QStringLiteral("Locked"), {{"a@x.org", "Al"}, {"b@x.org", "Bo"}});
+    frmList *w = open(path, false, QStringLiteral("Locked"));
+    ListGridView &grid = w->grid();
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    StatusRecorder status;
+    Database other = Database::open(path);
+    other.beginTrans(); // takes the write lock
+
+    prompts.button(vbOK);
+    typeIntoCell(grid, QStringLiteral("Alan"));
+    EXPECT_EQ(prompts.messages(), QStringList{"Could not update; currently locked."});
+    ASSERT_EQ(status.texts.size(), 2);
+    EXPECT_EQ(status.texts.first(), QStringLiteral("Locked: waiting"));
+    EXPECT_TRUE(status.busy.first()) << "the busy pointer while it waits";
+    EXPECT_TRUE(status.texts.last().isEmpty());
+    EXPECT_FALSE(status.busy.last());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 1)) << "the cursor stays on the cell";
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr) << "the cell is still open";
+    EXPECT_EQ(editor->text(), QStringLiteral("Alan"));
+    EXPECT_FALSE(w->controller().mbDataChanged);
+
+    other.rollback();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Alan", "Bo"}));
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 1)) << "Enter went down once written";
+    EXPECT_EQ(prompts.messages().size(), 1);
 }
 
 TEST_F(ListWindow, ALongValueIsNeverCutByTheCellEditor)

@@ -211,6 +211,10 @@ void DbConnection::close()
         sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
     transactionDepth = 0;
     // Leaves no -wal file behind when no other process has the file open.
+    // One that has it open keeps it: the checkpoint does not wait for it,
+    // as a program writing to the file would hold the close for the whole
+    // busy timeout.
+    sqlite3_busy_handler(handle, nullptr, nullptr);
     sqlite3_exec(handle, "PRAGMA main.wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     handle = nullptr;
     QSqlDatabase::database(qtName, false).close();
@@ -223,6 +227,46 @@ sqlite3 *DbConnection::live() const
         raiseJetError(JetErr::ObjectInvalid);
     return handle;
 }
+
+bool DbConnection::atItsPath() const
+{
+    int moved = 0;
+    return sqlite3_file_control(live(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved == 0;
+}
+
+void DbConnection::endLockWait()
+{
+    lockWait.invalidate();
+    if (!lockWaitShown)
+        return;
+    lockWaitShown = false;
+    lockWaitNotice(false);
+}
+
+namespace {
+
+// How long a wait for a lock goes before the notice is told.
+constexpr qint64 NoticedLockWaitMs = 100;
+
+// The busy handler of a connection with a lock-wait notice: the busy timeout
+// of SQLite's own, telling the notice once the wait is noticeable.
+int waitForLock(void *data, int attempt)
+{
+    auto *connection = static_cast<DbConnection *>(data);
+    if (attempt == 0 || !connection->lockWait.isValid())
+        connection->lockWait.start();
+    const qint64 waited = connection->lockWait.elapsed();
+    if (waited >= BusyTimeoutMs)
+        return 0;
+    if (!connection->lockWaitShown && waited >= NoticedLockWaitMs) {
+        connection->lockWaitShown = true;
+        connection->lockWaitNotice(true);
+    }
+    QThread::msleep(LockRetryPauseMs);
+    return 1;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- statement
 
@@ -319,12 +363,17 @@ void Statement::bind(const QVariantList &params)
 
 bool Statement::step()
 {
+    if (m_connection.writesNeedPath && !sqlite3_stmt_busy(m_stmt) && !sqlite3_stmt_readonly(m_stmt) &&
+        !m_connection.atItsPath())
+        raiseJetError(JetErr::FileNotFound, m_connection.path);
     // Outside text may run for ever (a recursive query): it is watched while it works.
     if (m_watch)
         sqlite3_progress_handler(m_connection.handle, ProgressSteps, interruptWhenDue, m_watch.get());
     const int rc = sqlite3_step(m_stmt);
     if (m_watch)
         sqlite3_progress_handler(m_connection.handle, 0, nullptr, nullptr);
+    if (m_connection.lockWait.isValid())
+        m_connection.endLockWait();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -474,6 +523,26 @@ bool Database::isOpen() const
 QString Database::path() const
 {
     return m_connection ? m_connection->path : QString();
+}
+
+bool Database::isAtItsPath() const
+{
+    return connection().atItsPath();
+}
+
+void Database::refuseWritesAwayFromPath()
+{
+    connection().writesNeedPath = true;
+}
+
+void Database::setLockWaitNotice(std::function<void(bool waiting)> waiting)
+{
+    DbConnection &c = connection();
+    c.lockWaitNotice = std::move(waiting);
+    if (c.lockWaitNotice)
+        sqlite3_busy_handler(c.live(), waitForLock, &c);
+    else
+        sqlite3_busy_timeout(c.live(), BusyTimeoutMs);
 }
 
 void Database::close()
@@ -895,6 +964,12 @@ BackupOutcome backupInto(sqlite3 *source, const QString &path)
     return outcome;
 }
 
+[[noreturn]] void raiseCopyFailure(const BackupOutcome &copy, const QString &to)
+{
+    raiseError(jetErrorNumber(copy.rc, copy.message),
+               copy.systemError ? writeFailure(to, copy.systemError) : copy.message, QStringLiteral("DAO.Database"));
+}
+
 } // namespace
 
 void Database::copyFile(const QString &from, const QString &to)
@@ -912,15 +987,25 @@ void Database::copyFile(const QString &from, const QString &to)
     const BackupOutcome copy = backupInto(source.handle(), partial.fileName());
     if (copy.rc != SQLITE_OK) {
         removeCompanions(partial.fileName());
-        raiseError(jetErrorNumber(copy.rc, copy.message),
-                   copy.systemError ? writeFailure(to, copy.systemError) : copy.message,
-                   QStringLiteral("DAO.Database"));
+        raiseCopyFailure(copy, to);
     }
     if (const QString failure = replaceWith(partial.fileName(), to); !failure.isEmpty())
         raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + failure, to);
     // Companions left by the file replaced would be read as the new one's;
     // until the new file had its name they held the old one's last changes.
     removeCompanions(to);
+}
+
+void Database::copyTo(const QString &to)
+{
+    if (QFileInfo::exists(to))
+        raiseJetError(JetErr::DatabaseExists, to);
+    const BackupOutcome copy = backupInto(handle(), to);
+    if (copy.rc != SQLITE_OK) {
+        QFile::remove(to);
+        removeCompanions(to);
+        raiseCopyFailure(copy, to);
+    }
 }
 
 void Database::removeFile(const QString &path)

@@ -57,6 +57,18 @@ class Database
 
     bool isOpen() const;
     QString path() const;
+    // Whether the open file is still the one at its path: false once it was
+    // deleted, moved or replaced since it was opened.
+    bool isAtItsPath() const;
+    // From now on a statement that would write raises 3024 once the file is
+    // no longer at its path, instead of writing into a file nobody can open
+    // again (SQLite goes on writing into the file it has open).
+    void refuseWritesAwayFromPath();
+    // While a statement waits for a lock another program holds (up to the
+    // busy timeout), `waiting` is told true once the wait is long enough to
+    // be noticed and false when it ends. It runs on the connection's thread
+    // and must not use this connection.
+    void setLockWaitNotice(std::function<void(bool waiting)> waiting);
     // Checkpoints and closes; the file then has no -wal beside it unless
     // another process still has it open. Open recordsets become invalid.
     void close();
@@ -123,6 +135,11 @@ class Database
     // source is open elsewhere); replaces any file at `to` only once the copy
     // is whole, so a failed copy leaves it as it was.
     static void copyFile(const QString &from, const QString &to);
+
+    // Copies this open database into a new file through SQLite's backup (3204
+    // when a file is there already): what the connection reads, also when
+    // its own file has gone from its path.
+    void copyTo(const QString &to);
 
     // Deletes a closed database file with its -wal, -shm and -journal companions
     // (70 when the file cannot be deleted).

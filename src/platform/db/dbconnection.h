@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -24,11 +25,18 @@ struct DbConnection
     int transactionDepth = 0;
     QHash<QString, sqlite3_stmt *> cache; // prepared statements kept for reuse
     CriteriaLimits criteriaLimits;        // for statements of outside text
+    bool writesNeedPath = false;          // refuseWritesAwayFromPath
+    std::function<void(bool)> lockWaitNotice;
+    QElapsedTimer lockWait;     // running while a statement waits for a lock
+    bool lockWaitShown = false; // the notice was told the wait began
 
     ~DbConnection();
     void close();
     // The open handle; 3420 once the database was closed.
     sqlite3 *live() const;
+    bool atItsPath() const;
+    // Tells the lock-wait notice, if it was told a wait began, that it ended.
+    void endLockWait();
 };
 
 // The limits of one statement of outside text while it runs: asked by
