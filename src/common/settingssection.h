@@ -5,6 +5,10 @@
 
 #include <QString>
 
+// The first-run values of the settings file that the user must replace.
+inline constexpr auto PlaceholderMailServer = "mail.yourdomain.com";
+inline constexpr auto PlaceholderSenderAddress = "you@yourdomain.com";
+
 // A setting's text converted by convert; fallback when the text is not of
 // the type (an empty text is of no type).
 template <typename T, typename Convert> T convertedSetting(const QString &text, T fallback, Convert convert)

@@ -1,5 +1,6 @@
 #include "console/frmpvcentral.h"
 
+#include "engine/headerblock.h"
 #include "platform/twips.h"
 #include "platform/ui/prompt.h"
 
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QToolTip>
@@ -31,6 +33,20 @@ using Picker = ConsoleController::Picker;
 constexpr int px(int twips)
 {
     return twips / TwipsPerPixel;
+}
+
+// Date Mailed is wide enough for a failed attempt's "Failed" and date on one
+// line in the grid's font.
+int dateMailedWidth(const QTableView &grid)
+{
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QString text =
+            QStringLiteral("Failed ") + StartDateText(QDateTime(QDate(2026, month, 28), QTime(12, 58)));
+        widest = std::max(widest, grid.fontMetrics().horizontalAdvance(text));
+    }
+    const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    return std::max(px(2300), widest + margins);
 }
 
 // The outline grid: a row the keys move to is clicked, as the pointer would
@@ -264,7 +280,7 @@ QWidget *frmPVCentral::buildWorkspace()
     m_grid->setFocusPolicy(Qt::StrongFocus);
     m_grid->setMouseTracking(true);
     m_grid->setIconSize(QSize(16, 16));
-    const int widths[] = {px(200), px(200) + 8, 0, px(5000), px(1000), px(2300), px(1200), px(200) + 8};
+    const int widths[] = {px(200), px(200) + 8, 0, px(5000), px(1000), dateMailedWidth(*m_grid), px(1200), px(200) + 8};
     for (int c = 0; c < ConsoleOutline::ColumnCount; ++c)
         m_grid->setColumnWidth(c, widths[c]);
     m_grid->setColumnHidden(ConsoleOutline::ColDeliveryOptions, true);

@@ -31,8 +31,7 @@ MailingReports mainProgramReports(clsListMgr &mailing)
     // Every run is recorded, however it ended; the console dates a mailing
     // by the end of its run, not by its start.
     reports.ended = [](const MailingOutcome &outcome) {
-        ReturnMailResults(outcome.mailEventId, outcome.passed, outcome.failed,
-                          StartDateText(QDateTime::currentDateTime()), true);
+        ReturnMailResults(outcome, StartDateText(QDateTime::currentDateTime()), true);
     };
     reports.noAddresses = [&mailing] {
         ProfileSentFlags flags;

@@ -70,6 +70,7 @@ void clsListMgr::CloseListDatabase()
 {
     m_selection.clear();
     m_listKeys.clear();
+    m_selectionRowids.clear();
     m_current = -1;
     m_currentRow.reset();
     try {
@@ -78,6 +79,7 @@ void clsListMgr::CloseListDatabase()
         // Closing is best effort; the handle is let go either way.
     }
     m_listFilePath.clear();
+    m_sendingLock.unlock(); // once the list is let go
 }
 
 void clsListMgr::tell(const EngineNotice &notice) const
@@ -102,6 +104,24 @@ QString clsListMgr::listFilePathFor(const QString &listName)
     return ListFolder() + *listPath;
 }
 
+// One mailing at a time is sent to a list file, whichever program sends it:
+// two at once would each send to every address not yet marked. A lock that
+// cannot be made at all (a folder without write access) holds nothing back.
+bool clsListMgr::lockListFile()
+{
+    const QString canonical = QFileInfo(m_listFilePath).canonicalFilePath();
+    const QString lockPath = (canonical.isEmpty() ? m_listFilePath : canonical) + QStringLiteral(".lock");
+    switch (m_sendingLock.tryLock(lockPath)) {
+    case ProcessFileLock::Locked:
+    case ProcessFileLock::Unavailable:
+        return true;
+    case ProcessFileLock::Held:
+        break;
+    }
+    tell({EngineNotice::ListBeingSent, m_addrListName});
+    return false;
+}
+
 QString clsListMgr::selectionSql(const QString &condition) const
 {
     QStringList conditions;
@@ -110,7 +130,7 @@ QString clsListMgr::selectionSql(const QString &condition) const
     // Only together with the limit, as the delivery options have always worked.
     if (m_options.bSendInBlocks && m_options.bIfNotYetFlagged)
         conditions.append(QStringLiteral("([Sent] <> ?1 OR [Sent] IS NULL)"));
-    QString sql = QStringLiteral("SELECT [EAddress] FROM [AddressList]");
+    QString sql = QStringLiteral("SELECT _rowid_, [EAddress] FROM [AddressList]");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY [EAddress]");
@@ -126,9 +146,13 @@ bool clsListMgr::readSelection(const QString &sql, bool criteria)
                                     : QVariantList{};
     Recordset rs = m_listDb.openRecordset(sql, params, criteria ? RecordsetOption::Criteria : RecordsetOption::Trusted);
     m_selection.clear();
+    m_selectionRowids.clear();
     m_selection.reserve(rs.recordCount());
-    for (; !rs.eof(); rs.moveNext())
-        m_selection.append(NullToString(rs.value(0)));
+    m_selectionRowids.reserve(rs.recordCount());
+    for (; !rs.eof(); rs.moveNext()) {
+        m_selectionRowids.append(rs.value(0).toLongLong());
+        m_selection.append(NullToString(rs.value(1)));
+    }
     m_current = -1;
     m_currentRow.reset();
     return !m_selection.isEmpty();
@@ -144,6 +168,8 @@ bool clsListMgr::OpenList()
         tell({EngineNotice::ListFileMissing, m_listFilePath});
         return false;
     }
+    if (!lockListFile())
+        return false;
     m_listDb = Database::open(m_listFilePath);
     if (readSelection(selectionSql(QString()), false))
         return true;
@@ -185,6 +211,8 @@ bool clsListMgr::OpenListFiltered()
     if (!m_listFilePath.isEmpty()) // a list that is not registered has no file to open
         filteredStep([&] { m_listDb = Database::open(m_listFilePath); });
     if (m_listFilePath.isEmpty()) // not registered: told above
+        return false;
+    if (m_listDb.isOpen() && !lockListFile())
         return false;
     bool selected = false;
     bool stopped = false;
@@ -228,7 +256,6 @@ QVariantList clsListMgr::listKeys(const QString &address) const
     return keys;
 }
 
-
 QString clsListMgr::GetFirstAddr()
 {
     if (m_selection.isEmpty())
@@ -248,21 +275,28 @@ QString clsListMgr::GetNextAddr()
     return takeAddress(++m_current);
 }
 
+bool clsListMgr::selectedRowStands() const
+{
+    return !m_listDb
+                .firstRow(QStringLiteral("SELECT 1 FROM [AddressList] WHERE _rowid_ = ? AND [EAddress] = ?"),
+                          {currentRowid(), m_selection.at(m_current)})
+                .values.isEmpty();
+}
+
 const FieldRecord &clsListMgr::currentRecipient() const
 {
     if (m_currentRow)
         return *m_currentRow;
-    m_currentRow.emplace();
     if (m_current < 0 || m_current >= m_selection.size())
-        return *m_currentRow;
-    try {
-        // Read once per recipient: a plain keyed read, not a whole record set.
-        *m_currentRow = recordOf(m_listDb.firstRow(QStringLiteral("SELECT * FROM [AddressList] WHERE [EAddress] = ?"),
-                                                   {m_selection.at(m_current)}));
-    } catch (const VbError &e) {
-        logError(QStringLiteral("currentRecipient In SendMDBList"), e);
-    }
-    return *m_currentRow;
+        return m_currentRow.emplace();
+    const QString &address = m_selection.at(m_current);
+    // Read once per recipient, by the row's key: a list without a key on
+    // EAddress is not scanned for every recipient.
+    DbRow row = m_listDb.firstRow(QStringLiteral("SELECT * FROM [AddressList] WHERE _rowid_ = ? AND [EAddress] = ?"),
+                                  {currentRowid(), address});
+    if (row.values.isEmpty()) // gone or readdressed: another row may hold the address
+        row = m_listDb.firstRow(QStringLiteral("SELECT * FROM [AddressList] WHERE [EAddress] = ?"), {address});
+    return m_currentRow.emplace(recordOf(row));
 }
 
 bool clsListMgr::currentRecipientListed() const
@@ -272,17 +306,17 @@ bool clsListMgr::currentRecipientListed() const
 
 bool clsListMgr::stillListed(const QString &address) const
 {
-    try {
-        const QVariantList keys = listKeys(address);
-        return m_listDb
-            .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [AddressList] WHERE ") + addressIn(keys.size()) +
-                        QLatin1Char(')'),
-                    keys)
-            .toBool();
-    } catch (const VbError &e) {
-        logError(QStringLiteral("stillListed In SendMDBList"), e);
-        return false;
-    }
+    const QVariantList keys = listKeys(address);
+    // The row the walk is at, read by its key: a list without a key on
+    // EAddress is not scanned for every recipient.
+    if (m_current >= 0 && m_current < m_selection.size() && keys.contains(m_selection.at(m_current)) &&
+        selectedRowStands())
+        return true;
+    return m_listDb
+        .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [AddressList] WHERE ") + addressIn(keys.size()) +
+                    QLatin1Char(')'),
+                keys)
+        .toBool();
 }
 
 bool clsListMgr::UpdateSuccessfulSentFlag(QString &sEAddr)

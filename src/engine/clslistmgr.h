@@ -6,6 +6,7 @@
 #include "engine/greeting.h"
 
 #include "platform/db/database.h"
+#include "platform/processfilelock.h"
 
 #include <QHash>
 #include <QString>
@@ -65,7 +66,9 @@ class clsListMgr
     const QString &selectionFailure() const { return m_selectionFailure; }
 
     // Opens the system database, selects the mailing's addresses and opens
-    // its message row. False (after a notice) stops the mailing.
+    // its message row. False (after a notice) stops the mailing; so does a
+    // list file that another mailing, in this program or another, is being
+    // sent to: the list is held until EndMailingDBSupport.
     bool InitMailingDBSupport();
     void EndMailingDBSupport();
     bool systemDatabaseOpen() const { return m_systemDb.isOpen(); }
@@ -84,14 +87,16 @@ class clsListMgr
     QString GetFirstAddr();
     QString GetNextAddr();
     // The current recipient's row of the list (empty when it is gone), read
-    // once per position.
+    // once per position. A database error is raised, and read again next time.
     const FieldRecord &currentRecipient() const;
     // Whether the current recipient's row is still in the list under the
-    // address it was selected by (a row deleted or readdressed since is not).
+    // address it was selected by (a row deleted or readdressed since is not);
+    // a database error is raised, never taken for a row that has gone.
     bool currentRecipientListed() const;
     // Whether a row of the list still holds the address. An address handed
     // out by the walk, in the form it was handed out or with its domain in
-    // ASCII form, names the rows it was read from.
+    // ASCII form, names the rows it was read from; the row the walk is at is
+    // read by its key first. A database error is raised.
     bool stillListed(const QString &address) const;
     // Marks the address as sent; trims it in place and takes it out of "<" ">".
     // The row is found as by stillListed. The mark is committed at once.
@@ -121,6 +126,12 @@ class clsListMgr
     QString selectionSql(const QString &condition) const;
     bool readSelection(const QString &sql, bool criteria);
     void CloseListDatabase();
+    bool lockListFile();
+    // The key of the current position's row, as selected.
+    qint64 currentRowid() const { return m_selectionRowids.at(m_current); }
+    // Whether the row selected at the current position still holds the
+    // address it was selected by, read by its key.
+    bool selectedRowStands() const;
     void logError(const QString &location, const VbError &error) const;
     void tell(const EngineNotice &notice) const;
     template <typename Step> void filteredStep(Step step);
@@ -143,10 +154,12 @@ class clsListMgr
     Database m_systemDb;
     mutable Database m_listDb; // read by the const readers of the current row
     QString m_listFilePath;
+    ProcessFileLock m_sendingLock; // held while the list is being sent
     QStringList m_selection;
     // The list's texts of each address handed out in another form: two rows
     // ("<a@b.cc>" and "a@b.cc") are one mailbox.
     QMultiHash<QString, QString> m_listKeys;
+    QList<qint64> m_selectionRowids; // each selected address's row
     qsizetype m_current = -1;
     mutable std::optional<FieldRecord> m_currentRow;
     std::optional<FieldRecord> m_message;

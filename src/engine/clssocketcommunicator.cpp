@@ -7,6 +7,7 @@
 #include "engine/messagefiles.h"
 
 #include "common/generalprocedures.h"
+#include "common/settingssection.h"
 #include "platform/conversions.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
@@ -65,6 +66,17 @@ QString bracketed(const QString &address)
 
 const QString LogLocation = QStringLiteral("LogSend in SMTPSocket");
 
+// Why a mailing ends when the server closes the connection without a reply
+// that says why: its last reply ("354 go ahead") would say nothing.
+const QString ServerClosedConnection = QStringLiteral("The mail server closed the connection.");
+
+// The server the mailing is sent through is one the user has set: not
+// blank, and not the first-run placeholder of the settings file.
+bool mailServerSet(const QString &server)
+{
+    return !server.isEmpty() && server.compare(QLatin1String(PlaceholderMailServer), Qt::CaseInsensitive) != 0;
+}
+
 // A notice that refuses a start, as the one line of its reason.
 QString noticeReason(const EngineNotice &notice)
 {
@@ -99,6 +111,11 @@ QString noticeReason(const EngineNotice &notice)
     case EngineNotice::FilesMissing:
         return QStringLiteral("Files of the message are missing or cannot be read: ") +
                notice.detail.split(QStringLiteral("\r\n")).join(QStringLiteral(", "));
+    case EngineNotice::ListBeingSent:
+        return QStringLiteral("The list '%1' is being sent now by another mailing.").arg(notice.detail);
+    case EngineNotice::NoMailServer:
+        return QStringLiteral("No mail server is set. Set it in Tools > Options, or in the delivery options '%1'.")
+            .arg(notice.detail);
     }
     return {};
 }
@@ -210,6 +227,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_startFailure.clear();
     m_abortReason.clear();
     m_endAfterMessage.clear();
+    m_inFlight.clear();
     m_pendingBody = {};
 
     LogSend(QStringLiteral("Opening Addresslist..."), true, false);
@@ -232,6 +250,11 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
         if (reason.isEmpty() && systemDatabaseFailure)
             reason = QStringLiteral("The Plenvox database could not be opened (error %1).").arg(*systemDatabaseFailure);
         return refuseStart(reason);
+    }
+    // Nothing is sent, or connected to, without a server the user has set.
+    if (!mailServerSet(MailServerName)) {
+        tell({EngineNotice::NoMailServer, m_mailing.MailOptionsName()});
+        return refuseStart(m_startFailure);
     }
     if (const QString reason = startSession(start); !reason.isEmpty())
         return refuseStart(reason);
@@ -337,10 +360,15 @@ void clsSocketCommunicator::sckWirelet_Ready()
             MailingComplete();
             return;
         }
+        m_inFlight = {CurrentAddress};
         sckWirelet->SendPersonalizedMessage();
         // The sender address is on its way: the recipient's row is read
         // while the server answers it, not before it is sent.
         namePersonalRecipient();
+        return;
+    }
+    if (RecipientBlock.isEmpty() && !m_endAfterMessage.isEmpty()) {
+        abortWithReason(m_endAfterMessage); // the list could not be read for the block's first recipient
         return;
     }
     if (RecipientBlock.isEmpty() || RecipientBlock.first().sAddress == kEndOfList) {
@@ -349,6 +377,9 @@ void clsSocketCommunicator::sckWirelet_Ready()
     }
     if (RecipientBlock.last().sAddress == kEndOfList)
         RecipientBlock.removeLast();
+    m_inFlight.clear();
+    for (const udtAddressList &recipient : std::as_const(RecipientBlock))
+        m_inFlight << recipient.sAddress;
     sckWirelet->SendGroupMessage();
 }
 
@@ -391,6 +422,7 @@ void clsSocketCommunicator::countFailed(const QString &address, const QString &w
 
 void clsSocketCommunicator::failMessage(const QStringList &addresses, const QString &why)
 {
+    m_inFlight.clear();
     for (const QString &address : addresses)
         countFailed(address, why);
     flushLog();
@@ -421,7 +453,17 @@ void clsSocketCommunicator::GetNewRecipient()
                 break;
             }
             // A group message reads no row: the address is looked for instead.
-            if (!m_mailing.stillListed(address)) {
+            bool listed = false;
+            try {
+                listed = m_mailing.stillListed(address);
+            } catch (const VbError &error) {
+                // Not a recipient who has left the list: the block goes out
+                // as it stands and the mailing ends after it.
+                logEngineError(QStringLiteral("GetNewRecipient in SMTPSocket"), error.number(), error.description());
+                m_endAfterMessage = listUnreadable(error);
+                break;
+            }
+            if (!listed) {
                 failUnsent(address, QStringLiteral("Recipient no longer in the list, not sent: "));
                 continue;
             }
@@ -453,7 +495,20 @@ void clsSocketCommunicator::sckWirelet_SENDTo()
 {
     emit ResultString(QStringLiteral("Sending To Info"));
     CurrentRecipient = {CurrentAddress, false};
-    if (!m_mailing.currentRecipientListed()) {
+    bool listed = false;
+    try {
+        listed = m_mailing.currentRecipientListed();
+    } catch (const VbError &error) {
+        // The recipient is not offered and not counted: the mailing ends on
+        // the database's error, not on a recipient who has left the list.
+        logEngineError(QStringLiteral("GetNewRecipient in SMTPSocket"), error.number(), error.description());
+        m_inFlight.clear();
+        --m_stats.totalSent;
+        --m_offered;
+        abortWithReason(listUnreadable(error));
+        return;
+    }
+    if (!listed) {
         failMessage({CurrentAddress}, QStringLiteral("Recipient no longer in the list, not sent: "));
         return;
     }
@@ -508,6 +563,7 @@ void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
     flushLog();
     if (!m_running)
         return;
+    m_inFlight.clear();
     CurrentRecipient = sAddr;
     // A message the server refused after its body did not go out.
     const bool passed = sAddr.bSent && !m_bodyRefused;
@@ -526,6 +582,7 @@ void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &bl
     flushLog();
     if (!m_running)
         return;
+    m_inFlight.clear();
     RecipientBlock = block;
     if (m_bodyRefused) {
         for (udtAddressList &recipient : RecipientBlock)
@@ -547,19 +604,33 @@ bool clsSocketCommunicator::RecordSentFlags()
 {
     if (!m_flagSends)
         return true;
-    if (!m_composer.personalizedMode()) {
-        for (udtAddressList &recipient : RecipientBlock) {
-            // The first mark that fails ends the marking: each further one
-            // would wait out the list's lock again.
-            if (recipient.bSent && !m_mailing.UpdateSuccessfulSentFlag(recipient.sAddress))
-                return false;
-        }
-        return true;
+    // Every address the server accepted is marked, each with the list's
+    // wait for its lock: one mark that fails leaves the others to be tried.
+    // One left unmarked would be sent again by a "not yet sent" run, so it
+    // is logged by address and counted in the end block.
+    bool allMarked = true;
+    const auto mark = [&](QString address) {
+        if (m_mailing.UpdateSuccessfulSentFlag(address))
+            return;
+        allMarked = false;
+        ++m_stats.totalNotMarked;
+        logExchange({QStringLiteral("Accepted but not marked sent: ") + address});
+    };
+    if (m_composer.personalizedMode()) {
+        if (CurrentRecipient.bSent)
+            mark(CurrentRecipient.sAddress);
+        return allMarked;
     }
-    if (!CurrentRecipient.bSent)
-        return true;
-    QString address = CurrentRecipient.sAddress;
-    return m_mailing.UpdateSuccessfulSentFlag(address);
+    for (const udtAddressList &recipient : std::as_const(RecipientBlock)) {
+        if (recipient.bSent)
+            mark(recipient.sAddress);
+    }
+    return allMarked;
+}
+
+QString clsSocketCommunicator::listUnreadable(const VbError &error) const
+{
+    return QStringLiteral("The list %1 could not be read: %2").arg(m_mailing.AddrListName(), error.description());
 }
 
 void clsSocketCommunicator::recordSentMarks()
@@ -595,6 +666,10 @@ void clsSocketCommunicator::AbortCleanup()
 {
     const bool wasRunning = m_running;
     m_running = false;
+    // The server never said it took the message under way: its recipients
+    // are counted failed, so that the totals hold everyone sent to.
+    for (const QString &address : std::exchange(m_inFlight, {}))
+        countFailed(address, QStringLiteral("The mailing ended before the server took the message to: "));
     emit Mailed(QStringLiteral("***** MAILING ABORTED *****"), false, false);
     m_stats.end = QDateTime::currentDateTime();
     // What the server accepted so far is recorded, once per run, before the
@@ -607,6 +682,11 @@ void clsSocketCommunicator::AbortCleanup()
     }
     LogSend(QStringLiteral("Mailing Aborted...Sending Quit"), false, true);
     sayQuit();
+    // A connection the server dropped stays "closing" until it is closed here.
+    if (!sckWirelet->IsConnected()) {
+        sckWirelet->DisConnect();
+        emit ResultString(QStringLiteral("Disconnected"));
+    }
     guarded(QStringLiteral("AbortCleanup in SMTPSocket"), [this] { m_mailing.EndMailingDBSupport(); });
     setStopped(true);
     emit ReenableSendButton();
@@ -653,7 +733,7 @@ void clsSocketCommunicator::sckWirelet_State(int socketstate)
 {
     // The server closed a conversation that this side did not end.
     if (socketstate == sckClosing && m_running && !Stopped() && !Paused() && !m_quitSent && !sckWirelet->IsConnected())
-        abortWithReason(szTrimCRLF(sckWirelet->Data()));
+        abortWithReason(ServerClosedConnection);
     emit sckState(stateName(socketstate));
 }
 

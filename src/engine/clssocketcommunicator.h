@@ -16,6 +16,7 @@
 #include <optional>
 
 class clsListMgr;
+class VbError;
 
 // The mailing engine: sends one mailing at a time over one SMTP connection,
 // driven by the socket library's events. It walks the mailing's list through
@@ -104,6 +105,8 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // Records the marks of the message just through; a mark that cannot be
     // written ends the mailing after it.
     void recordSentMarks();
+    // Why the mailing ends when its list could not be read.
+    QString listUnreadable(const VbError &error) const;
     void MailingComplete();
     void reportOutcome(MailingOutcome::End end, const QString &reason);
     // Something the user must be told, through the Notice signal.
@@ -148,6 +151,7 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     QString m_abortReason;     // why the running mailing is being aborted
     QString m_endAfterMessage; // the mailing ends once the message under way is through, for this reason
     MimeMessage m_pendingBody; // the message under way, composed before its recipients go out
+    QStringList m_inFlight;    // the recipients of the message under way, until the server answers its end
     QString MailServerName;
     QString SenderAddress;
     QString CurrentAddress;

@@ -83,6 +83,8 @@ QStringList sendLogEndBlock(const SendStatistics &stats)
     lines << logLabel(QStringLiteral("Total Sent:")) + QString::number(stats.totalSent)
           << logLabel(QStringLiteral("Total Passed:")) + QString::number(stats.totalPassed)
           << logLabel(QStringLiteral("Total Failed:")) + QString::number(stats.totalFailed);
+    if (stats.totalNotMarked > 0)
+        lines << logLabel(QStringLiteral("Not Marked Sent:")) + QString::number(stats.totalNotMarked);
     lines << rulers(2);
     lines << logLabel(QStringLiteral("Message Size:")) + QString::number(stats.messageSize) + QStringLiteral(" bytes")
           << logLabel(QStringLiteral("Messages / Sec:")) + formatSingle(stats.messagesPerSecond()) +
@@ -95,19 +97,24 @@ QStringList sendLogEndBlock(const SendStatistics &stats)
 
 QStringList sendStatisticsLines(const SendStatistics &stats)
 {
-    return {
+    QStringList lines{
         QStringLiteral("Mailing Statistics"),
         windowLabel(QStringLiteral("Total Time:")) + QString::number(stats.elapsedSeconds()) +
             QStringLiteral(" Seconds"),
         windowLabel(QStringLiteral("Total Sent:")) + QString::number(stats.totalSent),
         windowLabel(QStringLiteral("Total Passed:")) + QString::number(stats.totalPassed),
         windowLabel(QStringLiteral("Total Failed:")) + QString::number(stats.totalFailed),
+    };
+    if (stats.totalNotMarked > 0)
+        lines << windowLabel(QStringLiteral("Not Marked Sent:")) + QString::number(stats.totalNotMarked);
+    lines << QStringList{
         windowLabel(QStringLiteral("Message Size:")) + QString::number(stats.messageSize) + QStringLiteral(" bytes"),
         windowLabel(QStringLiteral("Messages / Sec:")) + formatSingle(stats.messagesPerSecond()) +
             QStringLiteral(" (Approx)"),
         windowLabel(QStringLiteral("bytes / Sec:")) + formatSingle(stats.bytesPerSecond()) +
             QStringLiteral(" (Approx)"),
     };
+    return lines;
 }
 
 SendLog::SendLog(const QString &path)

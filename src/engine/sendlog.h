@@ -33,6 +33,7 @@ struct SendStatistics
     qint32 totalSent = 0;
     qint32 totalPassed = 0;
     qint32 totalFailed = 0;
+    qint32 totalNotMarked = 0; // accepted, but the sent mark could not be written
     qint32 messageSize = 0;
 
     qint32 elapsedSeconds() const;

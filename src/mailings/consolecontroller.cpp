@@ -11,6 +11,7 @@
 #include "mailings/frmscheduler.h"
 #include "mailings/frmsendagainwarning.h"
 #include "mailings/mailinggroups.h"
+#include "mailings/mailingrecord.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -670,14 +671,20 @@ void ConsoleController::UpdateDeliveryOptionsInPVDisplay()
 
 // --- results ----------------------------------------------------------------
 
-void ReturnMailResults(qint32 id, qint32 sent, qint32 failed, const QString &dateSent, bool selectRow)
+void ReturnMailResults(const MailingOutcome &outcome, const QString &dateSent, bool selectRow)
 {
     try {
-        MailingStore().addResults(id, sent, failed, dateSent);
+        Database systemDb = OpenSystemDatabase();
+        recordMailingOutcome(systemDb, outcome, dateSent, QStringLiteral("Plenvox"));
     } catch (const VbError &) {
         MsgBox(QStringLiteral("Could not update Mailing results into the MailEvent database."), vbExclamation);
         return;
     }
     if (ConsoleController *console = ConsoleController::instance())
-        console->showMailResults(id, selectRow);
+        console->showMailResults(outcome.mailEventId, selectRow);
+}
+
+void ReturnMailResults(qint32 id, qint32 sent, qint32 failed, const QString &dateSent, bool selectRow)
+{
+    ReturnMailResults({id, MailingOutcome::Completed, sent, failed}, dateSent, selectRow);
 }

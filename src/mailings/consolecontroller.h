@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/sendengine.h"
 #include "mailings/consoleoutline.h"
 
 #include "common/stores/mailingstore.h"
@@ -185,9 +186,11 @@ class ConsoleController : public QObject
     int m_currentRow = -1;
 };
 
-// The results of a mailing sent from the main program: added to its row
-// (counts that are Null count as 0), then shown by the console when it is
+// The results of a mailing sent from the main program: recorded on its row
+// as the unattended sender records them (counts that are Null count as 0; a
+// failed run is a failed attempt), then shown by the console when it is
 // loaded. A failure to record them is told.
+void ReturnMailResults(const MailingOutcome &outcome, const QString &dateSent, bool selectRow);
 void ReturnMailResults(qint32 id, qint32 sent, qint32 failed, const QString &dateSent, bool selectRow);
 
 // Each word with its first letter upper-case and the rest lower-case.

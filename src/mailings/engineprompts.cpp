@@ -101,6 +101,19 @@ void showEngineNotice(const EngineNotice &notice)
                    QStringLiteral("Please attach them again, or remove them from the message, before sending."),
                vbExclamation | vbOKOnly, QStringLiteral("Files Missing"));
         return;
+    case EngineNotice::ListBeingSent:
+        MsgBox(QStringLiteral("This mailing cannot be sent now.  The list '") + notice.detail +
+                   QStringLiteral("' is being sent now by another mailing, in this program or in the unattended "
+                                  "sender.") +
+                   kCrLf + kCrLf + QStringLiteral("Please send this mailing once that one has ended."),
+               vbExclamation | vbOKOnly, QStringLiteral("List Being Sent"));
+        return;
+    case EngineNotice::NoMailServer:
+        MsgBox(QStringLiteral("This mailing cannot be sent.  No mail server is set.") + kCrLf + kCrLf +
+                   QStringLiteral("Please enter your mail server in Tools > Options, or in the delivery options '") +
+                   notice.detail + QStringLiteral("'."),
+               vbExclamation | vbOKOnly, QStringLiteral("No Mail Server"));
+        return;
     }
 }
 

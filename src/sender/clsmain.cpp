@@ -5,11 +5,11 @@
 #include "engine/clslistmgr.h"
 #include "engine/sendsettings.h"
 #include "mailings/frmsendmail.h"
+#include "mailings/mailingrecord.h"
 #include "mailings/mailingsendsetup.h"
 
 #include "common/errorlog.h"
 #include "common/settingssection.h"
-#include "common/stores/errortablestore.h"
 #include "common/stores/mailingstore.h"
 #include "platform/apppath.h"
 #include "platform/conversions.h"
@@ -54,21 +54,13 @@ template <typename Write> void writeMailingRow(Write write)
     }
 }
 
-// Every run goes to the mailing's row as the main program's console records
-// it: what the server accepted, and the date when it accepted anything. A
-// failed run is also recorded as a failed attempt, which the console and the
-// scheduler show; the scheduler's launch mark stays, so it is not started
-// twice, and the mailing can be scheduled again.
-void recordMailingOutcome(const MailingOutcome &outcome)
+// Every run goes to the mailing's row as the main program records it; the
+// scheduler's launch mark stays, so a failed run is not started twice, and
+// the mailing can be scheduled again.
+void recordRun(const MailingOutcome &outcome)
 {
     writeMailingRow([&](Database &systemDb) {
-        MailingStore mailings(systemDb);
-        mailings.addResults(outcome.mailEventId, outcome.passed, outcome.failed, outcome.dateSent);
-        if (outcome.end != MailingOutcome::Failed)
-            return;
-        const std::optional<Mailing> recorded = mailings.find(outcome.mailEventId);
-        ErrorTableStore(systemDb).appendFailedAttempt(outcome.mailEventId, outcome.reason, QDateTime::currentDateTime(),
-                                                      recorded ? recorded->SentCount : 0);
+        recordMailingOutcome(systemDb, outcome, outcome.dateSent, QStringLiteral("Courlane"));
     });
 }
 
@@ -112,7 +104,7 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &)
         return false;
     }
     MailingReports reports;
-    reports.ended = recordMailingOutcome;
+    reports.ended = recordRun;
     // Engine failures are kept as the main program keeps them.
     reports.logError = [](const QString &location, qint32 number, const QString &description) {
         LogError(location, number, description);
@@ -123,9 +115,7 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &)
             QStringLiteral("There do not appear to be any addresses in this list, or they have already been sent to."));
     };
     m_window = new frmSendMail(mailingSendSetup(
-        *m_mailing, true,
-        [this] { return m_settings; },
-        reports));
+        *m_mailing, true, [this] { return m_settings; }, reports));
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->show();
     m_window->raise();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/settingssection.h"
 #include "engine/sendsettings.h"
 
 #include <QString>
@@ -25,10 +26,6 @@ struct ApplicationSettings
     bool BracketOnFrom = true;
     bool JogServer = false;
 };
-
-// The first-run values the user must replace.
-inline constexpr auto PlaceholderMailServer = "mail.yourdomain.com";
-inline constexpr auto PlaceholderSenderAddress = "you@yourdomain.com";
 
 // Writes the fourteen first-run keys of ApplicationDefaults, in their order,
 // from the in-memory values after setting the first-run ones.

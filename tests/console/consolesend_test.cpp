@@ -6,6 +6,7 @@
 #include "console/profilewizardcontroller.h"
 
 #include "common/programfolders.h"
+#include "common/stores/errortablestore.h"
 #include "common/stores/groupstore.h"
 #include "common/stores/mailingstore.h"
 #include "common/stores/systemstore.h"
@@ -16,8 +17,10 @@
 #include "platform/timescale.h"
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
+#include "shell/applicationsettings.h"
 #include "shell/settingsfile.h"
 #include "shell/toolset.h"
+#include "support/courlaneprocess.h"
 #include "support/mailingfixture.h"
 #include "support/mailservers.h"
 #include "consolefixture.h"
@@ -29,8 +32,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QPointer>
+#include <QProcess>
+#include <QSet>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -409,4 +417,132 @@ TEST_F(ConsoleSendTest, TheMainWindowShowsTheConsoleAndClosingItUnchecksTheTool)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window->tools().isChecked("id_PVCentral"));
     EXPECT_EQ(ConsoleController::instance(), nullptr);
+}
+
+namespace {
+
+// The failed attempts the error table holds for the mailing: program, reason.
+QList<QPair<QString, QString>> failedAttempts(qint32 mailingNumber)
+{
+    QList<QPair<QString, QString>> attempts;
+    for (const ErrorRow &row : ErrorTableStore().rows()) {
+        if (row.ErrFunction == "SendMail" && row.ErrSQLStr == ErrorTableStore::attemptStatement(mailingNumber))
+            attempts.append({row.ErrSource, row.ErrDescription});
+    }
+    return attempts;
+}
+
+} // namespace
+
+// A first-run program folder: the settings file's placeholder server, and
+// delivery options that name none or the placeholder. The start is refused
+// before any connection, saying where the server is set; the failed run is
+// recorded as the unattended sender records one, and the console shows it
+// failed on one line.
+TEST_F(ConsoleSendTest, AMailingWithoutAMailServerIsRefusedAndShownFailedInTheConsole)
+{
+    WriteDefaultSettings(*state.settingsFile, state.settings);
+    ReadApplicationSettings(*state.settingsFile, state.settings);
+    useServer(server.port());
+    for (const QString &optionsServer : {QStringLiteral(" "), QString::fromLatin1(PlaceholderMailServer)}) {
+        SCOPED_TRACE(optionsServer.toStdString());
+        StoredMailing::setOptions({{"SmtpServer", optionsServer}});
+        OpenSystemDatabase().execute("DELETE FROM ErrorTable");
+        QFile::remove(home.file("sendlog.log"));
+        prompts.button(vbOK);
+        sendFromConsole();
+
+        EXPECT_EQ(server.connectionCount(), 0);
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_TRUE(prompts.messages().last().contains("No mail server is set."))
+            << prompts.messages().last().toStdString();
+        EXPECT_TRUE(prompts.messages().last().contains("Tools > Options"));
+        const QString reason = "No mail server is set. Set it in Tools > Options, or in the delivery options 'Weekly'.";
+        EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + reason + "\r\n"))
+            << StoredMailing::sendLog().toStdString();
+        EXPECT_EQ(failedAttempts(mailingNumber), (QList<QPair<QString, QString>>{{"Plenvox", reason}}));
+    }
+
+    window->show();
+    window->showConsole();
+    const ConsoleOutline &outline = console().outline();
+    const int shown = outline.FindRowByMailingID(mailingNumber);
+    ASSERT_GE(shown, 0);
+    const QString dateMailed = outline.row(shown).mailing.dateSent;
+    EXPECT_TRUE(dateMailed.startsWith("Failed ")) << dateMailed.toStdString();
+    auto *grid = mailings->console().findChild<QTableView *>("grdFlex");
+    ASSERT_TRUE(grid);
+    EXPECT_LE(grid->sizeHintForIndex(grid->model()->index(shown, ConsoleOutline::ColDateSent)).width(),
+              grid->columnWidth(ConsoleOutline::ColDateSent))
+        << "\"" << dateMailed.toStdString() << "\" does not fit on one line";
+}
+
+// The unattended sender runs the list's mailing; the main program's start of
+// a mailing to the same list is refused before anything is sent, and is a
+// failed attempt. The unattended sender's run goes on: one message each.
+TEST_F(ConsoleSendTest, TheMainProgramIsRefusedAListTheUnattendedSenderIsSending)
+{
+    if (!SmtpSink::installed())
+        GTEST_SKIP() << "smtp-sink is not installed";
+    QTemporaryDir dumps;
+    SmtpSink sink(dumps.path());
+    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+    constexpr int Recipients = 12;
+    StoredMailing::writeList(StoredMailing::recipients(Recipients));
+    StoredMailing::useServer(sink.port());
+    StoredMailing::setOptions({{"bInsertTimeDelay", -1}, {"TimeDelay", 3}});
+    const qint32 other = StoredMailing::addMailing();
+
+    QProcess courlane;
+    courlane.setProcessEnvironment(senderEnvironment(home));
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    ASSERT_TRUE(waitUntil([&] { return !sink.dumpedMessages().isEmpty(); }, 20000));
+
+    useServer(sink.port());
+    mailingNumber = other;
+    prompts.button(vbOK); // "List Being Sent"
+    sendFromConsole();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].contains("The list 'Customers' is being sent now"))
+        << prompts.messages()[0].toStdString();
+    const QString reason = "The list 'Customers' is being sent now by another mailing.";
+    EXPECT_EQ(failedAttempts(other), (QList<QPair<QString, QString>>{{"Plenvox", reason}}));
+
+    EXPECT_TRUE(endCourlaneOncePassed(courlane, Recipients)) << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(sink.dumpedMessages().size(), Recipients);
+    EXPECT_EQ(toLinesOf(sink.dumpedMessages()).size(), Recipients);
+    EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + reason + "\r\n"));
+}
+
+// Stop while a message is under way, in the main program's send window left
+// open as the user leaves it: the message is finished, and the window's
+// count and lines show it as the send log and the mailing's row do.
+TEST_F(ConsoleSendTest, StopWithAMessageUnderWayShowsItInTheWindow)
+{
+    greet(server);
+    accept(server, 1);
+    server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyAfter(300, "250 queued");
+    server.reply("221 bye");
+    QString shownCount;
+    QStringList shownLines;
+    afterTheFirstMessage(window.get(), [&](frmSendMail &w) {
+        QTest::mouseClick(w.findChild<QToolButton *>("cmdSend_2"), Qt::LeftButton);
+        // The user looks at the window once the run has ended.
+        prompts.keepOpen = true;
+        waitUntil([] { return StoredMailing::sendLog().contains("MAILING ENDS HERE"); }, 10000);
+        QTest::qWait(300);
+        shownCount = w.findChild<QLabel *>("lblMsgCount")->text();
+        const QAbstractItemModel *lines = w.findChild<QListView *>("lstMailing")->model();
+        for (int row = 0; row < lines->rowCount(); ++row)
+            shownLines << lines->index(row, 0).data().toString();
+        prompts.keepOpen = false;
+    });
+    sendFromConsole();
+
+    ASSERT_TRUE(StoredMailing::sendLog().contains("*** Total Passed:      2\r\n"))
+        << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(results().values.value(0).toInt(), 2);
+    EXPECT_EQ(shownCount, "2");
+    EXPECT_TRUE(shownLines.contains("To: <r001@example.com>")) << shownLines.join('|').toStdString();
+    EXPECT_TRUE(shownLines.contains("Total Passed:      2")) << shownLines.join('|').toStdString();
 }

@@ -7,17 +7,17 @@
 
 namespace {
 
-void driveSendWindow()
+void driveSendWindow(const SendingPrompts &prompts)
 {
     auto *window = qobject_cast<frmSendMail *>(QApplication::activeModalWidget());
     if (!window) {
-        QTimer::singleShot(10, driveSendWindow);
+        QTimer::singleShot(10, [&prompts] { driveSendWindow(prompts); });
         return;
     }
     window->Start();
     auto *poll = new QTimer(window);
-    QObject::connect(poll, &QTimer::timeout, window, [window] {
-        if (window->controller().sendState() == SEND_STOPPED)
+    QObject::connect(poll, &QTimer::timeout, window, [window, &prompts] {
+        if (window->controller().sendState() == SEND_STOPPED && !prompts.keepOpen)
             window->close();
     });
     poll->start(20);
@@ -29,7 +29,7 @@ PromptAnswer SendingPrompts::answer(const PromptRequest &request)
 {
     if (request.kind == PromptKind::Window && request.text == QLatin1String("frmSendMail")) {
         ++sendWindows;
-        QTimer::singleShot(0, driveSendWindow);
+        QTimer::singleShot(0, [this] { driveSendWindow(*this); });
         return request.showWindow();
     }
     return ScriptedPrompts::answer(request);

@@ -10,4 +10,6 @@ class SendingPrompts : public ScriptedPrompts
     PromptAnswer answer(const PromptRequest &request) override;
 
     int sendWindows = 0;
+    // While set, a stopped window stays open, as a user leaves it.
+    bool keepOpen = false;
 };

@@ -1,11 +1,12 @@
 // The unattended sender as a process: a stored mailing of a few dozen
 // recipients sent to postfix's smtp-sink on loopback, every dumped message
 // read back by Python's e-mail parser.
-#include "courlaneprocess.h"
+#include "support/courlaneprocess.h"
 #include "support/storedmailing.h"
 #include "support/testhome.h"
 
 #include "common/programfolders.h"
+#include "common/settingssection.h"
 #include "common/stores/errortablestore.h"
 #include "engine/sendlog.h"
 #include "platform/apppath.h"
@@ -57,7 +58,7 @@ bool remakeWithSqliteShell(const QString &path)
 // Returns the first line where another line came between.
 QString firstCutIntoMessage(const QString &log)
 {
-    static const QStringList message{"C: MAIL FROM:", "S: 250", "C: RCPT TO:", "S: 250",
+    static const QStringList message{"C: MAIL FROM:", "S: 250", "C: RCPT TO:",      "S: 250",
                                      "C: DATA",       "S: 354", "C: <CrLf>.<CrLf>", "S: 250"};
     const QStringList lines = log.split(QStringLiteral("\r\n"));
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -197,9 +198,11 @@ TEST_F(HomeTest, CourlaneRefusesABadCommandLine)
     }
 }
 
-// Senders started together by the scheduler on databases another tool made:
-// each switches the files to WAL while the others open them, and the first
-// to log begins the over-long send log again under the others' feet.
+// Senders started together by the scheduler on databases another tool made
+// (each mailing to a list of its own: one list is sent by one mailing at a
+// time): each switches the system database to WAL while the others open it,
+// and the first to log begins the over-long send log again under the others'
+// feet.
 TEST_F(HomeTest, FourCourlanesStartedTogetherAllSendAndLogTheirEnds)
 {
     if (!SmtpSink::installed())
@@ -212,11 +215,17 @@ TEST_F(HomeTest, FourCourlanesStartedTogetherAllSendAndLogTheirEnds)
     constexpr int Senders = 4;
     constexpr int Recipients = 12;
     QList<qint32> mailings{StoredMailing::create(StoredMailing::recipients(Recipients))};
-    while (mailings.size() < Senders)
-        mailings << StoredMailing::addMailing();
+    QStringList lists{StoredMailing::listPath()};
+    while (mailings.size() < Senders) {
+        const QString name = QStringLiteral("Customers%1").arg(mailings.size());
+        MailingFixture::addList(name, name + ".mdb", StoredMailing::recipients(Recipients), {"City"});
+        lists << ListFolder() + name + ".mdb";
+        mailings << StoredMailing::addMailing(name);
+    }
     StoredMailing::useServer(sink.port());
     ASSERT_TRUE(remakeWithSqliteShell(SystemDatabasePath()));
-    ASSERT_TRUE(remakeWithSqliteShell(StoredMailing::listPath()));
+    for (const QString &list : std::as_const(lists))
+        ASSERT_TRUE(remakeWithSqliteShell(list));
     // Room for a start block or two: the log is begun again while all four run.
     home.write(QStringLiteral("sendlog.log"), QByteArray(SendLog::MaxSize - 3000, 'x'));
 
@@ -251,8 +260,11 @@ TEST_F(HomeTest, FourCourlanesStartedTogetherAllSendAndLogTheirEnds)
     EXPECT_EQ(log.count(QStringLiteral("*** Total Passed:      %1\r\n").arg(Recipients)), Senders);
     // Each message's lines go to the shared log in one write.
     EXPECT_EQ(firstCutIntoMessage(log).toStdString(), "");
-    for (const QString &mark : StoredMailing::sentMarks())
-        EXPECT_EQ(mark, "SentNov5");
+    for (const QString &list : std::as_const(lists)) {
+        Database db = Database::open(list);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM AddressList WHERE Sent = 'SentNov5'").toInt(), Recipients)
+            << list.toStdString();
+    }
 }
 
 namespace {
@@ -326,4 +338,58 @@ TEST_F(HomeTest, CourlaneCountsEveryRecipientOrRefusesTheStart)
     ASSERT_TRUE(errors.open(QIODevice::ReadOnly)) << "courlane keeps its engine's failures in Errors.log";
     EXPECT_TRUE(errors.readAll().contains("Called From: UpdateSuccessfulSentFlag in SendMDBList"));
     EXPECT_EQ(failedAttempts(mailingNumber).size(), 2);
+}
+
+// Two senders started a moment apart on one mailing of the addresses not yet
+// marked, with a delay between messages: the second is refused before it
+// sends anything, says that the list is being sent now, and is recorded as a
+// failed attempt; every recipient gets one message.
+TEST_F(HomeTest, ASecondCourlaneOnTheSameMailingIsRefusedAndNobodyGetsTwoMessages)
+{
+    if (!SmtpSink::installed())
+        GTEST_SKIP() << "smtp-sink is not installed";
+    QTemporaryDir dumps;
+    SmtpSink sink(dumps.path());
+    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+    constexpr int Recipients = 20;
+    const qint32 mailingNumber = StoredMailing::create(StoredMailing::recipients(Recipients));
+    StoredMailing::useServer(sink.port());
+    StoredMailing::setOptions({{"bSendInBlocks", -1},
+                               {"SendBlockSize", 1000},
+                               {"bIfNotYetFlagged", -1},
+                               {"SentFlagToCheck", "SentNov5"},
+                               {"bInsertTimeDelay", -1},
+                               {"TimeDelay", 2}});
+
+    QProcess first;
+    first.setProcessEnvironment(senderEnvironment(home));
+    first.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    ASSERT_TRUE(waitUntil([&] { return !sink.dumpedMessages().isEmpty(); }, 20000));
+    const QString reason = "The list 'Customers' is being sent now by another mailing.";
+    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber),
+                                           [&] { return StoredMailing::sendLog().contains("Reason: " + reason); });
+    EXPECT_TRUE(stderrText.contains("PROMPT List Being Sent: ")) << stderrText.toStdString();
+    EXPECT_EQ(failedAttempts(mailingNumber), QStringList{reason});
+
+    EXPECT_TRUE(endCourlaneOncePassed(first, Recipients)) << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(sink.dumpedMessages().size(), Recipients);
+    EXPECT_EQ(toLinesOf(sink.dumpedMessages()).size(), Recipients);
+    EXPECT_EQ(StoredMailing::sendLog().count("*** MAILING ENDS HERE "), 2);
+}
+
+// The settings file's first-run placeholder as the server, and delivery
+// options that name none: nothing is connected to, and the log and the error
+// table say why and where the server is set.
+TEST_F(HomeTest, CourlaneRefusesAMailingWithoutAMailServer)
+{
+    const qint32 mailingNumber = StoredMailing::create(StoredMailing::recipients(2));
+    StoredMailing::setSetting("MailServer", PlaceholderMailServer);
+    StoredMailing::setOptions({{"SmtpServer", " "}});
+    const QString reason = "No mail server is set. Set it in Tools > Options, or in the delivery options 'Weekly'.";
+    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber),
+                                           [] { return StoredMailing::sendLog().contains("*** MAILING ENDS HERE "); });
+    EXPECT_TRUE(stderrText.contains("PROMPT No Mail Server: ")) << stderrText.toStdString();
+    EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + reason + "\r\n"))
+        << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(failedAttempts(mailingNumber), QStringList{reason});
 }

@@ -1,7 +1,7 @@
 // What courlane sends, read back from smtp-sink's dumps by Python's e-mail
 // parser: web pictures and links as written, long lines encoded, emoji whole
 // at the wrap, a group message's To line and the envelope's brackets.
-#include "courlaneprocess.h"
+#include "support/courlaneprocess.h"
 #include "support/storedmailing.h"
 #include "support/testhome.h"
 
@@ -35,7 +35,8 @@ class CourlaneComposition : public HomeTest
             return StoredMailing::sendLog().contains("*** MAILING ENDS HERE ");
         });
         EXPECT_FALSE(stderrText.contains("PROMPT")) << stderrText.toStdString();
-        EXPECT_TRUE(StoredMailing::sendLog().contains(QStringLiteral("*** Total Passed:      %1\r\n").arg(expectedPassed)))
+        EXPECT_TRUE(
+            StoredMailing::sendLog().contains(QStringLiteral("*** Total Passed:      %1\r\n").arg(expectedPassed)))
             << StoredMailing::sendLog().toStdString();
         return sink.dumpedMessages();
     }
@@ -56,14 +57,17 @@ TEST_F(CourlaneComposition, WebPicturesLongLinesAndEmojiArriveWhole)
     const QString firstLine = QString(75, 'a') + emoji + "bcd";
     const QString laterLine = QString(74, 'c') + emoji + "d";
     const QString html = "<html><body><p>Hi &lt;&lt;FirstName&gt;&gt;</p>"
-                         "<a href=\"" + web + "\"><img src=\"" + web + "\"></a>"
-                         "<img src=\"//cdn.example.com/x.gif\"><a href=\"" + picture + "\"><img src=\"" + picture +
-                         "\"></a><p>" + longLine + "</p></body></html>";
+                         "<a href=\"" +
+                         web + "\"><img src=\"" + web +
+                         "\"></a>"
+                         "<img src=\"//cdn.example.com/x.gif\"><a href=\"" +
+                         picture + "\"><img src=\"" + picture + "\"></a><p>" + longLine + "</p></body></html>";
     const qint32 mailing = StoredMailing::create(StoredMailing::recipients(3));
     StoredMailing::setSetting("WordWrapSize", "76");
-    StoredMailing::setMessage({{"SendType", 2},
-                               {"MessageText", QString(firstLine + "\r\nHello <<FirstName>>,\r\n" + laterLine + "\r\n")},
-                               {"HTMLText", html}});
+    StoredMailing::setMessage(
+        {{"SendType", 2},
+         {"MessageText", QString(firstLine + "\r\nHello <<FirstName>>,\r\n" + laterLine + "\r\n")},
+         {"HTMLText", html}});
 
     const QStringList messages = send(mailing, 3);
     ASSERT_EQ(messages.size(), 3);
@@ -83,14 +87,16 @@ TEST_F(CourlaneComposition, WebPicturesLongLinesAndEmojiArriveWhole)
         const QJsonObject related = parsedPart(body, {1});
         ASSERT_EQ(related["type"], "multipart/related");
         const QString sentHtml = parsedPart(related, {0})["text"].toString();
-        EXPECT_TRUE(sentHtml.contains("<a href=\"" + web + "\"><img src=\"" + web + "\"></a>")) << sentHtml.toStdString();
+        EXPECT_TRUE(sentHtml.contains("<a href=\"" + web + "\"><img src=\"" + web + "\"></a>"))
+            << sentHtml.toStdString();
         EXPECT_TRUE(sentHtml.contains("<img src=\"//cdn.example.com/x.gif\">"));
         EXPECT_TRUE(sentHtml.contains("<p>" + longLine + "</p>"));
         // The one picture embedded as a file: its source names its part, the link to it stays.
         const QJsonArray parts = related["parts"].toArray();
         ASSERT_EQ(parts.size(), 2);
         const QString cid = parts.at(1).toObject()["cid"].toString();
-        EXPECT_TRUE(sentHtml.contains("<a href=\"" + picture + "\"><img src=cid:" + cid.mid(1, cid.size() - 2) + "></a>"))
+        EXPECT_TRUE(
+            sentHtml.contains("<a href=\"" + picture + "\"><img src=cid:" + cid.mid(1, cid.size() - 2) + "></a>"))
             << sentHtml.toStdString();
         EXPECT_EQ(QByteArray::fromBase64(parts.at(1).toObject()["bytes"].toString().toLatin1()),
                   QByteArray("GIF89a local picture"));

@@ -26,6 +26,9 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -38,6 +41,8 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -326,16 +331,50 @@ TEST_F(SendSessionTest, ASlowAnswerToTheEndOfAMessageIsWaitedFor)
     EXPECT_EQ(StoredMailing::sentMarks().values(), QStringList(3, "SentNov5"));
 }
 
-TEST_F(SendSessionTest, DroppedConnectionAbortsWithTheLastReply)
+// The server drops the connection without a reply that says why: the
+// mailing says that it closed it, counts the message under way failed, so
+// the totals hold everyone sent to, and the window ends disconnected.
+TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCounts)
 {
-    greet(server);
-    accept(server, 1);
-    server.reply("250 sender ok").hangUp();
-    run();
-    const QStringList lines = windowLines();
-    EXPECT_TRUE(lines.contains("***** MAILING ABORTED *****")) << lines.join('|').toStdString();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith("Reason: "); }));
-    EXPECT_EQ(window->controller().msgCount(), "1");
+    const struct
+    {
+        const char *name;
+        QStringList replies;
+    } cases[] = {
+        {"after the sender", {"250 sender ok"}},
+        {"during the message's data", {"250 sender ok", "250 recipient ok", "354 go ahead"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer local;
+        StoredMailing::writeList(StoredMailing::recipients(3));
+        StoredMailing::useServer(local.port());
+        QFile::remove(home.file("sendlog.log"));
+        OpenSystemDatabase().execute("DELETE FROM ErrorTable");
+        greet(local);
+        accept(local, 1);
+        for (const QString &reply : c.replies)
+            local.reply(reply);
+        local.hangUp();
+        run();
+
+        const QStringList lines = windowLines();
+        EXPECT_TRUE(lines.contains("***** MAILING ABORTED *****")) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.contains("Reason: The mail server closed the connection.")) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.contains("Fail To: <r001@example.com>")) << lines.join('|').toStdString();
+        EXPECT_EQ(window->controller().msgCount(), "1");
+        EXPECT_EQ(window->controller().failedCount(), "1");
+        const QString log = StoredMailing::sendLog();
+        EXPECT_TRUE(log.contains("Reason: The mail server closed the connection.\r\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains("*** Total Sent:        2\r\n*** Total Passed:      1\r\n"
+                                 "*** Total Failed:      1\r\n"))
+            << log.toStdString();
+        EXPECT_EQ(ErrorTableStore().rows().value(0).ErrDescription, "The mail server closed the connection.");
+        EXPECT_TRUE(waitUntil([this] { return window->controller().connectionStatus() == "Closed"; }, 5000))
+            << window->controller().connectionStatus().toStdString();
+        EXPECT_EQ(window->controller().mailingStatus(), "Disconnected");
+        window->close();
+    }
 }
 
 TEST_F(SendSessionTest, PauseQuitsAndResumeReconnectsAtTheNextRow)
@@ -580,8 +619,8 @@ TEST_F(SendSessionTest, ARefusedMessageFailsItsRecipientsAndTheMailingGoesOn)
         run();
         const QStringList lines = windowLines();
         EXPECT_FALSE(lines.contains("***** MAILING ABORTED *****")) << lines.join('|').toStdString();
-        EXPECT_EQ(lines.mid(0, 3),
-                  (QStringList{"Ok To: <r000@example.com>", "Fail To: <r001@example.com>", "Ok To: <r002@example.com>"}));
+        EXPECT_EQ(lines.mid(0, 3), (QStringList{"Ok To: <r000@example.com>", "Fail To: <r001@example.com>",
+                                                "Ok To: <r002@example.com>"}));
         EXPECT_EQ(markedAddresses(), (QStringList{"r000@example.com", "r002@example.com"}));
         EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Failed:      1\r\n"));
         EXPECT_TRUE(waitUntil([&] { return local.received().contains("QUIT"); }, 5000));
@@ -679,7 +718,8 @@ TEST_F(SendSessionTest, AnAddressTooLongForAMailPathFailsWithoutBeingSent)
     const QStringList rcpt = server.received().filter("RCPT TO:");
     EXPECT_EQ(rcpt.size(), 3);
     EXPECT_TRUE(rcpt.filter("bbbb").isEmpty());
-    EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Failed:      1\r\n")) << StoredMailing::sendLog().toStdString();
+    EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Failed:      1\r\n"))
+        << StoredMailing::sendLog().toStdString();
     EXPECT_EQ(StoredMailing::sentMarks().value(tooLong["EAddress"].toString()), "");
 }
 
@@ -941,7 +981,8 @@ TEST_F(SendSessionTest, TheEngineOwnsItsTimersAndReportsWhatItStepsOverThroughIt
         results << outcome.mailEventId << outcome.passed << outcome.failed;
     };
     const MailingSettings settings = readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile)));
-    SendWindowController controller(mailingSendSetup(mailing, true, [&] { return settings; }, reports));
+    SendWindowController controller(mailingSendSetup(
+        mailing, true, [&] { return settings; }, reports));
     controller.load();
     const QTimer *statePoll = controller.SMTP1()->findChild<QTimer *>("tmrState");
     ASSERT_TRUE(statePoll);
@@ -1094,4 +1135,181 @@ TEST_F(SendSessionTest, StopRecordsWhatTheServerAccepted)
     EXPECT_FALSE(row.values.value(2).toString().isEmpty());
     EXPECT_TRUE(ErrorTableStore().rows().isEmpty()) << "a stop is no failed attempt";
     EXPECT_EQ(StoredMailing::sentMarks()["r001@example.com"], "");
+}
+
+// Stop while a message is under way, or during the delay before it: that
+// message is finished, and the window's count, its lines and its statistics
+// show it, as the send log and the mailing's row do.
+TEST_F(SendSessionTest, StopWithAMessageUnderWayShowsItInTheWindow)
+{
+    for (const bool duringDelay : {false, true}) {
+        SCOPED_TRACE(duringDelay ? "during the delay" : "awaiting the end of the message");
+        ScriptedServer local;
+        StoredMailing::writeList(StoredMailing::recipients(3));
+        StoredMailing::useServer(local.port());
+        StoredMailing::setOptions({{"bInsertTimeDelay", duringDelay ? -1 : 0}, {"TimeDelay", 20}});
+        QFile::remove(home.file("sendlog.log"));
+        OpenSystemDatabase().execute("UPDATE MailEvent SET SentCount = 0");
+        greet(local);
+        accept(local, 1);
+        local.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyAfter(300, "250 queued");
+        local.reply("221 bye");
+        start();
+        auto stopped = std::make_shared<bool>(false);
+        const auto clickStop = [this, stopped] {
+            *stopped = true;
+            QTimer::singleShot(0, window, [this] {
+                QTest::mouseClick(window->findChild<QToolButton *>("cmdSend_2"), Qt::LeftButton);
+            });
+        };
+        if (duringDelay) {
+            // The click comes while the engine waits before the second message.
+            QObject::connect(engine(), &SendEngine::CounterUpdate, window, [stopped, clickStop] {
+                if (!*stopped)
+                    clickStop();
+            });
+        } else {
+            QObject::connect(
+                engine(), &SendEngine::ResultString, window, [this, stopped, clickStop](const QString &status) {
+                    if (!*stopped && status == "Sending Message Body" && window->controller().msgCount() == "1")
+                        clickStop();
+                });
+        }
+        ASSERT_TRUE(waitUntil([] { return StoredMailing::sendLog().contains("MAILING ENDS HERE"); }, 10000));
+        const QString log = StoredMailing::sendLog();
+        ASSERT_TRUE(log.contains("*** Total Passed:      2\r\n")) << log.toStdString();
+        EXPECT_EQ(mailingRow(mailingNumber).values.value(0).toInt(), 2);
+
+        auto *sent = window->findChild<QLabel *>("lblMsgCount");
+        ASSERT_TRUE(sent);
+        EXPECT_TRUE(waitUntil([sent] { return sent->text() == "2"; }, 2000)) << sent->text().toStdString();
+        const QAbstractItemModel *shown = window->findChild<QListView *>("lstMailing")->model();
+        QStringList lines;
+        for (int row = 0; row < shown->rowCount(); ++row)
+            lines << shown->index(row, 0).data().toString();
+        EXPECT_TRUE(lines.contains("To: <r001@example.com>")) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.contains("Total Passed:      2")) << lines.join('|').toStdString();
+        EXPECT_EQ(StoredMailing::sentMarks()["r001@example.com"], "SentNov5");
+        window->close();
+    }
+}
+
+namespace {
+
+// Another connection takes the list's write lock as soon as the first sent
+// mark is committed, as another program might: the hook is set on every
+// connection the process opens to the list file while the object lives.
+class ListLockedAfterFirstMark
+{
+  public:
+    ListLockedAfterFirstMark()
+        : m_holder(Database::open(StoredMailing::listPath()))
+    {
+        s_this = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&hookConnection));
+    }
+    ~ListLockedAfterFirstMark()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&hookConnection));
+        if (m_locked)
+            m_holder.execute("ROLLBACK");
+        s_this = nullptr;
+    }
+
+  private:
+    static int hookConnection(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        if (QFileInfo(QString::fromUtf8(sqlite3_db_filename(db, "main"))).canonicalFilePath() ==
+            QFileInfo(StoredMailing::listPath()).canonicalFilePath())
+            sqlite3_commit_hook(db, &beforeCommit, db);
+        return SQLITE_OK;
+    }
+    // The open sets the connection's own WAL hook after this one's hooks: the
+    // hook that runs once the commit is through is set at the commit.
+    static int beforeCommit(void *db)
+    {
+        sqlite3_wal_hook(static_cast<sqlite3 *>(db), &afterCommit, nullptr);
+        return 0;
+    }
+    // Called once a commit has let the write lock go.
+    static int afterCommit(void *, sqlite3 *, const char *, int)
+    {
+        if (s_this && !s_this->m_locked) {
+            s_this->m_locked = true;
+            s_this->m_holder.execute("BEGIN IMMEDIATE");
+        }
+        return SQLITE_OK;
+    }
+
+    static inline ListLockedAfterFirstMark *s_this = nullptr;
+    Database m_holder;
+    bool m_locked = false;
+};
+
+} // namespace
+
+// One sent mark of a block fails: every other address the server accepted is
+// still tried, each with the list's wait for its lock; those left unmarked
+// are logged by address and counted in the end block, and the mailing ends
+// after the block.
+TEST_F(SendSessionTest, EveryMarkOfAGroupBlockIsTriedAndThoseLeftUnmarkedAreLogged)
+{
+    useGroupMode(3);
+    greet(server);
+    groupMessage(server, {true, true, true});
+    server.reply("221 bye");
+    {
+        ListLockedAfterFirstMark lock;
+        run();
+    }
+    EXPECT_EQ(window->controller().msgCount(), "3");
+    EXPECT_EQ(markedAddresses(), QStringList{"r000@example.com"});
+    const QString log = StoredMailing::sendLog();
+    for (const char *unmarked : {"r001@example.com", "r002@example.com"})
+        EXPECT_TRUE(logNames(log, "Accepted but not marked sent: ", unmarked)) << unmarked << log.toStdString();
+    EXPECT_FALSE(logNames(log, "Accepted but not marked sent: ", "r000@example.com"));
+    EXPECT_TRUE(log.contains("*** Total Failed:      0\r\n*** Not Marked Sent:   2\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Reason: The sent mark could not be written to the list Customers.\r\n"));
+    EXPECT_EQ(log.count("in UpdateSuccessfulSentFlag in SendMDBList: "), 2) << log.toStdString();
+}
+
+// The list cannot be read while the mailing runs (another program has taken
+// its table away): the mailing ends on the database's error; the recipient in
+// hand is neither taken for one who has left the list nor counted.
+TEST_F(SendSessionTest, AListThatCannotBeReadEndsTheMailingWithItsReason)
+{
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "group message" : "one message each");
+        ScriptedServer local;
+        StoredMailing::writeList(StoredMailing::recipients(3));
+        StoredMailing::useServer(local.port());
+        QFile::remove(home.file("sendlog.log"));
+        greet(local);
+        if (group) {
+            useGroupMode(1);
+            groupMessage(local, {true});
+        } else {
+            accept(local, 1);
+            local.reply("250 sender ok");
+        }
+        local.reply("221 bye");
+        start();
+        auto taken = std::make_shared<bool>(false);
+        QObject::connect(engine(), &SendEngine::CounterUpdate, window, [taken] {
+            if (!std::exchange(*taken, true))
+                Database::open(StoredMailing::listPath()).execute("ALTER TABLE AddressList RENAME TO Gone");
+        });
+        ASSERT_TRUE(waitForStop());
+        Database::open(StoredMailing::listPath()).execute("ALTER TABLE Gone RENAME TO AddressList");
+
+        const QString log = StoredMailing::sendLog();
+        EXPECT_TRUE(log.contains("Reason: The list Customers could not be read: ")) << log.toStdString();
+        EXPECT_FALSE(log.contains("Recipient no longer in the list")) << log.toStdString();
+        EXPECT_TRUE(log.contains("*** Total Sent:        1\r\n*** Total Passed:      1\r\n"
+                                 "*** Total Failed:      0\r\n"))
+            << log.toStdString();
+        EXPECT_EQ(offeredTo(local), QStringList{"r000@example.com"});
+        EXPECT_EQ(window->controller().failedCount(), "0");
+        window->close();
+    }
 }

@@ -17,7 +17,8 @@ void ErrorTableStore::append(const ErrorRow &row)
 {
     db().execute(QStringLiteral("INSERT INTO [ErrorTable] ([ErrFunction], [ErrDescription], [ErrSQLStr], [ErrSource], "
                                 "[ErrNumber]) VALUES (?, ?, ?, ?, ?)"),
-                 {stored(row.ErrFunction), stored(row.ErrDescription), stored(row.ErrSQLStr), stored(row.ErrSource), row.ErrNumber});
+                 {stored(row.ErrFunction), stored(row.ErrDescription), stored(row.ErrSQLStr), stored(row.ErrSource),
+                  row.ErrNumber});
 }
 
 QString ErrorTableStore::attemptStatement(qint32 mailEventName)
@@ -27,12 +28,12 @@ QString ErrorTableStore::attemptStatement(qint32 mailEventName)
 }
 
 void ErrorTableStore::appendFailedAttempt(qint32 mailEventName, const QString &reason, const QDateTime &when,
-                                          qint32 totalMailed)
+                                          qint32 totalMailed, const QString &program)
 {
     db().execute(QStringLiteral("INSERT INTO [ErrorTable] ([Date], [Time], [ErrFunction], [ErrDescription], "
                                 "[ErrSQLStr], [ErrSource], [ErrNumber]) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                  {when.date(), when.time(), QString::fromLatin1(AttemptFunction), stored(reason.left(255)),
-                  attemptStatement(mailEventName), QStringLiteral("Courlane"), totalMailed});
+                  attemptStatement(mailEventName), stored(program), totalMailed});
 }
 
 QHash<qint32, FailedAttempt> ErrorTableStore::lastFailedAttempts()

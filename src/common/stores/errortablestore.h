@@ -28,8 +28,8 @@ struct ErrorRow
     qint32 ErrNumber = 0;
 };
 
-// The failures the scheduler records, and the unattended sender's failed
-// attempts to send a mailing: the rows of table ErrorTable.
+// The failures the scheduler records, and the failed attempts to send a
+// mailing of both sending programs: the rows of table ErrorTable.
 class ErrorTableStore : public SystemStore
 {
   public:
@@ -44,8 +44,10 @@ class ErrorTableStore : public SystemStore
     // Records that an attempt to send the mailing failed at that moment, and
     // why; totalMailed is the mailing's total mailed once the attempt's own
     // counts are in (kept in ErrNumber), so that a later send the server
-    // accepts, which raises the total, is seen to come after it.
-    void appendFailedAttempt(qint32 mailEventName, const QString &reason, const QDateTime &when, qint32 totalMailed);
+    // accepts, which raises the total, is seen to come after it. program:
+    // the program that sent it (ErrSource).
+    void appendFailedAttempt(qint32 mailEventName, const QString &reason, const QDateTime &when, qint32 totalMailed,
+                             const QString &program);
     // The last failed attempt of each mailing that has one.
     QHash<qint32, FailedAttempt> lastFailedAttempts();
     // Every row, in the order they were written.

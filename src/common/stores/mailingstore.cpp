@@ -22,8 +22,7 @@ QString orderClause(ScheduleOrder order)
 {
     static const char *const columns[] = {"ListName", "MailEventName", "ScheduledDate", "ScheduledTime"};
     return QStringLiteral(" ORDER BY ") + QLatin1String(columns[int(order.field)]) +
-           (order.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) +
-           QStringLiteral(", MailEventName");
+           (order.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) + QStringLiteral(", MailEventName");
 }
 
 QList<ScheduledMailing> readMailings(Database &db, const QString &sql, const QVariantList &params)
@@ -193,6 +192,18 @@ void MailingStore::addResults(qint32 mailEventName, qint32 sent, qint32 failed, 
                                 "[SentCount] = IFNULL([SentCount], 0) + ?1, "
                                 "[SentCountFailed] = IFNULL([SentCountFailed], 0) + ?3 WHERE [MailEventName] = ?4"),
                  {sent, dateSent, failed, mailEventName});
+}
+
+void MailingStore::recordRun(qint32 mailEventName, const MailingRun &run)
+{
+    Transaction transaction(db());
+    addResults(mailEventName, run.sent, run.failed, run.dateSent);
+    if (run.failedAttempt) {
+        const qint32 totalMailed = qint32(NullToLong(db().scalar(
+            QStringLiteral("SELECT [SentCount] FROM [MailEvent] WHERE [MailEventName] = ?"), {mailEventName})));
+        ErrorTableStore(db()).appendFailedAttempt(mailEventName, run.reason, run.when, totalMailed, run.program);
+    }
+    transaction.commit();
 }
 
 QList<ScheduledMailing> MailingStore::scheduled(bool active, ScheduleOrder order)

@@ -56,6 +56,20 @@ struct ScheduledMailing
     LastSend lastSend = LastSend::None;
 };
 
+// One run of a mailing as every program that sends records it.
+struct MailingRun
+{
+    qint32 sent = 0;   // addresses the server accepted
+    qint32 failed = 0; // addresses refused or not sendable
+    QString dateSent;  // the date-sent text, written when sent > 0
+    // A run that failed is also a failed attempt: why, when, and the program
+    // that sent it (the error row's source).
+    bool failedAttempt = false;
+    QString reason;
+    QDateTime when;
+    QString program;
+};
+
 // The columns the scheduler's queries may be ordered by.
 enum class ScheduleSortField { ListName, MailEventName, ScheduledDate, ScheduledTime };
 
@@ -93,6 +107,11 @@ class MailingStore : public SystemStore
     // of the last send. One statement, so senders finishing at once each add
     // their own counts.
     void addResults(qint32 mailEventName, qint32 sent, qint32 failed, const QString &dateSent);
+    // Adds a run's results and, for a failed run, its failed attempt with the
+    // total mailed, in one transaction: a send of the same mailing by another
+    // program cannot come between them and make a later good send read as
+    // failed.
+    void recordRun(qint32 mailEventName, const MailingRun &run);
 
     // The schedule of a mailing; nothing when there is none.
     std::optional<MailingSchedule> schedule(qint32 mailEventName);

@@ -243,7 +243,7 @@ TEST_F(StoresTest, AFailedAttemptIsTheLastSendUntilTheServerAcceptsAgain)
     const auto lastSend = [](qint32 number) { return MailingStore().find(number)->lastSend(); };
     EXPECT_EQ(lastSend(1), LastSend::None);
 
-    ErrorTableStore().appendFailedAttempt(1, "554 go away", at, 0);
+    ErrorTableStore().appendFailedAttempt(1, "554 go away", at, 0, "Courlane");
     EXPECT_EQ(lastSend(1), LastSend::Failed) << "never sent, then failed";
     EXPECT_EQ(lastSend(2), LastSend::None);
 
@@ -254,7 +254,7 @@ TEST_F(StoresTest, AFailedAttemptIsTheLastSendUntilTheServerAcceptsAgain)
     MailingStore().addResults(1, 3, 0, "Dec 13 2026  11:12 AM");
     EXPECT_EQ(lastSend(1), LastSend::Sent) << "sent again within the minute of the failure";
 
-    ErrorTableStore().appendFailedAttempt(1, "Connection is forcefully rejected", at.addSecs(30), 3);
+    ErrorTableStore().appendFailedAttempt(1, "Connection is forcefully rejected", at.addSecs(30), 3, "Courlane");
     EXPECT_EQ(lastSend(1), LastSend::Failed);
     EXPECT_EQ(MailingStore().find(1)->DateSent, "Dec 13 2026  11:12 AM") << "the earlier date stays";
     EXPECT_EQ(MailingStore().find(1)->lastFailedAttempt.when, at.addSecs(30));

@@ -1,4 +1,6 @@
-#include "courlaneprocess.h"
+#include "support/courlaneprocess.h"
+
+#include "support/storedmailing.h"
 
 #include "platform/timescale.h"
 
@@ -38,6 +40,23 @@ QString runCourlane(const TestHome &home, const QString &argument, const std::fu
         courlane.waitForFinished(10000);
     }
     return QString::fromUtf8(courlane.readAllStandardError());
+}
+
+bool endCourlaneOncePassed(QProcess &courlane, int passed)
+{
+    const QString line = QStringLiteral("*** Total Passed:      %1\r\n").arg(passed);
+    const bool done = waitUntil([&] { return StoredMailing::sendLog().contains(line); }, 30000);
+    courlane.kill();
+    courlane.waitForFinished();
+    return done;
+}
+
+QSet<QString> toLinesOf(const QStringList &messages)
+{
+    QSet<QString> to;
+    for (const QString &message : messages)
+        to.insert(message.section(QStringLiteral("\nTo: "), 1).section(QLatin1Char('\n'), 0, 0));
+    return to;
 }
 
 QString courlaneArgument(qint32 mailingNumber)

@@ -4,7 +4,9 @@
 #include "support/testhome.h"
 
 #include <QJsonObject>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,3 +24,11 @@ QString runCourlane(const TestHome &home, const QString &argument, const std::fu
 
 // The command line the scheduler gives for a stored mailing.
 QString courlaneArgument(qint32 mailingNumber);
+
+// Waits until the send log holds a mailing that passed `passed` addresses,
+// then ends the sender started on its own (its window stays open); false
+// when the log never says so.
+bool endCourlaneOncePassed(QProcess &courlane, int passed);
+
+// The different To lines of messages as smtp-sink dumps them.
+QSet<QString> toLinesOf(const QStringList &messages);
