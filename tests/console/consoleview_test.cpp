@@ -46,6 +46,15 @@ class ConsoleViewTest : public ConsoleTest
 
     template <typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
 
+    // The arrow keys from the first row down to the given one, as a user walks the grid.
+    static bool walkTo(QTableView *grid, int row)
+    {
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 10 && grid->currentIndex().row() != row; ++i)
+            QTest::keyClick(grid, Qt::Key_Down);
+        return grid->currentIndex().row() == row;
+    }
+
     ProgramState state;
     std::unique_ptr<frmPVCentral> window;
 };
@@ -73,10 +82,7 @@ TEST_F(ConsoleViewTest, ARowTheArrowKeysReachActsAsAClickedOneAndEnterOpensIt)
     auto *send = child<QToolButton>("cmdSSSendPlenvox");
     QTableView *grid = window->grdFlex();
     grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
-    for (int i = 0; i < 10 && grid->currentIndex().row() != 3; ++i)
-        QTest::keyClick(grid, Qt::Key_Down);
-    ASSERT_EQ(grid->currentIndex().row(), 3);
+    ASSERT_TRUE(walkTo(grid, 3));
     EXPECT_TRUE(send->isEnabled()) << "the mailing row is selected";
     EXPECT_TRUE(host.messages.isEmpty());
     QTest::keyClick(grid, Qt::Key_Return);
@@ -133,10 +139,7 @@ TEST_F(ConsoleViewTest, TabLeavesTheGridAndTheMenuKeyOffersTheSideBarsCommands)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTableView *grid = window->grdFlex();
     grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
-    for (int i = 0; i < 10 && grid->currentIndex().row() != 3; ++i)
-        QTest::keyClick(grid, Qt::Key_Down);
-    ASSERT_EQ(grid->currentIndex().row(), 3);
+    ASSERT_TRUE(walkTo(grid, 3));
     for (const Qt::KeyboardModifiers direction : {Qt::NoModifier, Qt::ShiftModifier}) {
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Tab, direction);
