@@ -1,6 +1,7 @@
 #include "editor/dhtmledit.h"
 
 #include "editor/mdlquillpad.h"
+#include "editor/windowcommandkeys.h"
 #include "platform/apppath.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
@@ -161,6 +162,7 @@ int pointsToHtmlSize(qreal points)
 DHTMLEdit::DHTMLEdit(QWidget *parent)
     : QWebEngineView(parent)
 {
+    WindowCommandKeys::install(this);
     openPage();
 }
 

@@ -65,7 +65,7 @@ const std::vector<ToolSpec> &commandTools()
         {.id = "id_MessageToolsInsertLink", .caption = "Insert &Link...", .icon = "insert-link", .shortcut = "Ctrl+K"},
         {.id = "id_MessageToolsInsertImage", .caption = "Insert &Image...", .icon = "insert-image", .shortcut = "Ctrl+Shift+I"},
         {.id = "id_MessageToolsInsertTable", .caption = "Insert &Table...", .icon = "insert-table", .shortcut = "Ctrl+Shift+T"},
-        {.id = "id_MessageToolsSourceView", .caption = "HTML Source &View", .icon = "text-html", .shortcut = "Ctrl+U"},
+        {.id = "id_MessageToolsSourceView", .caption = "HTML Source &View", .icon = "text-html", .shortcut = "Ctrl+Shift+H"},
         {.id = "ID_Options", .caption = "&Options", .icon = "configure"},
         {.id = "id_WindowTileHorizontally", .caption = "Tile &Horizontally", .icon = "view-split-top-bottom"},
         {.id = "id_WindowTileVertically", .caption = "Tile &Vertically", .icon = "view-split-left-right"},

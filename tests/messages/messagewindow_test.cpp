@@ -478,20 +478,55 @@ TEST_F(Window, TheWindowsControlsAnswerTabAndAltLetters)
         EXPECT_EQ(QApplication::focusWidget(), named(name)) << name;
     }
 
-    // The source view by Ctrl+U, and back; in plain text the key beeps.
+    // The source view by Ctrl+Shift+H, and back; in plain text the key beeps.
     ctlQuillpad *editor = message->Quillpad();
     editor->setMessageType(1);
     QCoreApplication::processEvents();
     ASSERT_EQ(editor->CurrentVisibleView(), v_HTML);
-    QTest::keyClick(window->windowHandle(), Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(editor->CurrentVisibleView(), v_Source);
-    QTest::keyClick(window->windowHandle(), Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(editor->CurrentVisibleView(), v_HTML);
     editor->setMessageType(0);
     QCoreApplication::processEvents();
     QTest::keyClick(window->windowHandle(), Qt::Key_K, Qt::ControlModifier);
     ASSERT_FALSE(prompts.asked().isEmpty());
     EXPECT_EQ(prompts.asked().last().kind, PromptKind::Beep);
+}
+
+// Where the user types, in the HTML body, the window's command keys act:
+// Ctrl+K asks for a link (on X11 the page would take it for deleting to the
+// end of the line), the source view comes and goes by its key, and Ctrl+U
+// stays the page's underline.
+TEST_F(Window, TheMessageToolsKeysActFromTheHtmlBody)
+{
+    frmMessageEdit *message = newMessage();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ctlQuillpad *editor = message->Quillpad();
+    editor->setMessageType(1);
+    QCoreApplication::processEvents();
+    auto *body = editor->findChild<DHTMLEdit *>("HTMLEditor");
+    ASSERT_TRUE(body);
+    const auto focusBody = [body] {
+        body->setFocus();
+        return QTest::qWaitFor([body] { return body->isAncestorOf(QApplication::focusWidget()); });
+    };
+    ASSERT_TRUE(focusBody());
+
+    prompts.cancel();
+    QTest::keyClick(window->windowHandle(), Qt::Key_K, Qt::ControlModifier);
+    ASSERT_FALSE(prompts.asked().isEmpty());
+    EXPECT_EQ(prompts.asked().last().kind, PromptKind::Input);
+    EXPECT_EQ(prompts.asked().last().title, "Hyperlink");
+
+    ASSERT_TRUE(focusBody());
+    QTest::keyClick(window->windowHandle(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(editor->CurrentVisibleView(), v_HTML);
+    QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->CurrentVisibleView(), v_Source);
+    QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->CurrentVisibleView(), v_HTML);
 }
 
 } // namespace
