@@ -334,10 +334,12 @@ void ctlQuillpad::enableFormattingButtons(bool enabled)
 // Brings the hidden HTML copy into step with the visible one, then shows the other.
 void ctlQuillpad::toggleView()
 {
-    if (mnHTMLEditView == 1)
-        HTMLEditor->setDocumentHTML(rtfSource->Text());
-    else
+    const bool toSource = mnHTMLEditView == 0;
+    if (toSource)
         rtfSource->setText(HTMLEditor->DocumentHTML());
-    mnHTMLEditView = mnHTMLEditView == 0 ? 1 : 0;
+    mnHTMLEditView = toSource ? 1 : 0;
     ShowCurrentView();
+    if (!toSource)
+        HTMLEditor->setDocumentHTML(rtfSource->Text());
+    (toSource ? static_cast<QWidget *>(rtfSource) : HTMLEditor)->setFocus();
 }

@@ -526,10 +526,13 @@ var quill = (function () {
         return {result: true, state: emptyState()};
     }
 
-    // The caret at the start of a new document.
+    // The caret at the start of a new document: in its first text, where
+    // typing goes in (before the body's first block it would not).
     function settle() {
-        if (document.body)
-            document.getSelection().collapse(document.body, 0);
+        if (!document.body)
+            return true;
+        const first = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT).nextNode();
+        document.getSelection().collapse(first || document.body, 0);
         return true;
     }
 

@@ -573,6 +573,28 @@ TEST_F(QuillpadToolbar, TableEditsOfTheMenuAreUndoneOneByOne)
     }
 }
 
+// The keys go to the view the source button shows: the source box, and back
+// in the page the document, with the caret at its start.
+TEST_F(QuillpadToolbar, TypingAfterTheSourceViewGoesIntoTheDocument)
+{
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    load("<p>words</p>");
+    clickInPage(editor(), "[8, 8]");
+    ASSERT_TRUE(pageHasFocus(editor()));
+    QWidget *sourceButton = pad->findChild<QToolBar *>("Toolbar1")->widgetForAction(pad->toolbarButton(31));
+    QTest::mouseClick(sourceButton, Qt::LeftButton);
+    ASSERT_EQ(pad->CurrentVisibleView(), v_Source);
+    EXPECT_EQ(QApplication::focusWidget(), pad->findChild<QWidget *>("rtfSource"));
+    QTest::mouseClick(sourceButton, Qt::LeftButton);
+    ASSERT_EQ(pad->CurrentVisibleView(), v_HTML);
+    ASSERT_TRUE(pageHasFocus(editor()));
+    typeToWindow(pad.get(), "new ");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pad->GetPlainText().trimmed() == "new words"; }, 5000))
+        << pad->GetPlainText().toStdString();
+}
+
 TEST_F(QuillpadToolbar, BoldRefusesWhereItCannotApply)
 {
     pad->setMessageType(1);
