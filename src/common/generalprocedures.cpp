@@ -1,5 +1,7 @@
 #include "common/generalprocedures.h"
 
+#include "common/stringfunctions.h"
+
 #include <QStringTokenizer>
 #include <QUrl>
 
@@ -9,15 +11,6 @@
 // Every import and list edit checks each address, so the check walks the
 // text in place, without copies.
 namespace {
-
-QStringView withoutOuterBlanks(QStringView text)
-{
-    while (!text.isEmpty() && text.front() == QLatin1Char(' '))
-        text = text.mid(1);
-    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
-        text.chop(1);
-    return text;
-}
 
 // Calls take on each code point of the text; false when take refuses one or
 // the text holds a surrogate without its pair.
@@ -200,7 +193,7 @@ bool IsValidEmailAddress(const QString &address)
         return false;
     if (address.contains(QLatin1Char('<')) || address.contains(QLatin1Char('>')))
         return false;
-    const QStringView text = withoutOuterBlanks(address);
+    const QStringView text = trimBlanks(QStringView(address));
     if (text.startsWith(QLatin1Char('"'))) {
         const qsizetype close = closingQuote(text);
         if (close < 0 || close + 1 >= text.size() || text.at(close + 1) != QLatin1Char('@'))
@@ -213,9 +206,9 @@ bool IsValidEmailAddress(const QString &address)
 
 QString mailboxAddress(const QString &text)
 {
-    const QStringView trimmed = withoutOuterBlanks(text);
+    const QStringView trimmed = trimBlanks(QStringView(text));
     if (trimmed.size() >= 2 && trimmed.front() == QLatin1Char('<') && trimmed.back() == QLatin1Char('>'))
-        return withoutOuterBlanks(trimmed.mid(1, trimmed.size() - 2)).toString();
+        return trimBlanks(trimmed.mid(1, trimmed.size() - 2)).toString();
     return trimmed.toString();
 }
 

@@ -31,6 +31,11 @@ QString FileNameFromPath(const QString &path)
 
 QString trimBlanks(const QString &text)
 {
+    return trimBlanks(QStringView(text)).toString();
+}
+
+QStringView trimBlanks(QStringView text)
+{
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && isBlank(text.at(start)))

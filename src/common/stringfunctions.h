@@ -17,6 +17,7 @@ QString FileNameFromPath(const QString &path);
 // Leading and trailing blanks removed (blanks only, as VB's Trim: tabs and
 // line ends stay).
 QString trimBlanks(const QString &text);
+QStringView trimBlanks(QStringView text);
 
 // The string utilities; stateless, so every member is static.
 class StringFunctionsObject

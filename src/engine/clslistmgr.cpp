@@ -322,7 +322,7 @@ bool clsListMgr::stillListed(const QString &address) const
 bool clsListMgr::UpdateSuccessfulSentFlag(QString &sEAddr)
 {
     sEAddr = trimBlanks(sEAddr);
-    const QString address = sEAddr.startsWith(QLatin1Char('<')) ? sEAddr.mid(1, sEAddr.size() - 2) : sEAddr;
+    const QString address = mailboxAddress(sEAddr);
     try {
         // One statement, committed at once: a crash never loses a mark.
         const QVariantList keys = listKeys(address);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <optional>
@@ -95,13 +96,6 @@ QString multipartHead(const QString &subtype, const QString &boundary)
            QStringLiteral("\"") + kCrLf + kCrLf + delimiter(boundary) + kCrLf;
 }
 
-// RFC 2231 value characters that need no percent sign.
-bool isAttributeCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           QByteArrayView("!#$&+-.^_`|~").contains(c);
-}
-
 // A name that is not ASCII as RFC 2231 writes it, utf-8 and percent
 // signs, in continuations of up to 54 characters, each on a line of its
 // own; a character is never split across two.
@@ -110,12 +104,10 @@ QString encodedFileNameParameter(const QString &name)
     QStringList pieces(QString{});
     for (qsizetype i = 0; i < name.size(); ++i) {
         const qsizetype length = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
-        QString encoded;
-        for (const char byte : name.mid(i, length).toUtf8()) {
-            encoded += isAttributeCharacter(byte)
-                           ? QString(QLatin1Char(byte))
-                           : QStringLiteral("%%1").arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
-        }
+        // Beside letters, digits and "-._~", the attribute characters of
+        // RFC 2231 need no percent sign.
+        const QString encoded =
+            QString::fromLatin1(QUrl::toPercentEncoding(name.mid(i, length), QByteArrayLiteral("!#$&+^`|")));
         if (pieces.last().size() + encoded.size() > 54)
             pieces.append(QString());
         pieces.last() += encoded;

@@ -683,8 +683,3 @@ void ReturnMailResults(const MailingOutcome &outcome, const QString &dateSent, b
     if (ConsoleController *console = ConsoleController::instance())
         console->showMailResults(outcome.mailEventId, selectRow);
 }
-
-void ReturnMailResults(qint32 id, qint32 sent, qint32 failed, const QString &dateSent, bool selectRow)
-{
-    ReturnMailResults({id, MailingOutcome::Completed, sent, failed}, dateSent, selectRow);
-}

@@ -191,7 +191,6 @@ class ConsoleController : public QObject
 // failed run is a failed attempt), then shown by the console when it is
 // loaded. A failure to record them is told.
 void ReturnMailResults(const MailingOutcome &outcome, const QString &dateSent, bool selectRow);
-void ReturnMailResults(qint32 id, qint32 sent, qint32 failed, const QString &dateSent, bool selectRow);
 
 // Each word with its first letter upper-case and the rest lower-case.
 QString titleForm(const QString &name);

@@ -530,9 +530,15 @@ TEST_F(ConsoleSendTest, StopWithAMessageUnderWayShowsItInTheWindow)
         // The user looks at the window once the run has ended.
         prompts.keepOpen = true;
         waitUntil([] { return StoredMailing::sendLog().contains("MAILING ENDS HERE"); }, 10000);
-        QTest::qWait(300);
-        shownCount = w.findChild<QLabel *>("lblMsgCount")->text();
         const QAbstractItemModel *lines = w.findChild<QListView *>("lstMailing")->model();
+        // The window draws what the run wrote a moment after the log has it.
+        waitUntil(
+            [lines] {
+                return !lines->match(lines->index(0, 0), Qt::DisplayRole, "Total Passed:", 1, Qt::MatchStartsWith)
+                            .isEmpty();
+            },
+            2000);
+        shownCount = w.findChild<QLabel *>("lblMsgCount")->text();
         for (int row = 0; row < lines->rowCount(); ++row)
             shownLines << lines->index(row, 0).data().toString();
         prompts.keepOpen = false;

@@ -264,8 +264,8 @@ TEST_F(ConsoleTest, ResultsAddUpOnTheRowAndInTheOutline)
     const qint32 id = addMailing("News", "Customers", "Autumn", "Weekly", {}, QVariant());
     OpenSystemDatabase().execute("UPDATE MailEvent SET SentCountFailed = NULL");
     load();
-    ReturnMailResults(id, 3, 1, "12/5/2026 10:00:00 AM", true);
-    ReturnMailResults(id, 2, 2, "12/6/2026 11:30:00 AM", true);
+    ReturnMailResults({id, MailingOutcome::Completed, 3, 1}, "12/5/2026 10:00:00 AM", true);
+    ReturnMailResults({id, MailingOutcome::Completed, 2, 2}, "12/6/2026 11:30:00 AM", true);
     // Null counts count as 0.
     EXPECT_EQ(mailingRow(id).values, QVariantList({5, 3, "12/6/2026 11:30:00 AM"}));
     const ConsoleOutline::Row &row = console->outline().row(3);
@@ -275,7 +275,7 @@ TEST_F(ConsoleTest, ResultsAddUpOnTheRowAndInTheOutline)
 
     // Without a console the results are still recorded.
     console.reset();
-    ReturnMailResults(id, 1, 0, "12/7/2026", false);
+    ReturnMailResults({id, MailingOutcome::Completed, 1, 0}, "12/7/2026", false);
     EXPECT_EQ(mailingRow(id).values, QVariantList({6, 3, "12/7/2026"}));
 }
 
