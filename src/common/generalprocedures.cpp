@@ -44,6 +44,8 @@ bool isAddressLetter(char32_t c)
     return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
+} // namespace
+
 // RFC 5322 atext: letters and digits of any script and these symbols; the
 // dot separates atoms, and an "@" has always been let through.
 bool isLocalPartCharacter(char32_t c)
@@ -53,6 +55,8 @@ bool isLocalPartCharacter(char32_t c)
         return true;
     return c < 0x80 && c != 0 && std::strchr(Specials, char(c)) != nullptr;
 }
+
+namespace {
 
 // An unquoted local part: no empty atom at its end or between dots, no "@"
 // at either end ("a@@b.cc"), no "@." or ".@".

@@ -11,6 +11,10 @@
 // letters, digits and inner hyphens, or an IP address in brackets.
 bool IsValidEmailAddress(const QString &address);
 
+// Whether a code point may stand in an unquoted local part (RFC 5322 atext,
+// the dot, and "@").
+bool isLocalPartCharacter(char32_t c);
+
 // An address as it is checked and used: the blanks around it and one pair
 // of angle brackets around it taken off ("<ann@example.com>" is
 // "ann@example.com").

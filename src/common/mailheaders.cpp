@@ -134,9 +134,25 @@ std::optional<QString> headerField(const QString &text, const QString &name)
     return std::nullopt;
 }
 
-QString decodeEncodedWords(const QString &text)
+namespace {
+
+// An RFC 2047 encoded word: its charset, its encoding and its text.
+const QRegularExpression &encodedWord()
 {
     static const QRegularExpression Word(QStringLiteral("=\\?([^?\\s]+)\\?([BbQq])\\?([^?\\s]*)\\?="));
+    return Word;
+}
+
+} // namespace
+
+bool holdsEncodedWord(const QString &text)
+{
+    return encodedWord().match(text).hasMatch();
+}
+
+QString decodeEncodedWords(const QString &text)
+{
+    const QRegularExpression &Word = encodedWord();
     QString out;
     qsizetype done = 0;
     bool lastWasDecoded = false;

@@ -28,6 +28,9 @@ std::optional<QString> headerField(const QString &text, const QString &name);
 // line break a word decodes to becomes a blank.
 QString decodeEncodedWords(const QString &text);
 
+// Whether the text holds an encoded word (one left undecoded, say).
+bool holdsEncodedWord(const QString &text);
+
 // A parameter of a structured field's value ("boundary" of a Content-Type),
 // its name in any case, quotes removed; empty when it is not there.
 QString headerParameter(const QString &value, const QString &name);

@@ -27,8 +27,7 @@ constexpr std::array<bool, 128> Delimiters = delimiterTable();
 // "?", "=", "{" and "}" that end an address's domain.
 bool endsLocalPart(QChar c)
 {
-    static const QString Atext = QStringLiteral("'?={}");
-    return isAddressDelimiter(c) && !Atext.contains(c);
+    return isAddressDelimiter(c) && !isLocalPartCharacter(c.unicode());
 }
 
 // An address given as a parameter of a link's query (?email=ann@x.com,

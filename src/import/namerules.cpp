@@ -1,5 +1,6 @@
 #include "import/namerules.h"
 
+#include "common/mailheaders.h"
 #include "import/addressscan.h"
 #include "platform/ui/prompt.h"
 
@@ -384,7 +385,6 @@ bool isJoiningWord(const QString &word)
 // names ("and and"), or an encoded word that could not be decoded.
 bool readsAsName(const QString &name)
 {
-    static const QRegularExpression EncodedWord(QStringLiteral("=\\?[^?\\s]+\\?[BbQq]\\?[^?\\s]*\\?="));
     static const QString NoNameStart = QStringLiteral(")]}>;:,.?!");
     if (name.isEmpty() || NoNameStart.contains(name.front()) || name.endsWith(QLatin1Char(':')))
         return false;
@@ -393,7 +393,7 @@ bool readsAsName(const QString &name)
     const QStringList words = name.split(QLatin1Char(' '));
     if (std::all_of(words.cbegin(), words.cend(), isJoiningWord))
         return false;
-    return !EncodedWord.match(name).hasMatch();
+    return !holdsEncodedWord(name);
 }
 
 // A guessed name as it may be stored: no markup, entity or address, no

@@ -408,12 +408,8 @@ bool ProcessEMail::picks(const QString &header, const QString &subject, bool bui
 // m_connected False.
 QList<FoundAddress> ProcessEMail::harvest(qint32 number, const QString &header, bool returnedMail)
 {
-    if (!returnedMail) {
-        for (const FoundAddress &f : addressesIn(fieldOf(header, "From")))
-            if (!m_ownAddresses.contains(f.address.toLower()))
-                return {f};
-        return {};
-    }
+    if (!returnedMail)
+        return notOwn(addressesIn(fieldOf(header, "From")), m_ownAddresses).mid(0, 1);
     const QString message = withoutStatusLine(retrieve(Fetch::Message, number));
     if (!m_connected)
         return {};

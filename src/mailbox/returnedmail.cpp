@@ -101,8 +101,7 @@ QString recipientAddress(const QString &value)
     QString address = (typed ? value.section(QLatin1Char(';'), 1) : value).trimmed();
     if (address.startsWith(QLatin1Char('<')) && address.endsWith(QLatin1Char('>')))
         address = address.mid(1, address.size() - 2);
-    if (typed &&
-        value.section(QLatin1Char(';'), 0, 0).trimmed().compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0)
+    if (typed && headerToken(value) == QLatin1String("utf-8"))
         address = withUnicodeEscapesDecoded(address);
     return address;
 }
@@ -299,6 +298,15 @@ bool isReplyOrAutomatic(const QString &header)
     return isAutomaticAnswer(header) || startsWithAny(subjectOf(headerBlock(header)), {"Re:", "AW:", "SV:", "Antw:"});
 }
 
+QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString> &own)
+{
+    QList<FoundAddress> kept;
+    for (const FoundAddress &f : found)
+        if (!own.contains(f.address.toLower()))
+            kept << f;
+    return kept;
+}
+
 QList<FoundAddress> returnedRecipients(const QString &message, bool fromMailSystem, const QSet<QString> &own)
 {
     QList<MimePart> parts;
@@ -306,18 +314,11 @@ QList<FoundAddress> returnedRecipients(const QString &message, bool fromMailSyst
     QString quoted = quotedOriginalHeader(parts);
     if (quoted.isEmpty())
         quoted = bodyOf(message);
-    const auto notOwn = [&own](const QList<FoundAddress> &found) {
-        QList<FoundAddress> kept;
-        for (const FoundAddress &f : found)
-            if (!own.contains(f.address.toLower()))
-                kept << f;
-        return kept;
-    };
     const auto named = [&](const QStringList &addresses) {
         QList<FoundAddress> found;
         for (const QString &address : addresses)
             found << withNames(address, quoted);
-        return notOwn(found);
+        return notOwn(found, own);
     };
     if (const std::optional<QString> field = headerField(headerBlock(message), QStringLiteral("X-Failed-Recipients"))) {
         QStringList addresses;
@@ -334,6 +335,6 @@ QList<FoundAddress> returnedRecipients(const QString &message, bool fromMailSyst
     if (!fromMailSystem)
         return {};
     const QList<FoundAddress> quotedTo =
-        notOwn(addressesIn(headerField(quoted, QStringLiteral("To")).value_or(QString())));
+        notOwn(addressesIn(headerField(quoted, QStringLiteral("To")).value_or(QString())), own);
     return quotedTo.size() == 1 ? quotedTo : QList<FoundAddress>();
 }

@@ -52,3 +52,6 @@ bool isReplyOrAutomatic(const QString &header);
 // even when it names no failed recipient (a report of a delay). Names come
 // from the quoted original's To or Cc line where it holds the address.
 QList<FoundAddress> returnedRecipients(const QString &message, bool fromMailSystem, const QSet<QString> &own);
+
+// The found addresses that are none of `own` (lower-case addresses).
+QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString> &own);
