@@ -49,9 +49,10 @@ bool isWorkingFile(const QString &name)
            name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String(".lock"));
 }
 
-[[noreturn]] void raiseAccessError(const QString &why)
+[[noreturn]] void raiseReadFailure(const QFile &source)
 {
-    raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + why);
+    raiseFileAccessError(QStringLiteral("could not read '") + source.fileName() + QStringLiteral("' (") +
+                      source.errorString() + QStringLiteral(")."));
 }
 
 // A file's bytes as they lie; the copy goes into a new folder, so no file
@@ -61,19 +62,17 @@ void copyAsFile(const QString &from, const QString &to)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
-        raiseAccessError(QStringLiteral("could not read '") + from + QStringLiteral("' (") + source.errorString() +
-                         QStringLiteral(")."));
+        raiseReadFailure(source);
     QFile target(to);
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        raiseAccessError(writeFailure(to, target));
+        raiseFileAccessError(writeFailure(to, target));
     constexpr qint64 BlockSize = 1 << 20;
     while (!source.atEnd()) {
         const QByteArray block = source.read(BlockSize);
         if (block.isEmpty() && source.error() != QFileDevice::NoError)
-            raiseAccessError(QStringLiteral("could not read '") + from + QStringLiteral("' (") +
-                             source.errorString() + QStringLiteral(")."));
+            raiseReadFailure(source);
         if (!writeAll(target, block))
-            raiseAccessError(writeFailure(to, target));
+            raiseFileAccessError(writeFailure(to, target));
     }
     target.setPermissions(source.permissions());
 }
@@ -91,7 +90,7 @@ void copyProgramFile(const QString &from, const QString &to)
 void makeFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
-        raiseAccessError(writeFailure(path, errno));
+        raiseFileAccessError(writeFailure(path, errno));
 }
 
 // Copies the files of `source` that `target` lacks, through `copy`; the
@@ -180,7 +179,7 @@ BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &prog
     // Made beside the backup, so that it takes the backup's place by a rename.
     QTemporaryDir made(backup.absolutePath() + QStringLiteral("/.") + backup.fileName() + QStringLiteral("-XXXXXX"));
     if (!made.isValid())
-        raiseAccessError(writeFailure(backup.absolutePath(), errno));
+        raiseFileAccessError(writeFailure(backup.absolutePath(), errno));
     try {
         const BackupSummary summary = copyInto(made.path(), backup.filePath(), progress);
         if (!summary.made)
@@ -190,7 +189,7 @@ BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &prog
         const QString usual = made.path() + QLatin1Char('/') + QLatin1String(CopiedFolders[0]);
         QFile::setPermissions(made.path(), backup.isDir() ? backup.permissions() : QFileInfo(usual).permissions());
         if (const QString failure = replaceWith(made.path(), backup.filePath()); !failure.isEmpty())
-            raiseAccessError(failure);
+            raiseFileAccessError(failure);
         return summary;
     } catch (const VbError &error) {
         // The user knows the backup folder, not the hidden one it is made in.

@@ -1,6 +1,6 @@
 #include "console/frmpvcentral.h"
 
-#include "engine/headerblock.h"
+#include "mailings/consoleoutline.h"
 #include "platform/twips.h"
 #include "platform/ui/prompt.h"
 
@@ -41,8 +41,7 @@ int dateMailedWidth(const QTableView &grid)
 {
     int widest = 0;
     for (int month = 1; month <= 12; ++month) {
-        const QString text =
-            QStringLiteral("Failed ") + StartDateText(QDateTime(QDate(2026, month, 28), QTime(12, 58)));
+        const QString text = failedAttemptText(QDateTime(QDate(2026, month, 28), QTime(12, 58)));
         widest = std::max(widest, grid.fontMetrics().horizontalAdvance(text));
     }
     const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);

@@ -102,8 +102,7 @@ void QuillTextBox::SaveFile(const QString &fileName) const
     file.open();
     file.write(toPlainText().toUtf8());
     if (const QString failure = file.commit(); !failure.isEmpty())
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + failure,
-                   QStringLiteral("Quillpad"));
+        raiseFileAccessError(failure, QStringLiteral("Quillpad"));
 }
 
 void QuillTextBox::keyPressEvent(QKeyEvent *event)

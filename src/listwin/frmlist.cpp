@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -326,10 +327,8 @@ void frmList::offerToKeepRows()
 // and is written again, refused again: that asks nothing more.
 int frmList::askAboutMissingFile(const QString &question, int buttons)
 {
-    const bool asked = std::exchange(m_missingFileAsked, true);
-    const int answer = MsgBox(missingFileText(m_ctl.tag()) + question, buttons | vbExclamation, kMissingFileTitle);
-    m_missingFileAsked = asked;
-    return answer;
+    const QScopedValueRollback asking(m_missingFileAsked, true);
+    return MsgBox(missingFileText(m_ctl.tag()) + question, buttons | vbExclamation, kMissingFileTitle);
 }
 
 void frmList::Call_KeyDown(int keyCode, int shift)

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -108,10 +109,9 @@ QModelIndex ListGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers 
 
 void ListGridView::commitData(QWidget *editor)
 {
-    m_committing = true;
+    const QScopedValueRollback committing(m_committing, true);
     m_editRefused = false;
     QTableView::commitData(editor);
-    m_committing = false;
 }
 
 void ListGridView::keepRefusedEdit()

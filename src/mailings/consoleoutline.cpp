@@ -8,6 +8,11 @@
 
 #include <algorithm>
 
+QString failedAttemptText(const QDateTime &when)
+{
+    return QStringLiteral("Failed ") + StartDateText(when);
+}
+
 namespace {
 
 // The scroll-bar system colour as a classic desktop draws it.
@@ -29,7 +34,7 @@ int compareNames(const QString &shown, const QString &wanted)
 QString dateMailedText(const Mailing &mailing)
 {
     if (mailing.lastSend() == LastSend::Failed)
-        return QStringLiteral("Failed ") + StartDateText(mailing.lastFailedAttempt.when);
+        return failedAttemptText(mailing.lastFailedAttempt.when);
     return mailing.DateSent;
 }
 

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+// What Date Mailed shows for a last attempt that failed at `when`.
+QString failedAttemptText(const QDateTime &when);
+
 // What the outline asks of the system database when it writes a row: does
 // the row's item still exist.
 class OutlineLookups

@@ -9,6 +9,7 @@
 #include "editor/ctlquillpad.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
+#include "shell/mainwindowsettings.h"
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
@@ -50,10 +51,6 @@ constexpr int kEditorTop = 1980;
 constexpr int kButtonRow = 405;
 constexpr int kMinHeight = 5595;
 
-// Where the size the user last gave a message window is kept (in twips).
-const QString kSizeSection = QStringLiteral("ApplicationDefaults");
-const QString kWidthKey = QStringLiteral("MessageWindowWidth");
-const QString kHeightKey = QStringLiteral("MessageWindowHeight");
 // Each further window opens this far down and right of the one before.
 constexpr int kStagger = 24;
 
@@ -384,8 +381,7 @@ void frmMessageEdit::takeOpeningPlace(const QSize &area, int others)
 {
     if (isMinimized() || isMaximized())
         return;
-    const SettingsFile &settings = settingsFile();
-    QSize size(settings.value(kSizeSection, kWidthKey).toInt() / 15, settings.value(kSizeSection, kHeightKey).toInt() / 15);
+    QSize size = readMessageWindowSize(settingsFile());
     // A first window uses most of the main window's area.
     if (size.isEmpty())
         size = area * 0.9;
@@ -398,9 +394,7 @@ void frmMessageEdit::rememberSize()
 {
     if (isMinimized() || isMaximized() || !isVisible())
         return;
-    SettingsFile &settings = settingsFile();
-    settings.SaveSetting(kSizeSection, kWidthKey, QString::number(width() * 15));
-    settings.SaveSetting(kSizeSection, kHeightKey, QString::number(height() * 15));
+    writeMessageWindowSize(settingsFile(), size());
 }
 
 bool frmMessageEdit::CreateNewMessage()

@@ -1,5 +1,7 @@
 #include "platform/durablefile.h"
 
+#include "platform/vberror.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -150,4 +152,9 @@ QString writeFailure(const QString &path, int error)
 QString writeFailure(const QString &path, const QFileDevice &file)
 {
     return writeFailureText(path, file.error() == QFileDevice::ResourceError, file.errorString());
+}
+
+void raiseFileAccessError(const QString &failure, const QString &source)
+{
+    raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + failure, source);
 }

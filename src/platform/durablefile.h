@@ -54,3 +54,7 @@ class SaveFile
 // other failure by the system's reason; the file is named either way.
 QString writeFailure(const QString &path, int error);
 QString writeFailure(const QString &path, const QFileDevice &file);
+
+// Raises the run time's "Path/File access error" with what failed (a text
+// as above, or why a file could not be read) after its words.
+[[noreturn]] void raiseFileAccessError(const QString &failure, const QString &source = {});

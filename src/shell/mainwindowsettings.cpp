@@ -83,6 +83,20 @@ qint16 readDocumentWindowState(const SettingsFile &settings)
         [](const QString &t) { return CInt(t); });
 }
 
+QSize readMessageWindowSize(const SettingsFile &settings)
+{
+    return QSize(settings.value(kApplication, QStringLiteral("MessageWindowWidth")).toInt() / TwipsPerPixel,
+                 settings.value(kApplication, QStringLiteral("MessageWindowHeight")).toInt() / TwipsPerPixel);
+}
+
+void writeMessageWindowSize(SettingsFile &settings, const QSize &pixels)
+{
+    settings.SaveSetting(kApplication, QStringLiteral("MessageWindowWidth"),
+                         QString::number(pixels.width() * TwipsPerPixel));
+    settings.SaveSetting(kApplication, QStringLiteral("MessageWindowHeight"),
+                         QString::number(pixels.height() * TwipsPerPixel));
+}
+
 void writeExitSettings(SettingsFile &settings, const ProgramState &state)
 {
     settings.SaveSetting(kApplication, QStringLiteral("GroupMailBlockSize"),

@@ -32,5 +32,10 @@ bool readStartPVCentral(const SettingsFile &settings);
 // StartMaximized (default 0; 2 when it is not a number).
 qint16 readDocumentWindowState(const SettingsFile &settings);
 
+// The size the user last gave a message window, in pixels (kept in twips as
+// MessageWindowWidth and MessageWindowHeight); empty when none was kept.
+QSize readMessageWindowSize(const SettingsFile &settings);
+void writeMessageWindowSize(SettingsFile &settings, const QSize &pixels);
+
 // GroupMailBlockSize, StartMaximized and WordWrapSize, at exit.
 void writeExitSettings(SettingsFile &settings, const ProgramState &state);

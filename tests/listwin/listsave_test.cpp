@@ -75,16 +75,12 @@ class ListSave : public ListWinTest
         w->grid().setCurrentIndex(w->grid().model()->index(0, 1));
         return w;
     }
-    // Types into the current cell as a user does and presses Enter.
-    static void typeIntoCell(ListGridView &grid, const QString &text)
+    // Types into the current cell and presses Enter; then the editor's
+    // write and what waits for the key to be through.
+    static void typeAndWrite(ListGridView &grid, const QString &text)
     {
-        QTest::keyClicks(&grid, text.left(1));
-        QWidget *editor = grid.indexWidget(grid.currentIndex());
-        ASSERT_NE(editor, nullptr) << "typing opens the editor";
-        QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The editor's write, then what waits for the key to be through.
-        for (int pass = 0; pass < 3; ++pass)
+        typeIntoCell(grid, text);
+        for (int pass = 0; pass < 2; ++pass)
             QCoreApplication::processEvents();
     }
 
@@ -166,7 +162,7 @@ TEST_F(ListSave, AnEditToAListWhoseFileWasDeletedOffersToSaveItsRowsAsANewList)
     ListGridView &grid = w->grid();
     prompts.button(vbYes);
     nameInChooser(QStringLiteral("Friends kept"));
-    typeIntoCell(grid, QStringLiteral("Alan"));
+    typeAndWrite(grid, QStringLiteral("Alan"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     ASSERT_EQ(prompts.asked().size(), 1);
@@ -189,7 +185,7 @@ TEST_F(ListSave, ClosingAListWhoseFileWasDeletedWarnsThatItsRowsGo)
     ASSERT_TRUE(w);
     ListGridView &grid = w->grid();
     prompts.button(vbNo).button(vbCancel).button(vbNo);
-    typeIntoCell(grid, QStringLiteral("Alan"));
+    typeAndWrite(grid, QStringLiteral("Alan"));
     auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
     ASSERT_NE(editor, nullptr) << "the typed value stays in its cell";
     EXPECT_EQ(editor->text(), QStringLiteral("Alan"));

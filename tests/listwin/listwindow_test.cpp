@@ -330,19 +330,6 @@ TEST_F(ListWindow, DraggingOverTheRowSelectorsSelectsRowsForTheDeleteRecordComma
 
 namespace {
 
-// Types into the current cell as a user does: the first key opens the
-// cell's editor, the rest go into it, and the closing key writes it.
-void typeIntoCell(ListGridView &grid, const QString &text, Qt::Key closing = Qt::Key_Return)
-{
-    grid.setFocus();
-    QTest::keyClicks(&grid, text.left(1));
-    QWidget *editor = grid.indexWidget(grid.currentIndex());
-    ASSERT_NE(editor, nullptr) << "typing opens the editor";
-    QTest::keyClicks(editor, text.mid(1));
-    QTest::keyClick(editor, closing);
-    QCoreApplication::processEvents(); // the editor closes once the key is through
-}
-
 TEST_F(ListWindow, EscapeAbandonsANewRowWhoseAddressWasRefused)
 {
     const QString path = makeTempList({{"a@x.org", "Al"}});

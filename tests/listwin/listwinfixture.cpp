@@ -8,8 +8,14 @@
 #include "platform/db/tabledef.h"
 #include "listwin/frmlist.h"
 #include "listwin/listactions.h"
+#include "listwin/listgridview.h"
 #include "platform/ui/forms.h"
 #include "shell/settingsfile.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 ListWinTest::ListWinTest()
 {
@@ -84,6 +90,17 @@ QStringList ListWinTest::values(const QString &path, const QString &column)
     for (; !rows.eof(); rows.moveNext())
         out << rows.value(0).toString();
     return out;
+}
+
+void ListWinTest::typeIntoCell(ListGridView &grid, const QString &text, Qt::Key closing)
+{
+    grid.setFocus();
+    QTest::keyClicks(&grid, text.left(1));
+    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr) << "typing opens the editor";
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, closing);
+    QCoreApplication::processEvents(); // the editor closes once the key is through
 }
 
 QStringList ListWinTest::addresses(const QString &path)

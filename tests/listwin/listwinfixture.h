@@ -16,6 +16,8 @@
 #include <QList>
 #include <QStringList>
 
+class ListGridView;
+
 // A program folder with its system database and the program-wide state,
 // and small list files made the way the list engine makes them.
 class ListWinTest : public HomeTest
@@ -35,6 +37,9 @@ class ListWinTest : public HomeTest
     static QStringList addresses(const QString &path);
     // A column's values in row-key order.
     static QStringList values(const QString &path, const QString &column);
+    // Types into the current cell as a user does: the first key opens the
+    // cell's editor, the rest go into it, and the closing key writes it.
+    static void typeIntoCell(ListGridView &grid, const QString &text, Qt::Key closing = Qt::Key_Return);
 
     ProgramState state;
     RecordedStoredObjects storedObjects;

@@ -313,8 +313,9 @@ TEST_F(GreetingTest, TheWindowOpensWithAVisibleFocusAndAnswersAltLetters)
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    if (loaded.isEmpty())
+    if (loaded.isEmpty()) {
         EXPECT_TRUE(loaded.wait(20000));
+    }
     QApplication::processEvents();
     QWidget *focused = QApplication::focusWidget();
     ASSERT_TRUE(focused);

@@ -980,8 +980,7 @@ void Database::copyFile(const QString &from, const QString &to)
     // replace.
     QTemporaryFile partial(QFileInfo(to).absolutePath() + QStringLiteral("/.copy-XXXXXX"));
     if (!partial.open())
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + writeFailure(to, partial),
-                   to);
+        raiseFileAccessError(writeFailure(to, partial), to);
     partial.setPermissions(QFile::permissions(from));
     partial.close();
     const BackupOutcome copy = backupInto(source.handle(), partial.fileName());
@@ -990,7 +989,7 @@ void Database::copyFile(const QString &from, const QString &to)
         raiseCopyFailure(copy, to);
     }
     if (const QString failure = replaceWith(partial.fileName(), to); !failure.isEmpty())
-        raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + failure, to);
+        raiseFileAccessError(failure, to);
     // Companions left by the file replaced would be read as the new one's;
     // until the new file had its name they held the old one's last changes.
     removeCompanions(to);

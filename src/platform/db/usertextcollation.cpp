@@ -36,16 +36,33 @@ int sign(int value)
     return (value > 0) - (value < 0);
 }
 
-int compareByWeights(const AsciiWeights &weights, const QString &left, const QString &right)
+// The order by weights when both texts are printable ASCII throughout: a
+// character beyond it anywhere may change how an ASCII letter before it
+// weighs (a combining ring makes "a" the Swedish "å", after "z").
+std::optional<int> compareAscii(const AsciiWeights &weights, const uchar *left, int leftLength, const uchar *right,
+                                int rightLength)
 {
-    const qsizetype common = std::min(left.size(), right.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const uchar l = weights[left.at(i).unicode()];
-        const uchar r = weights[right.at(i).unicode()];
-        if (l != r)
-            return l < r ? -1 : 1;
+    const int common = std::min(leftLength, rightLength);
+    int order = 0;
+    for (int i = 0; i < common; ++i) {
+        const uchar l = weights[left[i]];
+        const uchar r = weights[right[i]];
+        if (l == 0 || r == 0)
+            return std::nullopt;
+        if (order == 0 && l != r)
+            order = l < r ? -1 : 1;
     }
-    return sign(int(left.size() - right.size()));
+    const uchar *rest = leftLength > common ? left : right;
+    for (int i = common; i < std::max(leftLength, rightLength); ++i)
+        if (weights[rest[i]] == 0)
+            return std::nullopt;
+    return order != 0 ? order : sign(leftLength - rightLength);
+}
+
+std::optional<int> compareAscii(const AsciiWeights &weights, const QByteArray &left, const QByteArray &right)
+{
+    return compareAscii(weights, reinterpret_cast<const uchar *>(left.constData()), int(left.size()),
+                        reinterpret_cast<const uchar *>(right.constData()), int(right.size()));
 }
 
 // The weights, when they give the collator's order: each character one
@@ -85,7 +102,9 @@ std::shared_ptr<const AsciiWeights> weightsFor(const QCollator &collator)
     // Both orders agree on every pair when they agree on neighbours in one.
     for (qsizetype i = 1; i < keys.size(); ++i) {
         const int collated = sign(keys.at(i - 1).first.compare(keys.at(i).first));
-        if (collated != compareByWeights(*weights, strings.at(keys.at(i - 1).second), strings.at(keys.at(i).second)))
+        const std::optional<int> weighed = compareAscii(*weights, strings.at(keys.at(i - 1).second).toLatin1(),
+                                                        strings.at(keys.at(i).second).toLatin1());
+        if (collated != weighed)
             return nullptr;
     }
     return weights;
@@ -120,36 +139,13 @@ class UserTextOrder
             m_weightsKnown = true;
         }
         if (m_weights) {
-            if (const std::optional<int> order = compareAscii(left, leftLength, right, rightLength))
+            if (const std::optional<int> order = compareAscii(*m_weights, left, leftLength, right, rightLength))
                 return *order;
         }
         return compareText(left, leftLength, right, rightLength);
     }
 
   private:
-    // The order by weights when both texts are printable ASCII throughout: a
-    // character beyond it anywhere may change how an ASCII letter before it
-    // weighs (a combining ring makes "a" the Swedish "å", after "z").
-    std::optional<int> compareAscii(const uchar *left, int leftLength, const uchar *right, int rightLength) const
-    {
-        const AsciiWeights &weights = *m_weights;
-        const int common = std::min(leftLength, rightLength);
-        int order = 0;
-        for (int i = 0; i < common; ++i) {
-            const uchar l = weights[left[i]];
-            const uchar r = weights[right[i]];
-            if (l == 0 || r == 0)
-                return std::nullopt;
-            if (order == 0 && l != r)
-                order = l < r ? -1 : 1;
-        }
-        const uchar *rest = leftLength > common ? left : right;
-        for (int i = common; i < std::max(leftLength, rightLength); ++i)
-            if (weights[rest[i]] == 0)
-                return std::nullopt;
-        return order != 0 ? order : sign(leftLength - rightLength);
-    }
-
     int compareText(const uchar *left, int leftLength, const uchar *right, int rightLength)
     {
         const QStringView l = decode(m_left, left, leftLength);
