@@ -425,10 +425,8 @@ namespace {
 QList<QPair<QString, QString>> failedAttempts(qint32 mailingNumber)
 {
     QList<QPair<QString, QString>> attempts;
-    for (const ErrorRow &row : ErrorTableStore().rows()) {
-        if (row.ErrFunction == "SendMail" && row.ErrSQLStr == ErrorTableStore::attemptStatement(mailingNumber))
-            attempts.append({row.ErrSource, row.ErrDescription});
-    }
+    for (const ErrorRow &row : StoredMailing::failedAttempts(mailingNumber))
+        attempts.append({row.ErrSource, row.ErrDescription});
     return attempts;
 }
 

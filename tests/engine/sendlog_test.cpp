@@ -8,16 +8,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 TEST(SendLogText, TrimsOneLineEnd)
 {
     const struct
@@ -109,7 +99,7 @@ TEST_F(HomeTest, SendLogAppendsLinesWithCrLf)
         EXPECT_TRUE(log.writeLines({"S: 250-first\r\n250 second"}));
         EXPECT_TRUE(log.writeLines({"a", "b"}));
     }
-    EXPECT_EQ(readAll(home.file("sendlog.log")), "earlier\r\nS: 250-first\r\n250 second\r\na\r\nb\r\n");
+    EXPECT_EQ(readFileBytes(home.file("sendlog.log")), "earlier\r\nS: 250-first\r\n250 second\r\na\r\nb\r\n");
 }
 
 TEST_F(HomeTest, SendLogBeginsAgainOnlyPastItsLimit)
@@ -134,5 +124,5 @@ TEST_F(HomeTest, EverySenderWritesToTheLogAnotherBeganAgain)
     EXPECT_TRUE(first.writeLines({"first"}));
     EXPECT_TRUE(second.writeLines({"second", "*** MAILING ENDS HERE "}));
     EXPECT_TRUE(first.writeLines({"first again"}));
-    EXPECT_EQ(readAll(home.file("sendlog.log")), "first\r\nsecond\r\n*** MAILING ENDS HERE \r\nfirst again\r\n");
+    EXPECT_EQ(readFileBytes(home.file("sendlog.log")), "first\r\nsecond\r\n*** MAILING ENDS HERE \r\nfirst again\r\n");
 }

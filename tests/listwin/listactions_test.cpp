@@ -135,12 +135,6 @@ TEST_F(ListActionsTest, SaveFailuresAreTold)
     EXPECT_FALSE(QFile::exists(home.file("outside.mdb")));
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A disk that fills while the new copy is written: the list it was to
 // replace stays byte for byte, with its registry row, and nothing of the
 // copy is left in the list folder.
@@ -148,7 +142,7 @@ TEST_F(ListActionsTest, ASaveOverAListThatFailsPartWayLeavesTheOldFileWhole)
 {
     SaveList(temp, "Customers", "first", false);
     const QString saved = ListFolder() + "Customers.mdb";
-    const QByteArray before = fileBytes(saved);
+    const QByteArray before = readFileBytes(saved);
     QList<QStringList> rows;
     for (int i = 0; i < 4000; ++i)
         rows << QStringList{QString("person%1@example.com").arg(i), QString("A rather long first name %1").arg(i)};
@@ -163,7 +157,7 @@ TEST_F(ListActionsTest, ASaveOverAListThatFailsPartWayLeavesTheOldFileWhole)
     }
     const QString words = "Problem saving the new file! 0\r\nCould not write '" + saved + "' (File too large).";
     EXPECT_EQ(prompts.messages().value(1).toStdString(), words.toStdString());
-    EXPECT_EQ(fileBytes(saved), before);
+    EXPECT_EQ(readFileBytes(saved), before);
     EXPECT_EQ(registry(), QStringList{"Customers|Customers.mdb|first"});
     EXPECT_EQ(QDir(ListFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Customers.mdb"});
 }

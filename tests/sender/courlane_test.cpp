@@ -273,10 +273,8 @@ namespace {
 QStringList failedAttempts(qint32 mailingNumber)
 {
     QStringList reasons;
-    for (const ErrorRow &row : ErrorTableStore().rows()) {
-        if (row.ErrFunction == "SendMail" && row.ErrSQLStr == ErrorTableStore::attemptStatement(mailingNumber))
-            reasons << row.ErrDescription;
-    }
+    for (const ErrorRow &row : StoredMailing::failedAttempts(mailingNumber))
+        reasons << row.ErrDescription;
     return reasons;
 }
 

@@ -147,4 +147,15 @@ QString sendLog()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+QList<ErrorRow> failedAttempts(qint32 mailingNumber)
+{
+    QList<ErrorRow> attempts;
+    for (const ErrorRow &row : ErrorTableStore().rows()) {
+        if (row.ErrFunction == QLatin1String("SendMail") &&
+            row.ErrSQLStr == ErrorTableStore::attemptStatement(mailingNumber))
+            attempts.append(row);
+    }
+    return attempts;
+}
+
 } // namespace StoredMailing

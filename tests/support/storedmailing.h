@@ -2,6 +2,8 @@
 
 #include "support/mailingfixture.h"
 
+#include "common/stores/errortablestore.h"
+
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
@@ -38,5 +40,7 @@ QString listPath();
 QMap<QString, QString> sentMarks();
 // The send log's text.
 QString sendLog();
+// The error table's failed attempts of a mailing, oldest first.
+QList<ErrorRow> failedAttempts(qint32 mailingNumber);
 
 } // namespace StoredMailing

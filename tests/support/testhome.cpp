@@ -59,3 +59,9 @@ QString binPath(const QString &relative)
 {
     return fromEnv("PLENVOX_BIN_DIR", relative);
 }
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

@@ -31,6 +31,8 @@ QString fixturePath(const QString &relative);
 QString sourcePath(const QString &relative);
 // The build's program folder (build/bin), where the deliverables lie.
 QString binPath(const QString &relative);
+// A file's bytes; empty when it cannot be read.
+QByteArray readFileBytes(const QString &path);
 
 // A test fixture that gives each test its own program folder.
 class HomeTest : public ::testing::Test

@@ -21,12 +21,6 @@
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class DatabaseTest : public HomeTest
 {
   protected:
@@ -408,7 +402,7 @@ TEST_F(DatabaseTest, ACopyThatCannotTakeItsNameLeavesTheFileAndItsCompanionsWhol
     const QStringList files = {dbPath, dbPath + QStringLiteral("-wal"), dbPath + QStringLiteral("-shm")};
     QMap<QString, QByteArray> before;
     for (const QString &file : files)
-        before.insert(file, fileBytes(file));
+        before.insert(file, readFileBytes(file));
     ASSERT_FALSE(before.value(dbPath + QStringLiteral("-wal")).isEmpty());
     const QString source = home.file(QStringLiteral("source.mdb"));
     Database::create(source).close();
@@ -418,7 +412,7 @@ TEST_F(DatabaseTest, ACopyThatCannotTakeItsNameLeavesTheFileAndItsCompanionsWhol
     EXPECT_EQ(errorNumberOf([&] { Database::copyFile(source, dbPath); }), VbErr::PathFileAccessError);
     FileCalls::startRecording();
     for (const QString &file : files)
-        EXPECT_EQ(fileBytes(file), before.value(file)) << file.toStdString();
+        EXPECT_EQ(readFileBytes(file), before.value(file)) << file.toStdString();
     EXPECT_EQ(QDir(home.path()).entryList({QStringLiteral(".copy-*")}, QDir::Files | QDir::Hidden), QStringList());
     open.close();
     EXPECT_EQ(Database::open(dbPath).scalar(QStringLiteral("SELECT Name FROM People")), QStringLiteral("committed"));
