@@ -573,26 +573,30 @@ TEST_F(QuillpadToolbar, TableEditsOfTheMenuAreUndoneOneByOne)
     }
 }
 
-// The keys go to the view the source button shows: the source box, and back
-// in the page the document, with the caret at its start.
-TEST_F(QuillpadToolbar, TypingAfterTheSourceViewGoesIntoTheDocument)
+// The keys go to the view the source button shows: the source box takes the
+// focus, and back in the page its view has it again, with the caret at the
+// start of the document's first text, where typing goes in.
+TEST_F(QuillpadToolbar, TheSourceButtonGivesTheKeysToTheViewItShows)
 {
     pad->setMessageType(1);
     pad->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
     load("<p>words</p>");
-    clickInPage(editor(), "[8, 8]");
+    clickInPage(editor(), "[30, 8]");
     ASSERT_TRUE(pageHasFocus(editor()));
     QWidget *sourceButton = pad->findChild<QToolBar *>("Toolbar1")->widgetForAction(pad->toolbarButton(31));
     QTest::mouseClick(sourceButton, Qt::LeftButton);
     ASSERT_EQ(pad->CurrentVisibleView(), v_Source);
     EXPECT_EQ(QApplication::focusWidget(), pad->findChild<QWidget *>("rtfSource"));
+    QSignalSpy written(editor(), &DHTMLEdit::DocumentComplete);
     QTest::mouseClick(sourceButton, Qt::LeftButton);
     ASSERT_EQ(pad->CurrentVisibleView(), v_HTML);
+    ASSERT_TRUE(written.wait(5000));
+    EXPECT_EQ(QApplication::focusWidget(), editor()->focusProxy());
     ASSERT_TRUE(pageHasFocus(editor()));
-    typeToWindow(pad.get(), "new ");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pad->GetPlainText().trimmed() == "new words"; }, 5000))
-        << pad->GetPlainText().toStdString();
+    const QString caret = "(() => { const s = document.getSelection();"
+                          "return s.anchorNode.nodeName + ' ' + s.anchorNode.textContent + ' ' + s.anchorOffset; })()";
+    EXPECT_EQ(pageValue(editor(), caret).toString(), "#text words 0");
 }
 
 TEST_F(QuillpadToolbar, BoldRefusesWhereItCannotApply)
