@@ -35,6 +35,10 @@ constexpr qint64 OwnTimeoutMs = (ReplyTimeoutSeconds + 5) * 1000;
 // message, which may carry attachments, gets longer than any other reply.
 constexpr qint64 ReplyLimitMs = 2 * 60 * 1000;
 constexpr qint64 MessageReplyLimitMs = 10 * 60 * 1000;
+// What the rules read of a message: its header and the start of its body,
+// where every delivery report and notice stands. The rest is dropped as it
+// arrives; a header longer than this cannot be judged.
+constexpr qint64 JudgedBytes = 1024 * 1024;
 
 const char *const CreatePopTemp =
     "CREATE TABLE POPTemp(EAddress TEXT(255) COLLATE NOCASE CONSTRAINT EAddress PRIMARY KEY, "
@@ -129,6 +133,7 @@ ProcessEMail::ProcessEMail(QObject *parent)
     , m_popMain(new clsSocket(this))
 {
     m_popMain->setPort(QStringLiteral("110"));
+    m_popMain->setReplyLimit(JudgedBytes);
     connect(m_popMain, &clsSocket::POPStatus, this, &ProcessEMail::onPopStatus);
     // A transport failure (refused, unreachable) has no POP3 status of its own.
     connect(m_popMain, &clsSocket::error, this, [this](short, const QString &description, const QString &) {
@@ -233,7 +238,7 @@ void ProcessEMail::onTimedOut()
     emit showCurrentOperation(QStringLiteral("Verify your connection and try again."));
 }
 
-void ProcessEMail::onPopStatus(const QString &, int code, const QString &)
+void ProcessEMail::onPopStatus(const QString &, int code, const QString &description)
 {
     ++m_activity;
     const auto refuseLogin = [this](const QString &text) {
@@ -281,8 +286,10 @@ void ProcessEMail::onPopStatus(const QString &, int code, const QString &)
     case POP_FAILEDMESSAGERETRIEVE:
     case POP_HEADERFAILED:
     case POP_UIDLFAILED:
-        // An answer all the same: the conversation goes on.
+        // An answer all the same: the conversation goes on, unless the
+        // client had to end it, which the description then says.
         m_fetchRefused = true;
+        m_refusal = description;
         break;
     case POP_STATSUCCESS:
         emit showCurrentOperation(QStringLiteral("Recieved Mail Drop... Getting Message List."));
@@ -328,6 +335,10 @@ bool ProcessEMail::fetch(const std::function<void()> &send, qint64 limitMs)
             return !m_connected;
         },
         limitMs);
+    if (m_fetchRefused && !m_popMain->IsConnected()) {
+        emit showCurrentOperation(m_refusal);
+        m_connected = false;
+    }
     if (m_timedOut || m_stopped)
         m_connected = false;
     if (!m_connected && !m_stopped)
@@ -416,6 +427,17 @@ QList<FoundAddress> ProcessEMail::harvest(qint32 number, const QString &header, 
     return returnedRecipients(message, isFromMailSystem(header), m_ownAddresses);
 }
 
+// A header that alone runs past what the rules read is not judged: the
+// message is neither taken nor deleted.
+void ProcessEMail::leaveTooLarge(qint32 number)
+{
+    ++m_tooLarge;
+    emit showCurrentOperation(QStringLiteral("Message ") + QString::number(number) +
+                              QStringLiteral(" is too large to judge: its header alone is over ") +
+                              QString::number(JudgedBytes / (1024 * 1024)) +
+                              QStringLiteral(" MB. It stays on the server."));
+}
+
 void ProcessEMail::endWalk()
 {
     if (m_timedOut)
@@ -431,6 +453,7 @@ void ProcessEMail::endWalk()
 QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDeleteMessageList, bool bReturnedMail)
 {
     aDeleteMessageList.clear();
+    m_tooLarge = 0;
     const QString scratchPath = NextTempListName();
     // A scratch table that cannot be made is the caller's to tell: the
     // mailbox was not read, which is not "nothing found".
@@ -457,6 +480,10 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
                                     QString::number(count) + QStringLiteral(" ..."));
         if (reply.isEmpty())
             continue; // refused by the server: nothing to test or take
+        if (m_popMain->ReturnedCut()) {
+            leaveTooLarge(number);
+            continue;
+        }
         if (!picks(header, subject, bPreDefined, bReturnedMail))
             continue;
         const QList<FoundAddress> found = harvest(number, header, bReturnedMail);
@@ -481,6 +508,11 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
         }
     }
     endWalk();
+    if (m_tooLarge > 0)
+        emit showCurrentOperation(QString::number(m_tooLarge) +
+                                  (m_tooLarge == 1 ? QStringLiteral(" message too large to judge stays")
+                                                   : QStringLiteral(" messages too large to judge stay")) +
+                                  QStringLiteral(" on the server."));
     scratch.close();
     emit showCurrentOperation(QStringLiteral("Creating List..."));
     return buildList(scratchPath);

@@ -96,6 +96,7 @@ class ProcessEMail : public QObject
     void reportLostConnection();
     bool picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const;
     QList<FoundAddress> harvest(qint32 number, const QString &header, bool returnedMail);
+    void leaveTooLarge(qint32 number);
     void endWalk();
     QString buildList(const QString &scratchPath);
 
@@ -117,6 +118,8 @@ class ProcessEMail : public QObject
     bool m_stopped = false;
     WalkEnd m_walkEnd = WalkEnd::Finished;
     quint64 m_activity = 0;
+    QString m_refusal; // the description of the last refused fetch
+    qint32 m_tooLarge = 0; // messages of this walk left as too large to judge
     // The program's own sender addresses, in lower case.
     QSet<QString> m_ownAddresses;
     // The server's unique ids of this session; an id it gave to several

@@ -63,6 +63,10 @@ bool smtpReplyComplete(const QString &text)
     return last.size() < 4 || last.at(3) != QLatin1Char('-');
 }
 
+// A POP3 status line holds at most 512 bytes; past this, what comes is no
+// status line.
+constexpr qsizetype MaxPopStatusLine = 64 * 1024;
+
 // A POP3 reply can be judged once its status line is whole.
 bool popStatusComplete(const QString &text)
 {
@@ -175,6 +179,7 @@ bool clsSocket::connect()
     m_replyWaitMs = m_timeoutMilliseconds;
     m_transport->setTimerInterval(scaledInterval(m_replyWaitMs));
     m_lastCmd = QStringLiteral("CNCT");
+    m_multiLineOpen = false;
     m_transport->connectTo(m_hostName, m_port.toUShort());
     m_transport->startTimer();
     if (m_commandSet == CS_POP)
@@ -206,6 +211,7 @@ void clsSocket::transmitCommand(const QString &command)
 {
     if (!IsConnected())
         return;
+    m_multiLineOpen = false;
     setLastCmd(command);
     m_transport->send(command);
     m_transport->flush();
@@ -234,7 +240,11 @@ void clsSocket::onArrival()
         return; // another object of the process took it
     if (m_commandSet == CS_SMTP && !smtpReplyComplete(waiting))
         return;
-    if (m_commandSet == CS_POP && !popStatusComplete(waiting))
+    // Past a reply's status line, every piece counts, line end or not; a
+    // status line is judged without its end once it is longer than any a
+    // server may send, so a peer that never ends one takes no more memory.
+    if (m_commandSet == CS_POP && !m_multiLineOpen && !popStatusComplete(waiting) &&
+        waiting.size() < MaxPopStatusLine)
         return;
     m_transport->stopTimer();
     m_data = waiting;
@@ -459,6 +469,7 @@ void clsSocket::GetHeader(int nMsg)
         return;
     sendCommand(QStringLiteral("TOP ") + QString::number(nMsg) + QStringLiteral(" 0"));
     m_headerRequested = true;
+    m_requestedNumber = nMsg;
 }
 
 void clsSocket::GetMessage(int nMsg)
@@ -467,6 +478,7 @@ void clsSocket::GetMessage(int nMsg)
         return;
     sendCommand(QStringLiteral("RETR ") + QString::number(nMsg));
     m_messageRequested = true;
+    m_requestedNumber = nMsg;
 }
 
 void clsSocket::DeleteMail(int nMessageID)
@@ -498,22 +510,35 @@ void clsSocket::raisePop(enuPOPResponses code, const QString &desc)
     emit POPStatus(m_lastCmd, code, desc);
 }
 
-// The success reply to LIST, RETR or TOP is read until its closing "." line;
-// until then each arrival reports progress. True once the reply is whole.
+// The success reply to LIST, UIDL, RETR or TOP is read until its closing "."
+// line, each piece taken as it comes; until then each arrival reports
+// progress. True once the reply is whole.
 bool clsSocket::readMultiLine(enuPOPResponses pending)
 {
-    m_popReplyBuffer = m_transport->peek();
-    if (m_popReplyBuffer.endsWith(EndOfBody)) {
-        takePopReply();
+    const bool message = pending == POP_RETRIEVINGMESSAGE || pending == POP_RETRIEVINGHEADER;
+    if (!m_multiLineOpen) {
+        m_multiLine.start(message ? m_replyLimit : 0);
+        m_multiLineOpen = true;
+    }
+    m_multiLine.absorb(m_transport->takeBytes());
+    if (m_multiLine.complete()) {
+        m_multiLineOpen = false;
+        m_popReplyBuffer = QString::fromLatin1(m_multiLine.text());
+        if (message)
+            m_returnedCut = m_multiLine.cut();
         return true;
     }
-    const QString waiting = QString::number(m_transport->bytesWaiting());
+    if (message && overran()) {
+        abandonOverrun(pending);
+        return false;
+    }
+    const QString received = QString::number(m_multiLine.received());
     switch (pending) {
     case POP_RETRIEVINGMESSAGE:
-        raisePop(pending, QStringLiteral("Message Bytes Recieved: ") + waiting);
+        raisePop(pending, QStringLiteral("Message Bytes Recieved: ") + received);
         break;
     case POP_RETRIEVINGHEADER:
-        raisePop(pending, QStringLiteral("Header Bytes Recieved: ") + waiting);
+        raisePop(pending, QStringLiteral("Header Bytes Recieved: ") + received);
         break;
     case POP_RETRIEVINGUIDL:
         raisePop(pending, QStringLiteral("Currently retrieving the unique ids."));
@@ -525,9 +550,33 @@ bool clsSocket::readMultiLine(enuPOPResponses pending)
     return false;
 }
 
+// A message's reply may run longer than the size LIST gave it (its lines
+// dot-stuffed, its status line added), but never to twice that: a server
+// sending more is out of step or never ends the message.
+bool clsSocket::overran() const
+{
+    const qint64 announced = MessageSize(m_requestedNumber).toLongLong();
+    constexpr qint64 Slack = 64 * 1024;
+    return announced > 0 && m_multiLine.received() > 2 * announced + Slack;
+}
+
+// Nothing the server sends after such a reply can be matched to a command:
+// the conversation ends, and the fetch is reported as failed.
+void clsSocket::abandonOverrun(enuPOPResponses pending)
+{
+    m_multiLineOpen = false;
+    m_transport->close();
+    const QString why = QStringLiteral("The server sent more than the ") +
+                        QString::number(MessageSize(m_requestedNumber).toLongLong()) +
+                        QStringLiteral(" bytes it gave as the size of message ") + QString::number(m_requestedNumber) +
+                        QStringLiteral("; the connection was closed.");
+    raisePop(pending == POP_RETRIEVINGHEADER ? POP_HEADERFAILED : POP_FAILEDMESSAGERETRIEVE, why);
+}
+
 void clsSocket::handlePopReply()
 {
-    const bool success = m_transport->peek().startsWith(QLatin1Char('+'));
+    // A reply read part-way was judged at its status line.
+    const bool success = m_multiLineOpen || m_transport->peekBytes().startsWith('+');
     const QString key = commandKey();
     QPointer<clsSocket> alive(this);
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "socket/multilinereply.h"
+
 #include <functional>
 
 class SocketTransport;
@@ -151,6 +153,13 @@ class clsSocket : public QObject
     QVariant MessageSize(int nMsg) const;
     QString ReturnedMessage() const { return m_returnedMessage; }
     QString ReturnedHeader() const { return m_returnedHeader; }
+    // The most of a RETR or TOP reply kept, in bytes (0, the default: all).
+    // The rest is read and dropped, so a message of any size, or a server
+    // that never ends one, takes bounded memory; the kept part ends on a
+    // whole line and the closing "." line.
+    void setReplyLimit(qint64 nBytes) { m_replyLimit = nBytes; }
+    // True when the last RETR or TOP reply was longer than the limit.
+    bool ReturnedCut() const { return m_returnedCut; }
     // Message number -> unique id, from the last complete UIDL reply.
     QMap<int, QString> UniqueIDs() const { return m_uniqueIds; }
 
@@ -212,6 +221,8 @@ class clsSocket : public QObject
     // POP3
     void handlePopReply();
     bool readMultiLine(enuPOPResponses pending);
+    bool overran() const;
+    void abandonOverrun(enuPOPResponses pending);
     QString takePopReply();
     void raisePop(enuPOPResponses code, const QString &desc);
     void afterList();
@@ -236,6 +247,11 @@ class clsSocket : public QObject
     QString m_returnedMessage;
     bool m_headerRequested = false;
     bool m_messageRequested = false;
+    int m_requestedNumber = 0; // the message of the RETR or TOP in hand
+    qint64 m_replyLimit = 0;
+    bool m_returnedCut = false;
+    bool m_multiLineOpen = false; // a success reply is being read to its end
+    MultiLineReply m_multiLine;
     bool m_groupMode = false;
     int m_commandSet = CS_SMTP;
     udtAddressList m_singleRecipient;

@@ -41,6 +41,8 @@ constexpr int BadState = 40006;
 // with the small pieces beside it.
 constexpr qsizetype LargePiece = 256 * 1024;
 constexpr auto TransportName = "Winsock1";
+// The most read from the network in one turn of the event loop.
+constexpr qsizetype ReadPerTurn = 1024 * 1024;
 
 } // namespace
 
@@ -155,9 +157,7 @@ int SocketTransport::state() const
 
 QString SocketTransport::take()
 {
-    const QString text = peek();
-    m_waiting.clear();
-    return text;
+    return QString::fromLatin1(takeBytes());
 }
 
 void SocketTransport::setTimerInterval(int milliseconds)
@@ -174,14 +174,16 @@ void SocketTransport::startTimer()
 void SocketTransport::onReadyRead()
 {
     // Reads until a read leaves room in its piece: a reply is one short read,
-    // without the further read that readAll() makes to find nothing more.
+    // without the further read that readAll() makes to find nothing more. A
+    // fast peer always has more: past a bound the rest waits in the system
+    // for the next turn, once the bytes read so far have been taken.
     char piece[16384];
     qint64 got = 0;
     do {
         got = m_socket.read(piece, sizeof piece);
         if (got > 0)
             m_waiting.append(piece, got);
-    } while (got == qint64(sizeof piece));
+    } while (got == qint64(sizeof piece) && m_waiting.size() < ReadPerTurn);
     if (!m_announce.isActive())
         m_announce.start();
 }

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 // The one TCP connection and the one reply timer that every clsSocket of the
 // process shares. Arriving bytes are gathered here and announced from the
 // event loop (a zero timer), never from within the socket's readyRead, so
@@ -37,6 +39,9 @@ class SocketTransport : public QObject
 
     QString peek() const { return QString::fromLatin1(m_waiting); }
     QString take();
+    // The waiting bytes themselves, shared rather than turned into text.
+    const QByteArray &peekBytes() const { return m_waiting; }
+    QByteArray takeBytes() { return std::exchange(m_waiting, {}); }
     qsizetype bytesWaiting() const { return m_waiting.size(); }
 
     // The reply timer: an interval of 0 never fires.

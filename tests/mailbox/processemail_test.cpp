@@ -737,4 +737,49 @@ TEST_F(ProcessorTest, RealServerSubscriptionsLeaveAutomaticAnswers)
     EXPECT_EQ(picked[1].number, 3);
 }
 
+// A header that alone runs past what the rules read cannot be judged: the
+// message is neither taken nor marked, the status says so, and the walk goes
+// on with the next message.
+TEST_F(ProcessorTest, HeaderTooLargeToJudgeStaysOnTheServer)
+{
+    QByteArray big = "From: Big Sender <big@home.example.test>\r\nSubject: subscribe\r\n";
+    while (big.size() < 1100 * 1024)
+        big += "X-Pad: " + QByteArray(70, 'p') + "\r\n";
+    big += "\r\nHello.\r\n";
+    scriptLogin({big, Subscribe});
+    server.reply("-ERR no UIDL here").reply(topReply(big)).reply(topReply(Subscribe));
+    ASSERT_TRUE(login());
+    processor->setSearchVariables(true, true, std::nullopt);
+    const QString list = processor->processMailBox(false, marked, false);
+    EXPECT_EQ(listRows(list), QStringList{"ann.reader@home.example.test|Ann|Reader"});
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked[0].number, 2);
+    EXPECT_TRUE(operations.contains(
+        "Message 1 is too large to judge: its header alone is over 1 MB. It stays on the server."));
+    EXPECT_TRUE(operations.contains("1 message too large to judge stays on the server."));
+}
+
+// A bounce that returns a big original is judged by its start, where the
+// report stands, and is found again for the deletion.
+TEST_F(ProcessorTest, RealServerBigBounceIsJudgedByItsStart)
+{
+    QByteArray bigBounce = fixtureMail("report-final-recipient.eml");
+    QByteArray pad;
+    while (pad.size() < 6 * 1024 * 1024)
+        pad += QByteArray(76, 'Q') + "\r\n";
+    bigBounce.replace("Hello\r\n--=_dsn1--", QByteArray("Hello\r\n").append(pad).append("--=_dsn1--"));
+    const auto real = startRealPop3({bigBounce, Bounce1});
+    if (!real)
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    DovecotPop3 &pop = real->pop;
+
+    DeleteMessageList picked;
+    const QStringList rows = returnedMailRun(pop, picked);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].startsWith("john.smith@gone.example.test|"));
+    EXPECT_TRUE(rows[1].startsWith("peggy@example.com|"));
+    EXPECT_EQ(deleteInNewConversation(pop.port(), picked), 2);
+    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 0; }, 5000));
+}
+
 } // namespace

@@ -21,6 +21,15 @@ class Pop3Test : public SocketTest
         open(CS_POP);
         ASSERT_TRUE(log.waitFor("Connected"));
     }
+
+    void loginWithOneMessage(qsizetype size)
+    {
+        const QString octets = QString::number(size);
+        scriptLogin();
+        server.reply("+OK 1 " + octets).reply("+OK 1 messages\r\n1 " + octets + "\r\n.");
+        open(CS_POP);
+        ASSERT_TRUE(log.waitFor("Connected"));
+    }
 };
 
 TEST_F(Pop3Test, LoginReadsCountAndListing)
@@ -144,10 +153,10 @@ TEST_F(Pop3Test, MessageInThreePiecesReportsBytesSoFar)
 // gathered whole before it is judged.
 TEST_F(Pop3Test, MessageLargerThanOneReadArrivesWhole)
 {
-    loginWithTwoMessages();
     QByteArray message;
     while (message.size() < 200000)
         message += "Line of a message far longer than one read of the socket ................\r\n";
+    loginWithOneMessage(message.size());
     const QByteArray whole = "+OK message follows\r\n" + message + ".\r\n";
     server.reply(QString::fromLatin1(whole.left(whole.size() - 2))); // the server adds CR LF
     sock.GetMessage(1);
@@ -227,6 +236,64 @@ TEST_F(Pop3Test, SilentServerReportsTimeoutAndStaysConnected)
     ASSERT_TRUE(log.waitFor("POPStatus 27"));
     EXPECT_EQ(log.popCommands.last(), "DELE 2\r\n");
     EXPECT_TRUE(sock.IsConnected());
+}
+
+// With a limit, a long message keeps only its first whole lines and the
+// closing line; the rest is read, counted and dropped.
+TEST_F(Pop3Test, LimitKeepsTheStartOfALongMessage)
+{
+    loginWithTwoMessages();
+    sock.setReplyLimit(110);
+    QString body;
+    for (int line = 0; body.size() < 3000; ++line)
+        body += QString("Line %1 of a long message\r\n").arg(line, 3, 10, QChar('0'));
+    const QString status = "+OK 3000 octets\r\n";
+    const QString text = status + body + ".";
+    // A piece without a line break counts as it comes.
+    server.replyInPieces({text.left(50), text.mid(50, 1000), text.mid(1050)}, 150);
+    sock.GetMessage(2);
+    ASSERT_TRUE(log.waitFor("POPStatus 14"));
+    EXPECT_EQ(log.popTexts.mid(5, 2), (QStringList{"Message Bytes Recieved: 50", "Message Bytes Recieved: 1050"}));
+    EXPECT_TRUE(sock.ReturnedCut());
+    EXPECT_EQ(sock.ReturnedMessage(), status + "Line 000 of a long message\r\nLine 001 of a long message\r\n"
+                                               "Line 002 of a long message\r\n.\r\n");
+
+    // The next reply, within the limit, is whole again.
+    const QString header = "+OK\r\nFrom: a@b.example.test\r\nSubject: hi\r\n\r\n.";
+    server.reply(header);
+    sock.GetHeader(1);
+    ASSERT_TRUE(log.waitFor("POPStatus 21"));
+    EXPECT_FALSE(sock.ReturnedCut());
+    EXPECT_EQ(sock.ReturnedHeader(), header + "\r\n");
+}
+
+// LIST gave the message 120 bytes: a reply that runs far past that is from a
+// server out of step (or one that never ends the message); the client stops
+// reading and ends the conversation instead of taking memory without end.
+TEST_F(Pop3Test, ReplyFarPastItsAnnouncedSizeEndsTheConversation)
+{
+    loginWithTwoMessages();
+    sock.setReplyLimit(1000);
+    const QString endless = QString(40000, 'x');
+    server.replyInPieces({"+OK\r\n" + endless, endless, endless, endless}, 100);
+    sock.GetMessage(1);
+    ASSERT_TRUE(log.waitFor("POPStatus 16"));
+    EXPECT_EQ(log.popTexts.last(),
+              "The server sent more than the 120 bytes it gave as the size of message 1; the connection was closed.");
+    EXPECT_FALSE(sock.IsConnected());
+    EXPECT_TRUE(server.waitForClientClose());
+}
+
+// A status line that never ends is judged once it is longer than any status
+// line can be, instead of being waited for while it grows.
+TEST_F(Pop3Test, StatusLineThatNeverEndsIsJudged)
+{
+    loginWithTwoMessages();
+    const QString endless = QString(40000, 'x');
+    server.replyInPieces({endless, endless}, 100);
+    sock.GetMessage(1);
+    ASSERT_TRUE(log.waitFor("POPStatus 16"));
+    EXPECT_EQ(log.popTexts.last(), "Failed Message Retrival.");
 }
 
 } // namespace

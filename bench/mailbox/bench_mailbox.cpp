@@ -1,0 +1,128 @@
+// The mailbox processing in returned-mail mode against a dovecot POP3 server
+// on loopback: a mailbox of 5,000 messages (one in five a delivery report),
+// then a mailbox holding one bounce that returns a 100 MB original. Prints
+// the seconds, the addresses found and the peak resident memory above the
+// memory before each run.
+#include "mailbox/processemail.h"
+#include "support/mailingfixture.h"
+#include "support/mailservers.h"
+#include "support/testhome.h"
+
+#include "platform/db/database.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression line(QLatin1String(field) + QStringLiteral(":\\s+(\\d+)"));
+    const auto match = line.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// Sets the high-water mark of resident memory back to what is resident now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+QByteArray bounce(const QString &failed, const QByteArray &original)
+{
+    return "Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mx.example.test>\r\n"
+           "To: news@ourcompany.test\r\nSubject: Undelivered Mail Returned to Sender\r\n"
+           "MIME-Version: 1.0\r\n"
+           "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\r\n\r\n"
+           "--B\r\nContent-Type: text/plain\r\n\r\nYour message could not be delivered.\r\n"
+           "--B\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example.test\r\n\r\n"
+           "Final-Recipient: rfc822; " +
+           failed.toLatin1() +
+           "\r\nAction: failed\r\nStatus: 5.1.1\r\n\r\n"
+           "--B\r\nContent-Type: message/rfc822\r\n\r\n"
+           "From: Our News <news@ourcompany.test>\r\nTo: " +
+           failed.toLatin1() + "\r\nSubject: Spring newsletter\r\n\r\n" + original + "\r\n--B--\r\n";
+}
+
+QByteArray letter(int n)
+{
+    return "Return-Path: <reader" + QByteArray::number(n) + "@home.example.test>\r\nFrom: Reader <reader" +
+           QByteArray::number(n) +
+           "@home.example.test>\r\nTo: news@ourcompany.test\r\nSubject: A question about my order\r\n\r\n"
+           "Where is my parcel?\r\n";
+}
+
+qint64 countRows(const QString &path)
+{
+    if (path.isEmpty())
+        return 0;
+    Database db = Database::open(path);
+    Recordset r = db.openRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM AddressList"));
+    return r.value("n").toLongLong();
+}
+
+bool run(const char *name, const QList<QByteArray> &mails)
+{
+    QTemporaryDir folder;
+    DovecotPop3 pop(folder.path(), QStringLiteral("tester"), QStringLiteral("s3cret"));
+    for (const QByteArray &mail : mails)
+        pop.addMessage(mail);
+    if (!pop.start()) {
+        std::fprintf(stderr, "dovecot: %s\n", qPrintable(pop.failure()));
+        return false;
+    }
+    ProcessEMail processor;
+    if (!processor.connectToMailBox(QStringLiteral("127.0.0.1"), QStringLiteral("tester"), QStringLiteral("s3cret"),
+                                    pop.port(), false)) {
+        std::fprintf(stderr, "%s: no login\n", name);
+        return false;
+    }
+    processor.setSearchVariables(false, false, QStringList{QString()});
+    const qint64 before = statusKb("VmRSS");
+    resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    DeleteMessageList picked;
+    const QString list = processor.processMailBox(true, picked, true);
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    std::printf("%-16s messages=%lld seconds=%.2f found=%lld peak_above_start_kb=%lld\n", name,
+                static_cast<long long>(mails.size()), seconds, static_cast<long long>(countRows(list)),
+                static_cast<long long>(statusKb("VmHWM") - before));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("PLENVOX_PROMPTS", "stderr");
+    QApplication app(argc, argv);
+    if (!DovecotPop3::installed()) {
+        std::fprintf(stderr, "dovecot is not installed\n");
+        return 1;
+    }
+    TestHome home;
+    home.makeDataFolders();
+    MailingFixture::makeSystemDatabase();
+
+    QList<QByteArray> many;
+    for (int n = 0; n < 5000; ++n)
+        many << (n % 5 == 0 ? bounce(QStringLiteral("gone%1@example.com").arg(n), "Hello.") : letter(n));
+    QByteArray original;
+    while (original.size() < 100 * 1024 * 1024)
+        original += QByteArray(76, 'Q') + "\r\n";
+    const bool ok = run("5000-messages", many) && run("100MB-bounce", {bounce("big@example.com", original)});
+    return ok ? 0 : 1;
+}
