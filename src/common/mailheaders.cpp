@@ -169,6 +169,36 @@ QString decodeEncodedWords(const QString &text)
     return out + text.mid(done);
 }
 
+QByteArray quotedPrintableDecoded(const QByteArray &body)
+{
+    QByteArray out;
+    out.reserve(body.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char c = body.at(i);
+        if (c != '=') {
+            out += c;
+            continue;
+        }
+        // A soft line break; blanks may stand before the line end.
+        qsizetype end = i + 1;
+        while (end < body.size() && (body.at(end) == ' ' || body.at(end) == '\t'))
+            ++end;
+        if (end < body.size() && body.at(end) == '\r')
+            ++end;
+        if (end == body.size() || body.at(end) == '\n') {
+            i = end;
+            continue;
+        }
+        if (i + 2 < body.size() && isxdigit(uchar(body.at(i + 1))) && isxdigit(uchar(body.at(i + 2)))) {
+            out += char(body.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString headerParameter(const QString &value, const QString &name)
 {
     const QRegularExpression parameter(QStringLiteral(";\\s*") + QRegularExpression::escape(name) +

@@ -31,6 +31,10 @@ QString decodeEncodedWords(const QString &text);
 // Whether the text holds an encoded word (one left undecoded, say).
 bool holdsEncodedWord(const QString &text);
 
+// The bytes of a quoted-printable body: "=XX" gives its byte, a "=" at a
+// line's end joins the next line; a "=" that is neither stays as it is.
+QByteArray quotedPrintableDecoded(const QByteArray &body);
+
 // A parameter of a structured field's value ("boundary" of a Content-Type),
 // its name in any case, quotes removed; empty when it is not there.
 QString headerParameter(const QString &value, const QString &name);

@@ -86,13 +86,13 @@ bool phraseStandsAlone(const QString &subject, const QString &phrase)
 // The socket gives a reply one character per byte. Mail may carry UTF-8 in
 // its header (internationalised addresses and names) as well as older 8-bit
 // text: each line is read as UTF-8 where it is valid UTF-8, else as
-// Windows-1252.
+// Windows-1252. A line is no file: bytes FE FF at its start are text.
 QString mailText(const QString &reply)
 {
     const QByteArray bytes = reply.toLatin1();
     QStringList lines;
     for (const QByteArray &line : bytes.split('\n'))
-        lines << decodeExternalText(line);
+        lines << decodeUtf8OrWindows1252(line);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -390,27 +390,28 @@ bool ProcessEMail::IsBounceSubject(const QString &subject, bool builtInRules, co
     return false;
 }
 
-// Looking for returned mail, a report other than a delivery report (a read
-// receipt) never counts; mail from the mail system is judged as returned
-// mail, a delivery report or a field of failed recipients whatever its
-// subject; otherwise a reply or an automatic answer never counts. Taking
-// senders, an automatic answer is nobody's request, unless every message is
-// wanted.
+// Mail from the mail system is never a request, whatever the mode: it stays
+// on the server for the returned-mail run. Looking for returned mail, a
+// report other than a delivery report (a read receipt) never counts; a
+// header that carries a delivery report or a field of failed recipients is
+// judged whatever its subject; otherwise a reply or an automatic answer
+// never counts. Taking senders, an automatic answer is nobody's request,
+// unless every message is wanted.
 bool ProcessEMail::picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const
 {
-    const bool bySubject = IsBounceSubject(subject, builtInRules, m_phrases);
+    if (!returnedMail && isFromMailSystem(header))
+        return false;
     if (builtInRules || returnedMail) {
         if (declaresOtherReport(header))
             return false;
-        if (isFromMailSystem(header))
-            return declaresDeliveryReport(header) || headerField(header, QStringLiteral("X-Failed-Recipients")) ||
-                   m_takeEveryMessage || bySubject;
+        if (returnedMail && carriesFailureReport(header))
+            return true;
         if (isReplyOrAutomatic(header))
             return false;
     } else if (!m_takeEveryMessage && isAutomaticAnswer(header)) {
         return false;
     }
-    return m_takeEveryMessage || bySubject;
+    return m_takeEveryMessage || IsBounceSubject(subject, builtInRules, m_phrases);
 }
 
 // The addresses a picked message gives: its sender (the first address of
@@ -424,7 +425,7 @@ QList<FoundAddress> ProcessEMail::harvest(qint32 number, const QString &header, 
     const QString message = withoutStatusLine(retrieve(Fetch::Message, number));
     if (!m_connected)
         return {};
-    return returnedRecipients(message, isFromMailSystem(header), m_ownAddresses);
+    return returnedRecipients(message, m_ownAddresses);
 }
 
 // A header that alone runs past what the rules read is not judged: the

@@ -33,11 +33,13 @@ using DeleteMessageList = QList<MarkedMessage>;
 // Reads a POP3 mailbox one message at a time, picks messages by subject,
 // takes the addresses with guessed names from each picked message into the
 // scratch table POPTemp, and turns that table into a new list. Looking for
-// returned mail, mail from the mail system is judged before the rule for
-// automatic answers, a delivery-status report is picked whatever its subject,
-// and a message gives only the recipients it shows to have failed; a read
-// receipt, a reply or an automatic answer is never picked. Taking senders,
-// an automatic answer is picked only when every message is wanted. The
+// returned mail, a message whose header carries a delivery-status report or
+// failed recipients is judged whatever its subject, and a message gives
+// only the recipients its failure evidence shows to have failed; a read
+// receipt, a reply or an automatic answer without such a header is never
+// picked, and an empty envelope sender alone proves nothing. Taking
+// senders, mail from the mail system is never picked, and an automatic
+// answer only when every message is wanted. The
 // program's own sender addresses are never taken. A fresh
 // processor deletes the picked messages afterwards. Every wait on the server
 // ends: on the awaited status, a refusal, a lost connection, the socket's

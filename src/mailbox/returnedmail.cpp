@@ -4,8 +4,10 @@
 #include "common/mailheaders.h"
 #include "import/addressscan.h"
 #include "import/mdlparser.h"
+#include "platform/textcodec.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -52,13 +54,38 @@ QStringList multipartBodies(const QString &body, const QString &boundary)
     return parts;
 }
 
+// The report type a multipart/report declares; nothing for other mail.
+std::optional<QString> declaredReportType(const QString &header)
+{
+    const QString type = contentType(headerBlock(header));
+    if (headerToken(type) != QLatin1String("multipart/report"))
+        return std::nullopt;
+    return headerParameter(type, QStringLiteral("report-type")).toLower();
+}
+
+bool isMessagePart(const MimePart &part)
+{
+    return part.type == QLatin1String("message/rfc822") || part.type == QLatin1String("message/global");
+}
+
+// The leaf parts of an entity. A delivery report forwarded as an attached
+// message is read as the report it is; any other attached message stays one
+// leaf, the copy of the returned mail.
 void collectParts(const QString &entity, int depth, QList<MimePart> &leaves)
 {
     const QString header = headerBlock(entity);
     const QString type = contentType(header);
     MimePart part{headerToken(type), header, bodyOf(entity)};
+    if (depth >= MaxPartDepth) {
+        leaves << part;
+        return;
+    }
+    if (isMessagePart(part) && declaredReportType(part.body) == QLatin1String("delivery-status")) {
+        collectParts(part.body, depth + 1, leaves);
+        return;
+    }
     const QString boundary = headerParameter(type, QStringLiteral("boundary"));
-    if (!part.type.startsWith(QLatin1String("multipart/")) || boundary.isEmpty() || depth >= MaxPartDepth) {
+    if (!part.type.startsWith(QLatin1String("multipart/")) || boundary.isEmpty()) {
         leaves << part;
         return;
     }
@@ -66,13 +93,25 @@ void collectParts(const QString &entity, int depth, QList<MimePart> &leaves)
         collectParts(inner, depth + 1, leaves);
 }
 
+// The part's text with its transfer encoding undone. The bytes of a
+// base64 or quoted-printable part are read in the part's character set, or
+// as the rest of the mail is read when that is missing or unknown.
 QString decodedBody(const MimePart &part)
 {
     const QString encoding =
         headerToken(headerField(part.header, QStringLiteral("Content-Transfer-Encoding")).value_or(QString()));
-    if (encoding != QLatin1String("base64"))
+    QByteArray bytes;
+    if (encoding == QLatin1String("base64"))
+        bytes = QByteArray::fromBase64(part.body.toLatin1());
+    else if (encoding == QLatin1String("quoted-printable"))
+        bytes = quotedPrintableDecoded(part.body.toLatin1());
+    else
         return part.body;
-    return QString::fromUtf8(QByteArray::fromBase64(part.body.toLatin1()));
+    const QString charset = headerParameter(contentType(part.header), QStringLiteral("charset"));
+    QStringDecoder declared(charset.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    if (charset.isEmpty() || !declared.isValid())
+        return decodeUtf8OrWindows1252(bytes);
+    return declared.decode(bytes);
 }
 
 // "\x{F6}" -> "ö": how an address of type utf-8 writes a character that its
@@ -92,13 +131,15 @@ QString withUnicodeEscapesDecoded(const QString &text)
     return out + text.mid(done);
 }
 
-// "rfc822; peggy@example.com" -> "peggy@example.com"; the address type may
-// be missing. An internationalised address (type utf-8) is taken like any
-// other.
+// "rfc822; peggy@example.com (Peggy Hill)" -> "peggy@example.com"; the
+// address type and the comment may be missing. An internationalised address
+// (type utf-8) is taken like any other.
 QString recipientAddress(const QString &value)
 {
     const bool typed = value.contains(QLatin1Char(';'));
     QString address = (typed ? value.section(QLatin1Char(';'), 1) : value).trimmed();
+    static const QRegularExpression TrailingComment(QStringLiteral("\\s*\\([^()]*\\)$"));
+    address.remove(TrailingComment);
     if (address.startsWith(QLatin1Char('<')) && address.endsWith(QLatin1Char('>')))
         address = address.mid(1, address.size() - 2);
     if (typed && headerToken(value) == QLatin1String("utf-8"))
@@ -136,7 +177,7 @@ std::optional<QStringList> failedAddresses(const QString &report)
 QString quotedOriginalHeader(const QList<MimePart> &parts)
 {
     for (const MimePart &part : parts) {
-        if (part.type == QLatin1String("message/rfc822") || part.type == QLatin1String("message/global"))
+        if (isMessagePart(part))
             return headerBlock(part.body);
         if (part.type == QLatin1String("text/rfc822-headers"))
             return part.body;
@@ -176,35 +217,71 @@ bool isDeliveryStatusPart(const MimePart &part)
            part.type == QLatin1String("message/global-delivery-status");
 }
 
-// The addresses a delivery transcript gives the server's answer for. An
-// entry is a line that begins with an address ("<ann@x.test>: host mx said:
-// 550 ...", "  ann@x.test", "<ann@x.test>") with the lines after it up to a
-// blank line or the next entry; its answer is a reply code standing at a
-// line's start or after ":", "(" or "<" ("(reason: 550 ...)", "<<< 550").
-// Those answered 5xx failed. Nothing when no entry holds an answer.
+// A reply code at a line's start or after ":", "(" or "<" ("(reason: 550
+// ...)", "<<< 550"), or an enhanced status code in qmail's form "(#5.1.1)":
+// its class, 4 or 5.
+std::optional<QChar> answerClass(const QString &text)
+{
+    static const QRegularExpression Answer(
+        QStringLiteral("(?:^|[:(<])[ \\t]*([45])\\d\\d(?=[ \\t-]|$)|\\(#([45])\\.\\d{1,3}\\.\\d{1,3}\\)"));
+    const QRegularExpressionMatch m = Answer.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(m.lastCapturedIndex()).at(0);
+}
+
+// A line that introduces the recipients that failed for good ("Delivery to
+// the following recipient failed permanently:", "This is a permanent error.
+// The following address(es) failed:"): those listed under it need no code.
+bool introducesPermanentFailures(const QString &line)
+{
+    static const QRegularExpression Intro(QStringLiteral("permanent.*:$|failed permanently.*:$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return Intro.match(line.trimmed()).hasMatch();
+}
+
+// The addresses a delivery transcript gives as failed. An entry is a line
+// that begins with an address ("<ann@x.test>: host mx said: 550 ...", "
+// ann@x.test", "<ann@x.test>") with the lines after it up to a blank line
+// or the next entry; its answer is the first reply code in them. Those
+// answered 5xx failed, as do those listed under a statement of permanent
+// failure. Nothing when no entry holds an answer.
 std::optional<QStringList> transcriptFailures(const QString &text)
 {
     static const QRegularExpression Entry(QStringLiteral("^[ \\t]*<?([^\\s<>]+@[^\\s<>:]+)>?(?::.*)?$"));
-    static const QRegularExpression Answer(QStringLiteral("(?:^|[:(<])[ \\t]*([45])\\d\\d(?=[ \\t-]|$)"));
     std::optional<QStringList> failed;
+    const auto fail = [&failed](const QString &address) {
+        if (!failed)
+            failed.emplace();
+        if (!failed->contains(address, Qt::CaseInsensitive))
+            *failed << address;
+    };
     QString address;
+    bool permanentList = false;
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QRegularExpressionMatch entry = Entry.match(line);
-        if (entry.hasMatch())
+        if (entry.hasMatch()) {
             address = IsValidEmailAddress(entry.captured(1)) ? entry.captured(1) : QString();
-        else if (line.trimmed().isEmpty())
+            if (permanentList && !address.isEmpty()) {
+                fail(address);
+                address.clear();
+            }
+        } else if (line.trimmed().isEmpty()) {
             address.clear();
+        } else {
+            permanentList = introducesPermanentFailures(line);
+        }
         if (address.isEmpty())
             continue;
-        const QRegularExpressionMatch answer = Answer.match(entry.hasMatch() ? line.mid(entry.capturedEnd(1)) : line);
-        if (!answer.hasMatch())
+        const std::optional<QChar> answer = answerClass(entry.hasMatch() ? line.mid(entry.capturedEnd(1)) : line);
+        if (!answer)
             continue;
-        if (!failed)
+        if (*answer == QLatin1Char('5'))
+            fail(address);
+        else if (!failed)
             failed.emplace();
-        if (answer.captured(1) == QLatin1String("5") && !failed->contains(address, Qt::CaseInsensitive))
-            *failed << address;
         address.clear();
     }
     return failed;
@@ -228,13 +305,57 @@ std::optional<QStringList> gathered(const QList<MimePart> &parts, Picks picks, R
     return all;
 }
 
-// The report type a multipart/report declares; nothing for other mail.
-std::optional<QString> declaredReportType(const QString &header)
+// The notice's own words in a text: the lines before the copy of the
+// returned message begins, at a line that starts a mail header or at a
+// dashed line that announces the copy ("------ This is a copy of the
+// message, including all the headers. ------", "--- Below this line is a
+// copy of the message."). A transcript's own dashed heading is no copy.
+QString ownText(const QString &text)
 {
-    const QString type = contentType(headerBlock(header));
-    if (headerToken(type) != QLatin1String("multipart/report"))
-        return std::nullopt;
-    return headerParameter(type, QStringLiteral("report-type")).toLower();
+    static const QRegularExpression CopyStart(
+        QStringLiteral("^(?:(?:Return-Path|Received|From|To|Cc|Subject|Date|Message-ID|MIME-Version|Reply-To|Sender)"
+                       "[ \\t]*:|[ \\t]*-{2,}.*(?:copy|original|returned message|received message|message follows|"
+                       "headers))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = CopyStart.match(text);
+    return m.hasMatch() ? text.left(m.capturedStart()) : text;
+}
+
+// The own words of all the notice's text parts.
+QString noticeText(const QList<MimePart> &parts)
+{
+    QString text;
+    for (const MimePart &part : parts)
+        if (isText(part))
+            text += ownText(decodedBody(part)) + QLatin1Char('\n');
+    return text;
+}
+
+// Whether a notice says its mail failed for good: it gives a permanent
+// (5xx) code; else, when it speaks of no delay (a 4xx code, "delayed",
+// "will be retried"), its subject or text says the mail failed.
+bool statesPermanentFailure(const QString &subject, const QString &notice)
+{
+    static const QRegularExpression Permanent(
+        QStringLiteral("(?:^|[\\s:(<#])5(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})(?=[\\s.,;)-]|$)"));
+    static const QRegularExpression Delay(
+        QStringLiteral("(?:^|[\\s:(<#])4(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})(?=[\\s.,;)-]|$)|delay|retr(?:y|ied)|"
+                       "could not send message for past"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Failure(
+        QStringLiteral("fail|undeliver|not (?:be )?delivered|unknown|rejected|returned|no such|does not exist"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (Permanent.match(notice).hasMatch())
+        return true;
+    const QString said = subject + QLatin1Char('\n') + notice;
+    return !Delay.match(said).hasMatch() && Failure.match(said).hasMatch();
+}
+
+// An empty envelope sender (Return-Path <>) or none recorded.
+bool hasNoEnvelopeSender(const QString &head)
+{
+    std::optional<QString> returnPath = headerField(head, QStringLiteral("Return-Path"));
+    return !returnPath || returnPath->remove(QLatin1Char(' ')) == QLatin1String("<>");
 }
 
 } // namespace
@@ -266,17 +387,23 @@ bool declaresOtherReport(const QString &header)
     return type && *type != QLatin1String("delivery-status");
 }
 
+bool hasMailSystemSender(const QString &header)
+{
+    static const QRegularExpression MailSystem(
+        QStringLiteral("(?:^|[\\s<\"])(?:mailer-daemon|postmaster)(?:@|>|$)|mail delivery (?:sub)?system"),
+        QRegularExpression::CaseInsensitiveOption);
+    return MailSystem.match(headerField(headerBlock(header), QStringLiteral("From")).value_or(QString())).hasMatch();
+}
+
+bool carriesFailureReport(const QString &header)
+{
+    const QString head = headerBlock(header);
+    return declaresDeliveryReport(head) || headerField(head, QStringLiteral("X-Failed-Recipients"));
+}
+
 bool isFromMailSystem(const QString &header)
 {
-    static const QRegularExpression MailSystem(QStringLiteral("(?:^|[\\s<\"])(?:mailer-daemon|postmaster)(?:@|>|$)"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    const QString head = headerBlock(header);
-    if (declaresDeliveryReport(head) || headerField(head, QStringLiteral("X-Failed-Recipients")))
-        return true;
-    if (headerField(head, QStringLiteral("Return-Path")).value_or(QString()).remove(QLatin1Char(' ')) ==
-        QLatin1String("<>"))
-        return true;
-    return MailSystem.match(headerField(head, QStringLiteral("From")).value_or(QString())).hasMatch();
+    return hasMailSystemSender(header) || carriesFailureReport(header);
 }
 
 bool isAutomaticAnswer(const QString &header)
@@ -295,7 +422,9 @@ bool isAutomaticAnswer(const QString &header)
 
 bool isReplyOrAutomatic(const QString &header)
 {
-    return isAutomaticAnswer(header) || startsWithAny(subjectOf(headerBlock(header)), {"Re:", "AW:", "SV:", "Antw:"});
+    const QString head = headerBlock(header);
+    return isAutomaticAnswer(head) || startsWithAny(subjectOf(head), {"Re:", "AW:", "SV:", "Antw:"}) ||
+           headerField(head, QStringLiteral("In-Reply-To"));
 }
 
 QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString> &own)
@@ -307,10 +436,11 @@ QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString>
     return kept;
 }
 
-QList<FoundAddress> returnedRecipients(const QString &message, bool fromMailSystem, const QSet<QString> &own)
+QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QString> &own)
 {
     QList<MimePart> parts;
     collectParts(message, 0, parts);
+    const QString head = headerBlock(message);
     QString quoted = quotedOriginalHeader(parts);
     if (quoted.isEmpty())
         quoted = bodyOf(message);
@@ -320,7 +450,7 @@ QList<FoundAddress> returnedRecipients(const QString &message, bool fromMailSyst
             found << withNames(address, quoted);
         return notOwn(found, own);
     };
-    if (const std::optional<QString> field = headerField(headerBlock(message), QStringLiteral("X-Failed-Recipients"))) {
+    if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients"))) {
         QStringList addresses;
         for (const FoundAddress &f : addressesIn(*field))
             addresses << f.address;
@@ -330,9 +460,12 @@ QList<FoundAddress> returnedRecipients(const QString &message, bool fromMailSyst
         return named(*reported);
     if (const std::optional<QStringList> written = gathered(parts, isText, failedAddresses))
         return named(*written);
-    if (const std::optional<QStringList> transcript = gathered(parts, isText, transcriptFailures))
+    if (!hasMailSystemSender(head))
+        return {};
+    const QString notice = noticeText(parts);
+    if (const std::optional<QStringList> transcript = transcriptFailures(notice))
         return named(*transcript);
-    if (!fromMailSystem)
+    if (!hasNoEnvelopeSender(head) || !statesPermanentFailure(subjectOf(head), notice))
         return {};
     const QList<FoundAddress> quotedTo =
         notOwn(addressesIn(headerField(quoted, QStringLiteral("To")).value_or(QString())), own);

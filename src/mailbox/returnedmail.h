@@ -27,10 +27,15 @@ bool declaresDeliveryReport(const QString &header);
 // (report-type disposition-notification): never returned mail.
 bool declaresOtherReport(const QString &header);
 
-// The message comes from the mail system: its Return-Path is null, its From
-// is MAILER-DAEMON or postmaster, it carries X-Failed-Recipients, or it is a
-// delivery-status report. Mail servers mark their bounces as automatic
-// (Auto-Submitted), so this is asked before the automatic-answer rule.
+// The From names the mail system: MAILER-DAEMON, postmaster or a mail
+// delivery (sub)system. Anyone can send with an empty envelope sender
+// (automatic answers are asked to), so that tells nothing.
+bool hasMailSystemSender(const QString &header);
+// The header carries failure evidence of its own: it declares a
+// delivery-status report or holds X-Failed-Recipients.
+bool carriesFailureReport(const QString &header);
+// Mail from the mail system: a mail-system sender, or a header that carries
+// failure evidence. Never a subscription request.
 bool isFromMailSystem(const QString &header);
 
 // An automatic answer: marked as automatic (Auto-Submitted other than "no",
@@ -38,20 +43,25 @@ bool isFromMailSystem(const QString &header);
 // with "Automatic reply", "Auto:" or "Out of Office".
 bool isAutomaticAnswer(const QString &header);
 // An automatic answer, or a reply: its subject starts with a reply prefix
-// (Re:, AW:, SV:, Antw:).
+// (Re:, AW:, SV:, Antw:) or it has an In-Reply-To field. Such mail is never
+// returned mail unless its header carries failure evidence.
 bool isReplyOrAutomatic(const QString &header);
 
-// The recipients a returned message (a whole message) gives as failed, none
-// of them in `own` (lower-case addresses), from the best evidence it holds:
-// its X-Failed-Recipients field; else the Final-Recipient (or
-// Original-Recipient) of each recipient whose Action is "failed", in its
-// delivery-status parts or, without them, in its text; else the addresses
-// its delivery transcript gives a 5xx answer; and only then, for a message
-// from the mail system, the quoted original's To when it holds exactly one
-// address that is not ours. The first of these the message holds decides,
-// even when it names no failed recipient (a report of a delay). Names come
-// from the quoted original's To or Cc line where it holds the address.
-QList<FoundAddress> returnedRecipients(const QString &message, bool fromMailSystem, const QSet<QString> &own);
+// The recipients a returned message (its header and at least the start of
+// its body) gives as failed, none of them in `own` (lower-case addresses),
+// from the best evidence it holds: its X-Failed-Recipients field; else the
+// Final-Recipient (or Original-Recipient) of each recipient whose Action is
+// "failed", in its delivery-status parts (also of a report attached as a
+// message) or, without them, in its text; else, for a notice from a
+// mail-system sender, the addresses its own text (before the copy of the
+// returned message) gives a 5xx answer or lists under a statement of
+// permanent failure; and only then, for such a notice without an envelope
+// sender of its own that states a permanent failure, the quoted original's
+// To when it holds exactly one address that is not ours. The first of these
+// the message holds decides, even when it names no failed recipient (a
+// report of a delay). Names come from the quoted original's To or Cc line
+// where it holds the address.
+QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QString> &own);
 
 // The found addresses that are none of `own` (lower-case addresses).
 QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString> &own);

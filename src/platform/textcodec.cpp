@@ -87,16 +87,20 @@ QString decodeWindows1252(const QByteArray &bytes)
     return text;
 }
 
+QString decodeUtf8OrWindows1252(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? decodeWindows1252(bytes) : text;
+}
+
 QString decodeExternalText(const QByteArray &bytes)
 {
     // What spreadsheets save as "Unicode text" is UTF-16 behind its mark.
     const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
     if (marked && *marked != QStringConverter::Utf8)
         return QStringDecoder(*marked, QStringDecoder::Flag::Stateless).decode(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return decodeWindows1252(bytes);
+    QString text = decodeUtf8OrWindows1252(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;

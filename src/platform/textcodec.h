@@ -9,6 +9,11 @@
 // from other programs.
 QString decodeExternalText(const QByteArray &bytes);
 
+// UTF-8 when the bytes are valid UTF-8, else Windows-1252, with no
+// byte-order mark looked for: for a piece of a whole, such as a line of a
+// mail, where a mark means nothing.
+QString decodeUtf8OrWindows1252(const QByteArray &bytes);
+
 // Windows-1252 alone, for sources that declare that code page.
 QString decodeWindows1252(const QByteArray &bytes);
 

@@ -9,6 +9,10 @@
 
 #include "common/mailheaders.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -184,6 +188,7 @@ TEST(ReturnedMail, RepliesAndAutomaticAnswers)
         {"Precedence: auto_reply\r\nSubject: x\r\n", true},
         {"Precedence: bulk\r\nSubject: x\r\n", false},
         {"Subject: x\r\n\r\nAuto-Submitted: auto-replied\r\n", false}, // in the body
+        {"In-Reply-To: <nl-1@ourcompany.test>\r\nSubject: Returned mail question\r\n", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.header.toStdString());
@@ -194,8 +199,9 @@ TEST(ReturnedMail, RepliesAndAutomaticAnswers)
     EXPECT_FALSE(declaresDeliveryReport("Subject: x\r\n"));
 }
 
-// Mail from the mail system is told by its header, whatever it says of
-// itself as an automatic answer.
+// Mail from the mail system is told by its sender or by failure evidence in
+// its header, whatever it says of itself as an automatic answer; anyone can
+// send with an empty envelope sender.
 TEST(ReturnedMail, MailFromTheMailSystem)
 {
     struct Case
@@ -204,8 +210,9 @@ TEST(ReturnedMail, MailFromTheMailSystem)
         bool mailSystem;
     };
     const QList<Case> cases = {
-        {"Return-Path: <>\r\nFrom: x@example.com\r\n", true},
-        {"Return-Path: < >\r\nFrom: x@example.com\r\n", true},
+        {"Return-Path: <>\r\nFrom: x@example.com\r\n", false},
+        {"Return-Path: < >\r\nFrom: x@example.com\r\n", false},
+        {"From: Mail Delivery Subsystem <daemon@mx.example.test>\r\n", true},
         {"From: Mail Delivery System <MAILER-DAEMON@mx.example.test>\r\n", true},
         {"From: postmaster@relay.example.test\r\n", true},
         {"From: MAILER-DAEMON\r\n", true},
@@ -234,71 +241,91 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
                            "To: Ann Lee <ann@example.com>, Bob Ray <bob@example.com>\r\nSubject: x\r\n";
     const QString quotedOne = "\r\nTo: Ann Lee <ann@example.com>\r\n";
     const QString quotedOursAndOne = "\r\nTo: news@ourcompany.test, Ann Lee <ann@example.com>\r\n";
+    const QString daemon = "From: MAILER-DAEMON@mx.example.test\r\nSubject: Mail delivery failed\r\n";
+    const QString person = "From: Walter White <walter@example.com>\r\nSubject: Mail delivery failed\r\n";
     struct Case
     {
         const char *name;
-        QString message;
-        bool mailSystem;
+        QString header;
+        QString body;
         QStringList taken;
     };
     const QList<Case> cases = {
         {"FailedRecipientsField",
-         "X-Failed-Recipients: bob@example.com\r\n\r\nann@example.com\r\n  550 no\r\n" + quoted,
-         true,
+         daemon + "X-Failed-Recipients: bob@example.com\r\n",
+         "ann@example.com\r\n  550 no\r\n" + quoted,
          {"bob@example.com|Bob|Ray"}},
-        {"FailedRecipientsFieldOfOursOnly", "X-Failed-Recipients: news@ourcompany.test\r\n\r\n" + quotedOne, true, {}},
+        {"FailedRecipientsFieldOfOursOnly", daemon + "X-Failed-Recipients: news@ourcompany.test\r\n", quotedOne, {}},
         {"BodyFinalRecipient",
-         "Subject: x\r\n\r\nFinal-Recipient: rfc822; bob@example.com\r\nAction: failed\r\n" + quoted,
-         true,
+         daemon,
+         "Final-Recipient: rfc822; bob@example.com\r\nAction: failed\r\n" + quoted,
          {"bob@example.com|Bob|Ray"}},
         {"BodyReportOfADelay",
-         "Subject: x\r\n\r\nFinal-Recipient: rfc822;ann@example.com\r\nAction: delayed\r\n" + quotedOne,
-         true,
+         daemon,
+         "Final-Recipient: rfc822;ann@example.com\r\nAction: delayed\r\n" + quotedOne,
          {}},
         {"ActionWithoutRecipientIsNoReport",
-         "Subject: x\r\n\r\nAction: please confirm\r\n" + quotedOne,
-         true,
+         daemon,
+         "Action: please confirm\r\n" + quotedOne,
          {"ann@example.com|Ann|Lee"}},
         {"PostfixTranscript",
-         "Subject: x\r\n\r\n<ann@example.com>: host mx[192.0.2.1] said: 451 try later\r\n"
+         daemon,
+         "<ann@example.com>: host mx[192.0.2.1] said: 451 try later\r\n"
          "<bob@example.com>: host mx[192.0.2.1] said:\r\n    550 5.1.1 unknown\r\n" +
              quoted,
-         true,
          {"bob@example.com|Bob|Ray"}},
         {"EximTranscript",
-         "Subject: x\r\n\r\n  bob@example.com\r\n    host mx [192.0.2.1]: 550 5.1.1 unknown\r\n" + quoted,
-         true,
+         daemon,
+         "  bob@example.com\r\n    host mx [192.0.2.1]: 550 5.1.1 unknown\r\n" + quoted,
          {"bob@example.com|Bob|Ray"}},
         {"SendmailReason",
-         "Subject: x\r\n\r\n<bob@example.com>\r\n    (reason: 550 5.1.1 User unknown)\r\n" + quoted,
-         true,
+         daemon,
+         "<bob@example.com>\r\n    (reason: 550 5.1.1 User unknown)\r\n" + quoted,
          {"bob@example.com|Bob|Ray"}},
         {"TranscriptOfTemporaryFailuresOnly",
-         "Subject: x\r\n\r\n<ann@example.com>: host mx said: 452 4.2.2 full\r\n" + quotedOne,
-         true,
+         daemon,
+         "<ann@example.com>: host mx said: 452 4.2.2 full\r\n" + quotedOne,
          {}},
         {"AddressLineWithoutAnAnswerIsNoTranscript",
-         "Subject: x\r\n\r\n  bob@example.com\r\n\r\n" + quotedOne,
-         true,
+         daemon,
+         "  bob@example.com\r\n\r\n" + quotedOne,
          {"ann@example.com|Ann|Lee"}},
-        {"QuotedToOfOneAddress", "Subject: x\r\n\r\nSorry." + quotedOne, true, {"ann@example.com|Ann|Lee"}},
-        {"QuotedToOfOursAndOne", "Subject: x\r\n\r\nSorry." + quotedOursAndOne, true, {"ann@example.com|Ann|Lee"}},
-        {"QuotedToOfTwoAddresses", "Subject: x\r\n\r\nSorry." + quoted, true, {}},
-        {"OrdinarySenderWithoutEvidence", "Subject: x\r\n\r\nPlease confirm." + quotedOne, false, {}},
+        {"QuotedToOfOneAddress", daemon, "Sorry." + quotedOne, {"ann@example.com|Ann|Lee"}},
+        {"QuotedToOfOursAndOne", daemon, "Sorry." + quotedOursAndOne, {"ann@example.com|Ann|Lee"}},
+        {"QuotedToOfTwoAddresses", daemon, "Sorry." + quoted, {}},
+        {"QuotedToWithAnEmptyEnvelopeSender",
+         "Return-Path: <>\r\n" + daemon,
+         "550\r\n" + quotedOne,
+         {"ann@example.com|Ann|Lee"}},
+        {"QuotedToWithAnEnvelopeSenderOfItsOwn",
+         "Return-Path: <postmaster@mx.example.test>\r\n" + daemon,
+         "550\r\n" + quotedOne,
+         {}},
+        {"QuotedToOfANoticeThatStatesNoFailure",
+         "From: MAILER-DAEMON@mx.example.test\r\nSubject: Message report\r\n",
+         "Here is your message." + quotedOne,
+         {}},
+        {"QuotedToOfADelayNotice",
+         "From: MAILER-DAEMON@mx.example.test\r\nSubject: Warning: could not send message for past 4 hours\r\n",
+         "Delayed Mail (still being retried)\r\n" + quotedOne,
+         {}},
+        {"OrdinarySenderWithoutEvidence", person, "Please confirm." + quotedOne, {}},
+        {"OrdinarySenderWithAnEmptyEnvelopeSender", "Return-Path: <>\r\n" + person, "550\r\n" + quotedOne, {}},
+        {"OrdinarySenderWithATranscript", person, "<ann@example.com>: host mx said: 550 unknown\r\n", {}},
         {"OrdinarySenderWithEvidence",
-         "Subject: x\r\n\r\nFinal-Recipient: rfc822;ann@example.com\r\nAction: failed\r\n",
-         false,
+         person,
+         "Final-Recipient: rfc822;ann@example.com\r\nAction: failed\r\n",
          {"ann@example.com||"}},
         {"Utf8EscapesOfAReport",
-         "Subject: x\r\n\r\nFinal-Recipient: utf-8; j\\x{F6}rg@b\\x{FC}cher.example\r\nAction: failed\r\n",
-         true,
+         daemon,
+         "Final-Recipient: utf-8; j\\x{F6}rg@b\\x{FC}cher.example\r\nAction: failed\r\n",
          {QStringLiteral("j\u00F6rg@b\u00FCcher.example||")}},
     };
     const QSet<QString> own = {"news@ourcompany.test"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList taken;
-        for (const FoundAddress &f : returnedRecipients(c.message, c.mailSystem, own))
+        for (const FoundAddress &f : returnedRecipients(c.header + "\r\n" + c.body, own))
             taken << f.address + "|" + f.firstName + "|" + f.lastName;
         EXPECT_EQ(taken.join(" / ").toStdString(), c.taken.join(" / ").toStdString());
     }
@@ -735,6 +762,175 @@ TEST_F(ProcessorTest, RealServerSubscriptionsLeaveAutomaticAnswers)
     ASSERT_EQ(picked.size(), 2);
     EXPECT_EQ(picked[0].number, 1);
     EXPECT_EQ(picked[1].number, 3);
+}
+
+// A returned-mail shape: a message and the addresses it must give.
+struct Shape
+{
+    QString label;
+    QByteArray mail;
+    QStringList taken;
+};
+
+// The shapes a writer of tests/fixtures/returned-mail fills a maildir with,
+// each with the addresses its list of expected results gives ("-" for
+// none); empty when the writer cannot run (a failure then).
+QList<Shape> writtenShapes(int set)
+{
+    QTemporaryDir maildir;
+    QProcess writer;
+    writer.start("python3", {fixturePath(QString("returned-mail/shapes%1.py").arg(set)), maildir.path()});
+    if (!writer.waitForFinished(120000) || writer.exitCode() != 0) {
+        ADD_FAILURE() << "shapes" << set << ".py: " << writer.readAllStandardError().toStdString();
+        return {};
+    }
+    QFile expected(fixturePath(QString("returned-mail/expected%1.txt").arg(set)));
+    EXPECT_TRUE(expected.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(expected.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QDir box(maildir.filePath("new"));
+    const QStringList files = box.entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files.size(), lines.size());
+    QList<Shape> shapes;
+    for (qsizetype i = 0; i < std::min(files.size(), lines.size()); ++i) {
+        QFile file(box.filePath(files[i]));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString taken = lines[i].section(" -> ", -1);
+        shapes << Shape{lines[i].section(" -> ", 0, -2), file.readAll(),
+                        taken == "-" ? QStringList() : taken.split(' ')};
+    }
+    return shapes;
+}
+
+// Against a real POP3 server, looking for returned mail: every shape met so
+// far, generated and written, in one mailbox. Exactly the expected addresses
+// are taken, and exactly the messages that gave them leave the server; an
+// automatic answer, a reply, a challenge, a person's complaint, a read
+// receipt or a delay notice stays whatever its envelope sender and subject.
+TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
+{
+    if (QStandardPaths::findExecutable("python3").isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    home.write("Plenvox.ini", "[ApplicationDefaults]\r\nSendersEmailAddress=news@ourcompany.test\r\n");
+    MailingFixture::addProfile("Spring", {{"From", "sender@example.com"},
+                                          {"ReplyTo", "Replies <reply@example.com>"},
+                                          {"ErrorsTo", "bounces@ourcompany.test"}});
+    const QList<std::pair<const char *, QStringList>> written = {
+        {"ordinary.eml", {}},
+        {"subscribe.eml", {}},
+        {"subscribe-utf8.eml", {}},
+        {"unsubscribe-colon.eml", {}},
+        {"auto-reply-subscribe.eml", {}},
+        {"out-of-office.eml", {}},
+        {"reply.eml", {}},
+        {"receipt-displayed.eml", {}},
+        {"challenge-response.eml", {}},
+        {"bounce-unknown-user.eml", {"john.smith@gone.example.test"}},
+        {"bounce-delivery-failure.eml", {"mary.jones@closed.example.test"}},
+        {"bounce-reply-to.eml", {"victim9@example.com"}},
+        {"report-final-recipient.eml", {"peggy@example.com"}},
+        {"report-own-address.eml", {"rita.moreno@example.com"}},
+        {"report-utf8.eml", {QStringLiteral("j\u00F6rg@b\u00FCcher.example"), QStringLiteral("zo\u00EB@example.com")}},
+        {"bounce-folded-to.eml", {"tom.baker@example.com"}},
+        {"bounce-to-no-blank.eml", {"ursula.king@example.com"}},
+        {"bounce-encoded-name.eml", {"yolanda@example.com"}},
+        {"bounce-own-address-quoted.eml", {}},
+        {"bounce-body-final-recipient.eml", {"peggy@example.com"}},
+        {"bounce-auto-submitted.eml", {"rachel@example.com"}},
+        {"bounce-transcript.eml", {"tina@example.com"}},
+        {"reply-empty-envelope.eml", {}},
+        {"in-reply-to-empty-envelope.eml", {}},
+        {"postmaster-complaint.eml", {}},
+        {"delay-folded-subject.eml", {}},
+        {"delay-folded-message-id.eml", {}},
+        {"gmail-permanent.eml", {"gm@example.com"}},
+        {"report-comment.eml", {"cm@example.com"}},
+        {"qmail-notice.eml", {"q3a@example.com"}},
+        {"report-text-qp.eml", {"quinn.printable.with.a.rather.long.local.part@example.com"}},
+        {"report-text-base64.eml", {"bea.base@example.com"}},
+        {"bounce-subject-unsubscribe.eml", {"una@example.com"}},
+        {"report-subject-unsubscribe.eml", {"uwe.gone@example.com"}},
+    };
+    QList<Shape> shapes;
+    for (const auto &[file, taken] : written)
+        shapes << Shape{file, fixtureMail(file), taken};
+    for (int set = 1; set <= 3; ++set)
+        shapes << writtenShapes(set);
+    ASSERT_EQ(shapes.size(), written.size() + 58);
+
+    QList<QByteArray> mails;
+    QSet<QString> expected;
+    QList<int> staying;
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        mails << shapes[i].mail;
+        for (const QString &address : std::as_const(shapes[i].taken))
+            expected.insert(address.toLower());
+        if (shapes[i].taken.isEmpty())
+            staying << int(i + 1);
+    }
+    const auto real = startRealPop3(mails);
+    if (!real)
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    DovecotPop3 &pop = real->pop;
+
+    DeleteMessageList picked;
+    QSet<QString> taken;
+    for (const QString &row : returnedMailRun(pop, picked))
+        taken.insert(row.section('|', 0, -3).toLower()); // an address may hold "|"
+    for (const QString &address : std::as_const(taken))
+        EXPECT_TRUE(expected.contains(address)) << "taken: " << address.toStdString();
+    for (const QString &address : std::as_const(expected))
+        EXPECT_TRUE(taken.contains(address)) << "missed: " << address.toStdString();
+
+    deleteInNewConversation(pop.port(), picked);
+    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == staying.size(); }, 10000)) << pop.messagesLeft();
+    const QList<int> left = pop.addedMessagesLeft();
+    for (const int number : staying)
+        EXPECT_TRUE(left.contains(number)) << "taken from the server: " << shapes[number - 1].label.toStdString();
+    for (const int number : left)
+        EXPECT_TRUE(staying.contains(number)) << "left on the server: " << shapes[number - 1].label.toStdString();
+}
+
+// Against a real POP3 server, the subscription manager in each of its
+// modes: a bounce whose subject holds the phrase is nobody's request and
+// stays on the server, where the returned-mail run then finds it.
+TEST_F(ProcessorTest, RealServerSubscriptionsLeaveMailFromTheMailSystem)
+{
+    const auto real = startRealPop3({fixtureMail("bounce-subject-unsubscribe.eml"), Subscribe,
+                                     fixtureMail("report-subject-unsubscribe.eml"), fixtureMail("subscribe-utf8.eml")});
+    if (!real)
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    DovecotPop3 &pop = real->pop;
+    const QString zoe = QStringLiteral("zo\u00EB@example.com|Zo\u00EB|\u00C5ngstr\u00F6m");
+    struct Mode
+    {
+        const char *name;
+        bool builtInRules;
+        bool everyMessage;
+        QStringList taken;
+        QList<qint32> picked;
+    };
+    const QList<Mode> modes = {
+        {"phrases", false, false, {"ann.reader@home.example.test|Ann|Reader", zoe}, {2, 4}},
+        {"every message", false, true, {"ann.reader@home.example.test|Ann|Reader", zoe}, {2, 4}},
+        {"built-in rules", true, false, {}, {}},
+    };
+    for (const Mode &mode : modes) {
+        SCOPED_TRACE(mode.name);
+        renew();
+        ASSERT_TRUE(login(pop.port())) << pop.log().toStdString();
+        processor->setSearchVariables(true, mode.everyMessage, QStringList{"unsubscribe", "subscribe"});
+        DeleteMessageList picked;
+        const QString list = processor->processMailBox(mode.builtInRules, picked, false);
+        EXPECT_EQ(list.isEmpty() ? QStringList() : listRows(list), mode.taken);
+        QList<qint32> numbers;
+        for (const MarkedMessage &m : picked)
+            numbers << m.number;
+        EXPECT_EQ(numbers, mode.picked);
+    }
+
+    renew();
+    DeleteMessageList picked;
+    EXPECT_EQ(returnedMailRun(pop, picked), (QStringList{"una@example.com|Una|Gone", "uwe.gone@example.com|Uwe|Gone"}));
 }
 
 // A header that alone runs past what the rules read cannot be judged: the

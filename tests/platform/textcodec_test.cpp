@@ -17,6 +17,16 @@ TEST(TextCodec, DecodesUtf16ByItsByteOrderMark)
     EXPECT_EQ(decodeExternalText(QByteArray("\xfe\xff\0Z\0o\0\xeb\x4e\x2d", 10)), QStringLiteral("Zoë中"));
 }
 
+// A line of a mail is no file: bytes that would be a byte-order mark at its
+// start are Windows-1252 text like any other, and UTF-8 stays UTF-8.
+TEST(TextCodec, PiecesOfAWholeHaveNoByteOrderMark)
+{
+    EXPECT_EQ(decodeUtf8OrWindows1252("\xfe\xff<ann@example.com>: 550"), QStringLiteral("þÿ<ann@example.com>: 550"));
+    EXPECT_EQ(decodeUtf8OrWindows1252("\xff\xfe" "Ann"), QStringLiteral("ÿþAnn"));
+    EXPECT_EQ(decodeUtf8OrWindows1252("Zo\xc3\xab"), QStringLiteral("Zoë"));
+    EXPECT_EQ(decodeUtf8OrWindows1252("caf\xe9 \x80"), QStringLiteral("café €"));
+}
+
 // Text and bytes alike: lone ends, an end at either edge, text that already
 // ends every line with CR LF, and a stray end after such lines.
 TEST(TextCodec, NormalisesLineEnds)

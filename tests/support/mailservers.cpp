@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -207,6 +209,18 @@ int DovecotPop3::messagesLeft() const
     const QDir maildir(m_folder + QStringLiteral("/home/Maildir"));
     return int(QDir(maildir.filePath(QStringLiteral("new"))).entryList(QDir::Files).size() +
                QDir(maildir.filePath(QStringLiteral("cur"))).entryList(QDir::Files).size());
+}
+
+QList<int> DovecotPop3::addedMessagesLeft() const
+{
+    // The server keeps a message's file name up to the ":" of its flags.
+    QList<int> left;
+    for (const char *sub : {"new", "cur"})
+        for (const QString &name :
+             QDir(m_folder + QStringLiteral("/home/Maildir/") + QLatin1String(sub)).entryList(QDir::Files))
+            left << name.section(QLatin1Char('.'), 0, 0).toInt();
+    std::sort(left.begin(), left.end());
+    return left;
 }
 
 QString DovecotPop3::log() const

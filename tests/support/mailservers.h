@@ -90,6 +90,9 @@ class DovecotPop3 : public LoopbackServer
     int removeMessages(const QByteArray &holding);
     // Messages left in the maildir (new and cur).
     int messagesLeft() const;
+    // Which of the messages given to addMessage are left, by their places
+    // in the order they were added (1 for the first), in ascending order.
+    QList<int> addedMessagesLeft() const;
     bool start();
     QString log() const;
 
