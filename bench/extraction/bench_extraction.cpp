@@ -1,7 +1,8 @@
 // Speed of the address extraction's file scanner against grep -Eo: 10,000
 // small mail files (headers, a body with a quoted reply and a signature),
 // each scanned in mailbox "all addresses" mode with names guessed, every
-// address stored in one new list.
+// address stored in one new list. Then one large text file without a line
+// break: its time and how far it raised the peak memory.
 #include "common/fileobject.h"
 #include "import/emailparser.h"
 #include "listdb/extractiontarget.h"
@@ -99,6 +100,49 @@ double scanFolder(const QString &folder, qint64 &rows)
     return seconds;
 }
 
+constexpr int LongLineMegabytes = 32;
+
+// One line of blank-separated addresses and words, without a line break.
+QString makeLongLineFile(const QString &root)
+{
+    const QString path = root + QStringLiteral("/oneline.txt");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    for (int n = 0; file.size() < qint64(LongLineMegabytes) * 1024 * 1024; ++n)
+        file.write("write to member" + QByteArray::number(n % 20000) + "@example.com or ask ");
+    return path;
+}
+
+// The process's peak resident memory so far, in kB.
+qint64 peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Scans the file as a text file; seconds taken.
+double scanLongLine(const QString &path, qint64 &rows)
+{
+    ExtractionTarget writer;
+    EmailParser parser(writer);
+    parser.AskIfAmbigous(false);
+    EmailSrcFileObj source;
+    source.SrcFileType = QStringLiteral("Text");
+    source.FileNameOnly = QStringLiteral("oneline.txt");
+    QElapsedTimer timer;
+    timer.start();
+    FileObject reader;
+    reader.Filename(path);
+    parser.FileEmailAddressesToISAM2(reader, source);
+    writer.end();
+    rows = writer.TargetRecordCount();
+    return timer.nsecsElapsed() / 1e9;
+}
+
 double grepFolder(const QString &folder, qint64 &matches)
 {
     QProcess grep;
@@ -140,5 +184,13 @@ int main(int argc, char **argv)
                 Files / scanSeconds, offered);
     std::printf("  grep -Eo: %8.3f s  %9.0f files/s  (%lld matches)\n", grepSeconds, Files / grepSeconds, grepMatches);
     std::printf("  scanner / grep: %.2fx\n", scanSeconds / grepSeconds);
+
+    const QString longLine = makeLongLineFile(home.path());
+    const qint64 peakBefore = peakMemoryKb();
+    qint64 longRows = 0;
+    const double longSeconds = scanLongLine(longLine, longRows);
+    std::printf("one %d MB text file without a line break\n", LongLineMegabytes);
+    std::printf("  scanner:  %8.3f s  (%lld addresses offered to the list)\n", longSeconds, longRows);
+    std::printf("  peak memory raised by %lld MB\n", (peakMemoryKb() - peakBefore) / 1024);
     return 0;
 }
