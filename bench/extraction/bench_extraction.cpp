@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -76,28 +77,37 @@ QString makeFolder(const QString &root)
     return folder;
 }
 
-// Scans every file of the folder into one new list; seconds taken.
-double scanFolder(const QString &folder, qint64 &rows)
+// Scans the files into one new list, as files of the source's type;
+// seconds taken.
+double scanFiles(const QStringList &paths, EmailSrcFileObj source, qint64 &rows)
 {
-    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
     ExtractionTarget writer;
     EmailParser parser(writer);
     parser.AskIfAmbigous(false);
-    EmailSrcFileObj source;
-    source.SrcFileType = QStringLiteral("Mailbox");
-    source.SearchOption = QStringLiteral("All");
     QElapsedTimer timer;
     timer.start();
-    for (const QString &name : names) {
+    for (const QString &path : paths) {
         FileObject reader;
-        reader.Filename(folder + u'/' + name);
-        source.FileNameOnly = name;
+        reader.Filename(path);
+        source.FileNameOnly = QFileInfo(path).fileName();
         parser.FileEmailAddressesToISAM2(reader, source);
     }
     writer.end();
     const double seconds = timer.nsecsElapsed() / 1e9;
     rows = writer.TargetRecordCount();
     return seconds;
+}
+
+// Scans every file of the folder as a mailbox, all addresses.
+double scanFolder(const QString &folder, qint64 &rows)
+{
+    QStringList paths;
+    for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        paths << folder + u'/' + name;
+    EmailSrcFileObj source;
+    source.SrcFileType = QStringLiteral("Mailbox");
+    source.SearchOption = QStringLiteral("All");
+    return scanFiles(paths, source, rows);
 }
 
 constexpr int LongLineMegabytes = 32;
@@ -124,23 +134,12 @@ qint64 peakMemoryKb()
     return 0;
 }
 
-// Scans the file as a text file; seconds taken.
+// Scans the file as a text file.
 double scanLongLine(const QString &path, qint64 &rows)
 {
-    ExtractionTarget writer;
-    EmailParser parser(writer);
-    parser.AskIfAmbigous(false);
     EmailSrcFileObj source;
     source.SrcFileType = QStringLiteral("Text");
-    source.FileNameOnly = QStringLiteral("oneline.txt");
-    QElapsedTimer timer;
-    timer.start();
-    FileObject reader;
-    reader.Filename(path);
-    parser.FileEmailAddressesToISAM2(reader, source);
-    writer.end();
-    rows = writer.TargetRecordCount();
-    return timer.nsecsElapsed() / 1e9;
+    return scanFiles({path}, source, rows);
 }
 
 double grepFolder(const QString &folder, qint64 &matches)
