@@ -1,7 +1,8 @@
 // Speed of the address extraction's file scanner against grep -Eo: 10,000
 // small mail files (headers, a body with a quoted reply and a signature),
 // each scanned in mailbox "all addresses" mode with names guessed, every
-// address stored in one new list.
+// address stored in one new list. Then one large text file without a line
+// break: its time and how far it raised the peak memory.
 #include "common/fileobject.h"
 #include "import/emailparser.h"
 #include "listdb/extractiontarget.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -75,28 +77,69 @@ QString makeFolder(const QString &root)
     return folder;
 }
 
-// Scans every file of the folder into one new list; seconds taken.
-double scanFolder(const QString &folder, qint64 &rows)
+// Scans the files into one new list, as files of the source's type;
+// seconds taken.
+double scanFiles(const QStringList &paths, EmailSrcFileObj source, qint64 &rows)
 {
-    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
     ExtractionTarget writer;
     EmailParser parser(writer);
     parser.AskIfAmbigous(false);
-    EmailSrcFileObj source;
-    source.SrcFileType = QStringLiteral("Mailbox");
-    source.SearchOption = QStringLiteral("All");
     QElapsedTimer timer;
     timer.start();
-    for (const QString &name : names) {
+    for (const QString &path : paths) {
         FileObject reader;
-        reader.Filename(folder + u'/' + name);
-        source.FileNameOnly = name;
+        reader.Filename(path);
+        source.FileNameOnly = QFileInfo(path).fileName();
         parser.FileEmailAddressesToISAM2(reader, source);
     }
     writer.end();
     const double seconds = timer.nsecsElapsed() / 1e9;
     rows = writer.TargetRecordCount();
     return seconds;
+}
+
+// Scans every file of the folder as a mailbox, all addresses.
+double scanFolder(const QString &folder, qint64 &rows)
+{
+    QStringList paths;
+    for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        paths << folder + u'/' + name;
+    EmailSrcFileObj source;
+    source.SrcFileType = QStringLiteral("Mailbox");
+    source.SearchOption = QStringLiteral("All");
+    return scanFiles(paths, source, rows);
+}
+
+constexpr int LongLineMegabytes = 32;
+
+// One line of blank-separated addresses and words, without a line break.
+QString makeLongLineFile(const QString &root)
+{
+    const QString path = root + QStringLiteral("/oneline.txt");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    for (int n = 0; file.size() < qint64(LongLineMegabytes) * 1024 * 1024; ++n)
+        file.write("write to member" + QByteArray::number(n % 20000) + "@example.com or ask ");
+    return path;
+}
+
+// The process's peak resident memory so far, in kB.
+qint64 peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Scans the file as a text file.
+double scanLongLine(const QString &path, qint64 &rows)
+{
+    EmailSrcFileObj source;
+    source.SrcFileType = QStringLiteral("Text");
+    return scanFiles({path}, source, rows);
 }
 
 double grepFolder(const QString &folder, qint64 &matches)
@@ -140,5 +183,13 @@ int main(int argc, char **argv)
                 Files / scanSeconds, offered);
     std::printf("  grep -Eo: %8.3f s  %9.0f files/s  (%lld matches)\n", grepSeconds, Files / grepSeconds, grepMatches);
     std::printf("  scanner / grep: %.2fx\n", scanSeconds / grepSeconds);
+
+    const QString longLine = makeLongLineFile(home.path());
+    const qint64 peakBefore = peakMemoryKb();
+    qint64 longRows = 0;
+    const double longSeconds = scanLongLine(longLine, longRows);
+    std::printf("one %d MB text file without a line break\n", LongLineMegabytes);
+    std::printf("  scanner:  %8.3f s  (%lld addresses offered to the list)\n", longSeconds, longRows);
+    std::printf("  peak memory raised by %lld MB\n", (peakMemoryKb() - peakBefore) / 1024);
     return 0;
 }

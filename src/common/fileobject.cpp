@@ -24,6 +24,22 @@ int takeFileNumber()
     return n;
 }
 
+// How much of a full piece of an overlong line to keep: up to its last
+// blank, else its last comma, semicolon, bracket or double quote, else up to a
+// character's first byte, so that a UTF-8 character is not cut in two.
+qsizetype pieceLength(const QByteArray &piece)
+{
+    for (const QByteArrayView cuts : {QByteArrayView(" \t"), QByteArrayView(",;<>()[]\"")}) {
+        for (qsizetype i = piece.size() - 1; i > 0; --i)
+            if (cuts.contains(piece.at(i)))
+                return i + 1;
+    }
+    qsizetype cut = piece.size() - 1;
+    while (cut > 1 && cut > piece.size() - 4 && (uchar(piece.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return std::max<qsizetype>(cut, 1);
+}
+
 } // namespace
 
 FileObject::~FileObject()
@@ -82,10 +98,11 @@ void FileObject::closefile()
     m_bytesRead = 0;
 }
 
-QByteArray FileObject::readRawLine()
+QByteArray FileObject::readRawLine(qint64 maxBytes)
 {
     QByteArray line;
     char c = 0;
+    m_pieceEndedLine = true;
     while (m_file.getChar(&c)) {
         if (c == '\n')
             break;
@@ -96,6 +113,13 @@ QByteArray FileObject::readRawLine()
             break;
         }
         line.append(c);
+        if (maxBytes > 0 && line.size() >= maxBytes) {
+            const qsizetype keep = pieceLength(line);
+            m_file.seek(m_file.pos() - (line.size() - keep));
+            line.truncate(keep);
+            m_pieceEndedLine = false;
+            break;
+        }
     }
     m_bytesRead = m_file.pos();
     return line;
@@ -103,14 +127,18 @@ QByteArray FileObject::readRawLine()
 
 QString FileObject::Readline()
 {
+    return ReadPiece(0);
+}
+
+QString FileObject::ReadPiece(qint64 maxBytes)
+{
     if (m_fileNumber == 0)
         return {};
     if (!m_file.isReadable())
         raiseError(VbErr::BadFileMode, QStringLiteral("Bad file mode"));
     if (m_file.atEnd())
         return EndOfFile();
-    const QByteArray line = readRawLine();
-    return decodeExternalText(line);
+    return decodeExternalText(readRawLine(maxBytes));
 }
 
 QString FileObject::Filename() const

@@ -33,6 +33,13 @@ class FileObject
     // The next line (ended by CR LF, LF or CR), or EndOfFile() at the end;
     // an empty text when no file is open.
     QString Readline();
+    // As Readline, but a line longer than `maxBytes` comes in pieces of at
+    // most that many bytes, each cut after a blank where the piece holds one
+    // (else after a comma, semicolon, bracket or double quote, else between two
+    // characters), so that a word is not cut in two where it can be helped.
+    // PieceEndedLine tells whether the last piece was the end of its line.
+    QString ReadPiece(qint64 maxBytes);
+    bool PieceEndedLine() const { return m_pieceEndedLine; }
 
     QString Filename() const;
     void Filename(const QString &fn);
@@ -45,11 +52,12 @@ class FileObject
   private:
     FileNameObject &names() const;
     bool openInMode(const QString &name);
-    QByteArray readRawLine();
+    QByteArray readRawLine(qint64 maxBytes = 0);
 
     mutable std::unique_ptr<FileNameObject> m_names;
     QFile m_file;
     int m_fileNumber = 0;
     qint64 m_bytesRead = 0;
+    bool m_pieceEndedLine = true;
     QString m_mode;
 };

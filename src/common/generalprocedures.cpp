@@ -226,3 +226,10 @@ QString asciiDomainAddress(const QString &address)
     const QByteArray ace = QUrl::toAce(domain.toString());
     return ace.isEmpty() ? QString() : address.left(at + 1) + QString::fromLatin1(ace);
 }
+
+QString mailboxKey(const QString &text)
+{
+    const QString address = mailboxAddress(text).normalized(QString::NormalizationForm_C);
+    const QString ascii = asciiDomainAddress(address);
+    return (ascii.isEmpty() ? address : ascii).toCaseFolded();
+}

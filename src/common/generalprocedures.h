@@ -24,3 +24,9 @@ QString mailboxAddress(const QString &text);
 // commands and mail headers carry it; the local part is kept as it is.
 // Empty when the domain has no ASCII form.
 QString asciiDomainAddress(const QString &address);
+
+// One key for every form of a mailbox, as the sender sends it: the angle
+// brackets off, the domain in its ASCII form, Unicode composed and letter
+// case folded ("<Jörg@Bücher.example>" and
+// "jörg@xn--bcher-kva.example" give one key).
+QString mailboxKey(const QString &text);

@@ -30,6 +30,13 @@ bool endsLocalPart(QChar c)
     return isAddressDelimiter(c) && !isLocalPartCharacter(c.unicode());
 }
 
+// Scanning forward over a domain, an "&" ends it as well: the next
+// parameter of a link's query (?email=ann@x.com&list=7) begins there.
+bool endsDomain(QChar c)
+{
+    return isAddressDelimiter(c) || c == QLatin1Char('&');
+}
+
 // An address given as a parameter of a link's query (?email=ann@x.com,
 // &to=ann@x.com) starts after the "=": the index where it starts, or start.
 qsizetype afterQueryParameter(const QString &text, qsizetype start, qsizetype at)
@@ -43,11 +50,11 @@ qsizetype afterQueryParameter(const QString &text, qsizetype start, qsizetype at
     return std::max(cut, start);
 }
 
-// A sentence goes on after an address: its full stop or exclamation mark
-// is not the domain's.
-bool isSentenceEnd(QChar c)
+// A sentence or a dash goes on after an address: its full stop, exclamation
+// mark or hyphen is not the domain's, which never ends with one.
+bool isTextAfterAddress(QChar c)
 {
-    return c == QLatin1Char('.') || c == QLatin1Char('!');
+    return c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('-');
 }
 
 bool endsWithFileExtension(const QString &domain)
@@ -76,20 +83,32 @@ QString entityText(const QString &entity)
     return QString::fromUcs4(&c, 1);
 }
 
-QString decodedMailtoLinks(const QString &text)
+// The text with what each match of the pattern captured as "value"
+// percent-decoded.
+QString percentDecoded(const QString &text, const QRegularExpression &pattern)
 {
-    if (!text.contains(QLatin1String("mailto:"), Qt::CaseInsensitive))
-        return text;
-    static const QRegularExpression Mailto(QStringLiteral("mailto:[^\\s\"'<>]*%[0-9A-Fa-f]{2}[^\\s\"'<>]*"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QString Value = QStringLiteral("value");
     QString out;
     qsizetype done = 0;
-    for (QRegularExpressionMatchIterator it = Mailto.globalMatch(text); it.hasNext();) {
+    for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        out += text.mid(done, m.capturedStart() - done) + QUrl::fromPercentEncoding(m.captured().toUtf8());
-        done = m.capturedEnd();
+        out += text.mid(done, m.capturedStart(Value) - done) + QUrl::fromPercentEncoding(m.captured(Value).toUtf8());
+        done = m.capturedEnd(Value);
     }
     return out + text.mid(done);
+}
+
+// Mailto links and the values of a link's query parameters that hold an
+// escaped "@" (?email=ann%40x.com), decoded.
+QString decodedLinks(const QString &text)
+{
+    if (!text.contains(QLatin1Char('%')))
+        return text;
+    static const QRegularExpression Mailto(QStringLiteral("(?<value>mailto:[^\\s\"'<>]*%[0-9A-Fa-f]{2}[^\\s\"'<>]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ParameterValue(
+        QStringLiteral("[?&][A-Za-z0-9_.-]*=(?<value>[^\\s\"'<>&#]*%40[^\\s\"'<>&#]*)"));
+    return percentDecoded(percentDecoded(text, Mailto), ParameterValue);
 }
 
 } // namespace
@@ -126,16 +145,22 @@ AddressBounds locateAddress(const QString &text, qsizetype from)
         return b;
     b.end = text.size() - 1;
     for (qsizetype j = at + 1; j < text.size(); ++j) {
-        if (isAddressDelimiter(text.at(j))) {
+        if (endsDomain(text.at(j))) {
             b.end = j - 1;
             break;
         }
     }
     b.delimiterAfter = b.end + 1;
-    while (b.end > at && isSentenceEnd(text.at(b.end)))
+    while (b.end > at && isTextAfterAddress(text.at(b.end)))
         --b.end;
     if (b.end == at)
         return b;
+    // An address between apostrophes ('ann@x.com') is quoted by them.
+    if (text.at(b.start) == QLatin1Char('\'') && b.delimiterAfter < text.size() &&
+        text.at(b.delimiterAfter) == QLatin1Char('\'') && b.start + 1 < at) {
+        ++b.start;
+        b.closingQuote = b.delimiterAfter;
+    }
     b.kind = AddressBounds::Found;
     return b;
 }
@@ -196,6 +221,6 @@ QString decodeHtmlEntities(const QString &text)
 
 QString scannableText(const QString &line)
 {
-    const QString decoded = decodedMailtoLinks(decodeHtmlEntities(line));
+    const QString decoded = decodedLinks(decodeHtmlEntities(line));
     return decoded.contains(QLatin1String("=?")) ? decodeEncodedWords(decoded) : decoded;
 }

@@ -5,12 +5,14 @@
 
 // Where an e-mail address stands in a line, found from its "@": the address
 // runs back to the nearest delimiter (blank, comma, brackets, quotes, ":",
-// ";", "\", "?", "=", "'", TAB, CR, LF, NUL) and forward to the next one.
+// ";", "\", "?", "=", "'", TAB, CR, LF, NUL) and forward to the next one
+// or an "&".
 // Scanning back, a character a local part may hold does not end the address
 // ("'", "?", "=", "{", "}"), so o'brien and x!#$%&*/=?^`{|}~ stay whole, while
 // an address given as a link's query parameter (?email=...) starts after the
-// "=". The full stops and exclamation marks that end it are the sentence's.
-// Positions are 0-based.
+// "=". The full stops, exclamation marks and hyphens that end it are the
+// text's, and apostrophes on both sides of it quote it. Positions are
+// 0-based.
 struct AddressBounds
 {
     enum Kind {
@@ -23,6 +25,10 @@ struct AddressBounds
     qsizetype end = -1;            // the address's last character
     qsizetype delimiterAfter = -1; // where the scan forward stopped
     bool afterAngle = false;       // the character before the address is "<"
+    qsizetype closingQuote = -1;   // the apostrophe after an address begun with one
+
+    // Where the address's own text ends, its closing apostrophe included.
+    qsizetype endOfQuoted() const { return closingQuote >= 0 ? closingQuote : end; }
 
     QString address(const QString &text) const { return text.mid(start, end - start + 1); }
     // Where a further search starts (1-based): past the delimiter that ended

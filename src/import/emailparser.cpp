@@ -32,6 +32,15 @@ struct ReaderCloser
 };
 
 constexpr qint64 PmmBlockSize = 1024;
+// A line is read in pieces of at most this many bytes, so that a large file
+// without line breaks is never held whole.
+constexpr qint64 LinePieceBytes = 64 * 1024;
+
+// What separates the addresses of a list and starts no one's name.
+bool isListSeparator(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char(',') || c == QLatin1Char(';');
+}
 
 // A mailbox block as the line reader wants it: NUL and Ctrl-Z become blanks,
 // each LF becomes CR LF.
@@ -48,6 +57,21 @@ QByteArray reformattedBlock(const QByteArray &block)
             out += c;
     }
     return out;
+}
+
+// Where the stretch of text that holds the first "@" from `from` ends: after
+// the last delimiter before the next "@", which no address goes past, or at
+// the end of the text.
+qsizetype stretchEnd(const QString &text, qsizetype from)
+{
+    const qsizetype at = text.indexOf(QLatin1Char('@'), from);
+    const qsizetype nextAt = at < 0 ? -1 : text.indexOf(QLatin1Char('@'), at + 1);
+    if (nextAt < 0)
+        return text.size();
+    for (qsizetype i = nextAt - 1; i > at; --i)
+        if (isAddressDelimiter(text.at(i)))
+            return i + 1;
+    return nextAt;
 }
 
 } // namespace
@@ -68,6 +92,7 @@ qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFile
     m_dateText = formatShortDate(QDate::currentDate());
     QString fileName = f1.Filename();
     m_linesRead = 0;
+    m_midLine = false;
     if (m_wizard) {
         m_wizard->showScanProgress(QStringLiteral("Input File: ") + SrcFile.FileNameOnly +
                                        QStringLiteral(", Lines Processed"),
@@ -145,21 +170,22 @@ std::optional<EmailParser::Line> EmailParser::ReadNextLine(FileObject &f1)
     for (;;) {
         DoEventsAtIntervals();
         const qint64 before = f1.BytesRead();
-        const QString raw = f1.Readline();
+        const QString raw = f1.ReadPiece(LinePieceBytes);
         // A read that takes nothing is the end of the file, or a failed read
         // that would fail again: either way the scan ends.
         if (f1.FileNumber() == 0 || f1.BytesRead() == before)
             return std::nullopt;
-        ++m_linesRead;
-        if (m_linesRead % 10 == 0)
+        const bool continued = m_midLine;
+        m_midLine = !f1.PieceEndedLine();
+        if (!continued && ++m_linesRead % 10 == 0)
             emit FileLineRead(m_linesRead);
         const QString line = trimSpaces(raw);
         if (line.trimmed().isEmpty()) {
-            afterBlank = true;
+            afterBlank = afterBlank || !continued;
             continue;
         }
         const bool indented = raw.startsWith(QLatin1Char(' ')) || raw.startsWith(QLatin1Char('\t'));
-        return Line{line, indented && !afterBlank};
+        return Line{line, indented && !afterBlank && !continued, continued};
     }
 }
 
@@ -188,7 +214,7 @@ qint32 EmailParser::scanEveryLine(FileObject &f1, bool splitCommas)
             return count;
         }
         const QString text = scannableText(line->text);
-        count += splitCommas ? parseLine(text) : parseOnce(text);
+        count += splitCommas ? parseLine(text) : parseEvery(text);
     }
 }
 
@@ -199,17 +225,19 @@ qint32 EmailParser::scanHeaderLines(FileObject &f1, const QStringList &words)
     while (line) {
         if (gbExtractInterrupt)
             return count;
-        if (!selected(line->text, words)) {
+        if (line->continued || !selected(line->text, words)) {
             line = ReadNextLine(f1);
             continue;
         }
         const QString header = unfoldedHeader(f1, *line, line);
-        if (!header.contains(QLatin1Char(','))) {
-            count += parseOnce(header);
-            continue;
-        }
+        const bool list = header.contains(QLatin1Char(','));
         QStringList pieces;
-        count += getMultipleAddress(header, pieces);
+        count += list ? getMultipleAddress(header, pieces) : parseEvery(header);
+        // The rest of a header line too long to be read at once.
+        for (; line && line->continued && !gbExtractInterrupt; line = ReadNextLine(f1))
+            count += parseLine(scannableText(line->text));
+        if (!list)
+            continue;
         // A list whose lines lost their indent goes on until a line with a
         // ":", which is tested in turn.
         for (; line && !line->text.contains(QLatin1Char(':')); line = ReadNextLine(f1)) {
@@ -225,21 +253,34 @@ qint32 EmailParser::scanHeaderLines(FileObject &f1, const QStringList &words)
 qint32 EmailParser::parseLine(const QString &line)
 {
     if (!line.contains(QLatin1Char(',')))
-        return parseOnce(line);
+        return parseEvery(line);
     QStringList pieces;
     return getMultipleAddress(line, pieces);
 }
 
-qint32 EmailParser::parseOnce(const QString &line)
+// Every address of a text, however blanks or words separate them. Each
+// address is read, its names guessed, in the stretch of text from the end
+// of the address before it to the start of the next, so that a name near
+// one address is not given to another, and a long line is not read again
+// for each of its addresses.
+qint32 EmailParser::parseEvery(const QString &text)
 {
-    qint32 p = 1;
-    qint16 isDup = 0;
-    parseEmailAddress(line, p, isDup);
-    if (p == 0)
-        return 0;
-    if (m_wizard)
+    qint32 count = 0;
+    for (qsizetype from = 0; from < text.size();) {
+        const QString stretch = text.mid(from, stretchEnd(text, from) - from);
+        qint32 p = 1;
+        qint16 isDup = 0;
+        parseEmailAddress(stretch, p, isDup);
+        if (p == 0)
+            break;
+        ++count;
+        from += p - 1;
+        while (from < text.size() && isListSeparator(text.at(from)))
+            ++from;
+    }
+    if (count > 0 && m_wizard)
         m_wizard->setCounter2(QString::number(m_target.TargetRecordCount()));
-    return 1;
+    return count;
 }
 
 void EmailParser::showCounter1()
@@ -264,7 +305,7 @@ QString EmailParser::parseEmailAddress(const QString &t, qint32 &p, qint16 &isDu
             p = 0;
             return {};
         }
-        applyGuess(guessNamesNearAddress(t, bounds.start, bounds.end, bounds.afterAngle, bounds.userName(t),
+        applyGuess(guessNamesNearAddress(t, bounds.start, bounds.endOfQuoted(), bounds.afterAngle, bounds.userName(t),
                                          nameStyle(m_sourceFileType)),
                    candidate);
     }
@@ -290,13 +331,8 @@ qint32 EmailParser::getMultipleAddress(const QString &Text, QStringList &mList)
 {
     mList = QStringList{QString()} + addressListPieces(Text);
     qint32 count = 0;
-    for (qsizetype n = 1; n < mList.size(); ++n) {
-        qint32 p = 1;
-        qint16 isDup = 0;
-        parseEmailAddress(mList.at(n), p, isDup);
-        if (p != 0)
-            ++count;
-    }
+    for (qsizetype n = 1; n < mList.size(); ++n)
+        count += parseEvery(mList.at(n));
     return count;
 }
 

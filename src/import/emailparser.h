@@ -49,7 +49,7 @@ class EmailParser : public QObject
     // the list already), unchanged when nothing was stored.
     QString parseEmailAddress(const QString &t, qint32 &p, qint16 &isDup);
     // Splits a line of comma-separated addresses into mList (from index 1)
-    // and parses each piece; the number of pieces that held a candidate.
+    // and parses each piece; the number of candidates the pieces held.
     qint32 getMultipleAddress(const QString &Text, QStringList &mList);
 
     void SetFLName(const QString &fn, const QString &ln);
@@ -70,20 +70,24 @@ class EmailParser : public QObject
     static void ReformatPmmFile(const QString &source, const QString &copy);
 
     // A line read: spaces trimmed; `folded` when it began with a blank or a
-    // TAB right after the line before, continuing that header line.
+    // TAB right after the line before, continuing that header line;
+    // `continued` when it is a further piece of a line too long to be read
+    // at once.
     struct Line
     {
         QString text;
         bool folded = false;
+        bool continued = false;
     };
-    // The next line that is not blank; nothing at the end.
+    // The next line, or piece of a long line, that is not blank; nothing at
+    // the end.
     std::optional<Line> ReadNextLine(FileObject &f1);
     // A header line with the lines folded under it; on return `next` is the
     // line after them.
     QString unfoldedHeader(FileObject &f1, const Line &first, std::optional<Line> &next);
     qint32 scanEveryLine(FileObject &f1, bool splitCommas);
     qint32 scanHeaderLines(FileObject &f1, const QStringList &words);
-    qint32 parseOnce(const QString &line);
+    qint32 parseEvery(const QString &text);
     qint32 parseLine(const QString &line);
     void store(const QString &address, qint16 &isDup);
     void applyGuess(const NameGuess &guess, const QString &address);
@@ -99,4 +103,5 @@ class EmailParser : public QObject
     QString m_keyword2;
     QString m_dateText;
     qint32 m_linesRead = 0;
+    bool m_midLine = false; // the last piece read did not end its line
 };

@@ -73,7 +73,7 @@ QString FindNextEmailAddress(const QString &text, qint32 &position, QString &fir
         position = 0;
         return {};
     }
-    ParseNamesNearAddress(text, qint32(bounds.start + 1), qint32(bounds.end + 1), bounds.afterAngle,
+    ParseNamesNearAddress(text, qint32(bounds.start + 1), qint32(bounds.endOfQuoted() + 1), bounds.afterAngle,
                           bounds.userName(text), firstName, lastName);
     if (firstName.compare(nameNotFound(), Qt::CaseInsensitive) == 0)
         firstName.clear();

@@ -239,7 +239,8 @@ struct QuotedName
         Text,     // `text` is the name text
         Broken,   // escaped quotes unmatched: no name
     } kind = NoQuote;
-    qsizetype quote = -1; // OpenOnly: where the quote stands
+    qsizetype quote = -1; // OpenOnly and Text: where the (opening) quote stands
+    qsizetype close = -1; // Text: where the closing quote stands
     QString text;
 };
 
@@ -274,6 +275,8 @@ QuotedName quotedDisplayName(const QString &text, qsizetype start)
         }
     }
     q.kind = QuotedName::Text;
+    q.quote = q1;
+    q.close = close;
     q.text = text.mid(q1 + 1, close - q1 - 1);
     return q;
 }
@@ -292,13 +295,38 @@ QString wordsBeforeAngle(const QString &text, qsizetype start, const QStringList
     return trimSpaces(words);
 }
 
+// A display name with a nickname in escaped quotes ("Ann \"AL\" Lee") is
+// the name around it.
+QString withoutEscapedNicknames(QString name)
+{
+    static const QRegularExpression Nickname(QStringLiteral(R"(\\"[^"\\]*\\")"));
+    return name.replace(Nickname, QStringLiteral(" "));
+}
+
+// Whether only blanks stand between a display name's closing quote and the
+// "<" before the address at `start`.
+bool quotesWholeDisplayName(const QString &line, qsizetype close, qsizetype start)
+{
+    const QStringView between = QStringView(line).mid(close + 1, std::max<qsizetype>(0, start - 2 - close));
+    return std::all_of(between.begin(), between.end(), [](QChar c) { return c.isSpace(); });
+}
+
 NameGuess namesBeforeAngle(QString line, qsizetype start, qsizetype end, const NameRuleStyle &style)
 {
     if (start == 1)
         return style.recordWhenAngleFirst ? commaFieldNames(line) : parenthesisedName(line, end + 2, style.cs);
-    const QuotedName quoted = quotedDisplayName(line, start);
+    QuotedName quoted = quotedDisplayName(line, start);
+    if (quoted.kind == QuotedName::Text && !quotesWholeDisplayName(line, quoted.close, start)) {
+        // A nickname in quotes among the words of a name (Jim "JJ" Jones) is
+        // no part of the name: the words around it are.
+        const qsizetype cut = quoted.close + 1 - quoted.quote;
+        line.remove(quoted.quote, cut);
+        start -= cut;
+        end -= cut;
+        quoted.kind = QuotedName::NoQuote;
+    }
     if (quoted.kind == QuotedName::Text)
-        return splitNameText(quoted.text, style.cs);
+        return splitNameText(withoutEscapedNicknames(quoted.text), style.cs);
     if (quoted.kind == QuotedName::Broken)
         return NameGuess::none();
     if (quoted.kind == QuotedName::OpenOnly) {
@@ -312,11 +340,10 @@ NameGuess namesBeforeAngle(QString line, qsizetype start, qsizetype end, const N
 }
 
 // Page text around an address: tags (whole, or cut off at either end),
-// comment marks, entities and addresses. True when any was taken out.
-bool removePageText(QString &text)
+// comment marks, entities and addresses.
+void removePageText(QString &text)
 {
     static const QRegularExpression Tag(QStringLiteral("<[^<>]*>"));
-    const QString before = text;
     text.replace(Tag, QStringLiteral(" "));
     text = text.mid(text.lastIndexOf(QLatin1Char('>')) + 1); // the end of a tag begun before
     if (const qsizetype open = text.indexOf(QLatin1Char('<')); open >= 0)
@@ -326,46 +353,21 @@ bool removePageText(QString &text)
     words.removeIf([](const QString &word) { return word.contains(QLatin1Char('@')); });
     if (text.contains(QLatin1Char('@')))
         text = words.join(QLatin1Char(' '));
-    return text != before;
 }
 
+// Letters and marks of any script, and the blanks and punctuation that
+// stand in names (O'Neil, Jean-Luc, Dr. Smith, Carol & Dan, Smith, John).
 bool isPlainName(const QString &text)
 {
-    for (const QChar c : text)
-        if (!c.isLetter() && !c.isMark() && !QStringLiteral(" .,'-&").contains(c))
-            return false;
-    return true;
+    const QList<uint> codePoints = text.toUcs4();
+    return std::all_of(codePoints.cbegin(), codePoints.cend(), [](uint c) {
+        return QChar::isLetter(c) || QChar::isMark(c) || (c < 0x80 && QByteArrayView(" .,'-&").contains(char(c)));
+    });
 }
 
 bool isBlankOrQuote(QChar c)
 {
     return c.isSpace() || c == QLatin1Char('"');
-}
-
-// Characters no name holds, which binary data read as text is full of:
-// controls, format marks, private and unassigned code points, and symbols
-// beyond the ASCII ones that a typed text may hold.
-bool holdsNonText(const QString &name)
-{
-    for (const char32_t c : name.toUcs4()) {
-        if (c >= 0x20 && c < 0x7F)
-            continue;
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-        case QChar::Symbol_Math:
-        case QChar::Symbol_Currency:
-        case QChar::Symbol_Modifier:
-        case QChar::Symbol_Other:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
 }
 
 QString collapsedBlanks(const QString &name)
@@ -380,30 +382,41 @@ bool isJoiningWord(const QString &word)
            word.compare(QLatin1String("or"), Qt::CaseInsensitive) == 0;
 }
 
+const QString PunctuationStart = QStringLiteral(")]}>;,.?!");
+
+// Punctuation other than a label's colon before the first letter, blanks
+// and quotes left out.
+bool opensWithPunctuation(const QString &text)
+{
+    const auto first = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return !isBlankOrQuote(c); });
+    return first != text.cend() && PunctuationStart.contains(*first);
+}
+
 // What is left around an address that is no one's name: a label
-// ("Contact:"), punctuation ("; ok", ") here", "?"), the words that join
-// names ("and and"), or an encoded word that could not be decoded.
+// ("Contact:"), punctuation ("; ok", ") here", "?"), a word that joins names
+// at either end ("mary or", "and and"), or an encoded word that could not be
+// decoded.
 bool readsAsName(const QString &name)
 {
-    static const QString NoNameStart = QStringLiteral(")]}>;:,.?!");
-    if (name.isEmpty() || NoNameStart.contains(name.front()) || name.endsWith(QLatin1Char(':')))
+    if (name.isEmpty() || opensWithPunctuation(name) || name.startsWith(QLatin1Char(':')) ||
+        name.endsWith(QLatin1Char(':')))
         return false;
     if (std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetter(); }))
         return false;
     const QStringList words = name.split(QLatin1Char(' '));
-    if (std::all_of(words.cbegin(), words.cend(), isJoiningWord))
+    if (isJoiningWord(words.front()) || isJoiningWord(words.back()))
         return false;
     return !holdsEncodedWord(name);
 }
 
 // A guessed name as it may be stored: no markup, entity or address, no
-// quotes or blanks around it, one blank between its words. What
-// is left of page text counts only when it reads as a name, and a name
-// holding characters that are not text, or that reads as no name, is none;
-// the name is then empty.
+// quotes or blanks around it, one blank between its words. A name holding
+// anything but letters and the punctuation of names (binary data read as
+// text, "Ann=Marie"), or that reads as no name, is none; the name is then
+// empty.
 QString cleanGuessedName(QString name)
 {
-    const bool hadPageText = removePageText(name);
+    removePageText(name);
     qsizetype from = 0;
     qsizetype to = name.size();
     while (from < to && isBlankOrQuote(name.at(from)))
@@ -413,10 +426,8 @@ QString cleanGuessedName(QString name)
     name = name.mid(from, to - from);
     if (name.size() >= 2 && name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')))
         name = name.mid(1, name.size() - 2);
-    if (hadPageText && !isPlainName(name))
-        return {};
     name = collapsedBlanks(name);
-    return holdsNonText(name) || !readsAsName(name) ? QString() : name;
+    return isPlainName(name) && readsAsName(name) ? name : QString();
 }
 
 } // namespace
@@ -476,6 +487,10 @@ NameGuess splitNameText(const QString &text, Qt::CaseSensitivity cs)
         return NameGuess::unsettled(text, QStringLiteral("The name field is greater than ") +
                                               QString::number(MaxNameLength) +
                                               QStringLiteral(" characters.  Extract ") + ManualEnding);
+    // A text that opens with punctuation is no name as a whole, and gives
+    // no names from its words either ("; ok" is not the last name "ok").
+    if (opensWithPunctuation(text))
+        return NameGuess::none();
     for (const QString &word : FamilyWords)
         if (text.contains(word, cs))
             return NameGuess::names(text);

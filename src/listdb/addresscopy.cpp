@@ -1,5 +1,6 @@
 #include "listdb/addresscopy.h"
 
+#include "common/generalprocedures.h"
 #include "platform/db/tabledef.h"
 
 namespace {
@@ -33,10 +34,30 @@ void CopyAddressesIn(const QString &targetTable, Database &targetDb, const QStri
                            QStringLiteral(" (\"EAddress\") SELECT \"EAddress\" FROM ") + sourceTableRef(sourceTable));
 }
 
-void DeleteAddressesIn(const QString &targetTable, Database &targetDb, const QString &sourceTable, Database &sourceDb)
+QSet<QString> DeleteAddressesIn(const QString &targetTable, Database &targetDb, const QString &sourceTable,
+                                Database &sourceDb)
 {
-    withSourceAttached(targetDb, sourceDb,
-                       QStringLiteral("DELETE FROM ") + quoteIdentifier(targetTable) +
-                           QStringLiteral(" WHERE \"EAddress\" COLLATE NOCASE IN (SELECT \"EAddress\" FROM ") +
-                           sourceTableRef(sourceTable) + QLatin1Char(')'));
+    QSet<QString> sourceKeys;
+    for (Recordset rows =
+             sourceDb.openRecordset(QStringLiteral("SELECT \"EAddress\" FROM ") + quoteIdentifier(sourceTable));
+         !rows.eof(); rows.moveNext())
+        sourceKeys.insert(mailboxKey(rows.value(0).toString()));
+    QList<qint64> doomed;
+    QSet<QString> matched;
+    for (Recordset rows = targetDb.openRecordset(QStringLiteral("SELECT _rowid_, \"EAddress\" FROM ") +
+                                                 quoteIdentifier(targetTable));
+         !rows.eof(); rows.moveNext()) {
+        const QString key = mailboxKey(rows.value(1).toString());
+        if (!sourceKeys.contains(key))
+            continue;
+        doomed << rows.value(0).toLongLong();
+        matched.insert(key);
+    }
+    Transaction transaction(targetDb);
+    const QString sql =
+        QStringLiteral("DELETE FROM ") + quoteIdentifier(targetTable) + QStringLiteral(" WHERE _rowid_ = ?1");
+    for (const qint64 rowid : std::as_const(doomed))
+        targetDb.execute(sql, {rowid});
+    transaction.commit();
+    return matched;
 }

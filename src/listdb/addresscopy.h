@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 
+#include <QSet>
 #include <QString>
 
 // Copying and deleting addresses between two list files, for the mailbox
@@ -9,5 +10,9 @@
 
 // Adds to the target table every address of the source table it lacks.
 void CopyAddressesIn(const QString &targetTable, Database &targetDb, const QString &sourceTable, Database &sourceDb);
-// Deletes from the target table every row whose address the source holds.
-void DeleteAddressesIn(const QString &targetTable, Database &targetDb, const QString &sourceTable, Database &sourceDb);
+// Deletes from the target table every row whose address the source holds,
+// compared as mailboxes (mailboxKey: brackets, the domain's two forms and
+// letter case do not count). The keys of the source's addresses that
+// matched a row.
+QSet<QString> DeleteAddressesIn(const QString &targetTable, Database &targetDb, const QString &sourceTable,
+                                Database &sourceDb);

@@ -23,6 +23,19 @@ void commitRows(Database &target)
         target.commitTrans();
 }
 
+// An address met again with names where its row has none takes them: an
+// mbox's "From " line names the sender before the From: field gives the
+// name.
+void addMissingNames(Database &target, const QString &address, const QString &first, const QString &last)
+{
+    if (first.isEmpty() && last.isEmpty())
+        return;
+    target.execute(QStringLiteral("UPDATE \"AddressList\" SET \"FirstName\" = ?2, \"LastName\" = ?3 WHERE "
+                                  "\"EAddress\" = ?1 AND coalesce(\"FirstName\", '') = '' AND "
+                                  "coalesce(\"LastName\", '') = ''"),
+                   {address, first, last});
+}
+
 } // namespace
 
 ExtractionTarget::~ExtractionTarget()
@@ -71,8 +84,10 @@ int ExtractionTarget::CommitTargetRecord(QString &EmAddr, QString &mFN, QString 
                 QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (\"EAddress\", \"FirstName\", \"LastName\", "
                                "\"Keyword2\", \"Date\", \"Keyword1\", \"Sent\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
                 {EmAddr, mFN, mLN, gCatVal1, mThisDate, gCatVal2, sendstatus});
-            if (added == 0)
+            if (added == 0) {
                 result = 2;
+                addMissingNames(m_target, EmAddr, mFN, mLN);
+            }
         } catch (const VbError &) {
             result = 2;
         }

@@ -337,7 +337,7 @@ void frmPOPWizard::fillTree()
         item->setText(0, nodes[i].text);
         item->setData(0, Qt::UserRole, i);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, nodes[i].checked ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(0, m_wizard.phrases.shownChecked(i) ? Qt::Checked : Qt::Unchecked);
         items << item;
     }
     tvSubjectLines->expandAll();
@@ -353,7 +353,7 @@ void frmPOPWizard::showChecks()
     for (QTreeWidgetItemIterator it(tvSubjectLines); *it; ++it) {
         const int node = (*it)->data(0, Qt::UserRole).toInt();
         if (node >= 0 && node < nodes.size())
-            (*it)->setCheckState(0, nodes[node].checked ? Qt::Checked : Qt::Unchecked);
+            (*it)->setCheckState(0, m_wizard.phrases.shownChecked(node) ? Qt::Checked : Qt::Unchecked);
     }
     m_refreshing = false;
 }

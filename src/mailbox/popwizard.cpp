@@ -2,6 +2,7 @@
 
 #include "common/databasequeries.h"
 #include "common/errorlog.h"
+#include "common/generalprocedures.h"
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
 #include "listdb/addresscopy.h"
@@ -469,6 +470,7 @@ void POPWizard::DeleteProcessedMail()
 void POPWizard::applyToLists(StatusTable &status)
 {
     const QString source = mstrNewListPath;
+    QSet<QString> matched;
     for (qsizetype i = 0; i < mstrApplicableLists.size(); ++i) {
         const QStringList &row = mstrApplicableLists[i];
         if (row.value(1) != QLatin1String("True"))
@@ -481,7 +483,8 @@ void POPWizard::applyToLists(StatusTable &status)
         const qint32 before = CountRecords(path, QStringLiteral("AddressList"), QStringLiteral("EAddress"));
         status[i + 1][0] = BaseFileName(path);
         if (miListAction == 1) {
-            DeleteAddressesIn(QStringLiteral("AddressList"), target, QStringLiteral("AddressList"), sourceDb);
+            matched +=
+                DeleteAddressesIn(QStringLiteral("AddressList"), target, QStringLiteral("AddressList"), sourceDb);
             status[i + 1][1] =
                 QString::number(before - CountRecords(path, QStringLiteral("AddressList"), QStringLiteral("EAddress")));
         } else {
@@ -490,8 +493,29 @@ void POPWizard::applyToLists(StatusTable &status)
                 QString::number(CountRecords(path, QStringLiteral("AddressList"), QStringLiteral("EAddress")) - before);
         }
     }
+    if (miListAction == 1)
+        markAddressesOnNoList(matched, status);
     if (m_host.refreshListWindows)
         m_host.refreshListWindows();
+}
+
+// A found address that matched no row of the chosen lists is counted in the
+// status and marked in the found list, which opens next: a list may hold
+// that mailbox in a form the comparison does not know, or not at all.
+void POPWizard::markAddressesOnNoList(const QSet<QString> &matched, StatusTable &status)
+{
+    Database found = Database::open(mstrNewListPath);
+    QStringList onNoList;
+    for (Recordset rows = found.openRecordset(QStringLiteral("SELECT \"EAddress\" FROM \"AddressList\"")); !rows.eof();
+         rows.moveNext())
+        if (const QString address = rows.value(0).toString(); !matched.contains(mailboxKey(address)))
+            onNoList << address;
+    Transaction transaction(found);
+    for (const QString &address : std::as_const(onNoList))
+        found.execute(QStringLiteral("UPDATE \"AddressList\" SET \"Keyword1\" = ?1 WHERE \"EAddress\" = ?2"),
+                      {QStringLiteral("On none of the chosen lists"), address});
+    transaction.commit();
+    status.append({QStringLiteral("Found on none of these lists"), QString::number(onNoList.size())});
 }
 
 bool POPWizard::ApplyPOPActions()
@@ -515,6 +539,7 @@ bool POPWizard::ApplyPOPActions()
                      miListAction == 1 ? QStringLiteral("Removed") : QStringLiteral("Added")};
         if (mbUpdateLists)
             applyToLists(status);
+        statusReport = status;
         if (mbUpdateLists)
             ShowStatus(status, QStringLiteral("POP Email Action Status Report"), QStringLiteral("Ok"), {}, {}, false,
                        m);

@@ -6,6 +6,7 @@
 #include "mailbox/subjectphrases.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +73,8 @@ class POPWizard
     bool mbProcessingDone = false;
     QString mstrNewListPath;
     DeleteMessageList mlDeleteMessageList;
+    // What Finish's status report showed last.
+    StatusTable statusReport;
     // The port of every POP3 session; 110 in the program.
     quint16 popPort = 110;
 
@@ -104,6 +107,7 @@ class POPWizard
     void UpdatePOPWizardButtons();
     void DeleteProcessedMail();
     void applyToLists(StatusTable &status);
+    void markAddressesOnNoList(const QSet<QString> &matched, StatusTable &status);
     ProcessEMail *newProcessor();
 
     Host m_host;

@@ -162,9 +162,7 @@ void SubjectPhraseTree::LoadSubjectCategories()
             }
             if (rec->first == EndMarker)
                 break;
-            // A phrase of an unticked category is not searched for, and so
-            // does not show ticked either.
-            m_nodes.append({{}, rec->first, rec->second && m_nodes[category].checked, category});
+            m_nodes.append({{}, rec->first, rec->second, category});
         }
     }
 }
@@ -207,27 +205,29 @@ bool SubjectPhraseTree::HasSelectedPhrase() const
 QStringList SubjectPhraseTree::selectedPhrases() const
 {
     QStringList phrases;
-    for (const Node &n : m_nodes)
-        if (!n.isCategory() && n.checked && n.parent >= 0 && m_nodes[n.parent].checked)
-            phrases << n.text;
+    for (int i = 0; i < m_nodes.size(); ++i)
+        if (!m_nodes[i].isCategory() && shownChecked(i))
+            phrases << m_nodes[i].text;
     return phrases;
 }
 
-// What shows ticked is searched for: ticking a phrase ticks its category,
-// unticking a category unticks its phrases.
+bool SubjectPhraseTree::shownChecked(int node) const
+{
+    const Node &n = m_nodes.at(node);
+    if (n.isCategory())
+        return n.checked;
+    return n.checked && n.parent >= 0 && m_nodes[n.parent].checked;
+}
+
+// What shows ticked is searched for: ticking a phrase ticks its category.
+// Unticking a category hides its phrases' ticks without forgetting them.
 void SubjectPhraseTree::setChecked(int node, bool checked)
 {
     if (node < 0 || node >= m_nodes.size())
         return;
     m_nodes[node].checked = checked;
-    if (m_nodes[node].isCategory()) {
-        if (!checked)
-            for (Node &n : m_nodes)
-                if (n.parent == node)
-                    n.checked = false;
-    } else if (checked && m_nodes[node].parent >= 0) {
+    if (checked && !m_nodes[node].isCategory() && m_nodes[node].parent >= 0)
         m_nodes[m_nodes[node].parent].checked = true;
-    }
 }
 
 void SubjectPhraseTree::NewCategory()

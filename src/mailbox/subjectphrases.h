@@ -10,7 +10,9 @@
 // (#TRUE# or #FALSE#); every further line a phrase record: the phrase between
 // double quotes, a comma, its check state. A record "KD_EOF" ends the file.
 // What shows ticked is what is searched for: a ticked phrase's category is
-// ticked, and the phrases of an unticked category are not.
+// ticked, and the phrases of an unticked category show unticked. Each phrase
+// keeps its own tick meanwhile, in the tree and in its file, so that ticking
+// the category again brings back the phrases the user had ticked.
 class SubjectPhraseTree
 {
   public:
@@ -18,14 +20,16 @@ class SubjectPhraseTree
     {
         QString key; // a category's file name; empty for a phrase
         QString text;
-        bool checked = false;
-        int parent = -1; // a phrase's category node
+        bool checked = false; // a phrase's own tick, whatever its category's
+        int parent = -1;      // a phrase's category node
         bool isCategory() const { return !key.isEmpty(); }
     };
 
     explicit SubjectPhraseTree(QString folder);
 
     const QList<Node> &nodes() const { return m_nodes; }
+    // Whether the node shows ticked: a phrase only while its category is.
+    bool shownChecked(int node) const;
     // The selected node, -1 for none.
     int selected = -1;
 

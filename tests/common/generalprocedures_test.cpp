@@ -102,4 +102,29 @@ TEST(EmailAddressCheck, MailboxAndAsciiForms)
     EXPECT_EQ(asciiDomainAddress("\"a@b\"@example.com"), "\"a@b\"@example.com");
 }
 
+// The forms a list and a bounce give one mailbox share one key; other
+// mailboxes do not.
+TEST(EmailAddressCheck, MailboxKeyJoinsTheFormsOfOneMailbox)
+{
+    const struct
+    {
+        QString a;
+        QString b;
+        bool same;
+    } cases[] = {
+        {QStringLiteral("j\u00F6rg@b\u00FCcher.example"), "j\u00F6rg@xn--bcher-kva.example", true},
+        {QStringLiteral("jorg@xn--bcher-kva.example"), QStringLiteral("jorg@B\u00DCCHER.example"), true},
+        {"<angle@example.com>", " angle@example.com ", true},
+        {QStringLiteral("\u00C4NNE@example.com"), QStringLiteral("\u00E4nne@Example.COM"), true},
+        {QStringLiteral("Mixed.Case@XN--BCHER-KVA.example"), QStringLiteral("mixed.case@b\u00FCcher.example"), true},
+        // Composed and decomposed umlauts are one letter.
+        {QStringLiteral("zo\u00EB@example.com"), QStringLiteral("zoe\u0308@example.com"), true},
+        {"jorg@example.com", QStringLiteral("j\u00F6rg@example.com"), false},
+        {"ann@example.com", "ann@example.org", false},
+        {"user@[192.0.2.1]", "USER@[192.0.2.1]", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mailboxKey(c.a) == mailboxKey(c.b), c.same) << c.a.toStdString() << " / " << c.b.toStdString();
+}
+
 } // namespace

@@ -112,9 +112,9 @@ TEST_F(ScannerTest, TextFileTakesTheFirstAddressOfALineAndCommaRecords)
 TEST_F(ScannerTest, HtmlAddressesWithoutNames)
 {
     wizard.noNames = true;
-    EXPECT_EQ(scan(copyFixture("page.html"), textFile("page.html")), 5) << "the address in the URL is met, not stored";
+    EXPECT_EQ(scan(copyFixture("page.html"), textFile("page.html")), 7) << "the address in the URL is met, not stored";
     EXPECT_EQ(rows(), (QStringList{"sales@example.com||", "web.master@example.com||", "jane@example.com||",
-                                   "info@example.org||"}));
+                                   "tom@example.com||", "info@example.org||"}));
 }
 
 // Guessed names from web pages and hand-made CSV files: markup, entities,
@@ -129,6 +129,7 @@ TEST_F(ScannerTest, GuessedNamesHoldNoPageTextQuotesOrBlanks)
     } cases[] = {
         {R"(<p>Contact <a href="mailto:sales@example.com">sales@example.com</a></p>)", "sales@example.com||"},
         {R"(<p>Mail (jane@example.com) or tom&#64;example.com</p>)", "jane@example.com||"},
+        {"", "tom@example.com||"}, // the second address of the line above
         {R"(<!-- old: info@example.org -->)", "info@example.org||"},
         {R"(<a href="mailto:ann@example.com">Ann Lee</a>)", "ann@example.com|Ann Lee|"},
         {R"(<td>carol@example.com</td><td>Carol &amp; Dan</td>)", "carol@example.com|Carol & Dan|"},
@@ -158,11 +159,11 @@ TEST_F(ScannerTest, BinaryIsReadAsTextAndOtherTypesReadNothing)
     wizard.noNames = true;
     EmailSrcFileObj binary = textFile("one.txt");
     binary.SrcFileType = "binary";
-    EXPECT_EQ(scan(path, binary), 1);
+    EXPECT_EQ(scan(path, binary), 2);
     EmailSrcFileObj none = textFile("one.txt");
     none.SrcFileType = "";
     EXPECT_EQ(scan(path, none), 0);
-    EXPECT_EQ(rows(), QStringList{"x@example.com||"});
+    EXPECT_EQ(rows(), (QStringList{"x@example.com||", "y@example.com||"}));
 }
 
 TEST_F(ScannerTest, AnyLineEndEndsALine)
@@ -295,11 +296,11 @@ TEST_F(ScannerTest, WebPageEntitiesAndEscapesAreDecodedBeforeTheScan)
 // decoded give neither addresses nor names.
 TEST_F(ScannerTest, SentencesPicturesAndPunctuationOnAWebPage)
 {
-    EXPECT_EQ(scan(copyFixture("page-sentences.html"), textFile("page-sentences.html")), 12);
-    EXPECT_EQ(rows(),
-              (QStringList{"punct3@example.com||", "help.desk@example.com|Help|Desk", "contact@example.com||",
-                           "sales@example.com||", "support@example.com||", "info@example.com||", "ann@example.com||",
-                           "junk@example.com||", "query@example.com|Quincy|", "grace@example.com|Grace|Hopper"}));
+    EXPECT_EQ(scan(copyFixture("page-sentences.html"), textFile("page-sentences.html")), 15);
+    EXPECT_EQ(rows(), (QStringList{"punct3@example.com||", "help.desk@example.com|Help|Desk", "contact@example.com||",
+                                   "sales@example.com||", "support@example.com||", "info@example.com||",
+                                   "ann@example.com||", "bob@example.com||", "carl@example.com||", "junk@example.com||",
+                                   "query@example.com|Quincy|", "grace@example.com|Grace|Hopper"}));
 }
 
 // Binary data read as text has the shape of addresses and names in places:
@@ -335,6 +336,37 @@ TEST_F(ScannerTest, MailboxHeaderLinesAreReadAsMailHeaders)
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("yolanda@example.com|Yolanda|G\u00F3mez"),
                                    "tom.baker@example.com|Tom|Baker", "ursula.king@example.com|Ursula|King",
                                    QStringLiteral("jw@example.de|J\u00FCrgen|Wei\u00DF")}));
+}
+
+// A file without line breaks is read in bounded pieces: every address is
+// found whole, also one that runs across the end of a piece, whether blanks,
+// commas or nothing at all stand between the addresses, in text files and in
+// a mailbox's chosen header line.
+TEST_F(ScannerTest, ALongLineIsReadInPiecesAndLosesNoAddress)
+{
+    QByteArray text = "To: ";
+    QStringList expected;
+    int n = 0;
+    const auto add = [&](const QByteArray &separator, qsizetype upTo) {
+        while (text.size() < upTo) {
+            const QByteArray address = "member" + QByteArray::number(n++) + "@example.com";
+            text += address + separator;
+            expected << QString::fromLatin1(address) + "||";
+        }
+    };
+    add(" ", 200 * 1024);
+    add(",", 400 * 1024);
+    text += QByteArray("x").repeated(150 * 1024) + QByteArray("\xc3\xbc").repeated(40 * 1024) + " ";
+    add(" ", 600 * 1024);
+    home.write("long.txt", text);
+    wizard.noNames = true;
+    EmailSrcFileObj toLine = mailboxFile("long.txt", "Lines");
+    toLine.SearchTo = 1;
+    for (const EmailSrcFileObj &options : {textFile("long.txt"), toLine}) {
+        SCOPED_TRACE(options.SrcFileType.toStdString());
+        EXPECT_EQ(scan(home.file("long.txt"), options), expected.size());
+        EXPECT_EQ(rows(), expected);
+    }
 }
 
 TEST(GetMultipleAddress, SplitsAtCommasOutsideDisplayNames)
@@ -395,24 +427,33 @@ EmailSrcFileObj toLines()
 INSTANTIATE_TEST_SUITE_P(
     Files, LineCases,
     ::testing::Values(
-        LineCase{"TextTakesOnlyTheFirstOfTwo", textFile("lines.txt"), "ann@x.com, bob@x.com\n", 1, {"ann@x.com||"}},
+        LineCase{
+            "TextTakesBothOfTwo", textFile("lines.txt"), "ann@x.com, bob@x.com\n", 2, {"ann@x.com||", "bob@x.com||"}},
         LineCase{"MailboxAllTakesBoth",
                  mailboxFile("lines.txt", "All"),
                  "ann@x.com, bob@x.com\n",
                  2,
                  {"ann@x.com||", "bob@x.com||"}},
-        LineCase{"DelimiterBeforeTheFirstAtGivesNothing", textFile("lines.txt"), "ann @x.com then bob@x.com\n", 1, {}},
-        LineCase{"DelimiterAfterTheFirstAtGivesNothing", textFile("lines.txt"), "ann@ x.com then bob@x.com\n", 1, {}},
+        LineCase{"DelimiterBeforeTheFirstAtGivesOnlyTheNext",
+                 textFile("lines.txt"),
+                 "ann @x.com then bob@x.com\n",
+                 2,
+                 {"bob@x.com||"}},
+        LineCase{"DelimiterAfterTheFirstAtGivesOnlyTheNext",
+                 textFile("lines.txt"),
+                 "ann@ x.com then bob@x.com\n",
+                 2,
+                 {"bob@x.com||"}},
         LineCase{"ApostropheInsideTheUserNameStays",
                  textFile("lines.txt"),
                  "pat.o'neil@x.ie\n",
                  1,
                  {"pat.o'neil@x.ie|Pat|O'neil"}},
-        LineCase{"AddressBetweenApostrophesKeepsTheOpeningOne",
+        LineCase{"ApostrophesAroundAnAddressQuoteIt",
                  textFile("lines.txt"),
-                 "mail 'ann@x.com' now\n",
-                 1,
-                 {"'ann@x.com|' now|"}},
+                 "mail 'ann@x.com' now\n'single@example.com'\n",
+                 2,
+                 {"ann@x.com|now|", "single@example.com||"}},
         LineCase{"SubjectEndsAToContinuationAndIsNotTaken",
                  toLines(),
                  "To: ann@x.com,\n bob@x.com\nSubject: for carol@x.com, dave@x.com\n eve@x.com\n",
@@ -429,6 +470,54 @@ INSTANTIATE_TEST_SUITE_P(
                  "From kate@example.net Tue May  5 10:00:00 2026\n",
                  1,
                  {"kate@example.net||"}},
+        LineCase{"EveryAddressOfALineInTextFiles",
+                 textFile("lines.txt"),
+                 "c4@example.com c5@example.com\n"
+                 "a1@example.com and a2@example.com and a3@example.com\n"
+                 "Write to b1@example.com or b2@example.com.\n",
+                 7,
+                 {"c4@example.com||", "c5@example.com||", "a1@example.com||", "a2@example.com||", "a3@example.com||",
+                  "b1@example.com||", "b2@example.com||"}},
+        LineCase{"EveryAddressOfALineInMailboxes",
+                 mailboxFile("lines.txt", "All"),
+                 "c4@example.com c5@example.com\n"
+                 "a1@example.com and a2@example.com and a3@example.com\n"
+                 "Write to b1@example.com or b2@example.com.\n"
+                 "To: Ann Lee <ann@example.com> Bob Stone <bob@example.com>, carl@example.com dora@example.com\n",
+                 11,
+                 {"c4@example.com||", "c5@example.com||", "a1@example.com||", "a2@example.com||", "a3@example.com||",
+                  "b1@example.com||", "b2@example.com||", "ann@example.com|Ann|Lee", "bob@example.com|Bob|Stone",
+                  "carl@example.com||", "dora@example.com||"}},
+        LineCase{"EveryAddressOfAChosenHeaderLine",
+                 toLines(),
+                 "To: c4@example.com c5@example.com\n",
+                 2,
+                 {"c4@example.com||", "c5@example.com||"}},
+        LineCase{"TheMboxFromLineLeavesTheNameToTheFromField",
+                 mailboxFile("lines.txt", "All"),
+                 "From tina2@example.com Tue May  5 10:00:00 2026\n"
+                 "From: Tina Two <tina2@example.com>\n"
+                 "From tina2@example.com Wed May  6 10:00:00 2026\n"
+                 "From: Other Name <tina2@example.com>\n",
+                 4,
+                 {"tina2@example.com|Tina|Two"}},
+        LineCase{"LinkParametersDashesAndApostrophes",
+                 textFile("lines.txt"),
+                 "<a href=\"https://example.com/unsub?email=query%40example.com&amp;list=7\">Leave</a>\n"
+                 "see dash@example.com-\n"
+                 "say 'single@example.com'.\n",
+                 3,
+                 {"query@example.com|Leave|", "dash@example.com||", "single@example.com||"}},
+        LineCase{"GuessedNamesHoldOnlyAName",
+                 textFile("lines.txt"),
+                 "\"; ok\" <semi@example.com>\n"
+                 "Ann=Marie <eq@example.com>\n"
+                 "joe@example.com mary or\n"
+                 "Jim \"JJ\" Jones <jim@example.com>\n"
+                 "\"Jones, Jim\" <jj@example.com>\n",
+                 5,
+                 {"semi@example.com||", "eq@example.com||", "joe@example.com||", "jim@example.com|Jim|Jones",
+                  "jj@example.com|Jim|Jones"}},
         LineCase{"ContinuationUpToTheEndOfTheFile",
                  toLines(),
                  "To: ann@x.com,\n bob@x.com,\n carol@x.com",

@@ -37,7 +37,7 @@ void PrintTo(const ImportCase &c, std::ostream *os)
 const QStringList CsvNoNames{"john@example.com||", "mary@example.com||", "pat@example.com||",
                              "ann@example.com||",  "carl@example.com||", "dup@example.com||"};
 const QStringList HtmlNoNames{"sales@example.com||", "web.master@example.com||", "jane@example.com||",
-                              "info@example.org||"};
+                              "tom@example.com||", "info@example.org||"};
 
 QStringList withTextFiles(const QStringList &mailboxRows)
 {

@@ -129,7 +129,8 @@ TEST_F(WizardViewTest, F1OpensThePagesHelpTopic)
 
 // A phrase the page shows ticked is searched for: a new phrase comes ticked
 // and ticks its new category, and Next takes it; unticking the category by
-// hand unticks the phrase, and Next then asks for a phrase.
+// hand unticks the phrase, and Next then asks for a phrase; ticking the
+// category again brings the phrase's tick back.
 TEST_F(WizardViewTest, ThePhrasePageSearchesForWhatItShowsTicked)
 {
     window->show();
@@ -166,6 +167,10 @@ TEST_F(WizardViewTest, ThePhrasePageSearchesForWhatItShowsTicked)
     QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
     EXPECT_EQ(wizard->miCurrentPage, 3);
     EXPECT_EQ(prompts.messages(), QStringList{"You need to select at least one search phrase for you search."});
+
+    // The phrase kept its own tick: ticking the category again shows it.
+    tree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->checkState(0), Qt::Checked);
 }
 
 TEST_F(WizardViewTest, EscapeIsExitWithItsQuestion)

@@ -216,6 +216,51 @@ TEST_F(WizardTest, ReturnedMailRemovesTheFailedRecipientNotTheReplyAddress)
     EXPECT_EQ(addresses(ListFolder() + "Readers.mdb"), QStringList{"keep@example.com"});
 }
 
+// The list keeps each mailbox in its own form: the domain in Unicode or in
+// its ASCII form, in angle brackets, in another letter case. Each row the
+// bounce names leaves, whichever form either side holds; a found address no
+// row matched is counted in the status and marked in the found list.
+TEST_F(WizardTest, RemovalFindsTheListsOwnFormOfEachMailbox)
+{
+    MailingFixture::addList("Forms", "Forms.mdb",
+                            {{{"EAddress", QStringLiteral("jörg@bücher.example")}},
+                             {{"EAddress", "<angle@example.com>"}},
+                             {{"EAddress", QStringLiteral("änne@example.com")}},
+                             {{"EAddress", QStringLiteral("müller@xn--bcher-kva.example")}},
+                             {{"EAddress", "Mixed.Case@Example.COM"}},
+                             {{"EAddress", "keep@example.com"}}});
+    const QByteArray bounce = QStringLiteral("Return-Path: <>\r\n"
+                                             "From: Mail Delivery System <MAILER-DAEMON@relay.example.test>\r\n"
+                                             "To: news@ourcompany.test\r\n"
+                                             "Subject: Mail delivery failed: returning message to sender\r\n"
+                                             "X-Failed-Recipients: jörg@xn--bcher-kva.example, angle@example.com,\r\n"
+                                             " ÄNNE@example.com, müller@bücher.example, mixed.case@example.com,\r\n"
+                                             " nobody@example.com\r\n"
+                                             "\r\n"
+                                             "A message could not be delivered.\r\n")
+                                  .toUtf8();
+    scriptLogin({bounce});
+    server.reply(topReply(bounce)).reply(retrReply(bounce));
+    port = server.port();
+    auto w = open(1);
+    fillAccount(*w);
+    w->Next();
+    chooseList(*w, "Forms");
+    w->Next();
+    w->Start();
+    ASSERT_EQ(addresses(w->mstrNewListPath).size(), 6) << addresses(w->mstrNewListPath).join(' ').toStdString();
+    prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
+    EXPECT_TRUE(w->Finish());
+    EXPECT_EQ(addresses(ListFolder() + "Forms.mdb"), QStringList{"keep@example.com"});
+    EXPECT_EQ(StatusLines(w->statusReport), (StatusTable{{"Forms", "5"}, {"Found on none of these lists", "1"}}));
+    Database found = Database::open(w->mstrNewListPath);
+    EXPECT_EQ(found
+                  .scalar("SELECT group_concat(EAddress) FROM AddressList WHERE Keyword1 = "
+                          "'On none of the chosen lists'")
+                  .toString(),
+              "nobody@example.com");
+}
+
 // The server falls silent at the second of three messages: the run ends on
 // a line of its own that says it did not finish, and what it found before
 // can still be applied.

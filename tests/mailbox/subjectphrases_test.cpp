@@ -20,8 +20,10 @@ class PhraseTest : public MailboxTest
     QStringList texts() const
     {
         QStringList out;
-        for (const auto &n : tree.nodes())
-            out << (n.isCategory() ? "" : "  ") + n.text + (n.checked ? " [x]" : " [ ]");
+        for (int i = 0; i < tree.nodes().size(); ++i) {
+            const auto &n = tree.nodes()[i];
+            out << (n.isCategory() ? "" : "  ") + n.text + (tree.shownChecked(i) ? " [x]" : " [ ]");
+        }
         return out;
     }
     int indexOf(const QString &text) const
@@ -159,6 +161,31 @@ TEST_F(PhraseTest, TicksOfPhrasesAndTheirCategoryAgree)
     EXPECT_EQ(texts(), (QStringList{"Requests [x]", "  subscribe [x]", "  join [x]"}));
     tree.setAllCategories(false);
     EXPECT_EQ(texts(), (QStringList{"Requests [ ]", "  subscribe [ ]", "  join [ ]"}));
+}
+
+// An unticked category hides its phrases' ticks but keeps them, across a
+// save and a load: ticking it again brings back what the user had.
+TEST_F(PhraseTest, UntickingACategoryKeepsItsPhrasesOwnTicks)
+{
+    write("Requests.dat", "#TRUE#\r\n\"subscribe\",#TRUE#\r\n\"join\",#FALSE#\r\n\"leave\",#TRUE#\r\n");
+    tree.LoadSubjectCategories();
+    tree.setChecked(indexOf("Requests"), false);
+    EXPECT_EQ(texts(), (QStringList{"Requests [ ]", "  subscribe [ ]", "  join [ ]", "  leave [ ]"}));
+    EXPECT_FALSE(tree.HasSelectedPhrase());
+    ASSERT_TRUE(tree.SaveSubjectLineTree());
+    EXPECT_EQ(read("Requests.dat"), "#FALSE#\r\n\"subscribe\",#TRUE#\r\n\"join\",#FALSE#\r\n\"leave\",#TRUE#\r\n");
+
+    tree.LoadSubjectCategories();
+    ASSERT_TRUE(tree.SaveSubjectLineTree()); // a load and save of the unticked category forgets nothing
+    tree.LoadSubjectCategories();
+    tree.setChecked(indexOf("Requests"), true);
+    EXPECT_EQ(texts(), (QStringList{"Requests [x]", "  subscribe [x]", "  join [ ]", "  leave [x]"}));
+    EXPECT_EQ(tree.selectedPhrases(), (QStringList{"subscribe", "leave"}));
+
+    // Ticking one phrase of the unticked category brings back the others too.
+    tree.setAllCategories(false);
+    tree.setChecked(indexOf("join"), true);
+    EXPECT_EQ(texts(), (QStringList{"Requests [x]", "  subscribe [x]", "  join [x]", "  leave [x]"}));
 }
 
 TEST_F(PhraseTest, DefaultsTakesNoPhrasesAndRemovalsAsk)
