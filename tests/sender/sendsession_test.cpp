@@ -382,7 +382,8 @@ TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCoun
         EXPECT_EQ(window->controller().failedCount(), "1");
         // "Sent" means one thing in the window: every address tried, of
         // which the header's counts are the passed and the failed.
-        EXPECT_EQ(countCaptions(), QStringList({"Passed: 1", "Failed: 1"}));
+        EXPECT_TRUE(waitUntil([this] { return countCaptions() == QStringList({"Passed: 1", "Failed: 1"}); }, 2000))
+            << countCaptions().join('|').toStdString();
         EXPECT_TRUE(lines.contains("Total Sent:        2")) << lines.join('|').toStdString();
         EXPECT_TRUE(lines.contains("Total Passed:      1")) << lines.join('|').toStdString();
         const QString log = StoredMailing::sendLog();
