@@ -59,6 +59,7 @@ void makeMailing(const QString &home, int rows)
     QByteArray bytes(20 * 1024, '\0');
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 131) % 256);
+    bytes.replace(0, 4, "\xff\xd8\xff\xe0"); // a JPEG by its first bytes, as only pictures are embedded
     image.write(bytes);
     image.close();
 

@@ -69,6 +69,7 @@ void writeImage(const QString &path)
     QByteArray bytes(20 * 1024, '\0');
     for (char &b : bytes)
         b = char(QRandomGenerator::global()->bounded(256));
+    bytes.replace(0, 4, "\xff\xd8\xff\xe0"); // a JPEG by its first bytes, as only pictures are embedded
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(bytes);

@@ -58,12 +58,12 @@ bool isLocalPartCharacter(char32_t c)
 
 namespace {
 
-// An unquoted local part: no empty atom at its end or between dots, no "@"
-// at either end ("a@@b.cc"), no "@." or ".@".
+// An unquoted local part: no empty atom at either end or between dots, no
+// "@" at either end ("a@@b.cc"), no "@." or ".@".
 bool isDotAtomLocalPart(QStringView local)
 {
     if (local.isEmpty() || local.front() == QLatin1Char('@') || local.back() == QLatin1Char('@') ||
-        local.back() == QLatin1Char('.'))
+        local.front() == QLatin1Char('.') || local.back() == QLatin1Char('.'))
         return false;
     QChar previous;
     for (const QChar c : local) {
@@ -105,6 +105,84 @@ bool isQuotedContent(QStringView content)
     }) && !escaped;
 }
 
+// RFC 3492 Punycode, decoding only: what a label's "xn--" prefix is
+// followed by. Empty when the text is no Punycode or decodes to no more than
+// ASCII, which an encoded label never holds.
+QString decodePunycode(QStringView text)
+{
+    constexpr char32_t Base = 36, TMin = 1, TMax = 26, Skew = 38, Damp = 700;
+    // A label holds at most 63 characters, so no step goes beyond every code
+    // point times 64: a larger one is a damaged text, not an overflow.
+    constexpr char32_t MaxCode = 0x10FFFF, MaxDelta = MaxCode * 64;
+    const auto adapt = [](char32_t delta, char32_t points, bool first) {
+        delta = first ? delta / Damp : delta / 2;
+        delta += delta / points;
+        char32_t k = 0;
+        for (; delta > ((Base - TMin) * TMax) / 2; k += Base)
+            delta /= Base - TMin;
+        return k + (Base - TMin + 1) * delta / (delta + Skew);
+    };
+    const auto digit = [](QChar c) -> char32_t {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return u - '0' + 26;
+        if (u >= 'a' && u <= 'z')
+            return u - 'a';
+        if (u >= 'A' && u <= 'Z')
+            return u - 'A';
+        return Base;
+    };
+    const qsizetype delimiter = std::max<qsizetype>(text.lastIndexOf(QLatin1Char('-')), 0);
+    std::u32string out;
+    for (const QChar c : text.first(delimiter))
+        out += char32_t(c.unicode());
+    char32_t n = 0x80, i = 0, bias = 72;
+    bool encoded = false;
+    for (qsizetype pos = delimiter > 0 ? delimiter + 1 : 0; pos < text.size();) {
+        const char32_t oldI = i;
+        char32_t w = 1;
+        for (char32_t k = Base;; k += Base) {
+            if (pos >= text.size())
+                return {};
+            const char32_t d = digit(text.at(pos++));
+            if (d >= Base || d > (MaxDelta - i) / w)
+                return {};
+            i += d * w;
+            const char32_t t = k <= bias ? TMin : (k >= bias + TMax ? TMax : k - bias);
+            if (d < t)
+                break;
+            w *= Base - t;
+            if (w > MaxDelta)
+                return {};
+        }
+        const auto points = char32_t(out.size() + 1);
+        bias = adapt(i - oldI, points, oldI == 0);
+        n += i / points;
+        i %= points;
+        if (n > MaxCode || QChar::isSurrogate(n) || n < 0x80)
+            return {};
+        out.insert(out.begin() + i, n);
+        ++i;
+        encoded = true;
+    }
+    return encoded ? QString::fromUcs4(out.data(), qsizetype(out.size())) : QString();
+}
+
+// A label that fits DNS: at most 63 octets in its ASCII form, and an "xn--"
+// label the encoding of the letters it stands for.
+bool isDnsLabel(QStringView label)
+{
+    static constexpr int MaxLabelOctets = 63;
+    if (!QtPrivate::isAscii(label))
+        return !QUrl::toAce(label.toString()).isEmpty();
+    if (label.size() > MaxLabelOctets)
+        return false;
+    if (!label.startsWith(QLatin1String("xn--"), Qt::CaseInsensitive))
+        return true;
+    const QString letters = decodePunycode(label.mid(4));
+    return !letters.isEmpty() && QUrl::toAce(letters) == label.toString().toLower();
+}
+
 // Host labels of letters and digits of any script and inner hyphens, at
 // least two of them; the last label not a number.
 bool isDomainName(QStringView domain)
@@ -116,7 +194,7 @@ bool isDomainName(QStringView domain)
         ++labels;
         if (label.isEmpty() || label.front() == QLatin1Char('-') || label.back() == QLatin1Char('-'))
             return false;
-        if (!everyCodePoint(label, [](char32_t c) { return isAddressLetter(c) || c == '-'; }))
+        if (!everyCodePoint(label, [](char32_t c) { return isAddressLetter(c) || c == '-'; }) || !isDnsLabel(label))
             return false;
     }
     bool number = false;
@@ -189,6 +267,15 @@ bool isDomain(QStringView domain)
     return isAddressLiteral(domain) || isDomainName(domain);
 }
 
+// RFC 5321 gives a local part, quotes included, at most 64 characters (a
+// pair of surrogates is one).
+bool fitsLocalPartLength(QStringView local)
+{
+    static constexpr qsizetype MaxLocalPart = 64;
+    return local.size() - std::count_if(local.begin(), local.end(), [](QChar c) { return c.isLowSurrogate(); }) <=
+           MaxLocalPart;
+}
+
 } // namespace
 
 bool IsValidEmailAddress(const QString &address)
@@ -202,10 +289,12 @@ bool IsValidEmailAddress(const QString &address)
         const qsizetype close = closingQuote(text);
         if (close < 0 || close + 1 >= text.size() || text.at(close + 1) != QLatin1Char('@'))
             return false;
-        return isQuotedContent(text.mid(1, close - 1)) && isDomain(text.mid(close + 2));
+        return fitsLocalPartLength(text.left(close + 1)) && isQuotedContent(text.mid(1, close - 1)) &&
+               isDomain(text.mid(close + 2));
     }
     const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
-    return at >= 1 && isDotAtomLocalPart(text.left(at)) && isDomain(text.mid(at + 1));
+    return at >= 1 && fitsLocalPartLength(text.left(at)) && isDotAtomLocalPart(text.left(at)) &&
+           isDomain(text.mid(at + 1));
 }
 
 QString mailboxAddress(const QString &text)

@@ -167,7 +167,7 @@ DHTMLEdit::DHTMLEdit(QWidget *parent)
 }
 
 // Every document is written into this one page, so relative pictures are
-// found in the program folder whatever the document's size.
+// found where the senders find them whatever the document's size.
 void DHTMLEdit::openPage()
 {
     auto *editingPage = new EditingPage(this);
@@ -180,7 +180,7 @@ void DHTMLEdit::openPage()
     connect(editingPage, &QWebEnginePage::loadFinished, this, &DHTMLEdit::pageOpened);
     connect(editingPage, &QWebEnginePage::renderProcessTerminated, this, &DHTMLEdit::pageLost, Qt::QueuedConnection);
     setPage(editingPage);
-    editingPage->setHtml(QString(), QUrl::fromLocalFile(AppPath() + QLatin1Char('/')));
+    editingPage->setHtml(QString(), QUrl::fromLocalFile(messagePictureFolder()));
 }
 
 // The window's next (or previous) control that Tab reaches, past the view

@@ -111,6 +111,9 @@ QString noticeReason(const EngineNotice &notice)
     case EngineNotice::FilesMissing:
         return QStringLiteral("Files of the message are missing or cannot be read: ") +
                notice.detail.split(QStringLiteral("\r\n")).join(QStringLiteral(", "));
+    case EngineNotice::PicturesNotPictures:
+        return QStringLiteral("Pictures of the message are not picture files: ") +
+               notice.detail.split(QStringLiteral("\r\n")).join(QStringLiteral(", "));
     case EngineNotice::ListBeingSent:
         return QStringLiteral("The list '%1' is being sent now by another mailing.").arg(notice.detail);
     case EngineNotice::NoMailServer:
@@ -189,7 +192,7 @@ void clsSocketCommunicator::logEngineError(const QString &location, int number, 
 {
     // Both programs keep the failure with the mailing's own lines as well.
     if (location != LogLocation)
-        logExchange({QStringLiteral("Error %1 in %2: %3").arg(number).arg(location, description)});
+        logExchange({QStringLiteral("Error %1 in %2: %3").arg(number).arg(location, logValue(description))});
     emit ErrorLogged(location, number, description);
 }
 
@@ -291,9 +294,15 @@ QString clsSocketCommunicator::startSession(const MailingStart &mailingStart)
     try {
         const MessageContent content = messageContentFromRow(m_mailing.CurMessageRS());
         m_greeting = content.greeting;
-        // Every message carries every file, or none goes out.
+        // Every message carries every file, or none goes out; a picture
+        // reference to another kind of file (a key, a document) is a mistake
+        // that would mail it to everyone.
         if (const QStringList missing = unreadableFiles(messageFiles(content)); !missing.isEmpty()) {
             tell({EngineNotice::FilesMissing, missing.join(QStringLiteral("\r\n"))});
+            return m_startFailure;
+        }
+        if (const QStringList others = nonPictureFiles(messagePictures(content)); !others.isEmpty()) {
+            tell({EngineNotice::PicturesNotPictures, others.join(QStringLiteral("\r\n"))});
             return m_startFailure;
         }
         start = m_composer.prepare(
@@ -415,7 +424,7 @@ void clsSocketCommunicator::failUnsent(const QString &address, const QString &wh
 void clsSocketCommunicator::countFailed(const QString &address, const QString &why)
 {
     ++m_stats.totalFailed;
-    logExchange({why + address});
+    logExchange({why + logValue(address)});
     emit Mailed(QStringLiteral("To: ") + address, true, false);
     emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
 }
@@ -614,7 +623,7 @@ bool clsSocketCommunicator::RecordSentFlags()
             return;
         allMarked = false;
         ++m_stats.totalNotMarked;
-        logExchange({QStringLiteral("Accepted but not marked sent: ") + address});
+        logExchange({QStringLiteral("Accepted but not marked sent: ") + logValue(address)});
     };
     if (m_composer.personalizedMode()) {
         if (CurrentRecipient.bSent)
@@ -785,7 +794,7 @@ void clsSocketCommunicator::LogSend(const QString &SendStr, bool bStartMailing, 
                                engineHost().productVersion};
         lines << sendLogStartBlock(heading, m_stats.start);
     }
-    lines << szTrimCRLF(SendStr);
+    lines << logValue(szTrimCRLF(SendStr));
     if (bEndMailing)
         lines << sendLogEndBlock(m_stats);
     writeLog(lines);

@@ -1,5 +1,7 @@
 #include "engine/imagediscovery.h"
 
+#include "platform/apppath.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -8,7 +10,7 @@
 namespace {
 
 // An attribute of a tag: its name, its value as written (quotes kept) and
-// where the value begins in the tag's text.
+// where the value begins in the text the tag was read from.
 struct AttributeSpan
 {
     QString name;
@@ -16,55 +18,152 @@ struct AttributeSpan
     qsizetype at = 0;
 };
 
+// A start tag as HTML reads it: its name in lower case and its attributes,
+// each name once (a repeated one is passed over, as HTML does).
+struct TagSpan
+{
+    QString name;
+    QVector<AttributeSpan> attributes;
+    qsizetype end = 0; // just after its ">", or the text's end
+};
+
 bool isQuote(QChar c)
 {
     return c == QLatin1Char('"') || c == QLatin1Char('\'');
 }
 
+// The blanks of HTML: space, tab, line feed, form feed and carriage return.
+bool isHtmlBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f') ||
+           c == QLatin1Char('\r');
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+qsizetype skipBlanks(const QString &html, qsizetype at)
+{
+    while (at < html.size() && isHtmlBlank(html.at(at)))
+        ++at;
+    return at;
+}
+
+// Where a name that starts at "at" ends: at a blank, "/", ">" or, for an
+// attribute name, "=" (one that opens it belongs to it).
+qsizetype nameEnd(const QString &html, qsizetype at, bool attribute)
+{
+    qsizetype end = at + (attribute ? 1 : 0);
+    while (end < html.size()) {
+        const QChar c = html.at(end);
+        if (isHtmlBlank(c) || c == QLatin1Char('/') || c == QLatin1Char('>') || (attribute && c == QLatin1Char('=')))
+            break;
+        ++end;
+    }
+    return end;
+}
+
 // Where the value that starts at "from" ends, as HTML reads it: a value
 // opened by a double or a single quote runs through the matching quote,
-// any other up to the next blank.
-qsizetype valueEnd(const QString &tag, qsizetype from)
+// any other up to the next blank or ">".
+qsizetype valueEnd(const QString &html, qsizetype from)
 {
-    if (from >= tag.size())
-        return from;
-    if (isQuote(tag.at(from))) {
-        const qsizetype close = tag.indexOf(tag.at(from), from + 1);
-        return close < 0 ? tag.size() : close + 1;
+    if (from < html.size() && isQuote(html.at(from))) {
+        const qsizetype close = html.indexOf(html.at(from), from + 1);
+        return close < 0 ? html.size() : close + 1;
     }
     qsizetype end = from;
-    while (end < tag.size() && !tag.at(end).isSpace())
+    while (end < html.size() && !isHtmlBlank(html.at(end)) && html.at(end) != QLatin1Char('>'))
         ++end;
     return end;
 }
 
-QVector<AttributeSpan> attributeSpans(const QString &tagText)
+// Reads the tag whose name starts at "at" (just after its "<"): a ">" or a
+// blank inside a quoted value belongs to the value, and an attribute may
+// follow a quoted value without a blank.
+TagSpan readTag(const QString &html, qsizetype at)
 {
-    QVector<AttributeSpan> spans;
-    qsizetype offset = 0; // blanks before the tag
-    while (offset < tagText.size() && tagText.at(offset).isSpace())
-        ++offset;
-    QString tag = tagText.trimmed();
-    tag.chop(1);
-    if (!std::any_of(tag.cbegin(), tag.cend(), [](QChar c) { return c.isSpace(); }))
-        return spans;
-    // A value is passed over whole: an "=" or a blank inside it belongs to it.
-    for (qsizetype eq = tag.indexOf(QLatin1Char('=')); eq >= 0; eq = tag.indexOf(QLatin1Char('='), eq)) {
-        qsizetype left = eq - 1;
-        while (left >= 0 && tag.at(left).isSpace())
-            --left;
-        while (left >= 0 && !tag.at(left).isSpace())
-            --left;
-        const QString name = tag.mid(left + 1, eq - left - 1).trimmed();
-
-        qsizetype valueAt = eq + 1;
-        while (valueAt < tag.size() && tag.at(valueAt).isSpace())
-            ++valueAt;
-        const qsizetype end = valueEnd(tag, valueAt);
-        spans.append({name, tag.mid(valueAt, end - valueAt), offset + valueAt});
-        eq = end;
+    TagSpan tag;
+    qsizetype i = nameEnd(html, at, false);
+    tag.name = html.mid(at, i - at).toLower();
+    while (true) {
+        while (i < html.size() && (isHtmlBlank(html.at(i)) || html.at(i) == QLatin1Char('/')))
+            ++i;
+        if (i >= html.size() || html.at(i) == QLatin1Char('>'))
+            break;
+        const qsizetype nameAt = i;
+        i = nameEnd(html, i, true);
+        AttributeSpan attribute{html.mid(nameAt, i - nameAt).toLower(), QString(), i};
+        const qsizetype equals = skipBlanks(html, i);
+        if (equals < html.size() && html.at(equals) == QLatin1Char('=')) {
+            const qsizetype valueAt = skipBlanks(html, equals + 1);
+            i = valueEnd(html, valueAt);
+            attribute.value = html.mid(valueAt, i - valueAt);
+            attribute.at = valueAt;
+        }
+        const bool repeated = std::any_of(tag.attributes.cbegin(), tag.attributes.cend(),
+                                          [&](const AttributeSpan &seen) { return seen.name == attribute.name; });
+        if (!repeated)
+            tag.attributes.append(attribute);
     }
-    return spans;
+    tag.end = std::min(i + 1, html.size());
+    return tag;
+}
+
+// Where the markup that opens at "open" (a "<") ends: a comment at its
+// "-->", a declaration, a processing instruction or an end tag at its ">".
+qsizetype markupEnd(const QString &html, qsizetype open)
+{
+    if (html.mid(open, 4) == QLatin1String("<!--")) {
+        const qsizetype close = html.indexOf(QLatin1String("-->"), open + 4);
+        return close < 0 ? html.size() : close + 3;
+    }
+    if (open + 1 < html.size() && html.at(open + 1) == QLatin1Char('/') && open + 2 < html.size() &&
+        isAsciiLetter(html.at(open + 2)))
+        return readTag(html, open + 2).end;
+    const qsizetype close = html.indexOf(QLatin1Char('>'), open + 1);
+    return close < 0 ? html.size() : close + 1;
+}
+
+// Where the text of an element whose content is no markup (a script, a
+// style, ...) ends: at its end tag, or the text's end.
+qsizetype rawTextEnd(const QString &html, const TagSpan &tag)
+{
+    static const QStringList RawTextElements{QStringLiteral("script"), QStringLiteral("style"),
+                                             QStringLiteral("textarea"), QStringLiteral("title"),
+                                             QStringLiteral("xmp")};
+    if (!RawTextElements.contains(tag.name))
+        return tag.end;
+    const qsizetype close = html.indexOf(QLatin1String("</") + tag.name, tag.end, Qt::CaseInsensitive);
+    return close < 0 ? html.size() : close;
+}
+
+// Calls take on each start tag of the HTML, in order; comments, other markup
+// and the text of scripts and styles are passed over, and a "<" that opens
+// none is text.
+template <typename Take> void forEachStartTag(const QString &html, Take take)
+{
+    for (qsizetype open = html.indexOf(QLatin1Char('<')); open >= 0 && open + 1 < html.size();) {
+        const QChar next = html.at(open + 1);
+        qsizetype after = open + 1;
+        if (isAsciiLetter(next)) {
+            const TagSpan tag = readTag(html, open + 1);
+            take(tag);
+            after = rawTextEnd(html, tag);
+        } else if (next == QLatin1Char('!') || next == QLatin1Char('?') || next == QLatin1Char('/')) {
+            after = markupEnd(html, open);
+        }
+        open = html.indexOf(QLatin1Char('<'), after);
+    }
+}
+
+const AttributeSpan *attributeNamed(const TagSpan &tag, const QString &name)
+{
+    const auto found = std::find_if(tag.attributes.cbegin(), tag.attributes.cend(),
+                                    [&](const AttributeSpan &attribute) { return attribute.name == name; });
+    return found == tag.attributes.cend() ? nullptr : &*found;
 }
 
 // The character a reference such as "&amp;", "&#39;" or "&#x23;" stands
@@ -108,48 +207,31 @@ QString decodeCharacterReferences(const QString &text)
     return decoded + QStringView(text).mid(from);
 }
 
-// The picture attribute of each tag opened by openMarker, then the
-// background of each "<Table" tag: its value as written and its index in
-// the HTML.
+// A picture reference of the HTML: its value as written and its index.
 struct PictureAttribute
 {
     QString value;
     qsizetype at = 0;
 };
 
-void collectAttribute(const QString &html, const QString &openMarker, const QString &closeMarker,
-                      const QString &attribute, QVector<PictureAttribute> &found)
+// The source of each "img" tag, then the background of each "table" tag.
+QVector<PictureAttribute> pictureAttributes(const QString &html)
 {
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype open = html.indexOf(openMarker, from, Qt::CaseInsensitive);
-        if (open < 0)
+    QVector<PictureAttribute> sources;
+    QVector<PictureAttribute> backgrounds;
+    forEachStartTag(html, [&](const TagSpan &tag) {
+        const bool image = tag.name == QLatin1String("img");
+        if (!image && tag.name != QLatin1String("table"))
             return;
-        const qsizetype close = html.indexOf(closeMarker, open, Qt::CaseInsensitive);
-        if (close < 0)
-            return;
-        const QVector<AttributeSpan> spans = attributeSpans(html.mid(open, close + closeMarker.size() - open));
-        const auto named = std::find_if(spans.cbegin(), spans.cend(), [&](const AttributeSpan &span) {
-            return span.name.contains(attribute, Qt::CaseInsensitive);
-        });
-        if (named != spans.cend())
-            found.append({named->value, open + named->at});
-        from = close;
-    }
+        if (const AttributeSpan *found = attributeNamed(tag, image ? QStringLiteral("src") : QStringLiteral("background")))
+            (image ? sources : backgrounds).append({found->value, found->at});
+    });
+    return sources + backgrounds;
 }
 
-QVector<PictureAttribute> pictureAttributes(const QString &html, const QString &closeMarker,
-                                            const QString &openMarker)
-{
-    QVector<PictureAttribute> found;
-    collectAttribute(html, openMarker, closeMarker, QStringLiteral("src"), found);
-    collectAttribute(html, QStringLiteral("<Table"), closeMarker, QStringLiteral("background"), found);
-    return found;
-}
-
-} // namespace
-
-QString PictureFilePath(const QString &reference)
+// A value as HTML reads it: its quotes taken off and its character
+// references decoded.
+QString attributeText(const QString &reference)
 {
     QString value = reference.trimmed();
     if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
@@ -157,15 +239,23 @@ QString PictureFilePath(const QString &reference)
     return decodeCharacterReferences(value).trimmed();
 }
 
+} // namespace
+
+QString PictureFilePath(const QString &reference)
+{
+    return messagePicturePath(attributeText(reference));
+}
+
 bool IsWebAddress(const QString &reference)
 {
-    const QString value = PictureFilePath(reference);
+    const QString value = attributeText(reference);
     if (value.startsWith(QStringLiteral("//")))
         return true;
     // RFC 3986: a letter, then letters, digits, "+", "-" or ".", then the
-    // colon. One letter alone is a drive ("C:\pictures\logo.gif").
+    // colon. One letter alone is a drive ("C:\pictures\logo.gif"); "file:"
+    // names a file of this computer.
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
-    if (colon < 2)
+    if (colon < 2 || value.left(colon).compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
         return false;
     const auto schemeCharacter = [](QChar c) {
         return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-') ||
@@ -175,10 +265,10 @@ bool IsWebAddress(const QString &reference)
            std::all_of(value.cbegin(), value.cbegin() + colon, schemeCharacter);
 }
 
-QStringList GetImages(const QString &html, const QString &closeMarker, const QString &openMarker)
+QStringList GetImages(const QString &html)
 {
     QStringList found;
-    for (const PictureAttribute &picture : pictureAttributes(html, closeMarker, openMarker)) {
+    for (const PictureAttribute &picture : pictureAttributes(html)) {
         if (!IsWebAddress(picture.value))
             found.append(picture.value);
     }
@@ -187,7 +277,7 @@ QStringList GetImages(const QString &html, const QString &closeMarker, const QSt
 
 QStringList GetImageFiles(const QString &html)
 {
-    QStringList files = GetImages(html, QStringLiteral(">"), QStringLiteral("<IMG"));
+    QStringList files = GetImages(html);
     for (QString &file : files)
         file = PictureFilePath(file);
     return GetUniqueEntries(files);
@@ -196,15 +286,18 @@ QStringList GetImageFiles(const QString &html)
 QVector<AttributePair> ParseTagAttributes(const QString &tagText)
 {
     QVector<AttributePair> pairs;
-    for (const AttributeSpan &span : attributeSpans(tagText))
-        pairs.append({span.name, span.value});
+    forEachStartTag(tagText, [&](const TagSpan &tag) {
+        if (pairs.isEmpty())
+            for (const AttributeSpan &span : tag.attributes)
+                pairs.append({span.name, span.value});
+    });
     return pairs;
 }
 
 int FindAttribute(const QString &name, const QVector<AttributePair> &pairs)
 {
     for (int i = 0; i < pairs.size(); ++i) {
-        if (pairs.at(i).first.contains(name, Qt::CaseInsensitive))
+        if (pairs.at(i).first.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -235,7 +328,7 @@ ImageList AssignContentIDs(const QStringList &list, const QString &suffix)
 
 QString Path2CID(QString &html, const ImageList &images)
 {
-    QVector<PictureAttribute> pictures = pictureAttributes(html, QStringLiteral(">"), QStringLiteral("<IMG"));
+    QVector<PictureAttribute> pictures = pictureAttributes(html);
     // From the end, so the places found before stay where they are.
     std::sort(pictures.begin(), pictures.end(),
               [](const PictureAttribute &a, const PictureAttribute &b) { return a.at > b.at; });
@@ -244,8 +337,14 @@ QString Path2CID(QString &html, const ImageList &images)
         const auto image = std::find_if(images.cbegin(), images.cend(), [&](const ImageRef &candidate) {
             return !candidate.reference.isEmpty() && candidate.reference == path;
         });
-        if (image != images.cend())
-            html.replace(picture.at, picture.value.size(), QStringLiteral("cid:") + image->contentId);
+        if (image == images.cend())
+            continue;
+        // The new value has no quotes: a next attribute written straight
+        // after the old quoted one, or a "/" closing the tag, is kept apart.
+        const qsizetype after = picture.at + picture.value.size();
+        const bool joined = after < html.size() && !isHtmlBlank(html.at(after)) && html.at(after) != QLatin1Char('>');
+        html.replace(picture.at, picture.value.size(),
+                     QStringLiteral("cid:") + image->contentId + (joined ? QStringLiteral(" ") : QString()));
     }
     return html;
 }

@@ -6,11 +6,14 @@
 
 #include <QFile>
 
+QStringList messagePictures(const MessageContent &content)
+{
+    return content.sendType == SendType::PlainText ? QStringList() : GetImageFiles(content.html);
+}
+
 QStringList messageFiles(const MessageContent &content)
 {
-    QStringList files;
-    if (content.sendType != SendType::PlainText)
-        files = GetImageFiles(content.html);
+    QStringList files = messagePictures(content);
     for (const QString &entry : content.attachments.split(QLatin1Char(';')))
         files.append(entry.trimmed());
     files.removeAll(QString());
@@ -27,4 +30,14 @@ QStringList unreadableFiles(const QStringList &files)
             unreadable.append(path);
     }
     return unreadable;
+}
+
+QStringList nonPictureFiles(const QStringList &pictures)
+{
+    QStringList others;
+    for (const QString &path : pictures) {
+        if (QFile file(path); file.open(QIODevice::ReadOnly) && pictureSubtype(path).isEmpty())
+            others.append(path);
+    }
+    return others;
 }

@@ -4,9 +4,16 @@
 
 struct MessageContent;
 
-// The files a message sends with it, each once, in order: the pictures its
-// HTML embeds (when the HTML is sent) and then its attachments.
+// The pictures a message's HTML embeds (when the HTML is sent), each once,
+// in order.
+QStringList messagePictures(const MessageContent &content);
+
+// The files a message sends with it, each once, in order: its pictures and
+// then its attachments.
 QStringList messageFiles(const MessageContent &content);
 
 // Those of the files that are missing or cannot be read.
 QStringList unreadableFiles(const QStringList &files);
+
+// Those of the readable pictures whose first bytes show no picture.
+QStringList nonPictureFiles(const QStringList &pictures);

@@ -2,6 +2,7 @@
 
 #include "engine/headertext.h"
 
+#include "common/mailheaders.h"
 #include "common/stringfunctions.h"
 
 #include <QFile>
@@ -41,32 +42,6 @@ QString fileNameExtension(const QString &path)
     return isMimeToken(extension) ? extension : QString();
 }
 
-// The image type a picture's first bytes show; empty when they show none.
-QString imageSubtypeOfContent(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray head = file.read(16);
-    static const QList<std::pair<QByteArray, QString>> signatures = {
-        {QByteArrayLiteral("GIF87a"), QStringLiteral("gif")},
-        {QByteArrayLiteral("GIF89a"), QStringLiteral("gif")},
-        {QByteArrayLiteral("\x89PNG\r\n\x1a\n"), QStringLiteral("png")},
-        {QByteArrayLiteral("\xff\xd8\xff"), QStringLiteral("jpeg")},
-        {QByteArrayLiteral("BM"), QStringLiteral("bmp")},
-        {QByteArrayLiteral("II*\0"), QStringLiteral("tiff")},
-        {QByteArrayLiteral("MM\0*"), QStringLiteral("tiff")},
-        {QByteArrayLiteral("\0\0\1\0"), QStringLiteral("x-icon")},
-    };
-    for (const auto &[signature, subtype] : signatures) {
-        if (head.startsWith(signature))
-            return subtype;
-    }
-    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
-        return QStringLiteral("webp");
-    return {};
-}
-
 const QString OctetStream = QStringLiteral("application/octet-stream");
 
 // A picture's type: from its name's extension as written, else from its
@@ -75,8 +50,8 @@ QString imageType(const QString &path)
 {
     QString subtype = fileNameExtension(path);
     if (subtype.isEmpty())
-        subtype = imageSubtypeOfContent(path);
-    return subtype.isEmpty() ? OctetStream : QStringLiteral("IMAGE/") + subtype;
+        subtype = pictureSubtype(path);
+    return QStringLiteral("IMAGE/") + subtype;
 }
 
 QString attachmentType(const QString &path)
@@ -123,12 +98,14 @@ QString encodedFileNameParameter(const QString &name)
 }
 
 // The disposition of an attachment: its file name, never its folders; an
-// ASCII name in quotes, any other in the RFC 2231 form on the next line.
+// ASCII name in quotes, any other in the RFC 2231 form on the next line. So
+// is a name holding an encoded word ("=?utf-8?B?Zm9v?=.txt"), which readers
+// would decode in quotes.
 QString attachmentDisposition(const QString &path)
 {
     const QString name = headerSafe(FileNameFromPath(path));
     const QString head = QStringLiteral("Content-Disposition: attachment;");
-    if (isAscii(name))
+    if (isAscii(name) && !holdsEncodedWord(name))
         return head + QStringLiteral(" filename=\"") + quotedHeaderSafe(name) + QLatin1Char('"');
     return head + kCrLf + QLatin1Char(' ') + encodedFileNameParameter(name);
 }
@@ -165,7 +142,43 @@ std::optional<QByteArray> encodedPart(const QString &head, const QString &path, 
     return part += endBytes;
 }
 
+// A bitmap's file header is followed by the size of its information header,
+// one of the sizes its versions have.
+bool isBitmapHead(const QByteArray &head)
+{
+    if (!head.startsWith("BM") || head.size() < 18)
+        return false;
+    const quint32 infoSize = quint8(head[14]) | quint8(head[15]) << 8 | quint8(head[16]) << 16 | quint32(quint8(head[17])) << 24;
+    return QList<quint32>{12, 40, 52, 56, 64, 108, 124}.contains(infoSize);
+}
+
 } // namespace
+
+QString pictureSubtype(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(32);
+    static const QList<std::pair<QByteArray, QString>> signatures = {
+        {QByteArrayLiteral("GIF87a"), QStringLiteral("gif")},
+        {QByteArrayLiteral("GIF89a"), QStringLiteral("gif")},
+        {QByteArrayLiteral("\x89PNG\r\n\x1a\n"), QStringLiteral("png")},
+        {QByteArrayLiteral("\xff\xd8\xff"), QStringLiteral("jpeg")},
+        {QByteArrayLiteral("II*\0"), QStringLiteral("tiff")},
+        {QByteArrayLiteral("MM\0*"), QStringLiteral("tiff")},
+        {QByteArrayLiteral("\0\0\1\0"), QStringLiteral("x-icon")},
+    };
+    for (const auto &[signature, subtype] : signatures) {
+        if (head.startsWith(signature))
+            return subtype;
+    }
+    if (isBitmapHead(head))
+        return QStringLiteral("bmp");
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return QStringLiteral("webp");
+    return {};
+}
 
 void MimeMessage::append(const QString &more)
 {
@@ -194,7 +207,7 @@ EncodedParts EncodeImages(ImageList &images, const QString &boundary)
     ImageList embedded;
     for (const ImageRef &image : std::as_const(images)) {
         const QString &path = image.reference;
-        if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
+        if (path.trimmed().isEmpty() || !QFileInfo(path).isFile() || pictureSubtype(path).isEmpty())
             continue;
         const QString head = delimiter(boundary) + kCrLf + QStringLiteral("Content-ID: <") + image.contentId +
                              QStringLiteral(">") + kCrLf + QStringLiteral("Content-Type: ") + imageType(path) + kCrLf +

@@ -43,10 +43,15 @@ struct MimeMessage
 // characters: several senders may run at once, and a large file is held
 // once, encoded.
 
-// One part per image whose file exists, in list order; an image without a
-// part leaves the list, so that no reference is rewritten to a part that is
-// not there. A picture's type comes from its file name's extension, else
-// from its first bytes, else it is application/octet-stream.
+// The image subtype ("png", "jpeg", ...) a file's first bytes show: GIF,
+// PNG, JPEG, BMP, TIFF, WebP or icon. Empty when they show none, or the file
+// cannot be read.
+QString pictureSubtype(const QString &path);
+
+// One part per image whose file exists and is a picture by its first bytes,
+// in list order; an image without a part leaves the list, so that no
+// reference is rewritten to a part that is not there. A picture's type comes
+// from its file name's extension, else from its first bytes.
 EncodedParts EncodeImages(ImageList &images, const QString &boundary);
 
 // One part per ";"-separated entry whose file exists, in list order. Its

@@ -53,6 +53,34 @@ QString szTrimCRLF(const QString &szString)
     return szString;
 }
 
+QString logValue(const QString &value)
+{
+    const auto hex = [](char16_t u, int digits) {
+        return QString::number(uint(u), 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+    };
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == '\r')
+            escaped += QLatin1String("\\r");
+        else if (u == '\n')
+            escaped += QLatin1String("\\n");
+        else if (u == '\t')
+            escaped += QLatin1String("\\t");
+        else if (u == 0)
+            escaped += QLatin1String("\\0");
+        else if (u < 0x20 || u == 0x7F)
+            escaped += QLatin1String("\\x") + hex(u, 2);
+        else if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+                 c.category() == QChar::Separator_Paragraph)
+            escaped += QLatin1String("\\u") + hex(u, 4);
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 QStringList sendLogStartBlock(const SendLogMailing &mailing, const QDateTime &start)
 {
     QStringList lines{QString(), QString()};
@@ -60,14 +88,14 @@ QStringList sendLogStartBlock(const SendLogMailing &mailing, const QDateTime &st
     lines << logLabel(QStringLiteral("Date:")) + formatShortDate(start.date())
           << logLabel(QStringLiteral("Time:")) + formatLongTime(start.time());
     lines << rulers(2);
-    lines << logLabel(QStringLiteral("Group:")) + mailing.group
-          << logLabel(QStringLiteral("Message:")) + mailing.message
-          << logLabel(QStringLiteral("Mailing List:")) + mailing.list
-          << logLabel(QStringLiteral("Delivery Options:")) + mailing.deliveryOptions;
+    lines << logLabel(QStringLiteral("Group:")) + logValue(mailing.group)
+          << logLabel(QStringLiteral("Message:")) + logValue(mailing.message)
+          << logLabel(QStringLiteral("Mailing List:")) + logValue(mailing.list)
+          << logLabel(QStringLiteral("Delivery Options:")) + logValue(mailing.deliveryOptions);
     lines << rulers(2);
-    lines << logLabel(QStringLiteral("SMTP Server:")) + mailing.server
+    lines << logLabel(QStringLiteral("SMTP Server:")) + logValue(mailing.server)
           << logLabel(QStringLiteral("SMTP Port:")) + QString::number(mailing.port)
-          << logLabel(QStringLiteral("From Address:")) + mailing.from;
+          << logLabel(QStringLiteral("From Address:")) + logValue(mailing.from);
     lines << rulers(2) << logLabel(QStringLiteral("Product Version:")) + mailing.productVersion << rulers(3)
           << QString();
     return lines;

@@ -46,6 +46,12 @@ struct SendStatistics
 // The text without one trailing CR LF, or else without one trailing CR or LF.
 QString szTrimCRLF(const QString &szString);
 
+// A value from a list, a file or a stored object as it goes into one log
+// line: line breaks and other control characters written as escapes ("\r",
+// "\n", "\t", "\0", "\x1B", "\u0085"), so that no value can begin a line of
+// its own or put a NUL into the log.
+QString logValue(const QString &value);
+
 QStringList sendLogStartBlock(const SendLogMailing &mailing, const QDateTime &start);
 QStringList sendLogEndBlock(const SendStatistics &stats);
 // The lines the send window shows after the end block.

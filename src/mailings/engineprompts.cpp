@@ -101,6 +101,13 @@ void showEngineNotice(const EngineNotice &notice)
                    QStringLiteral("Please attach them again, or remove them from the message, before sending."),
                vbExclamation | vbOKOnly, QStringLiteral("Files Missing"));
         return;
+    case EngineNotice::PicturesNotPictures:
+        MsgBox(QStringLiteral("This mailing cannot be sent.  These pictures of its message are not picture files:") +
+                   kCrLf + kCrLf + notice.detail + kCrLf + kCrLf +
+                   QStringLiteral("Please choose the pictures again, or remove them from the message, before "
+                                  "sending."),
+               vbExclamation | vbOKOnly, QStringLiteral("Not Pictures"));
+        return;
     case EngineNotice::ListBeingSent:
         MsgBox(QStringLiteral("This mailing cannot be sent now.  The list '") + notice.detail +
                    QStringLiteral("' is being sent now by another mailing, in this program or in the unattended "

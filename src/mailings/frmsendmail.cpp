@@ -22,6 +22,7 @@ namespace {
 QLabel *addNamedRow(QFormLayout *form, const QString &caption, const QString &name, const QString &text = {})
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText); // a name is shown as typed, even one that looks like a tag
     label->setObjectName(name);
     form->addRow(caption, label);
     return label;
@@ -84,7 +85,9 @@ void frmSendMail::buildControls()
     addNamedRow(names, QStringLiteral("Message:"), QStringLiteral("lblMsg"), setup.MsgName);
 
     auto *progress = new QFormLayout;
-    m_lblMsgCount = addNamedRow(progress, QStringLiteral("Sent:"), QStringLiteral("lblMsgCount"));
+    // "Sent" is the statistics' count of every address tried; the server
+    // accepted those counted here.
+    m_lblMsgCount = addNamedRow(progress, QStringLiteral("Passed:"), QStringLiteral("lblMsgCount"));
     m_lblFailedCount = addNamedRow(progress, QStringLiteral("Failed:"), QStringLiteral("lblFailedCount"));
     m_lblConnectionStatus = addNamedRow(progress, QStringLiteral("Connection:"), QStringLiteral("lblConnectionStatus"));
     m_lblMailingStatus = addNamedRow(progress, QStringLiteral("Mailing Status:"), QStringLiteral("lblMailingStatus"));

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <dlfcn.h>
 
@@ -38,4 +39,24 @@ QString programFilesPath()
 QString appFile(const QString &relative)
 {
     return AppPath() + QLatin1Char('/') + relative;
+}
+
+QString messagePictureFolder()
+{
+    return AppPath() + QLatin1Char('/');
+}
+
+QString messagePicturePath(const QString &name)
+{
+    QString path = name;
+    if (name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        QUrl url(name);
+        // "localhost" is this computer, as a browser reads it.
+        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+            url.setHost(QString());
+        path = url.toLocalFile();
+    }
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QDir::cleanPath(messagePictureFolder() + path);
 }

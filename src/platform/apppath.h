@@ -15,6 +15,14 @@ QString programFilesPath();
 // A path below the program folder ("system/plenvox.pvf" -> "<AppPath>/system/plenvox.pvf").
 QString appFile(const QString &relative);
 
+// The folder a relative picture name of a message's HTML lies in, for the
+// editor and every sender alike, whatever folder a program was started in:
+// the program folder, with a trailing "/".
+QString messagePictureFolder();
+// The file a message's HTML names for a picture: a relative name lies in
+// messagePictureFolder(), a "file:" URL is the path it names.
+QString messagePicturePath(const QString &name);
+
 // Canonical names of the program folder's contents.
 namespace AppNames {
 inline constexpr auto SystemFolder = "system";

@@ -79,11 +79,39 @@ TEST(EmailAddressCheck, Rules)
         {"user@[IPv6:2001:db8::1::2]", false},
         {"user@[IPv6:2001:db8:0:0:0:0:0:0:1]", false},
         {"user@192.0.2.1]", false},
+        // A local part neither starts nor ends with a dot and holds at most
+        // 64 characters, quotes included.
+        {".a@example.com", false},
+        {QString(64, QLatin1Char('a')) + "@example.com", true},
+        {QString(65, QLatin1Char('a')) + "@example.com", false},
+        {QString(64, QChar(0x00E9)) + "@example.com", true},
+        {QString(65, QChar(0x00E9)) + "@example.com", false},
+        {"\"" + QString(62, QLatin1Char('a')) + "\"@example.com", true},
+        {"\"" + QString(63, QLatin1Char('a')) + "\"@example.com", false},
+        // A label holds at most 63 octets in its ASCII form, and an "xn--"
+        // label is valid Punycode of what it stands for.
+        {"a@" + QString(63, QLatin1Char('b')) + ".example", true},
+        {"a@" + QString(64, QLatin1Char('b')) + ".example", false},
+        {"a@" + QString(1, QChar(0x00FC)) + QString(55, QLatin1Char('c')) + ".example", true},
+        {"a@" + QString(1, QChar(0x00FC)) + QString(56, QLatin1Char('c')) + ".example", false},
+        {"x@xn--zz.example", false},
+        {"x@xn--.example", false},
+        {"x@xn--abc-.example", false},
+        {"x@xn--bcher-kva.example", true},
+        {"x@XN--BCHER-KVA.example", true},
+        {"x@mail.xn--p1ai", true},
+        {"x@xn--bcher-kvaa.example", true},
+        // Encodes "B\u00DCcher", which IDNA writes as "b\u00FCcher".
+        {"x@xn--Bcher-2pa.example", false},
+        {"x@xn--bcher-kva9999999999.example", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsValidEmailAddress(c.address), c.valid) << c.address.toStdString();
-    const QString longAddress = QString(40000, QLatin1Char('a')) + QStringLiteral("@b.cc");
-    EXPECT_TRUE(IsValidEmailAddress(longAddress));
+    // The check walks a long text without a hitch.
+    QString longDomain;
+    for (int i = 0; i < 10000; ++i)
+        longDomain += QStringLiteral("abc.");
+    EXPECT_TRUE(IsValidEmailAddress(QStringLiteral("a@") + longDomain + QStringLiteral("cc")));
 }
 
 TEST(EmailAddressCheck, MailboxAndAsciiForms)

@@ -1,5 +1,10 @@
 #include "engine/imagediscovery.h"
 
+#include "platform/apppath.h"
+#include "support/testhome.h"
+
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,7 +17,7 @@ TEST(ImageDiscovery, FindsLocalImagesThenTableBackgrounds)
                          "<IMG alt=x src=\"/img/a.png\"><img src=/img/b.jpg>"
                          "<img src=\"HTTP://web.example/c.png\"><img alt=\"no source\">"
                          "<img src=\"/img/a.png\"></td></tr></table><TABLE width=1 background=/img/bg2.gif>";
-    EXPECT_EQ(GetImages(html, ">", "<IMG"),
+    EXPECT_EQ(GetImages(html),
               QStringList({"\"/img/a.png\"", "/img/b.jpg", "\"/img/a.png\"", "\"/img/bg1.gif\"", "/img/bg2.gif"}));
 }
 
@@ -78,7 +83,7 @@ TEST(ImageDiscovery, OneContentIdPerPictureAndEveryReferenceRewritten)
 {
     QString html = "<img src=\"/p/logo.gif\"><p><img src=\"/p/logo.gif\"><img src='x'><img src=\"/p/logo.gif\">"
                    "<img src=/p/two.png><img src=/p/three.jpg>";
-    const QStringList unique = GetUniqueEntries(GetImages(html, ">", "<IMG"));
+    const QStringList unique = GetUniqueEntries(GetImages(html));
     EXPECT_EQ(unique, QStringList({"\"/p/logo.gif\"", "'x'", "/p/two.png", "/p/three.jpg"}));
     const ImageList images = AssignContentIDs(GetImageFiles(html), kSuffix);
     EXPECT_EQ(images[0].contentId, "qvx0" + kSuffix);
@@ -141,6 +146,72 @@ TEST(ImageDiscovery, OnlyEmbeddedPicturesAreRewritten)
     Path2CID(html, images);
     EXPECT_EQ(html, web + "<a href=\"/p/logo.gif\"><img src=cid:qvx0S></a> see /p/logo.gif"
                           "<table background=cid:qvx0S><tr><td>x</td></tr></table>");
+}
+
+// Tags are read as HTML reads them: a quoted value may hold ">" and be
+// followed straight by the next attribute; "data-src", "srcset" and "lowsrc"
+// are other attributes than "src"; a comment holds no tag.
+TEST(ImageDiscovery, PictureTagsAreReadAsHtmlReadsThem)
+{
+    const struct
+    {
+        QString html;
+        QStringList files;
+        QString rewritten;
+    } cases[] = {
+        {"<img src=\"/p/q.png\"alt=\"x\">", {"/p/q.png"}, "<img src=cid:qvx0S alt=\"x\">"},
+        {"<img src=\"/p/q.png\"/>", {"/p/q.png"}, "<img src=cid:qvx0S />"},
+        {"<img alt=\"a > b\" src=\"/p/q.png\">", {"/p/q.png"}, "<img alt=\"a > b\" src=cid:qvx0S>"},
+        {"<img title='x>y' src=/p/q.png>", {"/p/q.png"}, "<img title='x>y' src=cid:qvx0S>"},
+        {"<img data-src=\"/p/lazy.png\" srcset=\"/p/big.png 2x\" lowsrc=/p/l.png src=/p/q.png>",
+         {"/p/q.png"},
+         "<img data-src=\"/p/lazy.png\" srcset=\"/p/big.png 2x\" lowsrc=/p/l.png src=cid:qvx0S>"},
+        {"<img data-src=\"/p/lazy.png\">", {}, "<img data-src=\"/p/lazy.png\">"},
+        {"<img src=/p/a.png src=/p/b.png>", {"/p/a.png"}, "<img src=cid:qvx0S src=/p/b.png>"},
+        {"<IMG\nSRC = '/p/q.png'\n>", {"/p/q.png"}, "<IMG\nSRC = cid:qvx0S\n>"},
+        {"<img/src=/p/q.png>", {"/p/q.png"}, "<img/src=cid:qvx0S>"},
+        {"<imgx src=/p/q.png><image src=/p/r.png>", {}, "<imgx src=cid:qvx0S><image src=/p/r.png>"},
+        {"<!-- <img src=/p/old.png> --><img src=/p/q.png>", {"/p/q.png"},
+         "<!-- <img src=/p/old.png> --><img src=cid:qvx0S>"},
+        {"<script>document.write('<img src=\"/etc/passwd\">')</script><style>/* <img src=/p/s.png> */</style>"
+         "<img src=/p/q.png>",
+         {"/p/q.png"},
+         "<script>document.write('<img src=\"/etc/passwd\">')</script><style>/* <img src=/p/s.png> */</style>"
+         "<img src=cid:qvx0S>"},
+        {"<p title=\"<img src=/p/no.png>\">a < b<img src=/p/q.png>", {"/p/q.png"},
+         "<p title=\"<img src=/p/no.png>\">a < b<img src=cid:qvx0S>"},
+        {"<table data-background=/p/x.gif background=\"/p/bg.gif\"style=\"x\">", {"/p/bg.gif"},
+         "<table data-background=/p/x.gif background=cid:qvx0S style=\"x\">"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.html.toStdString());
+        EXPECT_EQ(GetImageFiles(c.html), c.files);
+        QString html = c.html;
+        Path2CID(html, AssignContentIDs(c.files.isEmpty() ? QStringList{"/p/q.png"} : c.files, "S"));
+        EXPECT_EQ(html, c.files.isEmpty() ? c.html : c.rewritten);
+    }
+}
+
+// A relative name lies in the program folder whichever folder the program
+// was started in; a "file:" URL is the path it names.
+TEST_F(HomeTest, RelativeNamesAndFileUrlsNameFilesOfTheProgramFolder)
+{
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+    const QString folder = messagePictureFolder();
+    EXPECT_EQ(folder, QDir(home.path()).absolutePath() + "/");
+    EXPECT_EQ(PictureFilePath("pics/logo.png"), folder + "pics/logo.png");
+    EXPECT_EQ(PictureFilePath("'../secret'"), QDir::cleanPath(folder + "../secret"));
+    EXPECT_EQ(PictureFilePath("\"file:///home/ann/my%20pics/pic1.png\""), "/home/ann/my pics/pic1.png");
+    EXPECT_EQ(PictureFilePath("FILE://localhost/home/ann/pic1.png"), "/home/ann/pic1.png");
+    EXPECT_FALSE(IsWebAddress("file:///home/ann/pic1.png"));
+
+    QString html = "<img src=\"file:///home/ann/pic1.png\"><img src='/home/ann/pic1.png'><img src=logo.gif>";
+    const QStringList files = GetImageFiles(html);
+    EXPECT_EQ(files, QStringList({"/home/ann/pic1.png", folder + "logo.gif"}));
+    Path2CID(html, AssignContentIDs(files, "S"));
+    EXPECT_EQ(html, "<img src=cid:qvx0S><img src=cid:qvx0S><img src=cid:qvx1S>");
+    QDir::setCurrent(started);
 }
 
 } // namespace

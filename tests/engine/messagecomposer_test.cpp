@@ -55,6 +55,7 @@ class ComposerTest : public HomeTest
         image = QByteArray(20 * 1024, '\0');
         for (int i = 0; i < image.size(); ++i)
             image[i] = char((i * 7919) % 251);
+        image.replace(0, 6, "GIF89a"); // only a picture by its first bytes is embedded
         home.write("Attach/logo.gif", image);
         home.write("Attach/price list.pdf", "%PDF-1.4 price list\n");
         settings.WordWrapSize = 40;

@@ -117,11 +117,13 @@ TEST_F(HomeTest, PictureTypeFromItsNameElseFromItsFirstBytes)
         {"Pictures/anim", QByteArrayLiteral("GIF89a\x01\0\x01\0"), "IMAGE/gif"},
         {"Pictures/web", QByteArrayLiteral("RIFF\x10\0\0\0WEBPVP8 "), "IMAGE/webp"},
         {"Pictures/dir.v2/scan", QByteArrayLiteral("II*\0\x08\0\0\0"), "IMAGE/tiff"},
-        {"Pictures/unknown", "just some text", "application/octet-stream"},
+        {"Pictures/old", QByteArrayLiteral("BM\x3e\0\0\0\0\0\0\0\x3e\0\0\0\x28\0\0\0"), "IMAGE/bmp"},
+        {"Pictures/icon", QByteArrayLiteral("\0\0\1\0\1\0\x10\x10"), "IMAGE/x-icon"},
         {"Pictures/named.GIF", QByteArrayLiteral("\x89PNG\r\n\x1a\n"), "IMAGE/GIF"},
     };
     for (const auto &c : cases) {
         home.write(c.file, c.bytes);
+        EXPECT_FALSE(pictureSubtype(home.file(c.file)).isEmpty()) << c.file.toStdString();
         ImageList images{{home.file(c.file), "qvx0S"}};
         const EncodedParts parts = EncodeImages(images, "R");
         ASSERT_EQ(parts.size(), 1) << c.file.toStdString();
@@ -140,7 +142,10 @@ TEST_F(HomeTest, AttachmentNamesThatAreNotAsciiGoInRfc2231Form)
                                             "\u0432\u0435\u0441\u043D\u0430 \U0001F338 "
                                             "\u0441\u043F\u0435\u0446\u0438\u0430\u043B\u044C\u043D\u044B\u0435 "
                                             "\u043F\u0440\u0435\u0434\u043B\u043E\u0436\u0435\u043D\u0438\u044F.txt");
-    for (const QString &name : {shortName, longName, QStringLiteral("Tom & \"Jerry\".txt")}) {
+    // A name that looks like an encoded word is sent so too, or readers
+    // decode it ("=?utf-8?B?Zm9v?=.txt" would arrive as "foo.txt").
+    for (const QString &name : {shortName, longName, QStringLiteral("Tom & \"Jerry\".txt"),
+                                QStringLiteral("=?utf-8?B?Zm9v?=.txt"), QStringLiteral("a =?iso-8859-1?q?b?= c.pdf")}) {
         home.write("Attach/" + name, "x");
         const EncodedParts parts = EncodeAttachments(home.file("Attach/" + name), "B");
         ASSERT_EQ(parts.size(), 1);
@@ -160,14 +165,26 @@ TEST_F(HomeTest, AttachmentNamesThatAreNotAsciiGoInRfc2231Form)
         << head.toStdString();
 }
 
-TEST_F(HomeTest, ImagePartsForExistingFilesOnly)
+// Only pictures, by their first bytes, become parts: a key, a text or a
+// document named as a picture never leaves the computer.
+TEST_F(HomeTest, ImagePartsForExistingPicturesOnly)
 {
-    home.write("Attach/a.GIF", QByteArray(100, 'x'));
-    ImageList images{{home.file("Attach/a.GIF"), "qvx0S"}, {home.file("Attach/gone.png"), "qvx1S"}};
+    const QByteArray gif = "GIF89a" + QByteArray(94, 'x');
+    home.write("Attach/a.GIF", gif);
+    home.write(".ssh/id_rsa", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    home.write("Attach/text.png", "just some text");
+    home.write("Attach/bm.bmp", "BM is no bitmap");
+    ImageList images{{home.file("Attach/a.GIF"), "qvx0S"},
+                     {home.file("Attach/gone.png"), "qvx1S"},
+                     {home.file(".ssh/id_rsa"), "qvx2S"},
+                     {home.file("Attach/text.png"), "qvx3S"},
+                     {home.file("Attach/bm.bmp"), "qvx4S"}};
     const EncodedParts parts = EncodeImages(images, "R");
-    ASSERT_EQ(images.size(), 1); // the missing picture has no part to refer to
+    ASSERT_EQ(images.size(), 1); // a file without a part has no reference to it
     EXPECT_EQ(images[0].reference, home.file("Attach/a.GIF"));
-    const QByteArray base64 = QByteArray(100, 'x').toBase64();
+    for (const char *file : {"Attach/gone.png", ".ssh/id_rsa", "Attach/text.png", "Attach/bm.bmp"})
+        EXPECT_TRUE(pictureSubtype(home.file(file)).isEmpty()) << file;
+    const QByteArray base64 = gif.toBase64();
     EXPECT_EQ(parts, EncodedParts{"--R\r\nContent-ID: <qvx0S>\r\nContent-Type: IMAGE/GIF\r\nContent-Transfer-Encoding: "
                                   "BASE64\r\n\r\n" +
                                   base64.left(76) + "\r\n" + base64.mid(76) + "\r\n\r\n\r\n"});

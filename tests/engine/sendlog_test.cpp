@@ -26,6 +26,29 @@ TEST(SendLogText, TrimsOneLineEnd)
         EXPECT_EQ(szTrimCRLF(c.in), c.out) << c.in.toStdString();
 }
 
+// A value from a list or a stored object stays on its own line of the log,
+// its line breaks and control characters escaped.
+TEST(SendLogText, ValuesAreEscapedToOneLine)
+{
+    const struct
+    {
+        QString in, out;
+    } cases[] = {
+        {"ann@example.com", "ann@example.com"},
+        {"a@b.cc\r\nRCPT TO:<evil@example.net>", "a@b.cc\\r\\nRCPT TO:<evil@example.net>"},
+        {QStringLiteral("nul") + QChar(0) + "@b.cc", "nul\\0@b.cc"},
+        {"tab\there\x1b[31m\x7f", "tab\\there\\x1B[31m\\x7F"},
+        {QStringLiteral("next\u0085line\u2028sep\u2029para"), "next\\u0085line\\u2028sep\\u2029para"},
+        {QStringLiteral("J\u00F6rg \U0001F600 \\ back"), QStringLiteral("J\u00F6rg \U0001F600 \\ back")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(logValue(c.in), c.out) << c.in.toStdString();
+
+    SendLogMailing mailing{"News\r\nRCPT TO:<x@y.z>", "M", "L", "D", "S", 25, "me@example.com", "V"};
+    const QStringList lines = sendLogStartBlock(mailing, QDateTime(QDate(2026, 3, 4), QTime(14, 5, 9)));
+    EXPECT_TRUE(lines.contains("*** Group:             News\\r\\nRCPT TO:<x@y.z>")) << lines.join('|').toStdString();
+}
+
 TEST(SendLogText, StartBlockLayout)
 {
     SendLogMailing mailing{"News",

@@ -28,7 +28,7 @@ class MailingMessagesTest : public HomeTest
     {
         setEngineHost(mainProgramEngineHost());
         makeSystemDatabase();
-        home.write("Attach/logo.png", QByteArray(2048, 'p'));
+        home.write("Attach/logo.png", QByteArrayLiteral("\x89PNG\r\n\x1a\n") + QByteArray(2040, 'p'));
         home.write("Attach/terms.txt", "terms\r\n");
         addList("Customers", "customers.mdb",
                 {{{"EAddress", "cy@z.org"}, {"FirstName", "Cy"}, {"LastName", "Cole"}, {"Sent", "Done"}},

@@ -29,7 +29,7 @@ TEST_F(MessageTest, AMailingSendsWhatTheWindowSaved)
             {{{"EAddress", "ann@x.org"}, {"FirstName", "Ann"}, {"LastName", "Lee"}},
              {{"EAddress", "bo@y.org"}, {"FirstName", "Bo"}, {"LastName", "Ray"}}});
     home.write("Attach/terms.txt", "terms\r\n");
-    home.write("Attach/logo.png", QByteArray(512, 'p'));
+    home.write("Attach/logo.png", QByteArrayLiteral("\x89PNG\r\n\x1a\n") + QByteArray(504, 'p'));
     ProfileFormValues options;
     options.txtPVProfile = "Everyone";
     options.txtFromField = "news@shop.example";

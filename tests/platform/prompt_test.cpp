@@ -2,6 +2,12 @@
 
 #include "support/scriptedprompts.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,6 +25,29 @@ TEST(PromptSeam, ScriptedResponderAnswersInTurnAndRecords)
     EXPECT_EQ(prompts.asked()[0].title, QStringLiteral("T"));
     EXPECT_EQ(prompts.messages(), QStringList{"Save?"});
     EXPECT_EQ(prompts.pending(), 0);
+}
+
+// A message box quotes names and text from lists and files: one that looks
+// like a tag is shown as written, not drawn as HTML.
+TEST(PromptSeam, MessageBoxesShowTheirTextAsWritten)
+{
+    qunsetenv("PLENVOX_PROMPTS");
+    setPromptResponder(nullptr);
+    const QString text = "The list '<b>Members</b> <img src=x>' cannot be opened.";
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        const auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+        ASSERT_TRUE(label);
+        shown = label->text();
+        format = label->textFormat();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(MsgBox(text, vbOKOnly + vbExclamation, "T"), vbOK);
+    EXPECT_EQ(shown, text);
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST(PromptSeam, DefaultButtonFollowsStyle)

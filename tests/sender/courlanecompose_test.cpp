@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,81 @@ TEST_F(CourlaneComposition, ASettingAgainstBracketsIsKept)
     const QString log = StoredMailing::sendLog();
     EXPECT_TRUE(log.contains("C: RCPT TO:r000@example.com\r\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("C: RCPT TO:r001@example.com\r\n"));
+}
+
+// What a list or a pasted template may hold arrives as written or not at
+// all: invalid addresses are counted failed and never offered, list values
+// cannot forge a line of the send log, a "file:" picture and a relative one
+// (read from the program folder, not from where courlane was started) are
+// embedded, tags are read as HTML reads them, and an attachment named like
+// an encoded word keeps its name.
+TEST_F(CourlaneComposition, ListValuesPicturesTagsAndNamesArriveAsWritten)
+{
+    const QByteArray png = QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR the picture");
+    const QByteArray gif = QByteArrayLiteral("GIF89a relative picture");
+    home.write("pictures/pic 1.png", png);
+    home.write("rel.gif", gif);
+    const QString attachmentName = "=?utf-8?B?Zm9v?=.txt";
+    home.write("Attach/" + attachmentName, "attached");
+    const QString fileUrl = QUrl::fromLocalFile(home.file("pictures/pic 1.png")).toString(QUrl::FullyEncoded);
+    const QString html = "<html><body><img src=\"" + fileUrl + "\">"
+                         "<img src=\"rel.gif\"alt=\"x\">"
+                         "<img alt=\"a > b\" src='rel.gif'>"
+                         "<img data-src=\"/gone/lazy.png\" srcset=\"/gone/big.png 2x\" src=rel.gif>"
+                         "</body></html>";
+    const QString forged = "evil@example.com\r\nRCPT TO:<evil@example.net>";
+    const QStringList invalid{".a@example.com", QString(65, 'l') + "@example.com",
+                              "x@" + QString(64, 'd') + ".example", "x@xn--zz.example", forged,
+                              QStringLiteral("nul") + QChar(0) + "@example.com"};
+    auto rows = StoredMailing::recipients(2);
+    for (const QString &address : invalid) {
+        auto row = rows.first();
+        row["EAddress"] = address;
+        rows.insert(1, row);
+    }
+    const qint32 mailing = StoredMailing::create(rows);
+    StoredMailing::setMessage(
+        {{"SendType", 1}, {"HTMLText", html}, {"Attachments", home.file("Attach/" + attachmentName)}});
+
+    const QStringList messages = send(mailing, 2);
+    const QByteArray logBytes = readFileBytes(home.file("sendlog.log"));
+    const QString log = QString::fromUtf8(logBytes);
+    EXPECT_TRUE(log.contains("*** Total Failed:      6\r\n")) << log.toStdString();
+    EXPECT_EQ(log.count("C: RCPT TO:"), 2) << log.toStdString();
+    EXPECT_FALSE(logBytes.contains('\0'));
+    EXPECT_FALSE(log.contains("\nRCPT TO:<evil")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Invalid address, not sent: evil@example.com\\r\\nRCPT TO:<evil@example.net>\r\n"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("Invalid address, not sent: nul\\0@example.com\r\n")) << log.toStdString();
+    for (const QString &address : invalid.mid(0, 4))
+        EXPECT_TRUE(log.contains("Invalid address, not sent: " + address + "\r\n")) << address.toStdString();
+
+    ASSERT_EQ(messages.size(), 2);
+    for (const QString &message : messages) {
+        const QJsonObject parsed = parseWithPythonEmail(message.toLatin1());
+        EXPECT_TRUE(parsed["defects"].toArray().isEmpty()) << message.left(600).toStdString();
+        const QJsonObject body = parsed["body"].toObject();
+        ASSERT_EQ(body["type"], "multipart/mixed") << message.left(800).toStdString();
+        const QJsonObject related = parsedPart(body, {0});
+        ASSERT_EQ(related["type"], "multipart/related");
+        const QJsonArray parts = related["parts"].toArray();
+        ASSERT_EQ(parts.size(), 3);
+        const auto cidOf = [&](int i) {
+            const QString cid = parts.at(i).toObject()["cid"].toString();
+            return cid.mid(1, cid.size() - 2);
+        };
+        EXPECT_EQ(QByteArray::fromBase64(parts.at(1).toObject()["bytes"].toString().toLatin1()), png);
+        EXPECT_EQ(QByteArray::fromBase64(parts.at(2).toObject()["bytes"].toString().toLatin1()), gif);
+        const QString sentHtml = parsedPart(related, {0})["text"].toString();
+        EXPECT_TRUE(sentHtml.contains("<img src=cid:" + cidOf(1) + ">")) << sentHtml.toStdString();
+        EXPECT_TRUE(sentHtml.contains("<img src=cid:" + cidOf(2) + " alt=\"x\">")) << sentHtml.toStdString();
+        EXPECT_TRUE(sentHtml.contains("<img alt=\"a > b\" src=cid:" + cidOf(2) + ">")) << sentHtml.toStdString();
+        EXPECT_TRUE(sentHtml.contains("<img data-src=\"/gone/lazy.png\" srcset=\"/gone/big.png 2x\" src=cid:" +
+                                      cidOf(2) + ">"))
+            << sentHtml.toStdString();
+        EXPECT_FALSE(sentHtml.contains(home.path())) << sentHtml.toStdString();
+        EXPECT_EQ(parsedPart(body, {1})["filename"].toString(), attachmentName);
+    }
 }
 
 } // namespace

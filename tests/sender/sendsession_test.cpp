@@ -24,9 +24,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -161,6 +163,20 @@ class SendSessionTest : public HomeTest
     }
 
     SendEngine *engine() const { return window->controller().SMTP1(); }
+
+    // The window's counts as it shows them, each with its caption.
+    QStringList countCaptions() const
+    {
+        QStringList shown;
+        for (const char *name : {"lblMsgCount", "lblFailedCount"}) {
+            auto *count = window->findChild<QLabel *>(name);
+            for (const QFormLayout *form : window->findChildren<QFormLayout *>()) {
+                if (const auto *caption = qobject_cast<QLabel *>(form->labelForField(count)))
+                    shown << caption->text() + " " + count->text();
+            }
+        }
+        return shown;
+    }
 
     // Pauses the mailing once its first message is counted and, delayMs
     // later, does next.
@@ -364,6 +380,12 @@ TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCoun
         EXPECT_TRUE(lines.contains("Fail To: <r001@example.com>")) << lines.join('|').toStdString();
         EXPECT_EQ(window->controller().msgCount(), "1");
         EXPECT_EQ(window->controller().failedCount(), "1");
+        // "Sent" means one thing in the window: every address tried, of
+        // which the header's counts are the passed and the failed.
+        EXPECT_TRUE(waitUntil([this] { return countCaptions() == QStringList({"Passed: 1", "Failed: 1"}); }, 2000))
+            << countCaptions().join('|').toStdString();
+        EXPECT_TRUE(lines.contains("Total Sent:        2")) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.contains("Total Passed:      1")) << lines.join('|').toStdString();
         const QString log = StoredMailing::sendLog();
         EXPECT_TRUE(log.contains("Reason: The mail server closed the connection.\r\n")) << log.toStdString();
         EXPECT_TRUE(log.contains("*** Total Sent:        2\r\n*** Total Passed:      1\r\n"
@@ -704,9 +726,12 @@ TEST_F(SendSessionTest, AnAddressTooLongForAMailPathFailsWithoutBeingSent)
 {
     auto rows = StoredMailing::recipients(2);
     auto longest = rows.first();
-    longest["EAddress"] = QString(QString(254 - 12, QLatin1Char('a')) + "@example.com"); // 254 + 2 = 256: still sent
+    // Labels of at most 63 characters make the length.
+    const QString label = QString(62, QLatin1Char('d')) + ".";
+    longest["EAddress"] = QString("a@" + label + label + label + QString(59, QLatin1Char('d')) + ".com"); // 254 + 2: sent
+    EXPECT_EQ(longest["EAddress"].toString().size(), 254);
     auto tooLong = rows.first();
-    tooLong["EAddress"] = QString(QString(400 - 12, QLatin1Char('b')) + "@example.com");
+    tooLong["EAddress"] = QString("b@" + QString(QString(63, QLatin1Char('b')) + ".").repeated(6) + "example.com");
     rows << longest << tooLong;
     StoredMailing::writeList(rows);
     greet(server);
@@ -1086,6 +1111,37 @@ TEST_F(SendSessionTest, AMissingAttachmentOrPictureRefusesTheStartNamingTheFiles
         << log.toStdString();
     EXPECT_TRUE(log.trimmed().endsWith("***"));
     EXPECT_TRUE(log.contains("*** MAILING ENDS HERE "));
+    EXPECT_EQ(markedAddresses(), QStringList{});
+}
+
+// A picture reference to a file that is no picture (a key, a document; a
+// template pasted from elsewhere) refuses the start, naming the files, as a
+// missing picture does: nothing is sent to anyone. A relative name is read
+// from the program folder, whatever folder the sender was started in.
+TEST_F(SendSessionTest, APictureThatIsNoPictureRefusesTheStartNamingTheFiles)
+{
+    home.write(".ssh/id_rsa", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    home.write("secret", "the sender's secret");
+    home.write("Attach/logo.png", QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"));
+    const QString key = home.file(".ssh/id_rsa");
+    StoredMailing::setMessage({{"SendType", 1},
+                               {"HTMLText", QString("<html><body><img src=\"" + key +
+                                                    "\" width=0><img src='Attach/logo.png'><img src='secret'>"
+                                                    "</body></html>")}});
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+    prompts.button(vbOK);
+    run();
+    QDir::setCurrent(started);
+    EXPECT_EQ(server.connectionCount(), 0);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    const QString secret = QDir::cleanPath(home.file("secret"));
+    EXPECT_TRUE(prompts.messages()[0].contains(key + "\r\n" + secret)) << prompts.messages()[0].toStdString();
+    EXPECT_FALSE(prompts.messages()[0].contains("logo.png"));
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("Reason: Pictures of the message are not picture files: " + key + ", " + secret +
+                             "\r\n*****"))
+        << log.toStdString();
     EXPECT_EQ(markedAddresses(), QStringList{});
 }
 

@@ -166,6 +166,9 @@ class DialogResponder final : public PromptResponder
     static int message(const PromptRequest &r)
     {
         QMessageBox box(iconOf(r.style), titleOf(r), r.text, QMessageBox::NoButton, r.parent);
+        // Prompts quote names and text from lists and files: one that looks
+        // like a tag is still shown as written.
+        box.setTextFormat(Qt::PlainText);
         const QList<int> buttons = buttonsOf(r.style);
         for (int b : buttons)
             box.addButton(standardButton(b));
