@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -100,6 +101,22 @@ qint64 shell(const QString &database, const QString &query)
         sqlite.closeWriteChannel();
         sqlite.waitForFinished(-1);
     });
+}
+
+// The process's CPU time of the best of three runs, in ms: other work on a
+// busy machine stretches wall-clock times far more than this.
+qint64 cpuTimed(const std::function<void()> &work)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        timespec start{};
+        timespec end{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+        work();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        best = std::min<qint64>(best, (end.tv_sec - start.tv_sec) * 1000 + (end.tv_nsec - start.tv_nsec) / 1000000);
+    }
+    return best;
 }
 
 void report(const char *name, qint64 ours, qint64 sqlite)
@@ -197,15 +214,15 @@ int main(int argc, char **argv)
                 rows << model.data(model.index(row, model.addressColumn())).toString();
             return rows;
         };
-        const qint64 languageNoCase = timed([&] { rowsSortedBy(QStringLiteral("COLLATE NOCASE ASC")); });
-        const qint64 collation = timed([&] { rowsSortedBy(QStringLiteral("COLLATE usertext ASC")); });
+        const qint64 languageNoCase = cpuTimed([&] { rowsSortedBy(QStringLiteral("COLLATE NOCASE ASC")); });
+        const qint64 collation = cpuTimed([&] { rowsSortedBy(QStringLiteral("COLLATE usertext ASC")); });
         const QStringList collationOrder = keys();
-        const qint64 window = timed([&] {
+        const qint64 window = cpuTimed([&] {
             SortAsc(model, name);
             readShownRows(grid);
         });
         const bool same = keys() == collationOrder;
-        std::printf("%-10s %-7s NOCASE %5lld ms  collation %5lld ms (%.2f)  window %5lld ms (%.2f, target 1.5)  "
+        std::printf("%-10s %-7s CPU time: NOCASE %5lld ms  collation %5lld ms (%.2f)  window %5lld ms (%.2f, target 1.5)  "
                     "same order as the collation: %s\n",
                     qPrintable(language.name()), column, static_cast<long long>(languageNoCase),
                     static_cast<long long>(collation),
