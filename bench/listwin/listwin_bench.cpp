@@ -2,7 +2,10 @@
 // of rows after opening, scrolling to the last row and sorting by a column,
 // each beside the sqlite3 shell running the same query. Prints both times.
 // The sort is the window's own (the user's order), beside the same window
-// sorting with SQLite's NOCASE.
+// sorting with SQLite's NOCASE and sorting with the user-text collation (one
+// collator call per comparison): in English on plain ASCII names, in German
+// on names with accents, and in Czech and Danish, where two letters can read
+// as one. The window's order must be the collation's, row for row.
 #include "listwin/listcolumns.h"
 #include "listwin/listgridview.h"
 #include "listwin/listtablemodel.h"
@@ -13,11 +16,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLocale>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -26,22 +31,62 @@ namespace {
 
 constexpr int Rows = 100000;
 
+// Names built from parts, so that most of the 100,000 differ: each language's
+// letters, with plain ASCII ones among them.
+QString nameFrom(const QStringList &firsts, const QStringList &lasts, int n)
+{
+    return lasts.at(n % lasts.size()) + QStringLiteral(", ") + firsts.at((n / lasts.size()) % firsts.size()) +
+           QLatin1Char(' ') + QString::number(n % 97);
+}
+
+QString germanName(int n)
+{
+    static const QStringList firsts = {"Jürgen", "Björn", "Günther", "Käthe", "Jörg", "Ulrich", "Änne", "Sören",
+                                       "Hans", "Özlem", "Grete", "Maximilian", "Lütfiye", "Bärbel"};
+    static const QStringList lasts = {"Müller", "Schäfer", "Größer", "Köhler", "Bäcker", "Weiß", "Schmidt",
+                                      "Hoffmann", "Schröder", "Krüger", "Fuß", "Mayer", "Jäger", "Löwe", "Nußbaum",
+                                      "Zöllner", "Übel", "Öztürk", "Wagner", "Kühn"};
+    return nameFrom(firsts, lasts, n);
+}
+
+QString czechName(int n)
+{
+    static const QStringList firsts = {"Jiří", "Chrudoš", "Čestmír", "Hana", "Petr", "Zdeněk", "Šárka", "Václav",
+                                       "Michal", "Cyril", "Hynek", "Radka"};
+    static const QStringList lasts = {"Chalupa", "Čech", "Hrubý", "Cihlář", "Chmelař", "Novák", "Dvořák",
+                                      "Horák", "Charvát", "Černý", "Hajek", "Ryšavý", "Schovanec", "Mach", "Kucera",
+                                      "Procházka", "Zeman", "Chudoba", "Svoboda", "Richter"};
+    return nameFrom(firsts, lasts, n);
+}
+
+QString danishName(int n)
+{
+    static const QStringList firsts = {"Aase", "Åse", "Søren", "Bjørn", "Ærtebjerg", "Aage", "Ida", "Mads", "Lars",
+                                       "Ane", "Kaare", "Sofie"};
+    static const QStringList lasts = {"Aagaard", "Ågård", "Østergaard", "Jensen", "Hansen", "Nielsen", "Aabenraa",
+                                      "Ærø", "Kjær", "Lauridsen", "Aalund", "Madsen", "Brøndum", "Dahl", "Vestergaard",
+                                      "Aaen", "Thomsen", "Skaarup", "Møller", "Zacho"};
+    return nameFrom(firsts, lasts, n);
+}
+
 void makeList(const QString &path)
 {
     Database db = Database::create(path);
     QStringList columns;
-    for (const char *c : {"EAddress", "FirstName", "LastName", "Keyword1", "Keyword2", "Date", "Sent", "Title", "City"})
+    for (const char *c : {"EAddress", "FirstName", "LastName", "Keyword1", "Keyword2", "Date", "Sent", "Title", "City",
+                          "German", "Czech", "Danish"})
         columns << QStringLiteral("\"%1\" TEXT(255) COLLATE NOCASE").arg(QLatin1String(c));
     db.execute(QStringLiteral("CREATE TABLE AddressList (") + columns.join(QLatin1String(", ")) +
                QStringLiteral(", CONSTRAINT MyPrKey PRIMARY KEY (EAddress))"));
     Transaction t(db);
     for (int i = 0; i < Rows; ++i) {
         const int n = (i * 7919) % Rows;
-        db.execute(QStringLiteral("INSERT INTO AddressList VALUES (?1, ?2, ?3, '', ?4, ?5, '', ?6, ?7)"),
+        db.execute(QStringLiteral("INSERT INTO AddressList VALUES (?1, ?2, ?3, '', ?4, ?5, '', ?6, ?7, ?8, ?9, ?10)"),
                    {QStringLiteral("person%1@example.com").arg(n, 6, 10, QLatin1Char('0')),
                     QStringLiteral("First%1").arg(n % 977), QStringLiteral("Last%1").arg(n % 1931),
                     QStringLiteral("k%1").arg(n % 5), QStringLiteral("1/%1/99").arg(n % 28 + 1),
-                    QStringLiteral("Title %1").arg(n % 7), QStringLiteral("City%1").arg(n % 50)});
+                    QStringLiteral("Title %1").arg(n % 7), QStringLiteral("City%1").arg(n % 50), germanName(n),
+                    czechName(n), danishName(n)});
     }
     t.commit();
     db.close();
@@ -56,6 +101,22 @@ qint64 shell(const QString &database, const QString &query)
         sqlite.closeWriteChannel();
         sqlite.waitForFinished(-1);
     });
+}
+
+// The process's CPU time of the best of three runs, in ms: other work on a
+// busy machine stretches wall-clock times far more than this.
+qint64 cpuTimed(const std::function<void()> &work)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        timespec start{};
+        timespec end{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+        work();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        best = std::min<qint64>(best, (end.tv_sec - start.tv_sec) * 1000 + (end.tv_nsec - start.tv_nsec) / 1000000);
+    }
+    return best;
 }
 
 void report(const char *name, qint64 ours, qint64 sqlite)
@@ -124,9 +185,52 @@ int main(int argc, char **argv)
         readShownRows(grid);
     });
     report("sort by a column (Ascending), first screen", sort, sortShell);
-    std::printf("%-44s ratio %.2f to the window's NOCASE sort (target 1.5), %.2f to the shell (target 1.2)\n",
-                "the window's sort", noCase > 0 ? double(sort) / double(noCase) : 0.0,
+    std::printf("%-44s ratio %.2f to the shell (target 1.2)\n", "the window's sort",
                 sortShell > 0 ? double(sort) / double(sortShell) : 0.0);
+
+    const QLocale before;
+    const struct
+    {
+        QLocale language;
+        const char *column;
+    } sorts[] = {{QLocale(QLocale::English), "City"},
+                 {QLocale(QLocale::German), "German"},
+                 {QLocale(QLocale::Czech), "Czech"},
+                 {QLocale(QLocale::Danish), "Danish"}};
+    for (const auto &[language, column] : sorts) {
+        QLocale::setDefault(language); // read as the window's connection opens
+        model.closeDatabase();
+        model.setDatabaseName(path);
+        const QString name = QLatin1String(column);
+        const auto rowsSortedBy = [&](const QString &order) {
+            model.setRecordSource(QStringLiteral("Select * from AddressList ORDER BY \"") + name +
+                                  QStringLiteral("\" ") + order);
+            model.Refresh();
+            readShownRows(grid);
+        };
+        const auto keys = [&] {
+            QStringList rows; // the addresses, which tell the rows apart
+            for (int row = 0; row < model.recordCount(); ++row)
+                rows << model.data(model.index(row, model.addressColumn())).toString();
+            return rows;
+        };
+        const qint64 languageNoCase = cpuTimed([&] { rowsSortedBy(QStringLiteral("COLLATE NOCASE ASC")); });
+        const qint64 collation = cpuTimed([&] { rowsSortedBy(QStringLiteral("COLLATE usertext ASC")); });
+        const QStringList collationOrder = keys();
+        const qint64 window = cpuTimed([&] {
+            SortAsc(model, name);
+            readShownRows(grid);
+        });
+        const bool same = keys() == collationOrder;
+        std::printf("%-10s %-7s CPU time: NOCASE %5lld ms  collation %5lld ms (%.2f)  window %5lld ms (%.2f, target 1.5)  "
+                    "same order as the collation: %s\n",
+                    qPrintable(language.name()), column, static_cast<long long>(languageNoCase),
+                    static_cast<long long>(collation),
+                    languageNoCase > 0 ? double(collation) / double(languageNoCase) : 0.0,
+                    static_cast<long long>(window), languageNoCase > 0 ? double(window) / double(languageNoCase) : 0.0,
+                    same ? "yes" : "NO");
+    }
+    QLocale::setDefault(before);
     std::printf("rows: %d\n", model.recordCount());
     return 0;
 }

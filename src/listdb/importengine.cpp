@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
@@ -222,10 +224,30 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
     return n;
 }
 
+// Rows whose bytes were not all text, named so the user can look at them.
+ListMessage damagedRowsMessage(const QList<qint64> &rows, const QString &tableName, const SourceDatabase &srcdb)
+{
+    constexpr qsizetype Named = 20;
+    QStringList numbers;
+    for (qsizetype i = 0; i < std::min(Named, rows.size()); ++i)
+        numbers << QString::number(rows.at(i));
+    QString list = numbers.join(QLatin1String(", "));
+    if (rows.size() > Named)
+        list += QStringLiteral(" and %1 more").arg(rows.size() - Named);
+    return ListMessage{QStringLiteral("Table %1 of %2: %3 %4 bytes that are not UTF-8 text, imported as the "
+                                      "character %5.")
+                           .arg(tableName, srcdb.name(),
+                                (rows.size() == 1 ? QStringLiteral("row ") : QStringLiteral("rows ")) + list,
+                                rows.size() == 1 ? QStringLiteral("holds") : QStringLiteral("hold"),
+                                QString(QChar(QChar::ReplacementCharacter))),
+                       vbOKOnly | vbExclamation};
+}
+
 // The new list with every row of the source table, or a failure: a list
 // that could not be begun or whose source failed half way is not left behind.
+// Rows the source could not read whole are told in `messages`.
 Database buildList(const QString &path, const FieldMap &map, const QString &tableName, SourceDatabase &srcdb,
-                   ImportRun &run, qint64 &rows)
+                   ImportRun &run, qint64 &rows, ListMessages &messages)
 {
     Database db = Database::create(path);
     try {
@@ -233,6 +255,8 @@ Database buildList(const QString &path, const FieldMap &map, const QString &tabl
                        {QStringLiteral("EAddress")});
         std::unique_ptr<SourceCursor> source = srcdb.open(tableName);
         rows = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run);
+        if (const QList<qint64> damaged = source->damagedRows(); !damaged.isEmpty())
+            messages << damagedRowsMessage(damaged, tableName, srcdb);
     } catch (...) {
         db.close();
         Database::removeFile(path);
@@ -250,7 +274,7 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
     QString path = NextTempListName();
     Database::removeFile(path);
     qint64 n = 0;
-    Database db = buildList(path, map, tableName, *srcdb, run, n);
+    Database db = buildList(path, map, tableName, *srcdb, run, n, outcome.messages);
     // The copy never stores an empty address (it stores a placeholder), so
     // the rule is set once the rows are in, sparing the copy its check.
     try {

@@ -20,19 +20,96 @@ bool isSpecial(char16_t c)
     return c <= u',' && (c == u',' || c == u'"' || c == u'\r' || c == u'\n');
 }
 
+// A text file read from its start a piece at a time, in the encoding chosen
+// for the whole file.
+class TextFileStream
+{
+  public:
+    TextFileStream(const QString &path, std::optional<QStringConverter::Encoding> encoding, qint64 pieceBytes)
+        : m_file(path)
+        , m_decoder(encoding)
+        , m_pieceBytes(pieceBytes)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            raiseJetError(JetErr::CannotOpen, path);
+    }
+
+    // Appends the next piece's text; `replaced` gets the positions in `text`
+    // of characters that stand for bytes the encoding does not allow. False
+    // once the file has ended.
+    bool read(QString &text, QList<qsizetype> &replaced)
+    {
+        if (m_ended)
+            return false;
+        const QByteArray piece = m_file.read(m_pieceBytes);
+        if (m_file.error() != QFileDevice::NoError)
+            raiseJetError(JetErr::DiskOrNetworkError, m_file.fileName() + QStringLiteral(": ") + m_file.errorString());
+        m_ended = m_file.atEnd() || piece.isEmpty();
+        m_decoder.decode(piece, m_ended, text, replaced);
+        return true;
+    }
+    bool ended() const { return m_ended; }
+
+  private:
+    QFile m_file;
+    ExternalTextDecoder m_decoder;
+    qint64 m_pieceBytes;
+    bool m_ended = false;
+};
+
+// The encoding of a text file, chosen from all its bytes (one pass, a piece
+// at a time); a file holding a character 0 is no text.
+std::optional<QStringConverter::Encoding> textFileEncoding(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        raiseJetError(JetErr::CannotOpen, path);
+    ExternalTextEncoding encoding;
+    for (QByteArray piece = file.read(TextPieceBytes); !piece.isEmpty(); piece = file.read(TextPieceBytes))
+        encoding.look(piece);
+    if (file.error() != QFileDevice::NoError)
+        raiseJetError(JetErr::DiskOrNetworkError, path + QStringLiteral(": ") + file.errorString());
+    if (encoding.holdsNul())
+        raiseJetError(JetErr::NotExpectedFormat);
+    return encoding.encoding();
+}
+
 // Reads the text line by line into fields; quoted fields may span lines. A
 // field is a view of the text where it stands in it whole, so most fields
-// cost no copy until their value is asked for.
+// cost no copy until their value is asked for. The text is read from the
+// file as the lines need it; what lies before the current line is let go.
 class DelimitedReader
 {
   public:
-    explicit DelimitedReader(const QString &text)
-        : m_text(text)
+    DelimitedReader(const QString &path, std::optional<QStringConverter::Encoding> encoding, qint64 pieceBytes)
+        : m_stream(path, encoding, pieceBytes)
     {}
 
     // The next line that holds anything; false at the end of the text. The
     // fields stay valid until the next line is read; an empty one is null.
     bool readLine(QList<QStringView> &fields)
+    {
+        for (;;) {
+            const qsizetype start = m_pos;
+            const Parse parsed = parseLine(fields);
+            if (parsed == Parse::NeedMore) {
+                m_pos = start;
+                readMore();
+                continue;
+            }
+            m_lineDamaged = takeReplacedBefore(m_base + m_pos);
+            return parsed == Parse::Line;
+        }
+    }
+
+    // Whether the last line read held bytes that are not text in the file's
+    // encoding (they read as U+FFFD).
+    bool lineDamaged() const { return m_lineDamaged; }
+
+  private:
+    enum class Parse { Line, End, NeedMore };
+
+    Parse parseLine(QList<QStringView> &fields)
     {
         fields.clear();
         m_joined.clear();
@@ -44,6 +121,8 @@ class DelimitedReader
             fields.append(field.view(m_joined));
             field = Field();
         };
+        // Text that may go on past what has been read so far.
+        const auto moreMayFollow = [&](qsizetype end) { return end >= n && !m_stream.ended(); };
         while (m_pos < n) {
             const QChar c = begin[m_pos];
             if (c == QLatin1Char('"')) {
@@ -52,6 +131,8 @@ class DelimitedReader
                 ++m_pos;
                 while (m_pos < n) {
                     const qsizetype quote = m_text.indexOf(QLatin1Char('"'), m_pos);
+                    if (moreMayFollow(quote < 0 ? n : quote + 1))
+                        return Parse::NeedMore;
                     const qsizetype end = quote < 0 ? n : quote;
                     field.add(QStringView(begin + m_pos, end - m_pos));
                     m_pos = end + 1;
@@ -65,28 +146,62 @@ class DelimitedReader
                 fieldSeen = true;
                 ++m_pos;
             } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                if (c == QLatin1Char('\r') && moreMayFollow(m_pos + 1))
+                    return Parse::NeedMore; // an LF may follow
                 m_pos += (c == QLatin1Char('\r') && m_pos + 1 < n && begin[m_pos + 1] == QLatin1Char('\n')) ? 2 : 1;
                 if (fieldSeen) {
                     endField();
-                    return true;
+                    return Parse::Line;
                 }
             } else {
                 // A run of plain characters up to the next special one.
                 qsizetype end = m_pos + 1;
                 while (end < n && !isSpecial(begin[end].unicode()))
                     ++end;
+                if (moreMayFollow(end))
+                    return Parse::NeedMore;
                 field.add(QStringView(begin + m_pos, end - m_pos));
                 fieldSeen = true;
                 m_pos = end;
             }
         }
+        if (!m_stream.ended())
+            return Parse::NeedMore;
         if (!fieldSeen)
-            return false;
+            return Parse::End;
         endField();
-        return true;
+        return Parse::Line;
     }
 
-  private:
+    // Lets go of the lines read and reads on: at least as much text again as
+    // the line begun holds, so a long line is read in a number of steps that
+    // grows with the logarithm of its length.
+    void readMore()
+    {
+        m_text.remove(0, m_pos);
+        m_base += m_pos;
+        m_pos = 0;
+        m_replaced.remove(0, m_replacedTaken);
+        m_replacedTaken = 0;
+        const qsizetype held = m_text.size();
+        QList<qsizetype> replaced;
+        while (m_text.size() - held <= held && m_stream.read(m_text, replaced)) {
+            for (const qsizetype at : std::as_const(replaced))
+                m_replaced << m_base + at;
+            replaced.clear();
+        }
+    }
+
+    // Whether characters that stand for bad bytes lie before `end` (and after
+    // the lines read before); they are taken.
+    bool takeReplacedBefore(qint64 end)
+    {
+        const qsizetype before = m_replacedTaken;
+        while (m_replacedTaken < m_replaced.size() && m_replaced.at(m_replacedTaken) < end)
+            ++m_replacedTaken;
+        return m_replacedTaken > before;
+    }
+
     // A field's parts: while they follow each other in the text the field is
     // a view of it; else they are joined in a text of its own.
     class Field
@@ -119,24 +234,27 @@ class DelimitedReader
         bool m_joined = false;
     };
 
-    const QString &m_text;
-    qsizetype m_pos = 0;
+    TextFileStream m_stream;
+    QString m_text;      // the text read and not yet let go
+    qsizetype m_pos = 0; // where the next line starts in m_text
+    qint64 m_base = 0;   // the position of m_text in the file's whole text
+    QList<qint64> m_replaced; // positions in the whole text of replaced characters
+    qsizetype m_replacedTaken = 0;
+    bool m_lineDamaged = false;
     QStringList m_joined; // the current line's joined fields
 };
 
-// A text file, decoded once; its rows are read as a cursor walks them.
+// A text file, read afresh by each cursor; only its encoding and its column
+// names are kept.
 class TextTable : public SourceTableFile
 {
   public:
-    explicit TextTable(const QString &path)
+    TextTable(const QString &path, qint64 pieceBytes)
+        : m_path(path)
+        , m_encoding(textFileEncoding(path))
+        , m_pieceBytes(pieceBytes)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            raiseJetError(JetErr::CannotOpen, path);
-        m_text = decodeExternalText(file.readAll());
-        if (m_text.contains(QChar(0)))
-            raiseJetError(JetErr::NotExpectedFormat);
-        DelimitedReader reader(m_text);
+        DelimitedReader reader = this->reader();
         QList<QStringView> names;
         reader.readLine(names);
         for (const QStringView name : std::as_const(names))
@@ -147,20 +265,23 @@ class TextTable : public SourceTableFile
     qint64 rowCount() const override
     {
         if (m_rowCount < 0) {
-            m_rowCount = 0;
-            DelimitedReader reader(m_text);
+            qint64 rows = 0;
+            DelimitedReader reader = this->reader();
             QList<QStringView> fields;
             reader.readLine(fields);
             while (reader.readLine(fields))
-                ++m_rowCount;
+                ++rows;
+            m_rowCount = rows;
         }
         return m_rowCount;
     }
     std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const override;
-    const QString &text() const { return m_text; }
+    DelimitedReader reader() const { return DelimitedReader(m_path, m_encoding, m_pieceBytes); }
 
   private:
-    QString m_text;
+    QString m_path;
+    std::optional<QStringConverter::Encoding> m_encoding;
+    qint64 m_pieceBytes;
     QStringList m_columns;
     mutable qint64 m_rowCount = -1;
 };
@@ -170,7 +291,7 @@ class TextCursor : public SourceCursor
   public:
     explicit TextCursor(std::shared_ptr<const TextTable> table)
         : m_table(std::move(table))
-        , m_reader(m_table->text())
+        , m_reader(m_table->reader())
         , m_columnCount(m_table->columns().size())
     {
         m_reader.readLine(m_fields); // the names
@@ -178,6 +299,11 @@ class TextCursor : public SourceCursor
     bool next() override
     {
         m_onRow = m_reader.readLine(m_fields);
+        if (m_onRow) {
+            ++m_row;
+            if (m_reader.lineDamaged())
+                m_damagedRows << m_row;
+        }
         return m_onRow;
     }
     QVariant value(int column) const override
@@ -190,6 +316,7 @@ class TextCursor : public SourceCursor
             return {};
         return m_fields.at(column).toString();
     }
+    QList<qint64> damagedRows() const override { return m_damagedRows; }
 
   private:
     std::shared_ptr<const TextTable> m_table;
@@ -197,6 +324,8 @@ class TextCursor : public SourceCursor
     qsizetype m_columnCount;
     QList<QStringView> m_fields;
     bool m_onRow = false;
+    qint64 m_row = 0;
+    QList<qint64> m_damagedRows;
 };
 
 std::unique_ptr<SourceCursor> TextTable::open(std::shared_ptr<const SourceTableFile> self) const
@@ -206,9 +335,9 @@ std::unique_ptr<SourceCursor> TextTable::open(std::shared_ptr<const SourceTableF
 
 } // namespace
 
-std::unique_ptr<SourceDatabase> openTextSource(const QString &path)
+std::unique_ptr<SourceDatabase> openTextSource(const QString &path, qint64 pieceBytes)
 {
     return std::make_unique<FileTableSource>(
         path, QStringList{QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("tab"), QStringLiteral("asc")},
-        true, [](const QString &file) { return std::make_shared<TextTable>(file); });
+        true, [pieceBytes](const QString &file) { return std::make_shared<TextTable>(file, pieceBytes); });
 }

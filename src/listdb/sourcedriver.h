@@ -26,6 +26,9 @@ class SourceCursor
     virtual bool next() = 0;
     // The current row's value of a column, by its index in the table's order.
     virtual QVariant value(int column) const = 0;
+    // The rows read so far (the first is 1) that held bytes the source's
+    // encoding does not allow: each such byte reads as U+FFFD.
+    virtual QList<qint64> damagedRows() const { return {}; }
 };
 
 // A part of a table kept in a file of its own that cannot be read, such as
@@ -84,7 +87,9 @@ QString sourceValueText(const QVariant &value);
 // Drivers. `path` is a file or, where the kind keeps one table per file, a
 // folder (every file of the kind in it is a table).
 std::unique_ptr<SourceDatabase> openDbfSource(const QString &path);
-std::unique_ptr<SourceDatabase> openTextSource(const QString &path);
+// A text file is read a piece of `pieceBytes` at a time, never whole.
+inline constexpr qint64 TextPieceBytes = qint64(1) << 20;
+std::unique_ptr<SourceDatabase> openTextSource(const QString &path, qint64 pieceBytes = TextPieceBytes);
 std::unique_ptr<SourceDatabase> openExcelSource(const QString &path);
 std::unique_ptr<SourceDatabase> openParadoxSource(const QString &path);
 // An Access file through mdbtools, or a list file of this system (SQLite).

@@ -39,10 +39,10 @@ void sortList(ListDataControl &data, const QString &column, const QString &direc
 {
     try {
         // Text sorts in the user's order; numbers and dates are not text and
-        // keep their own.
-        data.setRecordSource(QStringLiteral("Select * from AddressList ORDER BY ") + quoteIdentifier(column) +
-                             QStringLiteral(" COLLATE ") + QLatin1String(UserTextCollation) + QLatin1Char(' ') +
-                             direction);
+        // keep their own. Each value's key is made once per sort.
+        data.setRecordSource(QStringLiteral("Select * from AddressList ORDER BY ") +
+                             QLatin1String(UserTextKeyFunction) + QLatin1Char('(') + quoteIdentifier(column) +
+                             QStringLiteral(") ") + direction);
         data.Refresh();
     } catch (const VbError &e) {
         MsgBox(QStringLiteral("Error in SortAsc: %1 - ").arg(e.number()) + e.description());

@@ -217,6 +217,46 @@ TEST_F(SourceTest, TextInWindows1252AndMissingHeaderNames)
     EXPECT_FALSE(db->firstValue("other#csv", "A").isValid());
 }
 
+// A text file is read a piece at a time: whatever falls on the edge between
+// two pieces (a character of several bytes, a byte that is not UTF-8, a
+// doubled quote, a CR LF, a line break inside quotes) reads as it would in
+// the middle of a piece. Small pieces and a first line one byte longer in
+// each file move the edges across every byte of the rows.
+TEST_F(SourceTest, TextReadInPiecesReadsTheSameWhereverAPieceEnds)
+{
+    const QString folder = dir("pieces");
+    const QByteArray rows = "a@x.test,\"Zo\xC3\xAB \"\"q\"\", ok\",\"two\r\nlines\"\r\n"
+                            "b@x.test,Bad\xFF\xFEName,\xE4\xB8\xAD\xF0\x9F\x98\x80\r\n"
+                            "c@x.test,J\xC3\xBCrgen,\"\"\r"
+                            "d@x.test,,end\n";
+    const QStringList expected = {QString::fromUtf8("a@x.test|Zoë \"q\", ok|two\r\nlines"),
+                                  QString::fromUtf8("b@x.test|Bad\uFFFD\uFFFDName|中😀"),
+                                  QString::fromUtf8("c@x.test|Jürgen|"), QString::fromUtf8("d@x.test||end")};
+    constexpr qint64 Piece = 16;
+    for (int shift = 0; shift < int(rows.size()); ++shift) {
+        SCOPED_TRACE(shift);
+        writeFile(folder + "/rows.csv", "Email,Name,Note" + QByteArray(shift, 'x') + "\r\n" + rows);
+        auto db = openTextSource(folder + "/rows.csv", Piece);
+        EXPECT_EQ(db->columns("rows#csv").value(2), "Note" + QString(shift, u'x'));
+        EXPECT_EQ(rowsAsText(*db, "rows#csv"), expected);
+        EXPECT_EQ(db->rowCount("rows#csv"), 4);
+        auto cursor = db->open("rows#csv");
+        while (cursor->next()) {
+        }
+        EXPECT_EQ(cursor->damagedRows(), QList<qint64>{2});
+    }
+}
+
+// A line longer than several pieces, without a line break, is read whole.
+TEST_F(SourceTest, ALineLongerThanAPieceIsReadWhole)
+{
+    const QString folder = dir("long");
+    const QByteArray note(3 * (1 << 20) + 7, 'n');
+    writeFile(folder + "/long.csv", "Email,Note\r\na@x.test," + note + "\r\nb@x.test,short");
+    auto db = openTextSource(folder + "/long.csv");
+    EXPECT_EQ(rowsAsText(*db, "long#csv"), (QStringList{"a@x.test|" + QString::fromLatin1(note), "b@x.test|short"}));
+}
+
 // ---- Excel ----
 
 TEST_F(SourceTest, ExcelSheetsAreTablesWithTheFirstRowAsNames)

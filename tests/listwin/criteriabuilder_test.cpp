@@ -62,6 +62,9 @@ class CriteriaBuilderTest : public HomeTest
         list.execute("UPDATE AddressList SET Score = CASE EAddress WHEN 'a@example.com' THEN 10 WHEN 'b@example.com' "
                      "THEN 20 WHEN 'c@example.com' THEN 30 WHEN 'd@example.com' THEN 40 WHEN 'e@example.com' THEN 5 "
                      "ELSE 60 END");
+        // Names whose capitals are not ASCII, without a city or a score.
+        list.execute(QString::fromUtf8("INSERT INTO AddressList (EAddress, FirstName) VALUES ('g@example.com', 'Zoë'), "
+                                       "('h@example.com', 'ZOË'), ('i@example.com', 'Zoe')"));
         addMessage("Spring", {{"Subject", "Hello"}, {"MessageText", "Text"}, {"SendType", 2}});
     }
     static QString listFile() { return ListFolder() + "customers.mdb"; }
@@ -125,7 +128,10 @@ TEST_F(CriteriaBuilderTest, BuiltCriteriaSelectTheRightRowsThroughTheEnginesFilt
         {">=", {{0, "Score", Ge, "30"}}, {"c", "d", "f"}},
         {"> a negative number", {{0, "Score", Gt, "-15"}}, {"a", "b", "c", "d", "e", "f"}},
         {"Like", {{0, "FirstName", Like, "?i*"}}, {"c", "f"}},
-        {"= null", {{0, "Notes", Eq, "NULL"}}, {"a", "c", "d", "e", "f"}},
+        {"= null", {{0, "Notes", Eq, "NULL"}}, {"a", "c", "d", "e", "f", "g", "h", "i"}},
+        {"= ignores the case of every letter", {{0, "FirstName", Eq, "zoë"}}, {"g", "h"}},
+        {"<> too", {{0, "FirstName", Ne, "ZOË"}}, {"a", "b", "c", "d", "e", "f", "i"}},
+        {"Like too", {{0, "FirstName", Like, "zoë"}}, {"g", "h"}},
         {"<> null", {{0, "Notes", Ne, "null"}}, {"b"}},
         {"quote in a value", {{0, "Notes", Eq, "say \"hi\""}}, {"b"}},
         {"AND", {{0, "City", Eq, "Oslo"}, join(0, And), {1, "Score", Gt, "10"}}, {"c", "f"}},
@@ -285,7 +291,7 @@ TEST_F(CriteriaBuilderTest, TypedCriteriaThatWriteOrDoNotParseAreRefused)
                                                          "error in it.\r\n"));
     }
     EXPECT_TRUE(b.acceptsTypedCriteria("WHERE [City] = \"Oslo\" AND [Score] > 5"));
-    EXPECT_EQ(Database::open(listFile()).scalar("SELECT count(*) FROM AddressList").toInt(), 6);
+    EXPECT_EQ(Database::open(listFile()).scalar("SELECT count(*) FROM AddressList").toInt(), 9);
 }
 
 TEST_F(CriteriaBuilderTest, AListThatCannotBeReadKeepsTheStartText)

@@ -134,6 +134,48 @@ TEST_F(ImportTest, UnicodeTextFilesWithTheirMarkAreImported)
     }
 }
 
+// A file that is UTF-8 but for a few bytes keeps every letter; the rows that
+// held the bytes are named. A file in Windows-1252 reads as before.
+TEST_F(ImportTest, AFewBytesThatAreNotUtf8LeaveTheOtherLettersWholeAndTheirRowsAreNamed)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QStringList rows;
+        QStringList messages;
+    };
+    const QString folder = home.file("damaged");
+    const Case cases[] = {
+        {"one bad pair of bytes",
+         "Email,Name\r\nd@x.test,J\xC3\xBCrgen\r\ne@x.test,Bad\xFF\xFEName\r\nf@x.test,Zo\xC3\xAB\r\n",
+         {QString::fromUtf8("d@x.test|Jürgen||||||"), QString::fromUtf8("e@x.test|Bad\uFFFD\uFFFDName||||||"),
+          QString::fromUtf8("f@x.test|Zoë||||||")},
+         {QString::fromUtf8("Table people#csv of ") + folder +
+          QString::fromUtf8(": row 2 holds bytes that are not UTF-8 text, imported as the character \uFFFD.")}},
+        {"Windows-1252",
+         "Email,Name\r\nd@x.test,J\xFCrgen\r\nf@x.test,Zo\xEB\r\n",
+         {QString::fromUtf8("d@x.test|Jürgen||||||"), QString::fromUtf8("f@x.test|Zoë||||||")},
+         {}},
+    };
+    QDir().mkpath(folder);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder + "/people.csv", c.bytes);
+        host.wizard.ImportEmailField = "Email";
+        host.wizard.ImportFirstNameField = "Name";
+        const qsizetype told = prompts.messages().size();
+        for (qsizetype i = 0; i < c.messages.size(); ++i)
+            prompts.button(vbOK);
+        auto db = import(DBTEXTFILE, folder, "people.csv", "people#csv", "Email,Name,");
+        ASSERT_TRUE(db && db->isOpen()) << prompts.messages().join("\n").toStdString();
+        const QString path = db->path();
+        db->close();
+        EXPECT_EQ(readRows(path, "EAddress"), c.rows);
+        EXPECT_EQ(prompts.messages().mid(told), c.messages);
+    }
+}
+
 TEST_F(ImportTest, RepeatedCaseTwinBracketedAndEmptyHeadersEachKeepTheirValues)
 {
     const QString folder = home.file("src");

@@ -110,9 +110,9 @@ TEST(ColumnRemoval, Confirmation)
 TEST_F(ListColumnsTest, SortQuotesTheColumnName)
 {
     SortAsc(window.data, "Shoe Size");
-    EXPECT_EQ(window.data.recordSource, "Select * from AddressList ORDER BY \"Shoe Size\" COLLATE usertext ASC");
+    EXPECT_EQ(window.data.recordSource, "Select * from AddressList ORDER BY usertextkey(\"Shoe Size\") ASC");
     SortDesc(window.data, "Zip");
-    EXPECT_EQ(window.data.recordSource, "Select * from AddressList ORDER BY \"Zip\" COLLATE usertext DESC");
+    EXPECT_EQ(window.data.recordSource, "Select * from AddressList ORDER BY usertextkey(\"Zip\") DESC");
     EXPECT_EQ(window.data.refreshes, 2);
 }
 

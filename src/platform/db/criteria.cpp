@@ -2,6 +2,7 @@
 
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
+#include "platform/db/usertextcollation.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -158,6 +159,8 @@ class Translator
                 }
             }
             out += tokenText(token);
+            if (isTextComparedWith(i, begin, end))
+                out += QStringLiteral(" COLLATE ") + QLatin1String(UserTextCollation);
         }
         return out;
     }
@@ -197,6 +200,27 @@ class Translator
         else
             return false;
         return true;
+    }
+
+    static bool isComparison(const Token &token)
+    {
+        static const QStringList operators = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
+                                              QStringLiteral("<="), QStringLiteral(">"),  QStringLiteral(">=")};
+        return token.kind == Kind::Other && operators.contains(token.text);
+    }
+
+    // A text literal on either side of a comparison: such a comparison ignores
+    // case for every letter, in the user's language, as the list window sorts
+    // (the columns' NOCASE knows the case of A-Z alone).
+    bool isTextComparedWith(int i, int begin, int end) const
+    {
+        if (t.at(i).kind != Kind::DoubleQuoted && t.at(i).kind != Kind::SingleQuoted)
+            return false;
+        int before = i - 1;
+        while (before >= begin && t.at(before).kind == Kind::Space)
+            --before;
+        const int after = nextNonSpace(i + 1, end);
+        return (before >= begin && isComparison(t.at(before))) || (after < end && isComparison(t.at(after)));
     }
 
     int nextNonSpace(int i, int end) const

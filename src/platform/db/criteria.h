@@ -9,7 +9,9 @@ struct sqlite3;
 // Jet-style text into SQLite: double-quoted literals become single-quoted,
 // Like becomes jetlike(), = Null and <> Null become IS NULL and IS NOT NULL,
 // IsNull(x) becomes (x IS NULL), = True and = False test <> 0 and = 0,
-// #date# becomes ISO text and & joins text. Bracketed names, single-quoted
+// #date# becomes ISO text and & joins text. A text literal compared with
+// = <> < <= > >= is compared in the user's text order (COLLATE usertext),
+// which ignores case for every letter. Bracketed names, single-quoted
 // literals and the rest of the text pass unchanged. Run the result with
 // RecordsetOption::Criteria, so that a criterion can only select.
 QString translateCriteria(const QString &jetText);

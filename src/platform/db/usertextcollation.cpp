@@ -1,6 +1,6 @@
 #include "platform/db/usertextcollation.h"
 
-#include <QCollatorSortKey>
+#include <QByteArray>
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include <sqlite3.h>
+#include <unicode/ucol.h>
 
 #include <algorithm>
 #include <array>
@@ -20,10 +21,99 @@ namespace {
 constexpr uchar FirstPrintable = 0x20;
 constexpr uchar LastPrintable = 0x7e;
 
+// The collator of the user's language: ICU's, set up as Qt's QCollator sets
+// it for a comparison without regard to case (secondary strength, canonical
+// equivalents equal, punctuation and blanks counted, digits one by one). ICU
+// is used directly for its sort keys, which Qt keeps to itself.
+class UserCollator
+{
+  public:
+    UserCollator()
+    {
+        const QLocale user;
+        const QLocale language = user.language() == QLocale::C ? QLocale(QLocale::English) : user;
+        m_name = language.bcp47Name().replace(QLatin1Char('-'), QLatin1Char('_')).toLatin1();
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator = ucol_open(m_name.constData(), &status);
+        if (U_FAILURE(status)) {
+            status = U_ZERO_ERROR;
+            m_collator = ucol_open("", &status); // the language-neutral order
+        }
+        for (const auto &[attribute, value] :
+             {std::pair{UCOL_NORMALIZATION_MODE, UCOL_ON}, std::pair{UCOL_STRENGTH, UCOL_SECONDARY},
+              std::pair{UCOL_NUMERIC_COLLATION, UCOL_OFF}, std::pair{UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE}}) {
+            status = U_ZERO_ERROR;
+            ucol_setAttribute(m_collator, attribute, value, &status);
+        }
+    }
+    ~UserCollator() { ucol_close(m_collator); }
+    UserCollator(const UserCollator &) = delete;
+    UserCollator &operator=(const UserCollator &) = delete;
+
+    const QByteArray &language() const { return m_name; }
+
+    // The empty text comes before every other, even one the collator ignores
+    // whole (a control character).
+    int compare(QStringView left, QStringView right) const
+    {
+        if (left.isEmpty() || right.isEmpty())
+            return int(!left.isEmpty()) - int(!right.isEmpty());
+        return ucol_strcoll(m_collator, utf16(left), int(left.size()), utf16(right), int(right.size()));
+    }
+
+    // A key whose bytes order as compare() orders the texts: a first byte
+    // keeps the empty text first, then ICU's key without its closing zero.
+    void appendSortKey(QStringView text, QByteArray &key) const
+    {
+        const qsizetype start = key.size();
+        key.append(char(text.isEmpty() ? EmptyText : OtherText));
+        if (text.isEmpty())
+            return;
+        qsizetype room = 16 + text.size() * 3;
+        for (;;) {
+            key.resize(start + 1 + room);
+            const int needed = ucol_getSortKey(m_collator, utf16(text), int(text.size()),
+                                               reinterpret_cast<uint8_t *>(key.data() + start + 1), int(room));
+            if (needed <= room) {
+                key.resize(start + 1 + std::max(needed - 1, 0));
+                return;
+            }
+            room = needed;
+        }
+    }
+    QByteArray sortKey(QStringView text) const
+    {
+        QByteArray key;
+        appendSortKey(text, key);
+        return key;
+    }
+
+    // What a key begins with.
+    static constexpr uchar EmptyText = 0;
+    static constexpr uchar OtherText = 1;
+    static constexpr uchar Blob = 2; // a value that is no text sorts after all text
+
+  private:
+    static const UChar *utf16(QStringView text) { return reinterpret_cast<const UChar *>(text.utf16()); }
+
+    UCollator *m_collator = nullptr;
+    QByteArray m_name;
+};
+
+// UTF-8 from SQLite into a buffer kept between calls (no allocation per call).
+QStringView decodeUtf8(QVarLengthArray<QChar, 256> &buffer, const uchar *text, int length)
+{
+    buffer.resize(length); // UTF-8 never takes fewer bytes than UTF-16 units
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar *end =
+        decoder.appendToBuffer(buffer.data(), QByteArrayView(reinterpret_cast<const char *>(text), length));
+    return QStringView(buffer.data(), end - buffer.data());
+}
+
 // The collator's order of printable ASCII text, as one weight per character
 // (0 for every other byte): letters of either case weigh the same. Most text
 // in lists is such text, and comparing weights is many times faster than the
-// collator, which a sort asks for each comparison.
+// collator, which a comparison of text with text asks.
 using AsciiWeights = std::array<uchar, 256>;
 
 QString printable(uchar c)
@@ -71,7 +161,7 @@ std::optional<int> compareAscii(const AsciiWeights &weights, const QByteArray &l
 // letter weighs as two; every string of up to two characters is then
 // ordered differently by the weights and the collator, and the weights are
 // not used (null).
-std::shared_ptr<const AsciiWeights> weightsFor(const QCollator &collator)
+std::shared_ptr<const AsciiWeights> weightsFor(const UserCollator &collator)
 {
     QList<uchar> characters;
     for (uchar c = FirstPrintable; c <= LastPrintable; ++c)
@@ -93,12 +183,11 @@ std::shared_ptr<const AsciiWeights> weightsFor(const QCollator &collator)
         for (const uchar second : characters)
             strings << printable(first) + printable(second);
     }
-    QList<std::pair<QCollatorSortKey, qsizetype>> keys;
+    QList<std::pair<QByteArray, qsizetype>> keys;
     keys.reserve(strings.size());
     for (qsizetype i = 0; i < strings.size(); ++i)
         keys.append({collator.sortKey(strings.at(i)), i});
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto &l, const auto &r) { return l.first.compare(r.first) < 0; });
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &l, const auto &r) { return l.first < r.first; });
     // Both orders agree on every pair when they agree on neighbours in one.
     for (qsizetype i = 1; i < keys.size(); ++i) {
         const int collated = sign(keys.at(i - 1).first.compare(keys.at(i).first));
@@ -110,28 +199,23 @@ std::shared_ptr<const AsciiWeights> weightsFor(const QCollator &collator)
     return weights;
 }
 
-// One set of weights per language, made the first time a connection sorts
-// in it.
-std::shared_ptr<const AsciiWeights> sharedWeightsFor(const QCollator &collator)
+// One set of weights per language, made the first time a connection compares
+// text in it.
+std::shared_ptr<const AsciiWeights> sharedWeightsFor(const UserCollator &collator)
 {
     static QMutex mutex;
-    static QHash<QString, std::shared_ptr<const AsciiWeights>> made;
-    const QString language = collator.locale().bcp47Name();
+    static QHash<QByteArray, std::shared_ptr<const AsciiWeights>> made;
     const QMutexLocker lock(&mutex);
-    auto found = made.constFind(language);
+    auto found = made.constFind(collator.language());
     if (found == made.cend())
-        found = made.insert(language, weightsFor(collator));
+        found = made.insert(collator.language(), weightsFor(collator));
     return *found;
 }
 
-// The collation of one connection.
+// The collation and the key function of one connection.
 class UserTextOrder
 {
   public:
-    UserTextOrder()
-        : m_collator(userTextCollator())
-    {}
-
     int compare(const uchar *left, int leftLength, const uchar *right, int rightLength)
     {
         if (!m_weightsKnown) {
@@ -142,38 +226,52 @@ class UserTextOrder
             if (const std::optional<int> order = compareAscii(*m_weights, left, leftLength, right, rightLength))
                 return *order;
         }
-        return compareText(left, leftLength, right, rightLength);
+        return m_collator.compare(decodeUtf8(m_left, left, leftLength), decodeUtf8(m_right, right, rightLength));
+    }
+
+    // The key of a text, in a buffer kept until the next call.
+    const QByteArray &sortKey(const uchar *text, int length)
+    {
+        m_key.clear();
+        m_collator.appendSortKey(decodeUtf8(m_left, text, length), m_key);
+        return m_key;
     }
 
   private:
-    int compareText(const uchar *left, int leftLength, const uchar *right, int rightLength)
-    {
-        const QStringView l = decode(m_left, left, leftLength);
-        const QStringView r = decode(m_right, right, rightLength);
-        return m_collator.compare(l, r);
-    }
-
-    // UTF-8 into a buffer kept between comparisons (no allocation per call).
-    static QStringView decode(QVarLengthArray<QChar, 256> &buffer, const uchar *text, int length)
-    {
-        buffer.resize(length); // UTF-8 never takes fewer bytes than UTF-16 units
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QChar *end =
-            decoder.appendToBuffer(buffer.data(), QByteArrayView(reinterpret_cast<const char *>(text), length));
-        return QStringView(buffer.data(), end - buffer.data());
-    }
-
-    QCollator m_collator;
+    UserCollator m_collator;
     std::shared_ptr<const AsciiWeights> m_weights;
     bool m_weightsKnown = false;
     QVarLengthArray<QChar, 256> m_left;
     QVarLengthArray<QChar, 256> m_right;
+    QByteArray m_key;
 };
 
 int compareUserText(void *order, int leftLength, const void *left, int rightLength, const void *right)
 {
     return static_cast<UserTextOrder *>(order)->compare(static_cast<const uchar *>(left), leftLength,
                                                         static_cast<const uchar *>(right), rightLength);
+}
+
+void userTextKey(sqlite3_context *context, int, sqlite3_value **args)
+{
+    sqlite3_value *value = args[0];
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_TEXT: {
+        auto *order = static_cast<UserTextOrder *>(sqlite3_user_data(context));
+        const QByteArray &key = order->sortKey(sqlite3_value_text(value), sqlite3_value_bytes(value));
+        sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case SQLITE_BLOB: {
+        // After every text, in the order of its bytes, as the collation leaves it.
+        QByteArray key(1, char(UserCollator::Blob));
+        key.append(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+        sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default:
+        sqlite3_result_value(context, value);
+    }
 }
 
 void deleteOrder(void *order)
@@ -183,15 +281,9 @@ void deleteOrder(void *order)
 
 } // namespace
 
-QCollator userTextCollator()
-{
-    const QLocale user;
-    QCollator collator(user.language() == QLocale::C ? QLocale(QLocale::English) : user);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
 void registerUserTextCollation(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, UserTextCollation, SQLITE_UTF8, new UserTextOrder, compareUserText, deleteOrder);
+    sqlite3_create_function_v2(db, UserTextKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new UserTextOrder,
+                               userTextKey, nullptr, nullptr, deleteOrder);
 }

@@ -1,18 +1,22 @@
 #pragma once
 
-#include <QCollator>
-
 struct sqlite3;
 
 // The order in which the user reads text: the user's locale, without regard
 // to case, so letters outside A-Z (Æ, Ł, é) sort among the others instead of
 // after Z. Under the C locale, which names no language, the language-neutral
 // order of Unicode's collation stands in.
-QCollator userTextCollator();
 
-// The collation's name in SQL: ORDER BY [column] COLLATE usertext.
+// The collation's name in SQL: [column] = 'text' COLLATE usertext.
 inline constexpr char UserTextCollation[] = "usertext";
 
-// Registers the collation on a connection (a collator of its own, used only
-// on the connection's thread).
+// The function giving a value's sort key in that order (ORDER BY
+// usertextkey([column])): the same order as COLLATE usertext, with the
+// collator working once per row instead of at every comparison of a sort.
+// Null stays Null and numbers stay numbers, so they keep their places before
+// text.
+inline constexpr char UserTextKeyFunction[] = "usertextkey";
+
+// Registers the collation and the key function on a connection (a collator of
+// their own, used only on the connection's thread).
 void registerUserTextCollation(sqlite3 *db);

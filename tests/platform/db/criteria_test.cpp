@@ -11,9 +11,9 @@ TEST(TranslateCriteria, TurnsJetTextIntoSqlite)
 {
     const QList<QPair<QString, QString>> cases = {
         {R"(WHERE (([AddressList].[FirstName]  =  "John") AND ([AddressList].[City] Like "Bo*")))",
-         R"(WHERE (([AddressList].[FirstName]  =  'John') AND (jetlike('Bo*', [AddressList].[City]))))"},
-        {R"(WHERE [LastName] = "FirstName")", R"(WHERE [LastName] = 'FirstName')"},
-        {R"(WHERE [LastName] = "Say ""hi"" O'Neil")", R"(WHERE [LastName] = 'Say "hi" O''Neil')"},
+         R"(WHERE (([AddressList].[FirstName]  =  'John' COLLATE usertext) AND (jetlike('Bo*', [AddressList].[City]))))"},
+        {R"(WHERE [LastName] = "FirstName")", R"(WHERE [LastName] = 'FirstName' COLLATE usertext)"},
+        {R"(WHERE [LastName] = "Say ""hi"" O'Neil")", R"(WHERE [LastName] = 'Say "hi" O''Neil' COLLATE usertext)"},
         {R"(WHERE [Sent] = NULL OR [Title] <> Null)", R"(WHERE [Sent] IS NULL OR [Title] IS NOT NULL)"},
         {R"(WHERE IsNull([Sent]) AND Not IsNull(Title))", R"(WHERE ([Sent] IS NULL) AND Not (Title IS NULL))"},
         {R"(WHERE EAddress Not Like '*@example.com')", R"(WHERE NOT jetlike('*@example.com', EAddress))"},
@@ -21,9 +21,11 @@ TEST(TranslateCriteria, TurnsJetTextIntoSqlite)
         {R"(WHERE [Date] > #12/31/1999# AND [Date] < #1/2/2000 10:30:00 PM#)",
          R"(WHERE [Date] > '1999-12-31' AND [Date] < '2000-01-02 22:30:00')"},
         {R"(WHERE [FirstName] & " " & [LastName] = "Ann Lee")",
-         R"(WHERE [FirstName] || ' ' || [LastName] = 'Ann Lee')"},
+         R"(WHERE [FirstName] || ' ' || [LastName] = 'Ann Lee' COLLATE usertext)"},
         {R"(WHERE ([Zip] Like "0[1-3]#*"))", R"(WHERE (jetlike('0[1-3]#*', [Zip])))"},
-        {R"(WHERE [Like] = "Like")", R"(WHERE [Like] = 'Like')"},
+        {R"(WHERE [Like] = "Like")", R"(WHERE [Like] = 'Like' COLLATE usertext)"},
+        {R"(WHERE "Zoë" = [FirstName] OR [City] >= 'M' OR [Zip] < "5")",
+         R"(WHERE 'Zoë' COLLATE usertext = [FirstName] OR [City] >= 'M' COLLATE usertext OR [Zip] < '5' COLLATE usertext)"},
         {R"(WHERE [First] & [Last] Like "*" & [Key] & "*")",
          R"(WHERE jetlike('*' || [Key] || '*', [First] || [Last]))"},
     };
@@ -116,6 +118,26 @@ TEST_F(CriteriaTest, SelectsTheRowsJetWould)
         EXPECT_EQ(select(criteria), expected) << criteria.toStdString();
 }
 
+// Comparisons with text ignore the case of every letter, not of A-Z alone,
+// and order as the list window sorts.
+TEST_F(CriteriaTest, ComparisonsWithTextIgnoreTheCaseOfEveryLetter)
+{
+    db.execute(QString::fromUtf8("INSERT INTO AddressList (EAddress, FirstName, LastName) VALUES "
+                                 "('zoe1@example.com', 'Zoë', 'Łukasz'), ('zoe2@example.com', 'ZOË', 'ÉMILE'), "
+                                 "('zoe3@example.com', 'Zoe', 'Zed')"));
+    const QList<QPair<QString, QStringList>> cases = {
+        {R"(WHERE [FirstName] = "zoë")", {"zoe1", "zoe2"}},
+        {R"(WHERE [FirstName] = 'ZOË')", {"zoe1", "zoe2"}},
+        {R"(WHERE "zoË" = [FirstName])", {"zoe1", "zoe2"}},
+        {R"(WHERE [FirstName] <> "zoë" AND [EAddress] Like "zoe*")", {"zoe3"}},
+        {R"(WHERE [FirstName] = "john")", {"john", "jon"}},
+        {R"(WHERE [LastName] > "K" AND [LastName] < "z")", {"john", "jon", "lee", "quote", "zoe1"}},
+        {R"(WHERE [LastName] <= "Lee")", {"jon", "lee", "zoe2"}},
+    };
+    for (const auto &[criteria, expected] : cases)
+        EXPECT_EQ(select(criteria), expected) << criteria.toStdString();
+}
+
 TEST_F(CriteriaTest, RowsOfASelectionAreMarkedOneByOne)
 {
     Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM AddressList ") +
@@ -190,12 +212,12 @@ TEST_F(CriteriaTest, ACriterionCannotWrite)
 TEST(CriterionCondition, AcceptsOneExpressionAndRefusesTextThatReachesPastIt)
 {
     const QList<QPair<QString, QString>> accepted = {
-        {R"(WHERE (([AddressList].[FirstName]  =  "John"));)", R"((([AddressList].[FirstName]  =  'John')))"},
-        {R"([City] = "a) OR (1=1")", R"([City] = 'a) OR (1=1')"},
-        {R"([City] = 'it''s; -- not a comment')", R"([City] = 'it''s; -- not a comment')"},
+        {R"(WHERE (([AddressList].[FirstName]  =  "John"));)", R"((([AddressList].[FirstName]  =  'John' COLLATE usertext)))"},
+        {R"([City] = "a) OR (1=1")", R"([City] = 'a) OR (1=1' COLLATE usertext)"},
+        {R"([City] = 'it''s; -- not a comment')", R"([City] = 'it''s; -- not a comment' COLLATE usertext)"},
         {R"([Odd) Name] = 1)", R"([Odd) Name] = 1)"},
         {R"(EAddress IN (SELECT EAddress FROM AddressList WHERE City = "x"))",
-         R"(EAddress IN (SELECT EAddress FROM AddressList WHERE City = 'x'))"},
+         R"(EAddress IN (SELECT EAddress FROM AddressList WHERE City = 'x' COLLATE usertext))"},
     };
     for (const auto &[criterion, condition] : accepted)
         EXPECT_EQ(criterionCondition(criterion), condition) << criterion.toStdString();

@@ -6,6 +6,7 @@
 #include "support/filecalls.h"
 #include "support/testhome.h"
 
+#include <QCollator>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -473,14 +474,30 @@ TEST_F(DatabaseTest, SwitchingAFileToWalWaitsForAnotherWriter)
 
 namespace {
 
-// Names in the order a query sorts them with the user-text collation.
+// The order the user-text collation promises: Qt's collator in the user's
+// language (English under the C locale) without regard to case.
+QCollator languageCollator()
+{
+    const QLocale user;
+    QCollator collator(user.language() == QLocale::C ? QLocale(QLocale::English) : user);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+// Names in the order a query sorts them: with the user-text collation, and
+// by the user-text sort keys. Both must give the same order.
 QStringList sortedNames(const QString &path)
 {
     Database db = Database::open(path);
+    QStringList byKey;
+    for (Recordset rs = db.openRecordset(QStringLiteral("SELECT Name FROM People ORDER BY usertextkey(Name), ID"));
+         !rs.eof(); rs.moveNext())
+        byKey << rs.value(0).toString();
     QStringList names;
     for (Recordset rs = db.openRecordset(QStringLiteral("SELECT Name FROM People ORDER BY Name COLLATE usertext, ID"));
          !rs.eof(); rs.moveNext())
         names << rs.value(0).toString();
+    EXPECT_EQ(byKey, names) << "the sort keys order as the collation does";
     return names;
 }
 
@@ -514,7 +531,9 @@ TEST_F(DatabaseTest, TheUserTextCollationGivesTheCollatorsOrderInEachLanguage)
         "ch", "cz", "h", "Hi", "ci", "CH", "aa", "Aa", "ab", "az", "a", "A", "a b", "a-b", "ab-", "a.b", "1",
         "10", "9", "Z", "zz", "y", "i", "I", "j", "v", "w", "x", "ıi", "a\u030A", "b", "a\u030Ab", "ä", "\u00e5",
         "o\u0308", "od", "tab\tx", "tabx", " lead", "lead", "~", "_", "(", "O'Neil", "Oneil", "dzs", "dz", "d",
-        "ll", "lz", "Ll", "van Dam", "Vandam", "McAdam", "Mac", "\u00df", "ss", "st", "xyz\u00e9", "xyze", "xyzf"};
+        "ll", "lz", "Ll", "van Dam", "Vandam", "McAdam", "Mac", "\u00df", "ss", "st", "xyz\u00e9", "xyze", "xyzf",
+        "\u0001", "\u0001a", "\u00c5se", "Aase", "\u00e5se", "J\u00fcrgen", "JURGEN", "Jurgen", "\u010c\u00edhal",
+        "Cihal", "chalupa", "Z\u00f6e", "ZO\u00cb", "zo\u00eb"};
     {
         Database db = makePeople();
         for (const QString &name : names)
@@ -526,13 +545,36 @@ TEST_F(DatabaseTest, TheUserTextCollationGivesTheCollatorsOrderInEachLanguage)
                                 QLocale(QLocale::Hungarian), QLocale(QLocale::Spanish), QLocale(QLocale::German),
                                 QLocale(QLocale::Welsh), QLocale(QLocale::Japanese)}) {
         QLocale::setDefault(user);
-        const QCollator collator = userTextCollator();
+        const QCollator collator = languageCollator();
         QStringList expected = names; // ties stay in the order of their keys
         std::stable_sort(expected.begin(), expected.end(),
                          [&](const QString &l, const QString &r) { return collator.compare(l, r) < 0; });
         EXPECT_EQ(sortedNames(dbPath), expected) << user.name().toStdString();
     }
     QLocale::setDefault(before);
+}
+
+// Values that are not text keep the places the collation gives them: Null
+// first, then numbers (a text column holds them as text), then text (the
+// empty text before all other), then bytes.
+TEST_F(DatabaseTest, TheUserTextSortKeysKeepNullNumbersAndBytesWhereTheCollationPutsThem)
+{
+    Database db = makePeople();
+    db.execute(QStringLiteral("INSERT INTO People (Name, Note) VALUES ('a', NULL), ('b', 12), ('c', 3.5), "
+                              "('d', X'00ff'), ('e', X'01'), ('f', ''), ('g', char(1)), ('h', 'b'), ('i', 'A'), "
+                              "('j', 'Zo\u00eb'), ('k', '10'), ('l', char(2))"));
+    const auto order = [&](const QString &orderBy) {
+        QString names;
+        for (Recordset rs = db.openRecordset(QStringLiteral("SELECT Name FROM People ORDER BY ") + orderBy);
+             !rs.eof(); rs.moveNext())
+            names += rs.value(0).toString();
+        return names;
+    };
+    EXPECT_EQ(order(QStringLiteral("usertextkey(Note), ID")), order(QStringLiteral("Note COLLATE usertext, ID")));
+    EXPECT_EQ(order(QStringLiteral("usertextkey(Note), ID")), QStringLiteral("afglkbcihjde"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT usertextkey(12) || '/' || usertextkey(3.5) || '/' || "
+                                       "(usertextkey(NULL) IS NULL)")),
+              QStringLiteral("12/3.5/1"));
 }
 
 } // namespace

@@ -1,0 +1,171 @@
+// A CSV file of a few hundred MB (300 unless a number of MB is given)
+// imported as the import wizard runs it: opening the source, counting its
+// rows, reading the first value and copying the rows into a new list. Prints
+// each step's time and the most memory the process held above what it held
+// before (the file is read in pieces: far less than its size), then how long
+// Interrupt takes to stop a second import.
+#include "common/programfolders.h"
+#include "listdb/importengine.h"
+#include "listdb/importtypes.h"
+#include "platform/db/database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// The resident memory's high-water mark of this process, in KB.
+qint64 peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+)"));
+    const auto match = hwm.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// Starts the high-water mark again from the memory held now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void makeCsv(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("Email,First,Last,City\r\n");
+    QByteArray chunk;
+    for (qint64 n = 0; file.size() + chunk.size() < bytes; ++n) {
+        chunk += QStringLiteral("person%1@example.com,J\u00fcrgen%2,\"Last, %3\",Z\u00f6e City%4\r\n")
+                     .arg(n, 9, 10, QLatin1Char('0'))
+                     .arg(n % 977)
+                     .arg(n % 1931)
+                     .arg(n % 50)
+                     .toUtf8();
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+}
+
+struct Step
+{
+    qint64 ms = 0;
+    qint64 peakAboveKb = 0;
+};
+
+// Runs one step and tells its time and the most memory it held above the
+// memory held before it.
+template <typename Work> Step measure(qint64 baseKb, Work work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {timer.elapsed(), peakKb() - baseKb};
+}
+
+void report(const char *name, const Step &step, qint64 fileKb)
+{
+    std::printf("%-34s %7lld ms   peak memory above the start %7lld KB (%.1f %% of the file)\n", name,
+                static_cast<long long>(step.ms), static_cast<long long>(step.peakAboveKb),
+                fileKb > 0 ? 100.0 * double(step.peakAboveKb) / double(fileKb) : 0.0);
+}
+
+ImportRun importRun()
+{
+    ImportRun run;
+    run.fields = {QStringLiteral("Email"), QStringLiteral("First"), QStringLiteral("Last"), {}};
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("PLENVOX_PROMPTS", "stderr");
+    QTemporaryDir home;
+    qputenv("PLENVOX_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    SetupFolders();
+    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 300;
+    const QString folder = home.filePath(QStringLiteral("source"));
+    QDir().mkpath(folder);
+    const QString csv = folder + QStringLiteral("/people.csv");
+    std::printf("Writing a CSV file of %lld MB...\n", static_cast<long long>(megabytes));
+    makeCsv(csv, megabytes << 20);
+    const qint64 fileKb = QFileInfo(csv).size() / 1024;
+    const QString table = QStringLiteral("people#csv");
+    const QString fields = QStringLiteral("Email,First,Last,City,");
+
+    resetPeak();
+    const qint64 baseKb = peakKb();
+    std::unique_ptr<SourceDatabase> source;
+    report("open the source (step 2)", measure(baseKb, [&] {
+               QString file = QStringLiteral("people.csv");
+               ListMessages messages;
+               source = ListEngine::openSource(DBTEXTFILE, file, folder, messages);
+           }),
+           fileKb);
+    if (!source) {
+        std::printf("the source did not open\n");
+        return 1;
+    }
+    qint32 rows = 0;
+    report("count its rows (step 3)", measure(baseKb, [&] {
+               rows = GetSourceRecordCount(source->name(), table, QString(), QString::number(DBTEXTFILE));
+           }),
+           fileKb);
+    report("read a first value (step 3)", measure(baseKb, [&] {
+               source->firstValue(table, QStringLiteral("Email"));
+           }),
+           fileKb);
+    ImportRun run = importRun();
+    ImportOutcome outcome;
+    report("import every row (step 6)", measure(baseKb, [&] {
+               outcome = ListEngine::importTable(table, fields, source, run);
+           }),
+           fileKb);
+    std::printf("rows: %d in the file, %s\n", rows,
+                outcome.list ? qPrintable(QStringLiteral("%1 in the list").arg(outcome.list->scalar(
+                                   QStringLiteral("SELECT count(*) FROM AddressList")).toLongLong()))
+                             : "no list");
+    if (outcome.list) {
+        const QString path = outcome.list->path();
+        outcome.list->close();
+        Database::removeFile(path);
+    }
+
+    // Interrupt a second import once it has copied for a second and a half.
+    QString file = QStringLiteral("people.csv");
+    ListMessages messages;
+    source = ListEngine::openSource(DBTEXTFILE, file, folder, messages);
+    ImportRun interrupted = importRun();
+    QElapsedTimer sinceStart;
+    QElapsedTimer sinceInterrupt;
+    interrupted.copyStarts = [&] { sinceStart.start(); };
+    interrupted.cancelled = [&] {
+        if (!sinceInterrupt.isValid() && sinceStart.isValid() && sinceStart.elapsed() >= 1500)
+            sinceInterrupt.start();
+        return sinceInterrupt.isValid();
+    };
+    ImportOutcome stopped = ListEngine::importTable(table, fields, source, interrupted);
+    std::printf("Interrupt after 1.5 s of copying: the import returned %lld ms later (target under 1000)\n",
+                static_cast<long long>(sinceInterrupt.isValid() ? sinceInterrupt.elapsed() : -1));
+    if (stopped.list)
+        stopped.list->close();
+    return 0;
+}
