@@ -331,7 +331,26 @@ void ctlQuillpad::enableFormattingButtons(bool enabled)
             m_buttons[index]->setEnabled(enabled);
 }
 
-// Brings the hidden HTML copy into step with the visible one, then shows the other.
+QWidget *ctlQuillpad::visiblePane() const
+{
+    switch (CurrentVisibleView()) {
+    case v_HTML:
+        return HTMLEditor;
+    case v_Source:
+        return rtfSource;
+    default:
+        return rtfPlainText;
+    }
+}
+
+void ctlQuillpad::focusVisiblePane()
+{
+    visiblePane()->setFocus(Qt::OtherFocusReason);
+}
+
+// Brings the hidden HTML copy into step with the visible one, then shows the
+// other. The source coming back is one step of the design view's undo
+// history: what was done before the switch can still be undone.
 void ctlQuillpad::toggleView()
 {
     const bool toSource = mnHTMLEditView == 0;
@@ -340,6 +359,6 @@ void ctlQuillpad::toggleView()
     mnHTMLEditView = toSource ? 1 : 0;
     ShowCurrentView();
     if (!toSource)
-        HTMLEditor->setDocumentHTML(rtfSource->Text());
-    (toSource ? static_cast<QWidget *>(rtfSource) : HTMLEditor)->setFocus();
+        HTMLEditor->replaceDocumentHTML(rtfSource->Text());
+    focusVisiblePane();
 }

@@ -93,6 +93,8 @@ class ctlQuillpad : public QWidget
     short HTMLEditView() const { return mnHTMLEditView; }
     void setHTMLEditView(short nIndex);
     enVisibleView CurrentVisibleView() const;
+    // Gives the keyboard to the pane that shows, where its caret stands.
+    void focusVisiblePane();
 
     // Runs toolbar button index (1 to 31) as a click does.
     void Toolbar1_ButtonClick(int index);
@@ -115,6 +117,7 @@ class ctlQuillpad : public QWidget
     void ShowHTMLView();
     void ShowSourceView();
     void enableFormattingButtons(bool enabled);
+    QWidget *visiblePane() const;
     void toggleView();
     void ddMessageType_Click();
     void ddView_Click();

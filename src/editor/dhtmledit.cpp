@@ -359,6 +359,11 @@ void DHTMLEdit::setDocumentHTML(const QString &html)
         ensureLoaded();
 }
 
+void DHTMLEdit::replaceDocumentHTML(const QString &html)
+{
+    call(QStringLiteral("replaceDocument"), {EscapeMergeTags(html)});
+}
+
 QString DHTMLEdit::bodyInnerText()
 {
     return read(QStringLiteral("innerText")).toString();

@@ -104,6 +104,9 @@ class DHTMLEdit : public QWebEngineView
     // read back in their escaped form).
     QString DocumentHTML();
     void setDocumentHTML(const QString &html);
+    // Puts new markup in place of the document's as one step of the undo
+    // history (what came before stays undoable); the caret goes to its start.
+    void replaceDocumentHTML(const QString &html);
 
     // The body's text without markup, as the page lays it out.
     QString bodyInnerText();

@@ -167,6 +167,7 @@ var quill = (function () {
             observer.takeRecords(); // taking a step is no step itself
             to.push(step);
             select(back ? step.before : step.after);
+            showPicturesByName(); // the step may bring pictures back
             return true;
         }
 
@@ -534,6 +535,18 @@ var quill = (function () {
         const first = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT).nextNode();
         document.getSelection().collapse(first || document.body, 0);
         return true;
+    }
+
+    // New markup in place of the document's, node by node, so the history
+    // records it as one step and can put the old nodes back.
+    function replaceDocument(markup) {
+        const parsed = new DOMParser().parseFromString(markup, 'text/html');
+        for (const node of Array.from(document.childNodes))
+            document.removeChild(node);
+        for (const node of Array.from(parsed.childNodes))
+            document.appendChild(document.importNode(node, true));
+        showPicturesByName();
+        return settle();
     }
 
     function doctypeText(doctype) {
@@ -986,7 +999,7 @@ var quill = (function () {
 
     // Calls that change the document or the selection; the state goes with their answer.
     const calls = {settle, exec, setEditable, selectAll, collapse, formatBlock, toggleList, insertTable, editTable,
-                   link, find, applyFont, pasteHtml, undo: history.undo, redo: history.redo};
+                   link, find, applyFont, pasteHtml, replaceDocument, undo: history.undo, redo: history.redo};
     // Calls that only read.
     const reads = {html, innerText, font};
 

@@ -7,6 +7,7 @@
 #include "messages/spellcheck.h"
 
 #include "editor/ctlquillpad.h"
+#include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "shell/mainwindowsettings.h"
@@ -319,7 +320,7 @@ void frmMessageEdit::setFocusTo(const QString &controlName)
     if (!isVisible())
         return;
     if (controlName == QLatin1String("Quillpad")) {
-        m_quillpad->setFocus();
+        m_quillpad->focusVisiblePane();
         return;
     }
     if (auto *control = m_picMain->findChild<QWidget *>(controlName))
@@ -402,9 +403,14 @@ bool frmMessageEdit::CreateNewMessage()
     return m_controller->CreateNewMessage();
 }
 
+// An opened message takes the keyboard in its first field, also while the
+// chooser that opened it still holds the activation.
 bool frmMessageEdit::OpenMessage(const QString &strMsgName, const QString &strListName)
 {
-    return m_controller->OpenMessage(strMsgName, strListName);
+    if (!m_controller->OpenMessage(strMsgName, strListName))
+        return false;
+    focusFirstField(m_picMain, nullptr);
+    return true;
 }
 
 bool frmMessageEdit::ListUsedInMailMergeForOpenMessage(const QString &strListName) const

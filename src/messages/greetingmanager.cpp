@@ -249,10 +249,12 @@ bool GreetingManagerController::cmdOKGreeting()
 
 void GreetingManagerController::unload()
 {
-    // The close box saves too: the stored on/off state must agree with the
-    // greeting chosen, so it is derived first.
+    // The close box and Escape save too: the stored on/off state must agree
+    // with the greeting chosen, so it is derived first, and the window then
+    // shows what was stored, however the dialog closed.
     c.chkUseGreetingMgr = greetingOn();
     SaveGreetingManagerToDB();
+    UpdateGreetingManagerState();
 }
 
 GreetingManagerController &greetingManager()

@@ -68,7 +68,8 @@ class GreetingManagerController
 
     // OK: true when the settings pass and the dialog may close.
     bool cmdOKGreeting();
-    // Every close: derives the on/off state and writes the row.
+    // Every close: derives the on/off state, writes the row and shows it in
+    // the window.
     void unload();
 
     QString messageName() const { return m_messageName; }

@@ -30,10 +30,13 @@ void runEditorButton(mdiMain &window, int button)
 void registerMessageCommands(mdiMain &window)
 {
     // The editor toolbar's numbering of its buttons.
-    const std::pair<const char *, int> buttons[] = {{"id_MessageToolsInsertLink", 26},
-                                                    {"id_MessageToolsInsertImage", 27},
-                                                    {"id_MessageToolsInsertTable", 28},
-                                                    {"id_MessageToolsSourceView", 31}};
+    const std::pair<const char *, int> buttons[] = {
+        {"id_MessageToolsInsertLink", 26}, {"id_MessageToolsInsertImage", 27}, {"id_MessageToolsInsertTable", 28},
+        {"id_MessageToolsSourceView", 31}, {"id_FormatBullets", 20},           {"id_FormatNumbering", 19},
+        {"id_FormatIndent", 22},           {"id_FormatOutdent", 23},           {"id_FormatAlignLeft", 15},
+        {"id_FormatCenter", 16},           {"id_FormatAlignRight", 17},        {"id_FormatTextColor", 5},
+        {"id_FormatBackColor", 6},         {"id_FormatFont", 8},               {"id_FormatRule", 25},
+        {"id_FormatTemplate", 1}};
     for (const auto &[id, button] : buttons)
         window.commands().setCommand(QLatin1String(id), [&window, button] { runEditorButton(window, button); });
 }

@@ -16,9 +16,11 @@
 #include "platform/vberror.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QIcon>
 #include <QMdiArea>
+#include <QPointer>
 
 namespace {
 
@@ -51,12 +53,24 @@ void closeAll(mdiMain &window)
     ignoreCommandFailure([&] { window.setupDefaultMenus(); });
 }
 
+// After a save the main window takes the focus for the document: the
+// control that had it keeps it, so typing goes on where it went before.
+// (A document saved under a new name may have closed with its control.)
+void takeFocusBack(mdiMain &window, const QPointer<QWidget> &control)
+{
+    if (control && control->isVisible() && window.isAncestorOf(control))
+        control->setFocus(Qt::OtherFocusReason);
+    else
+        window.setFocus();
+}
+
 // An unsaved document saves under a new name; a named one saves in place
 // while the status bar says so.
 void save(mdiMain &window)
 {
     if (!window.activeForm())
         return;
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     DocumentWindow &document = activeDocument(window);
     if (document.Caption().contains(kUntitled)) {
         if (document.formName() == QLatin1String(FormNames::List))
@@ -68,15 +82,16 @@ void save(mdiMain &window)
         reportCommandFailure([&] { document.saveInPlace(); }, QStringLiteral("atbMain_ToolClick"));
         window.staMain()->setPanelText(1, QString());
     }
-    window.setFocus();
+    takeFocusBack(window, focused);
 }
 
 void saveAs(mdiMain &window)
 {
     if (!window.activeForm())
         return;
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     activeDocument(window).saveMeAs();
-    window.setFocus();
+    takeFocusBack(window, focused);
 }
 
 // A message tool works on whatever window is active, when one is.

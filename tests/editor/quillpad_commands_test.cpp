@@ -588,15 +588,54 @@ TEST_F(QuillpadToolbar, TheSourceButtonGivesTheKeysToTheViewItShows)
     QTest::mouseClick(sourceButton, Qt::LeftButton);
     ASSERT_EQ(pad->CurrentVisibleView(), v_Source);
     EXPECT_EQ(QApplication::focusWidget(), pad->findChild<QWidget *>("rtfSource"));
-    QSignalSpy written(editor(), &DHTMLEdit::DocumentComplete);
     QTest::mouseClick(sourceButton, Qt::LeftButton);
     ASSERT_EQ(pad->CurrentVisibleView(), v_HTML);
-    ASSERT_TRUE(written.wait(5000));
     EXPECT_EQ(QApplication::focusWidget(), editor()->focusProxy());
     ASSERT_TRUE(pageHasFocus(editor()));
     const QString caret = "(() => { const s = document.getSelection();"
                           "return s.anchorNode.nodeName + ' ' + s.anchorNode.textContent + ' ' + s.anchorOffset; })()";
     EXPECT_EQ(pageValue(editor(), caret).toString(), "#text words 0");
+}
+
+// A trip to the source view and back is one step of the undo history:
+// Ctrl+Z takes it back, then what was typed before it; Ctrl+Y does both
+// again. Source edited meanwhile comes back whole by one Ctrl+Z.
+TEST_F(QuillpadToolbar, TheSourceViewRoundTripIsOneStepOfTheHistory)
+{
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    QWidget *sourceButton = pad->findChild<QToolBar *>("Toolbar1")->widgetForAction(pad->toolbarButton(31));
+    const auto text = [this] { return pad->GetPlainText(); };
+    const auto key = [this](Qt::Key k) { QTest::keyClick(pad->windowHandle(), k, Qt::ControlModifier); };
+    for (const bool editSource : {false, true}) {
+        SCOPED_TRACE(editSource ? "source edited" : "source as it was");
+        load("<p>words</p>");
+        clickInPage(editor(), "[30, 8]");
+        ASSERT_TRUE(pageHasFocus(editor()));
+        QTest::keyClick(pad->windowHandle(), Qt::Key_End);
+        typeToWindow(pad.get(), "xy");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text() == "wordsxy"; }, 5000)) << text().toStdString();
+        QTest::mouseClick(sourceButton, Qt::LeftButton);
+        if (editSource) {
+            QTest::keyClick(pad->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            typeToWindow(pad.get(), "<p>new</p>");
+        }
+        QTest::mouseClick(sourceButton, Qt::LeftButton);
+        ASSERT_EQ(pad->CurrentVisibleView(), v_HTML);
+        ASSERT_TRUE(pageHasFocus(editor()));
+        const QString afterTrip = editSource ? "new" : "wordsxy";
+        EXPECT_EQ(text(), afterTrip);
+        EXPECT_EQ(editor()->QueryStatus(DECMD_UNDO), DECMDF_ENABLED);
+
+        key(Qt::Key_Z);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text() == "wordsxy"; }, 5000)) << text().toStdString();
+        key(Qt::Key_Z);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text() == "words"; }, 5000)) << text().toStdString();
+        key(Qt::Key_Y);
+        key(Qt::Key_Y);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text() == afterTrip; }, 5000)) << text().toStdString();
+    }
 }
 
 TEST_F(QuillpadToolbar, BoldRefusesWhereItCannotApply)

@@ -27,6 +27,10 @@ class MergeFields : public MessageTest
         addMessage("Letter", {{"MailingList", "Customers"}});
         message = open("Letter");
         waitForEditor(*message->Quillpad());
+        // The opened window gives its first field the keys; these tests set
+        // the boxes' states on the controller, which a box leaving the focus
+        // would overwrite with its own.
+        message->findChild<QLineEdit *>("txtFrom")->clearFocus();
     }
 
     MessageWindowController &c() { return message->controller(); }

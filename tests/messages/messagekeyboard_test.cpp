@@ -1,0 +1,374 @@
+// The message window worked with the keyboard alone: every key goes where
+// the user sees the focus, through opening, saving, inserting fields, the
+// greeting manager and formatting.
+#include "messagefixture.h"
+
+#include "editor/ctlquillpad.h"
+#include "editor/dhtmledit.h"
+#include "shell/commanddispatcher.h"
+#include "shell/toolset.h"
+#include "support/mailingfixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace MailingFixture;
+
+// Shows the program's own modal windows for real and works each with keys
+// once it is up; every other prompt goes to the test's scripted answers.
+class KeyedWindows : public PromptResponder
+{
+  public:
+    explicit KeyedWindows(ScriptedPrompts &others) : m_others(others) { setPromptResponder(this); }
+    ~KeyedWindows() override { setPromptResponder(&m_others); }
+
+    void work(const std::function<void(QWidget *)> &keys) { m_keys.push_back(keys); }
+
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        if (request.kind != PromptKind::Window || m_keys.empty() || !request.showWindow)
+            return m_others.answer(request);
+        const std::function<void(QWidget *)> keys = m_keys.front();
+        m_keys.pop_front();
+        QTimer::singleShot(0, [keys] {
+            const QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog) << "no modal window up";
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            keys(dialog);
+            // A window the keys left open fails the test rather than hang it.
+            QTimer::singleShot(20000, [dialog] {
+                if (dialog && dialog->isVisible()) {
+                    ADD_FAILURE() << "the keys left " << dialog->objectName().toStdString() << " open";
+                    dialog->reject();
+                }
+            });
+        });
+        return request.showWindow();
+    }
+
+  private:
+    ScriptedPrompts &m_others;
+    std::deque<std::function<void(QWidget *)>> m_keys;
+};
+
+class Keyboard : public MessageTest
+{
+  protected:
+    void SetUp() override
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // Keys as the user presses them: they go wherever the focus is.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window->windowHandle(), c.toLatin1());
+    }
+
+    // The window's own control with the focus, or its name's absence.
+    static QString focusedIn(QWidget *area)
+    {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || !area->isAncestorOf(focused))
+            return QStringLiteral("(outside: %1)").arg(focused ? focused->objectName() : QStringLiteral("none"));
+        // The HTML body's page takes the keys through a widget of its own.
+        for (QWidget *w = focused; w != area; w = w->parentWidget())
+            if (qobject_cast<DHTMLEdit *>(w))
+                return w->objectName();
+        return focused->objectName();
+    }
+
+    static bool bodyHolds(ctlQuillpad &editor, const QString &text)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return (editor.CurrentVisibleView() == v_Text ? editor.PlainText_Text() : editor.GetPlainText())
+                    .contains(text);
+            },
+            5000);
+    }
+
+    // Puts the HTML body's caret at the end of its text and gives it the keys.
+    static void caretAtEndOfBody(ctlQuillpad &editor)
+    {
+        editor.htmlEditor()->runScript("const s = document.getSelection();"
+                                       "s.selectAllChildren(document.body); s.collapseToEnd(); return true;");
+        editor.htmlEditor()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return editor.htmlEditor()->runScript("return document.hasFocus();").toBool(); }, 5000));
+    }
+};
+
+// Ctrl+O, End, Return: the message opens with its first field taking what
+// is typed next.
+TEST_F(Keyboard, AMessageOpenedFromTheChooserTakesTheKeyboard)
+{
+    addMessage("Autumn", {});
+    addMessage("Spring", {});
+    KeyedWindows windows(prompts);
+    windows.work([](QWidget *chooser) {
+        QTest::keyClick(chooser->windowHandle(), Qt::Key_End);
+        QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
+    });
+    press(Qt::Key_O, Qt::ControlModifier);
+    frmMessageEdit *opened = desk->windowShowing("Spring");
+    ASSERT_TRUE(opened);
+    window->activateWindow(); // as the window manager does once the chooser goes
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(focusedIn(opened), "txtFrom");
+    type("Ann");
+    EXPECT_TRUE(opened->findChild<QLineEdit *>("txtFrom")->text().contains("Ann"));
+}
+
+// The whole round by keys alone: open a message from the chooser, type,
+// save, type again and close; what was typed before and after the save is
+// stored.
+TEST_F(Keyboard, OpenTypeSaveTypeAgainAndCloseByKeysAlone)
+{
+    addMessage("Spring", {});
+    KeyedWindows windows(prompts);
+    windows.work([](QWidget *chooser) {
+        QTest::keyClick(chooser->windowHandle(), Qt::Key_End);
+        QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
+    });
+    press(Qt::Key_O, Qt::ControlModifier);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    frmMessageEdit *opened = desk->windowShowing("Spring");
+    ASSERT_TRUE(opened);
+    waitForEditor(*opened->Quillpad());
+    press(Qt::Key_S, Qt::AltModifier);
+    type("A1");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(row("Spring")["Subject"].toString(), "A1");
+    type("B2");
+    const QPointer<frmMessageEdit> closing = opened;
+    press(Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(closing);
+    EXPECT_EQ(row("Spring")["Subject"].toString(), "A1B2");
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+// Ctrl+S on a named message: the control that had the focus keeps it, and
+// the window's keys still work.
+TEST_F(Keyboard, AfterCtrlSTheControlWithTheFocusKeepsIt)
+{
+    struct Case
+    {
+        const char *control;
+        short type;
+        std::function<void(ctlQuillpad &)> reach;
+    };
+    const Case cases[] = {
+        {"txSubject", 0, [this](ctlQuillpad &) { press(Qt::Key_S, Qt::AltModifier); }},
+        // Alt+A, Tab: the message type list, then the text body.
+        {"rtfPlainText", 0,
+         [this](ctlQuillpad &) {
+             press(Qt::Key_A, Qt::AltModifier);
+             press(Qt::Key_Tab);
+         }},
+        {"HTMLEditor", 1, [](ctlQuillpad &editor) { caretAtEndOfBody(editor); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        const QString name = QLatin1String(c.control);
+        addMessage(name, {{"SendType", c.type}, {"HTMLText", "<html><body><p>x</p></body></html>"}});
+        frmMessageEdit *message = open(name);
+        ASSERT_TRUE(message);
+        ctlQuillpad &editor = *message->Quillpad();
+        waitForEditor(editor);
+        editor.setMessageType(c.type);
+        editor.setHTML_Content("<p>x</p>");
+        QCoreApplication::processEvents();
+        c.reach(editor);
+        ASSERT_EQ(focusedIn(message), name);
+
+        type("A1");
+        ASSERT_TRUE(name == "txSubject" || bodyHolds(editor, "A1"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(focusedIn(message), name);
+        type("B2");
+        const auto holds = [&](const QString &text) {
+            return name == "txSubject" ? message->findChild<QLineEdit *>("txSubject")->text() == text
+                                       : bodyHolds(editor, text);
+        };
+        EXPECT_TRUE(holds("A1B2"));
+        const QVariantMap stored = row(name);
+        const QString texts =
+            stored["Subject"].toString() + stored["MessageText"].toString() + stored["HTMLText"].toString();
+        EXPECT_TRUE(texts.contains("A1"));
+
+        // The window's Alt-letters and Tab still answer.
+        press(Qt::Key_O, Qt::AltModifier);
+        EXPECT_EQ(focusedIn(message), "txtFrom");
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusedIn(message), "txSubject");
+        ASSERT_TRUE(closeWindow(message));
+    }
+}
+
+// Alt+D, a field, Alt+R: the tag goes in at the caret and the typing after
+// it follows the tag, in the text body and in the HTML body.
+TEST_F(Keyboard, InsertFieldLeavesTheKeysInTheBodyAfterTheTag)
+{
+    addList("Customers", "customers.mdb", {{{"EAddress", "ann@x.org"}, {"FirstName", "Ann"}}});
+    for (const short sendType : {0, 1}) {
+        SCOPED_TRACE(sendType ? "HTML" : "text");
+        const QString name = sendType ? "Html letter" : "Text letter";
+        addMessage(name, {{"MailingList", "Customers"}, {"SendType", sendType}});
+        frmMessageEdit *message = open(name);
+        ctlQuillpad &editor = *message->Quillpad();
+        waitForEditor(editor);
+        editor.setMessageType(sendType);
+        if (sendType) {
+            editor.setHTML_Content("<p>Dear</p>");
+            caretAtEndOfBody(editor);
+        } else {
+            editor.setPlainText_Text("Dear");
+            editor.plainTextBox()->setFocus();
+            press(Qt::Key_End);
+        }
+        type(" ");
+        press(Qt::Key_D, Qt::AltModifier);
+        ASSERT_EQ(focusedIn(message), "cboMergeFields");
+        press(Qt::Key_F); // the first field starting with F
+        ASSERT_EQ(message->controller().mergeField(), "FirstName");
+        // The button's letter presses it as a click does, a moment later.
+        press(Qt::Key_R, Qt::AltModifier);
+        ASSERT_TRUE(bodyHolds(editor, "Dear <<FirstName>>"));
+        type(", welcome");
+        EXPECT_TRUE(bodyHolds(editor, "Dear <<FirstName>>, welcome"))
+            << (sendType ? editor.GetPlainText() : editor.PlainText_Text()).toStdString();
+        ASSERT_TRUE(closeWindow(message));
+    }
+}
+
+// Escape closes the greeting manager with its changes stored, and the
+// window shows what was stored.
+TEST_F(Keyboard, EscapeInTheGreetingManagerShowsTheStoredGreeting)
+{
+    addMessage("Greeted", {{"UseGreetingManager", true},
+                           {"GreetingType", 1},
+                           {"Salutation", "Dear"},
+                           {"Punctuation", ","},
+                           {"UseFName", true},
+                           {"UseLName", true},
+                           {"AddressType", 1}});
+    frmMessageEdit *message = open("Greeted");
+    waitForEditor(*message->Quillpad());
+    auto *greeting = message->findChild<QLabel *>("lblGreetingDisplay");
+    ASSERT_EQ(greeting->text(), "Dear  <<FirstName>> <<LastName>>,");
+    message->findChild<QLineEdit *>("txSubject")->setFocus();
+
+    KeyedWindows windows(prompts);
+    windows.work([](QWidget *manager) {
+        QTest::keyClick(manager->windowHandle(), Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(manager->windowHandle(), Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(manager->isAncestorOf(QApplication::focusWidget()));
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), "optNoGreeting");
+        QTest::keyClick(manager, Qt::Key_Escape);
+    });
+    window->commands().click("id_MessageToolsGreetingManager");
+
+    EXPECT_EQ(row("Greeted")["GreetingType"].toInt(), -1);
+    EXPECT_FALSE(row("Greeted")["UseGreetingManager"].toBool());
+    EXPECT_EQ(greeting->text(), "");
+    EXPECT_FALSE(greeting->isEnabled());
+}
+
+// Every formatting command of the toolbar has a key, or an entry of the
+// Message Tools menu's Format menu with a letter of its own, and acts where
+// the body's caret stands with the keys staying in the body.
+TEST_F(Keyboard, FormattingIsReachedByKeys)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys; // none: the Format menu's entry
+        const char *entry;
+        QString done; // true in the page once the command acted; empty: it asked through the seam
+        PromptKind asks = PromptKind::Message;
+    };
+    const auto ctrl = Qt::ControlModifier;
+    const auto ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const QString align = "getComputedStyle(document.querySelector('p')).textAlign === ";
+    const Case cases[] = {
+        {"bullets", {{Qt::Key_8, ctrlShift}}, "id_FormatBullets", "!!document.querySelector('ul > li')"},
+        {"numbering", {{Qt::Key_7, ctrlShift}}, "id_FormatNumbering", "!!document.querySelector('ol > li')"},
+        {"indent", {{Qt::Key_M, ctrl}}, "id_FormatIndent", "!!document.querySelector('blockquote')"},
+        {"outdent", {{Qt::Key_M, ctrl}, {Qt::Key_M, ctrlShift}}, "id_FormatOutdent",
+         "!document.querySelector('blockquote')"},
+        {"center", {{Qt::Key_E, ctrlShift}}, "id_FormatCenter", align + "'center'"},
+        {"right", {{Qt::Key_R, ctrlShift}}, "id_FormatAlignRight", align + "'right'"},
+        {"left", {{Qt::Key_E, ctrlShift}, {Qt::Key_L, ctrlShift}}, "id_FormatAlignLeft", align + "'left'"},
+        {"font", {{Qt::Key_D, ctrl}}, "id_FormatFont", "", PromptKind::Font},
+        {"rule", {}, "id_FormatRule", "!!document.querySelector('hr')"},
+        {"text colour", {}, "id_FormatTextColor", "", PromptKind::Colour},
+        {"background colour", {}, "id_FormatBackColor", "", PromptKind::Colour},
+        {"template", {}, "id_FormatTemplate", "", PromptKind::Window},
+    };
+    auto *format = window->findChild<QMenu *>("id_MessageToolsFormat");
+    ASSERT_TRUE(format);
+    EXPECT_EQ(QKeySequence::mnemonic(format->title()), QKeySequence("Alt+O"));
+    QStringList letters;
+    for (const QAction *entry : format->actions())
+        if (!entry->isSeparator())
+            letters << QKeySequence::mnemonic(entry->text()).toString();
+    EXPECT_EQ(letters.size(), QSet<QString>(letters.begin(), letters.end()).size()) << letters.join(' ').toStdString();
+    EXPECT_FALSE(letters.contains(QString())) << "every entry has a letter";
+
+    frmMessageEdit *message = newMessage();
+    ctlQuillpad &editor = *message->Quillpad();
+    editor.setMessageType(1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QAction *entry = window->tools().tool(QLatin1String(c.entry));
+        ASSERT_TRUE(format->actions().contains(entry));
+        editor.setHTML_Content("<p>one two</p>");
+        QCoreApplication::processEvents();
+        caretAtEndOfBody(editor);
+        if (c.done.isEmpty())
+            prompts.cancel();
+        const qsizetype asked = prompts.asked().size();
+        for (const auto &[key, modifiers] : c.keys)
+            press(key, modifiers);
+        if (c.keys.empty())
+            entry->trigger();
+        if (c.done.isEmpty()) {
+            ASSERT_EQ(prompts.asked().size(), asked + 1);
+            EXPECT_EQ(prompts.asked().last().kind, c.asks);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.htmlEditor()->runScript("return " + c.done).toBool(); },
+                                        5000))
+                << editor.HTML_Content().toStdString();
+            EXPECT_EQ(prompts.asked().size(), asked) << "no beep, no message";
+        }
+        EXPECT_EQ(focusedIn(message), "HTMLEditor") << "the keys stay in the body";
+    }
+}
+
+} // namespace
