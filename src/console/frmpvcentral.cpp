@@ -167,7 +167,7 @@ frmPVCentral::frmPVCentral(ConsoleHost &host, QWidget *parent)
     connect(outline, &QAbstractItemModel::rowsRemoved, this, &frmPVCentral::showLevels);
     connect(outline, &QAbstractItemModel::modelReset, this, &frmPVCentral::showLevels);
     // Back from another window of the program.
-    connect(this, &QMdiSubWindow::aboutToActivate, &m_controller, &ConsoleController::refreshSentCells);
+    connect(this, &QMdiSubWindow::aboutToActivate, this, &frmPVCentral::refreshSentCells);
     m_controller.Load();
     refresh();
 }
@@ -376,6 +376,31 @@ QMenu *frmPVCentral::preparedMenu()
     return menu;
 }
 
+void frmPVCentral::takeKeyboard()
+{
+    const ConsoleOutline &outline = m_controller.outline();
+    const auto shown = [&](int row) { return row >= 0 && row < outline.rowCount() && !m_grid->isRowHidden(row); };
+    int row = outline.selectedRow();
+    if (!shown(row))
+        row = m_grid->currentIndex().row();
+    for (int r = 0; !shown(row) && r < outline.rowCount(); ++r)
+        row = r;
+    if (shown(row))
+        m_grid->setCurrentIndex(outline.index(row, ConsoleOutline::ColName));
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void frmPVCentral::refreshSentCells()
+{
+    // The refresh may move the selected mailing among its message's
+    // mailings: a grid on it stays on it.
+    const ConsoleOutline &outline = m_controller.outline();
+    const bool onSelection = outline.selectedRow() >= 0 && m_grid->currentIndex().row() == outline.selectedRow();
+    m_controller.refreshSentCells();
+    if (onSelection && outline.selectedRow() >= 0)
+        m_grid->setCurrentIndex(outline.index(outline.selectedRow(), ConsoleOutline::ColName));
+}
+
 void frmPVCentral::popUpAtCurrentRow()
 {
     const QModelIndex current = m_grid->currentIndex();
@@ -411,7 +436,7 @@ bool frmPVCentral::event(QEvent *event)
 {
     // Back from another program (the scheduler, an unattended sender).
     if (event->type() == QEvent::WindowActivate)
-        m_controller.refreshSentCells();
+        refreshSentCells();
     return DocumentWindow::event(event);
 }
 

@@ -35,6 +35,9 @@ class frmPVCentral : public DocumentWindow
     QAction *mailingAction(MailingCommand command) const { return m_mailingActions.at(size_t(command)); }
     // Prepares the pop-up menu of the current row (its items' enabled states).
     QMenu *preparedMenu();
+    // The grid takes the keyboard, on the selected mailing's row, else on
+    // the row it was on, else on the first row.
+    void takeKeyboard() override;
 
   signals:
     // The window took a new size: the main window's counts and tools follow.
@@ -51,6 +54,7 @@ class frmPVCentral : public DocumentWindow
     void buildMenus();
     void refresh();
     void showLevels();
+    void refreshSentCells();
     // The pop-up menu of the grid's current row, under that row (the Menu key).
     void popUpAtCurrentRow();
     void connectPicker(ConsoleController::Picker picker);

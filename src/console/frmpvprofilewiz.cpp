@@ -37,6 +37,14 @@ QLabel *label(const QString &text, QWidget *parent, const char *name = nullptr)
     return l;
 }
 
+// A label whose Alt-letter moves to the field it names.
+QLabel *buddyLabel(const QString &text, QWidget *field, QWidget *parent, const char *name = nullptr)
+{
+    QLabel *l = label(text, parent, name);
+    l->setBuddy(field);
+    return l;
+}
+
 void setTextIfChanged(QLineEdit *box, const QString &text)
 {
     if (box->text() != text)
@@ -204,12 +212,12 @@ QWidget *frmPVProfileWiz::buildPage(int page)
         grid->setRowStretch(6, 1);
         break;
     case 4:
-        m_everyone = new QRadioButton(QStringLiteral("Send to everyone on the list"), panel);
+        m_everyone = new QRadioButton(QStringLiteral("Send to &everyone on the list"), panel);
         m_everyone->setObjectName(QStringLiteral("optSendEveryone"));
-        m_filtered = new QRadioButton(QStringLiteral("Send to the list using the following filter"), panel);
+        m_filtered = new QRadioButton(QStringLiteral("Send to the list using the following fil&ter"), panel);
         m_filtered->setObjectName(QStringLiteral("optSendFiltered"));
         link(m_filtered, &QRadioButton::toggled, [this](bool on) { m_wizard.setSendFiltered(on); });
-        m_filter = new QPushButton(QStringLiteral("Specify Filter.."), panel);
+        m_filter = new QPushButton(QStringLiteral("&Specify Filter.."), panel);
         m_filter->setObjectName(QStringLiteral("cmdSSApplyFilter"));
         connect(m_filter, &QPushButton::clicked, this, trapped(QStringLiteral("cmdSSApplyFilter_Click"), [this] {
                     m_wizard.specifyFilter();
@@ -222,7 +230,8 @@ QWidget *frmPVProfileWiz::buildPage(int page)
         grid->addWidget(m_everyone, 0, 0, 1, 2);
         grid->addWidget(m_filtered, 1, 0, 1, 2);
         grid->addWidget(m_filter, 2, 0);
-        grid->addWidget(label(QStringLiteral("... using data fields from this mailing list"), panel), 3, 0, 1, 2);
+        grid->addWidget(buddyLabel(QStringLiteral("... using data fields from this mailing &list"), m_list, panel), 3,
+                        0, 1, 2);
         grid->addWidget(m_list, 4, 0, 1, 2);
         grid->addWidget(m_fixedList, 5, 0, 1, 2);
         grid->addWidget(label(QStringLiteral("You can also use this condition with other mailing lists, as long as "
@@ -233,7 +242,7 @@ QWidget *frmPVProfileWiz::buildPage(int page)
         break;
     case 5:
         m_sentFlagCheck = new QCheckBox(
-            QStringLiteral("Use the following text to mark the sent flag when a message is sent"), panel);
+            QStringLiteral("&Use the following text to mark the sent flag when a message is sent"), panel);
         m_sentFlagCheck->setObjectName(QStringLiteral("chkSentFlag"));
         link(m_sentFlagCheck, &QCheckBox::toggled, [this](bool on) { m_wizard.edit().chkSentFlag = on; });
         m_sentFlag = lineEdit("txtSentFlag", 50);
@@ -242,14 +251,14 @@ QWidget *frmPVProfileWiz::buildPage(int page)
             m_wizard.setSentFlag(text);
             afterChange();
         });
-        m_toAll = new QRadioButton(QStringLiteral("Send to all addresses on the list"), panel);
+        m_toAll = new QRadioButton(QStringLiteral("Send to &all addresses on the list"), panel);
         m_toAll->setObjectName(QStringLiteral("optBlockSendToAll"));
-        m_toN = new QRadioButton(QStringLiteral("Send to the first"), panel);
+        m_toN = new QRadioButton(QStringLiteral("Send to the fi&rst"), panel);
         m_toN->setObjectName(QStringLiteral("optBlockSendToN"));
         link(m_toN, &QRadioButton::toggled, [this](bool on) { m_wizard.setBlockSendToN(on); });
         m_blockNumber = digitsEdit("txtBlockSendNumber", 12, &ProfileFormValues::txtBlockSendNumber);
         m_blockNumber->setToolTip(QStringLiteral("Number of unsent addresses to process at this time"));
-        m_notFlagged = new QCheckBox(QStringLiteral("which are not marked as 'sent' with this text:"), panel);
+        m_notFlagged = new QCheckBox(QStringLiteral("which are n&ot marked as 'sent' with this text:"), panel);
         m_notFlagged->setObjectName(QStringLiteral("chkWhoAreNotFlagged"));
         link(m_notFlagged, &QCheckBox::toggled, [this](bool on) { m_wizard.edit().chkWhoAreNotFlagged = on; });
         m_flagToCheck = lineEdit("txtSentFlagToCheck", 50, &ProfileFormValues::txtSentFlagToCheck);
@@ -268,18 +277,18 @@ QWidget *frmPVProfileWiz::buildPage(int page)
                                              "overloading your Internet Service Provider's Mail (SMTP) Server."),
                               panel, "Label21"),
                         0, 0, 1, 4);
-        m_timedBlocks = new QCheckBox(QStringLiteral("Send in blocks of"), panel);
+        m_timedBlocks = new QCheckBox(QStringLiteral("Send in b&locks of"), panel);
         m_timedBlocks->setObjectName(QStringLiteral("chkSSTimedBlocks"));
         link(m_timedBlocks, &QCheckBox::toggled, [this](bool on) { m_wizard.setTimedBlocks(on); });
         // Any block from one message up is typed as it stands; the arrows step by 25.
         m_blockSize = stepBox("txtTimedBlockSize", 1, 5000, 25, &ProfileFormValues::txtTimedBlockSize);
         // Five digits hold every pause a set can store (up to 32767 minutes).
         m_timeIncr = digitsEdit("txtTimeIncr", 5, &ProfileFormValues::txtTimeIncr);
-        m_insertDelay = new QCheckBox(QStringLiteral("Insert a delay of"), panel);
+        m_insertDelay = new QCheckBox(QStringLiteral("Insert a &delay of"), panel);
         m_insertDelay->setObjectName(QStringLiteral("chkSSInsertDelay"));
         link(m_insertDelay, &QCheckBox::toggled, [this](bool on) { m_wizard.setInsertDelay(on); });
         m_msgDelay = stepBox("txtMsgDelay", 0, 100, 1, &ProfileFormValues::txtMsgDelay);
-        m_noDelays = new QCheckBox(QStringLiteral("Send with no time delays "), panel);
+        m_noDelays = new QCheckBox(QStringLiteral("Send with no &time delays "), panel);
         m_noDelays->setObjectName(QStringLiteral("optTimedBlockAll"));
         link(m_noDelays, &QCheckBox::toggled, [this](bool on) { m_wizard.setTimedBlockAll(on); });
         grid->addWidget(m_timedBlocks, 1, 0);
@@ -294,13 +303,13 @@ QWidget *frmPVProfileWiz::buildPage(int page)
         grid->setRowStretch(4, 1);
         break;
     case 7:
-        grid->addWidget(label(QStringLiteral("If you are using a different mail server than the program default "
-                                             "(Tools | Options on the main menu), enter the new server name here (e.g. "
-                                             "mail.example.com).  If the server name is left blank, Plenvox will use "
-                                             "the default server."),
-                              panel, "Label19"),
-                        0, 0);
         m_server = lineEdit("txtSMTPServer", 200, &ProfileFormValues::txtSMTPServer);
+        grid->addWidget(buddyLabel(QStringLiteral("If you are using a different mail server than the program default "
+                                                  "(Tools | Options on the main menu), enter the new &server name "
+                                                  "here (e.g. mail.example.com).  If the server name is left blank, "
+                                                  "Plenvox will use the default server."),
+                                   m_server, panel, "Label19"),
+                        0, 0);
         grid->addWidget(m_server, 1, 0);
         grid->setRowStretch(2, 1);
         break;

@@ -197,9 +197,9 @@ QWidget *frmPVWalkWiz::buildPage(int number)
     case 2: {
         auto *page = new QWidget;
         auto *layout = new QGridLayout(page);
-        m_usePV = new QRadioButton(QStringLiteral("Use an Existing Plenvox Group"));
+        m_usePV = new QRadioButton(QStringLiteral("&Use an Existing Plenvox Group"));
         m_usePV->setObjectName(QStringLiteral("optSSUsePV"));
-        m_createPV = new QRadioButton(QStringLiteral("Create a New Plenvox Group"));
+        m_createPV = new QRadioButton(QStringLiteral("&Create a New Plenvox Group"));
         m_createPV->setObjectName(QStringLiteral("optSSCreateNewPV"));
         layout->addWidget(m_usePV, 0, 0, 1, 2);
         layout->addWidget(m_createPV, 1, 0, 1, 2);
@@ -239,9 +239,9 @@ QWidget *frmPVWalkWiz::buildPage(int number)
     case 3: {
         QWidget *page =
             choicePage(QStringLiteral("How do you want to get your mailing list?"), m_selectList, "optSSSelectList",
-                       QStringLiteral("Select an existing mailing list"), m_createList, "optSSCreateNewList",
-                       QStringLiteral("Create a new mailing list"), m_lists, "cmbAddrList", m_listDescription,
-                       "txtListDesc", m_viewList, "cmdSSOpenList", QStringLiteral("View"));
+                       QStringLiteral("&Select an existing mailing list"), m_createList, "optSSCreateNewList",
+                       QStringLiteral("&Create a new mailing list"), m_lists, "cmbAddrList", m_listDescription,
+                       "txtListDesc", m_viewList, "cmdSSOpenList", QStringLiteral("&View"));
         connect(m_createList, &QRadioButton::toggled, this,
                 guarded("optSSCreateNewList_Click", [&w](bool on) { w.setNewList(on); }));
         connect(m_lists, &QComboBox::textActivated, this,
@@ -253,9 +253,9 @@ QWidget *frmPVWalkWiz::buildPage(int number)
     case 4: {
         auto *page = new QWidget;
         auto *layout = new QGridLayout(page);
-        const QString labels[3] = {QStringLiteral("Import from a contact database"),
-                                   QStringLiteral("Import from a mailbox file"),
-                                   QStringLiteral("Create a blank list")};
+        const QString labels[3] = {QStringLiteral("Import from a &contact database"),
+                                   QStringLiteral("Import from a &mailbox file"),
+                                   QStringLiteral("Create a b&lank list")};
         for (int i = 0; i < 3; ++i) {
             static const char *const icons[3] = {"x-office-address-book", "mail-message", "document-new"};
             auto *select = new QPushButton(QIcon::fromTheme(QLatin1String(icons[i])), QString());
@@ -282,10 +282,10 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                            2);
     case 6: {
         QWidget *page = choicePage(QStringLiteral("How do you want to get your message?"), m_newMessage,
-                                   "optSSNewMsg", QStringLiteral("Create a new message"), m_existingMessage,
-                                   "optSSExistingMsg", QStringLiteral("Use an existing message"), m_messages,
+                                   "optSSNewMsg", QStringLiteral("&Create a new message"), m_existingMessage,
+                                   "optSSExistingMsg", QStringLiteral("&Use an existing message"), m_messages,
                                    "cmbMessageName", m_messageDescription, "txtMsgDesc", m_viewMessage,
-                                   "cmdSSOpenMsg", QStringLiteral("View / Edit"));
+                                   "cmdSSOpenMsg", QStringLiteral("View / &Edit"));
         connect(m_newMessage, &QRadioButton::toggled, this,
                 guarded("optSSNewMsg_Click", [&w](bool on) { w.setNewMessage(on); }));
         connect(m_messages, &QComboBox::textActivated, this,
@@ -301,9 +301,9 @@ QWidget *frmPVWalkWiz::buildPage(int number)
     case 8: {
         QWidget *page = choicePage(
             QStringLiteral("How do you want to specify your delivery options?"), m_newOptions, "optSSCreateMailing",
-            QStringLiteral("Create New Delivery Options"), m_existingOptions, "optSSExistingOptions",
-            QStringLiteral("Use existing Delivery Options"), m_options, "cmbMailingOpts", m_optionsDescription,
-            "txtDeliveryOptionsDescription", m_viewOptions, "cmdSSExistingEmailOptions", QStringLiteral("View / Edit"));
+            QStringLiteral("&Create New Delivery Options"), m_existingOptions, "optSSExistingOptions",
+            QStringLiteral("&Use existing Delivery Options"), m_options, "cmbMailingOpts", m_optionsDescription,
+            "txtDeliveryOptionsDescription", m_viewOptions, "cmdSSExistingEmailOptions", QStringLiteral("View / &Edit"));
         connect(m_newOptions, &QRadioButton::toggled, this,
                 guarded("optSSCreateMailing_Click", [&w](bool on) { w.setNewDeliveryOptions(on); }));
         connect(m_options, &QComboBox::textActivated, this,
@@ -320,14 +320,14 @@ QWidget *frmPVWalkWiz::buildPage(int number)
     default: {
         auto *page = new QWidget;
         auto *layout = new QVBoxLayout(page);
-        m_showConsole = new QCheckBox(QStringLiteral("Show the Plenvox Central window"));
+        m_showConsole = new QCheckBox(QStringLiteral("&Show the Plenvox Central window"));
         m_showConsole->setObjectName(QStringLiteral("chkSSShowPVC"));
         layout->addWidget(text(QStringLiteral("Your mailing will appear in the Plenvox Central Mailings display.")));
         layout->addWidget(m_showConsole);
         layout->addWidget(text(QStringLiteral("You can send this mailing now, or later from Plenvox Central.")));
-        m_sendNow = new QRadioButton(QStringLiteral("Send now"));
+        m_sendNow = new QRadioButton(QStringLiteral("Send no&w"));
         m_sendNow->setObjectName(QStringLiteral("optSSSendNow"));
-        m_sendLater = new QRadioButton(QStringLiteral("Send from Plenvox Central later"));
+        m_sendLater = new QRadioButton(QStringLiteral("Send from Plenvox Central &later"));
         m_sendLater->setObjectName(QStringLiteral("optSSSendLater"));
         layout->addWidget(m_sendNow);
         layout->addWidget(m_sendLater);

@@ -139,6 +139,7 @@ void MailingCommands::showConsole()
     if (!loaded || !window.isVisible())
         window.showDocument();
     m_window.mdiArea()->setActiveSubWindow(&window);
+    window.takeKeyboard();
     m_window.tools().setChecked(QStringLiteral("id_PVCentral"), true);
     m_window.setupActiveMenus(frmPVCentral::Caption);
     m_window.armRefresh();
@@ -150,8 +151,10 @@ void MailingCommands::runConsoleCommand(frmPVCentral::MailingCommand command)
     QAction *action = console().mailingAction(command);
     if (action->isEnabled())
         action->trigger();
+    else if (command == frmPVCentral::PrepareMailing)
+        console().controller().askForNewMailing();
     else
-        Beep(); // nothing on this row to prepare, send or schedule
+        Beep(); // nothing on this row to send or schedule
 }
 
 void MailingCommands::UpdateListInPVDisplay(const QString &strListName)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -35,7 +36,7 @@ frmSelectImage::frmSelectImage(QWidget *parent)
     ComboAlign->addItems({"bottom", "middle", "top", "right", "left"});
     ComboAlign->setCurrentIndex(0);
 
-    QPushButton *browse = namedButton(QStringLiteral("Browse"), QStringLiteral("cmdBrowse"));
+    QPushButton *browse = namedButton(QStringLiteral("&Browse"), QStringLiteral("cmdBrowse"));
     QPushButton *ok = namedButton(QStringLiteral("OK"), QStringLiteral("cmdOk"));
     QPushButton *cancel = namedButton(QStringLiteral("Cancel"), QStringLiteral("cmdCancel"));
     ok->setDefault(true);
@@ -50,9 +51,15 @@ frmSelectImage::frmSelectImage(QWidget *parent)
     alignRow->addWidget(ok);
     auto *form = new QFormLayout(this);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->addRow(QStringLiteral("Image:"), fileRow);
-    form->addRow(QStringLiteral("Alternate Text:"), txtAltText);
-    form->addRow(QStringLiteral("Alignment:"), alignRow);
+    // Each label's Alt-letter moves to its field.
+    const auto buddyLabel = [](const char *caption, QWidget *field) {
+        auto *label = new QLabel(QLatin1String(caption));
+        label->setBuddy(field);
+        return label;
+    };
+    form->addRow(buddyLabel("&Image:", txtImageFile), fileRow);
+    form->addRow(buddyLabel("&Alternate Text:", txtAltText), txtAltText);
+    form->addRow(buddyLabel("Alig&nment:", ComboAlign), alignRow);
 
     connect(browse, &QPushButton::clicked, this, &frmSelectImage::cmdBrowse_Click);
     connect(ok, &QPushButton::clicked, this, &frmSelectImage::cmdOk_Click);

@@ -377,7 +377,7 @@ QWidget *frmDBImportWiz::filterPage()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    auto *filter = namedButton(QStringLiteral("cmdFilter"), QStringLiteral("Filter the data..."));
+    auto *filter = namedButton(QStringLiteral("cmdFilter"), QStringLiteral("Fil&ter the data..."));
     connect(filter, &QPushButton::clicked, this, [this] { m_controller.cmdFilter_Click(); });
     auto *row = new QHBoxLayout;
     row->addWidget(filter);

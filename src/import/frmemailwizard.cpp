@@ -87,8 +87,8 @@ QWidget *frmEmailWizard::filesPage()
     auto *page = new QWidget;
     auto *layout = new QGridLayout(page);
     m_types = new QButtonGroup(page);
-    m_optMailBox = namedOption(QStringLiteral("optMailBox"), QStringLiteral("Mailbox file"));
-    m_optAscii = namedOption(QStringLiteral("optAscii"), QStringLiteral("Text file"));
+    m_optMailBox = namedOption(QStringLiteral("optMailBox"), QStringLiteral("&Mailbox file"));
+    m_optAscii = namedOption(QStringLiteral("optAscii"), QStringLiteral("&Text file"));
     m_types->addButton(m_optMailBox, 0);
     m_types->addButton(m_optAscii, 1);
     connect(m_optMailBox, &QRadioButton::clicked, this, [this] { m_controller.setOptMailBox(true); });
@@ -102,7 +102,7 @@ QWidget *frmEmailWizard::filesPage()
                                                   "including HTML files.")),
                       1, 1);
 
-    auto *select = namedButton(QStringLiteral("cmdSelect"), QStringLiteral("Select file..."));
+    auto *select = namedButton(QStringLiteral("cmdSelect"), QStringLiteral("&Select file..."));
     connect(select, &QPushButton::clicked, this, [this] { m_controller.cmdSelect_Click(); });
     m_lstSelected = new QListWidget;
     m_lstSelected->setObjectName(QStringLiteral("lstSelected"));
@@ -121,9 +121,9 @@ QWidget *frmEmailWizard::filesPage()
         const char *caption;
         void (EmailWizardController::*click)();
     };
-    const Action actions[] = {{"cmdViewFile", "View...", &EmailWizardController::cmdViewFile_Click},
-                              {"cmdRemoveFile", "Remove", &EmailWizardController::cmdRemoveFile_Click},
-                              {"cmdSrcOptions", "Options", &EmailWizardController::cmdSrcOptions_Click}};
+    const Action actions[] = {{"cmdViewFile", "&View...", &EmailWizardController::cmdViewFile_Click},
+                              {"cmdRemoveFile", "&Remove", &EmailWizardController::cmdRemoveFile_Click},
+                              {"cmdSrcOptions", "&Options", &EmailWizardController::cmdSrcOptions_Click}};
     for (const Action &action : actions) {
         auto *button = namedButton(QLatin1String(action.name), QLatin1String(action.caption));
         fileButtons->addWidget(button);
@@ -151,9 +151,9 @@ QWidget *frmEmailWizard::namesPage()
                        "name extraction.")));
     m_names = new QButtonGroup(page);
     const std::pair<const char *, const char *> options[] = {
-        {"optExtractAskMe", "Extract first and last names -- ask me when ambiguous."},
-        {"optExtractGuess", "Extract names with program's best guess -- don't ask me."},
-        {"optExtractNoNames", "Disable name checking -- Slightly faster"}};
+        {"optExtractAskMe", "Extract first and last names -- &ask me when ambiguous."},
+        {"optExtractGuess", "Extract names with program's best &guess -- don't ask me."},
+        {"optExtractNoNames", "&Disable name checking -- Slightly faster"}};
     int id = EmailWizardController::AskMe;
     for (const auto &[name, caption] : options) {
         QRadioButton *option = namedOption(QLatin1String(name), QLatin1String(caption));

@@ -222,7 +222,7 @@ frmFindReplace::frmFindReplace(FindReplaceController &controller, QWidget *paren
     m_ddlColumns1->setObjectName(QStringLiteral("ddlColumns1"));
     m_ddlColumns1->addItems(controller.columns());
     m_ddlColumns1->setCurrentIndex(controller.column());
-    form->addRow(QStringLiteral("Column:"), m_ddlColumns1);
+    form->addRow(QStringLiteral("C&olumn:"), m_ddlColumns1);
     auto textBox = [this](const char *name) {
         auto *box = new QLineEdit(this);
         box->setObjectName(QString::fromLatin1(name));
@@ -231,10 +231,10 @@ frmFindReplace::frmFindReplace(FindReplaceController &controller, QWidget *paren
     };
     m_find = textBox("txtFindReplace0");
     m_replace = textBox("txtFindReplace1");
-    form->addRow(QStringLiteral("Find:"), m_find);
-    form->addRow(QStringLiteral("Replace:"), m_replace);
+    form->addRow(QStringLiteral("F&ind:"), m_find);
+    form->addRow(QStringLiteral("Re&place:"), m_replace);
     layout->addLayout(form);
-    m_exact = new QCheckBox(QStringLiteral("Match Exact String"), this);
+    m_exact = new QCheckBox(QStringLiteral("Match &Exact String"), this);
     m_exact->setObjectName(QStringLiteral("chbxMatchExactString"));
     layout->addWidget(m_exact);
     auto *note = new QLabel(QStringLiteral("*Note:  Match Exact String is considered on for\nReplace All."), this);
@@ -249,9 +249,10 @@ frmFindReplace::frmFindReplace(FindReplaceController &controller, QWidget *paren
         buttons->addWidget(b);
         return b;
     };
-    m_cmdFind = button("cmdFindCancel0", kFind);
-    QPushButton *replace = button("cmdFindCancel1", QStringLiteral("Replace"));
-    QPushButton *replaceAll = button("cmdFindCancel2", QStringLiteral("Replace All"));
+    m_cmdFind = button("cmdFindCancel0", QString());
+    redraw();
+    QPushButton *replace = button("cmdFindCancel1", QStringLiteral("&Replace"));
+    QPushButton *replaceAll = button("cmdFindCancel2", QStringLiteral("Replace &All"));
     QPushButton *close = button("cmdClose", QStringLiteral("Close"));
     layout->addLayout(buttons);
 
@@ -285,5 +286,5 @@ frmFindReplace::frmFindReplace(FindReplaceController &controller, QWidget *paren
 
 void frmFindReplace::redraw()
 {
-    m_cmdFind->setText(m_ctl.findCaption());
+    m_cmdFind->setText(QLatin1Char('&') + m_ctl.findCaption());
 }

@@ -109,9 +109,9 @@ QWidget *frmPOPWizard::accountPage()
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPOPHostName = named(new QLineEdit(page), "txtPOPHostName");
     txtPOPHostName->setToolTip(QStringLiteral("The domain address of your POP server, for example pop.example.com"));
-    chkRememberPassword = named(new QCheckBox(QStringLiteral("Remember Password"), page), "chkRememberPassword");
+    chkRememberPassword = named(new QCheckBox(QStringLiteral("Remember &Password"), page), "chkRememberPassword");
     chkDeleteMailFromServer =
-        named(new QCheckBox(QStringLiteral("Delete Mail From Server"), page), "chkDeleteMailFromServer");
+        named(new QCheckBox(QStringLiteral("&Delete Mail From Server"), page), "chkDeleteMailFromServer");
     cmdRemove = named(new QPushButton(QStringLiteral("&Remove"), page), "cmdRemove");
     cmdRemove->setToolTip(QStringLiteral("Remove account entry."));
     cmdAdd = named(new QPushButton(QStringLiteral("&Add This Account"), page), "cmdAdd");
@@ -170,8 +170,8 @@ QWidget *frmPOPWizard::retrievalPage()
 {
     auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
-    const char *texts[3] = {"Obtain UNDELIVERABLE mail", "Search for mail based on a FILTER",
-                            "Get ALL mail (no filtering)"};
+    const char *texts[3] = {"Obtain &UNDELIVERABLE mail", "Search for mail based on a F&ILTER",
+                            "Get A&LL mail (no filtering)"};
     for (int i = 0; i < 3; ++i) {
         optFilterMethod[i] = new QRadioButton(QString::fromLatin1(texts[i]), page);
         optFilterMethod[i]->setObjectName(QStringLiteral("optFilterMethod%1").arg(i));
@@ -195,10 +195,10 @@ QWidget *frmPOPWizard::phrasePage()
     tvSubjectLines->setHeaderLabel(QStringLiteral("Categories \\ Phrases"));
     tvSubjectLines->setContextMenuPolicy(Qt::CustomContextMenu);
     g->addWidget(tvSubjectLines, 1, 0, 5, 1);
-    cmdSubjectAdd = named(new QPushButton(QStringLiteral("New Phrase"), page), "cmdSubjectAdd");
-    cmdSubjectRemove = named(new QPushButton(QStringLiteral("Remove Phrase"), page), "cmdSubjectRemove");
-    cmdAddCatagory = named(new QPushButton(QStringLiteral("New Category"), page), "cmdAddCatagory");
-    cmdDeleteCatagory = named(new QPushButton(QStringLiteral("Remove Category"), page), "cmdDeleteCatagory");
+    cmdSubjectAdd = named(new QPushButton(QStringLiteral("New &Phrase"), page), "cmdSubjectAdd");
+    cmdSubjectRemove = named(new QPushButton(QStringLiteral("Remove Phra&se"), page), "cmdSubjectRemove");
+    cmdAddCatagory = named(new QPushButton(QStringLiteral("New &Category"), page), "cmdAddCatagory");
+    cmdDeleteCatagory = named(new QPushButton(QStringLiteral("Remove Ca&tegory"), page), "cmdDeleteCatagory");
     g->addWidget(cmdSubjectAdd, 1, 1);
     g->addWidget(cmdSubjectRemove, 2, 1);
     g->addWidget(cmdAddCatagory, 3, 1);
@@ -248,9 +248,9 @@ QWidget *frmPOPWizard::usePage()
 {
     auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
-    const char *texts[2] = {"Automatically update existing mailing list(s)", "Create a mailing list"};
+    const char *texts[2] = {"Automatically &update existing mailing list(s)", "&Create a mailing list"};
     chkSaveCreatedList =
-        named(new QCheckBox(QStringLiteral("Also save retrieved addresses in a new list"), page), "chkSaveCreatedList");
+        named(new QCheckBox(QStringLiteral("Also &save retrieved addresses in a new list"), page), "chkSaveCreatedList");
     for (int i = 0; i < 2; ++i) {
         optMethod[i] = new QRadioButton(QString::fromLatin1(texts[i]), page);
         optMethod[i]->setObjectName(QStringLiteral("optMethod%1").arg(i));
@@ -274,7 +274,7 @@ QWidget *frmPOPWizard::listPage()
 {
     auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
-    const char *texts[2] = {"Adding to the following list(s)", "Removing from the following list(s)"};
+    const char *texts[2] = {"A&dding to the following list(s)", "&Removing from the following list(s)"};
     for (int i = 0; i < 2; ++i) {
         optAction[i] = new QRadioButton(QString::fromLatin1(texts[i]), page);
         optAction[i]->setObjectName(QStringLiteral("optAction%1").arg(i));
@@ -284,8 +284,8 @@ QWidget *frmPOPWizard::listPage()
     lstApplicableLists = named(new QListWidget(page), "lstApplicableLists");
     v->addWidget(lstApplicableLists, 1);
     auto *row = new QHBoxLayout;
-    auto *all = named(new QPushButton(QStringLiteral("Select All"), page), "cmdSelAll");
-    auto *none = named(new QPushButton(QStringLiteral("Deselect All"), page), "cmdDeSelAll");
+    auto *all = named(new QPushButton(QStringLiteral("Select &All"), page), "cmdSelAll");
+    auto *none = named(new QPushButton(QStringLiteral("D&eselect All"), page), "cmdDeSelAll");
     row->addWidget(all);
     row->addWidget(none);
     row->addStretch();
@@ -314,8 +314,8 @@ QWidget *frmPOPWizard::runPage()
     lblStatus2 = named(new QLabel(page), "lblStatus2");
     v->addWidget(lblStatus2);
     auto *row = new QHBoxLayout;
-    cmdBuild = named(new QPushButton(QStringLiteral("Start"), page), "cmdBuild");
-    cmdCancel = named(new QPushButton(QStringLiteral("Stop"), page), "cmdCancel");
+    cmdBuild = named(new QPushButton(QStringLiteral("&Start"), page), "cmdBuild");
+    cmdCancel = named(new QPushButton(QStringLiteral("Sto&p"), page), "cmdCancel");
     row->addStretch();
     row->addWidget(cmdBuild);
     row->addWidget(cmdCancel);
@@ -381,7 +381,7 @@ void frmPOPWizard::refresh()
         txtPOPHostName->setText(a.host);
     chkRememberPassword->setChecked(a.rememberPassword);
     chkDeleteMailFromServer->setChecked(w.chkDeleteMailFromServer);
-    cmdAdd->setText(a.addCaption);
+    cmdAdd->setText(QLatin1Char('&') + a.addCaption);
     cmdAdd->setEnabled(a.addEnabled);
     cmdRemove->setEnabled(a.removeEnabled);
 

@@ -179,6 +179,15 @@ void ConsoleController::ResetMailingPickers()
     emit changed();
 }
 
+void ConsoleController::askForNewMailing()
+{
+    for (int i = 0; i < int(std::size(m_pickers)); ++i)
+        if (m_pickers[i].isEmpty()) {
+            emit focusPicker(Picker(i));
+            return;
+        }
+}
+
 void ConsoleController::UpdatePrepareButton()
 {
     int filled = 0;

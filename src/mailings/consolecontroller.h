@@ -77,6 +77,9 @@ class ConsoleController : public QObject
     // name that names nothing resets the pickers.
     void pickerPressed(Picker picker);
     void ResetMailingPickers();
+    // Prepare New Mailing before its four pickers are filled: the keyboard
+    // goes to the first empty one.
+    void askForNewMailing();
 
     // Buttons.
     bool prepareEnabled() const { return m_prepareEnabled; }

@@ -50,6 +50,9 @@ frmSendMail::frmSendMail(SendWindowSetup setup, QWidget *parent)
     m_controller.load();
     refresh();
     if (m_controller.setup().unattended) {
+        // Started by the scheduler while the user types elsewhere: shown,
+        // never taking the keyboard from the window the user works in.
+        setAttribute(Qt::WA_ShowWithoutActivating);
         raise();
     } else {
         // The main program's copy: modal, owned by the main window (the

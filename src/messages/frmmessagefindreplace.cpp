@@ -44,20 +44,24 @@ frmMessageFindReplace::frmMessageFindReplace(MessageFindReplace &rules, QWidget 
     m_replace = new QLineEdit;
     m_replace->setObjectName(QStringLiteral("txtFindReplaceMsg1"));
     m_replace->setMaxLength(255);
-    grid->addWidget(new QLabel(QStringLiteral("Find:")), 0, 0);
-    grid->addWidget(m_find, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Replace:")), 1, 0);
-    grid->addWidget(m_replace, 1, 1);
-    m_wholeWord = new QCheckBox(QStringLiteral("Whole Word Only"));
+    const auto addBox = [grid](int row, const char *caption, QLineEdit *box) {
+        auto *label = new QLabel(QLatin1String(caption));
+        label->setBuddy(box); // its Alt-letter moves to the box
+        grid->addWidget(label, row, 0);
+        grid->addWidget(box, row, 1);
+    };
+    addBox(0, "F&ind:", m_find);
+    addBox(1, "Re&place:", m_replace);
+    m_wholeWord = new QCheckBox(QStringLiteral("&Whole Word Only"));
     m_wholeWord->setObjectName(QStringLiteral("chkOptions0"));
-    m_matchCase = new QCheckBox(QStringLiteral("Match Exact Case"));
+    m_matchCase = new QCheckBox(QStringLiteral("Match Exact &Case"));
     m_matchCase->setObjectName(QStringLiteral("chkOptions1"));
     grid->addWidget(m_wholeWord, 2, 1);
     grid->addWidget(m_matchCase, 3, 1);
     layout->addLayout(grid);
 
     auto *buttons = new QHBoxLayout;
-    const char *captions[] = {"Find", "Replace", "Replace All"};
+    const char *captions[] = {"&Find", "&Replace", "Replace &All"};
     for (int i = 0; i < 3; ++i) {
         auto *button = new QPushButton(QLatin1String(captions[i]));
         button->setObjectName(QStringLiteral("cmdFindReplaceMsg%1").arg(i));
@@ -77,7 +81,7 @@ frmMessageFindReplace::frmMessageFindReplace(MessageFindReplace &rules, QWidget 
 
     connect(m_find, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_rules.setFindText(text);
-        m_findButton->setText(m_rules.findCaption());
+        m_findButton->setText(QLatin1Char('&') + m_rules.findCaption());
     });
     m_find->setFocus();
 }
@@ -98,7 +102,7 @@ void frmMessageFindReplace::click(int index)
         m_rules.ReplaceAllMatches();
         break;
     }
-    m_findButton->setText(m_rules.findCaption());
+    m_findButton->setText(QLatin1Char('&') + m_rules.findCaption());
 }
 
 void frmMessageFindReplace::showFor(ctlQuillpad &editor, QWidget *parent)

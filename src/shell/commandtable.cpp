@@ -83,6 +83,12 @@ const std::vector<ToolSpec> &commandTools()
         {.id = "id_WindowTileVertically", .caption = "Tile &Vertically", .icon = "view-split-left-right"},
         {.id = "id_WindowCascade", .caption = "&Cascade", .icon = "window-duplicate"},
         {.id = "id_WindowArrangeIcons", .caption = "&Arrange Icons", .icon = "view-sort-ascending"},
+        {.id = "id_WindowMaximize", .caption = "Ma&ximize", .icon = "window-maximize", .shortcut = "Ctrl+F10"},
+        {.id = "id_WindowRestore", .caption = "&Restore", .icon = "window-restore", .shortcut = "Ctrl+F5"},
+        {.id = "id_WindowMinimize", .caption = "Minimi&ze", .icon = "window-minimize", .shortcut = "Ctrl+F9"},
+        {.id = "id_WindowNext", .caption = "&Next Window", .icon = "go-next", .shortcut = "Ctrl+F6"},
+        {.id = "id_WindowPrevious", .caption = "&Previous Window", .icon = "go-previous", .shortcut = "Ctrl+Shift+F6"},
+        {.id = "id_WindowDocumentMenu", .caption = "&Document Window Menu", .icon = "application-menu", .shortcut = "Alt+-"},
         {.id = "id_WindowHideLists", .caption = "Hide Lists", .icon = "view-hidden"},
         {.id = "id_WindowHideMessages", .caption = "Hide Messages", .icon = "view-hidden"},
         {.id = "id_WindowShowListbar", .caption = "Show Listbar", .icon = "view-left-close"},
@@ -125,7 +131,8 @@ const std::vector<MenuSpec> &commandMenus()
         {"id_Window",
          "&Window",
          {"id_WindowTileHorizontally", "id_WindowTileVertically", "id_WindowCascade", "id_WindowArrangeIcons",
-          kSeparator, "id_WindowHideLists", "id_WindowHideMessages", "id_WindowHideListbar", kSeparator},
+          kSeparator, "id_WindowMaximize", "id_WindowRestore", "id_WindowMinimize", "id_WindowNext",
+          "id_WindowPrevious", "id_WindowDocumentMenu", kSeparator, "id_WindowHideLists", "id_WindowHideMessages", "id_WindowHideListbar", kSeparator},
          "Window"},
         {"id_Help", "&Help", {"id_HelpPlenvoxHelp", "ID_HelpGettingStarted", kSeparator, "id_HelpAboutPlenvox"}},
         {"id_FileNew",
@@ -151,10 +158,11 @@ const std::vector<BandSpec> &commandBands()
 {
     static const std::vector<BandSpec> bands = {
         {"TBNewOpenSave",
+         "File",
          {"id_FileNewToolbar", "id_FileOpenToolbar", kSeparator, "id_FileSave", kSeparator, "id_WindowShowListbar",
           "id_WindowHideListbar"}},
-        {"TBEdit", {"id_EditCut", "id_EditCopy", "id_EditPaste", "id_EditFind"}},
-        {"TBListTools", {"id_ToolsMergeLists", "id_ToolsCleanList", "id_ToolsFindDuplicates", "id_ToolsFilter"}},
+        {"TBEdit", "Edit", {"id_EditCut", "id_EditCopy", "id_EditPaste", "id_EditFind"}},
+        {"TBListTools", "List Tools", {"id_ToolsMergeLists", "id_ToolsCleanList", "id_ToolsFindDuplicates", "id_ToolsFilter"}},
     };
     return bands;
 }
@@ -238,7 +246,7 @@ void buildCommandBars(QMainWindow &window, ToolSet &tools)
             window.menuBar()->addMenu(menu);
     }
     for (const BandSpec &spec : commandBands()) {
-        QToolBar *bar = window.addToolBar(QLatin1String(spec.name));
+        QToolBar *bar = window.addToolBar(QLatin1String(spec.title));
         bar->setObjectName(QLatin1String(spec.name));
         for (const char *entry : spec.entries) {
             if (qstrcmp(entry, kSeparator) == 0)

@@ -42,7 +42,8 @@ struct MenuSpec
 // A toolbar: its band name and its buttons ("-" for a separator).
 struct BandSpec
 {
-    const char *name;
+    const char *name;  // the band's name, which the tool states know it by
+    const char *title; // what a user sees of it
     std::vector<const char *> entries;
 };
 

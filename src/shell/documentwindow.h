@@ -22,6 +22,10 @@ class DocumentWindow : public QMdiSubWindow
 
     // Shows the window in the shared document-window state.
     void showDocument();
+    // Where the keyboard goes when a command brings the window forward (the
+    // Window menu, a command that shows it): by default back to the control
+    // that last had it, as a click on the window gives it.
+    virtual void takeKeyboard() {}
 
     // What the main window's commands ask of a document window. List and
     // message windows give the members of their kind; a member a window does

@@ -142,7 +142,7 @@ QWidget *frmConfiguration::mailServerTab()
 
 QWidget *frmConfiguration::displayTab()
 {
-    m_chkPVCentral = new QCheckBox(QStringLiteral("Start program with Plenvox Central open"));
+    m_chkPVCentral = new QCheckBox(QStringLiteral("Start program with Plenvox &Central open"));
     m_chkPVCentral->setObjectName(QStringLiteral("chkPVCentral"));
     m_chkPVCentral->setChecked(m_controller.startWithConsole);
     connect(m_chkPVCentral, &QCheckBox::toggled, this, [this](bool on) { m_controller.startWithConsole = on; });
@@ -154,10 +154,10 @@ QWidget *frmConfiguration::displayTab()
 
 QWidget *frmConfiguration::sendSettingsTab()
 {
-    m_chkFROMUseBracket = new QCheckBox(QStringLiteral("Use \"<  >\" around address in FROM:"));
+    m_chkFROMUseBracket = new QCheckBox(QStringLiteral("Use \"<  >\" around address in &FROM:"));
     m_chkFROMUseBracket->setObjectName(QStringLiteral("chkFROMUseBracket"));
     m_chkFROMUseBracket->setChecked(m_controller.fromUseBracket);
-    m_chkRCPTUseBracket = new QCheckBox(QStringLiteral("Use \"<  >\" around address in RCPT TO:"));
+    m_chkRCPTUseBracket = new QCheckBox(QStringLiteral("Use \"<  >\" around address in RCP&T TO:"));
     m_chkRCPTUseBracket->setObjectName(QStringLiteral("chkRCPTUseBracket"));
     m_chkRCPTUseBracket->setChecked(m_controller.rcptUseBracket);
     connect(m_chkFROMUseBracket, &QCheckBox::toggled, this, [this](bool on) { m_controller.fromUseBracket = on; });
@@ -210,9 +210,9 @@ QWidget *frmConfiguration::wordWrapTab()
 
 QWidget *frmConfiguration::textOnlyTab()
 {
-    m_optTextOnly[0] = new QRadioButton(QStringLiteral("Send all mail with the settings specified in the Message "
+    m_optTextOnly[0] = new QRadioButton(QStringLiteral("Send all mail with the settings specified in the &Message "
                                                        "Editor."));
-    m_optTextOnly[1] = new QRadioButton(QStringLiteral("Send only Text Messages to people with the following "
+    m_optTextOnly[1] = new QRadioButton(QStringLiteral("Send &only Text Messages to people with the following "
                                                        "domains."));
     for (int i = 0; i < 2; ++i)
         m_optTextOnly[i]->setObjectName(QStringLiteral("optTextOnly_%1").arg(i));

@@ -24,6 +24,7 @@
 #include "platform/apppath.h"
 #include "platform/timescale.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/menukeys.h"
 #include "platform/ui/prompt.h"
 #include "platform/twips.h"
 #include "platform/vberror.h"
@@ -84,6 +85,7 @@ mdiMain::mdiMain(ConsoleShow showConsole, QWidget *parent)
 {
     setObjectName(QStringLiteral("mdiMain"));
     Forms::load(this);
+    setUpMenuKeys();
     m_area->setObjectName(QStringLiteral("mdiArea"));
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -105,6 +105,8 @@ class mdiMain : public QMainWindow
     void Unload();
 
   protected:
+    // None: the bars are shown and hidden by the window's own commands.
+    QMenu *createPopupMenu() override { return nullptr; }
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

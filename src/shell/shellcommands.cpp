@@ -125,9 +125,6 @@ void showConsoleFromTool(mdiMain &window)
 void showConsoleFromListbar(mdiMain &window)
 {
     window.showConsole();
-    const QList<QWidget *> consoles = Forms::named(QLatin1String(FormNames::Console));
-    if (!consoles.isEmpty())
-        consoles.first()->setFocus();
     window.tools().setChecked(QStringLiteral("id_PVCentral"), true);
     window.AddToWindowList();
     window.setupActiveMenus(QLatin1String(FormNames::ConsoleCaption));
@@ -204,6 +201,12 @@ void installShellCommands(mdiMain &window)
     c.setCommand(QStringLiteral("id_MessageToolsInsertFile"),
                  [w] { onActiveDocument(*w, &DocumentWindow::InsertFileIntoMessage); });
 
+    const std::pair<const char *, DocumentWindowKey> windowKeys[] = {
+        {"id_WindowMaximize", DocumentWindowKey::Maximize}, {"id_WindowRestore", DocumentWindowKey::Restore},
+        {"id_WindowMinimize", DocumentWindowKey::Minimize}, {"id_WindowDocumentMenu", DocumentWindowKey::Menu},
+        {"id_WindowNext", DocumentWindowKey::Next},         {"id_WindowPrevious", DocumentWindowKey::Previous}};
+    for (const auto &[id, key] : windowKeys)
+        c.setCommand(QLatin1String(id), [w, key] { runDocumentWindowKey(*w->mdiArea(), key); });
     c.setCommand(QStringLiteral("id_WindowTileHorizontally"), [w] { tileHorizontally(*w->mdiArea()); });
     c.setCommand(QStringLiteral("id_WindowTileVertically"), [w] { tileVertically(*w->mdiArea()); });
     c.setCommand(QStringLiteral("id_WindowCascade"), [w] { cascade(*w->mdiArea()); });

@@ -370,6 +370,33 @@ void arrangeIcons(QMdiArea &area)
     }
 }
 
+void runDocumentWindowKey(QMdiArea &area, DocumentWindowKey key)
+{
+    QMdiSubWindow *window = area.activeSubWindow();
+    if (!window)
+        return;
+    switch (key) {
+    case DocumentWindowKey::Maximize:
+        window->isMaximized() ? window->showNormal() : window->showMaximized();
+        break;
+    case DocumentWindowKey::Restore:
+        window->showNormal();
+        break;
+    case DocumentWindowKey::Minimize:
+        window->showMinimized();
+        break;
+    case DocumentWindowKey::Menu:
+        window->showSystemMenu();
+        break;
+    case DocumentWindowKey::Next:
+        area.activateNextSubWindow();
+        break;
+    case DocumentWindowKey::Previous:
+        area.activatePreviousSubWindow();
+        break;
+    }
+}
+
 void toggleHiddenKind(QAction &tool, const QString &hideCaption, const QString &showCaption, const char *formName,
                       const QList<QWidget *> &documentWindows)
 {

@@ -26,6 +26,12 @@ void cascade(QMdiArea &area);
 // Lines the minimised windows up along the foot of the area.
 void arrangeIcons(QMdiArea &area);
 
+// The active document window's keys: maximise (again: restore), restore,
+// minimise, its own menu (restore, move, size, ...), and the next or previous
+// document window. Nothing happens without an active document window.
+enum class DocumentWindowKey { Maximize, Restore, Minimize, Menu, Next, Previous };
+void runDocumentWindowKey(QMdiArea &area, DocumentWindowKey key);
+
 // Hide Lists / Hide Messages: the tool's caption is the command's only
 // state. Reading hideCaption, the windows of the kind are hidden and the
 // caption becomes showCaption; otherwise they are shown again.

@@ -87,6 +87,8 @@ void WindowMenu::activate(QAction *entry)
         return;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window); sub && sub->mdiArea() == m_area) {
         m_area->setActiveSubWindow(sub);
+        if (auto *document = qobject_cast<DocumentWindow *>(sub))
+            document->takeKeyboard();
         return;
     }
     window->raise();

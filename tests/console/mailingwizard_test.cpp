@@ -14,6 +14,7 @@
 #include "common/stores/systemstore.h"
 #include "engine/clslistmgr.h"
 #include "engine/enginehost.h"
+#include "mailings/consolecontroller.h"
 #include "mailings/frmsendmail.h"
 #include "platform/timescale.h"
 #include "platform/ui/forms.h"
@@ -33,16 +34,20 @@
 #include "support/testhome.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -616,4 +621,149 @@ TEST_F(MailingWizardTest, EachStepOpensOnItsFirstFieldAndEnterAndEscapeWork)
     prompts.button(vbYes); // leave the wizard
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(visible());
+}
+
+namespace {
+
+// The keys a user presses, sent to the widget that has the focus.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << "no control has the keyboard";
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// An Alt-letter: its button is clicked a moment later, as a click shows.
+void pressLetter(Qt::Key letter)
+{
+    press(letter, Qt::AltModifier);
+    QTest::qWait(200);
+}
+
+bool hasKeyboard(const QWidget *control)
+{
+    QWidget *focused = QApplication::focusWidget();
+    return focused && (focused == control || control->isAncestorOf(focused));
+}
+
+// The name of the menu a key pops up, closed again with Escape.
+QString menuThatPopsUpOn(Qt::Key key)
+{
+    QString shown = QStringLiteral("(none)");
+    QTimer::singleShot(100, [&shown] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            shown = popup->objectName();
+            QTest::keyClick(popup, Qt::Key_Escape);
+        }
+    });
+    press(key);
+    QTest::qWait(200);
+    return shown;
+}
+
+} // namespace
+
+// A whole walk by keys over existing items: every step opens on its first
+// choice, the Alt-letters pick the choices, and after Finish the console has
+// the keyboard in its grid, on the new mailing, whose menu the Menu key shows.
+TEST_F(MailingWizardTest, AKeyboardWalkEndsWithTheConsoleGridOnTheNewMailing)
+{
+    window->show();
+    open();
+    QWidget *wizard = wizards->loaded();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    const auto choice = [wizard](const char *name) { return wizard->findChild<QRadioButton *>(name); };
+    press(Qt::Key_Return);
+    pressLetter(Qt::Key_U); // Use an Existing Plenvox Group
+    EXPECT_TRUE(choice("optSSUsePV")->isChecked());
+    press(Qt::Key_Return);
+    ASSERT_EQ(wizards->loaded()->controller().currentPage(), 3);
+    QWidget *focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == choice("optSSSelectList") || focused == choice("optSSCreateNewList"))
+        << "the step opens on its choice, not on " << (focused ? focused->objectName().toStdString() : "nothing");
+    pressLetter(Qt::Key_S); // Select an existing mailing list
+    press(Qt::Key_Return);
+    ASSERT_EQ(wizards->loaded()->controller().currentPage(), 6);
+    pressLetter(Qt::Key_U); // Use an existing message
+    press(Qt::Key_Return);
+    ASSERT_EQ(wizards->loaded()->controller().currentPage(), 8);
+    pressLetter(Qt::Key_U); // Use existing Delivery Options
+    press(Qt::Key_Return);
+    ASSERT_EQ(wizards->loaded()->controller().currentPage(), 10);
+    auto *showConsole = wizard->findChild<QCheckBox *>("chkSSShowPVC");
+    if (!showConsole->isChecked())
+        pressLetter(Qt::Key_S);
+    EXPECT_TRUE(showConsole->isChecked());
+    pressLetter(Qt::Key_L); // Send from Plenvox Central later
+    const qint32 before = mailingCount();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !visible(); }));
+    EXPECT_EQ(mailingCount(), before + 1);
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto *grid = window->findChild<QTableView *>("grdFlex");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    const int selected = ConsoleController::instance()->outline().selectedRow();
+    ASSERT_FALSE(grid->isRowHidden(selected));
+    EXPECT_EQ(grid->currentIndex().row(), selected);
+    EXPECT_EQ(menuThatPopsUpOn(Qt::Key_Menu), "mnuMessageMenu");
+}
+
+// Window > Plenvox Central (Alt+W, End, Return) brings the console forward
+// with its grid holding the keyboard; the Menu key elsewhere in the main
+// window shows no menu of the bars' internal names.
+TEST_F(MailingWizardTest, TheWindowMenuGivesTheConsolesGridTheKeyboard)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    mailings->showConsole();
+    auto *grid = window->findChild<QTableView *>("grdFlex");
+    auto *group = window->findChild<QComboBox *>("dbcboPlenvox");
+    group->setFocus();
+    ASSERT_TRUE(hasKeyboard(group));
+    QTest::keyClick(window->windowHandle(), Qt::Key_W, Qt::AltModifier);
+    QMenu *windows = window->tools().menu(QStringLiteral("id_Window"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == windows; }));
+    QTest::keyClick(windows, Qt::Key_End);
+    EXPECT_EQ(windows->activeAction()->text(), "Plenvox Central");
+    QTest::keyClick(windows, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    window->setFocus();
+    EXPECT_EQ(menuThatPopsUpOn(Qt::Key_Menu), "(none)");
+    for (const QToolBar *bar : window->findChildren<QToolBar *>())
+        EXPECT_FALSE(bar->windowTitle().startsWith("TB")) << bar->windowTitle().toStdString();
+}
+
+// Ctrl+Shift+N prepares a new mailing: with a choice missing the keyboard
+// goes to the first empty picker; once all four are chosen the mailing is
+// prepared.
+TEST_F(MailingWizardTest, CtrlShiftNPreparesANewMailing)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *group = window->findChild<QComboBox *>("dbcboPlenvox");
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(hasKeyboard(group));
+    QTest::keyClicks(QApplication::focusWidget(), "News");
+    const std::pair<const char *, const char *> missing[] = {{"dbcbolist", "Customers"}, {"dbcboMessage", "Autumn"}};
+    for (const auto &[picker, name] : missing) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *box = window->findChild<QComboBox *>(picker);
+        ASSERT_TRUE(hasKeyboard(box)) << picker;
+        QTest::keyClicks(QApplication::focusWidget(), name);
+    }
+    // The delivery options start on the default set: the stored one is typed over it.
+    press(Qt::Key_Tab);
+    auto *options = window->findChild<QComboBox *>("dbcboOptions");
+    ASSERT_TRUE(hasKeyboard(options));
+    options->lineEdit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "Weekly");
+    const qint32 before = mailingCount();
+    QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(mailingCount(), before + 1);
 }

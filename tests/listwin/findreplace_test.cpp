@@ -211,11 +211,11 @@ TEST_F(FindReplace, TheDialogsButtonsDriveTheController)
     dialog.findChild<QLineEdit *>(QStringLiteral("txtFindReplace0"))->setText(QStringLiteral("ab"));
     auto *findButton = dialog.findChild<QPushButton *>(QStringLiteral("cmdFindCancel0"));
     QTest::mouseClick(findButton, Qt::LeftButton);
-    EXPECT_EQ(findButton->text(), QStringLiteral("Find Next"));
+    EXPECT_EQ(findButton->text(), QStringLiteral("&Find Next"));
     QTest::mouseClick(findButton, Qt::LeftButton);
     EXPECT_EQ(currentRow(), 1);
     dialog.findChild<QLineEdit *>(QStringLiteral("txtFindReplace1"))->setText(QStringLiteral("Q"));
-    EXPECT_EQ(findButton->text(), QStringLiteral("Find"));
+    EXPECT_EQ(findButton->text(), QStringLiteral("&Find"));
 }
 
 } // namespace

@@ -115,7 +115,7 @@ TEST_F(WizardViewTest, BackToEmptiedBoxesLeavesNothingToAdd)
     EXPECT_EQ(child<QLineEdit>("txtUserName")->text(), "");
     EXPECT_EQ(child<QLineEdit>("txtPOPHostName")->text(), "");
     EXPECT_FALSE(child<QPushButton>("cmdAdd")->isEnabled());
-    EXPECT_EQ(child<QPushButton>("cmdAdd")->text(), "Add this Account");
+    EXPECT_EQ(child<QPushButton>("cmdAdd")->text(), "&Add this Account");
 }
 
 TEST_F(WizardViewTest, F1OpensThePagesHelpTopic)

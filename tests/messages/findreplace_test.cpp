@@ -171,11 +171,11 @@ TEST_F(FindReplace, TheDialogsButtonsRunTheRules)
     auto *findButton = dialog.findChild<QPushButton *>("cmdFindReplaceMsg0");
     QTest::keyClicks(find, "cat");
     QTest::mouseClick(findButton, Qt::LeftButton);
-    EXPECT_EQ(findButton->text(), "Find Next");
+    EXPECT_EQ(findButton->text(), "&Find Next");
     QTest::keyClicks(replace, "dog");
-    EXPECT_EQ(findButton->text(), "Find Next");
+    EXPECT_EQ(findButton->text(), "&Find Next");
     QTest::keyClick(find, Qt::Key_Backspace);
-    EXPECT_EQ(findButton->text(), "Find");
+    EXPECT_EQ(findButton->text(), "&Find");
     QTest::keyClicks(find, "t");
     // Back in "Find", the search starts after the selection at the start.
     QTest::mouseClick(dialog.findChild<QPushButton *>("cmdFindReplaceMsg1"), Qt::LeftButton);

@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -160,6 +161,12 @@ const std::vector<std::pair<const char *, const char *>> kCaptions = {
     {"id_WindowTileVertically", "Tile &Vertically"},
     {"id_WindowCascade", "&Cascade"},
     {"id_WindowArrangeIcons", "&Arrange Icons"},
+    {"id_WindowMaximize", "Ma&ximize"},
+    {"id_WindowRestore", "&Restore"},
+    {"id_WindowMinimize", "Minimi&ze"},
+    {"id_WindowNext", "&Next Window"},
+    {"id_WindowPrevious", "&Previous Window"},
+    {"id_WindowDocumentMenu", "&Document Window Menu"},
     {"id_WindowHideLists", "Hide Lists"},
     {"id_WindowHideMessages", "Hide Messages"},
     {"id_WindowShowListbar", "Show Listbar"},
@@ -517,4 +524,69 @@ TEST_F(Commands, ActivatingAListOrMessageWindowSetsTheToolsForItsKind)
     EXPECT_TRUE(window.tools().isEnabled(QStringLiteral("id_MessageTools")));
 }
 
+// The usual keys of document windows, on keys that a text box, the grid and
+// the editor leave alone: Ctrl+F10 maximises (again: restores), Ctrl+F5
+// restores, Ctrl+F6 and Ctrl+Shift+F6 go to the next and previous window,
+// and Alt+- opens the window's own menu instead of typing "-".
+TEST_F(Commands, DocumentWindowsAnswerTheUsualWindowKeys)
+{
+    RecordingDocument *list = open(FormNames::List, QStringLiteral("Customers"));
+    RecordingDocument *message = open(FormNames::Message, QStringLiteral("Spring offer"));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    message->subject->setFocus();
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    press(Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_TRUE(message->isMaximized());
+    press(Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_FALSE(message->isMaximized());
+    press(Qt::Key_F10, Qt::ControlModifier);
+    press(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_FALSE(message->isMaximized());
+
+    QMenu *shown = nullptr;
+    QTimer::singleShot(100, [&shown] {
+        shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (shown)
+            QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    press(Qt::Key_Minus, Qt::AltModifier);
+    QTest::qWait(200);
+    ASSERT_NE(shown, nullptr) << "Alt+- opens the window's menu";
+    EXPECT_EQ(shown, message->systemMenu());
+    EXPECT_EQ(message->subject->text(), QString()) << "nothing is typed";
+
+    press(Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), list);
+    press(Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), message);
+}
+
+// In the Window menu, Home and End go to the first and last entry, so End
+// then Return brings the last window forward rather than tiling.
+TEST_F(Commands, HomeAndEndInTheWindowMenuReachItsEnds)
+{
+    RecordingDocument *list = open(FormNames::List, QStringLiteral("Customers"));
+    RecordingDocument *message = open(FormNames::Message, QStringLiteral("Spring offer"));
+    window.mdiArea()->setActiveSubWindow(list);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QRect before = list->geometry();
+    QMenu *menu = window.tools().menu(QStringLiteral("id_Window"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }));
+    QTest::keyClick(menu, Qt::Key_End);
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("Spring offer"));
+    QTest::keyClick(menu, Qt::Key_Home);
+    EXPECT_EQ(menu->activeAction(), window.tools().tool(QStringLiteral("id_WindowTileHorizontally")));
+    QTest::keyClick(menu, Qt::Key_End);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), message);
+    EXPECT_EQ(list->geometry(), before) << "nothing was tiled";
+}
+
 } // namespace
+

@@ -1,3 +1,4 @@
+#include "support/accesskeys.h"
 #include "support/headless.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("PLENVOX_BIN_DIR"))
         qputenv("PLENVOX_BIN_DIR", PLENVOX_DEFAULT_BIN_DIR);
     QApplication app(argc, argv);
+    watchAccessKeys();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

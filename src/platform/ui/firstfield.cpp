@@ -9,10 +9,14 @@
 
 namespace {
 
+bool shown(const QWidget *control, const QWidget *area)
+{
+    return area->isAncestorOf(control) && control->isVisibleTo(area) && control->isEnabled();
+}
+
 bool reachable(const QWidget *control, const QWidget *area)
 {
-    return area->isAncestorOf(control) && control->isVisibleTo(area) && control->isEnabled() &&
-           (control->focusPolicy() & Qt::TabFocus);
+    return shown(control, area) && (control->focusPolicy() & Qt::TabFocus);
 }
 
 bool takesTyping(const QWidget *control)
@@ -40,11 +44,11 @@ QWidget *firstField(QWidget *area)
     // The focus chain runs through the whole window and back to its start.
     for (QWidget *control = area->nextInFocusChain(); control && control != area;
          control = control->nextInFocusChain()) {
-        if (!reachable(control, area))
-            continue;
-        if (takesTyping(control))
+        if (reachable(control, area) && takesTyping(control))
             return control;
-        if (!choice && checkedChoice(control))
+        // Qt hands the Tab stop of a group of choices to the one that last
+        // had the focus, so the checked one may hold none just now.
+        if (!choice && shown(control, area) && control->focusPolicy() != Qt::NoFocus && checkedChoice(control))
             choice = control;
     }
     return choice;
