@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -18,6 +19,11 @@ QString executableFolder()
 }
 
 } // namespace
+
+void keepNewFilesPrivate()
+{
+    umask(umask(0) | 077);
+}
 
 QString AppPath()
 {
