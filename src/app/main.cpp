@@ -6,6 +6,7 @@
 #include "listwin/resynclists.h"
 #include "mailings/engineprompts.h"
 #include "mailings/mailevent.h"
+#include "platform/apppath.h"
 #include "platform/terminationsignal.h"
 #include "platform/ui/dialogwindows.h"
 #include "platform/ui/icontheme.h"
@@ -36,6 +37,7 @@ void allowBrowserEngineAsRoot()
 // the main window.
 int main(int argc, char **argv)
 {
+    keepNewFilesPrivate();
     allowBrowserEngineAsRoot();
     QApplication app(argc, argv);
     useIconTheme(QStringLiteral("internet-mail"));

@@ -107,7 +107,8 @@ bool BackupController::cmdBackup_Click()
     }
     const QString folder = backupFolderFor(m_destination);
     const bool hadBackup = QFileInfo(folder).isDir();
-    if (hadBackup && MsgBox(QStringLiteral("A Backup from Already Exist! Do you wish to overwrite the existing"),
+    if (hadBackup && MsgBox(QStringLiteral("A Backup from ") + formatGeneralDate(QFileInfo(folder).lastModified()) +
+                                QStringLiteral(" Already Exist! Do you wish to overwrite the existing"),
                             vbOKCancel, QStringLiteral("Folder Exists"), m_owner) != vbOK)
         return false;
     BackupSummary summary;
@@ -153,8 +154,8 @@ bool BackupController::mnuDeleteFolder_Click(const QString &folder)
 {
     if (m_busy || folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
-    if (isProtectedFolder(folder)) {
-        MsgBox(QStringLiteral("This folder holds Plenvox or its data and cannot be deleted:\n") + folder, vbExclamation,
+    if (const QString protection = whyProtected(folder); !protection.isEmpty()) {
+        MsgBox(protection + QStringLiteral(" and cannot be deleted:\n") + folder, vbExclamation,
                QString::fromLatin1(VaultkinTitle), m_owner);
         return false;
     }

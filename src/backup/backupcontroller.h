@@ -37,7 +37,8 @@ class BackupController : public QObject
     // "&Add New Folder": a folder "New Folder" in the destination, unless one exists.
     void mnuNewFolder_Click();
     // "&Delete Folder": deletes the folder after asking; the program folder,
-    // its data folders and any folder above them are refused. True when deleted.
+    // its data folders, the home folder, any folder above them and the
+    // system's folders are refused. True when deleted.
     bool mnuDeleteFolder_Click(const QString &folder);
 
   signals:

@@ -35,6 +35,24 @@ bool isWithin(const QString &inner, const QString &outer)
     return inner == outer || inner.startsWith(outer.endsWith('/') ? outer : outer + QLatin1Char('/'));
 }
 
+// The system's own folders: every folder at the top of the file system,
+// and all that lies in the folders that hold the system's programs,
+// settings and state. Removable disks mounted under /run/media stay free.
+bool isSystemFolder(const QString &canonicalPath)
+{
+    static const char *const SystemTrees[] = {"/bin",  "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64",
+                                              "/libx32", "/proc", "/root", "/run", "/sbin", "/sys", "/usr", "/var"};
+    if (QFileInfo(canonicalPath).absolutePath() == QLatin1String("/") || canonicalPath == QLatin1String("/"))
+        return true;
+    if (isWithin(canonicalPath, QStringLiteral("/run/media")) && canonicalPath != QLatin1String("/run/media"))
+        return false;
+    for (const char *tree : SystemTrees) {
+        if (isWithin(canonicalPath, QString::fromLatin1(tree)))
+            return true;
+    }
+    return false;
+}
+
 bool isSqliteFile(const QString &path)
 {
     QFile file(path);
@@ -74,7 +92,7 @@ void copyAsFile(const QString &from, const QString &to)
         if (!writeAll(target, block))
             raiseFileAccessError(writeFailure(to, target));
     }
-    target.setPermissions(source.permissions());
+    target.setPermissions(source.permissions() & PrivateFileAccess);
 }
 
 // The program's databases go through the data layer, so that a copy is
@@ -87,9 +105,10 @@ void copyProgramFile(const QString &from, const QString &to)
         copyAsFile(from, to);
 }
 
+// The backup's folders are as private as the program's own.
 void makeFolder(const QString &path)
 {
-    if (!QDir().mkpath(path))
+    if (!QFileInfo(path).isDir() && !QDir().mkdir(path, PrivateFolderAccess))
         raiseFileAccessError(writeFailure(path, errno));
 }
 
@@ -184,10 +203,7 @@ BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &prog
         const BackupSummary summary = copyInto(made.path(), backup.filePath(), progress);
         if (!summary.made)
             return summary;
-        // The temporary folder is private; the backup gets the earlier one's
-        // access, or that of a folder made the usual way.
-        const QString usual = made.path() + QLatin1Char('/') + QLatin1String(CopiedFolders[0]);
-        QFile::setPermissions(made.path(), backup.isDir() ? backup.permissions() : QFileInfo(usual).permissions());
+        // The temporary folder is private, as the backup stays.
         if (const QString failure = replaceWith(made.path(), backup.filePath()); !failure.isEmpty())
             raiseFileAccessError(failure);
         return summary;
@@ -197,14 +213,18 @@ BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &prog
     }
 }
 
-bool isProtectedFolder(const QString &path)
+QString whyProtected(const QString &path)
 {
     const QString target = canonical(path);
     if (isWithin(canonical(AppPath()), target))
-        return true;
+        return QStringLiteral("This folder holds Plenvox or its data");
     for (const char *name : DataFolders) {
         if (isWithin(canonical(appFile(QString::fromLatin1(name))), target))
-            return true;
+            return QStringLiteral("This folder holds Plenvox or its data");
     }
-    return false;
+    if (isWithin(canonical(QDir::homePath()), target))
+        return QStringLiteral("This folder holds your home folder");
+    if (isSystemFolder(target))
+        return QStringLiteral("This is a folder of the system");
+    return QString();
 }

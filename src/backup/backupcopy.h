@@ -41,6 +41,7 @@ struct BackupSummary
 // none.
 BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &progress = {});
 
-// True when path is, or lies above, the program folder or one of its data
-// folders: such a folder is never deleted from the backup window.
-bool isProtectedFolder(const QString &path);
+// Why the backup window never deletes the folder at path, or the empty text
+// when it may: the folder is, or holds, the program folder, one of its data
+// folders or the user's home folder, or it is one of the system's folders.
+QString whyProtected(const QString &path);

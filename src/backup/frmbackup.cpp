@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStorageInfo>
@@ -27,6 +28,11 @@ QRect twips(int left, int top, int width, int height)
 {
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
+
+// The line above the lists holds three lines of text, so that a report
+// naming a long destination is read whole; what lies below moves down by
+// the room that adds.
+constexpr int ActionLinesGrowth = 510;
 
 QAction *addCommand(QMenu *menu, const QString &name, const QString &caption)
 {
@@ -45,7 +51,7 @@ frmBackup::frmBackup(QWidget *owner)
     setObjectName(QLatin1String(FormNames::Backup));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Backup Manager"));
-    setFixedSize(twips(0, 0, 10800, 5250).size());
+    setFixedSize(twips(0, 0, 10800, 5250 + ActionLinesGrowth).size());
     buildControls();
     buildMenu();
     showDestination(m_controller->destination());
@@ -67,7 +73,7 @@ void frmBackup::buildControls()
 {
     auto *picture1 = new QWidget(this);
     picture1->setObjectName(QStringLiteral("Picture1"));
-    picture1->setGeometry(twips(0, 0, 10800, 4860));
+    picture1->setGeometry(twips(0, 0, 10800, 4860 + ActionLinesGrowth));
     picture1->setAutoFillBackground(true);
     QPalette white = picture1->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -78,24 +84,32 @@ void frmBackup::buildControls()
 
     auto *image1 = new QLabel(picture1);
     image1->setObjectName(QStringLiteral("Image1"));
-    image1->setGeometry(twips(240, 210, 1935, 4395));
+    image1->setGeometry(twips(240, 210, 1935, 4395 + ActionLinesGrowth));
     image1->setFrameShape(QFrame::Box);
     image1->setAlignment(Qt::AlignCenter);
     const QIcon drive = QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon));
     image1->setPixmap(drive.pixmap(drive.actualSize(QSize(96, 96)))
                           .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-    m_frmAction = new QLabel(QStringLiteral("Select a Desination Folder"), picture1);
+    // Read-only text rather than a label: it wraps inside a long path too,
+    // and scrolls when even three lines cannot hold it.
+    m_frmAction = new QPlainTextEdit(picture1);
     m_frmAction->setObjectName(QStringLiteral("frmAction"));
-    m_frmAction->setGeometry(twips(2280, 210, 8280, 300));
+    m_frmAction->setGeometry(twips(2280, 210, 8280, 300 + ActionLinesGrowth));
+    m_frmAction->setReadOnly(true);
+    m_frmAction->setFocusPolicy(Qt::NoFocus);
+    m_frmAction->setFrameShape(QFrame::NoFrame);
+    m_frmAction->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_frmAction->document()->setDocumentMargin(0);
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(9.75);
     m_frmAction->setFont(arial);
-    m_frmAction->setStyleSheet(QStringLiteral("color: #000080;"));
+    m_frmAction->setStyleSheet(QStringLiteral("color: #000080; background: transparent;"));
+    showAction(QStringLiteral("Select a Desination Folder"));
 
     auto *picture2 = new QWidget(picture1);
     picture2->setObjectName(QStringLiteral("Picture2"));
-    picture2->setGeometry(twips(2280, 480, 4500, 4125));
+    picture2->setGeometry(twips(2280, 480 + ActionLinesGrowth, 4500, 4125));
 
     m_drvList = new QComboBox(picture2);
     m_drvList->setObjectName(QStringLiteral("drvList"));
@@ -137,7 +151,7 @@ void frmBackup::buildControls()
     m_files->setFilter(QDir::Files | QDir::NoDotAndDotDot);
     m_fileLst = new QListView(picture1);
     m_fileLst->setObjectName(QStringLiteral("fileLst"));
-    m_fileLst->setGeometry(twips(6900, 480, 3660, 4125));
+    m_fileLst->setGeometry(twips(6900, 480 + ActionLinesGrowth, 3660, 4125));
     m_fileLst->setModel(m_files);
     m_fileLst->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_fileLst, &QWidget::customContextMenuRequested, this,
@@ -147,17 +161,17 @@ void frmBackup::buildControls()
     arial9.setPointSize(9);
     m_lblBackupPath = new QLabel(this);
     m_lblBackupPath->setObjectName(QStringLiteral("lblBackupPath"));
-    m_lblBackupPath->setGeometry(twips(240, 4905, 7935, 315));
+    m_lblBackupPath->setGeometry(twips(240, 4905 + ActionLinesGrowth, 7935, 315));
     m_lblBackupPath->setFont(arial9);
     m_cmdOkCancel = new QPushButton(m_controller->okCancelCaption(), this);
     m_cmdOkCancel->setObjectName(QStringLiteral("cmdOkCancel"));
-    m_cmdOkCancel->setGeometry(twips(8295, 4905, 990, 315));
+    m_cmdOkCancel->setGeometry(twips(8295, 4905 + ActionLinesGrowth, 990, 315));
     m_cmdOkCancel->setFont(arial9);
     connect(m_cmdOkCancel, &QPushButton::clicked, this, &QWidget::close);
 
     m_cmdBackup = new QPushButton(QStringLiteral("&Backup"), this);
     m_cmdBackup->setObjectName(QStringLiteral("cmdBackup"));
-    m_cmdBackup->setGeometry(twips(9465, 4905, 990, 315));
+    m_cmdBackup->setGeometry(twips(9465, 4905 + ActionLinesGrowth, 990, 315));
     m_cmdBackup->setFont(arial9);
     connect(m_cmdBackup, &QPushButton::clicked, this, [this] {
         m_cmdBackup->setEnabled(false);
@@ -235,8 +249,7 @@ void frmBackup::showDestination(const QString &folder)
 
 void frmBackup::showAction(const QString &text)
 {
-    m_frmAction->setToolTip(text);
-    m_frmAction->setText(m_frmAction->fontMetrics().elidedText(text, Qt::ElideMiddle, m_frmAction->width()));
+    m_frmAction->setPlainText(text);
 }
 
 void frmBackup::driveChanged(int index)

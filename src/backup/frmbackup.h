@@ -8,6 +8,7 @@ class QFileSystemModel;
 class QLabel;
 class QListView;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QTreeView;
 
@@ -15,8 +16,8 @@ class QTreeView;
 // current folder, by click or key, is the destination; a folder opens on
 // Right, Enter or a double click) and the file list of that folder, the
 // backup folder named under them, the buttons "&Backup" and "&Cancel", and
-// the pop-up menu "Backup Options". Once a backup is made, the line above the
-// lists says what it copied where. It
+// the pop-up menu "Backup Options". Once a backup is made, the lines above
+// the lists say, whole, what it copied where. It
 // deletes itself when closed; closed during a copy, it stops the copy and
 // closes once the copy has stopped.
 class frmBackup : public QWidget
@@ -50,7 +51,7 @@ class frmBackup : public QWidget
     void refreshLists();
 
     BackupController *m_controller = nullptr;
-    QLabel *m_frmAction = nullptr;
+    QPlainTextEdit *m_frmAction = nullptr;
     QLabel *m_lblBackupPath = nullptr;
     QComboBox *m_drvList = nullptr;
     QTreeView *m_dir1 = nullptr;

@@ -15,7 +15,7 @@ bool IsValueUnused(const QString &database, const QString &table, const QString 
 qint32 CountRecords(const QString &database, const QString &table, const QString &column)
 {
     try {
-        Database db = Database::open(database);
+        Database db = Database::openToRead(database);
         return db
             .scalar(QStringLiteral("SELECT COUNT(%1) AS %2 FROM %3")
                         .arg(quoteIdentifier(column), quoteIdentifier(QStringLiteral("C_") + column),

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QLocale>
 
+#include <optional>
+
 namespace {
 
 const QString TempColumn = QStringLiteral("STSLTEMP");
@@ -52,10 +54,20 @@ class ListCheck
 
     qint32 run()
     {
-        const bool opened = step([&] { m_db = Database::open(m_path); });
+        // The file is looked at first without writing: a list already in
+        // shape, and a file that is not a list, keep their bytes.
+        std::optional<TableDef> shape;
+        try {
+            const Database looked = Database::openToRead(m_path);
+            shape = looked.tableDef(m_table);
+        } catch (const VbError &error) {
+            m_result = error.number();
+            LogError(QStringLiteral("VerifyAddressList in mdlDatabaseUtils"), error.number(),
+                     m_path + QStringLiteral(" is not a list and was left as it is: ") + error.description());
+        }
         setStatusText(1, QStringLiteral("Verifying: ") + m_path);
-        if (!opened)
-            return m_result; // nothing more could have an effect
+        if (!shape || !needsMending(*shape) || !step([&] { m_db = Database::open(m_path); }))
+            return m_result;
         convertColumns();
         for (const QString &column : StandardListColumns().mid(1)) // every list has its key
             step([&] {
@@ -73,6 +85,23 @@ class ListCheck
     QString m_table;
     QString m_key;
     qint32 m_result = 0;
+
+    // True when a column is not text or is a left-over, a standard column is
+    // missing, or a column's rules are not those of a list.
+    bool needsMending(const TableDef &def) const
+    {
+        for (const QString &column : StandardListColumns().mid(1)) {
+            if (!def.hasColumn(column))
+                return true;
+        }
+        for (const ColumnDef &column : def.columns) {
+            const bool isKey = column.name == m_key;
+            if (column.name == TempColumn || !column.isText() || column.allowZeroLength == isKey ||
+                column.required != isKey)
+                return true;
+        }
+        return false;
+    }
 
     // A guarded step: a failure is noted and the check goes on.
     bool step(const std::function<void()> &work)

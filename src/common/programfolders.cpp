@@ -4,6 +4,7 @@
 #include "platform/vberror.h"
 
 #include <QDir>
+#include <QFile>
 
 void SetupFolders()
 {
@@ -14,6 +15,8 @@ void SetupFolders()
         const QString folder = appFile(QString::fromLatin1(name));
         if (!QDir().mkpath(folder))
             raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error"), folder);
+        // Folders an earlier version left open to every user are closed too.
+        QFile::setPermissions(folder, PrivateFolderAccess);
     }
 }
 

@@ -106,7 +106,7 @@ void DBImportWizardController::cmdFilter_Click()
 void DBImportWizardController::cmdBuild_Click()
 {
     // The build lets the window's events through: a second click starts nothing.
-    if (!m_buildEnabled || m_building)
+    if (!m_buildEnabled || m_building || !m_source)
         return;
     m_buildEnabled = false;
     m_interruptEnabled = true;

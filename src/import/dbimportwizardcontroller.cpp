@@ -285,7 +285,7 @@ void DBImportWizardController::EnterImportStep(int step)
         m_buttonEnabled[Finish] = false;
         break;
     case 6:
-        m_buildEnabled = true;
+        m_buildEnabled = m_source != nullptr;
         m_interruptEnabled = false;
         m_buttonEnabled[Finish] = false;
         break;

@@ -189,7 +189,8 @@ class DBImportWizardController : public QObject, public ImportWizard
     QString m_trays[TrayCount];
     Tray m_pressedTray = EmailTray;
 
-    bool m_buildEnabled = true;
+    // Build stays off until step 6 finds a source open.
+    bool m_buildEnabled = false;
     bool m_interruptEnabled = false;
     bool m_counterVisible = false;
     QString m_counter1;

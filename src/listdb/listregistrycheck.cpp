@@ -42,7 +42,7 @@ ListRegistryMismatch CompareListRegistry()
             continue;
         result.extra << file;
         try {
-            Database db = Database::open(folder.filePath(file));
+            Database db = Database::openToRead(folder.filePath(file));
             if (!ListEngine::IsPlenvoxDB(db))
                 result.extra.removeLast();
         } catch (const VbError &e) {

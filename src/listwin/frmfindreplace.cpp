@@ -80,16 +80,31 @@ bool FindReplaceController::haveColumn()
     return false;
 }
 
+QString FindReplaceController::pattern() const
+{
+    return matchExact ? m_findText : contains(m_findText);
+}
+
+qint64 FindReplaceController::currentKey() const
+{
+    return m_list.controller().model().rowKey(m_list.grid().currentIndex().row());
+}
+
+bool FindReplaceController::seek(bool fromStart)
+{
+    const bool found = fromStart ? m_list.findString(pattern()) : m_list.findNextString(pattern());
+    m_foundKey = found ? currentKey() : -1;
+    if (found)
+        m_findCaption = kFindNext;
+    return found;
+}
+
 void FindReplaceController::find()
 {
     if (!haveColumn())
         return;
-    const QString text = matchExact ? m_findText : contains(m_findText);
-    const bool found = m_findCaption == kFind ? m_list.findString(text) : m_list.findNextString(text);
-    if (!found)
+    if (!seek(m_findCaption == kFind))
         MsgBox(matchExact ? kTurnOffExact : kTextNotFound);
-    else
-        m_findCaption = kFindNext;
 }
 
 bool FindReplaceController::writeCurrent(const QVariant &value)
@@ -111,38 +126,36 @@ bool FindReplaceController::writeCurrent(const QVariant &value)
 // Exact: only a value equal to the search text becomes the replacement.
 // Otherwise the first occurrence of the text inside the value is replaced;
 // a value that matched only as a pattern stays as it is.
-void FindReplaceController::replace()
+void FindReplaceController::replaceCurrent()
 {
-    if (!haveColumn())
-        return;
     const QString &f = m_findText;
-    if (matchExact) {
-        const bool fromStart = m_findCaption == kFind;
-        if (!m_list.findString(f)) {
-            MsgBox(kTextNotFound);
-            return;
-        }
+    if (matchExact || f.isEmpty()) {
         writeCurrent(m_replaceText);
-        QCoreApplication::processEvents();
-        if (m_list.findNextString(f))
-            m_findCaption = kFindNext;
-        else
-            MsgBox(fromStart ? kTurnOffExact : kTextNotFound);
-        return;
-    }
-    if (!m_list.findString(contains(f))) {
-        MsgBox(kTextNotFound);
         return;
     }
     const QString value = m_list.controller().model().value(m_list.grid().currentIndex().row(), m_column).toString();
     const qsizetype at = value.indexOf(f, 0, Qt::CaseInsensitive);
-    if (f.isEmpty())
-        writeCurrent(m_replaceText);
-    else if (at >= 0)
+    if (at >= 0)
         writeCurrent(QString(value.left(at) + m_replaceText + value.mid(at + f.size())));
+}
+
+// Changes the row the search stands on (before any search, the first
+// match), then moves on past it: a replacement that still holds the search
+// text is not replaced again.
+void FindReplaceController::replace()
+{
+    if (!haveColumn())
+        return;
+    const bool fromStart = m_findCaption == kFind;
+    const bool onMatch = !fromStart && m_foundKey >= 0 && currentKey() == m_foundKey;
+    if (!onMatch && !seek(fromStart)) {
+        MsgBox(kTextNotFound);
+        return;
+    }
+    replaceCurrent();
     QCoreApplication::processEvents();
-    m_list.findString(contains(f));
-    m_findCaption = kFindNext;
+    if (!seek(false))
+        MsgBox(matchExact && fromStart ? kTurnOffExact : kTextNotFound);
 }
 
 void FindReplaceController::replaceAll()

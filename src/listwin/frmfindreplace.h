@@ -12,7 +12,8 @@ class frmList;
 
 // Find and replace in one column of a list window, `frmFindReplace`: its
 // rules, callable without a click. Find moves the window to the next
-// matching row, Replace changes the row its own search finds, Replace All
+// matching row, Replace changes the row the search stands on and moves on
+// to the next match, Replace All
 // changes every row whose value equals the search text at once.
 class FindReplaceController
 {
@@ -37,8 +38,14 @@ class FindReplaceController
 
   private:
     bool haveColumn();
+    // What the window searches for: the text, or the text anywhere in a value.
+    QString pattern() const;
+    qint64 currentKey() const;
+    // Moves to the first or the next match, noting it; false when none.
+    bool seek(bool fromStart);
     // Writes the value into the current row; the database's refusal is told.
     bool writeCurrent(const QVariant &value);
+    void replaceCurrent();
 
     frmList &m_list;
     QStringList m_columns;
@@ -46,6 +53,7 @@ class FindReplaceController
     QString m_findText;
     QString m_replaceText;
     QString m_findCaption = QStringLiteral("Find");
+    qint64 m_foundKey = -1; // the row the last search found
 };
 
 // Shows the dialog modally through the prompt seam.

@@ -4,6 +4,7 @@
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
 #include "common/uiservices.h"
+#include "listdb/listdatabase.h"
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
@@ -24,6 +25,13 @@ void checkListFileName(const QString &listName)
     if (listName.contains(QLatin1Char('/')) || listName.contains(QLatin1Char('\\')) ||
         listName.startsWith(QLatin1Char('.')))
         raiseError(VbErr::BadFileNameOrNumber, QStringLiteral("Bad file name or number"));
+}
+
+// Looked at without writing: a file that is not a list keeps its bytes.
+bool isListFile(const QString &path)
+{
+    Database file = Database::openToRead(path);
+    return ListEngine::IsPlenvoxDB(file);
 }
 
 // True when the file system of `folder` cannot hold a file of that name.
@@ -61,7 +69,7 @@ bool SaveList(const QString &sourcePath, const QString &listName, const QString 
             try {
                 Database::copyFile(sourcePath, target);
             } catch (const VbError &e) {
-                MsgBox(QStringLiteral("Problem saving the new file! 0\r\n") + e.description());
+                MsgBox(QStringLiteral("Problem saving the new file!\r\n") + e.description());
                 return false;
             }
             if (host.mailingWizardOpen())
@@ -146,6 +154,11 @@ QString OpenListIntoWindow(const QString &listName)
         const QString path = ListFolder() + *listPath;
         if (!QFile::exists(path)) {
             MsgBox(QStringLiteral("Could not locate ") + path);
+            return {};
+        }
+        if (!isListFile(path)) {
+            MsgBox(QStringLiteral("Could not Open list: ") + listName + QStringLiteral("\r\nThe file ") + path +
+                   QStringLiteral(" is not a list."));
             return {};
         }
         window = listEngineHost().newListWindow();

@@ -70,11 +70,17 @@ void ListWindowController::ListInit()
     }
 }
 
-int ListWindowController::countRecords() const
+int ListWindowController::countRecords()
 {
     if (tag().isEmpty())
         return 0;
-    return std::max(0, int(CountRecords(tag(), QStringLiteral("AddressList"), QStringLiteral("EAddress"))));
+    if (!m_model.isOpen())
+        return std::max(0, int(CountRecords(tag(), QStringLiteral("AddressList"), QStringLiteral("EAddress"))));
+    try {
+        return m_model.database().scalar(QStringLiteral("SELECT COUNT(EAddress) FROM AddressList")).toInt();
+    } catch (const VbError &) {
+        return 0;
+    }
 }
 
 QString ListWindowController::positionText(int currentRow) const

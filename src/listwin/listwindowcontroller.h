@@ -41,9 +41,10 @@ class ListWindowController : public QObject
     // earlier run left in the file goes.
     void ListInit();
 
-    // Rows of the list file with an address: a fresh count each time, 0 when
-    // the file cannot be read.
-    int countRecords() const;
+    // Rows of the list with an address: a fresh count each time, in the
+    // window's own database while it is open (a file moved away still holds
+    // the rows the window shows), 0 when the file cannot be read.
+    int countRecords();
     // The position display: the current row (from 1, or "New" on the
     // new-row line) and the count.
     QString positionText(int currentRow) const;

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,6 +20,11 @@ QString executableFolder()
 }
 
 } // namespace
+
+void keepNewFilesPrivate()
+{
+    umask(umask(0) | 077);
+}
 
 QString AppPath()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 // The program folder: the folder of the running executable, or the folder
@@ -11,6 +12,17 @@ QString AppPath();
 // library's own folder), where a program finds the helper programs it starts.
 // Unlike AppPath() it does not follow PLENVOX_HOME.
 QString programFilesPath();
+
+// The program's data holds addresses and the mailbox passwords: its files
+// are read and written by the user alone, its folders entered by the user
+// alone.
+inline constexpr QFileDevice::Permissions PrivateFileAccess =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+inline constexpr QFileDevice::Permissions PrivateFolderAccess =
+    PrivateFileAccess | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+// Every file and folder the process makes from now on is private (umask
+// 077). Each program calls it first thing.
+void keepNewFilesPrivate();
 
 // A path below the program folder ("system/plenvox.pvf" -> "<AppPath>/system/plenvox.pvf").
 QString appFile(const QString &relative);

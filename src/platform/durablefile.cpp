@@ -154,6 +154,11 @@ QString writeFailure(const QString &path, const QFileDevice &file)
     return writeFailureText(path, file.error() == QFileDevice::ResourceError, file.errorString());
 }
 
+QString writeFailure(const QString &path, const QString &reason)
+{
+    return writeFailureText(path, false, reason);
+}
+
 void raiseFileAccessError(const QString &failure, const QString &source)
 {
     raiseError(VbErr::PathFileAccessError, QStringLiteral("Path/File access error: ") + failure, source);

@@ -54,6 +54,8 @@ class SaveFile
 // other failure by the system's reason; the file is named either way.
 QString writeFailure(const QString &path, int error);
 QString writeFailure(const QString &path, const QFileDevice &file);
+// The same, where only a reason in words is known.
+QString writeFailure(const QString &path, const QString &reason);
 
 // Raises the run time's "Path/File access error" with what failed (a text
 // as above, or why a file could not be read) after its words.

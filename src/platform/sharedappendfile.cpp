@@ -72,7 +72,7 @@ bool SharedAppendFile::lockCurrentFile()
 {
     for (int attempt = 0; attempt < MaxReopens; ++attempt) {
         if (m_fd < 0)
-            m_fd = ::open(m_nativePath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+            m_fd = ::open(m_nativePath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         struct stat held = {};
         if (m_fd < 0 || lockExclusive(m_fd) != 0 || ::fstat(m_fd, &held) != 0) {
             closeHandle();

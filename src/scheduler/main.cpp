@@ -6,6 +6,7 @@
 
 #include "backup/clsbackup.h"
 #include "common/launchkey.h"
+#include "platform/apppath.h"
 #include "platform/ui/icontheme.h"
 #include "platform/ui/dialogwindows.h"
 #include "platform/ui/prompt.h"
@@ -16,6 +17,7 @@
 // program starter and the controller, and hands them to the window.
 int main(int argc, char **argv)
 {
+    keepNewFilesPrivate();
     QApplication app(argc, argv);
     useIconTheme(QStringLiteral("x-office-calendar"));
     setUpDialogWindows();

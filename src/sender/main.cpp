@@ -18,6 +18,7 @@
 // makes the public class and ends the process when the mailing cannot go on.
 int main(int argc, char **argv)
 {
+    keepNewFilesPrivate();
     // The sender spends its time in one socket conversation on one thread:
     // Qt's own event dispatcher serves it faster than the GLib one, and
     // nothing in this program needs GLib's loop.

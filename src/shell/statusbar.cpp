@@ -12,9 +12,10 @@ namespace {
 
 constexpr int kDesignWidthTwips = 1440;
 
-// A panel asks for its set width but gives way when the bar has less room:
-// a panel as wide as the window (while start-up writes its progress) must
-// not push the window wider than the screen.
+// A panel asks for its set width, or more when its text needs more, but
+// gives way when the bar has less room: a panel as wide as the window
+// (while start-up writes its progress) must not push the window wider than
+// the screen.
 class PanelLabel : public QLabel
 {
 public:
@@ -23,14 +24,21 @@ public:
     void setWantedWidth(int pixels)
     {
         m_wanted = pixels;
-        setMinimumWidth(1); // a long text must not widen the bar either
-        setMaximumWidth(qMax(1, pixels));
-        updateGeometry();
+        fitText();
     }
     int wantedWidth() const { return m_wanted; }
-    QSize sizeHint() const override { return {m_wanted, QLabel::sizeHint().height()}; }
+    // Called once the text changed: a short panel widens to show it whole.
+    void fitText()
+    {
+        setMinimumWidth(1); // a long text must not widen the bar either
+        setMaximumWidth(qMax(1, shownWidth()));
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {shownWidth(), QLabel::sizeHint().height()}; }
 
 private:
+    int shownWidth() const { return text().isEmpty() ? m_wanted : qMax(m_wanted, QLabel::sizeHint().width()); }
+
     int m_wanted = 0;
 };
 
@@ -72,6 +80,7 @@ QString StatusBar::panelText(int panel) const
 void StatusBar::setPanelText(int panel, const QString &text)
 {
     label(panel)->setText(text);
+    panelLabel(label(panel))->fitText();
     label(panel)->repaint();
 }
 

@@ -22,9 +22,11 @@
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -32,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <sys/time.h>
 
 namespace {
 
@@ -84,6 +88,13 @@ class BackupTest : public HomeTest
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    // Sets the time a file or folder was last changed.
+    static bool setModified(const QString &path, const QDateTime &moment)
+    {
+        const timeval times[2] = {{moment.toSecsSinceEpoch(), 0}, {moment.toSecsSinceEpoch(), 0}};
+        return utimes(QFile::encodeName(path).constData(), times) == 0;
+    }
+
     QTemporaryDir target;
 };
 
@@ -91,6 +102,9 @@ class BackupTest : public HomeTest
 
 TEST_F(BackupTest, AFirstBackupCopiesTheListAndSystemFoldersWithoutAQuestion)
 {
+    const QFileDevice::Permissions everyone = PrivateFileAccess | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    for (const QString &file : QStringList{ListFolder() + "notes.txt", ListFolder() + "Customers.mdb", SystemDatabasePath()})
+        ASSERT_TRUE(QFile::setPermissions(file, everyone));
     BackupController backup;
     EXPECT_EQ(backup.destination(), AppPath());
     backup.setDestination(target.path());
@@ -100,8 +114,12 @@ TEST_F(BackupTest, AFirstBackupCopiesTheListAndSystemFoldersWithoutAQuestion)
 
     const QString copy = target.path() + "/PlenvoxBKUP";
     EXPECT_EQ(backup.finishedReport(), "Finished: 4 files of AddressLists and system copied to " + copy + ".");
-    EXPECT_EQ(QFileInfo(copy).permissions(), QFileInfo(copy + "/AddressLists").permissions())
-        << "made as any folder is";
+    // Private, though the files copied were open to every user.
+    QDirIterator all(copy, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    for (QString entry = copy; !entry.isEmpty(); entry = all.hasNext() ? all.next() : QString()) {
+        const QFileInfo info(entry);
+        EXPECT_EQ(info.permissions(), info.isDir() ? PrivateFolderAccess : PrivateFileAccess) << entry.toStdString();
+    }
     EXPECT_EQ(read(copy + "/AddressLists/notes.txt"), "kept as a file\n");
     EXPECT_EQ(read(copy + "/AddressLists/old/archive.txt"), "in a subfolder\n");
     EXPECT_FALSE(QFile::exists(copy + "/system/horadex.lock"));
@@ -120,6 +138,9 @@ TEST_F(BackupTest, ASecondBackupAsksAndCancelChangesNothing)
     home.write("AddressLists/notes.txt", "changed\n");
     QFile(copy + "/AddressLists/only-in-backup.txt").open(QIODevice::WriteOnly);
 
+    const QDateTime made(QDate(2026, 3, 4), QTime(15, 6, 7));
+    ASSERT_TRUE(setModified(copy, made));
+
     ScriptedPrompts prompts;
     prompts.button(vbCancel).button(vbOK);
     EXPECT_FALSE(backup.cmdBackup_Click());
@@ -130,7 +151,8 @@ TEST_F(BackupTest, ASecondBackupAsksAndCancelChangesNothing)
     EXPECT_EQ(backup.finishedReport(), "Finished: 4 files of AddressLists and system copied to " + copy +
                                            "; 1 file found only in the earlier backup kept.");
     ASSERT_EQ(prompts.asked().size(), 2);
-    EXPECT_EQ(prompts.asked()[0].text, "A Backup from Already Exist! Do you wish to overwrite the existing");
+    EXPECT_EQ(prompts.asked()[0].text,
+              "A Backup from 3/4/2026 3:06:07 PM Already Exist! Do you wish to overwrite the existing");
     EXPECT_EQ(prompts.asked()[0].title, "Folder Exists");
 }
 
@@ -195,23 +217,27 @@ TEST_F(BackupTest, AFailedBackupLeavesTheEarlierOneWholeAndSaysSo)
 }
 
 // The box names the file of the backup that could not be written, and why,
-// whether a list or a file copied as it lies filled the disk.
+// whether a list or a file copied as it lies filled the disk, and whether
+// the system told the file too large or SQLite the disk full.
 TEST_F(BackupTest, AFirstBackupThatFailsLeavesNoBackupAndNamesTheWriteThatFailed)
 {
     const struct
     {
         const char *name;
         std::function<void()> fill;
+        bool sqliteFull;
         QString words;
     } cases[] = {
-        {"a file", [this] { home.write("AddressLists/f2811.txt", QByteArray(200 * 1024, 'x')); },
+        {"a file", [this] { home.write("AddressLists/f2811.txt", QByteArray(200 * 1024, 'x')); }, false,
          "Path/File access error: Could not write '%1/AddressLists/f2811.txt' (File too large)."},
         {"a list",
          [this] {
              QFile::remove(ListFolder() + "f2811.txt");
              growCustomers();
          },
-         "Could not write '%1/AddressLists/Customers.mdb' (File too large)."},
+         false, "Could not write '%1/AddressLists/Customers.mdb' (File too large)."},
+        {"a list on a full disk", [] {}, true,
+         "The disk is full: could not write '%1/AddressLists/Customers.mdb' (No space left on device)."},
     };
     for (const auto &c : cases) {
         c.fill();
@@ -219,7 +245,10 @@ TEST_F(BackupTest, AFirstBackupThatFailsLeavesNoBackupAndNamesTheWriteThatFailed
         backup.setDestination(target.path());
         ScriptedPrompts prompts;
         prompts.button(vbOK).button(vbOK);
-        {
+        if (c.sqliteFull) {
+            SqliteDiskFull fullDisk(FullDisk);
+            EXPECT_FALSE(backup.cmdBackup_Click()) << c.name;
+        } else {
             FileSizeLimit fullDisk(FullDisk);
             EXPECT_FALSE(backup.cmdBackup_Click()) << c.name;
         }
@@ -328,6 +357,49 @@ TEST_F(BackupTest, DeletingAFolderAsksFirstAndRefusesTheProgramsFolders)
     EXPECT_EQ(backup.destination(), target.path());
 }
 
+// The user's home folder, the folders that hold it and the system's own
+// folders are refused before any question; a folder inside the home goes
+// after a Yes. Every box is answered OK, never Yes, so a refusal that fails
+// deletes nothing.
+TEST_F(BackupTest, DeletingAFolderRefusesTheHomeFolderWhatHoldsItAndTheSystemsFolders)
+{
+    const QString users = target.path() + "/users";
+    const QString me = users + "/me";
+    ASSERT_TRUE(QDir().mkpath(me + "/Old Backups"));
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", me.toLocal8Bit());
+    const struct
+    {
+        QString folder;
+        QString why;
+    } cases[] = {
+        {me, "This folder holds your home folder"},
+        {users, "This folder holds your home folder"},
+        {"/etc", "This is a folder of the system"},
+        {"/usr", "This is a folder of the system"},
+        {"/usr/share", "This is a folder of the system"},
+        {"/var/lib", "This is a folder of the system"},
+        {"/lib", "This is a folder of the system"},
+        {"/home", "This is a folder of the system"},
+        {"/", "This folder holds Plenvox or its data"},
+    };
+    BackupController backup;
+    for (const auto &c : cases) {
+        if (!QFileInfo(c.folder).isDir())
+            continue;
+        ScriptedPrompts prompts;
+        prompts.button(vbOK);
+        EXPECT_FALSE(backup.mnuDeleteFolder_Click(c.folder)) << c.folder.toStdString();
+        EXPECT_TRUE(QFileInfo(c.folder).isDir()) << c.folder.toStdString();
+        EXPECT_EQ(prompts.messages().value(0), c.why + " and cannot be deleted:\n" + c.folder) << c.folder.toStdString();
+    }
+    ScriptedPrompts prompts;
+    prompts.button(vbYes);
+    EXPECT_TRUE(backup.mnuDeleteFolder_Click(me + "/Old Backups"));
+    EXPECT_FALSE(QFileInfo::exists(me + "/Old Backups"));
+    qputenv("HOME", realHome);
+}
+
 TEST_F(BackupTest, CreatingTheClassOpensTheWindowWhichOutlivesIt)
 {
     {
@@ -342,7 +414,7 @@ TEST_F(BackupTest, CreatingTheClassOpensTheWindowWhichOutlivesIt)
     ASSERT_EQ(windows.size(), 1);
     auto *window = qobject_cast<frmBackup *>(windows.first());
     EXPECT_EQ(window->windowTitle(), "Backup Manager");
-    EXPECT_EQ(window->size(), QSize(720, 350));
+    EXPECT_EQ(window->size(), QSize(720, 384));
 
     ScriptedPrompts prompts;
     prompts.button(vbOK);
@@ -396,10 +468,30 @@ TEST_F(BackupTest, TheFolderHighlightedByTheKeyboardTakesTheBackup)
     // A shortcut presses its button the way the eye can follow, a moment later.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.controller().okCancelCaption() == "&Finished"; }));
     EXPECT_TRUE(QFile::exists(beta + "/PlenvoxBKUP/system/plenvox.pvf"));
-    EXPECT_EQ(window.findChild<QLabel *>("frmAction")->toolTip(),
+    EXPECT_EQ(window.findChild<QPlainTextEdit *>("frmAction")->toPlainText(),
               "Finished: 4 files of AddressLists and system copied to " + beta + "/PlenvoxBKUP.");
     EXPECT_FALSE(QFile::exists(target.path() + "/PlenvoxBKUP"));
     EXPECT_FALSE(QFile::exists(target.path() + "/alpha/PlenvoxBKUP"));
+}
+
+// A destination whose path is longer than the window is wide: the end
+// message is there whole, and all of it shows without scrolling.
+TEST_F(BackupTest, TheEndMessageShowsWholeWithALongDestination)
+{
+    const QString deep = target.path() + "/Backups of the customer lists kept for the accounts department" +
+                         "/Second quarter of the year";
+    ASSERT_TRUE(QDir().mkpath(deep));
+    frmBackup window;
+    window.show();
+    window.controller().setDestination(deep);
+    ScriptedPrompts prompts;
+    window.findChild<QPushButton *>("cmdBackup")->click();
+    auto *action = window.findChild<QPlainTextEdit *>("frmAction");
+    EXPECT_EQ(action->toPlainText(),
+              "Finished: 4 files of AddressLists and system copied to " + deep + "/PlenvoxBKUP.");
+    QApplication::processEvents();
+    EXPECT_EQ(action->verticalScrollBar()->maximum(), 0) << "nothing scrolled out of sight";
+    EXPECT_EQ(action->horizontalScrollBar()->maximum(), 0);
 }
 
 // Cancel clicked while the files are copied: the copy stops after the file

@@ -1,12 +1,15 @@
 #include "common/listfilecheck.h"
 #include "common/mainwindowservices.h"
 #include "common/programfolders.h"
+#include "platform/apppath.h"
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
 #include "platform/vberror.h"
 #include "support/testhome.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QMap>
 
 namespace {
 
@@ -131,6 +134,34 @@ TEST_F(ListFileCheckTest, EveryFileIsCheckedAndForeignFilesArePassedOver)
     EXPECT_EQ(Database::open(good).tableDef(QStringLiteral("AddressList")).column(QStringLiteral("Zip")).type, dbText);
     EXPECT_EQ(VerifyAddressList(ListFolder() + "1 broken.mdb"), JetErr::NotADatabase);
     EXPECT_EQ(VerifyAddressList(QStringLiteral("  ")), -1);
+}
+
+// The start-up check looks before it writes: a list already in shape, in
+// the journal mode another tool left it, an empty file and a database
+// without a list keep every byte, and nothing is left beside them. The two
+// that are not lists are named in the error log.
+TEST_F(ListFileCheckTest, ListsInShapeAndFilesThatAreNotListsKeepTheirBytes)
+{
+    const QString list = listFile(QStringLiteral("a.mdb"), AllStandard);
+    VerifyAddressList(list);
+    const QString other = listFile(QStringLiteral("c.mdb"), QStringLiteral("CREATE TABLE Other (x TEXT)"));
+    for (const QString &path : {list, other})
+        Database::open(path).execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    home.write(QStringLiteral("AddressLists/b.mdb"), QByteArray());
+    const QString empty = ListFolder() + "b.mdb";
+    QMap<QString, QByteArray> before;
+    for (const QString &path : {list, empty, other})
+        before.insert(path, readFileBytes(path));
+
+    CheckAddressLists();
+    for (const QString &path : {list, empty, other})
+        EXPECT_EQ(readFileBytes(path), before.value(path)) << path.toStdString();
+    EXPECT_EQ(QDir(ListFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"a.mdb", "b.mdb", "c.mdb"}));
+    const QByteArray log = readFileBytes(appFile(QString::fromLatin1(AppNames::ErrorLog)));
+    for (const QString &path : {empty, other})
+        EXPECT_TRUE(log.contains((path + " is not a list").toUtf8())) << log.toStdString();
+    EXPECT_FALSE(log.contains("a.mdb")) << log.toStdString();
 }
 
 } // namespace

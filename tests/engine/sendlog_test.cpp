@@ -1,5 +1,6 @@
 #include "engine/sendlog.h"
 
+#include "platform/apppath.h"
 #include "platform/conversions.h"
 
 #include "support/testhome.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 TEST(SendLogText, TrimsOneLineEnd)
 {
@@ -123,6 +126,19 @@ TEST_F(HomeTest, SendLogAppendsLinesWithCrLf)
         EXPECT_TRUE(log.writeLines({"a", "b"}));
     }
     EXPECT_EQ(readFileBytes(home.file("sendlog.log")), "earlier\r\nS: 250-first\r\n250 second\r\na\r\nb\r\n");
+}
+
+// The log names the recipients of every mailing: a new one is the user's
+// alone, whatever the process's umask.
+TEST_F(HomeTest, ANewSendLogIsReadableByTheUserAlone)
+{
+    const mode_t usualMask = umask(022);
+    {
+        SendLog log;
+        EXPECT_TRUE(log.writeLines({"a"}));
+    }
+    umask(usualMask);
+    EXPECT_EQ(QFile::permissions(home.file("sendlog.log")), PrivateFileAccess);
 }
 
 TEST_F(HomeTest, SendLogBeginsAgainOnlyPastItsLimit)

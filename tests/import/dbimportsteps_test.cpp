@@ -62,6 +62,20 @@ TEST_F(ImportSteps, StepOneListsTheSixteenTypesWithAccessChosen)
     EXPECT_EQ(w.browser().path(), QDir::cleanPath(AppPath())) << "the lists start on the program folder";
 }
 
+// Build reads the open source: without one it is off, and a call that
+// reaches it anyway does nothing.
+TEST_F(ImportSteps, BuildWaitsForAnOpenSource)
+{
+    Wiz w;
+    w.activate();
+    EXPECT_FALSE(w.buildEnabled());
+    w.cmdBuild_Click();
+    EXPECT_FALSE(w.building());
+    EXPECT_FALSE(w.closed());
+    EXPECT_TRUE(w.strTargetName.isEmpty());
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
 TEST_F(ImportSteps, BtrieveIsRefusedAsNotAvailable)
 {
     Wiz w;

@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -143,6 +144,52 @@ TEST_F(FindReplace, ReplaceChangesWhatWasFoundAndNeverMoreThanThat)
             prompts.button(vbOK);
         r.replace();
         EXPECT_EQ(names(), c.after) << c.name;
+        while (prompts.pending() > 0)
+            prompts.answer(PromptRequest{});
+    }
+}
+
+// Replace clicked again and again, with a replacement that still holds the
+// search text: each click changes the row found and moves on past it, so
+// every matching row changes once and none twice, and the end is told.
+TEST_F(FindReplace, EachReplaceMovesOnPastTheRowItChanged)
+{
+    struct Case
+    {
+        const char *name;
+        bool exact;
+        const char *find, *replace;
+        QStringList before, after;
+        QList<int> rowsReached; // where the clicks that told nothing left the window
+    } cases[] = {
+        {"contains", false, "Pct", "PctPct", {"Pct", "Ann", "xPct", "pct"}, {"PctPct", "Ann", "xPctPct", "PctPct"},
+         {2, 3}},
+        {"exact", true, "Pct", "PctPct", {"Pct", "Ann", "Pct"}, {"PctPct", "Ann", "PctPct"}, {2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FindReplaceController &r = open(c.before);
+        frmFindReplace dialog(r);
+        dialog.show();
+        dialog.findChild<QCheckBox *>(QStringLiteral("chbxMatchExactString"))->setChecked(c.exact);
+        QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("txtFindReplace0")), QString::fromUtf8(c.find));
+        QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("txtFindReplace1")),
+                         QString::fromUtf8(c.replace));
+        auto *replace = dialog.findChild<QPushButton *>(QStringLiteral("cmdFindCancel1"));
+        QList<int> rows;
+        for (int click = 0; click < 4; ++click)
+            prompts.button(vbOK);
+        const qsizetype toldBefore = prompts.messages().size();
+        for (int click = 0; click < 4; ++click) {
+            const qsizetype told = prompts.messages().size();
+            QTest::mouseClick(replace, Qt::LeftButton);
+            if (prompts.messages().size() == told)
+                rows << currentRow();
+        }
+        EXPECT_EQ(names(), c.after);
+        EXPECT_EQ(rows, c.rowsReached);
+        const QStringList told = prompts.messages().mid(toldBefore);
+        EXPECT_EQ(told, QStringList(4 - c.rowsReached.size(), "Text not found"));
         while (prompts.pending() > 0)
             prompts.answer(PromptRequest{});
     }

@@ -128,7 +128,7 @@ TEST_F(ListActionsTest, SaveFailuresAreTold)
     prompts.button(vbOK).button(vbOK);
     SaveList(home.file("temp/missing.mdb"), "Gone", "", false);
     SaveList(temp, "../outside", "", false);
-    EXPECT_TRUE(prompts.messages().value(0).startsWith("Problem saving the new file! 0\r\n"));
+    EXPECT_TRUE(prompts.messages().value(0).startsWith("Problem saving the new file!\r\n"));
     EXPECT_TRUE(prompts.messages().value(0).contains("missing.mdb")) << prompts.messages().value(0).toStdString();
     EXPECT_TRUE(prompts.messages().value(1).startsWith("Unable to save '../outside'.\r\n52 - "));
     EXPECT_TRUE(registry().isEmpty());
@@ -137,7 +137,8 @@ TEST_F(ListActionsTest, SaveFailuresAreTold)
 
 // A disk that fills while the new copy is written: the list it was to
 // replace stays byte for byte, with its registry row, and nothing of the
-// copy is left in the list folder.
+// copy is left in the list folder. The box names the file and the reason,
+// whether the system reports the file too large or SQLite the disk full.
 TEST_F(ListActionsTest, ASaveOverAListThatFailsPartWayLeavesTheOldFileWhole)
 {
     SaveList(temp, "Customers", "first", false);
@@ -150,16 +151,36 @@ TEST_F(ListActionsTest, ASaveOverAListThatFailsPartWayLeavesTheOldFileWhole)
     makeList(big, {"EAddress", "FirstName"}, rows);
     ASSERT_GT(QFileInfo(big).size(), 200 * 1024);
 
-    prompts.button(vbYes).button(vbOK);
+    constexpr rlim_t FullDisk = 96 * 1024;
+    const struct
     {
-        FileSizeLimit fullDisk(96 * 1024);
-        EXPECT_FALSE(SaveList(big, "Customers", "second", false));
+        const char *name;
+        std::function<void()> save;
+        QString reason;
+    } cases[] = {
+        {"file too large",
+         [&] {
+             FileSizeLimit fullDisk(FullDisk);
+             EXPECT_FALSE(SaveList(big, "Customers", "second", false));
+         },
+         "Could not write '" + saved + "' (File too large)."},
+        {"disk full",
+         [&] {
+             SqliteDiskFull fullDisk(FullDisk);
+             EXPECT_FALSE(SaveList(big, "Customers", "second", false));
+         },
+         "The disk is full: could not write '" + saved + "' (No space left on device)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.button(vbYes).button(vbOK);
+        c.save();
+        EXPECT_EQ(prompts.messages().last().toStdString(),
+                  QString("Problem saving the new file!\r\n" + c.reason).toStdString());
+        EXPECT_EQ(readFileBytes(saved), before);
+        EXPECT_EQ(registry(), QStringList{"Customers|Customers.mdb|first"});
+        EXPECT_EQ(QDir(ListFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Customers.mdb"});
     }
-    const QString words = "Problem saving the new file! 0\r\nCould not write '" + saved + "' (File too large).";
-    EXPECT_EQ(prompts.messages().value(1).toStdString(), words.toStdString());
-    EXPECT_EQ(readFileBytes(saved), before);
-    EXPECT_EQ(registry(), QStringList{"Customers|Customers.mdb|first"});
-    EXPECT_EQ(QDir(ListFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Customers.mdb"});
 }
 
 TEST_F(ListActionsTest, ANameTooLongForAFileIsToldAsSuch)

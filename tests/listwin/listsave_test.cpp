@@ -8,6 +8,7 @@
 
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
+#include "platform/db/database.h"
 #include "platform/ui/forms.h"
 #include "shell/mainprogramhost.h"
 #include "shell/mdimain.h"
@@ -15,7 +16,10 @@
 #include "shell/programstate.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QTest>
 #include <QPointer>
@@ -62,14 +66,16 @@ class ListSave : public ListWinTest
         w->grid().model()->setData(w->grid().model()->index(row, column), text);
     }
     // A stored list opened in the active main window, the first name of its
-    // first row current, then its file deleted (the file alone, as a file
-    // manager deletes it); null when it did not open.
-    frmList *openAndDeleteItsFile(const QString &name)
+    // first row current, then its file deleted, or moved to `movedTo` (the
+    // file alone, as a file manager does it); null when it did not open.
+    frmList *openAndDeleteItsFile(const QString &name, const QString &movedTo = {})
     {
         OpenListIntoWindow(name);
         frmList *w = window(name);
         frame.activateWindow();
-        if (!w || !QTest::qWaitForWindowActive(&frame) || !QFile::remove(Forms::tag(w)))
+        if (!w || !QTest::qWaitForWindowActive(&frame))
+            return nullptr;
+        if (!(movedTo.isEmpty() ? QFile::remove(Forms::tag(w)) : QFile::rename(Forms::tag(w), movedTo)))
             return nullptr;
         w->grid().setFocus();
         w->grid().setCurrentIndex(w->grid().model()->index(0, 1));
@@ -204,6 +210,65 @@ TEST_F(ListSave, ClosingAListWhoseFileWasDeletedWarnsThatItsRowsGo)
         EXPECT_EQ(asked.title, QStringLiteral("List File Missing"));
     EXPECT_TRUE(prompts.asked().at(1).text.contains(QStringLiteral("Closing the window loses the rows")));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The list's file is moved or deleted behind its open window: the count
+// under the refusal is still the rows the window shows, and closing the
+// window leaves nothing of the file in the list folder; a moved file holds
+// every row.
+TEST_F(ListSave, ClosingAListWhoseFileWentAwayLeavesNothingBehind)
+{
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved" : "deleted");
+        const QString path = makeStoredList(QStringLiteral("Friends"), {{"a@x.org", "Al"}, {"b@x.org", "Bo"}});
+        const QString movedTo = home.file(QStringLiteral("moved.mdb"));
+        QFile::remove(movedTo);
+        QPointer<frmList> w = openAndDeleteItsFile(QStringLiteral("Friends"), moved ? movedTo : QString());
+        ASSERT_TRUE(w);
+        const qsizetype askedBefore = prompts.asked().size();
+        prompts.button(vbNo).button(vbNo);
+        typeAndWrite(w->grid(), QStringLiteral("Alan"));
+        ASSERT_EQ(prompts.asked().size(), askedBefore + 1);
+        EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblCurRecord"))->text(), QStringLiteral("1"));
+        EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblRecCount"))->text(), QStringLiteral("2"));
+
+        EXPECT_TRUE(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(QDir(ListFolder()).entryList(QDir::Files | QDir::Hidden), QStringList())
+            << "no -wal or -shm of the file that went";
+        if (moved)
+            EXPECT_EQ(values(movedTo, QStringLiteral("FirstName")), (QStringList{"Al", "Bo"}));
+        ListRegistryStore().remove(QStringLiteral("Friends"));
+    }
+}
+
+// A registered file that is empty, or a database without a list: the open
+// says the file is not a list, opens no window and leaves the file as it is.
+TEST_F(ListSave, OpeningAFileThatIsNotAListSaysSoAndLeavesIt)
+{
+    home.write(QStringLiteral("AddressLists/Empty.mdb"), QByteArray());
+    {
+        Database other = Database::create(ListFolder() + QStringLiteral("Other.mdb"));
+        other.execute(QStringLiteral("CREATE TABLE Other (x TEXT)"));
+        other.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    ListRegistryStore lists;
+    QMap<QString, QByteArray> before;
+    QStringList expected;
+    for (const QString &name : {QStringLiteral("Empty"), QStringLiteral("Other")}) {
+        lists.add(name, name + QStringLiteral(".mdb"), QStringLiteral("d"));
+        const QString path = ListFolder() + name + QStringLiteral(".mdb");
+        before.insert(path, readFileBytes(path));
+        expected << QStringLiteral("Could not Open list: ") + name + QStringLiteral("\r\nThe file ") + path +
+                        QStringLiteral(" is not a list.");
+        prompts.button(vbOK);
+        EXPECT_EQ(OpenListIntoWindow(name), QString());
+    }
+    EXPECT_EQ(prompts.messages(), expected);
+    EXPECT_TRUE(Forms::named(QStringLiteral("frmList")).isEmpty());
+    for (auto file = before.cbegin(); file != before.cend(); ++file)
+        EXPECT_EQ(readFileBytes(file.key()), file.value()) << file.key().toStdString();
+    EXPECT_EQ(QDir(ListFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({"Empty.mdb", "Other.mdb"}));
 }
 
 TEST_F(ListSave, SaveOfAnEmptyNewListAndCloseOfAnUntouchedOneAskNothing)

@@ -245,6 +245,25 @@ TEST_F(MainWindow, ViewFileShowsTheFileAndIgnoresABlankName)
 
 } // namespace
 
+// A panel narrower than its text widens to show it whole, and narrows
+// again once the text is gone.
+TEST_F(MainWindow, APanelShowsItsWholeText)
+{
+    window.resize(900, 500);
+    window.show();
+    QCoreApplication::processEvents();
+    auto *panel = window.staMain()->findChild<QLabel *>(QStringLiteral("panel1"));
+    const int set = panel->width();
+    for (const QString &text : {QStringLiteral("Locked: waiting"), QStringLiteral("Locked: waiting for the list")}) {
+        window.staMain()->setPanelText(1, text);
+        QCoreApplication::processEvents();
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
+    window.staMain()->setPanelText(1, QString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->width(), set);
+}
+
 TEST_F(MainWindow, APanelAsWideAsTheWindowDoesNotWidenIt)
 {
     window.resize(700, 500);

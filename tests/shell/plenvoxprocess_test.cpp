@@ -1,3 +1,4 @@
+#include "platform/apppath.h"
 #include "platform/profile.h"
 #include "platform/timescale.h"
 #include "support/testhome.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,6 +56,7 @@ class PlenvoxProcess
 TEST(PlenvoxProcess, StartsOnAnEmptyFolderAndClosesCleanlyOnSigterm)
 {
     TestHome home;
+    const mode_t usualMask = umask(022); // what a desktop session usually has
     {
         PlenvoxProcess plenvox(home.path());
         ASSERT_TRUE(plenvox.waitForLock(home.path())) << plenvox.errors().toStdString();
@@ -77,6 +80,12 @@ TEST(PlenvoxProcess, StartsOnAnEmptyFolderAndClosesCleanlyOnSigterm)
     EXPECT_TRUE(QFile::exists(home.file("system/plenvox.pvf")));
     EXPECT_TRUE(QFile::exists(home.file("AddressLists/Sample - Formal Letter.mdb")));
     EXPECT_FALSE(QFile::exists(home.file("system/plenvox.pvf-wal")));
+    // The data holds addresses and the mailbox passwords: the user's alone.
+    for (const char *file : {"Plenvox.ini", "system/plenvox.pvf", "AddressLists/Sample - Formal Letter.mdb"})
+        EXPECT_EQ(QFile::permissions(home.file(file)), PrivateFileAccess) << file;
+    for (const char *folder : {"system", "AddressLists", "temp", "Mailings"})
+        EXPECT_EQ(QFile::permissions(home.file(folder)), PrivateFolderAccess) << folder;
+    umask(usualMask);
 
     // A second start reads them back: the block size of 0 comes back as 1
     // and is written so at the next close.

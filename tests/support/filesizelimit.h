@@ -1,7 +1,11 @@
 #pragma once
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // A full disk for one scope: while it lives, this process cannot write a
 // file beyond `bytes` (a write past it fails with EFBIG instead of ending
@@ -29,4 +33,57 @@ class FileSizeLimit
   private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
+};
+
+// A disk that fills, as SQLite meets it: the limit above, with SQLite's
+// writes past it failing for want of space (ENOSPC) rather than for the
+// file's size. SQLite then reports only its own "database or disk is full"
+// and forgets the system's error, as on a real full disk.
+class SqliteDiskFull
+{
+  public:
+    explicit SqliteDiskFull(rlim_t bytes)
+        : m_limit(bytes)
+    {
+        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+        s_write = vfs->xGetSystemCall(vfs, "write");
+        s_pwrite = vfs->xGetSystemCall(vfs, "pwrite");
+        s_pwrite64 = vfs->xGetSystemCall(vfs, "pwrite64");
+        vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&write));
+        vfs->xSetSystemCall(vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&pwrite));
+        vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&pwrite64));
+    }
+    ~SqliteDiskFull()
+    {
+        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+        vfs->xSetSystemCall(vfs, nullptr, nullptr); // every call back to the system's
+    }
+    SqliteDiskFull(const SqliteDiskFull &) = delete;
+    SqliteDiskFull &operator=(const SqliteDiskFull &) = delete;
+
+  private:
+    static ssize_t noSpace(ssize_t written)
+    {
+        if (written < 0 && errno == EFBIG)
+            errno = ENOSPC;
+        return written;
+    }
+    static ssize_t write(int fd, const void *data, size_t size)
+    {
+        return noSpace(reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(s_write)(fd, data, size));
+    }
+    static ssize_t pwrite(int fd, const void *data, size_t size, off_t at)
+    {
+        return noSpace(reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(s_pwrite)(fd, data, size, at));
+    }
+    static ssize_t pwrite64(int fd, const void *data, size_t size, off64_t at)
+    {
+        return noSpace(
+            reinterpret_cast<ssize_t (*)(int, const void *, size_t, off64_t)>(s_pwrite64)(fd, data, size, at));
+    }
+
+    FileSizeLimit m_limit;
+    static inline sqlite3_syscall_ptr s_write = nullptr;
+    static inline sqlite3_syscall_ptr s_pwrite = nullptr;
+    static inline sqlite3_syscall_ptr s_pwrite64 = nullptr;
 };

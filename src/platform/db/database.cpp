@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/apppath.h"
 #include "platform/db/criteria.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/jeterrors.h"
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 
 namespace {
 
@@ -216,6 +218,12 @@ void DbConnection::close()
     // busy timeout.
     sqlite3_busy_handler(handle, nullptr, nullptr);
     sqlite3_exec(handle, "PRAGMA main.wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    // SQLite keeps the -wal and -shm of a file moved or deleted while open
+    // under the old name. Leaving WAL mode writes the last changes into the
+    // file where it now is and removes both, and happens only when no other
+    // connection has the file open. A new file at the old name keeps its own.
+    if (!atItsPath() && !QFileInfo::exists(path))
+        sqlite3_exec(handle, "PRAGMA main.journal_mode=DELETE", nullptr, nullptr, nullptr);
     handle = nullptr;
     QSqlDatabase::database(qtName, false).close();
     QSqlDatabase::removeDatabase(qtName);
@@ -437,14 +445,21 @@ Database Database::open(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         raiseJetError(JetErr::FileNotFound, path);
-    return openConnection(path, false);
+    return openConnection(path, OpenMode::Existing);
+}
+
+Database Database::openToRead(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        raiseJetError(JetErr::FileNotFound, path);
+    return openConnection(path, OpenMode::ReadOnly);
 }
 
 Database Database::create(const QString &path)
 {
     if (QFileInfo::exists(path))
         raiseJetError(JetErr::DatabaseExists, path);
-    return openConnection(path, true);
+    return openConnection(path, OpenMode::Create);
 }
 
 namespace {
@@ -470,7 +485,7 @@ void switchToWal(Database &db)
 
 } // namespace
 
-Database Database::openConnection(const QString &path, bool create)
+Database Database::openConnection(const QString &path, OpenMode mode)
 {
     static std::atomic<int> serial{0};
     auto connection = std::make_shared<DbConnection>();
@@ -501,11 +516,15 @@ Database Database::openConnection(const QString &path, bool create)
         // Reading the header first tells a foreign file (a Jet file from another
         // machine) before anything could be written to it.
         db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        switchToWal(db);
-        db.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        if (mode == OpenMode::ReadOnly) {
+            db.execute(QStringLiteral("PRAGMA query_only=1"));
+        } else {
+            switchToWal(db);
+            db.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
     } catch (const VbError &error) {
         db.close();
-        if (create)
+        if (mode == OpenMode::Create)
             QFile::remove(path);
         raiseJetError(error.number() == JetErr::NotADatabase || error.number() == JetErr::DatabaseCorrupt
                           ? JetErr::NotADatabase
@@ -964,10 +983,21 @@ BackupOutcome backupInto(sqlite3 *source, const QString &path)
     return outcome;
 }
 
+// SQLite tells a full disk by its own code, having forgotten the system's
+// error, and some failures come with no system error at all: the file is
+// named either way.
+QString copyFailureText(const BackupOutcome &copy, const QString &to)
+{
+    if (copy.systemError)
+        return writeFailure(to, copy.systemError);
+    if ((copy.rc & 0xFF) == SQLITE_FULL)
+        return writeFailure(to, ENOSPC);
+    return writeFailure(to, copy.message);
+}
+
 [[noreturn]] void raiseCopyFailure(const BackupOutcome &copy, const QString &to)
 {
-    raiseError(jetErrorNumber(copy.rc, copy.message),
-               copy.systemError ? writeFailure(to, copy.systemError) : copy.message, QStringLiteral("DAO.Database"));
+    raiseError(jetErrorNumber(copy.rc, copy.message), copyFailureText(copy, to), QStringLiteral("DAO.Database"));
 }
 
 } // namespace
@@ -981,7 +1011,8 @@ void Database::copyFile(const QString &from, const QString &to)
     QTemporaryFile partial(QFileInfo(to).absolutePath() + QStringLiteral("/.copy-XXXXXX"));
     if (!partial.open())
         raiseFileAccessError(writeFailure(to, partial), to);
-    partial.setPermissions(QFile::permissions(from));
+    // Kept as private as a new file of the program's: the user's access only.
+    partial.setPermissions(QFile::permissions(from) & PrivateFileAccess);
     partial.close();
     const BackupOutcome copy = backupInto(source.handle(), partial.fileName());
     if (copy.rc != SQLITE_OK) {

@@ -52,6 +52,10 @@ class Database
     // Opens an existing file (3024 when missing, 3343 when it is not a
     // database, 3051 when it cannot be opened).
     static Database open(const QString &path);
+    // Opens an existing file only to look at it: nothing is written to it,
+    // not even the switch to WAL, so its bytes stay as they are. Writes
+    // through it fail.
+    static Database openToRead(const QString &path);
     // Creates a new, empty file (3204 when one exists at the path).
     static Database create(const QString &path);
 
@@ -153,7 +157,8 @@ class Database
 
   private:
     explicit Database(std::shared_ptr<DbConnection> connection);
-    static Database openConnection(const QString &path, bool create);
+    enum class OpenMode { Existing, Create, ReadOnly };
+    static Database openConnection(const QString &path, OpenMode mode);
     DbConnection &connection() const;
 
     std::shared_ptr<DbConnection> m_connection;
