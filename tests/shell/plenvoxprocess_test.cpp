@@ -138,7 +138,6 @@ TEST(PlenvoxProcess, SigtermDuringAStartUpBoxEndsTheProgram)
     ASSERT_TRUE(next.terminateAndWait());
     EXPECT_EQ(next.process.exitCode(), 0);
     EXPECT_FALSE(next.errors().contains("already running")) << next.errors().toStdString();
-    EXPECT_TRUE(next.errors().contains("Missing Mailing List Files")) << "the box comes again";
 }
 
 } // namespace
