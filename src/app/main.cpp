@@ -12,6 +12,7 @@
 #include "platform/ui/icontheme.h"
 #include "platform/ui/prompt.h"
 #include "shell/instancelock.h"
+#include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/startup.h"
 
@@ -42,8 +43,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     useIconTheme(QStringLiteral("internet-mail"));
     setUpDialogWindows();
-    // SIGTERM closes the main window as its close box does, once the loop runs.
-    onTerminationRequest([] { QApplication::closeAllWindows(); });
+    // SIGTERM closes the windows as their close boxes do, in every state.
+    onTerminationRequest(endProgramAsItsCloseBoxesDo);
     setProgramTitle(QString::fromLatin1(ProgramInfo::Title));
     setEngineHost(mainProgramEngineHost());
     bindEnginePrompts();
@@ -55,5 +56,5 @@ int main(int argc, char **argv)
     MainProgram program;
     ShowMainWindowAndCheck(program.window(), state,
                            {.synchronizeLists = gSyncronizeAddressLists, .verifyDefaultProfile = VerifyDefaultProfile});
-    return app.exec();
+    return runProgramLoop();
 }

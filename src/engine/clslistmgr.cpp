@@ -80,6 +80,7 @@ void clsListMgr::CloseListDatabase()
     }
     m_listFilePath.clear();
     m_sendingLock.unlock(); // once the list is let go
+    m_mailingLock.unlock();
 }
 
 void clsListMgr::tell(const EngineNotice &notice) const
@@ -104,20 +105,24 @@ QString clsListMgr::listFilePathFor(const QString &listName)
     return ListFolder() + *listPath;
 }
 
-// One mailing at a time is sent to a list file, whichever program sends it:
-// two at once would each send to every address not yet marked. A lock that
-// cannot be made at all (a folder without write access) holds nothing back.
+// One mailing at a time is sent to a list file, whichever program sends it
+// and by whichever name: two at once would each send to every address not
+// yet marked. Another mailing's send may be waited for; the same mailing's
+// never is, for it would go out twice. A file that cannot even be read holds
+// nothing back here: its opening tells why.
 bool clsListMgr::lockListFile()
 {
-    const QString canonical = QFileInfo(m_listFilePath).canonicalFilePath();
-    const QString lockPath = (canonical.isEmpty() ? m_listFilePath : canonical) + QStringLiteral(".lock");
-    switch (m_sendingLock.tryLock(lockPath)) {
-    case ProcessFileLock::Locked:
-    case ProcessFileLock::Unavailable:
-        return true;
-    case ProcessFileLock::Held:
-        break;
+    const QString mailingLockPath =
+        QFileInfo(SystemDatabasePath()).absolutePath() + QStringLiteral("/sending-%1.lock").arg(m_mailEventId);
+    if (m_mailingLock.tryLock(mailingLockPath, true) != ProcessFileLock::Held) {
+        for (bool first = true;; first = false) {
+            if (m_sendingLock.tryLock(m_listFilePath) != ProcessFileLock::Held)
+                return true;
+            if (!m_listWait || !m_listWait(first))
+                break;
+        }
     }
+    m_mailingLock.unlock();
     tell({EngineNotice::ListBeingSent, m_addrListName});
     return false;
 }

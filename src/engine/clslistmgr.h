@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class VbError;
@@ -65,10 +66,17 @@ class clsListMgr
     // or stopped; empty otherwise.
     const QString &selectionFailure() const { return m_selectionFailure; }
 
+    // How a list file that another mailing is being sent to is waited for:
+    // each call waits a moment (first: the first call of this start) and
+    // answers false to give up. None: such a list is refused at once.
+    void setListWait(std::function<bool(bool first)> waitAMoment) { m_listWait = std::move(waitAMoment); }
+
     // Opens the system database, selects the mailing's addresses and opens
     // its message row. False (after a notice) stops the mailing; so does a
     // list file that another mailing, in this program or another, is being
-    // sent to: the list is held until EndMailingDBSupport.
+    // sent to (unless waited for), and this mailing being sent by another
+    // program now: the list and the mailing are held until
+    // EndMailingDBSupport.
     bool InitMailingDBSupport();
     void EndMailingDBSupport();
     bool systemDatabaseOpen() const { return m_systemDb.isOpen(); }
@@ -155,6 +163,8 @@ class clsListMgr
     mutable Database m_listDb; // read by the const readers of the current row
     QString m_listFilePath;
     ProcessFileLock m_sendingLock; // held while the list is being sent
+    ProcessFileLock m_mailingLock; // held while this mailing is being sent
+    std::function<bool(bool)> m_listWait;
     QStringList m_selection;
     // The list's texts of each address handed out in another form: two rows
     // ("<a@b.cc>" and "a@b.cc") are one mailbox.

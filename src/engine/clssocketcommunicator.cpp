@@ -23,6 +23,8 @@ const QString EndOfBody = QStringLiteral("\r\n.\r\n");
 const QString CrLf = QStringLiteral("\r\n");
 constexpr int ReplyTimeoutSeconds = 30;
 constexpr int StatePollMs = 50;
+// How often a list that another mailing is being sent to is tried again.
+constexpr int ListWaitPollMs = 250;
 
 // Why an address of the list is not offered to the server, given its form
 // with the domain in ASCII; empty when it can go in that form.
@@ -205,6 +207,20 @@ void clsSocketCommunicator::tell(const EngineNotice &notice)
     emit Notice(notice);
 }
 
+bool clsSocketCommunicator::waitForBusyList(bool first)
+{
+    if (first) {
+        const QString waiting = QStringLiteral("Waiting: the list '%1' is being sent now by another mailing; this "
+                                               "mailing starts once that one ends.")
+                                    .arg(m_mailing.AddrListName());
+        LogSend(waiting);
+        emit Mailed(waiting, false, false);
+    }
+    WaitDepth::Scope wait(m_waits);
+    waitUntil([this] { return Stopped(); }, ListWaitPollMs);
+    return !Stopped();
+}
+
 qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
 {
     emit MailingStarted();
@@ -222,6 +238,8 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
                                  }});
     m_mailing.setErrorLog(this);
     m_mailing.setNotices([this](const EngineNotice &notice) { tell(notice); });
+    if (engineHost().waitsForBusyList)
+        m_mailing.setListWait([this](bool first) { return waitForBusyList(first); });
     m_pacer.begin(start.pacing);
     m_running = false;
     m_firstRead = true;

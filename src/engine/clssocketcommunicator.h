@@ -111,6 +111,9 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     void reportOutcome(MailingOutcome::End end, const QString &reason);
     // Something the user must be told, through the Notice signal.
     void tell(const EngineNotice &notice);
+    // One moment of waiting for a list that another mailing is being sent
+    // to, told in the log the first time; false once the user stops.
+    bool waitForBusyList(bool first);
     // Lines of the send log: an exchange with the server is held while a
     // message is under way (one locked write per message, not one per
     // command); any other line is written at once, after the held ones.

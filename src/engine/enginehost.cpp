@@ -27,6 +27,7 @@ EngineHost unattendedSenderEngineHost(int major, int minor, int revision)
         QStringLiteral("X-Mailer: Quorvex Dispatra Version %1.%2.%3").arg(major).arg(minor).arg(revision);
     host.productVersion = QStringLiteral("External Mailer v%1.%2.").arg(major).arg(minor) +
                           (revision == 0 ? QString() : QString::number(revision));
+    host.waitsForBusyList = true;
     return host;
 }
 

@@ -11,6 +11,10 @@ struct EngineHost
     QString xMailerLine;
     // The version text of the send log's start banner.
     QString productVersion;
+    // Whether a mailing whose list another mailing is being sent to waits
+    // for it (the unattended sender: nobody is there to start it later)
+    // instead of being refused at once.
+    bool waitsForBusyList = false;
 };
 
 // The main program's profile: its version texts and its error log.

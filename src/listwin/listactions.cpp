@@ -6,6 +6,7 @@
 #include "common/uiservices.h"
 #include "listdb/listdatabase.h"
 #include "platform/db/database.h"
+#include "platform/processfilelock.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -41,6 +42,34 @@ bool fileNameTooLong(const QString &folder, const QString &fileName)
     return longest > 0 && QFile::encodeName(fileName).size() > longest;
 }
 
+// Takes the list file's sending lock, which keeps every sender off the file
+// while it is deleted or replaced; a file a program is sending now is refused,
+// saying so. `cannot` says what cannot be done to it ("deleted").
+bool holdListNotBeingSent(ProcessFileLock &hold, const QString &path, const QString &listName,
+                          const QString &cannot, const QString &title)
+{
+    if (hold.tryLock(path) != ProcessFileLock::Held)
+        return true;
+    MsgBox(QStringLiteral("The list '") + listName +
+               QStringLiteral("' is being sent now, by this program or by the unattended sender.\r\nIt cannot be ") +
+               cannot + QStringLiteral(" until that mailing ends."),
+           vbOKOnly | vbExclamation, title);
+    return false;
+}
+
+// A copy of a list that a program is sending holds the sent marks of that
+// moment: the user is told before it is made. True to copy.
+bool copyWhileSentConfirmed(const QString &sourcePath)
+{
+    ProcessFileLock probe;
+    if (probe.tryLock(sourcePath) != ProcessFileLock::Held)
+        return true;
+    return MsgBox(QStringLiteral("This list is being sent now, by this program or by the unattended sender: its sent "
+                                 "marks are still being written, and the copy holds them as they are at this "
+                                 "moment.\r\n\r\nCopy it anyway?"),
+                  vbYesNo | vbQuestion, QStringLiteral("List Being Sent")) == vbYes;
+}
+
 } // namespace
 
 bool SaveList(const QString &sourcePath, const QString &listName, const QString &description, bool reopen)
@@ -62,6 +91,12 @@ bool SaveList(const QString &sourcePath, const QString &listName, const QString 
             return false;
         }
         const QString target = ListFolder() + fileName;
+        ProcessFileLock targetHold;
+        if (sourcePath != target &&
+            (!holdListNotBeingSent(targetHold, target, listName, QStringLiteral("replaced"),
+                                   QStringLiteral("Cannot Save List")) ||
+             !copyWhileSentConfirmed(sourcePath)))
+            return false;
         // A window that stays open keeps the file it shows.
         if (!CloseFormsByTag(target))
             return false;
@@ -118,7 +153,12 @@ bool DeleteList(const QString &listName)
         // one that stays open keeps the list.
         if (!CloseFormsByTag(path))
             return false;
+        ProcessFileLock hold;
+        if (!holdListNotBeingSent(hold, path, listName, QStringLiteral("deleted"), QStringLiteral("Cannot Delete List")))
+            return false;
         Database::removeFile(path);
+        // Earlier versions locked a list through this file beside it.
+        QFile::remove(path + QStringLiteral(".lock"));
         ListRegistryStore().remove(listName);
         host.UpdateListInPVDisplay(listName);
         return true;

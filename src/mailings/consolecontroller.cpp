@@ -6,6 +6,7 @@
 #include "common/stores/listregistrystore.h"
 #include "common/stores/mailingstore.h"
 #include "common/stores/messagestore.h"
+#include "common/stores/pendingruns.h"
 #include "common/stores/systemstore.h"
 #include "engine/clslistmgr.h"
 #include "mailings/frmscheduler.h"
@@ -68,6 +69,8 @@ ConsoleController::ConsoleController(ConsoleHost &host, QObject *parent)
 {
     g_console = this;
     connect(&m_outline, &ConsoleOutline::levelChanged, this, &ConsoleController::setLevelButtons);
+    connect(&mailingRunRecorder(), &MailingRunRecorder::recorded, this,
+            [this](qint32 id) { showMailResults(id, false); });
 }
 
 ConsoleController::~ConsoleController()
@@ -336,10 +339,12 @@ std::optional<Mailing> ConsoleController::mailingSendTakes(int row)
         return std::nullopt;
     }
     // The scheduler may have sent it since the outline was written.
-    const std::optional<Mailing> stored =
+    std::optional<Mailing> stored =
         dataOpen() ? MailingStore(m_db).find(m_outline.row(row).mailing.id) : std::nullopt;
     if (!stored)
         MsgBox(NoMailingSelected);
+    else
+        addPendingRuns(*stored); // a run whose record waits was sent all the same
     return stored;
 }
 
@@ -682,13 +687,8 @@ void ConsoleController::UpdateDeliveryOptionsInPVDisplay()
 
 void ReturnMailResults(const MailingOutcome &outcome, const QString &dateSent, bool selectRow)
 {
-    try {
-        Database systemDb = OpenSystemDatabase();
-        recordMailingOutcome(systemDb, outcome, dateSent, QStringLiteral("Plenvox"));
-    } catch (const VbError &) {
-        MsgBox(QStringLiteral("Could not update Mailing results into the MailEvent database."), vbExclamation);
-        return;
-    }
+    if (!mailingRunRecorder().record(outcome, dateSent, QStringLiteral("Plenvox")))
+        return; // the console shows it once it is written
     if (ConsoleController *console = ConsoleController::instance())
         console->showMailResults(outcome.mailEventId, selectRow);
 }

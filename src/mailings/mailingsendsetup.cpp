@@ -3,6 +3,7 @@
 #include "engine/clslistmgr.h"
 #include "engine/clssocketcommunicator.h"
 #include "mailings/mailevent.h"
+#include "mailings/mailingrecord.h"
 
 #include <memory>
 
@@ -39,6 +40,10 @@ SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, std::func
         connectIfGiven(engine.get(), &SendEngine::SystemDatabaseUnavailable, reports.systemDatabaseUnavailable);
         connectIfGiven(engine.get(), &SendEngine::NoAddresses, reports.noAddresses);
         connectIfGiven(engine.get(), &SendEngine::ErrorLogged, reports.logError);
+        // The window shows that a run's record waits, and when it is written.
+        SendEngine *shown = engine.get();
+        QObject::connect(&mailingRunRecorder(), &MailingRunRecorder::told, shown,
+                         [shown](const QString &line) { emit shown->Mailed(line, false, false); });
         return engine;
     };
     return setup;

@@ -2,6 +2,7 @@
 
 #include "common/programfolders.h"
 #include "common/stores/errortablestore.h"
+#include "common/stores/systemstore.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -11,7 +12,7 @@ cADOUtils::ADOGetInformation(const QString &sqlText, const std::function<QList<S
 {
     Database db;
     try {
-        db = Database::open(SystemDatabasePath());
+        db = OpenSystemDatabase();
     } catch (const VbError &) {
         MsgBox(QStringLiteral("Fatal Connection Application Error"), vbOKOnly, QString::fromLatin1(HoradexTitle));
         return std::nullopt;
@@ -27,7 +28,7 @@ cADOUtils::ADOGetInformation(const QString &sqlText, const std::function<QList<S
 bool cADOUtils::ADOUpdateRecordset(const QString &sqlText, const std::function<bool(Database &)> &statement)
 {
     try {
-        Database db = Database::open(SystemDatabasePath());
+        Database db = OpenSystemDatabase();
         return statement(db);
     } catch (const VbError &error) {
         cErrorUtil::ErrorLevel(QStringLiteral("ADOUpdateRecordset"), sqlText, error);

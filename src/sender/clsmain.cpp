@@ -43,25 +43,12 @@ template <typename Step> auto retryIfReadOnly(const QString &path, Step step)
     }
 }
 
-template <typename Write> void writeMailingRow(Write write)
-{
-    try {
-        const QString path = appFile(QString::fromLatin1(AppNames::SystemDatabase));
-        Database systemDb = retryIfReadOnly(path, [&] { return Database::open(path); });
-        write(systemDb);
-    } catch (const VbError &) {
-        MsgBox(QStringLiteral("Could not update Mailing results into the MailEvent database."), vbExclamation);
-    }
-}
-
 // Every run goes to the mailing's row as the main program records it; the
 // scheduler's launch mark stays, so a failed run is not started twice, and
 // the mailing can be scheduled again.
 void recordRun(const MailingOutcome &outcome)
 {
-    writeMailingRow([&](Database &systemDb) {
-        recordMailingOutcome(systemDb, outcome, outcome.dateSent, QStringLiteral("Courlane"));
-    });
+    mailingRunRecorder().record(outcome, outcome.dateSent, QStringLiteral("Courlane"));
 }
 
 } // namespace

@@ -14,8 +14,11 @@
 #include "engine/enginehost.h"
 #include "mailings/engineprompts.h"
 #include "mailings/frmsendmail.h"
+#include "mailings/mailingrecord.h"
+#include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "shell/mdimain.h"
+#include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/applicationsettings.h"
 #include "shell/settingsfile.h"
@@ -31,6 +34,7 @@
 #include "support/testhome.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
@@ -46,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -314,6 +319,69 @@ TEST_F(ConsoleSendTest, StopOrTheCloseBoxMidMailingRecordsWhatTheServerAccepted)
         EXPECT_EQ(outline.row(shown).mailing.total, 2);
         EXPECT_EQ(outline.row(shown).mailing.dateSent, row.values.value(2).toString());
     }
+}
+
+// Another program holds the system database's write lock when a send ends:
+// the run is kept, the send window and the send log say that its record
+// waits, and Send of the mailing asks as for a mailing already sent. Once the
+// lock goes the record is written and the console shows it.
+TEST_F(ConsoleSendTest, ARunWhoseRecordWaitsIsWrittenOnceTheDatabaseIsFreeAndSendAsksMeanwhile)
+{
+    greet(server);
+    accept(server, 3);
+    server.reply("221 bye");
+    Database holder = Database::open(SystemDatabasePath());
+    holder.execute("BEGIN IMMEDIATE");
+    QStringList shown;
+    QObject::connect(&mailingRunRecorder(), &MailingRunRecorder::told, window.get(),
+                     [&](const QString &line) { shown << line; });
+    sendFromConsole();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("The record of this mailing waits")) << shown[0].toStdString();
+    EXPECT_TRUE(StoredMailing::sendLog().contains(shown[0] + "\r\n"));
+    EXPECT_EQ(Database::open(SystemDatabasePath())
+                  .scalar("SELECT SentCount FROM MailEvent WHERE MailEventName = ?", {mailingNumber})
+                  .toInt(),
+              0);
+
+    prompts.cancel(); // the send-again question: nothing goes
+    sendFromConsole();
+    ASSERT_FALSE(prompts.asked().isEmpty());
+    EXPECT_EQ(prompts.asked().last().text, "frmSendAgainWarning");
+    EXPECT_EQ(prompts.sendWindows, 1);
+    EXPECT_EQ(recipientsReceived(server).size(), 3);
+
+    holder.execute("ROLLBACK");
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 2; }, 10000));
+    EXPECT_EQ(shown[1], QString("The record of mailing %1 has been written.").arg(mailingNumber));
+    const DbRow row = results();
+    EXPECT_EQ(row.values.value(0).toInt(), 3);
+    EXPECT_FALSE(row.values.value(2).toString().isEmpty());
+    const ConsoleOutline &outline = console().outline();
+    EXPECT_EQ(outline.row(outline.FindRowByMailingID(mailingNumber)).mailing.total, 3);
+    EXPECT_TRUE(QDir(SystemFolder() + "PendingRuns").isEmpty());
+}
+
+// SIGTERM during a send ends the program as its close boxes do: the send
+// window asks, stops its mailing once the message under way is through and
+// closes, and then the main window closes too.
+TEST_F(ConsoleSendTest, SigtermDuringASendClosesTheSendWindowAndThenTheMainWindow)
+{
+    onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    window->show();
+    greet(server);
+    accept(server, 1);
+    server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyAfter(300, "250 queued");
+    server.reply("221 bye");
+    prompts.button(vbYes); // stop it and close the window
+    afterTheFirstMessage(window.get(), [](frmSendMail &) { ::raise(SIGTERM); });
+    sendFromConsole();
+
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_TRUE(prompts.messages().value(0).startsWith("This mailing is still being sent."))
+        << prompts.messages().join(" | ").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 10000)) << "the main window closes after it";
+    EXPECT_EQ(results().values.value(0).toInt(), 2);
 }
 
 TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)

@@ -4,6 +4,7 @@
 
 #include "common/programfolders.h"
 #include "platform/db/database.h"
+#include "platform/processfilelock.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 #include "support/mailingfixture.h"
@@ -11,6 +12,8 @@
 #include "support/testhome.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -269,6 +272,50 @@ TEST_F(ListMgrTest, EmptyListIsRefused)
     EXPECT_FALSE(mgr.InitMailingDBSupport());
     ASSERT_EQ(prompts.asked().size(), 1);
     EXPECT_EQ(prompts.asked().at(0).title, "No Addresses in List") << prompts.messages().join("|").toStdString();
+}
+
+// A list file that another mailing is being sent to: without a wait the
+// start is refused; with one, the mailing waits until the list is free and
+// then selects its addresses. The same mailing being sent elsewhere is
+// refused at once, never waited for.
+TEST_F(ListMgrTest, AListBeingSentIsRefusedOrWaitedForButTheSameMailingNever)
+{
+    mgr.setMailOptionsName("All");
+    mgr.setMailEventID(7);
+    auto otherMailing = std::make_unique<ProcessFileLock>();
+    ASSERT_EQ(otherMailing->tryLock(ListFolder() + "customers.mdb"), ProcessFileLock::Locked);
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    EXPECT_FALSE(mgr.InitMailingDBSupport());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].contains("The list 'Customers' is being sent now by another mailing"));
+
+    QList<bool> waits;
+    mgr.setListWait([&](bool first) {
+        waits << first;
+        if (waits.size() == 3)
+            otherMailing.reset(); // the other mailing ends
+        return true;
+    });
+    EXPECT_TRUE(mgr.InitMailingDBSupport());
+    EXPECT_EQ(waits, (QList<bool>{true, false, false}));
+    EXPECT_EQ(mgr.selection().size(), 25);
+
+    // This mailing, already being sent by another sender.
+    clsListMgr again;
+    again.setAddrListName("Customers");
+    again.setMsgName("Spring");
+    again.setMailOptionsName("All");
+    again.setMailEventID(7);
+    again.setNotices(showEngineNotice);
+    again.setListWait([&](bool) {
+        ADD_FAILURE() << "the same mailing is not waited for";
+        return false;
+    });
+    prompts.button(vbOK);
+    EXPECT_FALSE(again.InitMailingDBSupport());
+    EXPECT_EQ(prompts.messages().size(), 2);
+    mgr.EndMailingDBSupport();
 }
 
 TEST_F(ListMgrTest, AListWhoseAddressesAreAllMarkedOpensAndItsWalkFindsNone)

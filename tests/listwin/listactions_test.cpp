@@ -4,14 +4,18 @@
 #include "listwin/resynclists.h"
 #include "listfiles.h"
 #include "sourcefiles.h"
+#include "support/courlaneprocess.h"
 #include "support/filesizelimit.h"
+#include "support/mailservers.h"
 #include "support/scriptedprompts.h"
+#include "support/storedmailing.h"
 #include "support/testhome.h"
 
 #include "common/programfolders.h"
 #include "common/stores/systemdatabase.h"
 #include "common/stores/systemstore.h"
 #include "platform/db/database.h"
+#include "platform/timescale.h"
 #include "platform/ui/forms.h"
 
 #include <QCoreApplication>
@@ -21,7 +25,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -326,3 +332,88 @@ TEST_F(ListActionsTest, DefaultDeliveryOptionsCheck)
 }
 
 } // namespace
+
+namespace {
+
+// A stored mailing of the list "Customers" that courlane sends slowly to
+// smtp-sink while the test works on the list.
+class ListBeingSentTest : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        if (!SmtpSink::installed())
+            GTEST_SKIP() << "smtp-sink is not installed";
+        ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+        home.makeDataFolders();
+        mailingNumber = StoredMailing::create(StoredMailing::recipients(Recipients));
+        StoredMailing::useServer(sink.port());
+        StoredMailing::setOptions({{"bInsertTimeDelay", -1}, {"TimeDelay", 5}});
+        makeList(temp, {"EAddress"}, {{"z@x.com"}});
+    }
+    void TearDown() override
+    {
+        courlane.kill();
+        courlane.waitForFinished(10000);
+    }
+    void startSending()
+    {
+        courlane.setProcessEnvironment(senderEnvironment(home));
+        courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+        ASSERT_TRUE(waitUntil([&] { return !sink.dumpedMessages().isEmpty(); }, 20000));
+    }
+
+    static constexpr int Recipients = 6;
+    QTemporaryDir dumps;
+    SmtpSink sink{dumps.path()};
+    QProcess courlane;
+    qint32 mailingNumber = 0;
+    ScriptedPrompts prompts;
+    FakeHost host;
+    const QString temp = home.file("temp/Other.mdb");
+};
+
+} // namespace
+
+// While courlane sends a list, deleting it and saving another list over it
+// are refused in words that say it is being sent now; a copy of it under a
+// new name is made only once the user has read that its marks are still
+// being written. Once the send is over the list can be deleted, and no lock
+// file is left beside it.
+TEST_F(ListBeingSentTest, AListBeingSentCannotBeDeletedOrReplacedAndACopyOfItAsksFirst)
+{
+    const QString list = StoredMailing::listPath();
+    QFile::copy(list, list + ".keep"); // a lock file of earlier versions stands here
+    QFile::rename(list + ".keep", list + ".lock");
+    startSending();
+
+    prompts.button(vbOK);
+    EXPECT_FALSE(DeleteList("Customers"));
+    prompts.button(vbYes).button(vbOK); // overwrite "Customers"?
+    EXPECT_FALSE(SaveList(temp, "Customers", "other", false));
+    const QString refused = "The list 'Customers' is being sent now, by this program or by the unattended "
+                            "sender.\r\nIt cannot be %1 until that mailing ends.";
+    ASSERT_EQ(prompts.messages().size(), 3) << prompts.messages().join(" | ").toStdString();
+    EXPECT_EQ(prompts.messages()[0], refused.arg("deleted"));
+    EXPECT_EQ(prompts.messages()[2], refused.arg("replaced"));
+    EXPECT_TRUE(QFile::exists(list));
+    EXPECT_TRUE(GetListPath("Customers") == "Customers.mdb");
+
+    const QString copyQuestion = "This list is being sent now, by this program or by the unattended sender: its "
+                                 "sent marks are still being written, and the copy holds them as they are at this "
+                                 "moment.\r\n\r\nCopy it anyway?";
+    prompts.button(vbNo);
+    EXPECT_FALSE(SaveList(list, "Customers copy", "", false));
+    EXPECT_EQ(prompts.messages().value(3), copyQuestion);
+    EXPECT_FALSE(QFile::exists(ListFolder() + "Customers copy.mdb"));
+    prompts.button(vbYes);
+    EXPECT_TRUE(SaveList(list, "Customers copy", "", false));
+    EXPECT_TRUE(QFile::exists(ListFolder() + "Customers copy.mdb"));
+
+    ASSERT_TRUE(endCourlaneOncePassed(courlane, Recipients)) << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(StoredMailing::sentMarks().values().count("SentNov5"), Recipients) << "every mark went into the list";
+    EXPECT_TRUE(DeleteList("Customers"));
+    EXPECT_FALSE(QFile::exists(list));
+    EXPECT_FALSE(QFile::exists(list + ".lock"));
+    EXPECT_EQ(prompts.pending(), 0);
+}

@@ -187,3 +187,47 @@ TEST_F(HomeTest, HoradexRecordsFailedScheduledAttemptsAndKeepsTheEarlierSend)
         EXPECT_EQ(scheduleRowTexts(listed).at(ColSent), "Failed") << listed.number;
     EXPECT_TRUE(scheduler.running());
 }
+
+// Two mailings of one list scheduled in the same minute: the scheduler starts
+// both, the second waits while the first sends and then goes; each is sent
+// once, one after the other, and neither is recorded as failed.
+TEST_F(HomeTest, TwoMailingsOfOneListScheduledInOneMinuteAreBothSentInTurn)
+{
+    if (!SmtpSink::installed())
+        GTEST_SKIP() << "smtp-sink is not installed";
+    QTemporaryDir dumps;
+    SmtpSink sink(dumps.path());
+    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+    constexpr int Recipients = 4;
+    const qint32 first = StoredMailing::create(StoredMailing::recipients(Recipients));
+    const qint32 second = StoredMailing::addMailing();
+    StoredMailing::useServer(sink.port());
+    // Slow enough that the second sender starts while the first sends (0.9 s
+    // a message: too short for the scheduler's time scale to shorten).
+    StoredMailing::setOptions({{"bInsertTimeDelay", -1}, {"TimeDelay", 9}});
+    ASSERT_TRUE(waitUntil([] { return QTime::currentTime().second() < 40; }, 30000));
+    const QDateTime now = QDateTime::currentDateTime();
+    {
+        Database db = Database::open(SystemDatabasePath());
+        db.execute("UPDATE MailEvent SET Active = -1, MailingSent = 0, ScheduledDate = ?, ScheduledTime = ?",
+                   {now.date(), QTime(now.time().hour(), now.time().minute())});
+    }
+
+    SchedulerProcess scheduler(home);
+    const bool sent = waitUntil(
+        [&] {
+            return ScheduleFixture::column(first, "SentCount").toInt() == Recipients &&
+                   ScheduleFixture::column(second, "SentCount").toInt() == Recipients;
+        },
+        120000);
+    for (qint64 pid : sendersOf(home))
+        ::kill(pid_t(pid), SIGTERM);
+    const QString log = StoredMailing::sendLog();
+    ASSERT_TRUE(sent) << log.toStdString();
+    EXPECT_TRUE(log.contains("Waiting: the list 'Customers' is being sent now by another mailing")) << log.toStdString();
+    EXPECT_EQ(log.count("*** Total Passed:      4\r\n"), 2) << log.toStdString();
+    EXPECT_EQ(sink.dumpedMessages().size(), 2 * Recipients);
+    EXPECT_TRUE(ScheduleFixture::errorRows().isEmpty());
+    // The second waited while the first was being sent.
+    EXPECT_LT(log.indexOf("Waiting: the list"), log.indexOf("*** MAILING ENDS HERE "));
+}

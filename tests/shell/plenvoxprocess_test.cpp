@@ -20,11 +20,14 @@ const QString kApp = QStringLiteral("ApplicationDefaults");
 class PlenvoxProcess
 {
   public:
-    explicit PlenvoxProcess(const QString &home)
+    // With windows, prompts shows the program's boxes as a user sees them
+    // (nobody answers them); without, they go to standard error.
+    explicit PlenvoxProcess(const QString &home, bool windows = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PLENVOX_HOME", home);
-        env.insert("PLENVOX_PROMPTS", "stderr");
+        if (!windows)
+            env.insert("PLENVOX_PROMPTS", "stderr");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
         process.start(binPath("plenvox"), {});
@@ -116,6 +119,34 @@ TEST(PlenvoxProcess, ASecondCopyOnTheSameFolderEnds)
     EXPECT_EQ(first.process.state(), QProcess::Running);
     EXPECT_TRUE(first.terminateAndWait());
     EXPECT_EQ(first.process.exitCode(), 0);
+}
+
+// SIGTERM while a start-up box waits for its user ("Missing Mailing List
+// Files") ends the program as the box's and the main window's close boxes
+// would, and the next start is not told that it runs already.
+TEST(PlenvoxProcess, SigtermDuringAStartUpBoxEndsTheProgram)
+{
+    TestHome home;
+    {
+        PlenvoxProcess plenvox(home.path());
+        ASSERT_TRUE(plenvox.waitForLock(home.path())) << plenvox.errors().toStdString();
+        ASSERT_TRUE(plenvox.terminateAndWait());
+    }
+    const QString missing = home.file("AddressLists/Sample - Formal Letter.mdb");
+    ASSERT_TRUE(QFile::remove(missing));
+    {
+        PlenvoxProcess plenvox(home.path(), true);
+        ASSERT_TRUE(plenvox.waitForLock(home.path()));
+        waitUntil([] { return false; }, 3000); // the box is up, its loop running
+        ASSERT_TRUE(plenvox.terminateAndWait()) << "the program ends";
+        EXPECT_EQ(plenvox.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(plenvox.process.exitCode(), 0);
+    }
+    PlenvoxProcess next(home.path());
+    ASSERT_TRUE(next.waitForLock(home.path()));
+    ASSERT_TRUE(next.terminateAndWait());
+    EXPECT_EQ(next.process.exitCode(), 0);
+    EXPECT_FALSE(next.errors().contains("already running")) << next.errors().toStdString();
 }
 
 } // namespace

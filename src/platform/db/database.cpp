@@ -564,6 +564,13 @@ void Database::setLockWaitNotice(std::function<void(bool waiting)> waiting)
         sqlite3_busy_timeout(c.live(), BusyTimeoutMs);
 }
 
+void Database::failAtOnceWhenLocked()
+{
+    DbConnection &c = connection();
+    c.lockWaitNotice = {};
+    sqlite3_busy_timeout(c.live(), 0);
+}
+
 void Database::close()
 {
     if (m_connection)

@@ -73,6 +73,9 @@ class Database
     // be noticed and false when it ends. It runs on the connection's thread
     // and must not use this connection.
     void setLockWaitNotice(std::function<void(bool waiting)> waiting);
+    // From now on a statement that needs a lock another program holds fails
+    // at once (3218) instead of waiting for it: for a try that is repeated.
+    void failAtOnceWhenLocked();
     // Checkpoints and closes; the file then has no -wal beside it unless
     // another process still has it open. Open recordsets become invalid.
     void close();
