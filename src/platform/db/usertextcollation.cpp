@@ -229,12 +229,19 @@ class UserTextOrder
         return m_collator.compare(decodeUtf8(m_left, left, leftLength), decodeUtf8(m_right, right, rightLength));
     }
 
-    // The key of a text, in a buffer kept until the next call.
+    // The key of a text. A list repeats its names, cities and titles many
+    // times, and a look-up costs far less than the collator's key, so the
+    // keys of recent texts are kept (a bounded number).
     const QByteArray &sortKey(const uchar *text, int length)
     {
-        m_key.clear();
-        m_collator.appendSortKey(decodeUtf8(m_left, text, length), m_key);
-        return m_key;
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(text), length);
+        if (const auto known = m_keys.constFind(bytes); known != m_keys.cend())
+            return *known;
+        if (m_keys.size() >= KeptKeys)
+            m_keys.clear();
+        QByteArray key;
+        m_collator.appendSortKey(decodeUtf8(m_left, text, length), key);
+        return *m_keys.insert(QByteArray(bytes.constData(), bytes.size()), key);
     }
 
   private:
@@ -243,7 +250,8 @@ class UserTextOrder
     bool m_weightsKnown = false;
     QVarLengthArray<QChar, 256> m_left;
     QVarLengthArray<QChar, 256> m_right;
-    QByteArray m_key;
+    static constexpr qsizetype KeptKeys = 50000;
+    QHash<QByteArray, QByteArray> m_keys; // text (UTF-8) -> its key
 };
 
 int compareUserText(void *order, int leftLength, const void *left, int rightLength, const void *right)
