@@ -62,18 +62,22 @@ class WizardTest : public MailboxTest
                 item.second = true;
     }
 
-    // The returned-mail wizard on its last page: the account filled in,
-    // deleting from the server, list Customers chosen.
-    std::unique_ptr<POPWizard> openAtStart()
+    // The returned-mail wizard on its last page: the account filled in, the
+    // list chosen, deleting from the server when asked.
+    std::unique_ptr<POPWizard> openOnLastPage(const QString &list, bool deleting = false)
     {
         auto w = open(1);
         fillAccount(*w);
-        w->chkDeleteMailFromServer = true;
+        if (deleting)
+            w->chkDeleteMailFromServer = true;
         w->Next();
-        chooseList(*w, "Customers");
+        chooseList(*w, list);
         w->Next();
         return w;
     }
+
+    // Deleting from the server, list Customers chosen.
+    std::unique_ptr<POPWizard> openAtStart() { return openOnLastPage("Customers", true); }
 
     // The scripted server holds one bounce, and the wizard has run on it.
     std::unique_ptr<POPWizard> runOnOneBounce()
@@ -205,11 +209,7 @@ TEST_F(WizardTest, ReturnedMailRemovesTheFailedRecipientNotTheReplyAddress)
     scriptLogin({bounce});
     server.reply(topReply(bounce)).reply(retrReply(bounce));
     port = server.port();
-    auto w = open(1);
-    fillAccount(*w);
-    w->Next();
-    chooseList(*w, "Readers");
-    w->Next();
+    auto w = openOnLastPage("Readers");
     w->Start();
     prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
     EXPECT_TRUE(w->Finish());
@@ -242,11 +242,7 @@ TEST_F(WizardTest, RemovalFindsTheListsOwnFormOfEachMailbox)
     scriptLogin({bounce});
     server.reply(topReply(bounce)).reply(retrReply(bounce));
     port = server.port();
-    auto w = open(1);
-    fillAccount(*w);
-    w->Next();
-    chooseList(*w, "Forms");
-    w->Next();
+    auto w = openOnLastPage("Forms");
     w->Start();
     ASSERT_EQ(addresses(w->mstrNewListPath).size(), 6) << addresses(w->mstrNewListPath).join(' ').toStdString();
     prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
@@ -269,11 +265,7 @@ TEST_F(WizardTest, RunThatTimesOutEndsOnItsOwnLineAndKeepsWhatItFound)
     scriptLogin({Bounce1, Bounce2, Bounce1});
     server.reply(topReply(Bounce1)).reply(retrReply(Bounce1)).silent();
     port = server.port();
-    auto w = open(1);
-    fillAccount(*w);
-    w->Next();
-    chooseList(*w, "Customers");
-    w->Next();
+    auto w = openOnLastPage("Customers");
     prompts.button(vbOK);
     w->Start();
     EXPECT_EQ(prompts.messages(), QStringList{"Connection to host '127.0.0.1' was lost."});

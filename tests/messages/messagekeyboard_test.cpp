@@ -120,6 +120,23 @@ class Keyboard : public MessageTest
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return editor.htmlEditor()->runScript("return document.hasFocus();").toBool(); }, 5000));
     }
+
+    // Ctrl+O, End, Return: the chooser opens its last message, and the main
+    // window is active again, as the window manager makes it once the
+    // chooser goes. The message window, or null.
+    frmMessageEdit *openLastByKeys(const QString &title)
+    {
+        KeyedWindows windows(prompts);
+        windows.work([](QWidget *chooser) {
+            QTest::keyClick(chooser->windowHandle(), Qt::Key_End);
+            QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
+        });
+        press(Qt::Key_O, Qt::ControlModifier);
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return nullptr;
+        return desk->windowShowing(title);
+    }
 };
 
 // Ctrl+O, End, Return: the message opens with its first field taking what
@@ -128,16 +145,8 @@ TEST_F(Keyboard, AMessageOpenedFromTheChooserTakesTheKeyboard)
 {
     addMessage("Autumn", {});
     addMessage("Spring", {});
-    KeyedWindows windows(prompts);
-    windows.work([](QWidget *chooser) {
-        QTest::keyClick(chooser->windowHandle(), Qt::Key_End);
-        QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
-    });
-    press(Qt::Key_O, Qt::ControlModifier);
-    frmMessageEdit *opened = desk->windowShowing("Spring");
+    frmMessageEdit *opened = openLastByKeys("Spring");
     ASSERT_TRUE(opened);
-    window->activateWindow(); // as the window manager does once the chooser goes
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(focusedIn(opened), "txtFrom");
     type("Ann");
     EXPECT_TRUE(opened->findChild<QLineEdit *>("txtFrom")->text().contains("Ann"));
@@ -149,15 +158,7 @@ TEST_F(Keyboard, AMessageOpenedFromTheChooserTakesTheKeyboard)
 TEST_F(Keyboard, OpenTypeSaveTypeAgainAndCloseByKeysAlone)
 {
     addMessage("Spring", {});
-    KeyedWindows windows(prompts);
-    windows.work([](QWidget *chooser) {
-        QTest::keyClick(chooser->windowHandle(), Qt::Key_End);
-        QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
-    });
-    press(Qt::Key_O, Qt::ControlModifier);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    frmMessageEdit *opened = desk->windowShowing("Spring");
+    frmMessageEdit *opened = openLastByKeys("Spring");
     ASSERT_TRUE(opened);
     waitForEditor(*opened->Quillpad());
     press(Qt::Key_S, Qt::AltModifier);
