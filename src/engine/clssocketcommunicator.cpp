@@ -250,6 +250,8 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_endAfterMessage.clear();
     m_inFlight.clear();
     m_pendingBody = {};
+    if (Stopped())
+        return refuseStart(QStringLiteral("The mailing was stopped before it started."));
 
     LogSend(QStringLiteral("Opening Addresslist..."), true, false);
     bool listOpen = false;

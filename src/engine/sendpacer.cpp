@@ -22,7 +22,8 @@ SendPacer::SendPacer(PacedSession &session, WaitDepth &waits, QObject *parent)
 void SendPacer::begin(const PacingOptions &options)
 {
     m_options = options;
-    m_stopped = false;
+    // The stopped flag is the window's: a Stop pressed while the run was
+    // being set up still holds.
     m_paused = false;
     m_afterBlockPause = false;
     m_pauseMinutes = 0;

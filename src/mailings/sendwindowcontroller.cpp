@@ -3,6 +3,8 @@
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
+#include <utility>
+
 namespace {
 
 const QString StopAndCloseQuestion =
@@ -98,8 +100,16 @@ void SendWindowController::SMTP1_stopped()
 
 void SendWindowController::cmdSend(int Index)
 {
+    if (Index == 2 && m_sendState == SEND_IDLE)
+        m_stopPressedWhileIdle = true;
     m_sendState = nextState(m_sendState, Index);
     SetSendState();
+}
+
+void SendWindowController::Start()
+{
+    m_startStopped = m_stopPressedWhileIdle;
+    cmdSend(0);
 }
 
 void SendWindowController::setButtonPictures(const QString &send, const QString &pause, const QString &stop)
@@ -137,7 +147,7 @@ void SendWindowController::SetSendState()
         m_tmrImages.stop();
         mbAnimate = true;
         start = m_engine && m_engine->Stopped();
-        setEngineFlags(false, false);
+        setEngineFlags(false, std::exchange(m_startStopped, false));
         m_closeEnabled = false;
         break;
     case SEND_PAUSED:

@@ -55,8 +55,9 @@ class SendWindowController : public QObject
 
     // The three command buttons: 0 Send, 1 Pause, 2 Stop.
     void cmdSend(int Index);
-    // The unattended sender's start: the same as pressing Send.
-    void Start() { cmdSend(0); }
+    // The unattended sender's start: the same as pressing Send, but a Stop
+    // pressed while the window came up ends the run before it sends.
+    void Start();
 
     // Unloading. Returns true when the window may close now: the engine has
     // been released. A mailing being sent is stopped first, when the user
@@ -118,6 +119,8 @@ class SendWindowController : public QObject
     bool mbAnimate = false;
     int mnWizFrame = 1;
     bool m_closePending = false;
+    bool m_stopPressedWhileIdle = false;
+    bool m_startStopped = false; // the next run starts with the engine stopped
 
     std::array<QString, 3> m_buttonPictures;
     QString m_image1;

@@ -5,6 +5,7 @@
 #include "console/frmpvcentral.h"
 #include "common/stores/systemstore.h"
 #include "shell/programstate.h"
+#include "support/popupwatch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -111,21 +111,21 @@ TEST_F(ConsoleViewTest, RightClickShowsTheRowsMenuAndADismissedMenuSwallowsTheNe
     addMailing("News", "Customers", "Autumn");
     open();
     QStringList shown;
-    const auto dismissMenu = [&shown] {
-        QTimer::singleShot(50, [&shown] {
-            if (QWidget *popup = QApplication::activePopupWidget()) {
-                shown << popup->objectName();
-                popup->close();
-            }
-        });
+    const auto dismiss = [&shown](QWidget *popup) {
+        shown << popup->objectName();
+        popup->close();
     };
-    dismissMenu();
-    QTest::mouseClick(window->grdFlex()->viewport(), Qt::RightButton, {}, rowCentre(2));
+    {
+        PopupWatch menu(dismiss);
+        QTest::mouseClick(window->grdFlex()->viewport(), Qt::RightButton, {}, rowCentre(2));
+        ASSERT_TRUE(menu.wait());
+    }
     EXPECT_EQ(shown, QStringList({"mnuListMenu"}));
     QTest::mouseClick(window->grdFlex()->viewport(), Qt::RightButton, {}, rowCentre(3));
-    EXPECT_EQ(shown.size(), 1) << "the release after a dismissed menu shows none";
-    dismissMenu();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the release after a dismissed menu shows none";
+    PopupWatch menu(dismiss);
     QTest::mouseClick(window->grdFlex()->viewport(), Qt::RightButton, {}, rowCentre(3));
+    ASSERT_TRUE(menu.wait());
     EXPECT_EQ(shown, QStringList({"mnuListMenu", "mnuMessageMenu"}));
 }
 
@@ -149,16 +149,14 @@ TEST_F(ConsoleViewTest, TabLeavesTheGridAndTheMenuKeyOffersTheSideBarsCommands)
 
     grid->setFocus();
     QStringList shown;
-    QTimer::singleShot(50, [&shown] {
-        QWidget *popup = QApplication::activePopupWidget();
-        ASSERT_TRUE(popup);
-        auto *menu = qobject_cast<QMenu *>(popup);
-        for (QAction *action : menu->actions())
+    PopupWatch menu([&shown](QWidget *popup) {
+        for (QAction *action : popup->actions())
             if (!action->isSeparator())
                 shown << action->text() + (action->isEnabled() ? "" : " (off)");
         QTest::keyClick(popup, Qt::Key_S); // "&Send Mailing"
     });
     QTest::keyClick(grid, Qt::Key_Menu);
+    ASSERT_TRUE(menu.wait());
     EXPECT_EQ(shown.mid(shown.size() - 3), QStringList({"Prepare &New Mailing (off)", "&Send Mailing", "Sc&hedule Mailing"}))
         << shown.join(", ").toStdString();
     EXPECT_EQ(host.sendWindows, QStringList({QString("%1 News/Customers/Autumn/Weekly").arg(id)}));

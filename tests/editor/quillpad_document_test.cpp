@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -164,9 +165,13 @@ TEST_F(DocumentTest, LoadsADocumentOfAnySize)
     for (int i = 0; html.size() < 3 * 1024 * 1024; ++i)
         html += QStringLiteral("<p class=\"row\">Paragraph %1 of a long message, with some words in it.</p>").arg(i);
     html += "<p>the end</p></body></html>";
+    // However long a busy machine takes over 3 MB, the pane's answer limit
+    // is not what is tried here.
+    setTimeScale(20);
+    const auto restore = qScopeGuard([] { setTimeScale(1); });
     QSignalSpy complete(editor(), &DHTMLEdit::DocumentComplete);
     pad->setHTML_Content(html);
-    ASSERT_TRUE(complete.wait(30000));
+    ASSERT_TRUE(complete.count() > 0 || complete.wait(scaledInterval(30000)));
     EXPECT_EQ(pad->HTML_Content().size(), html.size() + QString("<head></head>").size());
     EXPECT_TRUE(pad->GetPlainText().endsWith("the end"));
 }

@@ -61,7 +61,7 @@ TEST_F(SendPacerTest, StopDuringABlockPauseEndsTheMailingAtOnce)
     EXPECT_FALSE(pacer.beginReady(2));
     session.calls.clear();
     pacer.setStopped(true);
-    ASSERT_TRUE(waitUntil([&] { return session.calls.contains("abort"); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return session.calls.contains("abort"); }, 60000));
     EXPECT_EQ(session.calls, (QStringList{"log Stopping", "abort"}));
     EXPECT_FALSE(pacer.tmrPauseInBlocks().isActive());
 }

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 // Walks every table as the import does; the number of rows read.
@@ -43,11 +45,12 @@ QByteArray fixture(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The reader's stall limit of 30 s becomes 0.3 s.
+// The reader's stall limit of 30 s becomes 0.3 s, for damaged files that
+// make a library hang: any end gives the same error.
 class ShortStallLimit
 {
   public:
-    ShortStallLimit() { setTimeScale(0.01); }
+    explicit ShortStallLimit(double scale = 0.01) { setTimeScale(scale); }
     ~ShortStallLimit() { setTimeScale(1.0); }
 };
 
@@ -152,7 +155,18 @@ struct FakeStream
     QByteArray rows;
     const char *then;
     int rowsBeforeFailure; // -1: the walk ends without a failure
+    bool stalls = false;
 };
+
+// Only a reader that stalls meets the stall limit, made 3 s here: far above
+// what a busy machine takes to start a script, far below its hour of sleep.
+// Every other reader keeps the full limit, so a slow start is never a stall.
+std::optional<ShortStallLimit> stallLimitFor(const FakeStream &c)
+{
+    if (!c.stalls)
+        return std::nullopt;
+    return std::make_optional<ShortStallLimit>(0.1);
+}
 
 void PrintTo(const FakeStream &c, std::ostream *os)
 {
@@ -196,7 +210,7 @@ TEST_P(FakeReaderTest, EveryWayTheReaderCanFailEndsIn3274)
     const FakeStream &c = GetParam();
     installReader(oneTable(), c.rows, c.then);
     writeFile(home.file("book.xls"), "whatever");
-    ShortStallLimit stallLimit;
+    const auto stallLimit = stallLimitFor(c);
     auto db = openExcelSource(home.file("book.xls"));
     EXPECT_EQ(db->columns("sheet$"), (QStringList{"Email", "N"}));
     auto cursor = db->open("Sheet$");
@@ -220,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, FakeReaderTest,
     ::testing::Values(FakeStream{"Sound", twoRows() + ImportReader::endFrame(), "", -1},
                       FakeStream{"KilledMidStream", twoRows(), "kill -9 $$", 2},
-                      FakeStream{"StallsMidStream", twoRows(), "exec sleep 30", 2},
+                      FakeStream{"StallsMidStream", twoRows(), "exec sleep 3600", 2, true},
                       FakeStream{"EndsWithoutEndFrame", twoRows(), "exit 0", 2},
                       FakeStream{"GarbageAfterARow", twoRows() + QByteArray("\xff\xff\xff\x7fgarbage"), "", 2},
                       FakeStream{"CborThatIsNoFrame", twoRows() + QByteArray::fromHex("02000000a100"), "", 2},
@@ -237,7 +251,7 @@ TEST_P(FakeReaderTest, ImportStopsAtTheRowTheReaderFailedAndKeepsNoList)
     installReader(oneTable(), c.rows, c.then);
     const QString book = home.file("book.xls");
     writeFile(book, "whatever");
-    ShortStallLimit stallLimit;
+    const auto stallLimit = stallLimitFor(c);
     std::unique_ptr<SourceDatabase> source = openExcelSource(book);
     ImportRun run;
     run.fields.email = "Email";

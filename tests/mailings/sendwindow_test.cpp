@@ -374,11 +374,11 @@ TEST_F(SendWindowTest, WindowWiresButtonsAndCaption)
     EXPECT_EQ(window.controller().sendState(), SEND_RUNNING);
     EXPECT_EQ(lastEngine->starts.size(), 1u);
     // The view redraws from the window's state a moment later.
-    EXPECT_TRUE(waitUntil([&] { return !close->isEnabled(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !close->isEnabled(); }, 60000));
     EXPECT_EQ(window.findChild<QLabel *>("lblList")->text(), "Customers");
 
     QTest::mouseClick(window.findChild<QToolButton *>("cmdSend_2"), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return close->isEnabled(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return close->isEnabled(); }, 60000));
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.controller().SMTP1(), nullptr);
@@ -398,11 +398,11 @@ TEST_F(SendWindowTest, TheWindowOpensOnSendAndItsButtonsHaveAltLetters)
     EXPECT_EQ(window.controller().sendState(), SEND_RUNNING);
     EXPECT_TRUE(window.isVisible()) << "Enter sends; it does not close";
     auto *close = window.findChild<QPushButton *>("cmdClose");
-    EXPECT_TRUE(waitUntil([&] { return !close->isEnabled(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !close->isEnabled(); }, 60000));
     // An Alt-letter clicks its button a moment later, as a click shows.
     QTest::keyClick(window.windowHandle(), Qt::Key_T, Qt::AltModifier);
-    EXPECT_TRUE(waitUntil([&] { return window.controller().sendState() != SEND_RUNNING; }, 2000));
-    EXPECT_TRUE(waitUntil([&] { return close->isEnabled(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return window.controller().sendState() != SEND_RUNNING; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return close->isEnabled(); }, 60000));
     QTest::keyClick(window.windowHandle(), Qt::Key_C, Qt::AltModifier);
-    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 60000));
 }

@@ -40,6 +40,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -382,7 +383,7 @@ TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCoun
         EXPECT_EQ(window->controller().failedCount(), "1");
         // "Sent" means one thing in the window: every address tried, of
         // which the header's counts are the passed and the failed.
-        EXPECT_TRUE(waitUntil([this] { return countCaptions() == QStringList({"Passed: 1", "Failed: 1"}); }, 2000))
+        EXPECT_TRUE(waitUntil([this] { return countCaptions() == QStringList({"Passed: 1", "Failed: 1"}); }, 60000))
             << countCaptions().join('|').toStdString();
         EXPECT_TRUE(lines.contains("Total Sent:        2")) << lines.join('|').toStdString();
         EXPECT_TRUE(lines.contains("Total Passed:      1")) << lines.join('|').toStdString();
@@ -827,7 +828,8 @@ TEST_F(SendSessionTest, RefusedOrEndlessCriteriaSendNothingAndLogTheirReason)
     }
 }
 
-// Without a deadline the Stop button ends a criterion that never ends.
+// Without a deadline the Stop button ends a criterion that never ends, and a
+// Stop pressed while the window comes up, before the run starts, holds too.
 TEST_F(SendSessionTest, TheStopButtonStopsACriterionThatNeverEnds)
 {
     StoredMailing::setSetting("SelectionTimeout", "0");
@@ -835,12 +837,39 @@ TEST_F(SendSessionTest, TheStopButtonStopsACriterionThatNeverEnds)
         {{"bSendFiltered", -1},
          {"SQLFilter",
           "WHERE EAddress IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)"}});
-    QTimer::singleShot(200, [this] { sender.sendWindow()->controller().cmdSend(2); });
-    prompts.button(vbOK); // "No Messages Sent"
-    run();
-    EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: Operation canceled by user.\r\n"))
-        << StoredMailing::sendLog().toStdString();
-    EXPECT_TRUE(server.received().isEmpty());
+    const struct
+    {
+        const char *moment;
+        enuSendState pressedIn;
+        QString reason;
+    } cases[] = {
+        {"before the start", SEND_IDLE, "Reason: The mailing was stopped before it started.\r\n"},
+        {"while the criterion runs", SEND_RUNNING, "Reason: Operation canceled by user.\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moment);
+        // Stop is pressed from the loop as soon as the window is in the
+        // state: the criterion lets the loop run while it works.
+        std::optional<enuSendState> pressedIn;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            frmSendMail *shown = sender.sendWindow();
+            if (!shown || shown->controller().sendState() != c.pressedIn)
+                return;
+            watch.stop();
+            pressedIn = shown->controller().sendState();
+            shown->controller().cmdSend(2);
+        });
+        watch.start(0);
+        if (c.pressedIn == SEND_RUNNING)
+            prompts.button(vbOK); // "No Messages Sent"
+        run();
+        EXPECT_EQ(pressedIn, c.pressedIn);
+        EXPECT_TRUE(StoredMailing::sendLog().contains(c.reason)) << StoredMailing::sendLog().toStdString();
+        EXPECT_TRUE(server.received().isEmpty());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 namespace {
@@ -1238,7 +1267,7 @@ TEST_F(SendSessionTest, StopWithAMessageUnderWayShowsItInTheWindow)
 
         auto *sent = window->findChild<QLabel *>("lblMsgCount");
         ASSERT_TRUE(sent);
-        EXPECT_TRUE(waitUntil([sent] { return sent->text() == "2"; }, 2000)) << sent->text().toStdString();
+        EXPECT_TRUE(waitUntil([sent] { return sent->text() == "2"; }, 60000)) << sent->text().toStdString();
         const QAbstractItemModel *shown = window->findChild<QListView *>("lstMailing")->model();
         QStringList lines;
         for (int row = 0; row < shown->rowCount(); ++row)

@@ -14,6 +14,7 @@
 #include "platform/timescale.h"
 #include "platform/ui/forms.h"
 #include "platform/vberror.h"
+#include "support/popupwatch.h"
 #include "support/scriptedprompts.h"
 
 #include <QAction>
@@ -26,7 +27,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -546,17 +546,13 @@ TEST_F(Commands, DocumentWindowsAnswerTheUsualWindowKeys)
     press(Qt::Key_F5, Qt::ControlModifier);
     EXPECT_FALSE(message->isMaximized());
 
-    QMenu *shown = nullptr;
-    QTimer::singleShot(100, [&shown] {
-        shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (shown)
-            QTest::keyClick(shown, Qt::Key_Escape);
-    });
+    PopupWatch menu([](QWidget *popup) { QTest::keyClick(popup, Qt::Key_Escape); });
     press(Qt::Key_Minus, Qt::AltModifier);
-    QTest::qWait(200);
-    ASSERT_NE(shown, nullptr) << "Alt+- opens the window's menu";
-    EXPECT_EQ(shown, message->systemMenu());
+    ASSERT_TRUE(menu.wait()) << "Alt+- opens the window's menu";
+    EXPECT_EQ(menu.popup(), message->systemMenu());
     EXPECT_EQ(message->subject->text(), QString()) << "nothing is typed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 60000))
+        << "Escape gives the keys back to the window";
 
     press(Qt::Key_F6, Qt::ControlModifier);
     EXPECT_EQ(window.mdiArea()->activeSubWindow(), list);

@@ -239,7 +239,8 @@ class OptionsWindowRunner : public ScriptedPrompts
     }
 
   private:
-    static void whenOptionsShow(const std::function<void(QWidget *)> &step, int triesLeft = 200)
+    // A minute of tries: a busy machine may take its time to show the window.
+    static void whenOptionsShow(const std::function<void(QWidget *)> &step, int triesLeft = 6000)
     {
         QTimer::singleShot(10, [step, triesLeft] {
             QWidget *options = QApplication::activeModalWidget();

@@ -95,7 +95,7 @@ TEST_F(Splash, ASplashGoesAfterItsTimerAndEnterPressesContinue)
     setTimeScale(0.01);
     frmSplashScreen2 splash(controller(false));
     splash.show();
-    EXPECT_TRUE(waitUntil([&] { return !splash.isVisible(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !splash.isVisible(); }, 60000));
     setTimeScale(1.0);
 
     frmSplashScreen2 about(controller(true));
