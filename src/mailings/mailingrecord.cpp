@@ -60,8 +60,7 @@ void MailingRunRecorder::follow(SendEngine &engine, const RunRecordRule &rule)
     connect(&engine, &SendEngine::CounterUpdate, this,
             [this, sending](qint32 sent, qint32 failed) { progress(*sending, sent, failed); });
     connect(&engine, &SendEngine::MailingEnded, this, [this, rule](const MailingOutcome &outcome) {
-        record(outcome, rule.datedByEnd ? StartDateText(QDateTime::currentDateTime()) : outcome.dateSent,
-               rule.program);
+        record(outcome, rule.datedByEnd ? StartDateText(QDateTime::currentDateTime()) : outcome.dateSent, rule.program);
     });
 }
 

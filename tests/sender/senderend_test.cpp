@@ -25,8 +25,7 @@ namespace {
 std::pair<int, QString> recordOf(qint32 mailingNumber)
 {
     Database db = Database::open(SystemDatabasePath());
-    const DbRow row =
-        db.firstRow("SELECT SentCount, DateSent FROM MailEvent WHERE MailEventName = ?", {mailingNumber});
+    const DbRow row = db.firstRow("SELECT SentCount, DateSent FROM MailEvent WHERE MailEventName = ?", {mailingNumber});
     return {row.values.value(0).toInt(), row.values.value(1).toString()};
 }
 

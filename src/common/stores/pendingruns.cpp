@@ -60,13 +60,11 @@ QByteArray countsHead(qint32 sent, qint32 failed)
 
 QByteArray runText(qint32 mailEventName, const MailingRun &run, const QString &state)
 {
-    const QJsonObject rest{{QStringLiteral("mailing"), mailEventName},
-                           {QStringLiteral("state"), state},
-                           {QStringLiteral("dateSent"), run.dateSent},
-                           {QStringLiteral("failedAttempt"), run.failedAttempt},
-                           {QStringLiteral("reason"), run.reason},
-                           {QStringLiteral("when"), run.when.toString(Qt::ISODateWithMs)},
-                           {QStringLiteral("program"), run.program}};
+    const QJsonObject rest{
+        {QStringLiteral("mailing"), mailEventName}, {QStringLiteral("state"), state},
+        {QStringLiteral("dateSent"), run.dateSent}, {QStringLiteral("failedAttempt"), run.failedAttempt},
+        {QStringLiteral("reason"), run.reason},     {QStringLiteral("when"), run.when.toString(Qt::ISODateWithMs)},
+        {QStringLiteral("program"), run.program}};
     return countsHead(run.sent, run.failed) + QJsonDocument(rest).toJson(QJsonDocument::Compact).mid(1);
 }
 
@@ -140,7 +138,9 @@ class LeftRunLock
             return;
         // The lock is on the file that was opened: the name must still lead
         // to it, or the run has been written (or replaced) meanwhile.
-        struct stat opened{}, named{};
+        struct stat opened
+        {
+        }, named{};
         if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(m_fd, &opened) != 0 ||
             ::stat(path.constData(), &named) != 0 || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
             ::close(m_fd);

@@ -13,7 +13,6 @@
 #include "support/mailingfixture.h"
 #include "support/testhome.h"
 
-
 #include <gtest/gtest.h>
 
 #include <set>
