@@ -4,7 +4,6 @@
 
 #include "common/errorlog.h"
 #include "engine/clslistmgr.h"
-#include "engine/headerblock.h"
 #include "mailings/deliveryoptionscommands.h"
 #include "mailings/frmsenderrornoaddr.h"
 #include "mailings/frmsendmail.h"
@@ -28,11 +27,9 @@ namespace {
 MailingReports mainProgramReports(clsListMgr &mailing)
 {
     MailingReports reports;
-    // Every run is recorded, however it ended; the console dates a mailing
-    // by the end of its run, not by its start.
-    reports.ended = [](const MailingOutcome &outcome) {
-        ReturnMailResults(outcome, StartDateText(QDateTime::currentDateTime()), true);
-    };
+    // The console dates a mailing by the end of its run, not by its start.
+    reports.record = {QStringLiteral("Plenvox"), true};
+    reports.ended = [](const MailingOutcome &outcome) { ReturnMailResults(outcome, true); };
     reports.noAddresses = [&mailing] {
         ProfileSentFlags flags;
         showAllAddressesSentDialog(mailing.MailOptionsName(), flags);

@@ -247,6 +247,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_offered = 0;
     m_startFailure.clear();
     m_abortReason.clear();
+    clearStopReason();
     m_endAfterMessage.clear();
     m_inFlight.clear();
     m_pendingBody = {};
@@ -285,6 +286,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
         return refuseStart(QStringLiteral("The message holds invalid fields: ") +
                            m_composer.invalidFields().join(QStringLiteral(", ")));
     m_running = true;
+    emit SendingBegins(m_mailing.MailEventID(), StartDateText(m_stats.start));
     connectToServer();
     tmrStateClock.start();
     return 1;
@@ -700,6 +702,10 @@ void clsSocketCommunicator::AbortCleanup()
     for (const QString &address : std::exchange(m_inFlight, {}))
         countFailed(address, QStringLiteral("The mailing ended before the server took the message to: "));
     emit Mailed(QStringLiteral("***** MAILING ABORTED *****"), false, false);
+    if (wasRunning && Stopped() && !stopReason().isEmpty()) {
+        LogSend(QStringLiteral("Reason: ") + stopReason());
+        emit Mailed(QStringLiteral("Reason: ") + stopReason(), false, false);
+    }
     m_stats.end = QDateTime::currentDateTime();
     // What the server accepted so far is recorded, once per run, before the
     // log's end block.

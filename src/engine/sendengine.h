@@ -41,6 +41,13 @@ class SendEngine : public QObject
     virtual void setPaused(bool paused) = 0;
     virtual bool Stopped() const = 0;
     virtual void setStopped(bool stopped) = 0;
+    // Stops the running mailing as Stop does, for a reason its send log and
+    // its result lines give.
+    void stopBecause(const QString &reason)
+    {
+        m_stopReason = reason;
+        setStopped(true);
+    }
 
     // 1 when the connection was started, 0 when the start was refused.
     virtual qint32 sendEmailToList(const MailingStart &start) = 0;
@@ -57,6 +64,11 @@ class SendEngine : public QObject
     void setInvalidFieldsQuestion(InvalidFieldsQuestion question) { m_invalidFieldsQuestion = std::move(question); }
 
   protected:
+    // Why the mailing was stopped, when something other than its user
+    // stopped it; empty otherwise. A start clears it.
+    QString stopReason() const { return m_stopReason; }
+    void clearStopReason() { m_stopReason.clear(); }
+
     bool continueWithInvalidFields(const QStringList &invalidFields) const
     {
         return !m_invalidFieldsQuestion || m_invalidFieldsQuestion(invalidFields);
@@ -70,6 +82,9 @@ class SendEngine : public QObject
     void sckState(const QString &sState);
     // A mailing starts: the result lines of the last one go.
     void MailingStarted();
+    // A run starts sending, its first message next: the mailing and the
+    // run's start as the text a date sent is written in.
+    void SendingBegins(qint32 mailEventId, const QString &dateSent);
     // A result line, with the Ok or Fail picture when bPicture.
     void Mailed(const QString &SendStr, bool bPicture, bool bPass);
     // A run of a mailing has ended, however it ended: completed, stopped by
@@ -90,6 +105,7 @@ class SendEngine : public QObject
 
   private:
     InvalidFieldsQuestion m_invalidFieldsQuestion;
+    QString m_stopReason;
 };
 
 // How this process binds every engine it makes to its prompts: each

@@ -386,9 +386,11 @@ void ConsoleController::showMailResults(qint32 id, bool select)
     const int row = m_outline.FindRowByMailingID(id);
     if (row < 0 || !dataOpen())
         return;
-    const std::optional<Mailing> stored = MailingStore(m_db).find(id);
-    if (stored)
+    std::optional<Mailing> stored = MailingStore(m_db).find(id);
+    if (stored) {
+        addPendingRuns(*stored);
         m_outline.WriteSentCells(row, *stored);
+    }
     if (select)
         SelectOutlineRow(row);
 }
@@ -398,7 +400,9 @@ void ConsoleController::refreshSentCells()
     if (!dataOpen())
         return;
     try {
-        m_outline.showStoredMailings(MailingStore(m_db).all());
+        QList<Mailing> mailings = MailingStore(m_db).all();
+        addPendingRuns(mailings); // runs whose record waits were sent all the same
+        m_outline.showStoredMailings(mailings);
     } catch (const VbError &) {
         // A database busy now is read at the next activation.
     }
@@ -685,10 +689,8 @@ void ConsoleController::UpdateDeliveryOptionsInPVDisplay()
 
 // --- results ----------------------------------------------------------------
 
-void ReturnMailResults(const MailingOutcome &outcome, const QString &dateSent, bool selectRow)
+void ReturnMailResults(const MailingOutcome &outcome, bool selectRow)
 {
-    if (!mailingRunRecorder().record(outcome, dateSent, QStringLiteral("Plenvox")))
-        return; // the console shows it once it is written
     if (ConsoleController *console = ConsoleController::instance())
         console->showMailResults(outcome.mailEventId, selectRow);
 }

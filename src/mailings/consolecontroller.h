@@ -189,11 +189,10 @@ class ConsoleController : public QObject
     int m_currentRow = -1;
 };
 
-// The results of a mailing sent from the main program: recorded on its row
-// as the unattended sender records them (counts that are Null count as 0; a
-// failed run is a failed attempt), then shown by the console when it is
-// loaded. A failure to record them is told.
-void ReturnMailResults(const MailingOutcome &outcome, const QString &dateSent, bool selectRow);
+// The results of a mailing sent from the main program, once its run has been
+// recorded (mailingrecord.h): the console shows them when it is loaded, its
+// record written or still waiting.
+void ReturnMailResults(const MailingOutcome &outcome, bool selectRow);
 
 // Each word with its first letter upper-case and the rest lower-case.
 QString titleForm(const QString &name);

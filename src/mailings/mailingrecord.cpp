@@ -3,6 +3,7 @@
 #include "common/programfolders.h"
 #include "common/stores/mailingstore.h"
 #include "common/stores/pendingruns.h"
+#include "engine/headerblock.h"
 #include "engine/sendlog.h"
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -35,12 +38,6 @@ void showRecordFailure()
 
 } // namespace
 
-void recordMailingOutcome(Database &systemDb, const MailingOutcome &outcome, const QString &dateSent,
-                          const QString &program)
-{
-    MailingStore(systemDb).recordRun(outcome.mailEventId, mailingRunOf(outcome, dateSent, program));
-}
-
 MailingRunRecorder::MailingRunRecorder(QObject *parent)
     : QObject(parent)
 {
@@ -48,41 +45,96 @@ MailingRunRecorder::MailingRunRecorder(QObject *parent)
     connect(&m_retry, &QTimer::timeout, this, &MailingRunRecorder::retry);
 }
 
+MailingRunRecorder::~MailingRunRecorder() = default;
+
+void MailingRunRecorder::follow(SendEngine &engine, const RunRecordRule &rule)
+{
+    // An engine sends one run at a time.
+    auto sending = std::make_shared<qint32>(0);
+    connect(&engine, &SendEngine::SendingBegins, this,
+            [this, rule, sending](qint32 mailEventId, const QString &dateSent) {
+                *sending = mailEventId;
+                begin(mailEventId, dateSent, rule.program);
+            });
+    // The counts come after the sent marks of the message they count.
+    connect(&engine, &SendEngine::CounterUpdate, this,
+            [this, sending](qint32 sent, qint32 failed) { progress(*sending, sent, failed); });
+    connect(&engine, &SendEngine::MailingEnded, this, [this, rule](const MailingOutcome &outcome) {
+        record(outcome, rule.datedByEnd ? StartDateText(QDateTime::currentDateTime()) : outcome.dateSent, rule.program);
+    });
+}
+
+void MailingRunRecorder::begin(qint32 mailEventId, const QString &dateSent, const QString &program)
+{
+    MailingRun start;
+    start.dateSent = dateSent;
+    start.program = program;
+    try {
+        m_running[mailEventId] = std::make_unique<PendingRun>(mailEventId, start);
+    } catch (const VbError &) {
+        // The run goes on; its end is written without a file.
+        m_running.erase(mailEventId);
+    }
+}
+
+void MailingRunRecorder::progress(qint32 mailEventId, qint32 sent, qint32 failed)
+{
+    if (const auto running = m_running.find(mailEventId); running != m_running.end())
+        running->second->progress(sent, failed);
+}
+
+std::unique_ptr<PendingRun> MailingRunRecorder::endedRun(const MailingOutcome &outcome, const MailingRun &run)
+{
+    std::unique_ptr<PendingRun> kept;
+    if (const auto running = m_running.find(outcome.mailEventId); running != m_running.end()) {
+        kept = std::move(running->second);
+        m_running.erase(running);
+    }
+    try {
+        if (!kept) // a start refused before it sent
+            kept = std::make_unique<PendingRun>(outcome.mailEventId, run);
+        kept->end(run);
+    } catch (const VbError &) {
+        return nullptr;
+    }
+    return kept;
+}
+
 bool MailingRunRecorder::record(const MailingOutcome &outcome, const QString &dateSent, const QString &program)
 {
-    KeptRun run{outcome.mailEventId, {}, false};
-    try {
-        run.file = keepPendingRun(outcome.mailEventId, mailingRunOf(outcome, dateSent, program));
-    } catch (const VbError &) {
+    MailingRun run = mailingRunOf(outcome, dateSent, program);
+    KeptRun kept{endedRun(outcome, run), false};
+    if (!kept.run) {
         // Without a file to keep it in, the run is written now or not at all.
         try {
+            run.id = newRunId(outcome.mailEventId);
             Database systemDb = Database::open(SystemDatabasePath());
-            recordMailingOutcome(systemDb, outcome, dateSent, program);
+            MailingStore(systemDb).recordRun(outcome.mailEventId, run);
             return true;
         } catch (const VbError &) {
             showRecordFailure();
             return false;
         }
     }
-    if (write(run))
+    if (write(kept))
         return true;
     tell(QStringLiteral("The record of this mailing waits: the Plenvox database cannot be written now (another "
                         "program holds it). It is written as soon as it can be, by this program or, should this "
-                        "program end first, by the next program that opens the database."));
-    m_kept.append(run);
+                        "program end first, by the next program that starts."));
+    m_kept.push_back(std::move(kept));
     m_retry.start();
     return false;
 }
 
-bool MailingRunRecorder::write(KeptRun &run)
+bool MailingRunRecorder::write(KeptRun &kept)
 {
     try {
         Database systemDb = Database::open(SystemDatabasePath());
         systemDb.failAtOnceWhenLocked(); // tried again by the timer, never held up here
-        return writePendingRun(systemDb, run.file);
+        return kept.run->write(systemDb);
     } catch (const VbError &error) {
-        if (error.number() != JetErr::Locked && !run.failureShown) {
-            run.failureShown = true;
+        if (error.number() != JetErr::Locked && !kept.failureShown) {
+            kept.failureShown = true;
             showRecordFailure();
         }
         return false;
@@ -91,16 +143,17 @@ bool MailingRunRecorder::write(KeptRun &run)
 
 void MailingRunRecorder::retry()
 {
-    for (qsizetype i = 0; i < m_kept.size();) {
-        if (!write(m_kept[i])) {
-            ++i;
+    for (auto kept = m_kept.begin(); kept != m_kept.end();) {
+        if (!write(*kept)) {
+            ++kept;
             continue;
         }
-        const qint32 mailEventId = m_kept.takeAt(i).mailEventId;
+        const qint32 mailEventId = kept->run->mailEventName();
+        kept = m_kept.erase(kept);
         tell(QStringLiteral("The record of mailing %1 has been written.").arg(mailEventId));
         emit recorded(mailEventId);
     }
-    if (m_kept.isEmpty())
+    if (m_kept.empty())
         m_retry.stop();
 }
 

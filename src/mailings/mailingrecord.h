@@ -4,25 +4,34 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 
-class Database;
+#include <map>
+#include <memory>
+#include <vector>
 
-// Records how a run of a mailing ended on its row, by the one rule of both
-// sending programs: the counts, the date sent (dateSent) when the server
+class PendingRun;
+struct MailingRun;
+
+// What a program's runs are recorded as: the program that sends them (the
+// source of a failed attempt) and whether a run is dated by its end, as the
+// main program dates it, or by its start.
+struct RunRecordRule
+{
+    QString program;
+    bool datedByEnd = false;
+};
+
+// The one owner of the records of the runs this process sends, by the one
+// rule of both sending programs: the counts, the date sent when the server
 // accepted anything, and for a failed run a failed attempt, which the
-// console and the scheduler show; all in one transaction. program names the
-// program that sent it. Raises VbError when the database cannot be written.
-void recordMailingOutcome(Database &systemDb, const MailingOutcome &outcome, const QString &dateSent,
-                          const QString &program);
-
-// Writes the runs of mailings onto their rows, and never loses one: a run is
-// kept in a file first (pendingruns.h), so that however the program ends it
-// is written, at the latest by the next program that opens the system
-// database. While that database cannot be written (another program holds
-// its write lock) the run is tried again every RetryMs for as long as the
-// program runs, and the send log and the send window say that it waits.
+// console and the scheduler show. A run is kept in a file from the moment it
+// starts sending, brought up to date with every count (pendingruns.h), so
+// that however the program ends it is known; once it ends it goes onto the
+// mailing's row. While the system database cannot be written (another
+// program holds its write lock) the run is tried again every RetryMs for as
+// long as the program runs, and the send log and the send window say that
+// it waits; a program that ends first leaves it to the next start.
 class MailingRunRecorder : public QObject
 {
     Q_OBJECT
@@ -31,12 +40,19 @@ class MailingRunRecorder : public QObject
     static constexpr int RetryMs = 1000;
 
     explicit MailingRunRecorder(QObject *parent = nullptr);
+    ~MailingRunRecorder() override;
 
-    // Records the run; true when it is on the mailing's row now, false while
-    // it waits (recorded() comes once it is written).
+    // Records the runs of the engine, by the rule: its start, its counts as
+    // they come and its end.
+    void follow(SendEngine &engine, const RunRecordRule &rule);
+
+    // A run starts sending: its record is kept from now on.
+    void begin(qint32 mailEventId, const QString &dateSent, const QString &program);
+    // The counts of the running mailing so far.
+    void progress(qint32 mailEventId, qint32 sent, qint32 failed);
+    // Records how the run ended; true when it is on the mailing's row now,
+    // false while it waits (recorded() comes once it is written).
     bool record(const MailingOutcome &outcome, const QString &dateSent, const QString &program);
-    // Whether a run waits to be written.
-    bool waiting() const { return !m_kept.isEmpty(); }
 
   signals:
     // A line for the send window about a run's record.
@@ -47,16 +63,18 @@ class MailingRunRecorder : public QObject
   private:
     struct KeptRun
     {
-        qint32 mailEventId = 0;
-        QString file;
+        std::unique_ptr<PendingRun> run;
         bool failureShown = false;
     };
+    // The run's file with its end; none when no file can be written.
+    std::unique_ptr<PendingRun> endedRun(const MailingOutcome &outcome, const MailingRun &run);
     // One try to write a kept run; true once it is written.
-    bool write(KeptRun &run);
+    bool write(KeptRun &kept);
     void retry();
     void tell(const QString &line);
 
-    QList<KeptRun> m_kept;
+    std::map<qint32, std::unique_ptr<PendingRun>> m_running; // by mailing
+    std::vector<KeptRun> m_kept;
     QTimer m_retry;
 };
 

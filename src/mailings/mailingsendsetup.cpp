@@ -36,6 +36,7 @@ SendWindowSetup mailingSendSetup(clsListMgr &mailing, bool unattended, std::func
     };
     setup.createEngine = [&mailing, reports]() -> std::unique_ptr<SendEngine> {
         auto engine = std::make_unique<clsSocketCommunicator>(mailing);
+        mailingRunRecorder().follow(*engine, reports.record);
         connectIfGiven(engine.get(), &SendEngine::MailingEnded, reports.ended);
         connectIfGiven(engine.get(), &SendEngine::SystemDatabaseUnavailable, reports.systemDatabaseUnavailable);
         connectIfGiven(engine.get(), &SendEngine::NoAddresses, reports.noAddresses);

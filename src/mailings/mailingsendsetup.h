@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mailings/mailingrecord.h"
 #include "mailings/sendwindowcontroller.h"
 
 #include <functional>
@@ -10,7 +11,10 @@ class clsListMgr;
 // is connected to the engine's signal of the same meaning when given.
 struct MailingReports
 {
-    // How every run ended: completed, stopped or failed, with its counts.
+    // How the program's runs are recorded (every run is, however it ends).
+    RunRecordRule record;
+    // How every run ended: completed, stopped or failed, with its counts,
+    // once its record has been kept.
     std::function<void(const MailingOutcome &)> ended;
     // The system database could not be opened at a start (the error's number).
     std::function<void(qint32)> systemDatabaseUnavailable;

@@ -1,5 +1,6 @@
 #include "mailings/sendwindowcontroller.h"
 
+#include "platform/terminationsignal.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -223,11 +224,19 @@ void SendWindowController::tmrWiz_Timer()
 
 bool SendWindowController::requestClose()
 {
-    // Closing a window that sends is a Stop, which the user confirms.
+    // Closing a window that sends is a Stop, which the user confirms; when
+    // the system ends the program no one is there to answer, and the Stop
+    // says why in the send log.
     if (m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED) {
-        const QString title = m_setup.unattended ? QStringLiteral("Plenvox Mailer") : QStringLiteral("Send Mailing");
-        if (MsgBox(StopAndCloseQuestion, vbYesNo | vbQuestion, title) != vbYes)
-            return false;
+        if (terminationRequested()) {
+            if (m_engine)
+                m_engine->stopBecause(terminationReason());
+        } else {
+            const QString title =
+                m_setup.unattended ? QStringLiteral("Plenvox Mailer") : QStringLiteral("Send Mailing");
+            if (MsgBox(StopAndCloseQuestion, vbYesNo | vbQuestion, title) != vbYes)
+                return false;
+        }
         cmdSend(2);
     }
     // The stopped run writes its lines and its record before the engine goes:

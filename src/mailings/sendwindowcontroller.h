@@ -61,8 +61,9 @@ class SendWindowController : public QObject
 
     // Unloading. Returns true when the window may close now: the engine has
     // been released. A mailing being sent is stopped first, when the user
-    // says so (else the window stays); closeAgain() comes once its run has
-    // ended and the engine has left its waits.
+    // says so (else the window stays), or without a question when the system
+    // ends the program; closeAgain() comes once its run has ended and the
+    // engine has left its waits.
     bool requestClose();
 
     enuSendState sendState() const { return m_sendState; }

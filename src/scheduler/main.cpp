@@ -6,6 +6,7 @@
 
 #include "backup/clsbackup.h"
 #include "common/launchkey.h"
+#include "common/stores/pendingruns.h"
 #include "platform/apppath.h"
 #include "platform/ui/icontheme.h"
 #include "platform/ui/dialogwindows.h"
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
         MsgBox(QString::fromLatin1(AlreadyRunningMessage), vbExclamation);
         return 1;
     }
+    recordLeftRuns();
     cADOUtils database;
     DetachedProgramStarter starter(QCoreApplication::applicationDirPath());
     ScheduleController controller({&database, &starter, &QDateTime::currentDateTime, &LaunchKey, [] { clsBackup(); }});

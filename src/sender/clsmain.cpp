@@ -5,7 +5,6 @@
 #include "engine/clslistmgr.h"
 #include "engine/sendsettings.h"
 #include "mailings/frmsendmail.h"
-#include "mailings/mailingrecord.h"
 #include "mailings/mailingsendsetup.h"
 
 #include "common/errorlog.h"
@@ -41,14 +40,6 @@ template <typename Step> auto retryIfReadOnly(const QString &path, Step step)
             throw;
         return step();
     }
-}
-
-// Every run goes to the mailing's row as the main program records it; the
-// scheduler's launch mark stays, so a failed run is not started twice, and
-// the mailing can be scheduled again.
-void recordRun(const MailingOutcome &outcome)
-{
-    mailingRunRecorder().record(outcome, outcome.dateSent, QStringLiteral("Courlane"));
 }
 
 } // namespace
@@ -91,7 +82,10 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &)
         return false;
     }
     MailingReports reports;
-    reports.ended = recordRun;
+    // Every run goes to the mailing's row as the main program records it,
+    // dated by its start; the scheduler's launch mark stays, so a failed run
+    // is not started twice, and the mailing can be scheduled again.
+    reports.record = {QStringLiteral("Courlane"), false};
     // Engine failures are kept as the main program keeps them.
     reports.logError = [](const QString &location, qint32 number, const QString &description) {
         LogError(location, number, description);
@@ -107,7 +101,7 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &)
     m_window->show();
     m_window->raise();
     DoEvents();
-    if (m_window)
+    if (m_window && m_window->isVisible())
         m_window->Start();
     return true;
 }

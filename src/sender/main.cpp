@@ -3,16 +3,30 @@
 
 #include "common/launchkey.h"
 #include "common/programinfo.h"
+#include "common/stores/pendingruns.h"
 #include "engine/enginehost.h"
 #include "mailings/engineprompts.h"
 #include "platform/apppath.h"
 #include "platform/conversions.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/icontheme.h"
 #include "platform/ui/dialogwindows.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
 #include <QApplication>
+
+namespace {
+
+// The system asks the sender to end: its window closes as its close box
+// closes it, without the question, stopping the mailing as Stop does; the
+// last window's close ends the program.
+void endOnRequest()
+{
+    QApplication::closeAllWindows();
+}
+
+} // namespace
 
 // The unattended sender's composition root: it sets the engine profile,
 // makes the public class and ends the process when the mailing cannot go on.
@@ -30,6 +44,8 @@ int main(int argc, char **argv)
     setEngineHost(
         unattendedSenderEngineHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
     bindEnginePrompts();
+    onTerminationRequest(endOnRequest);
+    recordLeftRuns();
     clsMain sender;
     int ended = 0; // the exit code once the sender must end
     QObject::connect(&sender, &clsMain::SystemDatabaseUnavailable, &app, [&](qint32 number) {
@@ -49,6 +65,8 @@ int main(int argc, char **argv)
             return 1;
         if (ended) // during the start, before the loop runs
             return ended;
+        if (terminationRequested()) // before the mailing started
+            return 0;
     } catch (const VbError &error) {
         // A failing step is not tried again: the program ends.
         MsgBox(startupErrorMessage(error), vbOKOnly);

@@ -12,6 +12,7 @@
 #include "common/programfolders.h"
 #include "common/programinfo.h"
 #include "common/stores/deliveryoptionsstore.h"
+#include "common/stores/pendingruns.h"
 #include "common/stores/systemdatabase.h"
 #include "common/stores/systemdatabaseupgrade.h"
 #include "platform/apppath.h"
@@ -80,6 +81,8 @@ std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock,
                    vbOKOnly + vbCritical);
         return 1;
     }
+    // Runs whose programs ended before their records were written.
+    recordLeftRuns();
     return std::nullopt;
 }
 

@@ -362,10 +362,11 @@ TEST_F(ConsoleSendTest, ARunWhoseRecordWaitsIsWrittenOnceTheDatabaseIsFreeAndSen
     EXPECT_TRUE(QDir(SystemFolder() + "PendingRuns").isEmpty());
 }
 
-// SIGTERM during a send ends the program as its close boxes do: the send
-// window asks, stops its mailing once the message under way is through and
-// closes, and then the main window closes too.
-TEST_F(ConsoleSendTest, SigtermDuringASendClosesTheSendWindowAndThenTheMainWindow)
+// SIGTERM during a send ends the program without a question, as no one is
+// there to answer it: the send window stops its mailing as Stop does (the
+// message under way is finished), the send log says why, the run is
+// recorded, the window closes, and then the main window closes too.
+TEST_F(ConsoleSendTest, SigtermDuringASendStopsItWithoutAskingAndEndsTheProgram)
 {
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
     window->show();
@@ -373,15 +374,37 @@ TEST_F(ConsoleSendTest, SigtermDuringASendClosesTheSendWindowAndThenTheMainWindo
     accept(server, 1);
     server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyAfter(300, "250 queued");
     server.reply("221 bye");
-    prompts.button(vbYes); // stop it and close the window
     afterTheFirstMessage(window.get(), [](frmSendMail &) { ::raise(SIGTERM); });
     sendFromConsole();
 
-    EXPECT_EQ(prompts.pending(), 0);
-    EXPECT_TRUE(prompts.messages().value(0).startsWith("This mailing is still being sent."))
-        << prompts.messages().join(" | ").toStdString();
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(" | ").toStdString();
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 10000)) << "the main window closes after it";
     EXPECT_EQ(results().values.value(0).toInt(), 2);
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("Reason: The program was asked to end (SIGTERM).\r\nMailing Aborted...Sending Quit\r\n"))
+        << log.toStdString();
+}
+
+// The send-again question closes on Cancel: the console shows the mailing's
+// count as recorded, the run whose record still waits included, when it is
+// drawn again as its window comes back to the front.
+TEST_F(ConsoleSendTest, AfterTheSendAgainQuestionTheConsoleShowsTheRecordedCount)
+{
+    greet(server);
+    accept(server, 3);
+    server.reply("221 bye");
+    Database holder = Database::open(SystemDatabasePath());
+    holder.execute("BEGIN IMMEDIATE");
+    sendFromConsole();
+    ASSERT_EQ(QDir(SystemFolder() + "PendingRuns").count() - 2, 1u) << "the record waits";
+
+    prompts.cancel(); // the send-again question: nothing goes
+    sendFromConsole();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&mailings->console(), &activate);
+    const ConsoleOutline &outline = console().outline();
+    EXPECT_EQ(outline.row(outline.FindRowByMailingID(mailingNumber)).mailing.total, 3);
+    holder.execute("ROLLBACK");
 }
 
 TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)

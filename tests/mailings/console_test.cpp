@@ -8,6 +8,7 @@
 #include "common/stores/mailingstore.h"
 #include "common/stores/systemstore.h"
 #include "mailings/mailinggroups.h"
+#include "mailings/mailingrecord.h"
 #include "support/mailingfixture.h"
 
 #include <gtest/gtest.h>
@@ -259,13 +260,24 @@ TEST_F(ConsoleTest, OnlySendAgainSendsAMailingSentBefore)
     EXPECT_EQ(host.mailing.MailEventID(), id);
 }
 
+namespace {
+
+// A run of the main program ends: its record is kept, then the console shows it.
+void endRun(const MailingOutcome &outcome, const QString &dateSent, bool selectRow)
+{
+    mailingRunRecorder().record(outcome, dateSent, "Plenvox");
+    ReturnMailResults(outcome, selectRow);
+}
+
+} // namespace
+
 TEST_F(ConsoleTest, ResultsAddUpOnTheRowAndInTheOutline)
 {
     const qint32 id = addMailing("News", "Customers", "Autumn", "Weekly", {}, QVariant());
     OpenSystemDatabase().execute("UPDATE MailEvent SET SentCountFailed = NULL");
     load();
-    ReturnMailResults({id, MailingOutcome::Completed, 3, 1}, "12/5/2026 10:00:00 AM", true);
-    ReturnMailResults({id, MailingOutcome::Completed, 2, 2}, "12/6/2026 11:30:00 AM", true);
+    endRun({id, MailingOutcome::Completed, 3, 1}, "12/5/2026 10:00:00 AM", true);
+    endRun({id, MailingOutcome::Completed, 2, 2}, "12/6/2026 11:30:00 AM", true);
     // Null counts count as 0.
     EXPECT_EQ(mailingRow(id).values, QVariantList({5, 3, "12/6/2026 11:30:00 AM"}));
     const ConsoleOutline::Row &row = console->outline().row(3);
@@ -275,7 +287,7 @@ TEST_F(ConsoleTest, ResultsAddUpOnTheRowAndInTheOutline)
 
     // Without a console the results are still recorded.
     console.reset();
-    ReturnMailResults({id, MailingOutcome::Completed, 1, 0}, "12/7/2026", false);
+    endRun({id, MailingOutcome::Completed, 1, 0}, "12/7/2026", false);
     EXPECT_EQ(mailingRow(id).values, QVariantList({6, 3, "12/7/2026"}));
 }
 

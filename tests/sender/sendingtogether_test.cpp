@@ -8,7 +8,7 @@
 #include "support/testhome.h"
 
 #include "common/programfolders.h"
-#include "common/stores/systemstore.h"
+#include "common/stores/pendingruns.h"
 #include "platform/db/database.h"
 #include "platform/timescale.h"
 
@@ -84,7 +84,7 @@ class SendingTogetherTest : public HomeTest
 // Another connection holds the system database's write lock across the end
 // of a send: the run is not lost. The sender says in its log that the record
 // waits and writes it once the lock goes; a sender ended while it waits
-// leaves the run kept, and the next program to open the database writes it.
+// leaves the run kept, and the next program to start writes it.
 TEST_F(SendingTogetherTest, ARunIsRecordedOnceTheSystemDatabaseIsFreeAlsoAfterItsSenderEnded)
 {
     const QString waits = "The record of this mailing waits";
@@ -104,7 +104,7 @@ TEST_F(SendingTogetherTest, ARunIsRecordedOnceTheSystemDatabaseIsFreeAlsoAfterIt
     courlane->kill();
     courlane->waitForFinished();
 
-    // Ended while it waits: the kept run is written by the next open.
+    // Ended while it waits: the kept run is written by the next start.
     QFile::remove(home.file("sendlog.log"));
     holder.execute("BEGIN IMMEDIATE");
     courlane = startCourlane(mailingNumber);
@@ -114,7 +114,7 @@ TEST_F(SendingTogetherTest, ARunIsRecordedOnceTheSystemDatabaseIsFreeAlsoAfterIt
     holder.execute("ROLLBACK");
     EXPECT_EQ(recordOf(mailingNumber).first, Recipients);
     ASSERT_EQ(pendingRuns().size(), 1);
-    OpenSystemDatabase();
+    recordLeftRuns();
     EXPECT_EQ(recordOf(mailingNumber).first, 2 * Recipients);
     EXPECT_TRUE(pendingRuns().isEmpty());
 }

@@ -15,6 +15,9 @@ const QString MailingColumns = QStringLiteral("SELECT MailEventName, ListName, S
 const QString MarkSentSql = QStringLiteral(
     "UPDATE MailEvent SET MailingSent = -1 WHERE MailEventName = ?1 AND MailingSent = 0 AND Active <> 0");
 const QString DueCondition = QStringLiteral(" WHERE Active <> 0 AND MailingSent = 0 AND ScheduledDate = ?1");
+const QString RecordedRunsTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS RecordedRuns (RunID TEXT(100) COLLATE NOCASE NOT NULL CONSTRAINT RunID "
+                   "PRIMARY KEY)");
 const QString SetActiveSql = QStringLiteral("UPDATE MailEvent SET Active = ?1 WHERE MailEventName = ?2");
 
 // The order clause: the column comes from a fixed set, never from outside.
@@ -194,9 +197,14 @@ void MailingStore::addResults(qint32 mailEventName, qint32 sent, qint32 failed, 
                  {sent, dateSent, failed, mailEventName});
 }
 
-void MailingStore::recordRun(qint32 mailEventName, const MailingRun &run)
+bool MailingStore::recordRun(qint32 mailEventName, const MailingRun &run)
 {
     Transaction transaction(db());
+    // The runs recorded so far, made by the first run a database records.
+    db().execute(RecordedRunsTable);
+    if (!run.id.isEmpty() &&
+        db().execute(QStringLiteral("INSERT OR IGNORE INTO RecordedRuns (RunID) VALUES (?)"), {run.id}) == 0)
+        return false;
     addResults(mailEventName, run.sent, run.failed, run.dateSent);
     if (run.failedAttempt) {
         const qint32 totalMailed = qint32(NullToLong(db().scalar(
@@ -204,6 +212,7 @@ void MailingStore::recordRun(qint32 mailEventName, const MailingRun &run)
         ErrorTableStore(db()).appendFailedAttempt(mailEventName, run.reason, run.when, totalMailed, run.program);
     }
     transaction.commit();
+    return true;
 }
 
 QList<ScheduledMailing> MailingStore::scheduled(bool active, ScheduleOrder order)

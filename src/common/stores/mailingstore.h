@@ -59,6 +59,9 @@ struct ScheduledMailing
 // One run of a mailing as every program that sends records it.
 struct MailingRun
 {
+    // The run's identity: a run that has one is added to its mailing's row
+    // once.
+    QString id;
     qint32 sent = 0;   // addresses the server accepted
     qint32 failed = 0; // addresses refused or not sendable
     QString dateSent;  // the date-sent text, written when sent > 0
@@ -108,10 +111,11 @@ class MailingStore : public SystemStore
     // their own counts.
     void addResults(qint32 mailEventName, qint32 sent, qint32 failed, const QString &dateSent);
     // Adds a run's results and, for a failed run, its failed attempt with the
-    // total mailed, in one transaction: a send of the same mailing by another
-    // program cannot come between them and make a later good send read as
-    // failed.
-    void recordRun(qint32 mailEventName, const MailingRun &run);
+    // total mailed, in one transaction with the run's identity: a send of the
+    // same mailing by another program cannot come between them and make a
+    // later good send read as failed, and a run is never added twice. False
+    // when the run had been recorded before (nothing changes).
+    bool recordRun(qint32 mailEventName, const MailingRun &run);
 
     // The schedule of a mailing; nothing when there is none.
     std::optional<MailingSchedule> schedule(qint32 mailEventName);

@@ -2,29 +2,66 @@
 
 #include "common/stores/mailingstore.h"
 
+#include <QList>
 #include <QString>
 
-// Runs of mailings whose record is not yet on their rows (another program
-// held the system database's write lock when they ended). Each run is kept
-// in a file of its own in the system folder's PendingRuns folder until it is
-// written, by the program that sent it or by whichever program opens the
-// system database next, so a run is never lost, however its program ends.
+// The record of a mailing's run until it is on the mailing's row. Each run is
+// kept in a file of its own in the system folder's PendingRuns folder from
+// the moment it starts sending: "started, N sent so far" while its program
+// sends (the program holds a lock on the file for as long as it lives), then
+// how it ended. It goes onto the row once it has ended and the system
+// database can be written, by its own program or, should that program end
+// first (a kill, a power cut), by the next program that starts; a run whose
+// program died is recorded as a failed attempt with the counts it had
+// reached. A run is recorded once: its identity is written in the
+// transaction that adds its counts.
+class PendingRun
+{
+  public:
+    // Keeps the start of a run of the mailing: the date its record takes
+    // should it never end, its program and the counts so far. Raises
+    // VbError when the file cannot be written.
+    PendingRun(qint32 mailEventName, const MailingRun &start);
+    // Lets the file go: a run not yet written is then one whose program
+    // has gone, for the next start to record.
+    ~PendingRun();
+    PendingRun(const PendingRun &) = delete;
+    PendingRun &operator=(const PendingRun &) = delete;
 
-// Keeps a run of a mailing; the path of its file. Raises VbError when the
-// file cannot be written.
-QString keepPendingRun(qint32 mailEventName, const MailingRun &run);
+    qint32 mailEventName() const { return m_mailEventName; }
+    QString file() const { return m_file; }
 
-// Writes the run kept in the file onto its mailing's row, without waiting
-// for the write lock, and deletes the file; no two programs write one run.
-// False while the run stays kept (the lock is held elsewhere, or another
-// program is writing it now); true once it is written, by this call or
-// another program's. Raises VbError for any other failure of the database.
-bool writePendingRun(Database &systemDb, const QString &file);
+    // The counts so far: one small write in place, nothing forced to disk,
+    // so a message costs next to nothing.
+    void progress(qint32 sent, qint32 failed);
+    // How the run ended; the file is replaced whole. Raises VbError.
+    void end(const MailingRun &run);
+    // Writes the run onto its mailing's row without waiting for the write
+    // lock, and removes the file. False while another program holds that
+    // lock; raises VbError for any other failure of the database.
+    bool write(Database &systemDb);
 
-// Writes every kept run it can into the system database at the path; those
-// it cannot stay kept. Nothing is raised.
-void writePendingRuns(const QString &systemDatabasePath);
+  private:
+    void replaceFile(const QByteArray &text);
 
-// Adds the runs kept for the mailing to it as read from its row: a run not
-// yet written counts as recorded.
+    qint32 m_mailEventName = 0;
+    MailingRun m_run;
+    QString m_file;
+    int m_fd = -1; // open and locked while the run is kept
+};
+
+// A new run's identity, unique among the programs of every machine sharing
+// the program folder.
+QString newRunId(qint32 mailEventName);
+
+// Writes onto their rows the runs whose programs have gone (ended, or cut
+// short); each program calls it as it starts. A file that cannot be read is
+// moved aside (its name with ".unreadable" added) and named in Errors.log,
+// and the others are written all the same. Runs stay kept while another
+// program holds the database's write lock. Nothing is raised.
+void recordLeftRuns();
+
+// Adds the runs kept for the mailings, ended or under way, to them as read
+// from their rows: a run not yet written counts as recorded.
 void addPendingRuns(Mailing &mailing);
+void addPendingRuns(QList<Mailing> &mailings);

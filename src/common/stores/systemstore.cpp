@@ -1,13 +1,9 @@
 #include "common/stores/systemstore.h"
 
 #include "common/programfolders.h"
-#include "common/stores/pendingruns.h"
 
 Database OpenSystemDatabase()
 {
-    // Runs kept while another program held the write lock are written at
-    // the next open, whichever program opens it.
-    writePendingRuns(SystemDatabasePath());
     return Database::open(SystemDatabasePath());
 }
 

@@ -4,19 +4,14 @@
 #include "common/stores/listregistrystore.h"
 #include "common/stores/mailingstore.h"
 #include "common/stores/messagestore.h"
-#include "common/stores/pendingruns.h"
 #include "common/stores/pop3accountstore.h"
 #include "common/stores/systemstore.h"
 
 #include "common/programfolders.h"
 #include "platform/db/jeterrors.h"
-#include "platform/processfilelock.h"
 #include "platform/vberror.h"
 #include "support/mailingfixture.h"
 #include "support/testhome.h"
-
-#include <QElapsedTimer>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -281,54 +276,6 @@ TEST_F(StoresTest, StoreOnAnOpenDatabaseJoinsItsTransaction)
         EXPECT_TRUE(ListRegistryStore(db).contains("Temp"));
     }
     EXPECT_FALSE(ListRegistryStore(db).contains("Temp"));
-}
-
-// A kept run is written once, whoever writes it: while another program
-// writes it (its file locked) it stays; while the write lock of the database
-// is held elsewhere it stays and nothing is waited for; then the next open
-// writes it and the file goes. Until then it counts on the mailing as read.
-TEST_F(StoresTest, AKeptRunIsWrittenOnceByTheNextOpen)
-{
-    Database db = OpenSystemDatabase();
-    const qint32 mailing = MailingStore(db).add({0, "News", "Customers", "Autumn", "Weekly"});
-    MailingRun run;
-    run.sent = 4;
-    run.failed = 1;
-    run.dateSent = "Dec 13 2026  08:00 PM";
-    run.failedAttempt = true;
-    run.reason = "The server went away.";
-    run.when = QDateTime::currentDateTime();
-    run.program = "Courlane";
-    const QString file = keepPendingRun(mailing, run);
-
-    Mailing shown = *MailingStore(db).find(mailing);
-    addPendingRuns(shown);
-    EXPECT_EQ(shown.SentCount, 4);
-    EXPECT_EQ(shown.DateSent, run.dateSent);
-
-    {
-        ProcessFileLock writing; // another program writes it now
-        ASSERT_EQ(writing.tryLock(file), ProcessFileLock::Locked);
-        EXPECT_FALSE(writePendingRun(db, file));
-    }
-    Database holder = Database::open(SystemDatabasePath());
-    holder.execute("BEGIN IMMEDIATE");
-    QElapsedTimer clock;
-    clock.start();
-    OpenSystemDatabase();
-    EXPECT_LT(clock.elapsed(), 2000) << "the lock is not waited for";
-    EXPECT_TRUE(QFile::exists(file));
-    holder.execute("ROLLBACK");
-
-    OpenSystemDatabase();
-    EXPECT_FALSE(QFile::exists(file));
-    const Mailing written = *MailingStore(db).find(mailing);
-    EXPECT_EQ(written.SentCount, 4);
-    EXPECT_EQ(written.DateSent, run.dateSent);
-    EXPECT_TRUE(written.lastFailedAttempt.isValid()) << "the failed attempt is recorded";
-    EXPECT_TRUE(writePendingRun(db, file)) << "written already";
-    OpenSystemDatabase();
-    EXPECT_EQ(MailingStore(db).find(mailing)->SentCount, 4) << "once";
 }
 
 } // namespace

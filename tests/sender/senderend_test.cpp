@@ -1,0 +1,141 @@
+// However the unattended sender ends in the middle of a mailing, the run
+// leaves its record: a signal from the system stops it as Stop does and the
+// program ends, and a run killed outright is recorded by the next start of a
+// program with the counts it had reached.
+#include "support/courlaneprocess.h"
+#include "support/mailservers.h"
+#include "support/storedmailing.h"
+#include "support/testhome.h"
+
+#include "common/programfolders.h"
+#include "platform/db/database.h"
+#include "platform/timescale.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// The mailing's SentCount and DateSent.
+std::pair<int, QString> recordOf(qint32 mailingNumber)
+{
+    Database db = Database::open(SystemDatabasePath());
+    const DbRow row = db.firstRow("SELECT SentCount, DateSent FROM MailEvent WHERE MailEventName = ?", {mailingNumber});
+    return {row.values.value(0).toInt(), row.values.value(1).toString()};
+}
+
+int markedSent()
+{
+    int marked = 0;
+    for (const QString &mark : StoredMailing::sentMarks())
+        marked += mark.isEmpty() ? 0 : 1;
+    return marked;
+}
+
+QStringList pendingRuns()
+{
+    return QDir(SystemFolder() + "PendingRuns").entryList(QDir::Files);
+}
+
+class SenderEndTest : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        if (!SmtpSink::installed())
+            GTEST_SKIP() << "smtp-sink is not installed";
+        ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+        mailingNumber = StoredMailing::create(StoredMailing::recipients(Recipients));
+        StoredMailing::useServer(sink.port());
+        // A tenth of a second between messages: the mailing is under way for
+        // far longer than the test needs to reach it.
+        StoredMailing::setOptions({{"bInsertTimeDelay", -1}, {"TimeDelay", 1}});
+    }
+
+    void TearDown() override
+    {
+        courlane.kill();
+        courlane.waitForFinished(10000);
+    }
+
+    // Starts the mailing and waits until a few messages have been accepted.
+    void sendSome()
+    {
+        courlane.setProcessEnvironment(senderEnvironment(home));
+        courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+        ASSERT_TRUE(courlane.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return markedSent() >= 5; }, 60000)) << StoredMailing::sendLog().toStdString();
+    }
+
+    static constexpr int Recipients = 200;
+    QTemporaryDir dumps;
+    SmtpSink sink{dumps.path()};
+    qint32 mailingNumber = 0;
+    QProcess courlane;
+};
+
+} // namespace
+
+// SIGTERM, SIGINT or SIGHUP in the middle of a send: the mailing stops as
+// Stop stops it, its send log ends with the reason and the end block, its
+// run is on the mailing's row with every address marked, and the program
+// ends with success.
+TEST_F(SenderEndTest, ASignalStopsTheMailingRecordsItsRunAndEndsTheProgram)
+{
+    const struct
+    {
+        int signal;
+        const char *name;
+    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredMailing::writeList(StoredMailing::recipients(Recipients));
+        Database::open(SystemDatabasePath()).execute("UPDATE MailEvent SET SentCount = 0, DateSent = NULL");
+        QFile::remove(home.file("sendlog.log"));
+        sendSome();
+        ::kill(pid_t(courlane.processId()), c.signal);
+        ASSERT_TRUE(courlane.waitForFinished(30000)) << StoredMailing::sendLog().toStdString();
+        EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(courlane.exitCode(), 0);
+
+        const QString log = StoredMailing::sendLog();
+        EXPECT_TRUE(log.contains(QString("Reason: The program was asked to end (%1).\r\n").arg(c.name)))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains("*** MAILING ENDS HERE")) << log.toStdString();
+        const int marked = markedSent();
+        EXPECT_LT(marked, Recipients);
+        EXPECT_EQ(recordOf(mailingNumber).first, marked);
+        EXPECT_FALSE(recordOf(mailingNumber).second.isEmpty()) << "dated as sent";
+        EXPECT_TRUE(pendingRuns().isEmpty());
+    }
+}
+
+// kill -9 in the middle of a send: the run is known from its start, and the
+// next start of a program (here a sender refusing its command line) records
+// the counts it had reached, at most the marked addresses and short by no
+// more than the message in flight, and the failed attempt.
+TEST_F(SenderEndTest, ARunKilledOutrightIsRecordedByTheNextStart)
+{
+    sendSome();
+    courlane.kill();
+    ASSERT_TRUE(courlane.waitForFinished(10000));
+    EXPECT_EQ(recordOf(mailingNumber).first, 0);
+    ASSERT_EQ(pendingRuns().size(), 1);
+
+    QProcess next;
+    next.setProcessEnvironment(senderEnvironment(home));
+    next.start(binPath("courlane"), {";1;x;y;WRONGKEY"});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    const int marked = markedSent();
+    const auto [sent, dateSent] = recordOf(mailingNumber);
+    EXPECT_LE(sent, marked);
+    EXPECT_GE(sent, marked - 1);
+    EXPECT_FALSE(dateSent.isEmpty()) << "dated as sent";
+    EXPECT_EQ(StoredMailing::failedAttempts(mailingNumber).size(), 1);
+    EXPECT_TRUE(pendingRuns().isEmpty());
+}
