@@ -400,9 +400,9 @@ bool ProcessEMail::IsBounceSubject(const QString &subject, bool builtInRules, co
 // report other than a delivery report (a read receipt) never counts; a
 // header that carries a delivery report or a field of failed recipients,
 // and a notice from a mail-system sender, are judged by their evidence
-// whatever their subject's language and their marks of automatic mail (the
-// mail system marks its notices so); otherwise a reply or an automatic
-// answer never counts. Taking senders, an automatic answer is nobody's
+// whatever their subject's language and their marks of automatic mail or
+// replies (mail systems mark their notices so); otherwise a reply or an
+// automatic answer never counts. Taking senders, an automatic answer is nobody's
 // request, unless every message is wanted.
 bool ProcessEMail::picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const
 {
