@@ -316,9 +316,36 @@ QString asciiDomainAddress(const QString &address)
     return ace.isEmpty() ? QString() : address.left(at + 1) + QString::fromLatin1(ace);
 }
 
+namespace {
+
+// RFC 5321 makes a quoted local part the same mailbox as its plainest
+// spelling: the quotes go where the content is a dot-atom ("q.dot" is
+// q.dot), and inside them only a double quote and a backslash keep their
+// backslash.
+QString plainestLocalPart(const QString &address)
+{
+    const QStringView text(address);
+    const qsizetype close = text.startsWith(QLatin1Char('"')) ? closingQuote(text) : -1;
+    if (close < 0)
+        return address;
+    QString content;
+    for (qsizetype i = 1; i < close; ++i) {
+        if (text.at(i) == QLatin1Char('\\') && i + 1 < close)
+            ++i;
+        content += text.at(i);
+    }
+    const QString rest = text.mid(close + 1).toString();
+    if (!content.contains(QLatin1Char('@')) && isDotAtomLocalPart(content))
+        return content + rest;
+    content.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + content + QLatin1Char('"') + rest;
+}
+
+} // namespace
+
 QString mailboxKey(const QString &text)
 {
-    const QString address = mailboxAddress(text).normalized(QString::NormalizationForm_C);
+    const QString address = plainestLocalPart(mailboxAddress(text)).normalized(QString::NormalizationForm_C);
     const QString ascii = asciiDomainAddress(address);
     return (ascii.isEmpty() ? address : ascii).toCaseFolded();
 }

@@ -28,5 +28,7 @@ QString asciiDomainAddress(const QString &address);
 // One key for every form of a mailbox, as the sender sends it: the angle
 // brackets off, the domain in its ASCII form, Unicode composed and letter
 // case folded ("<Jörg@Bücher.example>" and
-// "jörg@xn--bcher-kva.example" give one key).
+// "jörg@xn--bcher-kva.example" give one key); a quoted local part in its
+// plainest spelling ("q.dot"@x.test is q.dot@x.test, "john doe"@x.test
+// keeps its quotes).
 QString mailboxKey(const QString &text);

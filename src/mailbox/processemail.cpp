@@ -1,6 +1,7 @@
 #include "mailbox/processemail.h"
 
 #include "common/databasequeries.h"
+#include "common/generalprocedures.h"
 #include "common/mailheaders.h"
 #include "common/settingssection.h"
 #include "common/stores/deliveryoptionsstore.h"
@@ -68,7 +69,10 @@ bool matchesBuiltInRules(const QString &s)
            containsAny(s, {"No Such User", "Undeliverable:"}) ||
            (containsAny(s, {"UnSent"}) && containsAny(s, {"Returned to sender"})) ||
            (containsAny(s, {"Unknown"}) && containsAny(s, {"User", "Recipient"})) ||
-           containsAny(s, {"Problems delivering your mail", "Non-delivery notification"});
+           containsAny(s, {"Problems delivering your mail", "Non-delivery notification"}) ||
+           // Exchange's word for "Undeliverable" in the languages it is met in most.
+           containsAny(s, {"Unzustellbar", "Non remis", "Non recapitabile", "No se puede entregar", "Onbestelbaar",
+                           "Niedostarczalne"});
 }
 
 // Only the phrase's first occurrence counts, and only a blank separates words.
@@ -107,8 +111,9 @@ QString stripQuotes(QString text)
     return text.remove(QLatin1Char('"'));
 }
 
-// The addresses the program sends as: the sender address of the settings
-// and every From, Reply-To and Errors-To of the delivery options.
+// The mailbox keys of the addresses the program sends as: the sender
+// address of the settings and every From, Reply-To and Errors-To of the
+// delivery options.
 QSet<QString> programAddresses()
 {
     QStringList texts = DeliveryOptionsStore().senderAddresses();
@@ -117,7 +122,7 @@ QSet<QString> programAddresses()
     QSet<QString> own;
     for (const QString &text : std::as_const(texts))
         for (const FoundAddress &found : addressesIn(text))
-            own.insert(found.address.toLower());
+            own.insert(mailboxKey(found.address));
     return own;
 }
 
@@ -393,10 +398,12 @@ bool ProcessEMail::IsBounceSubject(const QString &subject, bool builtInRules, co
 // Mail from the mail system is never a request, whatever the mode: it stays
 // on the server for the returned-mail run. Looking for returned mail, a
 // report other than a delivery report (a read receipt) never counts; a
-// header that carries a delivery report or a field of failed recipients is
-// judged whatever its subject; otherwise a reply or an automatic answer
-// never counts. Taking senders, an automatic answer is nobody's request,
-// unless every message is wanted.
+// header that carries a delivery report or a field of failed recipients,
+// and a notice from a mail-system sender, are judged by their evidence
+// whatever their subject's language and their marks of automatic mail or
+// replies (mail systems mark their notices so); otherwise a reply or an
+// automatic answer never counts. Taking senders, an automatic answer is nobody's
+// request, unless every message is wanted.
 bool ProcessEMail::picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const
 {
     if (!returnedMail && isFromMailSystem(header))
@@ -404,7 +411,7 @@ bool ProcessEMail::picks(const QString &header, const QString &subject, bool bui
     if (builtInRules || returnedMail) {
         if (declaresOtherReport(header))
             return false;
-        if (returnedMail && carriesFailureReport(header))
+        if (returnedMail && (carriesFailureReport(header) || hasMailSystemSender(header)))
             return true;
         if (isReplyOrAutomatic(header))
             return false;
@@ -493,10 +500,14 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
         if (found.isEmpty())
             continue;
         for (const FoundAddress &f : found) {
+            // The address stays as the address check reads it, quotes and
+            // all: a quoted local part is a mailbox of its own.
+            if (!IsValidEmailAddress(f.address))
+                continue;
             try {
                 scratch.execute(QStringLiteral("INSERT INTO POPTemp(EAddress,FirstName,LastName,[Date],MessageSubject) "
                                                "VALUES(?,?,?,?,?)"),
-                                {stripQuotes(f.address), stripQuotes(f.firstName), stripQuotes(f.lastName),
+                                {f.address, stripQuotes(f.firstName), stripQuotes(f.lastName),
                                  formatGeneralDate(QDateTime::currentDateTime()), stripQuotes(subject)});
             } catch (const VbError &) {
                 // a repeated address keeps the first message's row

@@ -34,7 +34,8 @@ using DeleteMessageList = QList<MarkedMessage>;
 // takes the addresses with guessed names from each picked message into the
 // scratch table POPTemp, and turns that table into a new list. Looking for
 // returned mail, a message whose header carries a delivery-status report or
-// failed recipients is judged whatever its subject, and a message gives
+// failed recipients, or whose sender's address is the mail system's, is
+// judged whatever its subject, and a message gives
 // only the recipients its failure evidence shows to have failed; a read
 // receipt, a reply or an automatic answer without such a header is never
 // picked, and an empty envelope sender alone proves nothing. Taking

@@ -147,8 +147,20 @@ QString recipientAddress(const QString &value)
     return address;
 }
 
+// Adds the address unless the list already holds that mailbox.
+void addMailbox(QStringList &addresses, const QString &address)
+{
+    const QString key = mailboxKey(address);
+    for (const QString &held : std::as_const(addresses))
+        if (mailboxKey(held) == key)
+            return;
+    addresses << address;
+}
+
 // The failed recipients of a report's per-recipient field groups; nothing
-// when the text holds no such group.
+// when the text holds no such group. A recipient's Original-Recipient is the
+// address as the sender gave it, so it is the one on the sender's list; its
+// Final-Recipient (a forward target, a list member) is given too.
 std::optional<QStringList> failedAddresses(const QString &report)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
@@ -163,12 +175,9 @@ std::optional<QStringList> failedAddresses(const QString &report)
             failed.emplace();
         if (headerToken(*action) != QLatin1String("failed"))
             continue;
-        std::optional<QString> recipient = finalRecipient;
-        if (!recipient || recipientAddress(*recipient).isEmpty())
-            recipient = originalRecipient;
-        const QString address = recipient ? recipientAddress(*recipient) : QString();
-        if (IsValidEmailAddress(address) && !failed->contains(address, Qt::CaseInsensitive))
-            *failed << address;
+        for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
+            if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
+                addMailbox(*failed, address);
     }
     return failed;
 }
@@ -190,7 +199,7 @@ FoundAddress withNames(const QString &address, const QString &quotedHeader)
     for (const char *field : {"To", "Cc"}) {
         const std::optional<QString> value = headerField(quotedHeader, QLatin1String(field));
         for (const FoundAddress &found : addressesIn(value.value_or(QString())))
-            if (found.address.compare(address, Qt::CaseInsensitive) == 0)
+            if (mailboxKey(found.address) == mailboxKey(address))
                 return {address, found.firstName, found.lastName};
     }
     const QList<FoundAddress> alone = addressesIn(address);
@@ -217,13 +226,14 @@ bool isDeliveryStatusPart(const MimePart &part)
            part.type == QLatin1String("message/global-delivery-status");
 }
 
-// A reply code at a line's start or after ":", "(" or "<" ("(reason: 550
-// ...)", "<<< 550"), or an enhanced status code in qmail's form "(#5.1.1)":
-// its class, 4 or 5.
+// A reply code at a line's start or after ":", "(", "<", "#" or a quote
+// ("(reason: 550 ...)", "<<< 550", Exchange's "#550 5.1.1" and "returned
+// '550 ..."), or after a session transcript's "<--", or an enhanced status
+// code in qmail's form "(#5.1.1)": its class, 4 or 5.
 std::optional<QChar> answerClass(const QString &text)
 {
     static const QRegularExpression Answer(
-        QStringLiteral("(?:^|[:(<])[ \\t]*([45])\\d\\d(?=[ \\t-]|$)|\\(#([45])\\.\\d{1,3}\\.\\d{1,3}\\)"));
+        QStringLiteral("(?:^|[:(<#']|<--)[ \\t]*([45])\\d\\d(?=[ \\t-]|$)|\\(#([45])\\.\\d{1,3}\\.\\d{1,3}\\)"));
     const QRegularExpressionMatch m = Answer.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -242,26 +252,31 @@ bool introducesPermanentFailures(const QString &line)
 
 // The addresses a delivery transcript gives as failed. An entry is a line
 // that begins with an address ("<ann@x.test>: host mx said: 550 ...", "
-// ann@x.test", "<ann@x.test>") with the lines after it up to a blank line
-// or the next entry; its answer is the first reply code in them. Those
-// answered 5xx failed, as do those listed under a statement of permanent
-// failure. Nothing when no entry holds an answer.
+// ann@x.test", "<ann@x.test>", also with a quoted local part) or that
+// holds an SMTP session's "RCPT TO:<ann@x.test>", with the lines after it up
+// to a blank line or the next entry; its answer is the first reply code in
+// them. Those answered 5xx failed, as do those listed under a statement of
+// permanent failure. Nothing when no entry holds an answer.
 std::optional<QStringList> transcriptFailures(const QString &text)
 {
-    static const QRegularExpression Entry(QStringLiteral("^[ \\t]*<?([^\\s<>]+@[^\\s<>:]+)>?(?::.*)?$"));
+    static const QRegularExpression Entry(
+        QStringLiteral("^[ \\t]*<?((?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s<>\"]+)@[^\\s<>:]+)>?(?::.*)?$"));
+    static const QRegularExpression Command(QStringLiteral("RCPT TO:[ \\t]*<([^<>]+)>"),
+                                            QRegularExpression::CaseInsensitiveOption);
     std::optional<QStringList> failed;
     const auto fail = [&failed](const QString &address) {
         if (!failed)
             failed.emplace();
-        if (!failed->contains(address, Qt::CaseInsensitive))
-            *failed << address;
+        addMailbox(*failed, address);
     };
     QString address;
     bool permanentList = false;
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        const QRegularExpressionMatch entry = Entry.match(line);
+        QRegularExpressionMatch entry = Entry.match(line);
+        if (!entry.hasMatch())
+            entry = Command.match(line);
         if (entry.hasMatch()) {
             address = IsValidEmailAddress(entry.captured(1)) ? entry.captured(1) : QString();
             if (permanentList && !address.isEmpty()) {
@@ -351,6 +366,38 @@ bool statesPermanentFailure(const QString &subject, const QString &notice)
     return !Delay.match(said).hasMatch() && Failure.match(said).hasMatch();
 }
 
+// The address of a From value: the one between angle brackets, else the
+// value without its comments ("MAILER-DAEMON (Mail Delivery System)"). The
+// name shown beside it is anybody's to choose.
+QString senderAddress(const QString &from)
+{
+    const qsizetype open = from.lastIndexOf(QLatin1Char('<'));
+    const qsizetype close = from.indexOf(QLatin1Char('>'), open + 1);
+    if (open >= 0 && close > open)
+        return from.mid(open + 1, close - open - 1).trimmed();
+    static const QRegularExpression Comment(QStringLiteral("\\([^()]*\\)"));
+    return QString(from).remove(Comment).trimmed();
+}
+
+// The addresses of a list field such as X-Failed-Recipients, in order: each
+// item between commas (none inside a quoted local part) that is an address
+// as it stands, quotes and all, else the addresses found in it.
+QStringList listedAddresses(const QString &field)
+{
+    static const QRegularExpression Item(QStringLiteral("(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^,\"])+"));
+    QStringList addresses;
+    for (QRegularExpressionMatchIterator it = Item.globalMatch(field); it.hasNext();) {
+        const QString item = mailboxAddress(it.next().captured());
+        if (IsValidEmailAddress(item)) {
+            addMailbox(addresses, item);
+            continue;
+        }
+        for (const FoundAddress &found : addressesIn(item))
+            addMailbox(addresses, found.address);
+    }
+    return addresses;
+}
+
 // An empty envelope sender (Return-Path <>) or none recorded.
 bool hasNoEnvelopeSender(const QString &head)
 {
@@ -390,9 +437,13 @@ bool declaresOtherReport(const QString &header)
 bool hasMailSystemSender(const QString &header)
 {
     static const QRegularExpression MailSystem(
-        QStringLiteral("(?:^|[\\s<\"])(?:mailer-daemon|postmaster)(?:@|>|$)|mail delivery (?:sub)?system"),
+        QStringLiteral("^(?:mailer-?daemon|mail-?daemon|postmaster|mdaemon|microsoftexchange[0-9a-f]{32})$"),
         QRegularExpression::CaseInsensitiveOption);
-    return MailSystem.match(headerField(headerBlock(header), QStringLiteral("From")).value_or(QString())).hasMatch();
+    const QString address = senderAddress(headerField(headerBlock(header), QStringLiteral("From")).value_or(QString()));
+    QString local = address.left(address.lastIndexOf(QLatin1Char('@')));
+    if (local.size() >= 2 && local.startsWith(QLatin1Char('"')) && local.endsWith(QLatin1Char('"')))
+        local = local.mid(1, local.size() - 2);
+    return MailSystem.match(local).hasMatch();
 }
 
 bool carriesFailureReport(const QString &header)
@@ -431,7 +482,7 @@ QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString>
 {
     QList<FoundAddress> kept;
     for (const FoundAddress &f : found)
-        if (!own.contains(f.address.toLower()))
+        if (!own.contains(mailboxKey(f.address)))
             kept << f;
     return kept;
 }
@@ -450,12 +501,8 @@ QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QStrin
             found << withNames(address, quoted);
         return notOwn(found, own);
     };
-    if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients"))) {
-        QStringList addresses;
-        for (const FoundAddress &f : addressesIn(*field))
-            addresses << f.address;
-        return named(addresses);
-    }
+    if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients")))
+        return named(listedAddresses(*field));
     if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failedAddresses))
         return named(*reported);
     if (const std::optional<QStringList> written = gathered(parts, isText, failedAddresses))

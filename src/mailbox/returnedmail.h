@@ -27,9 +27,10 @@ bool declaresDeliveryReport(const QString &header);
 // (report-type disposition-notification): never returned mail.
 bool declaresOtherReport(const QString &header);
 
-// The From names the mail system: MAILER-DAEMON, postmaster or a mail
-// delivery (sub)system. Anyone can send with an empty envelope sender
-// (automatic answers are asked to), so that tells nothing.
+// The From's address is the mail system's: its local part is MAILER-DAEMON,
+// postmaster, MDaemon or one of their like, whatever name is shown beside
+// it. Anyone can send with an empty envelope sender (automatic answers are
+// asked to) or under any name, so those tell nothing.
 bool hasMailSystemSender(const QString &header);
 // The header carries failure evidence of its own: it declares a
 // delivery-status report or holds X-Failed-Recipients.
@@ -48,20 +49,21 @@ bool isAutomaticAnswer(const QString &header);
 bool isReplyOrAutomatic(const QString &header);
 
 // The recipients a returned message (its header and at least the start of
-// its body) gives as failed, none of them in `own` (lower-case addresses),
-// from the best evidence it holds: its X-Failed-Recipients field; else the
-// Final-Recipient (or Original-Recipient) of each recipient whose Action is
-// "failed", in its delivery-status parts (also of a report attached as a
-// message) or, without them, in its text; else, for a notice from a
-// mail-system sender, the addresses its own text (before the copy of the
-// returned message) gives a 5xx answer or lists under a statement of
-// permanent failure; and only then, for such a notice without an envelope
-// sender of its own that states a permanent failure, the quoted original's
-// To when it holds exactly one address that is not ours. The first of these
-// the message holds decides, even when it names no failed recipient (a
-// report of a delay). Names come from the quoted original's To or Cc line
-// where it holds the address.
+// its body) gives as failed, none of them in `own` (mailbox keys), from the
+// best evidence it holds: its X-Failed-Recipients field; else the
+// Original-Recipient (the address as the sender gave it) and the
+// Final-Recipient of each recipient whose Action is "failed", in its
+// delivery-status parts (also of a report attached as a message) or,
+// without them, in its text; else, for a notice from a mail-system sender,
+// the addresses its own text (before the copy of the returned message, an
+// SMTP session's transcript included) gives a 5xx answer or lists under a
+// statement of permanent failure; and only then, for such a notice without
+// an envelope sender of its own that states a permanent failure, the quoted
+// original's To when it holds exactly one address that is not ours. The
+// first of these the message holds decides, even when it names no failed
+// recipient (a report of a delay). Names come from the quoted original's To
+// or Cc line where it holds the address.
 QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QString> &own);
 
-// The found addresses that are none of `own` (lower-case addresses).
+// The found addresses that are none of `own` (mailbox keys).
 QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString> &own);

@@ -150,6 +150,15 @@ TEST(EmailAddressCheck, MailboxKeyJoinsTheFormsOfOneMailbox)
         {"jorg@example.com", QStringLiteral("j\u00F6rg@example.com"), false},
         {"ann@example.com", "ann@example.org", false},
         {"user@[192.0.2.1]", "USER@[192.0.2.1]", true},
+        // A quoted local part is its plainest spelling; its blanks stay.
+        {"\"q.dot\"@example.com", "q.dot@example.com", true},
+        {"<\"Q.Dot\"@Example.com>", "q.dot@example.com", true},
+        {"\"john doe\"@example.com", "\"John Doe\"@EXAMPLE.com", true},
+        {"\"john\\ doe\"@example.com", "\"john doe\"@example.com", true},
+        {"\"john doe\"@example.com", "johndoe@example.com", false},
+        {"\"john doe\"@example.com", "john.doe@example.com", false},
+        {"\"a@b\"@example.com", "a@b@example.com", false},
+        {"\"q..dot\"@example.com", "q..dot@example.com", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(mailboxKey(c.a) == mailboxKey(c.b), c.same) << c.a.toStdString() << " / " << c.b.toStdString();

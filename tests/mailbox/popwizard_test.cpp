@@ -257,6 +257,35 @@ TEST_F(WizardTest, RemovalFindsTheListsOwnFormOfEachMailbox)
               "nobody@example.com");
 }
 
+// A quoted local part is a mailbox of its own: the bounce's quoted
+// addresses reach the found list whole, and each takes the row of its own
+// mailbox ("q.dot" is q.dot), never a row that only looks alike.
+TEST_F(WizardTest, RemovalKeepsQuotedLocalPartsWhole)
+{
+    MailingFixture::addList("Quoted", "Quoted.mdb",
+                            {{{"EAddress", "\"john doe\"@example.com"}},
+                             {{"EAddress", "q.dot@example.com"}},
+                             {{"EAddress", "john.doe@example.com"}},
+                             {{"EAddress", "johndoe@example.com"}}});
+    const QByteArray bounce = "Return-Path: <>\r\n"
+                              "From: Mail Delivery System <MAILER-DAEMON@relay.example.test>\r\n"
+                              "To: news@ourcompany.test\r\n"
+                              "Subject: Mail delivery failed: returning message to sender\r\n"
+                              "X-Failed-Recipients: \"John Doe\"@example.com, \"q.dot\"@example.com\r\n"
+                              "\r\n"
+                              "A message could not be delivered.\r\n";
+    scriptLogin({bounce});
+    server.reply(topReply(bounce)).reply(retrReply(bounce));
+    port = server.port();
+    auto w = openOnLastPage("Quoted");
+    w->Start();
+    EXPECT_EQ(addresses(w->mstrNewListPath), (QStringList{"\"John Doe\"@example.com", "\"q.dot\"@example.com"}));
+    prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
+    EXPECT_TRUE(w->Finish());
+    EXPECT_EQ(addresses(ListFolder() + "Quoted.mdb"), (QStringList{"john.doe@example.com", "johndoe@example.com"}));
+    EXPECT_EQ(StatusLines(w->statusReport), (StatusTable{{"Quoted", "2"}, {"Found on none of these lists", "0"}}));
+}
+
 // The server falls silent at the second of three messages: the run ends on
 // a line of its own that says it did not finish, and what it found before
 // can still be applied.

@@ -123,6 +123,12 @@ TEST(SubjectRules, BuiltInRulesAndPhrases)
         {"Delivery Status Notification (Failure)", true, {}, true},
         {"Message not delivered", true, {}, true},
         {"Warning: could not send message for past 4 hours, User Unknown", true, {}, true},
+        {"Unzustellbar: Spring newsletter", true, {}, true},
+        {"Non remis : Spring newsletter", true, {}, true},
+        {"Non recapitabile: Spring newsletter", true, {}, true},
+        {"No se puede entregar: Spring newsletter", true, {}, true},
+        {"Onbestelbaar: Spring newsletter", true, {}, true},
+        {"Niedostarczalne: Spring newsletter", true, {}, true},
         {"Lunch on Friday?", true, {}, false},
         {"", true, {}, false},
         {"please REMOVE me", false, remove, true},
@@ -212,7 +218,6 @@ TEST(ReturnedMail, MailFromTheMailSystem)
     const QList<Case> cases = {
         {"Return-Path: <>\r\nFrom: x@example.com\r\n", false},
         {"Return-Path: < >\r\nFrom: x@example.com\r\n", false},
-        {"From: Mail Delivery Subsystem <daemon@mx.example.test>\r\n", true},
         {"From: Mail Delivery System <MAILER-DAEMON@mx.example.test>\r\n", true},
         {"From: postmaster@relay.example.test\r\n", true},
         {"From: MAILER-DAEMON\r\n", true},
@@ -223,6 +228,16 @@ TEST(ReturnedMail, MailFromTheMailSystem)
         {"From: \"Postmaster General\" <pg@example.com>\r\n", false},
         {"Content-Type: multipart/report; report-type=disposition-notification\r\n", false},
         {"Subject: x\r\n\r\nX-Failed-Recipients: a@example.com\r\n", false}, // in the body
+        // The address decides, never the name shown beside it.
+        {"From: Mail Delivery Subsystem <daemon@mx.example.test>\r\n", false},
+        {"Return-Path: <>\r\nFrom: Mail Delivery System <verify@spamarrest.example>\r\n", false},
+        {"From: \"MAILER-DAEMON@mx.example.test\" <ann@example.com>\r\n", false},
+        {"From: MAILER-DAEMON@mx.example.test (Mail Delivery System)\r\n", true},
+        {"From: Ann <Mailer-Daemon>\r\n", true},
+        {"From: MDaemon@mail.remote.test\r\n", true},
+        {"From: Postmaster <postmaster@domino.example>\r\n", true},
+        {"From: Microsoft Outlook <MicrosoftExchange329e71ec88ae4615bbc36ab6ce41109e@contoso.example>\r\n", true},
+        {"From: Exchange Fan <MicrosoftExchangeFan@contoso.example>\r\n", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.header.toStdString());
@@ -316,6 +331,45 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
          person,
          "Final-Recipient: rfc822;ann@example.com\r\nAction: failed\r\n",
          {"ann@example.com||"}},
+        {"OriginalAndFinalRecipientOfAForward",
+         daemon,
+         "Original-Recipient: rfc822; ann@example.com\r\nFinal-Recipient: rfc822; ann.new@elsewhere.example\r\n"
+         "Action: failed\r\n" +
+             quoted,
+         {"ann@example.com|Ann|Lee", "ann.new@elsewhere.example|Ann|New"}},
+        {"OriginalAndFinalRecipientOfOneMailbox",
+         daemon,
+         "Original-Recipient: rfc822;bob@example.com\r\nFinal-Recipient: rfc822; <BOB@example.com>\r\n"
+         "Action: failed\r\n",
+         {"bob@example.com||"}},
+        {"QuotedLocalPartOfAReport",
+         daemon,
+         "Final-Recipient: rfc822; \"john doe\"@example.com\r\nAction: failed\r\n",
+         {"\"john doe\"@example.com||"}},
+        {"QuotedLocalPartsOfTheFailedRecipientsField",
+         daemon + "X-Failed-Recipients: \"john doe\"@example.com, \"q.dot\"@example.com,\r\n \"a,b\"@example.com\r\n",
+         "",
+         {"\"john doe\"@example.com||", "\"q.dot\"@example.com||", "\"a,b\"@example.com||"}},
+        {"QuotedLocalPartOfATranscript",
+         daemon,
+         "<\"q.dot\"@example.com>: host mx said: 550 5.1.1 unknown\r\n" + quoted,
+         {"\"q.dot\"@example.com||"}},
+        {"ExchangeDiagnosticLine",
+         daemon,
+         "ann@example.com\r\nDie Adresse wurde nicht gefunden.\r\n\r\nbob@example.com\r\n"
+         "#550 5.1.1 RESOLVER.ADR.RecipNotFound; not found ##\r\n" +
+             quoted,
+         {"bob@example.com|Bob|Ray"}},
+        {"ExchangeRemoteServerLine",
+         daemon,
+         "bob@example.com\r\nRemote Server returned '550 5.1.1 RESOLVER.ADR.RecipNotFound; not found'\r\n" + quoted,
+         {"bob@example.com|Bob|Ray"}},
+        {"SessionTranscript",
+         daemon,
+         " 12:00:01.5: --> RCPT To:<ann@example.com>\r\n 12:00:01.6: <-- 250 2.1.5 Ok\r\n"
+         " 12:00:01.7: --> RCPT To:<bob@example.com>\r\n 12:00:01.8: <-- 550 5.1.1 unknown\r\n" +
+             quoted,
+         {"bob@example.com|Bob|Ray"}},
         {"Utf8EscapesOfAReport",
          daemon,
          "Final-Recipient: utf-8; j\\x{F6}rg@b\\x{FC}cher.example\r\nAction: failed\r\n",
@@ -643,8 +697,9 @@ TEST_F(ProcessorTest, RealServerPhrasesAndDeletion)
 // Against a real POP3 server, looking for returned mail: an out-of-office
 // answer and a person's reply, whose subjects match the rules and whose
 // bodies quote a To line, are neither taken nor deleted; a delivery report
-// gives its failed recipients whatever its subject, not the quoted To, and
-// never one of the program's own addresses.
+// gives its failed recipients whatever its subject (the address as sent and
+// the one it was forwarded to), and never one of the program's own
+// addresses.
 TEST_F(ProcessorTest, RealServerReportsRepliesAndOwnAddresses)
 {
     setOwnAddresses();
@@ -656,7 +711,8 @@ TEST_F(ProcessorTest, RealServerReportsRepliesAndOwnAddresses)
 
     DeleteMessageList picked;
     EXPECT_EQ(returnedMailRun(pop, picked),
-              (QStringList{"peggy@example.com|Peggy|Hill", "rita.moreno@example.com|Rita|Moreno"}));
+              (QStringList{"olivia@example.com|Olivia|Stone", "peggy@example.com|Peggy|Hill",
+                           "rita.moreno@example.com|Rita|Moreno"}));
     ASSERT_EQ(picked.size(), 2);
     EXPECT_EQ(picked[0].number, 3);
     EXPECT_EQ(picked[1].number, 4);
@@ -827,7 +883,9 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
         {"bounce-unknown-user.eml", {"john.smith@gone.example.test"}},
         {"bounce-delivery-failure.eml", {"mary.jones@closed.example.test"}},
         {"bounce-reply-to.eml", {"victim9@example.com"}},
-        {"report-final-recipient.eml", {"peggy@example.com"}},
+        // The Original-Recipient is the address as sent; the Final-Recipient
+        // is given too, for a list that holds it.
+        {"report-final-recipient.eml", {"olivia@example.com", "peggy@example.com"}},
         {"report-own-address.eml", {"rita.moreno@example.com"}},
         {"report-utf8.eml", {QStringLiteral("j\u00F6rg@b\u00FCcher.example"), QStringLiteral("zo\u00EB@example.com")}},
         {"bounce-folded-to.eml", {"tom.baker@example.com"}},
@@ -849,13 +907,19 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
         {"report-text-base64.eml", {"bea.base@example.com"}},
         {"bounce-subject-unsubscribe.eml", {"una@example.com"}},
         {"report-subject-unsubscribe.eml", {"uwe.gone@example.com"}},
+        {"challenge-mail-system-name.eml", {}},
+        {"report-quoted-local-part.eml", {"\"john doe\"@example.com"}},
+        {"bounce-quoted-local-part.eml", {"\"q.dot\"@example.com"}},
+        {"exchange-german-text.eml", {"ex2@example.com"}},
+        {"mdaemon-permanent.eml", {"md1@example.com"}},
+        {"report-original-recipient.eml", {"member@club.example", "member.new@elsewhere.example"}},
     };
     QList<Shape> shapes;
     for (const auto &[file, taken] : written)
         shapes << Shape{file, fixtureMail(file), taken};
-    for (int set = 1; set <= 3; ++set)
+    for (int set = 1; set <= 4; ++set)
         shapes << writtenShapes(set);
-    ASSERT_EQ(shapes.size(), written.size() + 58);
+    ASSERT_EQ(shapes.size(), written.size() + 89);
 
     QList<QByteArray> mails;
     QSet<QString> expected;
@@ -891,12 +955,14 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
 }
 
 // Against a real POP3 server, the subscription manager in each of its
-// modes: a bounce whose subject holds the phrase is nobody's request and
+// modes: a bounce whose subject holds the phrase is nobody's request, nor
+// is a notice from the mail system (MDaemon's) taken with all the mail; each
 // stays on the server, where the returned-mail run then finds it.
 TEST_F(ProcessorTest, RealServerSubscriptionsLeaveMailFromTheMailSystem)
 {
     const auto real = startRealPop3({fixtureMail("bounce-subject-unsubscribe.eml"), Subscribe,
-                                     fixtureMail("report-subject-unsubscribe.eml"), fixtureMail("subscribe-utf8.eml")});
+                                     fixtureMail("report-subject-unsubscribe.eml"), fixtureMail("subscribe-utf8.eml"),
+                                     fixtureMail("mdaemon-permanent.eml")});
     if (!real)
         GTEST_SKIP() << "dovecot (POP3) is not installed";
     DovecotPop3 &pop = real->pop;
@@ -930,7 +996,8 @@ TEST_F(ProcessorTest, RealServerSubscriptionsLeaveMailFromTheMailSystem)
 
     renew();
     DeleteMessageList picked;
-    EXPECT_EQ(returnedMailRun(pop, picked), (QStringList{"una@example.com|Una|Gone", "uwe.gone@example.com|Uwe|Gone"}));
+    EXPECT_EQ(returnedMailRun(pop, picked),
+              (QStringList{"md1@example.com||", "una@example.com|Una|Gone", "uwe.gone@example.com|Uwe|Gone"}));
 }
 
 // A header that alone runs past what the rules read cannot be judged: the
@@ -950,8 +1017,8 @@ TEST_F(ProcessorTest, HeaderTooLargeToJudgeStaysOnTheServer)
     EXPECT_EQ(listRows(list), QStringList{"ann.reader@home.example.test|Ann|Reader"});
     ASSERT_EQ(marked.size(), 1);
     EXPECT_EQ(marked[0].number, 2);
-    EXPECT_TRUE(operations.contains(
-        "Message 1 is too large to judge: its header alone is over 1 MB. It stays on the server."));
+    EXPECT_TRUE(
+        operations.contains("Message 1 is too large to judge: its header alone is over 1 MB. It stays on the server."));
     EXPECT_TRUE(operations.contains("1 message too large to judge stays on the server."));
 }
 
@@ -971,9 +1038,10 @@ TEST_F(ProcessorTest, RealServerBigBounceIsJudgedByItsStart)
 
     DeleteMessageList picked;
     const QStringList rows = returnedMailRun(pop, picked);
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[0].startsWith("john.smith@gone.example.test|"));
-    EXPECT_TRUE(rows[1].startsWith("peggy@example.com|"));
+    EXPECT_TRUE(rows[1].startsWith("olivia@example.com|"));
+    EXPECT_TRUE(rows[2].startsWith("peggy@example.com|"));
     EXPECT_EQ(deleteInNewConversation(pop.port(), picked), 2);
     EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 0; }, 5000));
 }
