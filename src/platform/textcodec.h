@@ -10,11 +10,12 @@
 
 // Text read from outside follows one rule: line by line, a line that is
 // valid UTF-8 is UTF-8 and any other line is Windows-1252, the code page of
-// the files this system meets from other programs. One line written by an
-// older program then neither turns the rest of a file into Windows-1252 nor
-// is itself turned into U+FFFD. Only the very start of a whole file says
-// more: a UTF-16 or UTF-32 byte-order mark declares that encoding (what
-// spreadsheets save as "Unicode text"), and a UTF-8 mark is left out.
+// the files this system meets from other programs. A line written by an
+// older program keeps its letters and leaves the rest of the file UTF-8: a
+// file that mixes the two keeps the letters of both. Only the very start of
+// a whole file says more: a UTF-16 or UTF-32 byte-order mark declares that
+// encoding (what spreadsheets save as "Unicode text"), and a UTF-8 mark is
+// left out.
 
 // A whole file.
 QString decodeExternalText(QByteArrayView bytes);
@@ -47,7 +48,6 @@ class ExternalTextDecoder
     void decode(QByteArrayView piece, bool last, QString &text, QList<qsizetype> &windows1252Lines);
 
   private:
-    bool begin(QByteArrayView &bytes, bool last);
     void decodeLines(QByteArrayView piece, bool last, QString &text, QList<qsizetype> &windows1252Lines);
 
     bool m_begun = false;
