@@ -138,7 +138,11 @@ QString FileObject::ReadPiece(qint64 maxBytes)
         raiseError(VbErr::BadFileMode, QStringLiteral("Bad file mode"));
     if (m_file.atEnd())
         return EndOfFile();
-    return decodeExternalText(readRawLine(maxBytes));
+    // A byte-order mark means something at the start of the file alone; a
+    // line further on that begins with those bytes is text like any other.
+    const bool fileStart = m_file.pos() == 0;
+    const QByteArray line = readRawLine(maxBytes);
+    return fileStart ? decodeExternalText(line) : decodeUtf8OrWindows1252(line);
 }
 
 QString FileObject::Filename() const

@@ -37,7 +37,7 @@ QString textForm(const QVariant &value)
     case QMetaType::Double:
         return QString::number(value.toDouble(), 'g', 15);
     case QMetaType::QByteArray:
-        return decodeExternalText(value.toByteArray());
+        return decodeUtf8OrWindows1252(value.toByteArray());
     default:
         return value.toString();
     }

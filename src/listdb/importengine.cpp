@@ -224,8 +224,9 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
     return n;
 }
 
-// Rows whose bytes were not all text, named so the user can look at them.
-ListMessage damagedRowsMessage(const QList<qint64> &rows, const QString &tableName, const SourceDatabase &srcdb)
+// Rows read as Windows-1252, named so the user can look at them: a file
+// that mixes encodings may hold a line the rule reads wrongly.
+ListMessage windows1252RowsMessage(const QList<qint64> &rows, const QString &tableName, const SourceDatabase &srcdb)
 {
     constexpr qsizetype Named = 20;
     QStringList numbers;
@@ -234,18 +235,18 @@ ListMessage damagedRowsMessage(const QList<qint64> &rows, const QString &tableNa
     QString list = numbers.join(QLatin1String(", "));
     if (rows.size() > Named)
         list += QStringLiteral(" and %1 more").arg(rows.size() - Named);
-    return ListMessage{QStringLiteral("Table %1 of %2: %3 %4 bytes that are not UTF-8 text, imported as the "
-                                      "character %5.")
+    const bool one = rows.size() == 1;
+    return ListMessage{QStringLiteral("Table %1 of %2: %3 not UTF-8 text and %4 read as Windows-1252.")
                            .arg(tableName, srcdb.name(),
-                                (rows.size() == 1 ? QStringLiteral("row ") : QStringLiteral("rows ")) + list,
-                                rows.size() == 1 ? QStringLiteral("holds") : QStringLiteral("hold"),
-                                QString(QChar(QChar::ReplacementCharacter))),
-                       vbOKOnly | vbExclamation};
+                                (one ? QStringLiteral("row ") : QStringLiteral("rows ")) + list +
+                                    (one ? QStringLiteral(" is") : QStringLiteral(" are")),
+                                one ? QStringLiteral("was") : QStringLiteral("were")),
+                       vbOKOnly | vbInformation};
 }
 
 // The new list with every row of the source table, or a failure: a list
 // that could not be begun or whose source failed half way is not left behind.
-// Rows the source could not read whole are told in `messages`.
+// Rows read as Windows-1252 are told in `messages`.
 Database buildList(const QString &path, const FieldMap &map, const QString &tableName, SourceDatabase &srcdb,
                    ImportRun &run, qint64 &rows, ListMessages &messages)
 {
@@ -255,8 +256,8 @@ Database buildList(const QString &path, const FieldMap &map, const QString &tabl
                        {QStringLiteral("EAddress")});
         std::unique_ptr<SourceCursor> source = srcdb.open(tableName);
         rows = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run);
-        if (const QList<qint64> damaged = source->damagedRows(); !damaged.isEmpty())
-            messages << damagedRowsMessage(damaged, tableName, srcdb);
+        if (const QList<qint64> windows1252 = source->windows1252Rows(); !windows1252.isEmpty())
+            messages << windows1252RowsMessage(windows1252, tableName, srcdb);
     } catch (...) {
         db.close();
         Database::removeFile(path);

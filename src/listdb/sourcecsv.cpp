@@ -20,24 +20,22 @@ bool isSpecial(char16_t c)
     return c <= u',' && (c == u',' || c == u'"' || c == u'\r' || c == u'\n');
 }
 
-// A text file read from its start a piece at a time, in the encoding chosen
-// for the whole file.
+// A text file read from its start a piece at a time.
 class TextFileStream
 {
   public:
-    TextFileStream(const QString &path, std::optional<QStringConverter::Encoding> encoding, qint64 pieceBytes)
+    TextFileStream(const QString &path, qint64 pieceBytes)
         : m_file(path)
-        , m_decoder(encoding)
         , m_pieceBytes(pieceBytes)
     {
         if (!m_file.open(QIODevice::ReadOnly))
             raiseJetError(JetErr::CannotOpen, path);
     }
 
-    // Appends the next piece's text; `replaced` gets the positions in `text`
-    // of characters that stand for bytes the encoding does not allow. False
-    // once the file has ended.
-    bool read(QString &text, QList<qsizetype> &replaced)
+    // Appends the next piece's text; `windows1252Lines` gets the positions in
+    // `text` where lines read as Windows-1252 begin. False once the file has
+    // ended.
+    bool read(QString &text, QList<qsizetype> &windows1252Lines)
     {
         if (m_ended)
             return false;
@@ -45,7 +43,7 @@ class TextFileStream
         if (m_file.error() != QFileDevice::NoError)
             raiseJetError(JetErr::DiskOrNetworkError, m_file.fileName() + QStringLiteral(": ") + m_file.errorString());
         m_ended = m_file.atEnd() || piece.isEmpty();
-        m_decoder.decode(piece, m_ended, text, replaced);
+        m_decoder.decode(piece, m_ended, text, windows1252Lines);
         return true;
     }
     bool ended() const { return m_ended; }
@@ -57,21 +55,19 @@ class TextFileStream
     bool m_ended = false;
 };
 
-// The encoding of a text file, chosen from all its bytes (one pass, a piece
-// at a time); a file holding a character 0 is no text.
-std::optional<QStringConverter::Encoding> textFileEncoding(const QString &path)
+// A file holding a character 0 is no text: it is refused when its table is
+// opened, before any row is read.
+void checkIsText(const QString &path, qint64 pieceBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        raiseJetError(JetErr::CannotOpen, path);
-    ExternalTextEncoding encoding;
-    for (QByteArray piece = file.read(TextPieceBytes); !piece.isEmpty(); piece = file.read(TextPieceBytes))
-        encoding.look(piece);
-    if (file.error() != QFileDevice::NoError)
-        raiseJetError(JetErr::DiskOrNetworkError, path + QStringLiteral(": ") + file.errorString());
-    if (encoding.holdsNul())
-        raiseJetError(JetErr::NotExpectedFormat);
-    return encoding.encoding();
+    TextFileStream stream(path, pieceBytes);
+    QString text;
+    QList<qsizetype> windows1252Lines;
+    while (stream.read(text, windows1252Lines)) {
+        if (text.contains(QChar(0)))
+            raiseJetError(JetErr::NotExpectedFormat);
+        text.resize(0); // keeps its room for the next piece
+        windows1252Lines.clear();
+    }
 }
 
 // Reads the text line by line into fields; quoted fields may span lines. A
@@ -81,8 +77,8 @@ std::optional<QStringConverter::Encoding> textFileEncoding(const QString &path)
 class DelimitedReader
 {
   public:
-    DelimitedReader(const QString &path, std::optional<QStringConverter::Encoding> encoding, qint64 pieceBytes)
-        : m_stream(path, encoding, pieceBytes)
+    DelimitedReader(const QString &path, qint64 pieceBytes)
+        : m_stream(path, pieceBytes)
     {}
 
     // The next line that holds anything; false at the end of the text. The
@@ -97,14 +93,14 @@ class DelimitedReader
                 readMore();
                 continue;
             }
-            m_lineDamaged = takeReplacedBefore(m_base + m_pos);
+            m_lineInWindows1252 = takeWindows1252LinesBefore(m_base + m_pos);
             return parsed == Parse::Line;
         }
     }
 
-    // Whether the last line read held bytes that are not text in the file's
-    // encoding (they read as U+FFFD).
-    bool lineDamaged() const { return m_lineDamaged; }
+    // Whether the last line read (any of its lines, when a quoted field
+    // spans several) was not UTF-8 and was read as Windows-1252.
+    bool lineInWindows1252() const { return m_lineInWindows1252; }
 
   private:
     enum class Parse { Line, End, NeedMore };
@@ -181,25 +177,26 @@ class DelimitedReader
         m_text.remove(0, m_pos);
         m_base += m_pos;
         m_pos = 0;
-        m_replaced.remove(0, m_replacedTaken);
-        m_replacedTaken = 0;
+        m_windows1252Lines.remove(0, m_windows1252LinesTaken);
+        m_windows1252LinesTaken = 0;
         const qsizetype held = m_text.size();
-        QList<qsizetype> replaced;
-        while (m_text.size() - held <= held && m_stream.read(m_text, replaced)) {
-            for (const qsizetype at : std::as_const(replaced))
-                m_replaced << m_base + at;
-            replaced.clear();
+        QList<qsizetype> windows1252Lines;
+        while (m_text.size() - held <= held && m_stream.read(m_text, windows1252Lines)) {
+            for (const qsizetype at : std::as_const(windows1252Lines))
+                m_windows1252Lines << m_base + at;
+            windows1252Lines.clear();
         }
     }
 
-    // Whether characters that stand for bad bytes lie before `end` (and after
-    // the lines read before); they are taken.
-    bool takeReplacedBefore(qint64 end)
+    // Whether lines read as Windows-1252 begin before `end` (and after the
+    // lines read before); they are taken.
+    bool takeWindows1252LinesBefore(qint64 end)
     {
-        const qsizetype before = m_replacedTaken;
-        while (m_replacedTaken < m_replaced.size() && m_replaced.at(m_replacedTaken) < end)
-            ++m_replacedTaken;
-        return m_replacedTaken > before;
+        const qsizetype before = m_windows1252LinesTaken;
+        while (m_windows1252LinesTaken < m_windows1252Lines.size() &&
+               m_windows1252Lines.at(m_windows1252LinesTaken) < end)
+            ++m_windows1252LinesTaken;
+        return m_windows1252LinesTaken > before;
     }
 
     // A field's parts: while they follow each other in the text the field is
@@ -238,22 +235,22 @@ class DelimitedReader
     QString m_text;      // the text read and not yet let go
     qsizetype m_pos = 0; // where the next line starts in m_text
     qint64 m_base = 0;   // the position of m_text in the file's whole text
-    QList<qint64> m_replaced; // positions in the whole text of replaced characters
-    qsizetype m_replacedTaken = 0;
-    bool m_lineDamaged = false;
+    // Where lines read as Windows-1252 begin, in the whole text.
+    QList<qint64> m_windows1252Lines;
+    qsizetype m_windows1252LinesTaken = 0;
+    bool m_lineInWindows1252 = false;
     QStringList m_joined; // the current line's joined fields
 };
 
-// A text file, read afresh by each cursor; only its encoding and its column
-// names are kept.
+// A text file, read afresh by each cursor; only its column names are kept.
 class TextTable : public SourceTableFile
 {
   public:
     TextTable(const QString &path, qint64 pieceBytes)
         : m_path(path)
-        , m_encoding(textFileEncoding(path))
         , m_pieceBytes(pieceBytes)
     {
+        checkIsText(path, pieceBytes);
         DelimitedReader reader = this->reader();
         QList<QStringView> names;
         reader.readLine(names);
@@ -276,11 +273,10 @@ class TextTable : public SourceTableFile
         return m_rowCount;
     }
     std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const override;
-    DelimitedReader reader() const { return DelimitedReader(m_path, m_encoding, m_pieceBytes); }
+    DelimitedReader reader() const { return DelimitedReader(m_path, m_pieceBytes); }
 
   private:
     QString m_path;
-    std::optional<QStringConverter::Encoding> m_encoding;
     qint64 m_pieceBytes;
     QStringList m_columns;
     mutable qint64 m_rowCount = -1;
@@ -301,8 +297,8 @@ class TextCursor : public SourceCursor
         m_onRow = m_reader.readLine(m_fields);
         if (m_onRow) {
             ++m_row;
-            if (m_reader.lineDamaged())
-                m_damagedRows << m_row;
+            if (m_reader.lineInWindows1252())
+                m_windows1252Rows << m_row;
         }
         return m_onRow;
     }
@@ -316,7 +312,7 @@ class TextCursor : public SourceCursor
             return {};
         return m_fields.at(column).toString();
     }
-    QList<qint64> damagedRows() const override { return m_damagedRows; }
+    QList<qint64> windows1252Rows() const override { return m_windows1252Rows; }
 
   private:
     std::shared_ptr<const TextTable> m_table;
@@ -325,7 +321,7 @@ class TextCursor : public SourceCursor
     QList<QStringView> m_fields;
     bool m_onRow = false;
     qint64 m_row = 0;
-    QList<qint64> m_damagedRows;
+    QList<qint64> m_windows1252Rows;
 };
 
 std::unique_ptr<SourceCursor> TextTable::open(std::shared_ptr<const SourceTableFile> self) const

@@ -98,7 +98,7 @@ class TextDecoder
     {
         if (m_decoder)
             return m_decoder->decode(bytes);
-        return m_declared ? decodeWindows1252(bytes) : decodeExternalText(bytes);
+        return m_declared ? decodeWindows1252(bytes) : decodeUtf8OrWindows1252(bytes);
     }
 
   private:

@@ -83,7 +83,7 @@ QString sourceValueText(const QVariant &value)
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     case QMetaType::QByteArray:
-        return decodeExternalText(value.toByteArray());
+        return decodeUtf8OrWindows1252(value.toByteArray());
     default:
         return value.toString();
     }

@@ -26,9 +26,9 @@ class SourceCursor
     virtual bool next() = 0;
     // The current row's value of a column, by its index in the table's order.
     virtual QVariant value(int column) const = 0;
-    // The rows read so far (the first is 1) that held bytes the source's
-    // encoding does not allow: each such byte reads as U+FFFD.
-    virtual QList<qint64> damagedRows() const { return {}; }
+    // The rows read so far (the first is 1) that were not UTF-8 text and
+    // were read as Windows-1252, so the user can look at them.
+    virtual QList<qint64> windows1252Rows() const { return {}; }
 };
 
 // A part of a table kept in a file of its own that cannot be read, such as

@@ -1,6 +1,7 @@
 #include "mailbox/subjectphrases.h"
 
 #include "platform/durablefile.h"
+#include "platform/textcodec.h"
 #include "platform/ui/prompt.h"
 
 #include "common/frmpvinputbox.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringConverter>
 
 namespace {
 
@@ -62,6 +62,17 @@ QString stripExtension(const QString &fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : fileName.left(dot);
+}
+
+// Category files are written in UTF-8, so a phrase keeps the letters of any
+// language, and whole: a new copy beside the old one takes its name only
+// once it is complete. The empty text, or what failed and why.
+QString writeCategoryFile(const QString &path, const QString &text)
+{
+    SaveFile file(path);
+    file.open();
+    file.write(text.toUtf8());
+    return file.commit();
 }
 
 void loadFailure(const QString &description)
@@ -142,7 +153,9 @@ void SubjectPhraseTree::LoadSubjectCategories()
         // Any line end: a file saved by another editor may end its lines
         // with LF or CR alone.
         static const QRegularExpression LineEnd(QStringLiteral("\r\n|\r|\n"));
-        const QStringList lines = QString::fromLatin1(file.readAll()).split(LineEnd);
+        // Files of earlier versions are in the Windows code page: read by the
+        // rule for all text from outside.
+        const QStringList lines = decodeExternalText(file.readAll()).split(LineEnd);
         const std::optional<bool> state = readBoolean(lines.value(0));
         if (!state && !lines.value(0).isEmpty()) {
             m_unclean << name;
@@ -188,10 +201,7 @@ bool SubjectPhraseTree::SaveSubjectLineTree()
             QFile::remove(filePath(n.key));
             continue;
         }
-        SaveFile file(filePath(n.key));
-        file.open();
-        file.write(contents[i].toLatin1());
-        if (!file.commit().isEmpty())
+        if (!writeCategoryFile(filePath(n.key), contents[i]).isEmpty())
             ok = false;
     }
     return ok;
@@ -251,7 +261,7 @@ void SubjectPhraseTree::NewCategory()
         }
     QFile file(filePath(fileName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write((booleanField(false) + CrLf).toLatin1()) < 0) {
+        file.write((booleanField(false) + CrLf).toUtf8()) < 0) {
         MsgBox(QStringLiteral("Error Adding category -- 0 -- ") + CrLf + file.errorString(), vbExclamation);
         return;
     }
@@ -279,15 +289,24 @@ void SubjectPhraseTree::NewPhrase()
     }
     m_nodes.append({{}, phrase, false, category});
     setChecked(int(m_nodes.size()) - 1, true);
-    QFile file(filePath(m_nodes[category].key));
-    const bool existed = file.exists();
-    if (!file.open(QIODevice::Append)) {
-        MsgBox(QStringLiteral("Error Adding Phrase -- 0 -- ") + CrLf + file.errorString());
-        return;
+    // The record is added to the end of the file as it stands, and the
+    // whole is written again in UTF-8.
+    const QString path = filePath(m_nodes[category].key);
+    QString text = booleanField(m_nodes[category].checked) + CrLf;
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            MsgBox(QStringLiteral("Error Adding Phrase -- 0 -- ") + CrLf + file.errorString());
+            return;
+        }
+        text = decodeExternalText(file.readAll());
+        // A last line without its end would swallow the new record.
+        if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
+            text += CrLf;
     }
-    if (!existed)
-        file.write((booleanField(m_nodes[category].checked) + CrLf).toLatin1());
-    file.write(record(phrase, true).toLatin1());
+    const QString failure = writeCategoryFile(path, text + record(phrase, true));
+    if (!failure.isEmpty())
+        MsgBox(QStringLiteral("Error Adding Phrase -- 0 -- ") + CrLf + failure);
 }
 
 void SubjectPhraseTree::RemovePhrase()

@@ -70,7 +70,7 @@ void splitBytes(Document &doc, const QByteArray &bytes)
     qsizetype start = doc.byteOrderMark.size();
     auto add = [&](qsizetype end, qsizetype endLength) {
         const QByteArray line = bytes.mid(start, end - start);
-        doc.lines.append({decodeExternalText(line), QString::fromLatin1(bytes.mid(end, endLength)), line});
+        doc.lines.append({decodeUtf8OrWindows1252(line), QString::fromLatin1(bytes.mid(end, endLength)), line});
         start = end + endLength;
     };
     for (qsizetype i = start; i < bytes.size(); ++i) {

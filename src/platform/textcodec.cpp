@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -107,6 +108,66 @@ const uchar *bytesOf(QByteArrayView bytes)
 
 constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
 
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// How many bytes from the start are UTF-8: all of them, or up to the first
+// byte that begins no character (a character cut off by the end included).
+qsizetype utf8Prefix(QByteArrayView bytes)
+{
+    const uchar *const first = bytesOf(bytes);
+    const uchar *const end = first + bytes.size();
+    for (const uchar *p = skipAscii(first, end); p < end; p = skipAscii(p, end)) {
+        const int length = utf8CharacterLength(p, end);
+        if (length <= 0)
+            return p - first;
+        p += length;
+    }
+    return bytes.size();
+}
+
+// Bytes known to be UTF-8. A U+FEFF is a character like any other here: the
+// mark of a file is left out where the file begins, and nowhere else.
+void appendUtf8(QByteArrayView bytes, QString &text)
+{
+    if (bytes.isEmpty())
+        return;
+    const qsizetype start = text.size();
+    text.resize(start + bytes.size()); // UTF-8 never takes fewer bytes than UTF-16 units
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar *end = utf8.appendToBuffer(text.data() + start, bytes);
+    text.resize(end - text.constData());
+}
+
+// The rule for text from outside, over bytes whose last line is whole: a
+// line that is UTF-8 is UTF-8, any other is Windows-1252. Runs of UTF-8
+// lines are decoded in one go; only a line with a byte that is not UTF-8 is
+// looked for its ends.
+void appendLines(QByteArrayView bytes, QString &text, QList<qsizetype> *windows1252Lines)
+{
+    while (!bytes.isEmpty()) {
+        const qsizetype bad = utf8Prefix(bytes);
+        if (bad == bytes.size()) {
+            appendUtf8(bytes, text);
+            return;
+        }
+        qsizetype lineStart = bad;
+        while (lineStart > 0 && !isLineEnd(bytes[lineStart - 1]))
+            --lineStart;
+        qsizetype lineEnd = bad;
+        while (lineEnd < bytes.size() && !isLineEnd(bytes[lineEnd]))
+            ++lineEnd;
+        appendUtf8(bytes.first(lineStart), text);
+        if (windows1252Lines)
+            windows1252Lines->append(text.size());
+        appendWindows1252(bytes.sliced(lineStart, lineEnd - lineStart), text);
+        bytes = bytes.sliced(lineEnd);
+    }
+}
+
 } // namespace
 
 QString decodeWindows1252(QByteArrayView bytes)
@@ -116,22 +177,18 @@ QString decodeWindows1252(QByteArrayView bytes)
     return text;
 }
 
-QString decodeUtf8OrWindows1252(const QByteArray &bytes)
+QString decodeUtf8OrWindows1252(QByteArrayView bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? decodeWindows1252(bytes) : text;
+    QString text;
+    appendLines(bytes, text, nullptr);
+    return text;
 }
 
-QString decodeExternalText(const QByteArray &bytes)
+QString decodeExternalText(QByteArrayView bytes)
 {
-    // What spreadsheets save as "Unicode text" is UTF-16 behind its mark.
-    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
-    if (marked && *marked != QStringConverter::Utf8)
-        return QStringDecoder(*marked, QStringDecoder::Flag::Stateless).decode(bytes);
-    QString text = decodeUtf8OrWindows1252(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    QString text;
+    QList<qsizetype> windows1252Lines;
+    ExternalTextDecoder().decode(bytes, true, text, windows1252Lines);
     return text;
 }
 
@@ -180,171 +237,44 @@ int utf8CharacterLength(const uchar *at, const uchar *end)
     return length;
 }
 
-void ExternalTextEncoding::look(QByteArrayView piece)
+void ExternalTextDecoder::decode(QByteArrayView piece, bool last, QString &text, QList<qsizetype> &windows1252Lines)
 {
-    // The first four bytes tell a byte-order mark, whatever the pieces.
+    QByteArray head;
     if (!m_begun) {
+        // The first four bytes tell a byte-order mark, whatever the pieces.
         m_head += piece;
-        if (m_head.size() >= 4)
-            begin();
-        return;
-    }
-    lookAtPiece(piece);
-}
-
-void ExternalTextEncoding::begin()
-{
-    m_begun = true;
-    m_marked = QStringConverter::encodingForData(m_head);
-    if (m_marked && *m_marked != QStringConverter::Utf8)
-        m_markedDecoder.emplace(*m_marked);
-    const QByteArray head = std::exchange(m_head, {});
-    lookAtPiece(head);
-}
-
-void ExternalTextEncoding::lookAtPiece(QByteArrayView piece)
-{
-    if (m_markedDecoder) {
-        m_nul = m_nul || QString(m_markedDecoder->decode(piece)).contains(QChar(0));
-        return;
-    }
-    m_nul = m_nul || std::memchr(piece.data(), 0, size_t(piece.size()));
-    if (m_pending.isEmpty()) {
-        lookAtUtf8(piece);
-        return;
-    }
-    const QByteArray joined = m_pending + piece;
-    m_pending.clear();
-    lookAtUtf8(joined);
-}
-
-void ExternalTextEncoding::lookAtUtf8(QByteArrayView bytes)
-{
-    const uchar *p = bytesOf(bytes);
-    const uchar *const end = p + bytes.size();
-    while (p < end) {
-        const uchar *const ascii = skipAscii(p, end);
-        m_inInvalidRun = m_inInvalidRun && ascii == p;
-        p = ascii;
-        if (p == end)
-            break;
-        const int length = utf8CharacterLength(p, end);
-        if (length < 0) {
-            m_pending = QByteArray(reinterpret_cast<const char *>(p), end - p);
+        if (m_head.size() < 4 && !last)
             return;
-        }
-        if (length == 0) {
-            m_invalidRuns += m_inInvalidRun ? 0 : 1;
-            m_inInvalidRun = true;
-            ++p;
-        } else {
-            ++m_multiByte;
-            m_inInvalidRun = false;
-            p += length;
-        }
+        m_begun = true;
+        head = std::exchange(m_head, {});
+        piece = head;
+        const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(piece);
+        if (marked && *marked != QStringConverter::Utf8)
+            m_marked.emplace(*marked); // Qt's decoder leaves out the mark
+        else if (piece.startsWith(Utf8Mark))
+            piece = piece.sliced(3);
     }
-}
-
-bool ExternalTextEncoding::holdsNul()
-{
-    if (!m_begun) // a text of fewer than four bytes
-        begin();
-    return m_nul;
-}
-
-std::optional<QStringConverter::Encoding> ExternalTextEncoding::encoding()
-{
-    if (!m_begun)
-        begin();
     if (m_marked)
-        return m_marked;
-    // A character the text ends before its end is bytes that are not UTF-8.
-    const qint64 invalidRuns = m_invalidRuns + (m_pending.isEmpty() || m_inInvalidRun ? 0 : 1);
-    if (invalidRuns <= m_multiByte)
-        return QStringConverter::Utf8;
-    return std::nullopt;
+        text += m_marked->decode(piece);
+    else
+        decodeLines(piece, last, text, windows1252Lines);
 }
 
-ExternalTextDecoder::ExternalTextDecoder(std::optional<QStringConverter::Encoding> encoding)
-    : m_encoding(encoding)
+void ExternalTextDecoder::decodeLines(QByteArrayView piece, bool last, QString &text,
+                                      QList<qsizetype> &windows1252Lines)
 {
-    // Qt's decoder leaves out the byte-order mark it begins with.
-    if (encoding && *encoding != QStringConverter::Utf8)
-        m_decoder.emplace(*encoding);
-}
-
-void ExternalTextDecoder::decode(QByteArrayView piece, bool last, QString &text, QList<qsizetype> &replaced)
-{
-    if (!m_encoding) {
-        appendWindows1252(piece, text);
-        return;
-    }
-    if (m_decoder) {
-        text += m_decoder->decode(piece);
+    // The lines that end in this piece; the rest waits for the next one.
+    const qsizetype whole = last ? piece.size() : std::max(piece.lastIndexOf('\n'), piece.lastIndexOf('\r')) + 1;
+    if (whole == 0 && !last) {
+        m_pending += piece;
         return;
     }
     QByteArray joined;
-    QByteArrayView bytes = piece;
+    QByteArrayView lines = piece.first(whole);
     if (!m_pending.isEmpty()) {
-        joined = m_pending + piece;
-        m_pending.clear();
-        bytes = joined;
+        joined = m_pending + lines;
+        lines = joined;
     }
-    if (!m_begun) {
-        // The start of a mark waits for the rest of it.
-        if (!last && bytes.size() < 3 && QByteArrayView(Utf8Mark).startsWith(bytes)) {
-            m_pending = bytes.toByteArray();
-            return;
-        }
-        m_begun = true;
-        if (bytes.startsWith(Utf8Mark))
-            bytes = bytes.sliced(3);
-    }
-    // A character the next piece ends waits for it.
-    qsizetype cut = bytes.size();
-    if (!last) {
-        for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
-            const uchar c = bytesOf(bytes)[bytes.size() - back];
-            if (c < 0x80 || c >= 0xC0) {
-                if (utf8CharacterLength(bytesOf(bytes) + bytes.size() - back, bytesOf(bytes) + bytes.size()) < 0)
-                    cut = bytes.size() - back;
-                break;
-            }
-        }
-        m_pending = bytes.sliced(cut).toByteArray();
-    }
-    decodeUtf8(bytes.first(cut), text, replaced);
-}
-
-void ExternalTextDecoder::decodeUtf8(QByteArrayView bytes, QString &text, QList<qsizetype> &replaced)
-{
-    // Most pieces are whole UTF-8: Qt's decoder reads them in one go.
-    const qsizetype start = text.size();
-    text.resize(start + bytes.size()); // UTF-8 never takes fewer bytes than UTF-16 units
-    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QChar *end = whole.appendToBuffer(text.data() + start, bytes);
-    if (!whole.hasError()) {
-        text.resize(end - text.constData());
-        return;
-    }
-    // Else the runs of UTF-8 are read whole and each other byte is replaced.
-    text.resize(start);
-    const uchar *const first = bytesOf(bytes);
-    const uchar *const stop = first + bytes.size();
-    const uchar *run = first;
-    for (const uchar *p = first; p < stop;) {
-        p = skipAscii(p, stop);
-        if (p == stop)
-            break;
-        const int length = utf8CharacterLength(p, stop);
-        if (length > 0) {
-            p += length;
-            continue;
-        }
-        text += QString::fromUtf8(reinterpret_cast<const char *>(run), p - run);
-        replaced << text.size();
-        text += QChar(QChar::ReplacementCharacter);
-        run = ++p;
-    }
-    text += QString::fromUtf8(reinterpret_cast<const char *>(run), stop - run);
+    m_pending = piece.sliced(whole).toByteArray();
+    appendLines(lines, text, &windows1252Lines);
 }

@@ -186,6 +186,18 @@ TEST_F(ScannerTest, TextThatIsNotUtf8IsReadAsWindows1252)
     EXPECT_EQ(rows(), QStringList{QString::fromUtf8("joerg@example.de|Jörg|Müller")});
 }
 
+// A byte-order mark counts at the start of a file alone: a line further on
+// that begins with FF FE or FE FF is Windows-1252 text, and its address is
+// found.
+TEST_F(ScannerTest, ALineThatBeginsWithTheBytesOfAUtf16MarkIsText)
+{
+    home.write("marks.txt", "J\xc3\xb6rg <joerg@example.de>\n\xff\xfe<ann@example.com>\n\xfe\xff<bob@example.com>\n");
+    EXPECT_EQ(scan(home.file("marks.txt"), textFile("marks.txt")), 3);
+    EXPECT_EQ(rows().size(), 3);
+    EXPECT_TRUE(rows().filter("ann@example.com").size() == 1) << rows().join("\n").toStdString();
+    EXPECT_TRUE(rows().filter("bob@example.com").size() == 1) << rows().join("\n").toStdString();
+}
+
 TEST_F(ScannerTest, MessageIdLinesStoreNothingUnlessNamesAreOff)
 {
     home.write("ids.txt", "Message-Id: <abc.def@mail.example.com>\n");

@@ -218,20 +218,21 @@ TEST_F(SourceTest, TextInWindows1252AndMissingHeaderNames)
 }
 
 // A text file is read a piece at a time: whatever falls on the edge between
-// two pieces (a character of several bytes, a byte that is not UTF-8, a
+// two pieces (a character of several bytes, a line that is not UTF-8, a
 // doubled quote, a CR LF, a line break inside quotes) reads as it would in
 // the middle of a piece. Small pieces and a first line one byte longer in
-// each file move the edges across every byte of the rows.
+// each file move the edges across every byte of the rows. A row is read as
+// Windows-1252 where one of its lines is.
 TEST_F(SourceTest, TextReadInPiecesReadsTheSameWhereverAPieceEnds)
 {
     const QString folder = dir("pieces");
-    const QByteArray rows = "a@x.test,\"Zo\xC3\xAB \"\"q\"\", ok\",\"two\r\nlines\"\r\n"
-                            "b@x.test,Bad\xFF\xFEName,\xE4\xB8\xAD\xF0\x9F\x98\x80\r\n"
+    const QByteArray rows = "a@x.test,\"Zo\xC3\xAB \"\"q\"\", ok\",\"two\r\nl\xEFnes\"\r\n"
+                            "b@x.test,Bad\xFF\xFEName,x\r\n"
                             "c@x.test,J\xC3\xBCrgen,\"\"\r"
-                            "d@x.test,,end\n";
-    const QStringList expected = {QString::fromUtf8("a@x.test|Zoë \"q\", ok|two\r\nlines"),
-                                  QString::fromUtf8("b@x.test|Bad\uFFFD\uFFFDName|中😀"),
-                                  QString::fromUtf8("c@x.test|Jürgen|"), QString::fromUtf8("d@x.test||end")};
+                            "d@x.test,\xE4\xB8\xAD\xF0\x9F\x98\x80,end\n";
+    const QStringList expected = {QString::fromUtf8("a@x.test|Zoë \"q\", ok|two\r\nlïnes"),
+                                  QString::fromUtf8("b@x.test|BadÿþName|x"), QString::fromUtf8("c@x.test|Jürgen|"),
+                                  QString::fromUtf8("d@x.test|中😀|end")};
     constexpr qint64 Piece = 16;
     for (int shift = 0; shift < int(rows.size()); ++shift) {
         SCOPED_TRACE(shift);
@@ -243,7 +244,25 @@ TEST_F(SourceTest, TextReadInPiecesReadsTheSameWhereverAPieceEnds)
         auto cursor = db->open("rows#csv");
         while (cursor->next()) {
         }
-        EXPECT_EQ(cursor->damagedRows(), QList<qint64>{2});
+        EXPECT_EQ(cursor->windows1252Rows(), (QList<qint64>{1, 2}));
+    }
+}
+
+// A file of no bytes is a table of no columns and no rows; a file holding
+// a character 0 is no text, whether 8-bit or behind a UTF-16 mark.
+TEST_F(SourceTest, AnEmptyTextFileIsAnEmptyTableAndACharacterZeroIsNoText)
+{
+    const QString folder = dir("edges");
+    writeFile(folder + "/empty.csv", "");
+    auto db = openTextSource(folder + "/empty.csv");
+    EXPECT_TRUE(db->columns("empty#csv").isEmpty());
+    EXPECT_EQ(db->rowCount("empty#csv"), 0);
+    const QByteArray withZero[] = {QByteArray("Email\r\na\0b@x.test\r\n", 19), QByteArray("\xFF\xFE\x45\0\0\0", 6)};
+    for (const QByteArray &bytes : withZero) {
+        writeFile(folder + "/nul.csv", bytes);
+        EXPECT_EQ(errorNumberOf([&] { openTextSource(folder + "/nul.csv")->columns("nul#csv"); }),
+                  JetErr::NotExpectedFormat)
+            << bytes.toHex().toStdString();
     }
 }
 

@@ -134,29 +134,58 @@ TEST_F(ImportTest, UnicodeTextFilesWithTheirMarkAreImported)
     }
 }
 
-// A file that is UTF-8 but for a few bytes keeps every letter; the rows that
-// held the bytes are named. A file in Windows-1252 reads as before.
-TEST_F(ImportTest, AFewBytesThatAreNotUtf8LeaveTheOtherLettersWholeAndTheirRowsAreNamed)
+// Each line is UTF-8 when it is valid UTF-8, else Windows-1252: a file that
+// mixes the two keeps every letter of both, and the rows read as
+// Windows-1252 are named so the user can look at them.
+QByteArray mixedRows(int windows1252, int utf8, int bad = 0)
+{
+    QByteArray rows = "Email,Name\r\n";
+    for (int i = 1; i <= windows1252; ++i)
+        rows += "old" + QByteArray::number(i) + "@x.test,J\xFCrgen M\xFCller K\xF6ln\r\n";
+    for (int i = 1; i <= utf8; ++i)
+        rows += "new" + QByteArray::number(i) + "@x.test,J\xC3\xBCrgen M\xC3\xBCller K\xC3\xB6ln\r\n";
+    for (int i = 1; i <= bad; ++i)
+        rows += "bad" + QByteArray::number(i) + "@x.test,\xFF \xFE \xFF \xFE \xFF\r\n";
+    return rows;
+}
+
+TEST_F(ImportTest, EachLineIsReadAsUtf8WhenItIsUtf8ElseAsWindows1252AndThoseRowsAreNamed)
 {
     struct Case
     {
         const char *name;
         QByteArray bytes;
-        QStringList rows;
-        QStringList messages;
+        QStringList rows; // ordered by address; every row when empty
+        QString names;    // the rows the message names; no message when empty
+        int rowCount = 0;
     };
-    const QString folder = home.file("damaged");
+    const QString folder = home.file("mixed");
+    const QString jurgen = QString::fromUtf8("Jürgen Müller Köln");
     const Case cases[] = {
         {"one bad pair of bytes",
          "Email,Name\r\nd@x.test,J\xC3\xBCrgen\r\ne@x.test,Bad\xFF\xFEName\r\nf@x.test,Zo\xC3\xAB\r\n",
-         {QString::fromUtf8("d@x.test|Jürgen||||||"), QString::fromUtf8("e@x.test|Bad\uFFFD\uFFFDName||||||"),
+         {QString::fromUtf8("d@x.test|Jürgen||||||"), QString::fromUtf8("e@x.test|BadÿþName||||||"),
           QString::fromUtf8("f@x.test|Zoë||||||")},
-         {QString::fromUtf8("Table people#csv of ") + folder +
-          QString::fromUtf8(": row 2 holds bytes that are not UTF-8 text, imported as the character \uFFFD.")}},
+         "row 2 is not UTF-8 text and was",
+         3},
         {"Windows-1252",
          "Email,Name\r\nd@x.test,J\xFCrgen\r\nf@x.test,Zo\xEB\r\n",
          {QString::fromUtf8("d@x.test|Jürgen||||||"), QString::fromUtf8("f@x.test|Zoë||||||")},
-         {}},
+         "rows 1, 2 are not UTF-8 text and were",
+         2},
+        {"150 rows in Windows-1252, then 30 in UTF-8",
+         mixedRows(150, 30),
+         {},
+         "rows 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 and 130 more are not "
+         "UTF-8 text and were",
+         180},
+        // A UTF-8 file with 30 accented letters and 50 bytes that are not
+        // UTF-8: only the rows that hold those bytes are Windows-1252.
+        {"UTF-8 with 10 rows of bad bytes",
+         mixedRows(0, 10, 10),
+         {},
+         "rows 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 are not UTF-8 text and were",
+         20},
     };
     QDir().mkpath(folder);
     for (const Case &c : cases) {
@@ -165,14 +194,27 @@ TEST_F(ImportTest, AFewBytesThatAreNotUtf8LeaveTheOtherLettersWholeAndTheirRowsA
         host.wizard.ImportEmailField = "Email";
         host.wizard.ImportFirstNameField = "Name";
         const qsizetype told = prompts.messages().size();
-        for (qsizetype i = 0; i < c.messages.size(); ++i)
+        if (!c.names.isEmpty())
             prompts.button(vbOK);
         auto db = import(DBTEXTFILE, folder, "people.csv", "people#csv", "Email,Name,");
         ASSERT_TRUE(db && db->isOpen()) << prompts.messages().join("\n").toStdString();
         const QString path = db->path();
         db->close();
-        EXPECT_EQ(readRows(path, "EAddress"), c.rows);
-        EXPECT_EQ(prompts.messages().mid(told), c.messages);
+        const QStringList rows = readRows(path, "EAddress");
+        EXPECT_EQ(rows.size(), c.rowCount);
+        if (!c.rows.isEmpty())
+            EXPECT_EQ(rows, c.rows);
+        for (const QString &row : rows) {
+            if (row.startsWith("old") || row.startsWith("new"))
+                EXPECT_TRUE(row.contains("|" + jurgen + "|")) << row.toStdString();
+            if (row.startsWith("bad"))
+                EXPECT_EQ(row.section('|', 1, 1), QString::fromUtf8("ÿ þ ÿ þ ÿ"));
+        }
+        const QStringList expected =
+            c.names.isEmpty()
+                ? QStringList()
+                : QStringList{"Table people#csv of " + folder + ": " + c.names + " read as Windows-1252."};
+        EXPECT_EQ(prompts.messages().mid(told), expected);
     }
 }
 

@@ -145,6 +145,36 @@ TEST_F(PhraseTest, NewCategoryAndPhraseCommands)
     EXPECT_EQ(tree.selectedPhrases(), QStringList{"subscribe"});
 }
 
+// Phrases keep the letters of every language: written in UTF-8 by the save
+// and by New Phrase, which adds to a file in the Windows code page without
+// losing its letters; a file that is not UTF-8 reads as before.
+TEST_F(PhraseTest, PhrasesInAnyLanguageAreWrittenInUtf8AndOlderFilesStillRead)
+{
+    const QString cyrillic = QString::fromUtf8("Недоставленное сообщение");
+    write("Returned.dat", "#TRUE#\r\n\"" + cyrillic.toUtf8() + "\",#TRUE#\r\n");
+    write("Old.dat", "#TRUE#\r\n\"Unzustellbar: R\xfc"
+                     "ckmeldung\",#TRUE#");
+    tree.LoadSubjectCategories();
+    EXPECT_EQ(texts(), (QStringList{"Old [x]", QString::fromUtf8("  Unzustellbar: Rückmeldung [x]"), "Returned [x]",
+                                    "  " + cyrillic + " [x]"}));
+
+    tree.selected = indexOf("Old");
+    prompts.text(QString::fromUtf8("Возврат"));
+    tree.NewPhrase();
+    EXPECT_EQ(read("Old.dat"),
+              QString::fromUtf8("#TRUE#\r\n\"Unzustellbar: Rückmeldung\",#TRUE#\r\n\"Возврат\",#TRUE#\r\n").toUtf8());
+    ASSERT_TRUE(tree.SaveSubjectLineTree());
+    EXPECT_EQ(read("Returned.dat"), "#TRUE#\r\n\"" + cyrillic.toUtf8() + "\",#TRUE#\r\n");
+
+    SubjectPhraseTree reopened(folder());
+    reopened.LoadSubjectCategories();
+    EXPECT_EQ(reopened.selectedPhrases(),
+              (QStringList{QString::fromUtf8("Unzustellbar: Rückmeldung"), QString::fromUtf8("Возврат"), cyrillic}));
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join("\n").toStdString();
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files) == (QStringList{"Old.dat", "Returned.dat"}))
+        << "no temporary file is left behind";
+}
+
 // What shows ticked is what is searched for, whichever tick changes.
 TEST_F(PhraseTest, TicksOfPhrasesAndTheirCategoryAgree)
 {

@@ -83,14 +83,16 @@ TEST_F(ProfileTest, UnwritableFileReportsFailure)
 
 // One line written by an older program in Windows-1252 does not turn the
 // other lines into Windows-1252, and an edit writes the lines it did not
-// touch back byte for byte.
+// touch back byte for byte. A line that begins with the bytes of a UTF-16
+// mark is text like any other.
 TEST_F(ProfileTest, LinesAreDecodedOneByOneAndKeptByteForByte)
 {
     const QByteArray utf8 = "[S]\r\nname=Zo\xc3\xab\r\n";
-    const QByteArray cp1252 = "old=Ren\xe9\r\n";
+    const QByteArray cp1252 = "old=Ren\xe9\r\n\xfe\xffodd=v\r\n";
     put(utf8 + cp1252 + "city=K\xc3\xb6ln\r\n");
     EXPECT_EQ(Profile::readString(ini(), "S", "name", ""), QStringLiteral("Zoë"));
     EXPECT_EQ(Profile::readString(ini(), "S", "old", ""), QStringLiteral("René"));
+    EXPECT_EQ(Profile::readString(ini(), "S", QStringLiteral("þÿodd"), ""), QStringLiteral("v"));
     EXPECT_EQ(Profile::readString(ini(), "S", "city", ""), QStringLiteral("Köln"));
     ASSERT_TRUE(Profile::writeString(ini(), "S", "city", QStringLiteral("Zürich")));
     ASSERT_TRUE(Profile::writeString(ini(), "T", "new", QStringLiteral("Ærø")));

@@ -70,65 +70,88 @@ TEST(TextCodec, TellsTheLengthOfEachUtf8Character)
     }
 }
 
-// The encoding of a text read in pieces: the same whether it comes whole or
-// a byte at a time.
-TEST(TextCodec, ChoosesTheEncodingOfATextReadInPieces)
-{
-    using Encoding = std::optional<QStringConverter::Encoding>;
-    const std::pair<QByteArray, Encoding> cases[] = {
-        {"plain ASCII\r\n", QStringConverter::Utf8},
-        {"J\xC3\xBCrgen\r\nBad\xFF\xFEName\r\nZo\xC3\xAB\r\n", QStringConverter::Utf8},
-        {"Zo\xC3\xAB \xFF", QStringConverter::Utf8},
-        {"J\xFCrgen\r\nZo\xEB\r\n", std::nullopt},
-        {"J\xFCrgen Zo\xEB \xC3\xA9", std::nullopt},
-        {"caf\xC3", std::nullopt},
-        {"\xEF\xBB\xBF" "Bad\xFF", QStringConverter::Utf8},
-        {QByteArray("\xFF\xFEZ\0o\0", 6), QStringConverter::Utf16LE},
-        {QByteArray("\xFE\xFF\0Z\0o", 6), QStringConverter::Utf16BE},
-    };
-    for (const auto &[bytes, encoding] : cases) {
-        ExternalTextEncoding whole;
-        whole.look(bytes);
-        EXPECT_EQ(whole.encoding(), encoding) << bytes.toHex().toStdString();
-        EXPECT_FALSE(whole.holdsNul());
-        ExternalTextEncoding byBytes;
-        for (const char c : bytes)
-            byBytes.look(QByteArrayView(&c, 1));
-        EXPECT_EQ(byBytes.encoding(), encoding) << bytes.toHex().toStdString();
-    }
-    ExternalTextEncoding binary;
-    binary.look(QByteArray("a\0b", 3));
-    EXPECT_TRUE(binary.holdsNul());
-}
-
-// Decoding in two pieces, cut at every byte, gives the text decoding whole
-// gives: characters split between pieces are joined, a byte-order mark is
-// left out, and each byte that is not UTF-8 is one U+FFFD, told by position.
-TEST(TextCodec, DecodesATextCutAnywhereIntoPieces)
+// One rule for every text from outside, whole or in pieces: each line is
+// UTF-8 when it is valid UTF-8, else Windows-1252, and the lines read as
+// Windows-1252 are told by where they begin. A byte-order mark counts only
+// at the start of the whole text. Decoding cut into two pieces at every
+// byte, or a byte at a time, gives what decoding whole gives.
+TEST(TextCodec, ReadsEachLineAsUtf8WhenItIsUtf8ElseAsWindows1252)
 {
     struct Case
     {
-        std::optional<QStringConverter::Encoding> encoding;
         QByteArray bytes;
         QString text;
-        QList<qsizetype> replaced;
+        QList<qsizetype> windows1252Lines;
     };
     const Case cases[] = {
-        {QStringConverter::Utf8, "\xEF\xBB\xBF" "Zo\xC3\xAB \xE4\xB8\xAD \xF0\x9F\x98\x80 x\xFF\xFEy\xC3",
-         QString::fromUtf8("Zoë 中 😀 x\uFFFD\uFFFDy\uFFFD"), {10, 11, 13}},
-        {QStringConverter::Utf8, "a\xE2\x82" "b", QString::fromUtf8("a\uFFFD\uFFFDb"), {1, 2}},
-        {std::nullopt, "caf\xE9 \x80", QString::fromUtf8("café €"), {}},
-        {QStringConverter::Utf16LE, QByteArray("\xFF\xFEZ\0o\0\xEB\0\x2D\x4E", 10), QString::fromUtf8("Zoë中"), {}},
+        {"", "", {}},
+        {"plain ASCII\r\n", "plain ASCII\r\n", {}},
+        {"J\xC3\xBCrgen\r\nBad\xFF\xFEName\r\nZo\xC3\xAB\r\n",
+         QString::fromUtf8("Jürgen\r\nBadÿþName\r\nZoë\r\n"),
+         {8}},
+        {"J\xFCrgen\r\nZo\xEB\r\n", QString::fromUtf8("Jürgen\r\nZoë\r\n"), {0, 8}},
+        // Lines, not the text as a whole: the UTF-8 line between 1252 ones
+        // keeps its letters, a lone CR or LF ends a line too.
+        {"M\xFCller\nJ\xC3\xBCrgen M\xC3\xBCller K\xC3\xB6ln\rK\xF6ln",
+         QString::fromUtf8("Müller\nJürgen Müller Köln\rKöln"),
+         {0, 26}},
+        // A line with one byte that is not UTF-8 is Windows-1252 throughout.
+        {"Zo\xC3\xAB \xFF", QString::fromUtf8("ZoÃ« ÿ"), {0}},
+        {"J\xFCrgen Zo\xEB \xC3\xA9", QString::fromUtf8("Jürgen Zoë Ã©"), {0}},
+        {"caf\xC3", QString::fromUtf8("cafÃ"), {0}},
+        {"\xEF\xBB\xBF"
+         "Bad\xFF",
+         QString::fromUtf8("Badÿ"),
+         {0}},
+        {"\xEF\xBB\xBF"
+         "Zo\xC3\xAB \xE4\xB8\xAD \xF0\x9F\x98\x80\r\nx\xFF\xFEy\xC3",
+         QString::fromUtf8("Zoë 中 😀\r\nxÿþyÃ"),
+         {10}},
+        {"a\xE2\x82"
+         "b",
+         QString::fromUtf8("aâ‚b"),
+         {0}},
+        // The mark of the text is left out; one further on is a character,
+        // after a line that is not UTF-8 as anywhere else.
+        {"\xEF\xBB\xBF"
+         "a\r\n\xEF\xBB\xBF"
+         "b",
+         QString::fromUtf8("a\r\n\uFEFFb"),
+         {}},
+        {"bad\xFF\n\xEF\xBB\xBF"
+         "name\n",
+         QString::fromUtf8("badÿ\n\uFEFFname\n"),
+         {0}},
+        {"Zo\xC3\xAB x\xFF\xEF\xBB\xBF"
+         "name",
+         QString::fromUtf8("ZoÃ« xÿï»¿name"),
+         {0}},
+        // A line further on that begins FF FE or FE FF is no UTF-16.
+        {"x\xFF\r\n\xFF\xFE<ann@x.test>\r\n\xFE\xFF<bob@x.test>",
+         QString::fromUtf8("xÿ\r\nÿþ<ann@x.test>\r\nþÿ<bob@x.test>"),
+         {0, 4, 20}},
+        {QByteArray("\xFF\xFEZ\0o\0\xEB\0\x2D\x4E", 10), QString::fromUtf8("Zoë中"), {}},
+        {QByteArray("\xFE\xFF\0Z\0o", 6), QStringLiteral("Zo"), {}},
     };
     for (const Case &c : cases) {
+        const std::string name = c.bytes.toHex().toStdString();
+        EXPECT_EQ(decodeExternalText(c.bytes), c.text) << name;
         for (qsizetype cut = 0; cut <= c.bytes.size(); ++cut) {
-            ExternalTextDecoder decoder(c.encoding);
+            ExternalTextDecoder decoder;
             QString text;
-            QList<qsizetype> replaced;
-            decoder.decode(QByteArrayView(c.bytes).first(cut), false, text, replaced);
-            decoder.decode(QByteArrayView(c.bytes).sliced(cut), true, text, replaced);
-            EXPECT_EQ(text, c.text) << c.bytes.toHex().toStdString() << " cut at " << cut;
-            EXPECT_EQ(replaced, c.replaced) << c.bytes.toHex().toStdString() << " cut at " << cut;
+            QList<qsizetype> lines;
+            decoder.decode(QByteArrayView(c.bytes).first(cut), false, text, lines);
+            decoder.decode(QByteArrayView(c.bytes).sliced(cut), true, text, lines);
+            EXPECT_EQ(text, c.text) << name << " cut at " << cut;
+            EXPECT_EQ(lines, c.windows1252Lines) << name << " cut at " << cut;
         }
+        ExternalTextDecoder byBytes;
+        QString text;
+        QList<qsizetype> lines;
+        for (const char ch : c.bytes)
+            byBytes.decode(QByteArrayView(&ch, 1), false, text, lines);
+        byBytes.decode({}, true, text, lines);
+        EXPECT_EQ(text, c.text) << name << " a byte at a time";
+        EXPECT_EQ(lines, c.windows1252Lines) << name << " a byte at a time";
     }
 }
