@@ -2,11 +2,11 @@
 
 #include "mailings/consoleoutline.h"
 #include "platform/twips.h"
+#include "platform/ui/menukeys.h"
 #include "platform/ui/prompt.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
@@ -60,9 +60,9 @@ class OutlineGrid : public QTableView
         : QTableView(parent)
         , m_click(std::move(click))
         , m_doubleClick(std::move(doubleClick))
-        , m_menu(std::move(menu))
     {
         setTabKeyNavigation(false);
+        openMenuOnKeys(this, [menu = std::move(menu)](const QPoint &) { menu(); });
     }
 
   protected:
@@ -74,30 +74,14 @@ class OutlineGrid : public QTableView
             event->accept();
             return;
         }
-        if (event->key() == Qt::Key_Menu ||
-            (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
-            m_menu();
-            event->accept();
-            return;
-        }
         QTableView::keyPressEvent(event);
         if (currentIndex().isValid() && currentIndex() != before)
             m_click(currentIndex().row());
-    }
-    // The keyboard's menu opened on its key above; a platform that also
-    // sends a menu request for that key must not open a second one.
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        if (event->reason() == QContextMenuEvent::Keyboard)
-            event->accept();
-        else
-            QTableView::contextMenuEvent(event);
     }
 
   private:
     std::function<void(int)> m_click;
     std::function<void(int)> m_doubleClick;
-    std::function<void()> m_menu;
 };
 
 // A picker whose items are read afresh each time its list drops down.

@@ -36,9 +36,9 @@ int MessageDesk::OpenSaveDelete(int operation, bool reopen, frmMessageEdit *wind
 {
     const QPointer<frmMessageEdit> asking = window;
     const int answer = m_chooser(*this, operation, reopen, window);
-    // A save that closed its window (and opened the message anew) takes the
-    // focus away with the closed window: once that window is gone, the
-    // current document takes the focus, so typing goes on where the user is.
+    // A save that closed its window (the close question's) takes the focus
+    // away with the closed window: once that window is gone, the current
+    // document takes the focus, so typing goes on where the user is.
     if (asking && !asking->isVisible())
         QObject::connect(asking, &QObject::destroyed, &m_frame, [this] { focusCurrentDocument(); });
     return answer;
@@ -135,11 +135,16 @@ bool MessageDesk::refusedName(const QString &newName, const QString &takenText)
     return false;
 }
 
-// The window's message is stored under its name: the window closes unless
-// its close question, which asked for the name, is already closing it.
-void MessageDesk::closeNamedWindow(frmMessageEdit &window)
+// The window's message is stored under its new name, which the window has
+// taken. Asked to reopen it, the window itself goes on showing it: a fresh
+// window would take the keyboard from where the user typed, and the keys
+// typed meanwhile with it. Otherwise the window closes, unless its close
+// question, which asked for the name, is already closing it.
+void MessageDesk::goOnOrClose(frmMessageEdit &window, bool reopen)
 {
-    if (!window.controller().closing())
+    if (reopen)
+        m_frame.armRefresh(); // the Window menu shows the new caption
+    else if (!window.controller().closing())
         window.close();
 }
 
@@ -158,9 +163,7 @@ bool MessageDesk::Messagesave(frmMessageEdit &window, const QString &newName, co
             return false;
         }
         message.becomeNamed(newName);
-        closeNamedWindow(window);
-        if (reopen)
-            OpenMessage(newName);
+        goOnOrClose(window, reopen);
         tellChanged(newName);
     } catch (const VbError &error) {
         LogError(QStringLiteral("Messagesave in frmOpenDelete"), error);
@@ -182,9 +185,9 @@ bool MessageDesk::MessageSaveAs(frmMessageEdit &window, const QString &oldName, 
             return false;
         }
         window.controller().WriteMessageTextToDB();
-        closeNamedWindow(window);
         if (reopen)
-            OpenMessage(newName);
+            window.controller().becomeNamed(newName);
+        goOnOrClose(window, reopen);
         tellChanged(newName);
     } catch (const VbError &error) {
         LogError(QStringLiteral("MessageSaveAs in frmOpenDelete"), error);

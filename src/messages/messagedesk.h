@@ -40,12 +40,13 @@ class MessageDesk
     void discardUntitled(frmMessageEdit &window);
     // Names the window's new message: false when the name is empty or taken,
     // or the window could not be written (the user was told; nothing
-    // changed). On success the window closes and, with reopen, the message
-    // opens under its new name.
+    // changed). On success, with reopen, the window goes on under the new
+    // name; without, it closes.
     bool Messagesave(frmMessageEdit &window, const QString &newName, const QString &newDescription, bool reopen);
     // Copies the old message's row under a new name: false when the name is
-    // empty or taken, or the copy failed. On success the window closes and,
-    // with reopen, the copy opens.
+    // empty or taken, or the copy failed. On success the window writes
+    // itself into the old row and, with reopen, goes on showing the copy;
+    // without, it closes.
     bool MessageSaveAs(frmMessageEdit &window, const QString &oldName, const QString &newName,
                        const QString &newDescription, bool reopen);
 
@@ -64,7 +65,7 @@ class MessageDesk
     frmMessageEdit *loadWindow();
     void focusCurrentDocument();
     bool refusedName(const QString &newName, const QString &takenText);
-    void closeNamedWindow(frmMessageEdit &window);
+    void goOnOrClose(frmMessageEdit &window, bool reopen);
     void tellChanged(const QString &name);
 
     mdiMain &m_frame;

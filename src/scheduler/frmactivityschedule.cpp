@@ -5,6 +5,7 @@
 
 #include "platform/apppath.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/menukeys.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -130,6 +131,10 @@ void frmActivitySchedule::buildList()
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         prepareListMenu();
         m_listMenu->popup(m_list->viewport()->mapToGlobal(at));
+    });
+    openMenuOnKeys(m_list, [this](const QPoint &at) {
+        prepareListMenu();
+        m_listMenu->popup(at);
     });
 }
 

@@ -529,6 +529,34 @@ TEST_F(QuillpadToolbar, APasteInsertsTheFragmentWithoutTheHeadAndUndoesInOneStep
     }
 }
 
+// A pasted block leaves the caret after it, as typed text does: the next
+// paste follows the first.
+TEST_F(QuillpadToolbar, APasteLeavesTheCaretAfterWhatItPasted)
+{
+    const char *blocks[] = {"<p>A1 <b>bold</b></p>", "<div>A1</div>", "<ul><li>A1</li></ul>",
+                            "<table><tr><td>A1</td></tr></table>", "<h2>A1</h2>"};
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    for (const QString block : blocks) {
+        SCOPED_TRACE(block.toStdString());
+        load("<html><body><p>one</p><p>two</p></body></html>");
+        clickInPage(editor(), pointIn("two"));
+        ASSERT_TRUE(pageHasFocus(editor()));
+        for (const QString &text : {QStringLiteral("A1"), QStringLiteral("B2")}) {
+            auto *data = new QMimeData;
+            data->setHtml(QString(block).replace("A1", text));
+            data->setText(text);
+            QGuiApplication::clipboard()->setMimeData(data);
+            QTest::keyClick(pad->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return pageValue(editor(), "document.body.textContent").toString().contains(text); }, 5000));
+        }
+        const QString body = pageValue(editor(), "document.body.textContent").toString();
+        EXPECT_LT(body.indexOf("A1"), body.indexOf("B2")) << pad->HTML_Content().toStdString();
+    }
+}
+
 // The shape of a document's first table: its rows' cell counts.
 QString shapeOf(DHTMLEdit *editor)
 {

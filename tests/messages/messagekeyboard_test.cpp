@@ -6,6 +6,7 @@
 #include "editor/ctlquillpad.h"
 #include "editor/dhtmledit.h"
 #include "shell/commanddispatcher.h"
+#include "shell/opendeletechooser.h"
 #include "shell/toolset.h"
 #include "support/mailingfixture.h"
 
@@ -137,6 +138,25 @@ class Keyboard : public MessageTest
             return nullptr;
         return desk->windowShowing(title);
     }
+
+    // Ctrl+S on a new message, or Ctrl+Shift+S on any, through the real
+    // chooser: the name typed, then Return; the main window is active again
+    // at once, as the window manager makes it once the chooser goes.
+    void saveByKeys(Qt::KeyboardModifiers modifiers, const QString &name)
+    {
+        desk->setChooser([](MessageDesk &, int operation, bool reopen, frmMessageEdit *asking) {
+            return OpenSaveDelete(int(ObjectKind::Message), operation, reopen, asking);
+        });
+        KeyedWindows windows(prompts);
+        windows.work([name](QWidget *chooser) {
+            for (const QChar c : name)
+                QTest::keyClick(chooser->windowHandle(), c.toLatin1());
+            QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
+        });
+        press(Qt::Key_S, modifiers);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
 };
 
 // Ctrl+O, End, Return: the message opens with its first field taking what
@@ -229,6 +249,70 @@ TEST_F(Keyboard, AfterCtrlSTheControlWithTheFocusKeepsIt)
         press(Qt::Key_Tab);
         EXPECT_EQ(focusedIn(message), "txSubject");
         ASSERT_TRUE(closeWindow(message));
+    }
+}
+
+// Saving under a name (a new message's first save, Save As) leaves the
+// keyboard where it was: what is typed next, at once, goes on at the caret
+// of the control that had the focus, in the subject or in the HTML body.
+TEST_F(Keyboard, AfterSavingUnderANameTypingGoesOnAtTheCaret)
+{
+    struct Case
+    {
+        const char *what;
+        bool named; // a stored message, saved as; else a new one, saved
+        bool body;  // typed into the HTML body; else into the subject
+    };
+    const Case cases[] = {
+        {"new, subject", false, false},
+        {"named, subject", true, false},
+        {"named, body", true, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("M%1").arg(++n);
+        frmMessageEdit *message = nullptr;
+        if (c.named) {
+            addMessage("Old " + name, {{"SendType", 1}});
+            message = open("Old " + name);
+            ASSERT_TRUE(message);
+            waitForEditor(*message->Quillpad());
+        } else {
+            message = newMessage();
+            ASSERT_TRUE(message);
+        }
+        ctlQuillpad &editor = *message->Quillpad();
+        editor.setMessageType(1);
+        QCoreApplication::processEvents();
+        if (c.body)
+            caretAtEndOfBody(editor);
+        else
+            press(Qt::Key_S, Qt::AltModifier);
+        type("S1S1");
+        // The caret in the middle of what was typed.
+        press(Qt::Key_Left);
+        press(Qt::Key_Left);
+        if (c.body)
+            ASSERT_TRUE(bodyHolds(editor, "S1S1"));
+
+        saveByKeys(c.named ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, name);
+        type("X9X9");
+        frmMessageEdit *saved = desk->windowShowing(name);
+        ASSERT_TRUE(saved);
+        if (c.body) {
+            EXPECT_TRUE(bodyHolds(*saved->Quillpad(), "S1X9X9S1")) << saved->Quillpad()->GetPlainText().toStdString();
+        }
+        press(Qt::Key_S, Qt::ControlModifier);
+        const QVariantMap stored = row(name);
+        EXPECT_FALSE(stored["From"].toString().contains("X9")) << "the sender's name is kept";
+        EXPECT_FALSE(stored[c.body ? "Subject" : "HTMLText"].toString().contains("X9"));
+        if (c.body) {
+            EXPECT_TRUE(stored["HTMLText"].toString().contains("S1X9X9S1")) << stored["HTMLText"].toString().toStdString();
+        } else {
+            EXPECT_EQ(stored["Subject"].toString(), "S1X9X9S1");
+        }
+        ASSERT_TRUE(closeWindow(saved));
     }
 }
 

@@ -418,8 +418,8 @@ TEST_F(Window, TheNextWindowOpensAtTheSizeTheUserGaveTheLast)
     EXPECT_EQ(another->pos(), QPoint(24, 24)) << "a further window opens below the one before";
 }
 
-// Saving a new message closes its window and opens the message anew; once
-// the chooser goes, typing goes into the new window.
+// Saving a new message keeps its window, now under the message's name;
+// once the chooser goes, typing goes on in the control that had the focus.
 TEST_F(Window, AfterSavingANewMessageTypingGoesIntoItsWindow)
 {
     frmMessageEdit *message = newMessage();
@@ -441,12 +441,8 @@ TEST_F(Window, AfterSavingANewMessageTypingGoesIntoItsWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window->activateWindow(); // as the window manager does once the chooser goes
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    frmMessageEdit *saved = desk->windowShowing("Spring");
-    ASSERT_TRUE(saved);
-    QWidget *focused = QApplication::focusWidget();
-    ASSERT_TRUE(focused);
-    EXPECT_TRUE(saved->isAncestorOf(focused)) << focused->objectName().toStdString();
-    EXPECT_EQ(focused->objectName(), "txtFrom") << "its first field";
+    EXPECT_EQ(desk->windowShowing("Spring"), message);
+    EXPECT_EQ(QApplication::focusWidget(), subject);
 }
 
 // Every control of the window is reached by Tab in order, and by its

@@ -11,6 +11,7 @@
 #include "support/testhome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableWidget>
@@ -218,4 +219,26 @@ TEST_F(WindowTest, AClickOnTheIdHeadingOrdersTheMailingsByNumber)
     EXPECT_EQ(ids(), QStringList({"11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
     clickHeading();
     EXPECT_EQ(ids(), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
+}
+
+// Shift+F10 on the list opens the list's menu, as the Menu key does.
+TEST_F(WindowTest, ShiftF10OpensTheListMenuAsTheMenuKeyDoes)
+{
+    ScheduleFixture::addMailing("Alpha");
+    frmActivitySchedule window(controller, false);
+    window.load();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTableWidget *list = window.list();
+    list->setFocus();
+    list->selectRow(0);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
+                                                              {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto &[key, modifiers] : keys) {
+        SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
+        QTest::keyClick(list, key, modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == window.listMenu(); }));
+        QTest::keyClick(window.listMenu(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    }
 }

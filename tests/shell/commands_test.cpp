@@ -584,5 +584,28 @@ TEST_F(Commands, HomeAndEndInTheWindowMenuReachItsEnds)
     EXPECT_EQ(list->geometry(), before) << "nothing was tiled";
 }
 
+// Home on an entry that opens a submenu (File > New) only moves there: the
+// File menu keeps the keys, and its letters still choose its entries.
+TEST_F(Commands, HomeOnASubmenuEntryLeavesTheMenusLettersWorking)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QMenu *file = window.tools().menu(QStringLiteral("id_File"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == file; }));
+    QTest::keyClick(file, Qt::Key_End);
+    QTest::keyClick(file, Qt::Key_Home);
+    QAction *first = file->actions().first();
+    ASSERT_TRUE(first->menu()) << "File > New opens a submenu";
+    EXPECT_EQ(file->activeAction(), first);
+    EXPECT_EQ(QApplication::activePopupWidget(), file) << "no submenu opened";
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_D);
+    QMenu *remove = window.tools().menu(QStringLiteral("id_FileDelete"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == remove; }))
+        << "the letter of File > Delete";
+    while (QApplication::activePopupWidget())
+        QApplication::activePopupWidget()->close();
+}
+
 } // namespace
 

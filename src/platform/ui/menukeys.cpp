@@ -1,7 +1,9 @@
 #include "platform/ui/menukeys.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -38,13 +40,57 @@ class MenuKeys : public QObject
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() != Qt::NoModifier || (key->key() != Qt::Key_Home && key->key() != Qt::Key_End))
             return false;
-        if (QAction *item = endItem(*menu, key->key() == Qt::Key_End))
-            menu->setActiveAction(item);
+        // Moved to as the arrow keys move: setActiveAction would also open
+        // an item's submenu, which would then take the menu's letters.
+        const bool last = key->key() == Qt::Key_End;
+        if (QAction *item = endItem(*menu, last); item && item != menu->activeAction()) {
+            menu->setActiveAction(nullptr);
+            QKeyEvent arrow(QEvent::KeyPress, last ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(menu, &arrow);
+        }
         return true;
     }
 };
 
+class ViewMenuKeys : public QObject
+{
+  public:
+    ViewMenuKeys(QAbstractItemView *view, std::function<void(const QPoint &)> popup)
+        : QObject(view)
+        , m_view(view)
+        , m_popup(std::move(popup))
+    {}
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ContextMenu)
+            return static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard;
+        if (event->type() != QEvent::KeyPress || !isMenuKey(*static_cast<QKeyEvent *>(event)))
+            return false;
+        const QModelIndex current = m_view->currentIndex();
+        const QPoint at =
+            current.isValid() ? m_view->visualRect(current).bottomLeft() : m_view->viewport()->rect().center();
+        m_popup(m_view->viewport()->mapToGlobal(at));
+        return true;
+    }
+
+  private:
+    QAbstractItemView *m_view;
+    std::function<void(const QPoint &)> m_popup;
+};
+
 } // namespace
+
+bool isMenuKey(const QKeyEvent &key)
+{
+    return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
+
+void openMenuOnKeys(QAbstractItemView *view, std::function<void(const QPoint &globalPos)> popup)
+{
+    view->installEventFilter(new ViewMenuKeys(view, std::move(popup)));
+}
 
 void setUpMenuKeys()
 {
