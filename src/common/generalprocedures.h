@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Whether a text may be used as an e-mail address, as SMTP (RFC 5321)
@@ -30,3 +32,7 @@ QString asciiDomainAddress(const QString &address);
 // case folded ("<Jörg@Bücher.example>" and
 // "jörg@xn--bcher-kva.example" give one key).
 QString mailboxKey(const QString &text);
+
+// mailboxKey of UTF-8 text, as SQL's mailboxkey() gives it: the key of a
+// plain ASCII address is made without decoding it.
+QByteArray mailboxKeyOfUtf8(QByteArrayView address);

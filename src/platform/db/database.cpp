@@ -4,6 +4,7 @@
 #include "platform/db/criteria.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/jeterrors.h"
+#include "platform/db/mailboxkeyfunction.h"
 #include "platform/db/usertextcollation.h"
 #include "platform/durablefile.h"
 #include "platform/timescale.h"
@@ -514,6 +515,7 @@ Database Database::openConnection(const QString &path, OpenMode mode)
     sqlite3_db_config(connection->handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerJetFunctions(connection->handle);
     connection->userTextKeys = registerUserTextCollation(connection->handle);
+    registerMailboxKeyFunction(connection->handle);
     try {
         // Reading the header first tells a foreign file (a Jet file from another
         // machine) before anything could be written to it.
