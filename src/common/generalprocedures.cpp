@@ -330,24 +330,23 @@ namespace {
 // local part: such an address is its own key once in lower case.
 bool keysAsLowerCase(QByteArrayView address)
 {
-    return std::all_of(address.begin(), address.end(), [](char c) {
-        return c > ' ' && c < 0x7f && !std::strchr("\"<>\\()", c);
-    });
+    return std::all_of(address.begin(), address.end(),
+                       [](char c) { return c > ' ' && c < 0x7f && !std::strchr("\"<>\\()", c); });
 }
 
 } // namespace
 
-QByteArray mailboxKeyOfUtf8(QByteArrayView address)
+void mailboxKeyOfUtf8(QByteArrayView address, QByteArray &key)
 {
     // Most list addresses take the short way, which keeps a duplicate search
-    // over a whole list as fast as a comparison without regard to case.
+    // over a whole list near a comparison without regard to case.
     if (keysAsLowerCase(address)) {
-        QByteArray key(address.size(), Qt::Uninitialized);
+        key.resize(address.size());
         std::transform(address.begin(), address.end(), key.begin(),
                        [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; });
-        return key;
+        return;
     }
-    return mailboxKey(QString::fromUtf8(address)).toUtf8();
+    key = mailboxKey(QString::fromUtf8(address)).toUtf8();
 }
 
 namespace {

@@ -33,6 +33,6 @@ QString asciiDomainAddress(const QString &address);
 // "jörg@xn--bcher-kva.example" give one key).
 QString mailboxKey(const QString &text);
 
-// mailboxKey of UTF-8 text, as SQL's mailboxkey() gives it: the key of a
-// plain ASCII address is made without decoding it.
-QByteArray mailboxKeyOfUtf8(QByteArrayView address);
+// mailboxKey of UTF-8 text, as SQL's mailboxkey() gives it, written over
+// key: the key of a plain ASCII address is made without decoding it.
+void mailboxKeyOfUtf8(QByteArrayView address, QByteArray &key);

@@ -88,9 +88,9 @@ QString addressIn(const QString &otherAlias, bool present)
                               quoteIdentifier(otherAlias) +
                               QStringLiteral(".\"AddressList\" AS o WHERE o.\"EAddress\" IS NOT NULL)");
     const QString rowKey = key + QStringLiteral("(a.\"EAddress\")");
-    return present ? QStringLiteral(" WHERE ") + rowKey + QStringLiteral(" IN ") + otherKeys
-                   : QStringLiteral(" WHERE a.\"EAddress\" IS NULL OR ") + rowKey + QStringLiteral(" NOT IN ") +
-                         otherKeys;
+    return present
+               ? QStringLiteral(" WHERE ") + rowKey + QStringLiteral(" IN ") + otherKeys
+               : QStringLiteral(" WHERE a.\"EAddress\" IS NULL OR ") + rowKey + QStringLiteral(" NOT IN ") + otherKeys;
 }
 
 // Shows a status text and clears it on every way out.

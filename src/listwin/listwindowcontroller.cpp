@@ -133,9 +133,9 @@ void ListWindowController::keepRowsInNewFile()
 QStringList ListWindowController::duplicateAddresses()
 {
     QStringList addresses;
-    Recordset rows = m_model.database().openRecordset(QStringLiteral("SELECT EAddress FROM AddressList WHERE ") +
-                                                      ListEngine::RepeatedMailboxCondition() +
-                                                      QStringLiteral(" ORDER BY EAddress"));
+    Recordset rows =
+        m_model.database().openRecordset(QStringLiteral("SELECT EAddress FROM AddressList WHERE ") +
+                                         ListEngine::RepeatedMailboxCondition() + QStringLiteral(" ORDER BY EAddress"));
     for (; !rows.eof(); rows.moveNext())
         addresses << rows.value(0).toString();
     return addresses;

@@ -108,7 +108,8 @@ TEST_F(ListEngineTest, EveryOperationTakesTheFormsOfAMailboxForOne)
     makeList(list("people.mdb"), {"EAddress", "FirstName"},
              {{forms[0], "Ann"}, {forms[1], "J\u00F6rg"}, {forms[2], "Zo\u00EB"}, {"other@x.com", "Otto"}});
     makeList(list("returned.mdb"), {"EAddress"},
-             {{"ann@example.com"}, {QStringLiteral("j\u00F6rg@xn--bcher-kva.example")},
+             {{"ann@example.com"},
+              {QStringLiteral("j\u00F6rg@xn--bcher-kva.example")},
               {QStringLiteral("zoe\u0308@example.com")}});
     const auto addresses = [](const QString &path) {
         QStringList rows = readRows(path, "rowid");
@@ -149,7 +150,10 @@ TEST_F(ListEngineTest, EveryOperationTakesTheFormsOfAMailboxForOne)
     }
 
     makeList(list("repeated.mdb"), {"EAddress"},
-             {{"ann@example.com"}, {forms[0]}, {forms[1]}, {QStringLiteral("j\u00F6rg@xn--bcher-kva.example")},
+             {{"ann@example.com"},
+              {forms[0]},
+              {forms[1]},
+              {QStringLiteral("j\u00F6rg@xn--bcher-kva.example")},
               {"other@x.com"}});
     Database repeated = Database::open(list("repeated.mdb"));
     EXPECT_EQ(repeated.scalar("SELECT count(*) FROM AddressList WHERE " + ListEngine::RepeatedMailboxCondition()), 4);

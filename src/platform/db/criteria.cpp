@@ -327,11 +327,13 @@ class Translator
         if (leftEnd < 0 || (!textFirst && !namesAddressColumn(i, leftEnd)))
             return -1;
         const int op = nextNonSpace(leftEnd, end);
-        if (op >= end || t.at(op).kind != Kind::Other || (t.at(op).text != u'=' && t.at(op).text != QLatin1String("<>")))
+        if (op >= end || t.at(op).kind != Kind::Other ||
+            (t.at(op).text != u'=' && t.at(op).text != QLatin1String("<>")))
             return -1;
         const int right = nextNonSpace(op + 1, end);
         const int rightEnd = textFirst ? operandEnd(right, end) : right + 1;
-        if (right >= end || rightEnd < 0 || (textFirst ? !namesAddressColumn(right, rightEnd) : !isTextLiteral(t.at(right))))
+        if (right >= end || rightEnd < 0 ||
+            (textFirst ? !namesAddressColumn(right, rightEnd) : !isTextLiteral(t.at(right))))
             return -1;
         const int after = nextNonSpace(rightEnd, end);
         if (after < end && t.at(after).text == u'&')

@@ -21,7 +21,8 @@ void mailboxKeyFunction(sqlite3_context *context, int, sqlite3_value **args)
         return;
     }
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-    const QByteArray key = maker(QByteArrayView(text, sqlite3_value_bytes(value)));
+    thread_local QByteArray key;
+    maker(QByteArrayView(text, sqlite3_value_bytes(value)), key);
     sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 

@@ -11,8 +11,9 @@ struct sqlite3;
 // Null.
 inline constexpr char MailboxKeyFunction[] = "mailboxkey";
 
-// The key of the mailbox an address (UTF-8) names, as UTF-8.
-using MailboxKeyMaker = QByteArray (*)(QByteArrayView address);
+// Writes the key of the mailbox an address (UTF-8) names, as UTF-8, over
+// key (a buffer kept between rows).
+using MailboxKeyMaker = void (*)(QByteArrayView address, QByteArray &key);
 
 // Sets the key the function gives on every connection; the address rules set
 // it as the core library loads.

@@ -286,10 +286,10 @@ class UserTextOrder
     bool m_weightsKnown = false;
     QVarLengthArray<QChar, 256> m_left;
     QVarLengthArray<QChar, 256> m_right;
-    static constexpr int KeptTextLength = 256;          // bytes of UTF-8
-    static constexpr qsizetype KeptBytes = 4 << 20;     // texts, keys and the table's own share
-    static constexpr qsizetype EntryOverhead = 3 * 32;  // two arrays' headers and a table node
-    QHash<QByteArray, QByteArray> m_keys;               // text (UTF-8) -> its key
+    static constexpr int KeptTextLength = 256;         // bytes of UTF-8
+    static constexpr qsizetype KeptBytes = 8 << 20;    // texts, keys and the table's own share
+    static constexpr qsizetype EntryOverhead = 3 * 32; // two arrays' headers and a table node
+    QHash<QByteArray, QByteArray> m_keys;              // text (UTF-8) -> its key
     qsizetype m_keptBytes = 0;
     qsizetype m_lookUps = 0; // since the last release
     qsizetype m_found = 0;
