@@ -5,7 +5,10 @@
 // sorting with SQLite's NOCASE and sorting with the user-text collation (one
 // collator call per comparison): in English on plain ASCII names, in German
 // on names with accents, and in Czech and Danish, where two letters can read
-// as one. The window's order must be the collation's, row for row.
+// as one; then on names that all differ (the row's number in each), where
+// no key is asked for twice. The window's order must be the collation's, row
+// for row. Last, the memory the window's sort keeps once it has sorted
+// 50,000 rows of 4,000-character notes.
 #include "listwin/listcolumns.h"
 #include "listwin/listgridview.h"
 #include "listwin/listtablemodel.h"
@@ -15,11 +18,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QLocale>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <ctime>
@@ -31,42 +37,43 @@ namespace {
 
 constexpr int Rows = 100000;
 
-// Names built from parts, so that most of the 100,000 differ: each language's
-// letters, with plain ASCII ones among them.
-QString nameFrom(const QStringList &firsts, const QStringList &lasts, int n)
+// Names built from parts, so that many of the 100,000 differ: each language's
+// letters, with plain ASCII ones among them. A name ends with a number below
+// `spread`; a spread of Rows makes every name distinct.
+QString nameFrom(const QStringList &firsts, const QStringList &lasts, int n, int spread)
 {
     return lasts.at(n % lasts.size()) + QStringLiteral(", ") + firsts.at((n / lasts.size()) % firsts.size()) +
-           QLatin1Char(' ') + QString::number(n % 97);
+           QLatin1Char(' ') + QString::number(n % spread);
 }
 
-QString germanName(int n)
+QString germanName(int n, int spread = 97)
 {
     static const QStringList firsts = {"Jürgen", "Björn", "Günther", "Käthe", "Jörg", "Ulrich", "Änne", "Sören",
                                        "Hans", "Özlem", "Grete", "Maximilian", "Lütfiye", "Bärbel"};
     static const QStringList lasts = {"Müller", "Schäfer", "Größer", "Köhler", "Bäcker", "Weiß", "Schmidt",
                                       "Hoffmann", "Schröder", "Krüger", "Fuß", "Mayer", "Jäger", "Löwe", "Nußbaum",
                                       "Zöllner", "Übel", "Öztürk", "Wagner", "Kühn"};
-    return nameFrom(firsts, lasts, n);
+    return nameFrom(firsts, lasts, n, spread);
 }
 
-QString czechName(int n)
+QString czechName(int n, int spread = 97)
 {
     static const QStringList firsts = {"Jiří", "Chrudoš", "Čestmír", "Hana", "Petr", "Zdeněk", "Šárka", "Václav",
                                        "Michal", "Cyril", "Hynek", "Radka"};
     static const QStringList lasts = {"Chalupa", "Čech", "Hrubý", "Cihlář", "Chmelař", "Novák", "Dvořák",
                                       "Horák", "Charvát", "Černý", "Hajek", "Ryšavý", "Schovanec", "Mach", "Kucera",
                                       "Procházka", "Zeman", "Chudoba", "Svoboda", "Richter"};
-    return nameFrom(firsts, lasts, n);
+    return nameFrom(firsts, lasts, n, spread);
 }
 
-QString danishName(int n)
+QString danishName(int n, int spread = 97)
 {
     static const QStringList firsts = {"Aase", "Åse", "Søren", "Bjørn", "Ærtebjerg", "Aage", "Ida", "Mads", "Lars",
                                        "Ane", "Kaare", "Sofie"};
     static const QStringList lasts = {"Aagaard", "Ågård", "Østergaard", "Jensen", "Hansen", "Nielsen", "Aabenraa",
                                       "Ærø", "Kjær", "Lauridsen", "Aalund", "Madsen", "Brøndum", "Dahl", "Vestergaard",
                                       "Aaen", "Thomsen", "Skaarup", "Møller", "Zacho"};
-    return nameFrom(firsts, lasts, n);
+    return nameFrom(firsts, lasts, n, spread);
 }
 
 void makeList(const QString &path)
@@ -74,19 +81,21 @@ void makeList(const QString &path)
     Database db = Database::create(path);
     QStringList columns;
     for (const char *c : {"EAddress", "FirstName", "LastName", "Keyword1", "Keyword2", "Date", "Sent", "Title", "City",
-                          "German", "Czech", "Danish"})
+                          "German", "Czech", "Danish", "GermanDistinct",
+                          "CzechDistinct", "DanishDistinct"})
         columns << QStringLiteral("\"%1\" TEXT(255) COLLATE NOCASE").arg(QLatin1String(c));
     db.execute(QStringLiteral("CREATE TABLE AddressList (") + columns.join(QLatin1String(", ")) +
                QStringLiteral(", CONSTRAINT MyPrKey PRIMARY KEY (EAddress))"));
     Transaction t(db);
     for (int i = 0; i < Rows; ++i) {
         const int n = (i * 7919) % Rows;
-        db.execute(QStringLiteral("INSERT INTO AddressList VALUES (?1, ?2, ?3, '', ?4, ?5, '', ?6, ?7, ?8, ?9, ?10)"),
+        db.execute(QStringLiteral("INSERT INTO AddressList VALUES (?1, ?2, ?3, '', ?4, ?5, '', ?6, ?7, ?8, ?9, ?10, "
+                                  "?11, ?12, ?13)"),
                    {QStringLiteral("person%1@example.com").arg(n, 6, 10, QLatin1Char('0')),
                     QStringLiteral("First%1").arg(n % 977), QStringLiteral("Last%1").arg(n % 1931),
                     QStringLiteral("k%1").arg(n % 5), QStringLiteral("1/%1/99").arg(n % 28 + 1),
                     QStringLiteral("Title %1").arg(n % 7), QStringLiteral("City%1").arg(n % 50), germanName(n),
-                    czechName(n), danishName(n)});
+                    czechName(n), danishName(n), germanName(n, Rows), czechName(n, Rows), danishName(n, Rows)});
     }
     t.commit();
     db.close();
@@ -135,6 +144,62 @@ void readShownRows(ListGridView &grid)
         for (int column = 0; column < model->columnCount(); ++column)
             model->data(model->index(row, column));
     QCoreApplication::processEvents();
+}
+
+// Bytes the process's heap holds in use now.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// The process's resident size now, in kB.
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Sorts a list of long distinct notes in the window and reports the heap the
+// sort leaves in use after its query.
+void reportLongNotesSort(const QString &path, ListGridView &grid)
+{
+    constexpr int NoteRows = 50000;
+    constexpr int NoteLength = 4000;
+    {
+        Database db = Database::create(path);
+        db.execute(QStringLiteral("CREATE TABLE AddressList (EAddress TEXT(255) COLLATE NOCASE, Note LONGTEXT "
+                                  "COLLATE NOCASE, CONSTRAINT MyPrKey PRIMARY KEY (EAddress))"));
+        Transaction t(db);
+        QString note(NoteLength, QLatin1Char('x'));
+        for (int n = 0; n < NoteRows; ++n) {
+            const QString number = QString::number((n * 7919) % NoteRows);
+            note.replace(0, number.size(), number); // each note differs at its start
+            db.execute(QStringLiteral("INSERT INTO AddressList VALUES (?1, ?2)"),
+                       {QStringLiteral("note%1@example.com").arg(n), note});
+        }
+        t.commit();
+    }
+    ListTableModel model;
+    grid.setModel(&model);
+    model.setDatabaseName(path);
+    model.setRecordSource(QStringLiteral("SELECT * FROM AddressList"));
+    model.Refresh();
+    readShownRows(grid);
+    malloc_trim(0);
+    const qint64 before = heapInUse();
+    SortAsc(model, QStringLiteral("Note"));
+    readShownRows(grid);
+    const qint64 after = heapInUse();
+    std::printf("sort %d rows of %d-character notes: heap in use after the sort %lld MB (%lld MB before it), "
+                "resident %lld MB\n",
+                NoteRows, NoteLength, static_cast<long long>(after >> 20), static_cast<long long>(before >> 20),
+                static_cast<long long>(residentKb() >> 10));
+    grid.setModel(nullptr);
 }
 
 } // namespace
@@ -196,7 +261,13 @@ int main(int argc, char **argv)
     } sorts[] = {{QLocale(QLocale::English), "City"},
                  {QLocale(QLocale::German), "German"},
                  {QLocale(QLocale::Czech), "Czech"},
-                 {QLocale(QLocale::Danish), "Danish"}};
+                 {QLocale(QLocale::Danish), "Danish"},
+                 {QLocale(QLocale::German), "GermanDistinct"},
+                 {QLocale(QLocale::Czech), "CzechDistinct"},
+                 {QLocale(QLocale::Danish), "DanishDistinct"},
+                 {QLocale(QLocale::Swedish), "DanishDistinct"},
+                 {QLocale(QLocale::French), "GermanDistinct"},
+                 {QLocale(QLocale::Turkish), "GermanDistinct"}};
     for (const auto &[language, column] : sorts) {
         QLocale::setDefault(language); // read as the window's connection opens
         model.closeDatabase();
@@ -222,7 +293,7 @@ int main(int argc, char **argv)
             readShownRows(grid);
         });
         const bool same = keys() == collationOrder;
-        std::printf("%-10s %-7s CPU time: NOCASE %5lld ms  collation %5lld ms (%.2f)  window %5lld ms (%.2f, target 1.5)  "
+        std::printf("%-10s %-14s CPU time: NOCASE %5lld ms  collation %5lld ms (%.2f)  window %5lld ms (%.2f, target 1.5)  "
                     "same order as the collation: %s\n",
                     qPrintable(language.name()), column, static_cast<long long>(languageNoCase),
                     static_cast<long long>(collation),
@@ -232,5 +303,7 @@ int main(int argc, char **argv)
     }
     QLocale::setDefault(before);
     std::printf("rows: %d\n", model.recordCount());
+    model.closeDatabase();
+    reportLongNotesSort(dir.filePath(QStringLiteral("notes.mdb")), grid);
     return 0;
 }

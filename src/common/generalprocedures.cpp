@@ -1,6 +1,7 @@
 #include "common/generalprocedures.h"
 
 #include "common/stringfunctions.h"
+#include "platform/db/mailboxkeyfunction.h"
 
 #include <QStringTokenizer>
 #include <QUrl>
@@ -349,3 +350,35 @@ QString mailboxKey(const QString &text)
     const QString ascii = asciiDomainAddress(address);
     return (ascii.isEmpty() ? address : ascii).toCaseFolded();
 }
+
+namespace {
+
+// Plain ASCII with nothing mailboxKey would take off or read as a quoted
+// local part: such an address is its own key once in lower case.
+bool keysAsLowerCase(QByteArrayView address)
+{
+    return std::all_of(address.begin(), address.end(),
+                       [](char c) { return c > ' ' && c < 0x7f && !std::strchr("\"<>\\()", c); });
+}
+
+} // namespace
+
+void mailboxKeyOfUtf8(QByteArrayView address, QByteArray &key)
+{
+    // Most list addresses take the short way, which keeps a duplicate search
+    // over a whole list near a comparison without regard to case.
+    if (keysAsLowerCase(address)) {
+        key.resize(address.size());
+        std::transform(address.begin(), address.end(), key.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; });
+        return;
+    }
+    key = mailboxKey(QString::fromUtf8(address)).toUtf8();
+}
+
+namespace {
+
+// SQL's mailboxkey() on every connection is this key.
+const bool mailboxKeyInSql = (setMailboxKeyMaker(mailboxKeyOfUtf8), true);
+
+} // namespace

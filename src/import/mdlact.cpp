@@ -290,8 +290,7 @@ void ActImport::CopyACTData()
 void ActImport::DeleteDuplicates()
 {
     // A repeated address keeps its first row, as the list window keeps it.
-    m_target.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE rowid NOT IN (SELECT min(rowid) FROM "
-                                    "\"AddressList\" GROUP BY \"EAddress\" COLLATE NOCASE)"));
+    ListEngine::DeleteRepeatedMailboxes(m_target);
     // The rows are stored again in address order.
     Transaction order(m_target);
     m_target.execute(QStringLiteral("CREATE TEMP TABLE \"TEMPADDR\" AS SELECT * FROM \"AddressList\" ORDER BY "

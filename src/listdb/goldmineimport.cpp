@@ -87,10 +87,8 @@ QString goldmineImport(const QString &fName, const QString &criterion, ImportOut
             }
             copy.commit();
         }
-        // An address that several rows share, in any letter case, keeps its first row.
-        target.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE \"EAddress\" IS NOT NULL AND rowid NOT IN "
-                                      "(SELECT min(rowid) FROM \"AddressList\" WHERE \"EAddress\" IS NOT NULL "
-                                      "GROUP BY \"EAddress\" COLLATE NOCASE)"));
+        // A mailbox that several rows share, in any of its forms, keeps its first row.
+        DeleteRepeatedMailboxes(target);
         SaveNullEntries(target, criterion, outcome, cancelled);
     } catch (...) {
         // A list that could not be completed is not left behind.

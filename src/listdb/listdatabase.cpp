@@ -1,6 +1,7 @@
 #include "listdb/listdatabase.h"
 
 #include "listdb/templistnames.h"
+#include "platform/db/mailboxkeyfunction.h"
 #include "platform/vberror.h"
 
 namespace {
@@ -58,6 +59,20 @@ Database OpenListDatabase(const QString &fName)
     if (!db.hasTable(ListTable))
         return {};
     return db;
+}
+
+QString RepeatedMailboxCondition()
+{
+    const QString key = QLatin1String(MailboxKeyFunction) + QStringLiteral("(\"EAddress\")");
+    return key + QStringLiteral(" IN (SELECT ") + key +
+           QStringLiteral(" FROM \"AddressList\" GROUP BY 1 HAVING count(*) > 1)");
+}
+
+void DeleteRepeatedMailboxes(Database &db)
+{
+    db.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE \"EAddress\" IS NOT NULL AND rowid NOT IN "
+                              "(SELECT min(rowid) FROM \"AddressList\" WHERE \"EAddress\" IS NOT NULL GROUP BY ") +
+               QLatin1String(MailboxKeyFunction) + QStringLiteral("(\"EAddress\"))"));
 }
 
 } // namespace ListEngine

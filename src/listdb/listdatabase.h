@@ -23,4 +23,12 @@ Database CreateTargetDatabase(bool addTbl = false);
 // the file lacks AddressList.
 Database OpenListDatabase(const QString &fName);
 
+// Rows of AddressList whose mailbox another row holds too, in any of its
+// forms (mailboxKey: brackets, letter case, the domain's two forms), as a
+// condition on the table.
+QString RepeatedMailboxCondition();
+// Deletes the later rows of each mailbox that several rows of AddressList
+// hold: the first row (the lowest row key) stays.
+void DeleteRepeatedMailboxes(Database &db);
+
 } // namespace ListEngine

@@ -7,6 +7,7 @@
 #include "listdb/templistnames.h"
 #include "platform/db/criteria.h"
 #include "platform/db/jeterrors.h"
+#include "platform/db/mailboxkeyfunction.h"
 #include "platform/db/tabledef.h"
 #include "platform/durablefile.h"
 #include "platform/timescale.h"
@@ -77,12 +78,19 @@ void copyRows(Database &result, const QString &alias, const QStringList &columns
                           quoteIdentifier(alias) + QStringLiteral(".\"AddressList\" AS a") + where + orderBy);
 }
 
-// Rows of `a` whose address the other attached list holds (or does not).
+// Rows of `a` whose mailbox the other attached list holds (or does not). The
+// other list's keys are made once, into an index of their own; a row
+// without an address matches nothing.
 QString addressIn(const QString &otherAlias, bool present)
 {
-    return QStringLiteral(" WHERE ") + (present ? QString() : QStringLiteral("NOT ")) +
-           QStringLiteral("EXISTS (SELECT 1 FROM ") + quoteIdentifier(otherAlias) +
-           QStringLiteral(".\"AddressList\" AS o WHERE o.\"EAddress\" = a.\"EAddress\" COLLATE NOCASE)");
+    const QString key = QLatin1String(MailboxKeyFunction);
+    const QString otherKeys = QStringLiteral("(SELECT ") + key + QStringLiteral("(o.\"EAddress\") FROM ") +
+                              quoteIdentifier(otherAlias) +
+                              QStringLiteral(".\"AddressList\" AS o WHERE o.\"EAddress\" IS NOT NULL)");
+    const QString rowKey = key + QStringLiteral("(a.\"EAddress\")");
+    return present
+               ? QStringLiteral(" WHERE ") + rowKey + QStringLiteral(" IN ") + otherKeys
+               : QStringLiteral(" WHERE a.\"EAddress\" IS NULL OR ") + rowKey + QStringLiteral(" NOT IN ") + otherKeys;
 }
 
 // Shows a status text and clears it on every way out.
@@ -183,7 +191,9 @@ ListOpResult mergeLists(const QString &append1, const QString &append2, const Li
         result.attach(append2, QStringLiteral("list2"));
         Transaction copy(result);
         copyRows(result, QStringLiteral("list1"), copiedColumns(firstColumns, columns));
-        copyRows(result, QStringLiteral("list2"), copiedColumns(secondColumns, columns));
+        // A mailbox of the first list is not added again in another form.
+        copyRows(result, QStringLiteral("list2"), copiedColumns(secondColumns, columns),
+                 addressIn(QStringLiteral("list1"), false));
         copy.commit();
         result.detach(QStringLiteral("list1"));
         result.detach(QStringLiteral("list2"));

@@ -4,6 +4,7 @@
 
 #include "common/databasequeries.h"
 #include "common/errorlog.h"
+#include "listdb/listdatabase.h"
 #include "listdb/templistnames.h"
 #include "listwin/listcolumns.h"
 #include "platform/db/tabledef.h"
@@ -13,13 +14,6 @@
 
 #include <algorithm>
 #include <functional>
-
-namespace {
-
-const QString kDuplicated =
-    QStringLiteral("EAddress IN (SELECT EAddress FROM AddressList GROUP BY EAddress HAVING COUNT(*) > 1)");
-
-} // namespace
 
 ListWindowController::ListWindowController(ListSaveChooser saveChooser, QObject *parent)
     : QObject(parent)
@@ -139,8 +133,9 @@ void ListWindowController::keepRowsInNewFile()
 QStringList ListWindowController::duplicateAddresses()
 {
     QStringList addresses;
-    Recordset rows = m_model.database().openRecordset(QStringLiteral("SELECT EAddress FROM AddressList WHERE ") +
-                                                      kDuplicated + QStringLiteral(" ORDER BY EAddress"));
+    Recordset rows =
+        m_model.database().openRecordset(QStringLiteral("SELECT EAddress FROM AddressList WHERE ") +
+                                         ListEngine::RepeatedMailboxCondition() + QStringLiteral(" ORDER BY EAddress"));
     for (; !rows.eof(); rows.moveNext())
         addresses << rows.value(0).toString();
     return addresses;
@@ -161,11 +156,7 @@ bool ListWindowController::QueryUnload()
                     text += QStringLiteral("     ") + address + QStringLiteral(", ");
                 if (MsgBox(text, vbYesNo | vbExclamation, QStringLiteral("Duplicate entries found.")) != vbYes)
                     return false;
-                // The lowest row key of each address is its first copy.
-                m_model.database().execute(
-                    QStringLiteral("DELETE FROM AddressList WHERE rowid NOT IN (SELECT MIN(rowid) FROM AddressList "
-                                   "GROUP BY EAddress) AND ") +
-                    kDuplicated);
+                ListEngine::DeleteRepeatedMailboxes(m_model.database());
                 // The window may stay open (the save question can be
                 // cancelled): the grid shows the rows that are left.
                 m_model.Refresh();

@@ -1,5 +1,9 @@
 #include "common/generalprocedures.h"
 
+#include "platform/db/database.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,16 +134,18 @@ TEST(EmailAddressCheck, MailboxAndAsciiForms)
     EXPECT_EQ(asciiDomainAddress("\"a@b\"@example.com"), "\"a@b\"@example.com");
 }
 
+struct MailboxPair
+{
+    QString a;
+    QString b;
+    bool same;
+};
+
 // The forms a list and a bounce give one mailbox share one key; other
 // mailboxes do not.
-TEST(EmailAddressCheck, MailboxKeyJoinsTheFormsOfOneMailbox)
+const QList<MailboxPair> &mailboxPairs()
 {
-    const struct
-    {
-        QString a;
-        QString b;
-        bool same;
-    } cases[] = {
+    static const QList<MailboxPair> cases = {
         {QStringLiteral("j\u00F6rg@b\u00FCcher.example"), "j\u00F6rg@xn--bcher-kva.example", true},
         {QStringLiteral("jorg@xn--bcher-kva.example"), QStringLiteral("jorg@B\u00DCCHER.example"), true},
         {"<angle@example.com>", " angle@example.com ", true},
@@ -159,9 +165,37 @@ TEST(EmailAddressCheck, MailboxKeyJoinsTheFormsOfOneMailbox)
         {"\"john doe\"@example.com", "john.doe@example.com", false},
         {"\"a@b\"@example.com", "a@b@example.com", false},
         {"\"q..dot\"@example.com", "q..dot@example.com", false},
+        {"Ann.Lee+News@Example.COM", "ann.lee+news@example.com", true},
+        {"ann.lee@example.com", "ann_lee@example.com", false},
+        {"\"Ann Lee\"@Example.com", "\"ann lee\"@example.com", true},
+        {"<Ann@Example.com>", "ann@example.com", true},
+        {"a\\b@example.com", "A\\B@EXAMPLE.COM", true},
+        {"ann(x)@example.com", "ANN(X)@example.com", true},
+        {QStringLiteral("Ann@B\u00FCcher.example"), "ann@xn--bcher-kva.example", true},
     };
-    for (const auto &c : cases)
+    return cases;
+}
+
+TEST(EmailAddressCheck, MailboxKeyJoinsTheFormsOfOneMailbox)
+{
+    for (const auto &c : mailboxPairs())
         EXPECT_EQ(mailboxKey(c.a) == mailboxKey(c.b), c.same) << c.a.toStdString() << " / " << c.b.toStdString();
+}
+
+// SQL asks the same key, by its short way for plain ASCII and mailboxKey
+// for the rest: a list look-up and a removal cannot disagree.
+TEST(EmailAddressCheck, SqlMailboxKeyIsTheMailboxKey)
+{
+    QTemporaryDir dir;
+    Database db = Database::create(dir.filePath(QStringLiteral("keys.mdb")));
+    for (const auto &c : mailboxPairs()) {
+        for (const QString &address : {c.a, c.b})
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT mailboxkey(?1)"), {address}).toString(), mailboxKey(address))
+                << address.toStdString();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT mailboxkey(?1) = mailboxkey(?2)"), {c.a, c.b}).toBool(), c.same)
+            << c.a.toStdString() << " / " << c.b.toStdString();
+    }
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT mailboxkey(NULL) IS NULL")).toBool());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "listdb/addresscopy.h"
 #include "listdb/extractiontarget.h"
+#include "listdb/listdatabase.h"
 #include "listdb/listoperations.h"
 #include "listdb/templistnames.h"
 #include "listfiles.h"
@@ -91,6 +92,74 @@ TEST_F(ListEngineTest, CopyAndDeleteAddressesBetweenLists)
     EXPECT_EQ(readRows(list("target.mdb"), "EAddress"), (QStringList{"a@x.com|Ann", "b@x.com|Bob", "c@x.com|<null>"}));
     DeleteAddressesIn("AddressList", target, "AddressList", source);
     EXPECT_EQ(readRows(list("target.mdb"), "EAddress"), QStringList{"b@x.com|Bob"});
+}
+
+// ---- one mailbox, one address to every operation ----
+
+// A list and a returned-mail list that write the same mailboxes otherwise:
+// brackets, letter case beyond A-Z, the domain's two forms, a decomposed
+// letter. Finding duplicates, cleaning, a look-up by address in a criterion
+// and the removal of repeated rows all take them for one mailbox; Like
+// stays a match on the text as written. A merge adds none of them again.
+TEST_F(ListEngineTest, EveryOperationTakesTheFormsOfAMailboxForOne)
+{
+    const QStringList forms = {"<Ann@Example.com>", QStringLiteral("J\u00D6RG@B\u00FCcher.example"),
+                               QStringLiteral("zo\u00EB@example.com")};
+    makeList(list("people.mdb"), {"EAddress", "FirstName"},
+             {{forms[0], "Ann"}, {forms[1], "J\u00F6rg"}, {forms[2], "Zo\u00EB"}, {"other@x.com", "Otto"}});
+    makeList(list("returned.mdb"), {"EAddress"},
+             {{"ann@example.com"},
+              {QStringLiteral("j\u00F6rg@xn--bcher-kva.example")},
+              {QStringLiteral("zoe\u0308@example.com")}});
+    const auto addresses = [](const QString &path) {
+        QStringList rows = readRows(path, "rowid");
+        for (QString &row : rows)
+            row = row.section(QLatin1Char('|'), 0, 0);
+        return rows;
+    };
+
+    const ListOpResult duplicates = ListEngine::findDuplicates(list("people.mdb"), list("returned.mdb"));
+    ASSERT_EQ(duplicates.code, CurrentTempListName());
+    EXPECT_EQ(addresses(duplicates.code), forms);
+    const ListOpResult merged = ListEngine::mergeLists(list("people.mdb"), list("returned.mdb"));
+    ASSERT_EQ(merged.code, CurrentTempListName());
+    EXPECT_EQ(addresses(merged.code), forms + QStringList{"other@x.com"});
+    const ListOpResult cleaned = ListEngine::cleanList(list("people.mdb"), list("returned.mdb"));
+    ASSERT_EQ(cleaned.code, CurrentTempListName());
+    EXPECT_EQ(addresses(cleaned.code), QStringList{"other@x.com"});
+
+    const struct
+    {
+        QString criterion;
+        QStringList selected;
+    } lookUps[] = {
+        {R"(WHERE (([AddressList].[EAddress]  =  "ANN@example.COM")))", {forms[0]}},
+        {QStringLiteral("WHERE EAddress = 'j\u00F6rg@xn--bcher-kva.example'"), {forms[1]}},
+        {QStringLiteral("WHERE 'ZOE\u0308@EXAMPLE.COM' = [AddressList].[EAddress]"), {forms[2]}},
+        {R"(WHERE (([AddressList].[EAddress] <> "ann@example.com") AND ([AddressList].[FirstName] <> "Otto")))",
+         {forms[1], forms[2]}},
+        {R"(WHERE (([AddressList].[EAddress] Like "ann*")))", {}},
+        {R"(WHERE (([AddressList].[EAddress] Like "<ann*")))", {forms[0]}},
+    };
+    for (const auto &c : lookUps) {
+        const ListOpResult selected = ListEngine::filterList(list("people.mdb"), c.criterion);
+        if (c.selected.isEmpty())
+            EXPECT_EQ(selected.code, "<No Records") << c.criterion.toStdString();
+        else
+            EXPECT_EQ(addresses(selected.code), c.selected) << c.criterion.toStdString();
+    }
+
+    makeList(list("repeated.mdb"), {"EAddress"},
+             {{"ann@example.com"},
+              {forms[0]},
+              {forms[1]},
+              {QStringLiteral("j\u00F6rg@xn--bcher-kva.example")},
+              {"other@x.com"}});
+    Database repeated = Database::open(list("repeated.mdb"));
+    EXPECT_EQ(repeated.scalar("SELECT count(*) FROM AddressList WHERE " + ListEngine::RepeatedMailboxCondition()), 4);
+    ListEngine::DeleteRepeatedMailboxes(repeated);
+    repeated.close();
+    EXPECT_EQ(addresses(list("repeated.mdb")), (QStringList{"ann@example.com", forms[1], "other@x.com"}));
 }
 
 // ---- list operations: results and callbacks, nothing asked ----

@@ -119,6 +119,28 @@ TEST_F(ListWindow, DuplicatesOnCloseKeepTheFirstCopyOnYesAndTheWindowOnNo)
     EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"first", "other"}));
 }
 
+// The close finds a mailbox that rows write in other forms (brackets, case
+// beyond A-Z), as the list operations and the returned-mail removal do.
+TEST_F(ListWindow, DuplicatesOnCloseAreOneMailboxInAnyOfItsForms)
+{
+    const QList<QStringList> rows{{"<Ann@X.org>", "first"},
+                                  {"o@x.org", "other"},
+                                  {"ann@x.org", "second"},
+                                  {QStringLiteral("J\u00D6RG@x.org"), "third"},
+                                  {QStringLiteral("j\u00F6rg@x.org"), "fourth"}};
+    prompts.button(vbYes);
+    QPointer<frmList> w = open(makeUnkeyedList(rows), false);
+    const QString path = w->controller().tag();
+    EXPECT_TRUE(w->close());
+    ASSERT_EQ(prompts.asked().size(), 1);
+    for (const QString &address : {QStringLiteral("<Ann@X.org>"), QStringLiteral("ann@x.org"),
+                                   QStringLiteral("J\u00D6RG@x.org"), QStringLiteral("j\u00F6rg@x.org")})
+        EXPECT_TRUE(prompts.asked().first().text.contains(QStringLiteral("     ") + address + QStringLiteral(", ")))
+            << address.toStdString();
+    EXPECT_FALSE(prompts.asked().first().text.contains(QStringLiteral("o@x.org")));
+    EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"first", "other", "third"}));
+}
+
 TEST_F(ListWindow, SaveMeOnAnEmptyListDoesNothingAndAStoredSaveClosesTheWindow)
 {
     chooser({SaveAnswer::Save, true});

@@ -1,6 +1,7 @@
 #include "platform/db/criteria.h"
 
 #include "platform/db/jeterrors.h"
+#include "platform/db/mailboxkeyfunction.h"
 #include "platform/db/tabledef.h"
 #include "platform/db/usertextcollation.h"
 
@@ -138,6 +139,10 @@ class Translator
         QString out;
         for (int i = begin; i < end; ++i) {
             const Token &token = t.at(i);
+            if (const int lookUpEnd = renderAddressLookUp(i, end, &out); lookUpEnd >= 0) {
+                i = lookUpEnd - 1;
+                continue;
+            }
             if (const int likeEnd = renderLike(i, end, &out); likeEnd >= 0) {
                 i = likeEnd - 1;
                 continue;
@@ -285,6 +290,58 @@ class Translator
             last = next;
         }
         return last;
+    }
+
+    // Whether [i, e) is a column name ending in EAddress ([T].[EAddress], EAddress).
+    bool namesAddressColumn(int i, int e) const
+    {
+        for (int j = i; j < e; ++j) {
+            const Kind kind = t.at(j).kind;
+            if (kind != Kind::Word && kind != Kind::Bracketed && t.at(j).text != u'.')
+                return false;
+        }
+        QString last = t.at(e - 1).text;
+        if (t.at(e - 1).kind == Kind::Bracketed)
+            last = last.mid(1, last.size() - 2);
+        return last.compare(QLatin1String("EAddress"), Qt::CaseInsensitive) == 0;
+    }
+
+    static bool isTextLiteral(const Token &token)
+    {
+        return token.kind == Kind::DoubleQuoted || token.kind == Kind::SingleQuoted;
+    }
+
+    // The address column compared with = or <> to a text, either way round:
+    // a look-up by address, which finds the mailbox in any of its forms, as
+    // removal and the duplicate search compare them. The end of what was
+    // consumed, or -1.
+    int renderAddressLookUp(int i, int end, QString *out) const
+    {
+        const bool textFirst = isTextLiteral(t.at(i));
+        int before = i - 1;
+        while (before >= 0 && t.at(before).kind == Kind::Space)
+            --before;
+        if (before >= 0 && t.at(before).text == u'&')
+            return -1; // the text began earlier: not one address
+        const int leftEnd = textFirst ? i + 1 : operandEnd(i, end);
+        if (leftEnd < 0 || (!textFirst && !namesAddressColumn(i, leftEnd)))
+            return -1;
+        const int op = nextNonSpace(leftEnd, end);
+        if (op >= end || t.at(op).kind != Kind::Other ||
+            (t.at(op).text != u'=' && t.at(op).text != QLatin1String("<>")))
+            return -1;
+        const int right = nextNonSpace(op + 1, end);
+        const int rightEnd = textFirst ? operandEnd(right, end) : right + 1;
+        if (right >= end || rightEnd < 0 ||
+            (textFirst ? !namesAddressColumn(right, rightEnd) : !isTextLiteral(t.at(right))))
+            return -1;
+        const int after = nextNonSpace(rightEnd, end);
+        if (after < end && t.at(after).text == u'&')
+            return -1; // the text goes on: not one address
+        const QString key = QLatin1String(MailboxKeyFunction);
+        *out += key + u'(' + render(i, leftEnd) + QStringLiteral(") ") + t.at(op).text + u' ' + key + u'(' +
+                render(right, rightEnd) + u')';
+        return rightEnd;
     }
 
     // "x Like p" and "x Not Like p" starting at i become jetlike(p, x);

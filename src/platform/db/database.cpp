@@ -4,6 +4,7 @@
 #include "platform/db/criteria.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/jeterrors.h"
+#include "platform/db/mailboxkeyfunction.h"
 #include "platform/db/usertextcollation.h"
 #include "platform/durablefile.h"
 #include "platform/timescale.h"
@@ -225,6 +226,7 @@ void DbConnection::close()
     if (!atItsPath() && !QFileInfo::exists(path))
         sqlite3_exec(handle, "PRAGMA main.journal_mode=DELETE", nullptr, nullptr, nullptr);
     handle = nullptr;
+    userTextKeys = nullptr;
     QSqlDatabase::database(qtName, false).close();
     QSqlDatabase::removeDatabase(qtName);
 }
@@ -353,6 +355,7 @@ Statement::~Statement()
         return;
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    releaseUserTextKeys(m_connection.userTextKeys);
     if (m_cached && m_connection.handle && m_connection.cache.size() < StatementCacheSize &&
         !m_connection.cache.contains(m_sql))
         m_connection.cache.insert(m_sql, m_stmt);
@@ -511,7 +514,8 @@ Database Database::openConnection(const QString &path, OpenMode mode)
     sqlite3_db_config(connection->handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(connection->handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerJetFunctions(connection->handle);
-    registerUserTextCollation(connection->handle);
+    connection->userTextKeys = registerUserTextCollation(connection->handle);
+    registerMailboxKeyFunction(connection->handle);
     try {
         // Reading the header first tells a foreign file (a Jet file from another
         // machine) before anything could be written to it.

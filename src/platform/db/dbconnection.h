@@ -16,6 +16,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct UserTextKeys;
 
 struct DbConnection
 {
@@ -26,6 +27,7 @@ struct DbConnection
     QHash<QString, sqlite3_stmt *> cache; // prepared statements kept for reuse
     CriteriaLimits criteriaLimits;        // for statements of outside text
     bool writesNeedPath = false;          // refuseWritesAwayFromPath
+    UserTextKeys *userTextKeys = nullptr; // freed with the handle
     std::function<void(bool)> lockWaitNotice;
     QElapsedTimer lockWait;     // running while a statement waits for a lock
     bool lockWaitShown = false; // the notice was told the wait began

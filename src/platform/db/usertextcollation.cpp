@@ -231,28 +231,80 @@ class UserTextOrder
 
     // The key of a text. A list repeats its names, cities and titles many
     // times, and a look-up costs far less than the collator's key, so the
-    // keys of recent texts are kept (a bounded number).
-    const QByteArray &sortKey(const uchar *text, int length)
+    // keys of short texts are kept, up to a few megabytes, while they are
+    // found again; a long text (a note) seldom comes again and is keyed each
+    // time, and so is every text of a column whose texts all differ.
+    QByteArrayView sortKey(const uchar *text, int length)
     {
         const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(text), length);
-        if (const auto known = m_keys.constFind(bytes); known != m_keys.cend())
-            return *known;
-        if (m_keys.size() >= KeptKeys)
-            m_keys.clear();
-        QByteArray key;
-        m_collator.appendSortKey(decodeUtf8(m_left, text, length), key);
-        return *m_keys.insert(QByteArray(bytes.constData(), bytes.size()), key);
+        const bool keeping = length <= KeptTextLength && keepsPaying();
+        if (keeping) {
+            ++m_lookUps;
+            if (const auto known = m_keys.constFind(bytes); known != m_keys.cend()) {
+                ++m_found;
+                return *known;
+            }
+        }
+        m_key.resize(0); // keeps its room for the next text
+        m_collator.appendSortKey(decodeUtf8(m_left, text, length), m_key);
+        if (keeping)
+            keep(bytes, m_key);
+        return m_key;
+    }
+
+    // Frees the kept keys: a statement that sorted has ended.
+    void releaseKeys()
+    {
+        if (m_lookUps == 0 && m_key.isEmpty())
+            return;
+        m_keys = {};
+        m_key = {};
+        m_keptBytes = 0;
+        m_lookUps = 0;
+        m_found = 0;
     }
 
   private:
+    // Whether keeping keys still saves work: after the first few thousand
+    // texts, at least one in eight must have been found again; else the
+    // statement keys every text afresh, without looking.
+    bool keepsPaying() const { return m_lookUps < TrialLookUps || m_found * 8 >= m_lookUps; }
+
+    void keep(const QByteArray &text, const QByteArray &key)
+    {
+        const qsizetype cost = text.size() + key.size() + EntryOverhead;
+        if (m_keptBytes + cost > KeptBytes) {
+            m_keys.clear();
+            m_keptBytes = 0;
+        }
+        m_keptBytes += cost;
+        m_keys.insert(QByteArray(text.constData(), text.size()), key);
+    }
+
     UserCollator m_collator;
     std::shared_ptr<const AsciiWeights> m_weights;
     bool m_weightsKnown = false;
     QVarLengthArray<QChar, 256> m_left;
     QVarLengthArray<QChar, 256> m_right;
-    static constexpr qsizetype KeptKeys = 50000;
-    QHash<QByteArray, QByteArray> m_keys; // text (UTF-8) -> its key
+    static constexpr int KeptTextLength = 256;         // bytes of UTF-8
+    static constexpr qsizetype KeptBytes = 8 << 20;    // texts, keys and the table's own share
+    static constexpr qsizetype EntryOverhead = 3 * 32; // two arrays' headers and a table node
+    QHash<QByteArray, QByteArray> m_keys;              // text (UTF-8) -> its key
+    qsizetype m_keptBytes = 0;
+    qsizetype m_lookUps = 0; // since the last release
+    qsizetype m_found = 0;
+    static constexpr qsizetype TrialLookUps = 4096;
+    QByteArray m_key; // the key of the last text keyed
 };
+
+} // namespace
+
+struct UserTextKeys
+{
+    UserTextOrder order;
+};
+
+namespace {
 
 int compareUserText(void *order, int leftLength, const void *left, int rightLength, const void *right)
 {
@@ -265,8 +317,8 @@ void userTextKey(sqlite3_context *context, int, sqlite3_value **args)
     sqlite3_value *value = args[0];
     switch (sqlite3_value_type(value)) {
     case SQLITE_TEXT: {
-        auto *order = static_cast<UserTextOrder *>(sqlite3_user_data(context));
-        const QByteArray &key = order->sortKey(sqlite3_value_text(value), sqlite3_value_bytes(value));
+        UserTextOrder &order = static_cast<UserTextKeys *>(sqlite3_user_data(context))->order;
+        const QByteArrayView key = order.sortKey(sqlite3_value_text(value), sqlite3_value_bytes(value));
         sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
         return;
     }
@@ -287,11 +339,24 @@ void deleteOrder(void *order)
     delete static_cast<UserTextOrder *>(order);
 }
 
+void deleteKeys(void *keys)
+{
+    delete static_cast<UserTextKeys *>(keys);
+}
+
 } // namespace
 
-void registerUserTextCollation(sqlite3 *db)
+UserTextKeys *registerUserTextCollation(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, UserTextCollation, SQLITE_UTF8, new UserTextOrder, compareUserText, deleteOrder);
-    sqlite3_create_function_v2(db, UserTextKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new UserTextOrder,
-                               userTextKey, nullptr, nullptr, deleteOrder);
+    auto *keys = new UserTextKeys;
+    sqlite3_create_function_v2(db, UserTextKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, keys, userTextKey,
+                               nullptr, nullptr, deleteKeys);
+    return keys;
+}
+
+void releaseUserTextKeys(UserTextKeys *keys)
+{
+    if (keys)
+        keys->order.releaseKeys();
 }

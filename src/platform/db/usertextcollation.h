@@ -17,6 +17,14 @@ inline constexpr char UserTextCollation[] = "usertext";
 // text.
 inline constexpr char UserTextKeyFunction[] = "usertextkey";
 
+// The keys the key function keeps of the texts it has met, so a text that
+// comes again is not keyed again.
+struct UserTextKeys;
+
 // Registers the collation and the key function on a connection (a collator of
-// their own, used only on the connection's thread).
-void registerUserTextCollation(sqlite3 *db);
+// their own, used only on the connection's thread). The key function's kept
+// keys live as long as the connection.
+UserTextKeys *registerUserTextCollation(sqlite3 *db);
+
+// Frees the kept keys, as a statement ends: a sort's keys go with its sort.
+void releaseUserTextKeys(UserTextKeys *keys);

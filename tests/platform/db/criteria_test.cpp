@@ -28,6 +28,16 @@ TEST(TranslateCriteria, TurnsJetTextIntoSqlite)
          R"(WHERE 'Zoë' COLLATE usertext = [FirstName] OR [City] >= 'M' COLLATE usertext OR [Zip] < '5' COLLATE usertext)"},
         {R"(WHERE [First] & [Last] Like "*" & [Key] & "*")",
          R"(WHERE jetlike('*' || [Key] || '*', [First] || [Last]))"},
+        // = and <> on the address look a mailbox up in any of its forms;
+        // ordering and Like stay on the text.
+        {R"(WHERE (([AddressList].[EAddress]  =  "Ann@Example.com")))",
+         R"(WHERE ((mailboxkey([AddressList].[EAddress]) = mailboxkey('Ann@Example.com'))))"},
+        {R"(WHERE eaddress <> 'a@b.cc' AND "c@d.ee" = [EAddress])",
+         R"(WHERE mailboxkey(eaddress) <> mailboxkey('a@b.cc') AND mailboxkey('c@d.ee') = mailboxkey([EAddress]))"},
+        {R"(WHERE [EAddress] >= "m" AND [EAddress] Like "a*")",
+         R"(WHERE [EAddress] >= 'm' COLLATE usertext AND jetlike('a*', [EAddress]))"},
+        {R"(WHERE [EAddress] = [FirstName] & "@example.com" OR [EAddress] = "x" & [Key])",
+         R"(WHERE [EAddress] = [FirstName] || '@example.com' OR [EAddress] = 'x' COLLATE usertext || [Key])"},
     };
     for (const auto &[jet, sqlite] : cases)
         EXPECT_EQ(translateCriteria(jet), sqlite) << jet.toStdString();

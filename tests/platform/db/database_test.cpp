@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -575,6 +577,44 @@ TEST_F(DatabaseTest, TheUserTextSortKeysKeepNullNumbersAndBytesWhereTheCollation
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT usertextkey(12) || '/' || usertextkey(3.5) || '/' || "
                                        "(usertextkey(NULL) IS NULL)")),
               QStringLiteral("12/3.5/1"));
+}
+
+} // namespace
+
+namespace {
+
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// Long distinct texts (notes) sorted in the user's order: the keys the sort
+// made are not kept once its statement has ended, and the few it may keep
+// meanwhile are bounded in bytes, not only in number.
+TEST_F(DatabaseTest, TheUserTextSortLeavesNoKeysOfLongTextsBehind)
+{
+    constexpr int Rows = 4000;
+    Database db = makePeople();
+    {
+        Transaction t(db);
+        QString note(4000, QLatin1Char('n'));
+        for (int n = 0; n < Rows; ++n) {
+            const QString number = QString::number(n);
+            note.replace(0, number.size(), number);
+            db.execute(QStringLiteral("INSERT INTO People (Name, Note) VALUES ('x', ?1)"), {note});
+        }
+        t.commit();
+    }
+    const qint64 before = heapInUse();
+    int sorted = 0;
+    {
+        Recordset rows = db.openRecordset(QStringLiteral("SELECT ID FROM People ORDER BY usertextkey(Note)"));
+        sorted = rows.recordCount();
+    }
+    EXPECT_EQ(sorted, Rows);
+    // Each note's key alone is some kilobytes: kept, they would hold tens of megabytes.
+    EXPECT_LT(heapInUse() - before, qint64(8) << 20);
 }
 
 } // namespace
