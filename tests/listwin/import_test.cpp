@@ -10,6 +10,7 @@
 #include "support/testhome.h"
 
 #include "platform/db/database.h"
+#include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
 #include "platform/vberror.h"
 
@@ -316,7 +317,7 @@ TEST_F(ImportTest, InterruptKeepsTheRowsStoredSoFar)
 // included.
 QStringList tempFiles()
 {
-    return QDir(QFileInfo(NextTempListName()).path()).entryList(QDir::Files | QDir::Hidden);
+    return QDir(QFileInfo(CurrentTempListName()).path()).entryList(QDir::Files | QDir::Hidden);
 }
 
 // A quote that the file never closes: nothing is imported, no list is left,
