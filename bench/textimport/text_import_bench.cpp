@@ -3,11 +3,13 @@
 // rows, reading the first value and copying the rows into a new list. Prints
 // each step's time and the most memory the process held above what it held
 // before (the file is read in pieces: far less than its size), then how long
-// Interrupt takes to stop a second import.
+// Interrupt takes to stop an import early and late in the file, and what
+// counting and importing cost when a quote on line 3 is never closed.
 #include "common/programfolders.h"
 #include "listdb/importengine.h"
 #include "listdb/importtypes.h"
 #include "platform/db/database.h"
+#include "platform/vberror.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +50,28 @@ void makeCsv(const QString &path, qint64 bytes)
     QByteArray chunk;
     for (qint64 n = 0; file.size() + chunk.size() < bytes; ++n) {
         chunk += QStringLiteral("person%1@example.com,J\u00fcrgen%2,\"Last, %3\",Z\u00f6e City%4\r\n")
+                     .arg(n, 9, 10, QLatin1Char('0'))
+                     .arg(n % 977)
+                     .arg(n % 1931)
+                     .arg(n % 50)
+                     .toUtf8();
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+}
+
+// Rows without quotes but for one on line 3 that nothing closes.
+void makeOpenCsv(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("Email,First,Last,City\r\na1@example.com,Ann,Doe,Rome\r\na2@example.com,\"Unclosed,Smith,Boston\r\n");
+    QByteArray chunk;
+    for (qint64 n = 0; file.size() + chunk.size() < bytes; ++n) {
+        chunk += QStringLiteral("person%1@example.com,First%2,Last%3,City%4\r\n")
                      .arg(n, 9, 10, QLatin1Char('0'))
                      .arg(n % 977)
                      .arg(n % 1931)
@@ -149,23 +173,63 @@ int main(int argc, char **argv)
         Database::removeFile(path);
     }
 
-    // Interrupt a second import once it has copied for a second and a half.
+    // Interrupt an import after a quarter of the rows and after nearly all:
+    // the time it takes to return should not grow with the rows copied.
+    for (const qint64 after : {qint64(rows) / 4, qint64(rows) - 1000}) {
+        QString file = QStringLiteral("people.csv");
+        ListMessages messages;
+        source = ListEngine::openSource(DBTEXTFILE, file, folder, messages);
+        ImportRun interrupted = importRun();
+        QElapsedTimer sinceInterrupt;
+        interrupted.rowCopied = [&](qint64 copied) {
+            if (copied == after)
+                sinceInterrupt.start();
+        };
+        interrupted.cancelled = [&] { return sinceInterrupt.isValid(); };
+        ImportOutcome stopped = ListEngine::importTable(table, fields, source, interrupted);
+        std::printf("Interrupt after %lld rows: the import returned %lld ms later (target under 500)\n",
+                    static_cast<long long>(after),
+                    static_cast<long long>(sinceInterrupt.isValid() ? sinceInterrupt.elapsed() : -1));
+        if (stopped.list) {
+            const QString path = stopped.list->path();
+            stopped.list->close();
+            Database::removeFile(path);
+        }
+    }
+
+    // The same file with a quote on line 3 that nothing closes.
+    const QString openFolder = home.filePath(QStringLiteral("open"));
+    QDir().mkpath(openFolder);
+    QFile::remove(csv);
+    makeOpenCsv(openFolder + QStringLiteral("/people.csv"), megabytes << 20);
+    resetPeak();
+    const qint64 openBaseKb = peakKb();
     QString file = QStringLiteral("people.csv");
     ListMessages messages;
-    source = ListEngine::openSource(DBTEXTFILE, file, folder, messages);
-    ImportRun interrupted = importRun();
-    QElapsedTimer sinceStart;
-    QElapsedTimer sinceInterrupt;
-    interrupted.copyStarts = [&] { sinceStart.start(); };
-    interrupted.cancelled = [&] {
-        if (!sinceInterrupt.isValid() && sinceStart.isValid() && sinceStart.elapsed() >= 1500)
-            sinceInterrupt.start();
-        return sinceInterrupt.isValid();
-    };
-    ImportOutcome stopped = ListEngine::importTable(table, fields, source, interrupted);
-    std::printf("Interrupt after 1.5 s of copying: the import returned %lld ms later (target under 1000)\n",
-                static_cast<long long>(sinceInterrupt.isValid() ? sinceInterrupt.elapsed() : -1));
-    if (stopped.list)
-        stopped.list->close();
+    source = ListEngine::openSource(DBTEXTFILE, file, openFolder, messages);
+    QString told;
+    report("count, a quote open from line 3", measure(openBaseKb, [&] {
+               try {
+                   told = QString::number(source->rowCount(table));
+               } catch (const VbError &e) {
+                   told = e.description();
+               }
+           }),
+           fileKb);
+    std::printf("  the count: %s\n", qPrintable(told));
+    ImportRun openRun = importRun();
+    report("import, a quote open from line 3", measure(openBaseKb, [&] {
+               try {
+                   ImportOutcome opened = ListEngine::importTable(table, fields, source, openRun);
+                   told = opened.list ? QStringLiteral("a list of %1 rows")
+                                            .arg(opened.list->scalar(QStringLiteral("SELECT count(*) FROM AddressList"))
+                                                     .toLongLong())
+                                      : QStringLiteral("no list");
+               } catch (const VbError &e) {
+                   told = e.description();
+               }
+           }),
+           fileKb);
+    std::printf("  the import: %s\n", qPrintable(told));
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "listdb/importtypes.h"
 #include "platform/apppath.h"
 #include "platform/db/jeterrors.h"
+#include "platform/timescale.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 #include "shell/programstate.h"
@@ -178,10 +179,12 @@ bool DBImportWizardController::LoadSourceTables()
             fields = ListEngine::SourceFieldCount(table, m_source.get());
         } catch (const VbError &) {
         }
-        if (fields < 1 || GetSourceRecordCount(m_source->name(), table, QString(), QString::number(m_sourceType)) < 1) {
+        if (fields < 1) {
             MsgBox(invalidSource(table));
             return false;
         }
+        if (!tableHasRows(table))
+            return false;
     }
     const qsizetype remembered = m_tables.indexOf(m_rememberedTable);
     if (remembered >= 0)
@@ -206,12 +209,49 @@ bool DBImportWizardController::selectedTableReadable()
                               "Plenvox"));
         return false;
     }
-    if (m_tables.size() > 1 && m_source &&
-        GetSourceRecordCount(m_source->name(), table, QString(), QString::number(m_sourceType)) < 1) {
-        MsgBox(invalidSource(table));
+    if (m_tables.size() > 1 && !tableHasRows(table))
+        return false;
+    return goOnWithoutMissingPart(table);
+}
+
+// Counts the table's rows, showing the count as it grows and letting the
+// window answer, Cancel included. An empty table, or one that cannot be read
+// to its end, is refused with the reason; a cancelled count refuses quietly.
+bool DBImportWizardController::tableHasRows(const QString &table)
+{
+    m_counting = true;
+    m_countCancelled = false;
+    const auto showCount = [&](qint64 rows) {
+        m_countCaption = QStringLiteral("Counting the rows of %1: %2").arg(table).arg(rows);
+        emit changed();
+    };
+    showCount(0);
+    qint64 rows = 0;
+    QString reason;
+    try {
+        rows = m_source->rowCount(table, [&](qint64 counted) {
+            showCount(counted);
+            DoEvents();
+            return !m_countCancelled;
+        });
+    } catch (const VbError &e) {
+        reason = e.description();
+    }
+    m_counting = false;
+    m_countCaption.clear();
+    emit changed();
+    if (m_countCancelled)
+        return false;
+    if (rows < 1) {
+        MsgBox(invalidSource(table) + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
         return false;
     }
-    return goOnWithoutMissingPart(table);
+    return true;
+}
+
+void DBImportWizardController::cmdCancelCount_Click()
+{
+    m_countCancelled = true;
 }
 
 // A table read without some of its columns (its memo file is missing) is
@@ -236,6 +276,9 @@ bool DBImportWizardController::goOnWithoutMissingPart(const QString &table)
 
 void DBImportWizardController::lstTables_Click(int row)
 {
+    // The table being counted stays the chosen one.
+    if (m_counting)
+        return;
     m_tableFields.clear();
     m_tableFieldIndex = -1;
     m_fieldSample.clear();
@@ -290,6 +333,8 @@ void DBImportWizardController::LoadSourceFields()
 
 void DBImportWizardController::btnTableView_Click()
 {
+    if (m_counting)
+        return;
     if (m_tables.isEmpty() || !m_source) {
         MsgBox(QStringLiteral("There are no tables to view!"));
         return;

@@ -95,7 +95,7 @@ void DBImportWizardController::HandleImportWizardButton(int Index)
 {
     if (Index < Help || Index > Finish)
         return;
-    if (Index != Help && !m_buttonEnabled[Index])
+    if (Index != Help && !buttonEnabled(Button(Index)))
         return;
     switch (Index) {
     case Help:
@@ -136,6 +136,11 @@ bool DBImportWizardController::Form_QueryUnload()
     if (m_building) {
         // Closing acts as Interrupt; the build closes the window when it returns.
         cmdInterrupt_Click();
+        return false;
+    }
+    if (m_counting) {
+        // Closing stops the count first, as Cancel does.
+        cmdCancelCount_Click();
         return false;
     }
     if (exited) {

@@ -54,6 +54,8 @@ class DBImportWizardController : public QObject, public ImportWizard
     void lstTables_Click(int row);
     void lstTableFields_Click(int row);
     void btnTableView_Click();
+    // Stops the count of a table's rows; the step is then not taken.
+    void cmdCancelCount_Click();
     // Step 4: the field list and the trays.
     void lstFields_Click(int row, bool checked);
     void setCurrentField(int row) { m_currentField = row; }
@@ -85,7 +87,7 @@ class DBImportWizardController : public QObject, public ImportWizard
     QString heading() const { return m_heading; }
     int currentStep() const { return m_currentStep; }
     int helpContext() const { return 45 + m_currentStep; }
-    bool buttonEnabled(Button button) const { return m_buttonEnabled[button]; }
+    bool buttonEnabled(Button button) const { return m_buttonEnabled[button] && !m_counting; }
     // Enter presses Finish on the last step, else Next.
     bool finishIsDefault() const { return m_currentStep == m_lastStep; }
     QStringList lstDBTypes() const;
@@ -100,6 +102,9 @@ class DBImportWizardController : public QObject, public ImportWizard
     int tableFieldIndex() const { return m_tableFieldIndex; }
     QString lblFieldSample() const { return m_fieldSample; }
     bool tableViewVisible() const { return m_tableViewVisible; }
+    // While a table's rows are counted: the count so far, and Cancel.
+    bool countingRows() const { return m_counting; }
+    QString lblCounting() const { return m_countCaption; }
     const QStringList &lstFields() const { return m_fields; }
     bool fieldChecked(int row) const { return m_checked.value(row); }
     QString trayCaption(Tray tray) const { return m_trays[tray]; }
@@ -146,6 +151,7 @@ class DBImportWizardController : public QObject, public ImportWizard
     void dirSource_Change();
     void enableFinishForDbfFolder(const QString &folder);
     bool selectedTableReadable();
+    bool tableHasRows(const QString &table);
     bool goOnWithoutMissingPart(const QString &table);
 
     // Mapping and build.
@@ -182,6 +188,9 @@ class DBImportWizardController : public QObject, public ImportWizard
     int m_tableFieldIndex = -1;
     QString m_fieldSample;
     bool m_tableViewVisible = true;
+    bool m_counting = false;
+    bool m_countCancelled = false;
+    QString m_countCaption;
 
     QStringList m_fields;
     QList<bool> m_checked;

@@ -296,6 +296,13 @@ QWidget *frmDBImportWiz::tablePage()
     m_btnTableView = namedButton(QStringLiteral("btnTableView"), QStringLiteral("&View table"));
     connect(m_btnTableView, &QPushButton::clicked, this, [this] { m_controller.btnTableView_Click(); });
     layout->addWidget(m_btnTableView, 3, 0);
+    m_lblCounting = wrappedLabel(QString(), QStringLiteral("lblCounting"));
+    m_cmdCancelCount = namedButton(QStringLiteral("cmdCancelCount"), QStringLiteral("Cancel"));
+    connect(m_cmdCancelCount, &QPushButton::clicked, this, [this] { m_controller.cmdCancelCount_Click(); });
+    auto *counting = new QHBoxLayout;
+    counting->addWidget(m_lblCounting, 1);
+    counting->addWidget(m_cmdCancelCount);
+    layout->addLayout(counting, 4, 0, 1, 2);
     layout->setRowStretch(1, 1);
     return page;
 }
@@ -423,7 +430,10 @@ void frmDBImportWiz::place()
 
 void frmDBImportWiz::scheduleRefresh()
 {
-    if (!m_controller.building())
+    // A build or a count tells its progress often: the window follows it at
+    // most every RefreshIntervalMs, but shows at once that a count began.
+    const bool countBegun = m_controller.countingRows() && m_cmdCancelCount->isHidden();
+    if ((!m_controller.building() && !m_controller.countingRows()) || countBegun)
         refresh();
     else if (!m_refresh.isActive())
         m_refresh.start();
@@ -489,6 +499,12 @@ void frmDBImportWiz::refresh()
     showRows(m_lstTableFields, c.lstTableFields(), c.tableFieldIndex());
     m_lblFieldSample->setText(c.lblFieldSample());
     m_btnTableView->setVisible(c.tableViewVisible());
+    const bool wasCounting = !m_cmdCancelCount->isHidden();
+    m_lblCounting->setText(c.lblCounting());
+    m_lblCounting->setVisible(c.countingRows());
+    m_cmdCancelCount->setVisible(c.countingRows());
+    if (c.countingRows() && !wasCounting)
+        m_cmdCancelCount->setFocus();
 
     if (rowsOf(m_lstFields) != c.lstFields()) {
         m_lstFields->clear();

@@ -13,9 +13,9 @@ class QStackedWidget;
 class TrayLabel;
 
 // The contact-database import wizard's window: a thin view over the
-// controller. It redraws when the controller changes (during a build at
-// most every 50 ms); its close box and Escape go through the controller's
-// close rule.
+// controller. It redraws when the controller changes (during a build or a
+// count at most every 50 ms); its close box and Escape go through the
+// controller's close rule.
 class frmDBImportWiz : public QDialog
 {
     Q_OBJECT
@@ -59,6 +59,8 @@ class frmDBImportWiz : public QDialog
     QListWidget *m_lstTableFields = nullptr;
     QLabel *m_lblFieldSample = nullptr;
     QPushButton *m_btnTableView = nullptr;
+    QLabel *m_lblCounting = nullptr;
+    QPushButton *m_cmdCancelCount = nullptr;
     QListWidget *m_lstFields = nullptr;
     TrayLabel *m_trays[DBImportWizardController::TrayCount] = {};
     QPushButton *m_cmdBuild = nullptr;

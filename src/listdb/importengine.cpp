@@ -68,9 +68,10 @@ const QString kPlaceholderTest =
     QStringLiteral("\"EAddress\" >= 'Unknown0' AND \"EAddress\" < 'Unknown:' AND \"EAddress\" GLOB 'Unknown[0-9]*' "
                    "AND NOT \"EAddress\" GLOB 'Unknown*[^0-9]*'");
 
-qint64 addressCount(Database &db)
+// Whether a list holds any row, at once whatever its size.
+bool holdsRows(Database &db)
 {
-    return db.scalar(QStringLiteral("SELECT count(\"EAddress\") FROM \"AddressList\"")).toLongLong();
+    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"AddressList\")")).toBool();
 }
 
 // The path of the companion list of rows without an address.
@@ -99,7 +100,8 @@ class RowWriter
 
     // The row's values go to SQLite as UTF-8 in one buffer kept until the
     // next row, so they are neither copied into a text of their own nor
-    // copied again by SQLite.
+    // copied again by SQLite. A row the list refuses is left out, as the
+    // key leaves repeats out; a write that fails (a full disk) raises.
     void write(const QStringList &values)
     {
         qsizetype room = 0;
@@ -115,7 +117,7 @@ class RowWriter
         }
         const int rc = sqlite3_step(m_statement);
         sqlite3_reset(m_statement);
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE && (rc & 0xff) != SQLITE_CONSTRAINT)
             raiseSqliteError(m_db, rc);
     }
 
@@ -214,11 +216,7 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
             values[plan.addressAt] = placeholderAddress(n);
             values[plan.keywordAt] = address;
         }
-        try {
-            writer.write(values);
-        } catch (const VbError &) {
-            // A row the list refuses is left out, as the key leaves repeats out.
-        }
+        writer.write(values);
     }
     copy.commit();
     return n;
@@ -252,10 +250,13 @@ Database buildList(const QString &path, const FieldMap &map, const QString &tabl
 {
     Database db = Database::create(path);
     try {
+        // Nobody else knows the new file yet.
+        db.beginBulkLoad();
         db.createTable(QStringLiteral("AddressList"), importColumns(map), QStringLiteral("MyPrKey"),
                        {QStringLiteral("EAddress")});
         std::unique_ptr<SourceCursor> source = srcdb.open(tableName);
         rows = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run);
+        db.endBulkLoad();
         if (const QList<qint64> windows1252 = source->windows1252Rows(); !windows1252.isEmpty())
             messages << windows1252RowsMessage(windows1252, tableName, srcdb);
     } catch (...) {
@@ -295,14 +296,14 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
     } catch (const VbError &) {
         // The companion list is a help, not part of the import.
     }
-    qint64 rows = 0;
+    bool kept = false;
     try {
-        rows = addressCount(db);
+        kept = holdsRows(db);
     } catch (const VbError &) {
-        // Counted as none: the list is not kept.
+        // Taken as empty: the list is not kept.
     }
     db.close();
-    if (rows <= 0) {
+    if (!kept) {
         Database::removeFile(path);
         return outcome;
     }
@@ -382,9 +383,9 @@ void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &o
         q.detach(QStringLiteral("import"));
         impDB.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE ") + kPlaceholderTest);
         outcome.placeholdersSetApart = true;
-        const qint64 k = addressCount(q);
+        const bool kept = holdsRows(q);
         q.close();
-        if (k <= 0)
+        if (!kept)
             return;
     }
     if (!criterion.isEmpty()) {

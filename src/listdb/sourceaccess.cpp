@@ -109,17 +109,17 @@ class SqliteSource : public SourceDatabase
 
     QString name() const override { return m_path; }
     QList<SourceTable> tables() const override { return m_tables; }
-    qint64 rowCount(const QString &table) const override
-    {
-        SqliteCursor count(m_path, QStringLiteral("SELECT count(*) FROM ") + quoteName(tableName(table)));
-        return count.next() ? count.value(0).toLongLong() : 0;
-    }
     std::unique_ptr<SourceCursor> open(const QString &table) const override
     {
         return std::make_unique<SqliteCursor>(m_path, QStringLiteral("SELECT * FROM ") + quoteName(tableName(table)));
     }
 
   protected:
+    qint64 countRows(const QString &table, const RowProgress &) const override
+    {
+        SqliteCursor count(m_path, QStringLiteral("SELECT count(*) FROM ") + quoteName(tableName(table)));
+        return count.next() ? count.value(0).toLongLong() : 0;
+    }
     QStringList sourceColumns(const QString &table) const override { return m_columns.value(tableName(table)); }
 
   private:

@@ -11,6 +11,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // The characters that end a run of plain ones; all sort at or below ',',
@@ -70,26 +73,39 @@ void checkIsText(const QString &path, qint64 pieceBytes)
     }
 }
 
+// The most characters a field keeps: a value that long is no contact's (a
+// list keeps 255 of them), and a quote left open would otherwise take the
+// rest of the file into memory.
+constexpr qsizetype FieldLimit = qsizetype(1) << 24;
+
 // Reads the text line by line into fields; quoted fields may span lines. A
 // field is a view of the text where it stands in it whole, so most fields
 // cost no copy until their value is asked for. The text is read from the
-// file as the lines need it; what lies before the current line is let go.
+// file a piece at a time, and a line is read on where the last piece ended:
+// only its fields are held, never the text it spans.
 class DelimitedReader
 {
   public:
     DelimitedReader(const QString &path, qint64 pieceBytes)
-        : m_stream(path, pieceBytes)
+        : m_path(path)
+        , m_pieceBytes(pieceBytes)
+        , m_stream(path, pieceBytes)
     {}
 
     // The next line that holds anything; false at the end of the text. The
     // fields stay valid until the next line is read; an empty one is null.
+    // A quoted field still open at the end of the text raises 3274, naming
+    // the line where it opened.
     bool readLine(QList<QStringView> &fields)
     {
+        fields.clear();
+        m_held.clear();
+        m_field = Field();
+        m_fieldSeen = false;
         for (;;) {
-            const qsizetype start = m_pos;
-            const Parse parsed = parseLine(fields);
+            const Parse parsed = parse(fields);
             if (parsed == Parse::NeedMore) {
-                m_pos = start;
+                holdLine(fields);
                 readMore();
                 continue;
             }
@@ -102,51 +118,53 @@ class DelimitedReader
     // spans several) was not UTF-8 and was read as Windows-1252.
     bool lineInWindows1252() const { return m_lineInWindows1252; }
 
+    // Told after each piece of the file is read, so that a long walk can
+    // show how far it is and be stopped.
+    void setPieceRead(std::function<void()> pieceRead) { m_pieceRead = std::move(pieceRead); }
+
   private:
     enum class Parse { Line, End, NeedMore };
 
-    Parse parseLine(QList<QStringView> &fields)
+    // Parses on from where the text read so far ended.
+    Parse parse(QList<QStringView> &fields)
     {
-        fields.clear();
-        m_joined.clear();
         const QChar *const begin = m_text.constData();
         const qsizetype n = m_text.size();
-        Field field;
-        bool fieldSeen = false;
-        auto endField = [&] {
-            fields.append(field.view(m_joined));
-            field = Field();
-        };
-        // Text that may go on past what has been read so far.
-        const auto moreMayFollow = [&](qsizetype end) { return end >= n && !m_stream.ended(); };
         while (m_pos < n) {
+            if (m_inQuote) {
+                // A quoted part runs to the next lone quote; a doubled one stands for one.
+                const qsizetype quote = m_text.indexOf(QLatin1Char('"'), m_pos);
+                const qsizetype end = quote < 0 ? n : quote;
+                m_field.add(QStringView(begin + m_pos, end - m_pos));
+                m_pos = end;
+                if (quote < 0)
+                    break;
+                if (quote + 1 >= n && !m_stream.ended())
+                    return Parse::NeedMore; // the next piece may begin with its twin
+                if (quote + 1 < n && begin[quote + 1] == QLatin1Char('"')) {
+                    m_field.add(QStringView(begin + quote, 1));
+                    m_pos = quote + 2;
+                } else {
+                    m_inQuote = false;
+                    m_pos = quote + 1;
+                }
+                continue;
+            }
             const QChar c = begin[m_pos];
             if (c == QLatin1Char('"')) {
-                // A quoted part runs to the next lone quote; a doubled one stands for one.
-                fieldSeen = true;
+                m_inQuote = true;
+                m_quoteOpenedAt = m_base + m_pos;
+                m_fieldSeen = true;
                 ++m_pos;
-                while (m_pos < n) {
-                    const qsizetype quote = m_text.indexOf(QLatin1Char('"'), m_pos);
-                    if (moreMayFollow(quote < 0 ? n : quote + 1))
-                        return Parse::NeedMore;
-                    const qsizetype end = quote < 0 ? n : quote;
-                    field.add(QStringView(begin + m_pos, end - m_pos));
-                    m_pos = end + 1;
-                    if (quote < 0 || m_pos >= n || begin[m_pos] != QLatin1Char('"'))
-                        break;
-                    field.add(QStringView(begin + quote, 1));
-                    ++m_pos;
-                }
             } else if (c == QLatin1Char(',')) {
-                endField();
-                fieldSeen = true;
+                endField(fields);
+                m_fieldSeen = true;
                 ++m_pos;
             } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                if (c == QLatin1Char('\r') && moreMayFollow(m_pos + 1))
-                    return Parse::NeedMore; // an LF may follow
-                m_pos += (c == QLatin1Char('\r') && m_pos + 1 < n && begin[m_pos + 1] == QLatin1Char('\n')) ? 2 : 1;
-                if (fieldSeen) {
-                    endField();
+                // The LF of a CR LF ends an empty line, which is passed over.
+                ++m_pos;
+                if (m_fieldSeen) {
+                    endField(fields);
                     return Parse::Line;
                 }
             } else {
@@ -154,24 +172,44 @@ class DelimitedReader
                 qsizetype end = m_pos + 1;
                 while (end < n && !isSpecial(begin[end].unicode()))
                     ++end;
-                if (moreMayFollow(end))
-                    return Parse::NeedMore;
-                field.add(QStringView(begin + m_pos, end - m_pos));
-                fieldSeen = true;
+                m_field.add(QStringView(begin + m_pos, end - m_pos));
+                m_fieldSeen = true;
                 m_pos = end;
             }
         }
         if (!m_stream.ended())
             return Parse::NeedMore;
-        if (!fieldSeen)
+        if (m_inQuote)
+            raiseError(JetErr::NotExpectedFormat, QStringLiteral("Line %1 opens a quoted field that is never closed.")
+                                                      .arg(lineAt(m_quoteOpenedAt)));
+        if (!m_fieldSeen)
             return Parse::End;
-        endField();
+        endField(fields);
         return Parse::Line;
     }
 
-    // Lets go of the lines read and reads on: at least as much text again as
-    // the line begun holds, so a long line is read in a number of steps that
-    // grows with the logarithm of its length.
+    void endField(QList<QStringView> &fields)
+    {
+        fields.append(m_field.view(m_held));
+        m_field = Field();
+    }
+
+    // The line begun keeps its fields while the text they were read from is
+    // let go.
+    void holdLine(QList<QStringView> &fields)
+    {
+        const QChar *const begin = m_text.constData();
+        const QChar *const end = begin + m_text.size();
+        for (QStringView &field : fields) {
+            if (field.data() >= begin && field.data() < end) {
+                m_held.append(field.toString());
+                field = m_held.last();
+            }
+        }
+        m_field.own();
+    }
+
+    // Lets go of the text parsed and reads the next piece.
     void readMore()
     {
         m_text.remove(0, m_pos);
@@ -181,10 +219,12 @@ class DelimitedReader
         m_windows1252LinesTaken = 0;
         const qsizetype held = m_text.size();
         QList<qsizetype> windows1252Lines;
-        while (m_text.size() - held <= held && m_stream.read(m_text, windows1252Lines)) {
+        while (m_text.size() == held && m_stream.read(m_text, windows1252Lines)) {
             for (const qsizetype at : std::as_const(windows1252Lines))
                 m_windows1252Lines << m_base + at;
             windows1252Lines.clear();
+            if (m_pieceRead)
+                m_pieceRead();
         }
     }
 
@@ -199,8 +239,37 @@ class DelimitedReader
         return m_windows1252LinesTaken > before;
     }
 
+    // The line, from 1, on which a position of the text lies, its line
+    // breaks counted as CR LF, LF or CR. Only a fault asks, so the text is
+    // read again rather than its lines counted on every read.
+    qint64 lineAt(qint64 position) const
+    {
+        TextFileStream stream(m_path, m_pieceBytes);
+        QString text;
+        QList<qsizetype> windows1252Lines;
+        qint64 line = 1;
+        qint64 at = 0;
+        bool afterCr = false;
+        while (at < position && stream.read(text, windows1252Lines)) {
+            const qsizetype count = qsizetype(std::min<qint64>(text.size(), position - at));
+            for (qsizetype i = 0; i < count; ++i) {
+                const QChar c = text.at(i);
+                if (c == QLatin1Char('\n') && !afterCr)
+                    ++line;
+                else if (c == QLatin1Char('\r'))
+                    ++line;
+                afterCr = c == QLatin1Char('\r');
+            }
+            at += text.size();
+            text.clear();
+            windows1252Lines.clear();
+        }
+        return line;
+    }
+
     // A field's parts: while they follow each other in the text the field is
-    // a view of it; else they are joined in a text of its own.
+    // a view of it; else they are joined in a text of its own, of at most
+    // FieldLimit characters.
     class Field
     {
       public:
@@ -212,15 +281,23 @@ class DelimitedReader
                 m_view = QStringView(m_view.isEmpty() ? part.begin() : m_view.begin(), part.end());
                 return;
             }
-            if (!m_joined)
-                m_text = m_view.toString();
+            own();
+            m_text.append(part.first(std::min(part.size(), std::max<qsizetype>(0, FieldLimit - m_text.size()))));
+        }
+        // Copies what the field holds out of the text it was read from.
+        void own()
+        {
+            if (m_joined)
+                return;
+            m_text = m_view.toString();
             m_joined = true;
-            m_text.append(part);
         }
         QStringView view(QStringList &joined) const
         {
             if (!m_joined)
                 return m_view.isEmpty() ? QStringView() : m_view;
+            if (m_text.isEmpty())
+                return {};
             joined.append(m_text);
             return joined.last();
         }
@@ -231,15 +308,23 @@ class DelimitedReader
         bool m_joined = false;
     };
 
+    QString m_path;
+    qint64 m_pieceBytes;
     TextFileStream m_stream;
     QString m_text;      // the text read and not yet let go
-    qsizetype m_pos = 0; // where the next line starts in m_text
+    qsizetype m_pos = 0; // where parsing goes on in m_text
     qint64 m_base = 0;   // the position of m_text in the file's whole text
     // Where lines read as Windows-1252 begin, in the whole text.
     QList<qint64> m_windows1252Lines;
     qsizetype m_windows1252LinesTaken = 0;
     bool m_lineInWindows1252 = false;
-    QStringList m_joined; // the current line's joined fields
+    // The line being read.
+    Field m_field;
+    bool m_fieldSeen = false;
+    bool m_inQuote = false;
+    qint64 m_quoteOpenedAt = 0; // in the whole text
+    QStringList m_held;         // the line's fields that do not stand whole in m_text
+    std::function<void()> m_pieceRead;
 };
 
 // A text file, read afresh by each cursor; only its column names are kept.
@@ -259,11 +344,13 @@ class TextTable : public SourceTableFile
     }
 
     QStringList columns() const override { return m_columns; }
-    qint64 rowCount() const override
+    qint64 rowCount(const RowProgress &progress) const override
     {
         if (m_rowCount < 0) {
             qint64 rows = 0;
             DelimitedReader reader = this->reader();
+            // Told per piece read, as a line may run over many of them.
+            reader.setPieceRead([&] { tellRowProgress(progress, rows); });
             QList<QStringView> fields;
             reader.readLine(fields);
             while (reader.readLine(fields))

@@ -192,7 +192,7 @@ class DbfTable : public SourceTableFile
             names << f.name;
         return names;
     }
-    qint64 rowCount() const override;
+    qint64 rowCount(const RowProgress &progress) const override;
     std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const override;
     std::optional<MissingPart> missingPart() const override { return m_missing; }
 
@@ -305,7 +305,7 @@ void DbfTable::leaveOutMemoColumns(const QString &tablePath, const QString &memo
         notExpectedFormat();
 }
 
-qint64 DbfTable::rowCount() const
+qint64 DbfTable::rowCount(const RowProgress &) const
 {
     qint64 rows = 0;
     for (qint64 r = 0; r < m_records; ++r)

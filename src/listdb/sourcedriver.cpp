@@ -12,12 +12,25 @@
 
 #include <cmath>
 
-qint64 SourceDatabase::rowCount(const QString &table) const
+qint64 SourceDatabase::rowCount(const QString &table, const RowProgress &progress) const
+{
+    return countRows(table, progress);
+}
+
+qint64 SourceDatabase::countRows(const QString &table, const RowProgress &progress) const
 {
     qint64 rows = 0;
-    for (auto cursor = open(table); cursor->next();)
-        ++rows;
+    for (auto cursor = open(table); cursor->next();) {
+        if (++rows % RowProgressEvery == 0)
+            tellRowProgress(progress, rows);
+    }
     return rows;
+}
+
+void tellRowProgress(const RowProgress &progress, qint64 rows)
+{
+    if (progress && !progress(rows))
+        raiseJetError(JetErr::OperationCanceled);
 }
 
 QStringList SourceDatabase::columns(const QString &table) const
@@ -162,9 +175,9 @@ std::unique_ptr<SourceCursor> FileTableSource::open(const QString &table) const
     return file->open(file);
 }
 
-qint64 FileTableSource::rowCount(const QString &table) const
+qint64 FileTableSource::countRows(const QString &table, const RowProgress &progress) const
 {
-    return load(table)->rowCount();
+    return load(table)->rowCount(progress);
 }
 
 std::optional<MissingPart> FileTableSource::missingPart(const QString &table) const

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,10 @@ struct MissingPart
     QStringList columns; // the columns left out
 };
 
+// Told now and then how many rows a walk over a table has passed; false
+// stops the walk, which then raises 3059.
+using RowProgress = std::function<bool(qint64 rows)>;
+
 struct SourceTable
 {
     QString name;
@@ -60,8 +65,9 @@ class SourceDatabase
     // be chosen and keeps its values; raises TableNotFound.
     QStringList columns(const QString &table) const;
     virtual std::unique_ptr<SourceCursor> open(const QString &table) const = 0;
-    // Rows of a table; drivers that know it without a walk say so.
-    virtual qint64 rowCount(const QString &table) const;
+    // Rows of a table; drivers that know it without a walk say so. A walk
+    // tells `progress` how far it is.
+    qint64 rowCount(const QString &table, const RowProgress &progress = {}) const;
     // What of the table cannot be read; nothing when it is whole.
     virtual std::optional<MissingPart> missingPart(const QString &table) const;
 
@@ -74,10 +80,16 @@ class SourceDatabase
     QVariant firstValue(const QString &table, const QString &column) const;
 
   protected:
+    virtual qint64 countRows(const QString &table, const RowProgress &progress) const;
     // The column names as the source spells them (repeated, empty or holding
     // brackets as they may be).
     virtual QStringList sourceColumns(const QString &table) const = 0;
 };
+
+// How often a walk over rows tells its progress, in rows.
+inline constexpr qint64 RowProgressEvery = 4096;
+// Tells `progress` the rows passed; raises 3059 when it answers to stop.
+void tellRowProgress(const RowProgress &progress, qint64 rows);
 
 // How a source value reads as text when it is copied into a list: Null is the
 // empty text, numbers in plain decimal, Booleans "True"/"False", dates and

@@ -16,7 +16,7 @@ class SourceTableFile
   public:
     virtual ~SourceTableFile() = default;
     virtual QStringList columns() const = 0;
-    virtual qint64 rowCount() const = 0;
+    virtual qint64 rowCount(const RowProgress &progress) const = 0;
     virtual std::optional<MissingPart> missingPart() const { return std::nullopt; }
     // The cursor keeps the table alive through the shared pointer it is given.
     virtual std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const = 0;
@@ -36,10 +36,10 @@ class FileTableSource : public SourceDatabase
     QString name() const override { return m_path; }
     QList<SourceTable> tables() const override;
     std::unique_ptr<SourceCursor> open(const QString &table) const override;
-    qint64 rowCount(const QString &table) const override;
     std::optional<MissingPart> missingPart(const QString &table) const override;
 
   protected:
+    qint64 countRows(const QString &table, const RowProgress &progress) const override;
     QStringList sourceColumns(const QString &table) const override;
 
   private:

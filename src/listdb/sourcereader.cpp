@@ -90,7 +90,6 @@ class ReaderSource : public SourceDatabase
             list.append({t.name, t.system});
         return list;
     }
-    qint64 rowCount(const QString &table) const override { return info(table).rows; }
     std::unique_ptr<SourceCursor> open(const QString &table) const override
     {
         const TableInfo &t = info(table);
@@ -98,6 +97,7 @@ class ReaderSource : public SourceDatabase
     }
 
   protected:
+    qint64 countRows(const QString &table, const RowProgress &) const override { return info(table).rows; }
     QStringList sourceColumns(const QString &table) const override { return info(table).columns; }
 
   private:
@@ -129,7 +129,7 @@ class ParadoxTableFile : public SourceTableFile
     }
 
     QStringList columns() const override { return m_table.columns; }
-    qint64 rowCount() const override { return m_table.rows; }
+    qint64 rowCount(const RowProgress &) const override { return m_table.rows; }
     std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile>) const override
     {
         return std::make_unique<ReaderCursor>(ParadoxKind, m_path, m_table.name, int(m_table.columns.size()));

@@ -215,6 +215,23 @@ TEST_F(ImportSteps, ASingleEmptyTableIsInvalidAndTheWizardGoesBackToStepTwo)
                                               "the wrong type of file, password protected or empty."});
 }
 
+// A quote the file never closes makes the table unreadable: the count of
+// step 3 says where it opened.
+TEST_F(ImportSteps, AQuoteLeftOpenIsNamedByItsLineWhenTheRowsAreCounted)
+{
+    const QString folder = csvFolder({{"people.csv", "Email,Last,City\r\na1@example.com,Doe,Rome\r\n"
+                                                     "a2@example.com,\"Unclosed,Smith,Boston\r\n"
+                                                     "a3@example.com,Roe,Oslo\r\n"}});
+    Wiz w;
+    chooseSource(w, DBTEXTFILE, folder);
+    prompts.button(vbOK);
+    w.HandleImportWizardButton(Wiz::Next);
+    EXPECT_EQ(w.currentStep(), 2);
+    EXPECT_EQ(prompts.messages(), QStringList{"people#csv is invalid for the current operation.  \r\nIt may be "
+                                              "corrupt, the wrong type of file, password protected or empty.\r\n"
+                                              "Line 3 opens a quoted field that is never closed."});
+}
+
 TEST_F(ImportSteps, WithSeveralTablesTheChosenOneIsChecked)
 {
     const QString folder = csvFolder({{"empty.csv", "Email,Name\r\n"}, {"full.csv", "Email,Name\r\na@x.com,Ann\r\n"}});
@@ -475,6 +492,56 @@ TEST_F(DBImportTest, TheWindowsButtonsAndListsReachTheWizard)
     window.close();
     EXPECT_TRUE(w.closed());
     EXPECT_EQ(prompts.messages().last(), ExitQuestion);
+}
+
+// Step 3 counts the table's rows with the window answering: it shows the
+// count and a Cancel button, and Cancel (or the close box) stops the count
+// and leaves the step untaken.
+TEST_F(DBImportTest, TheRowCountOfStepThreeShowsItselfAndCancelStopsIt)
+{
+    QByteArray csv = "Email\r\n";
+    for (int i = 0; i < 100; ++i)
+        csv += "a" + QByteArray::number(i) + "@x.test\r\n";
+    writeText(home.file("csv/many.csv"), csv);
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "close box" : "Cancel");
+        Wiz w;
+        frmDBImportWiz window(w);
+        window.show();
+        chooseSource(w, DBTEXTFILE, home.file("csv"));
+        auto *cancel = window.findChild<QPushButton *>("cmdCancelCount");
+        auto *counting = window.findChild<QLabel *>("lblCounting");
+        ASSERT_TRUE(cancel && counting);
+        EXPECT_FALSE(cancel->isVisible());
+        QStringList shown;
+        QObject::connect(&w, &Wiz::changed, &window, [&] {
+            if (!w.countingRows() || !shown.isEmpty())
+                return;
+            shown << window.windowTitle() << counting->text() << QString::number(cancel->isVisible());
+            // The hand reaches the window while the count lets it answer.
+            QMetaObject::invokeMethod(
+                &window,
+                [&] {
+                    if (byClose)
+                        window.close();
+                    else
+                        QTest::mouseClick(cancel, Qt::LeftButton);
+                },
+                Qt::QueuedConnection);
+        });
+        QTest::mouseClick(window.findChild<QPushButton *>("cmdWizard_3"), Qt::LeftButton);
+        EXPECT_EQ(shown, (QStringList{"Contact Database Import Wizard - Step 3 of 6", "Counting the rows of many#csv: 0",
+                                      "1"}));
+        EXPECT_EQ(w.currentStep(), 2) << "a cancelled count takes no step";
+        EXPECT_FALSE(w.countingRows());
+        EXPECT_FALSE(w.closed());
+        EXPECT_TRUE(prompts.messages().isEmpty());
+        EXPECT_FALSE(cancel->isVisible());
+        QTest::mouseClick(window.findChild<QPushButton *>("cmdWizard_3"), Qt::LeftButton);
+        EXPECT_EQ(w.currentStep(), 3) << "uncancelled, the count lets the step be taken";
+        prompts.button(vbYes);
+        window.close();
+    }
 }
 
 // Presses the arrow keys on a list until the row of that text is highlighted.

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <functional>
+
 #include <sqlite3.h>
 
 extern "C" {
@@ -274,6 +277,97 @@ TEST_F(SourceTest, ALineLongerThanAPieceIsReadWhole)
     writeFile(folder + "/long.csv", "Email,Note\r\na@x.test," + note + "\r\nb@x.test,short");
     auto db = openTextSource(folder + "/long.csv");
     EXPECT_EQ(rowsAsText(*db, "long#csv"), (QStringList{"a@x.test|" + QString::fromLatin1(note), "b@x.test|short"}));
+}
+
+// The description of the VbError a call raises, empty when it raises none.
+QString errorTextOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const VbError &error) {
+        return error.description();
+    }
+    return {};
+}
+
+// A quote that the file never closes would take the rest of the file into
+// one field: the count and the walk refuse the table instead, naming the
+// line (from 1, the names' line included) where the quote opened, wherever
+// a piece of the file ends.
+TEST_F(SourceTest, AQuoteLeftOpenToTheEndIsNamedByItsLine)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        int line;
+        int rowsBefore; // the rows read whole before it
+    } cases[] = {
+        {"a stray quote on line 3",
+         "Email,Last,City\r\na1@example.com,Doe,Rome\r\na2@example.com,\"Unclosed,Smith,Boston\r\n"
+         "a3@example.com,Roe,Oslo\r\n",
+         3, 1},
+        {"after quoted line breaks and every kind of line end",
+         "Email,Note\na@x.test,\"two\r\nlines\"\rb@x.test,\"\"\"q\"\"\"\r\n\r\nc@x.test,ab\"cd\nd@x.test,x\n", 6, 2},
+        {"in the names' line", "Email,\"Name\r\na@x.test,Ann\r\n", 1, 0},
+        {"at the very end", "Email\r\na@x.test\r\n\"", 3, 1},
+    };
+    const QString folder = dir("open");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qint64 piece : {qint64(4), TextPieceBytes}) {
+            SCOPED_TRACE(piece);
+            writeFile(folder + "/open.csv", c.text);
+            const QString expected = QString("Line %1 opens a quoted field that is never closed.").arg(c.line);
+            std::unique_ptr<SourceDatabase> db;
+            const QString opening = errorTextOf([&] { db = openTextSource(folder + "/open.csv", piece); });
+            if (c.line == 1) {
+                EXPECT_EQ(opening, expected);
+                continue;
+            }
+            ASSERT_TRUE(db);
+            EXPECT_EQ(errorNumberOf([&] { db->rowCount("open#csv"); }), JetErr::NotExpectedFormat);
+            EXPECT_EQ(errorTextOf([&] { db->rowCount("open#csv"); }), expected);
+            auto cursor = db->open("open#csv");
+            int rows = 0;
+            const QString walking = errorTextOf([&] {
+                while (cursor->next())
+                    ++rows;
+            });
+            EXPECT_EQ(walking, expected);
+            EXPECT_EQ(rows, c.rowsBefore);
+        }
+    }
+}
+
+// A count tells how far it is as it reads the file, and stops when told to.
+TEST_F(SourceTest, ACountOfATextTableTellsItsProgressAndStops)
+{
+    const QString folder = dir("count");
+    QByteArray csv = "Email\r\n";
+    for (int i = 0; i < 100; ++i)
+        csv += "a" + QByteArray::number(i) + "@x.test\r\n";
+    writeFile(folder + "/count.csv", csv);
+    auto db = openTextSource(folder + "/count.csv", 64);
+    QList<qint64> told;
+    EXPECT_EQ(errorNumberOf([&] {
+                  db->rowCount("count#csv", [&](qint64 rows) {
+                      told << rows;
+                      return rows < 20;
+                  });
+              }),
+              JetErr::OperationCanceled);
+    ASSERT_GE(told.size(), 2);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GE(told.last(), 20);
+    EXPECT_LT(told.last(), 100);
+    told.clear();
+    EXPECT_EQ(db->rowCount("count#csv", [&](qint64 rows) {
+        told << rows;
+        return true;
+    }),
+              100);
+    EXPECT_GT(told.size(), 10);
 }
 
 // ---- Excel ----

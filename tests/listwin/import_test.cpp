@@ -5,10 +5,12 @@
 #include "listdb/templistnames.h"
 #include "listfiles.h"
 #include "sourcefiles.h"
+#include "support/filesizelimit.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
 #include "platform/db/database.h"
+#include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
 #include "platform/vberror.h"
 
@@ -351,6 +353,65 @@ TEST_F(ImportTest, InterruptKeepsTheRowsStoredSoFar)
     ASSERT_TRUE(db && db->isOpen());
     EXPECT_EQ(readRows(db->path()).size(), 120);
     EXPECT_EQ(host.wizard.counter1, (QStringList{"0", "50", "100", "120"}));
+}
+
+// The lists an import has left in the temp folder, companions and journals
+// included.
+QStringList tempFiles()
+{
+    return QDir(QFileInfo(CurrentTempListName()).path()).entryList(QDir::Files | QDir::Hidden);
+}
+
+// A quote that the file never closes: nothing is imported, no list is left,
+// and the failure names the line where the quote opened.
+TEST_F(ImportTest, AQuoteLeftOpenImportsNothingAndNamesItsLine)
+{
+    const QString folder = home.file("open");
+    QDir().mkpath(folder);
+    writeFile(folder + "/people.csv", "Email,Last,City\r\na1@example.com,Doe,Rome\r\n"
+                                      "a2@example.com,\"Unclosed,Smith,Boston\r\na3@example.com,Roe,Oslo\r\n");
+    host.wizard.ImportEmailField = "Email";
+    QString failure;
+    try {
+        import(DBTEXTFILE, folder, "", "people#csv", "Email,Last,City");
+    } catch (const VbError &e) {
+        failure = e.description();
+    }
+    EXPECT_EQ(failure, "Reading table people#csv of " + folder + "/people.csv failed after row 1: Line 3 opens a "
+                       "quoted field that is never closed.\r\nNo list was made.");
+    EXPECT_EQ(tempFiles(), QStringList());
+}
+
+// The disk fills while the rows are copied: the failure names the list file
+// as a full disk, and neither the list nor its journal stays behind.
+TEST_F(ImportTest, AnImportOntoAFullDiskSaysSoAndLeavesNoList)
+{
+    const QString folder = home.file("full");
+    QDir().mkpath(folder);
+    // More rows than SQLite's page cache holds, so that they reach the disk
+    // before the copy ends.
+    QByteArray csv = "Email,Note\r\n";
+    for (int i = 0; i < 30000; ++i)
+        csv += "person" + QByteArray::number(i) + "@example.com,A note long enough to fill pages sooner\r\n";
+    writeFile(folder + "/many.csv", csv);
+    host.wizard.ImportEmailField = "Email";
+    QString failure;
+    int number = 0;
+    {
+        SqliteDiskFull fullDisk(96 * 1024);
+        try {
+            import(DBTEXTFILE, folder, "", "many#csv", "Email,Note");
+        } catch (const VbError &e) {
+            failure = e.description();
+            number = e.number();
+        }
+    }
+    EXPECT_EQ(number, JetErr::DiskFull);
+    const QRegularExpression told("^The disk is full: could not write '" +
+                                  QRegularExpression::escape(QFileInfo(CurrentTempListName()).path()) +
+                                  "/NewMailingList\\d+\\.mdb' \\(No space left on device\\)\\.$");
+    EXPECT_TRUE(told.match(failure).hasMatch()) << failure.toStdString();
+    EXPECT_EQ(tempFiles(), QStringList());
 }
 
 TEST_F(ImportTest, SetupAddressDataOpensByTypeAndReportsBadSources)

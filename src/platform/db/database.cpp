@@ -634,6 +634,19 @@ void Database::setCriteriaLimits(const CriteriaLimits &limits)
     connection().criteriaLimits = limits;
 }
 
+void Database::beginBulkLoad()
+{
+    // A memory journal, unlike none, still lets a transaction roll back.
+    scalar(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+    execute(QStringLiteral("PRAGMA synchronous=OFF"));
+}
+
+void Database::endBulkLoad()
+{
+    execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    switchToWal(*this);
+}
+
 void Database::beginTrans()
 {
     DbConnection &c = connection();

@@ -107,6 +107,15 @@ class Database
     // Limits for the statements of outside text run on this connection.
     void setCriteriaLimits(const CriteriaLimits &limits);
 
+    // A new file that no other program has open yet (a list being built) is
+    // written without the WAL and without waiting for the disk until
+    // endBulkLoad: rows go straight into the file, so that it needs no
+    // checkpoint, and room for them only once. A failure in between may leave
+    // the file unusable: the caller removes it.
+    void beginBulkLoad();
+    // Back to the shared mode of every file (WAL, synchronous=NORMAL).
+    void endBulkLoad();
+
     // Transactions nest: the outermost one takes the write lock at once.
     void beginTrans();
     void commitTrans();

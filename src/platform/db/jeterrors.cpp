@@ -1,9 +1,12 @@
 #include "platform/db/jeterrors.h"
 
+#include "platform/durablefile.h"
 #include "platform/vberror.h"
 
 #include <QHash>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 #include <sqlite3.h>
 
@@ -179,6 +182,10 @@ void raiseSqliteError(sqlite3 *db, int rc, const QString &context)
         if (number == JetErr::SyntaxError || name.isEmpty())
             name = context;
     }
+    // SQLite has forgotten the system's error by now; the file is named as
+    // every full disk is told.
+    if (number == JetErr::DiskFull && db)
+        raiseError(number, writeFailure(QString::fromUtf8(sqlite3_db_filename(db, "main")), ENOSPC), ErrorSource);
     if (number == JetErr::ReservedError)
         raiseError(number, message + (context.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(context)),
                    ErrorSource);
