@@ -9,6 +9,7 @@
 #include "platform/vberror.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QScopedValueRollback>
@@ -154,17 +155,24 @@ bool BackupController::mnuDeleteFolder_Click(const QString &folder)
 {
     if (m_busy || folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
-    if (const QString protection = whyProtected(folder); !protection.isEmpty()) {
-        MsgBox(protection + QStringLiteral(" and cannot be deleted:\n") + folder, vbExclamation,
+    const QString entry = entryAt(folder);
+    if (const QString protection = whyProtected(entry); !protection.isEmpty()) {
+        MsgBox(protection + QStringLiteral(" and cannot be deleted:\n") + entry, vbExclamation,
                QString::fromLatin1(VaultkinTitle), m_owner);
         return false;
     }
-    if (MsgBox(QStringLiteral("Delete the folder ") + folder + QStringLiteral(" and everything in it?"),
-               vbYesNo | vbQuestion | vbDefaultButton2, QString::fromLatin1(VaultkinTitle), m_owner) != vbYes)
+    const QFileInfo info(entry);
+    const bool link = info.isSymLink();
+    const QString question =
+        link ? QString(QStringLiteral("Delete the link ") + entry + QStringLiteral("?\nThe folder it leads to, ") +
+                       info.canonicalFilePath() + QStringLiteral(", is kept as it is."))
+             : QString(QStringLiteral("Delete the folder ") + entry + QStringLiteral(" and everything in it?"));
+    if (MsgBox(question, vbYesNo | vbQuestion | vbDefaultButton2, QString::fromLatin1(VaultkinTitle), m_owner) != vbYes)
         return false;
-    const bool removed = QDir(folder).removeRecursively();
+    // A link goes by its name alone; unlinking never follows it.
+    const bool removed = link ? QFile::remove(entry) : QDir(entry).removeRecursively();
     if (removed && !QFileInfo::exists(m_destination))
-        setDestination(QFileInfo(folder).absolutePath());
+        setDestination(info.absolutePath());
     emit foldersChanged();
     return removed;
 }

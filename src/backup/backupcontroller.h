@@ -36,7 +36,8 @@ class BackupController : public QObject
     // The folder commands do nothing while a backup runs.
     // "&Add New Folder": a folder "New Folder" in the destination, unless one exists.
     void mnuNewFolder_Click();
-    // "&Delete Folder": deletes the folder after asking; the program folder,
+    // "&Delete Folder": deletes the folder after asking (a link: the link
+    // alone, never what it leads to); the program folder,
     // its data folders, the home folder, any folder above them and the
     // system's folders are refused. True when deleted.
     bool mnuDeleteFolder_Click(const QString &folder);

@@ -213,16 +213,33 @@ BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &prog
     }
 }
 
+QString entryAt(const QString &path)
+{
+    QString entry = path;
+    // "link/" would name the folder the link leads to.
+    while (entry.size() > 1 && entry.endsWith(QLatin1Char('/')))
+        entry.chop(1);
+    const QFileInfo info(entry);
+    if (!info.isSymLink())
+        return canonical(entry);
+    return QDir(canonical(info.absolutePath())).filePath(info.fileName());
+}
+
 QString whyProtected(const QString &path)
 {
-    const QString target = canonical(path);
-    if (isWithin(canonical(AppPath()), target))
+    const QString target = entryAt(path);
+    // A data folder may itself be a link: its name is protected as well as
+    // the folder it leads to.
+    const auto holds = [&target](const QString &folder) {
+        return isWithin(canonical(folder), target) || isWithin(entryAt(folder), target);
+    };
+    if (holds(AppPath()))
         return QStringLiteral("This folder holds Plenvox or its data");
     for (const char *name : DataFolders) {
-        if (isWithin(canonical(appFile(QString::fromLatin1(name))), target))
+        if (holds(appFile(QString::fromLatin1(name))))
             return QStringLiteral("This folder holds Plenvox or its data");
     }
-    if (isWithin(canonical(QDir::homePath()), target))
+    if (holds(QDir::homePath()))
         return QStringLiteral("This folder holds your home folder");
     if (isSystemFolder(target))
         return QStringLiteral("This is a folder of the system");

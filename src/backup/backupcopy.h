@@ -41,7 +41,13 @@ struct BackupSummary
 // none.
 BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &progress = {});
 
+// The folder or link that deleting path removes: the folders above it
+// resolved (".." and links), its own name kept, so that a link is the link
+// itself and not the folder it leads to.
+QString entryAt(const QString &path);
+
 // Why the backup window never deletes the folder at path, or the empty text
 // when it may: the folder is, or holds, the program folder, one of its data
 // folders or the user's home folder, or it is one of the system's folders.
+// A link is judged by its own place, as deleting it removes only its name.
 QString whyProtected(const QString &path);

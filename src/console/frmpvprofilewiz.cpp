@@ -3,6 +3,7 @@
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/wizardframe.h"
 #include "shell/programstate.h"
 
 #include <QApplication>
@@ -107,6 +108,7 @@ frmPVProfileWiz::frmPVProfileWiz(ProfileWizardController &wizard, QWidget *paren
             row->addStretch(1);
     }
     layout->addLayout(row);
+    pressButtonsOnTheirLetters(*this);
 
     auto *selectAll = new SelectAllOnFocus(this);
     for (QLineEdit *box : findChildren<QLineEdit *>())

@@ -4,6 +4,7 @@
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/wizardframe.h"
 #include "shell/commanddispatcher.h"
 #include "shell/documentwindow.h"
 #include "shell/mdimain.h"
@@ -116,6 +117,7 @@ frmPVWalkWiz::frmPVWalkWiz(MailingWizardHost host, QWidget *owner)
             buttons->addStretch();
     }
     outer->addLayout(buttons);
+    pressButtonsOnTheirLetters(*this);
     resize(525, 308);
     m_wizard.changed = [this] { refresh(); };
     m_wizard.load();

@@ -456,7 +456,8 @@ ListMessages exportList(const QString &srcName, const QString &trgName)
             return {told(QStringLiteral("There are no records to export"))};
         writeDelimited(source, trgName);
     } catch (const VbError &e) {
-        return {told(QStringLiteral("Error in ExportList ") + e.description())};
+        return {told(QStringLiteral("The list could not be exported.\r\n") + e.description(), vbOKOnly,
+                     QStringLiteral("Export List"))};
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "platform/twips.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/wizardframe.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -94,6 +95,7 @@ frmPOPWizard::frmPOPWizard(POPWizard &wizard, QWidget *parent)
         m_wizard.Finish();
         afterStep();
     });
+    pressButtonsOnTheirLetters(*this);
     m_wizard.changed = [this] { refresh(); };
     refresh();
 }

@@ -79,6 +79,22 @@ bool deleted(int fd)
     return ::fstat(fd, &st) == 0 && st.st_nlink == 0;
 }
 
+// Closes the descriptors of files that no holder here holds and that have no
+// name any more. Their fcntl locks, SQLite's included, end with them: a file
+// without a name can no longer be opened, so no other program comes to it
+// through those locks, and its disk space is given back.
+void closeDeleted(std::map<FileKey, OpenedFile> &files)
+{
+    for (auto file = files.begin(); file != files.end();) {
+        if (!file->second.held && deleted(file->second.fd)) {
+            ::close(file->second.fd);
+            file = files.erase(file);
+        } else {
+            ++file;
+        }
+    }
+}
+
 } // namespace
 
 ProcessFileLock::~ProcessFileLock()
@@ -91,6 +107,7 @@ ProcessFileLock::Result ProcessFileLock::tryLock(const QString &path, bool makeM
     unlock();
     OpenedFiles &opened = openedFiles();
     const std::lock_guard guard(opened.mutex);
+    closeDeleted(opened.files);
     FileKey key;
     OpenedFile *file = openedFile(opened.files, QFile::encodeName(path), makeMissing, key);
     if (!file)
@@ -117,9 +134,12 @@ void ProcessFileLock::unlock()
         return;
     flockRetried(file->second.fd, LOCK_UN);
     file->second.held = false;
-    // Only the locks on a file that has no name any more end with it.
-    if (deleted(file->second.fd)) {
-        ::close(file->second.fd);
-        opened.files.erase(file);
-    }
+    closeDeleted(opened.files);
+}
+
+void ProcessFileLock::releaseDeletedFiles()
+{
+    OpenedFiles &opened = openedFiles();
+    const std::lock_guard guard(opened.mutex);
+    closeDeleted(opened.files);
 }

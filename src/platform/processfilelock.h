@@ -15,7 +15,7 @@
 // Closing any descriptor of a file ends every fcntl lock this process holds
 // on it, SQLite's included: the descriptor a lock opens is therefore kept for
 // the life of the process (one per file) and closed only once the file has
-// been deleted.
+// been deleted (no name of it is left) and no holder here holds it.
 class ProcessFileLock
 {
   public:
@@ -35,6 +35,10 @@ class ProcessFileLock
     Result tryLock(const QString &path, bool makeMissing = false);
     void unlock();
     bool isLocked() const { return m_held; }
+
+    // Closes the descriptors kept for files deleted since they were locked;
+    // whoever deletes a file that may have been locked calls it.
+    static void releaseDeletedFiles();
 
   private:
     bool m_held = false;

@@ -400,6 +400,46 @@ TEST_F(BackupTest, DeletingAFolderRefusesTheHomeFolderWhatHoldsItAndTheSystemsFo
     qputenv("HOME", realHome);
 }
 
+// Delete Folder on a link deletes the link alone: the folder it leads to
+// keeps every file. The question names the path with its ".." resolved; a
+// data folder of the program that is a link is refused as the folder is.
+TEST_F(BackupTest, DeletingALinkDeletesTheLinkAndKeepsWhatItLeadsTo)
+{
+    SetupFolders();
+    const QString shared = target.path() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(shared + "/inner"));
+    ASSERT_TRUE(QDir().mkpath(target.path() + "/sub/New Folder"));
+    for (const QString &file : QStringList{shared + "/inner/important.txt", shared + "/top.txt"}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString link = target.path() + "/link";
+    ASSERT_TRUE(QFile::link(shared, link));
+    ASSERT_TRUE(QDir(dataFolder(AppNames::Templates)).removeRecursively());
+    ASSERT_TRUE(QFile::link(target.path() + "/sub", appFile(AppNames::Templates)));
+    BackupController backup;
+    {
+        ScriptedPrompts prompts;
+        prompts.button(vbOK);
+        EXPECT_FALSE(backup.mnuDeleteFolder_Click(appFile(AppNames::Templates)));
+        EXPECT_TRUE(QFileInfo(appFile(AppNames::Templates)).isSymLink());
+        EXPECT_TRUE(prompts.messages().value(0).startsWith("This folder holds Plenvox or its data"));
+    }
+
+    backup.setDestination(target.path() + "/sub/../link");
+    ScriptedPrompts prompts;
+    prompts.button(vbYes).button(vbNo);
+    EXPECT_TRUE(backup.mnuDeleteFolder_Click(backup.destination()));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFile::exists(shared + "/inner/important.txt"));
+    EXPECT_TRUE(QFile::exists(shared + "/top.txt"));
+    EXPECT_EQ(backup.destination(), target.path());
+    EXPECT_FALSE(backup.mnuDeleteFolder_Click(target.path() + "/sub/New Folder/../New Folder"));
+    EXPECT_EQ(prompts.messages(),
+              QStringList({"Delete the link " + link + "?\nThe folder it leads to, " + shared + ", is kept as it is.",
+                           "Delete the folder " + target.path() + "/sub/New Folder and everything in it?"}));
+}
+
 TEST_F(BackupTest, CreatingTheClassOpensTheWindowWhichOutlivesIt)
 {
     {

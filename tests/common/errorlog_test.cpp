@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,6 +74,51 @@ TEST_F(ProgramFolders, SetupFoldersMakesTheNineFolders)
     EXPECT_EQ(SystemFolder(), home.path() + "/system/");
     EXPECT_EQ(ListFolder(), home.path() + "/AddressLists/");
     EXPECT_EQ(SystemDatabasePath(), home.path() + "/system/plenvox.pvf");
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A data folder that is a link to a team's shared folder keeps the target's
+// access as the team set it (the log says at each start that others can read
+// it); what the program makes, and a folder an earlier version left open in
+// the program folder, is closed to the user alone.
+TEST_F(ProgramFolders, SetupFoldersLeavesALinkedFolderAsItIs)
+{
+    struct Case
+    {
+        const char *name;
+        mode_t targetMode;
+        bool logged;
+    };
+    const Case cases[] = {{"AddressLists", 02775, true}, {"Attach", 0700, false}};
+    QTemporaryDir team;
+    ASSERT_TRUE(team.isValid());
+    for (const Case &c : cases) {
+        const QString target = team.filePath(c.name);
+        ASSERT_TRUE(QDir().mkdir(target));
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.targetMode), 0);
+        ASSERT_TRUE(QFile::link(target, home.file(c.name)));
+    }
+    home.write("Mailings/keep", "");
+    ASSERT_EQ(::chmod(QFile::encodeName(home.file("Mailings")).constData(), 0755), 0);
+
+    SetupFolders();
+    SetupFolders(); // a second start
+
+    const QString log = readLog(home);
+    for (const Case &c : cases) {
+        EXPECT_EQ(modeOf(team.filePath(c.name)), c.targetMode) << c.name;
+        EXPECT_TRUE(QFileInfo(home.file(c.name)).isSymLink()) << c.name;
+        EXPECT_EQ(log.count(team.filePath(c.name)), c.logged ? 2 : 0) << c.name << "\n" << log.toStdString();
+    }
+    EXPECT_EQ(modeOf(home.file("Mailings")), 0700u) << "an earlier version's folder is closed";
+    EXPECT_EQ(modeOf(home.file("system")), 0700u) << "a folder made now is private";
 }
 
 } // namespace

@@ -52,6 +52,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using W = MailingWizardController;
@@ -621,6 +623,25 @@ TEST_F(MailingWizardTest, EachStepOpensOnItsFirstFieldAndEnterAndEscapeWork)
     prompts.button(vbYes); // leave the wizard
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(visible());
+}
+
+// Alt+N on the first step and a group name typed at once, as one burst of
+// keys with no wait between them: Next acts on the key itself, so every
+// letter lands in the next step's Group Name.
+TEST_F(MailingWizardTest, TypingAtOnceAfterAltNKeepsEveryLetter)
+{
+    window->show();
+    W &w = open();
+    w.setUseExistingGroup(false);
+    QWidget *wizard = wizards->loaded();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    QTest::keyClick(wizard->windowHandle(), Qt::Key_N, Qt::AltModifier);
+    for (const char letter : std::string("Fastname"))
+        QTest::keyClick(wizard->windowHandle(), letter);
+    EXPECT_EQ(w.currentPage(), 2);
+    EXPECT_EQ(wizard->findChild<QLineEdit *>("txtPVNewName")->text(), "Fastname");
+    EXPECT_EQ(w.newGroupName(), "Fastname");
 }
 
 namespace {

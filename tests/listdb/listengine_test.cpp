@@ -216,9 +216,12 @@ TEST_F(ListEngineTest, AnExportOntoAFullDiskSaysSo)
         FileSizeLimit fullDisk(96 * 1024);
         messages = ListEngine::exportList(list("big.mdb"), target);
     }
+    // The box says in the user's words what failed, and no name of a function.
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].text.toStdString(),
-              QString("Error in ExportList Could not write '" + target + "' (File too large).").toStdString());
+    EXPECT_EQ(
+        messages[0].text.toStdString(),
+        QString("The list could not be exported.\r\nCould not write '" + target + "' (File too large).").toStdString());
+    EXPECT_EQ(messages[0].title, "Export List");
     QFile earlier(target);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), "earlier export\n");

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace {
 
 class ListActionsTest : public HomeTest
@@ -337,6 +339,35 @@ namespace {
 
 // A stored mailing of the list "Customers" that courlane sends slowly to
 // smtp-sink while the test works on the list.
+// The descriptors this process holds open on files below folder that have no
+// name any more: their disk space stays taken until they are closed.
+int descriptorsOnDeletedFiles(const QString &folder)
+{
+    int count = 0;
+    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System)) {
+        char target[4096];
+        const ssize_t size =
+            ::readlink(QByteArray("/proc/self/fd/" + fd.toLatin1()).constData(), target, sizeof target);
+        const QString path = QFile::decodeName(QByteArray(target, size > 0 ? int(size) : 0));
+        count += path.startsWith(folder) && path.endsWith(QLatin1String(" (deleted)"));
+    }
+    return count;
+}
+
+// A list deleted and made again, round after round, leaves no descriptor
+// open on the files that are gone, whichever list the save copied from.
+TEST_F(ListActionsTest, DeletedListsLeaveNoDescriptorOpen)
+{
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(SaveList(temp, "Customers", "", false));
+        ASSERT_TRUE(Database::open(ListFolder() + "Customers.mdb").isOpen());
+        ASSERT_TRUE(DeleteList("Customers"));
+        Database::removeFile(temp); // an unsaved list goes when its window closes
+        makeList(temp, {"EAddress"}, {{QString("a%1@x.com").arg(round)}});
+    }
+    EXPECT_EQ(descriptorsOnDeletedFiles(home.path()), 0);
+}
+
 class ListBeingSentTest : public HomeTest
 {
   protected:

@@ -244,7 +244,7 @@ TEST_F(ListOpsTest, AnExportThatWritesNothingLeavesTheOldFileAsItWas)
     // A target that cannot be written is told, not passed over.
     ok();
     gExportList(first, home.file("no such folder/list.txt"));
-    EXPECT_TRUE(newMessages().value(2).startsWith("Error in ExportList "))
+    EXPECT_TRUE(newMessages().value(2).startsWith("The list could not be exported.\r\n"))
         << prompts.messages().join('|').toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/mailboxkeyfunction.h"
 #include "platform/db/usertextcollation.h"
 #include "platform/durablefile.h"
+#include "platform/processfilelock.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 
@@ -1048,6 +1049,7 @@ void Database::copyFile(const QString &from, const QString &to)
     // Companions left by the file replaced would be read as the new one's;
     // until the new file had its name they held the old one's last changes.
     removeCompanions(to);
+    ProcessFileLock::releaseDeletedFiles(); // the file replaced may have been locked
 }
 
 void Database::copyTo(const QString &to)
@@ -1067,6 +1069,7 @@ void Database::removeFile(const QString &path)
     removeCompanions(path);
     if (QFileInfo::exists(path) && !QFile::remove(path))
         raiseError(VbErr::PermissionDenied, QStringLiteral("Permission denied"), path);
+    ProcessFileLock::releaseDeletedFiles(); // a list's sending lock kept its file open
 }
 
 void Database::renameFile(const QString &from, const QString &to)
