@@ -1,5 +1,7 @@
 #include "engine/headertext.h"
 
+#include "common/stringfunctions.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -108,7 +110,7 @@ bool sendableAsIs(QStringView content)
 void encodeTextPart(QString &message, const QString &subtype)
 {
     const QString typeLine = QStringLiteral("Content-Type: text/") + subtype;
-    const qsizetype typeAt = message.indexOf(typeLine + kCrLf + kCrLf, 0, Qt::CaseInsensitive);
+    const qsizetype typeAt = indexOfNoCase(message, QString(typeLine + kCrLf + kCrLf));
     if (typeAt < 0)
         return;
     const qsizetype contentStart = typeAt + typeLine.size() + 4;
