@@ -1,11 +1,17 @@
 // Sends one stored mailing of 10,000 personalised recipients with courlane to
 // smtp-sink on loopback and prints messages per second and peak memory,
 // beside a plain Python mail merge over the same list and postfix's
-// smtp-source with the same count and message size. Then 50 recipients with
-// a 20 MB attachment: the peak memory above the same mailing without it, and
-// the rate beside smtp-source.
+// smtp-source with the same count and message size. Then small personalised
+// HTML and text messages of about 2.3 KB, where the wire does least and the
+// sender's own work per message shows most, beside smtp-source. Then 50
+// recipients with a 20 MB attachment: the peak memory above the same mailing
+// without it, and the rate beside smtp-source.
 //
-//   build/bench/bin/bench_sender [recipients]
+//   build/bin/bench_sender [recipients] [small [rounds]]
+//
+// With "small", only the small messages are sent, for some rounds (3 unless
+// given), each round courlane and then smtp-source back to back, so that a
+// loaded machine weighs on both alike.
 #include "support/storedmailing.h"
 
 #include "platform/apppath.h"
@@ -21,7 +27,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +40,7 @@ struct Figures
     double seconds = 0;
     qint64 messages = 0;
     qint64 peakKb = 0;
+    double cpuSeconds = 0; // user and system time: far below seconds, the run waited on the wire
     double rate() const { return seconds > 0 ? double(messages) / seconds : 0; }
 };
 
@@ -43,6 +54,20 @@ qint64 peakRssKb(qint64 pid)
     const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+)"));
     const auto match = hwm.match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// The user and system time the process has used so far.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // Fields after the parenthesised name: state is the first, utime the 12th.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 // True once the send log holds the mailing's end block. Only the log's tail
@@ -60,8 +85,9 @@ bool mailingEnded(const QString &logPath)
 
 void print(const char *name, const Figures &f)
 {
-    std::printf("%-18s messages=%lld seconds=%.2f msgs_per_sec=%.1f peak_rss_kb=%lld\n", name,
-                static_cast<long long>(f.messages), f.seconds, f.rate(), static_cast<long long>(f.peakKb));
+    std::printf("%-18s messages=%lld seconds=%.2f msgs_per_sec=%.1f peak_rss_kb=%lld cpu_seconds=%.2f\n", name,
+                static_cast<long long>(f.messages), f.seconds, f.rate(), static_cast<long long>(f.peakKb),
+                f.cpuSeconds);
 }
 
 void writeImage(const QString &path)
@@ -92,6 +118,7 @@ Figures runCourlane(const QString &home, qint32 mailingNumber, int count)
     waitUntil([&] { return courlane.state() == QProcess::NotRunning || mailingEnded(logPath); }, 30 * 60 * 1000);
     f.seconds = double(clock.elapsed()) / 1000.0;
     f.peakKb = peakRssKb(courlane.processId());
+    f.cpuSeconds = cpuSeconds(courlane.processId());
     courlane.kill();
     courlane.waitForFinished();
     for (const QString &mark : StoredMailing::sentMarks())
@@ -159,6 +186,46 @@ void writeRandomFile(const QString &path, qint64 size)
     }
 }
 
+// Plain words that make a message of about 2.3 KB once merged and encoded.
+QString filler(int words)
+{
+    static const QStringList vocabulary = {QStringLiteral("autumn"), QStringLiteral("store"), QStringLiteral("opens"),
+                                           QStringLiteral("next"),   QStringLiteral("week"),  QStringLiteral("with"),
+                                           QStringLiteral("coffee"), QStringLiteral("and"),   QStringLiteral("music")};
+    QStringList text;
+    for (int i = 0; i < words; ++i)
+        text << vocabulary.at(i % vocabulary.size());
+    return text.join(QLatin1Char(' '));
+}
+
+// The small shape: personalised HTML and text of about 2.3 KB, no picture,
+// to a fresh list each round; courlane and then smtp-source with the size
+// courlane logged.
+double runSmallMessages(const QString &home, quint16 port, int count)
+{
+    QFile::remove(QDir(home).filePath(QStringLiteral("sendlog.log")));
+    StoredMailing::writeList(StoredMailing::recipients(count));
+    const QString text = QStringLiteral("We are glad to tell you, <<FirstName>>, that our new store in <<City>> "
+                                        "opens next week.\r\n") +
+                         filler(150) + QStringLiteral("\r\n");
+    const QString html = QStringLiteral("<html><body><p>We are glad to tell you, &lt;&lt;FirstName&gt;&gt;, that our "
+                                        "new store in &lt;&lt;City&gt;&gt; opens next week.</p><p>") +
+                         filler(165) + QStringLiteral("</p></body></html>");
+    StoredMailing::setMessage({{QStringLiteral("SendType"), 2},
+                               {QStringLiteral("UseGreetingManager"), -1},
+                               {QStringLiteral("GreetingType"), 1},
+                               {QStringLiteral("MessageText"), text},
+                               {QStringLiteral("HTMLText"), html}});
+    const Figures courlane = runCourlane(home, StoredMailing::addMailing(), count);
+    const int messageSize = messageSizeOf(StoredMailing::sendLog());
+    const Figures source = runSmtpSource(port, count, messageSize);
+    print("courlane-small", courlane);
+    print("smtp-source-small", source);
+    const double ratio = source.rate() > 0 && courlane.messages == count ? courlane.rate() / source.rate() : 0;
+    std::printf("courlane / smtp-source (%d bytes) = %.2f (target >= 0.7)\n", messageSize, ratio);
+    return ratio;
+}
+
 // A personalised mailing of 50 recipients with a 20 MB attachment beside
 // the same mailing without it: the memory the attachment costs courlane,
 // against the size of one encoded message, and the rate against
@@ -200,6 +267,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const bool smallOnly = argc > 2 && std::strcmp(argv[2], "small") == 0;
     if (!SmtpSink::installed()) {
         std::fprintf(stderr, "smtp-sink is not installed\n");
         return 1;
@@ -224,6 +292,16 @@ int main(int argc, char **argv)
         return 1;
     }
     StoredMailing::useServer(sink.port());
+    if (smallOnly) {
+        const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+        QList<double> ratios;
+        for (int round = 0; round < rounds; ++round)
+            ratios << runSmallMessages(home.path(), sink.port(), count);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("small messages, %d rounds: median courlane / smtp-source = %.2f\n", rounds,
+                    ratios.isEmpty() ? 0 : ratios.at(ratios.size() / 2));
+        return ratios.contains(0.0) ? 1 : 0;
+    }
 
     const Figures courlane = runCourlane(home.path(), mailingNumber, count);
     const Figures python = runPython(sink.port(), image);
@@ -234,8 +312,9 @@ int main(int argc, char **argv)
     print("smtp-source", source);
     std::printf("courlane / python      = %.2f (target >= 5)\n",
                 python.rate() > 0 ? courlane.rate() / python.rate() : 0);
-    std::printf("courlane / smtp-source = %.2f (target >= 0.6)\n",
+    std::printf("courlane / smtp-source = %.2f (target >= 0.75)\n",
                 source.rate() > 0 ? courlane.rate() / source.rate() : 0);
+    const bool small = runSmallMessages(home.path(), sink.port(), count) > 0;
     const int large = runLargeAttachment(home.path(), sink.port());
-    return courlane.messages == count && large == 0 ? 0 : 1;
+    return courlane.messages == count && small && large == 0 ? 0 : 1;
 }

@@ -78,3 +78,26 @@ bool StringFunctionsObject::isLong(const QString &strTemp)
         return false;
     }
 }
+
+qsizetype indexOfNoCase(QStringView text, QStringView needle, qsizetype from)
+{
+    const QChar first = needle.isEmpty() ? QChar() : needle.front();
+    // Beyond ASCII, case folding may match a character of another kind.
+    if (needle.isEmpty() || first.unicode() >= 0x80 || from < 0)
+        return text.indexOf(needle, from, Qt::CaseInsensitive);
+    const QChar lower = first.toLower();
+    const QChar upper = first.toUpper();
+    qsizetype nextLower = text.indexOf(lower, from);
+    qsizetype nextUpper = lower == upper ? -1 : text.indexOf(upper, from);
+    while (nextLower >= 0 || nextUpper >= 0) {
+        const bool takeLower = nextUpper < 0 || (nextLower >= 0 && nextLower < nextUpper);
+        const qsizetype at = takeLower ? nextLower : nextUpper;
+        if (text.sliced(at).startsWith(needle, Qt::CaseInsensitive))
+            return at;
+        if (takeLower)
+            nextLower = text.indexOf(lower, at + 1);
+        else
+            nextUpper = text.indexOf(upper, at + 1);
+    }
+    return -1;
+}

@@ -19,6 +19,12 @@ QString FileNameFromPath(const QString &path);
 QString trimBlanks(const QString &text);
 QStringView trimBlanks(QStringView text);
 
+// As text.indexOf(needle, from, Qt::CaseInsensitive), but quicker where it
+// runs for every message: the places of the needle's first character in
+// either case are found by Qt's vectorised search for one character, and
+// only there is the rest compared.
+qsizetype indexOfNoCase(QStringView text, QStringView needle, qsizetype from = 0);
+
 // The string utilities; stateless, so every member is static.
 class StringFunctionsObject
 {

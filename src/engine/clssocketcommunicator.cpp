@@ -116,6 +116,9 @@ QString noticeReason(const EngineNotice &notice)
     case EngineNotice::PicturesNotPictures:
         return QStringLiteral("Pictures of the message are not picture files: ") +
                notice.detail.split(QStringLiteral("\r\n")).join(QStringLiteral(", "));
+    case EngineNotice::FilesNotRegular:
+        return QStringLiteral("Files of the message are not regular files: ") +
+               notice.detail.split(QStringLiteral("\r\n")).join(QStringLiteral(", "));
     case EngineNotice::ListBeingSent:
         return QStringLiteral("The list '%1' is being sent now by another mailing.").arg(notice.detail);
     case EngineNotice::NoMailServer:
@@ -318,8 +321,14 @@ QString clsSocketCommunicator::startSession(const MailingStart &mailingStart)
         m_greeting = content.greeting;
         // Every message carries every file, or none goes out; a picture
         // reference to another kind of file (a key, a document) is a mistake
-        // that would mail it to everyone.
-        if (const QStringList missing = unreadableFiles(messageFiles(content)); !missing.isEmpty()) {
+        // that would mail it to everyone. A folder, device or pipe is never
+        // opened: a pipe would hold the start, and the list's lock, for ever.
+        const QStringList files = messageFiles(content);
+        if (const QStringList others = nonRegularFiles(files); !others.isEmpty()) {
+            tell({EngineNotice::FilesNotRegular, others.join(QStringLiteral("\r\n"))});
+            return m_startFailure;
+        }
+        if (const QStringList missing = unreadableFiles(files); !missing.isEmpty()) {
             tell({EngineNotice::FilesMissing, missing.join(QStringLiteral("\r\n"))});
             return m_startFailure;
         }

@@ -22,10 +22,11 @@ struct EngineNotice
         ReplyToAddressRefused,
         ErrorsToAddressRefused,
         ServerNotResponding,
-        FilesMissing,  // files the message sends are missing or unreadable (detail: one path a line)
+        FilesMissing,        // files the message sends are missing or unreadable (detail: one path a line)
         PicturesNotPictures, // pictures of the message's HTML name files that are no pictures (detail: one path a line)
-        ListBeingSent, // another mailing is being sent to the list's file now (detail: the list's name)
-        NoMailServer,  // neither the delivery options nor the settings name a mail server (detail: the options' name)
+        FilesNotRegular,     // files the message sends are folders, devices, pipes or sockets (detail: one path a line)
+        ListBeingSent,       // another mailing is being sent to the list's file now (detail: the list's name)
+        NoMailServer, // neither the delivery options nor the settings name a mail server (detail: the options' name)
     };
 
     Kind kind;

@@ -1,5 +1,7 @@
 #include "engine/greeting.h"
 
+#include "common/stringfunctions.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -41,7 +43,7 @@ QString joinWords(const QStringList &words)
 // editor writes with attributes.
 qsizetype bodyStart(const QString &html)
 {
-    const qsizetype tag = html.indexOf(QStringLiteral("<BODY"), 0, Qt::CaseInsensitive);
+    const qsizetype tag = indexOfNoCase(html, u"<BODY");
     const qsizetype close = tag < 0 ? -1 : html.indexOf(QLatin1Char('>'), tag);
     return close < 0 ? 5 : close + 1;
 }
@@ -54,7 +56,8 @@ bool blankBetween(const QString &body, qsizetype prefixAt, qsizetype nameAt)
         return false;
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     const QString shown = body.mid(prefixAt + 8, nameAt - prefixAt - 8).remove(tags);
-    return (!shown.isEmpty() && shown.back().isSpace()) || shown.endsWith(QStringLiteral("&nbsp;"), Qt::CaseInsensitive);
+    return (!shown.isEmpty() && shown.back().isSpace()) ||
+           shown.endsWith(QStringLiteral("&nbsp;"), Qt::CaseInsensitive);
 }
 
 // True when the template's body sets the placeholders in a block of its own
@@ -161,7 +164,7 @@ void InsertTextGreeting(QString &text, const QString &greeting, bool plain)
         text.prepend(greeting);
         return;
     }
-    const qsizetype head = text.indexOf(kPlainTextHead, 0, Qt::CaseInsensitive);
+    const qsizetype head = indexOfNoCase(text, kPlainTextHead);
     if (head >= 0)
         text.insert(head + kPlainTextHead.size(), greeting);
 }
@@ -172,7 +175,7 @@ QString ParseHTMLGreeting(const GreetingSettings &settings, const QString &greet
         return {};
     const QString &html = settings.htmlGreeting;
     const qsizetype start = bodyStart(html);
-    const qsizetype end = html.indexOf(QStringLiteral("</BODY>"), 0, Qt::CaseInsensitive);
+    const qsizetype end = indexOfNoCase(html, u"</BODY>");
     if (end < 0 || end < start)
         return {};
     QString body = html.mid(start, end - start);
@@ -208,7 +211,7 @@ QString ParseHTMLGreeting(const GreetingSettings &settings, const QString &greet
 
 void InsertAfterBodyTag(QString &text, const QString &insert)
 {
-    const qsizetype tag = text.indexOf(QStringLiteral("<BODY"), 0, Qt::CaseInsensitive);
+    const qsizetype tag = indexOfNoCase(text, u"<BODY");
     if (tag < 0)
         return;
     const qsizetype close = text.indexOf(QLatin1Char('>'), tag);

@@ -1,5 +1,7 @@
 #include "engine/headertext.h"
 
+#include "common/stringfunctions.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -108,7 +110,7 @@ bool sendableAsIs(QStringView content)
 void encodeTextPart(QString &message, const QString &subtype)
 {
     const QString typeLine = QStringLiteral("Content-Type: text/") + subtype;
-    const qsizetype typeAt = message.indexOf(typeLine + kCrLf + kCrLf, 0, Qt::CaseInsensitive);
+    const qsizetype typeAt = indexOfNoCase(message, QString(typeLine + kCrLf + kCrLf));
     if (typeAt < 0)
         return;
     const qsizetype contentStart = typeAt + typeLine.size() + 4;
@@ -124,30 +126,34 @@ void encodeTextPart(QString &message, const QString &subtype)
                     typeLine + QStringLiteral("; charset=\"utf-8\"\r\nContent-Transfer-Encoding: quoted-printable"));
 }
 
-void appendQpByte(QByteArray &out, qsizetype &lineLength, const QByteArray &piece)
+// One character or escape; a soft break first keeps every encoded line
+// within 76 characters.
+void appendQpPiece(QByteArray &out, qsizetype &lineLength, const char *piece, qsizetype size)
 {
-    // A soft break keeps every encoded line within 76 characters.
-    if (lineLength + piece.size() > 75) {
+    if (lineLength + size > 75) {
         out += "=\r\n";
         lineLength = 0;
     }
-    out += piece;
-    lineLength += piece.size();
+    out.append(piece, size);
+    lineLength += size;
 }
 
-QByteArray quotedPrintableLine(const QByteArray &line)
+void appendQuotedPrintableLine(QByteArray &out, QByteArrayView line)
 {
-    QByteArray out;
+    static constexpr char hex[] = "0123456789ABCDEF";
     qsizetype lineLength = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const auto c = static_cast<unsigned char>(line.at(i));
         const bool last = i + 1 == line.size();
         const bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
-        appendQpByte(out, lineLength,
-                     literal ? QByteArray(1, char(c))
-                             : QByteArray("=") + QByteArray::number(c, 16).rightJustified(2, '0').toUpper());
+        if (literal) {
+            const char plain = char(c);
+            appendQpPiece(out, lineLength, &plain, 1);
+        } else {
+            const char escaped[] = {'=', hex[c >> 4], hex[c & 0xF]};
+            appendQpPiece(out, lineLength, escaped, 3);
+        }
     }
-    return out;
 }
 
 } // namespace
@@ -218,18 +224,21 @@ QString encodedWords(const QString &text)
 
 QByteArray quotedPrintable(const QByteArray &bytes)
 {
-    const QList<QByteArray> lines = bytes.split('\n');
+    // Written into one buffer: this runs for every message that needs it.
     QByteArray out;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray line = lines.at(i);
-        const bool brokenHere = i + 1 < lines.size();
-        if (brokenHere && line.endsWith('\r'))
-            line.chop(1);
-        out += quotedPrintableLine(line);
-        if (brokenHere)
-            out += "\r\n";
+    out.reserve(bytes.size() + bytes.size() / 4 + 16);
+    const QByteArrayView all(bytes);
+    for (qsizetype start = 0;;) {
+        const qsizetype lineFeed = bytes.indexOf('\n', start);
+        if (lineFeed < 0) {
+            appendQuotedPrintableLine(out, all.sliced(start));
+            return out;
+        }
+        const qsizetype end = lineFeed > start && all.at(lineFeed - 1) == '\r' ? lineFeed - 1 : lineFeed;
+        appendQuotedPrintableLine(out, all.sliced(start, end - start));
+        out += "\r\n";
+        start = lineFeed + 1;
     }
-    return out;
 }
 
 QString encodeForTransport(const QString &message)

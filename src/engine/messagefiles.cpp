@@ -5,6 +5,10 @@
 #include "engine/mimeassembly.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
 
 QStringList messagePictures(const MessageContent &content)
 {
@@ -21,10 +25,29 @@ QStringList messageFiles(const MessageContent &content)
     return files;
 }
 
+namespace {
+
+bool presentButNotRegular(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
+} // namespace
+
+QStringList nonRegularFiles(const QStringList &files)
+{
+    QStringList others;
+    std::copy_if(files.cbegin(), files.cend(), std::back_inserter(others), presentButNotRegular);
+    return others;
+}
+
 QStringList unreadableFiles(const QStringList &files)
 {
     QStringList unreadable;
     for (const QString &path : files) {
+        if (presentButNotRegular(path))
+            continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             unreadable.append(path);

@@ -1,5 +1,7 @@
 #include "engine/wordwrap.h"
 
+#include "common/stringfunctions.h"
+
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kPlainTextHead = QStringLiteral("Content-Type: text/plain\r\n\r\n");
@@ -56,15 +58,15 @@ void WrapTextPart(QString &text, int /*sendType*/, int width, bool plain)
         text = WordWrap(text, width);
         return;
     }
-    const qsizetype head = text.indexOf(kPlainTextHead, 0, Qt::CaseInsensitive);
+    const qsizetype head = indexOfNoCase(text, kPlainTextHead);
     if (head < 0)
         return;
     const qsizetype start = head + kPlainTextHead.size();
-    const qsizetype alternative = text.indexOf(QStringLiteral("--QVXAlternativeMessage"), start, Qt::CaseInsensitive);
+    const qsizetype alternative = indexOfNoCase(text, u"--QVXAlternativeMessage", start);
     // Only a mixed delimiter before the alternative one matters; the search
     // stops there instead of running through the images.
     const QStringView before = alternative < 0 ? QStringView(text) : QStringView(text).left(alternative);
-    const qsizetype mixed = before.indexOf(QStringLiteral("--QVXMixedMessage"), start, Qt::CaseInsensitive);
+    const qsizetype mixed = indexOfNoCase(before, u"--QVXMixedMessage", start);
     const qsizetype delimiter = mixed >= 0 ? mixed : alternative;
     const qsizetype end = delimiter >= 0 ? delimiter - 2 : text.size() - 2;
     if (end <= start)

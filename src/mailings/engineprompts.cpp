@@ -108,6 +108,13 @@ void showEngineNotice(const EngineNotice &notice)
                                   "sending."),
                vbExclamation | vbOKOnly, QStringLiteral("Not Pictures"));
         return;
+    case EngineNotice::FilesNotRegular:
+        MsgBox(QStringLiteral("This mailing cannot be sent.  These files of its message are folders, devices or "
+                              "pipes, not files that can be sent:") +
+                   kCrLf + kCrLf + notice.detail + kCrLf + kCrLf +
+                   QStringLiteral("Please choose the files again, or remove them from the message, before sending."),
+               vbExclamation | vbOKOnly, QStringLiteral("Not Files"));
+        return;
     case EngineNotice::ListBeingSent:
         MsgBox(QStringLiteral("This mailing cannot be sent now.  The list '") + notice.detail +
                    QStringLiteral("' is being sent now by another mailing, in this program or in the unattended "

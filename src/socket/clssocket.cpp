@@ -66,6 +66,10 @@ bool smtpReplyComplete(const QString &text)
 // A POP3 status line holds at most 512 bytes; past this, what comes is no
 // status line.
 constexpr qsizetype MaxPopStatusLine = 64 * 1024;
+// The most a LIST or UIDL answer may hold. A line is a number and a size, or
+// a number and an id of at most 70 characters: this covers two million
+// listed messages, and 400,000 with the longest ids.
+constexpr qint64 MaxListingReply = 32 * 1024 * 1024;
 
 // A POP3 reply can be judged once its status line is whole.
 bool popStatusComplete(const QString &text)
@@ -243,8 +247,7 @@ void clsSocket::onArrival()
     // Past a reply's status line, every piece counts, line end or not; a
     // status line is judged without its end once it is longer than any a
     // server may send, so a peer that never ends one takes no more memory.
-    if (m_commandSet == CS_POP && !m_multiLineOpen && !popStatusComplete(waiting) &&
-        waiting.size() < MaxPopStatusLine)
+    if (m_commandSet == CS_POP && !m_multiLineOpen && !popStatusComplete(waiting) && waiting.size() < MaxPopStatusLine)
         return;
     m_transport->stopTimer();
     m_data = waiting;
@@ -528,7 +531,7 @@ bool clsSocket::readMultiLine(enuPOPResponses pending)
             m_returnedCut = m_multiLine.cut();
         return true;
     }
-    if (message && overran()) {
+    if (overran(pending)) {
         abandonOverrun(pending);
         return false;
     }
@@ -552,25 +555,41 @@ bool clsSocket::readMultiLine(enuPOPResponses pending)
 
 // A message's reply may run longer than the size LIST gave it (its lines
 // dot-stuffed, its status line added), but never to twice that: a server
-// sending more is out of step or never ends the message.
-bool clsSocket::overran() const
+// sending more is out of step or never ends the message. A listing has a
+// short line per message, so its limit covers millions of messages.
+bool clsSocket::overran(enuPOPResponses pending) const
 {
+    if (pending == POP_RETRIEVINGLIST || pending == POP_RETRIEVINGUIDL)
+        return m_multiLine.received() > MaxListingReply;
     const qint64 announced = MessageSize(m_requestedNumber).toLongLong();
     constexpr qint64 Slack = 64 * 1024;
     return announced > 0 && m_multiLine.received() > 2 * announced + Slack;
 }
 
 // Nothing the server sends after such a reply can be matched to a command:
-// the conversation ends, and the fetch is reported as failed.
+// the conversation ends, and the command is reported as failed.
 void clsSocket::abandonOverrun(enuPOPResponses pending)
 {
     m_multiLineOpen = false;
     m_transport->close();
-    const QString why = QStringLiteral("The server sent more than the ") +
-                        QString::number(MessageSize(m_requestedNumber).toLongLong()) +
-                        QStringLiteral(" bytes it gave as the size of message ") + QString::number(m_requestedNumber) +
-                        QStringLiteral("; the connection was closed.");
-    raisePop(pending == POP_RETRIEVINGHEADER ? POP_HEADERFAILED : POP_FAILEDMESSAGERETRIEVE, why);
+    const QString closed = QStringLiteral("; the connection was closed.");
+    const QString listingLimit = QString::number(MaxListingReply);
+    switch (pending) {
+    case POP_RETRIEVINGLIST:
+        raisePop(POP_FAILEDLISTRETRIEVE, QStringLiteral("The server's list of messages ran past ") + listingLimit +
+                                             QStringLiteral(" bytes without its end") + closed);
+        return;
+    case POP_RETRIEVINGUIDL:
+        raisePop(POP_UIDLFAILED, QStringLiteral("The server's unique ids ran past ") + listingLimit +
+                                     QStringLiteral(" bytes without their end") + closed);
+        return;
+    default:
+        raisePop(pending == POP_RETRIEVINGHEADER ? POP_HEADERFAILED : POP_FAILEDMESSAGERETRIEVE,
+                 QStringLiteral("The server sent more than the ") +
+                     QString::number(MessageSize(m_requestedNumber).toLongLong()) +
+                     QStringLiteral(" bytes it gave as the size of message ") + QString::number(m_requestedNumber) +
+                     closed);
+    }
 }
 
 void clsSocket::handlePopReply()

@@ -221,7 +221,7 @@ class clsSocket : public QObject
     // POP3
     void handlePopReply();
     bool readMultiLine(enuPOPResponses pending);
-    bool overran() const;
+    bool overran(enuPOPResponses pending) const;
     void abandonOverrun(enuPOPResponses pending);
     QString takePopReply();
     void raisePop(enuPOPResponses code, const QString &desc);

@@ -64,3 +64,28 @@ TEST(StringFunctions, TrimsAndChecks)
 }
 
 } // namespace
+
+// The quick search finds what Qt's case-insensitive search finds.
+TEST(StringFunctions, IndexOfNoCaseFindsAsQtDoes)
+{
+    const struct
+    {
+        QString text;
+        QString needle;
+        qsizetype from;
+    } cases[] = {
+        {"<html><Body class=x>", "<BODY", 0},
+        {"<b>bold</b><bOdY>", "<body", 1},
+        {"Content-Type: TEXT/plain\r\n\r\nHi", "content-type: text/plain\r\n\r\n", 0},
+        {"cCc", "cc", 1},
+        {"abc", "abcd", 0},
+        {"abc", "", 2},
+        {"abc", "c", 5},
+        {"no match here", "<body", 0},
+        {"STRASSE straße", "straße", 0},
+        {"--qvxmixedmessage and --QVXMixedMessage", "--QVXMixedMessage", 3},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(indexOfNoCase(c.text, c.needle, c.from), c.text.indexOf(c.needle, c.from, Qt::CaseInsensitive))
+            << c.text.toStdString() << " / " << c.needle.toStdString();
+}

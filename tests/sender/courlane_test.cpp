@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Makes the database file again with the sqlite3 shell, from its own dump, as
@@ -307,6 +309,23 @@ TEST_F(HomeTest, CourlaneCountsEveryRecipientOrRefusesTheStart)
     EXPECT_EQ(failedAttempts(mailingNumber).size(), 1);
     StoredMailing::setMessage({{"Attachments", QString()}});
 
+    // A pipe named as a picture: never opened, so the start is refused at
+    // once instead of waiting for a writer with the list's lock held.
+    const QString pipe = home.file("Attach/logo.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    StoredMailing::setMessage(
+        {{"SendType", 1}, {"HTMLText", QString("<html><body><img src=\"" + pipe + "\"></body></html>")}});
+    QFile::remove(appFile(AppNames::SendLog));
+    stderrText = runCourlane(home, courlaneArgument(mailingNumber), ended);
+    EXPECT_TRUE(stderrText.contains(pipe)) << stderrText.toStdString();
+    EXPECT_TRUE(
+        StoredMailing::sendLog().contains("Reason: Files of the message are not regular files: " + pipe + "\r\n"))
+        << StoredMailing::sendLog().toStdString();
+    EXPECT_TRUE(sink.dumpedMessages().isEmpty());
+    EXPECT_EQ(failedAttempts(mailingNumber).size(), 2);
+    QFile::remove(pipe);
+    StoredMailing::setMessage({{"SendType", 0}, {"HTMLText", QVariant()}});
+
     // An invalid address among valid ones.
     auto rows = StoredMailing::recipients(3);
     rows[1]["EAddress"] = "nobody.example.com";
@@ -335,7 +354,7 @@ TEST_F(HomeTest, CourlaneCountsEveryRecipientOrRefusesTheStart)
     QFile errors(appFile(AppNames::ErrorLog));
     ASSERT_TRUE(errors.open(QIODevice::ReadOnly)) << "courlane keeps its engine's failures in Errors.log";
     EXPECT_TRUE(errors.readAll().contains("Called From: UpdateSuccessfulSentFlag in SendMDBList"));
-    EXPECT_EQ(failedAttempts(mailingNumber).size(), 2);
+    EXPECT_EQ(failedAttempts(mailingNumber).size(), 3); // the missing attachment, the pipe, the locked list
 }
 
 // Two senders started a moment apart on one mailing of the addresses not yet

@@ -46,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -1172,6 +1173,48 @@ TEST_F(SendSessionTest, APictureThatIsNoPictureRefusesTheStartNamingTheFiles)
                              "\r\n*****"))
         << log.toStdString();
     EXPECT_EQ(markedAddresses(), QStringList{});
+}
+
+// A picture or attachment that is no regular file (a pipe, a folder, a
+// device) refuses the start, naming it: a pipe is never opened, as opening
+// it would wait for a writer, and a device is not left out of the message
+// unsaid. The list is free again for the next mailing.
+TEST_F(SendSessionTest, AFileThatIsNotARegularFileRefusesTheStartNamingIt)
+{
+    const QString pipe = home.file("Attach/pipe.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    home.write("Attach/folder/inside.txt", "x");
+    const QString folder = home.file("Attach/folder");
+    const struct
+    {
+        const char *name;
+        QString picture;
+        QString attachment;
+        QString named;
+    } cases[] = {
+        {"a pipe as a picture", pipe, QString(), pipe},
+        {"a pipe as an attachment", QString(), pipe, pipe},
+        {"a folder as an attachment", QString(), folder, folder},
+        {"a device as an attachment", QString(), "/dev/null", "/dev/null"},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(appFile(AppNames::SendLog));
+        const QString html = c.picture.isEmpty() ? QString("<html><body>Hi</body></html>")
+                                                 : QString("<html><body><img src=\"" + c.picture + "\"> Hi</body></html>");
+        StoredMailing::setMessage({{"SendType", 2}, {"HTMLText", html}, {"Attachments", c.attachment}});
+        prompts.button(vbOK);
+        run();
+        EXPECT_EQ(server.connectionCount(), 0) << c.name;
+        ASSERT_FALSE(prompts.messages().isEmpty()) << c.name;
+        EXPECT_TRUE(prompts.messages().last().contains("\r\n\r\n" + c.named + "\r\n\r\n"))
+            << c.name << ": " << prompts.messages().last().toStdString();
+        EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: Files of the message are not regular files: " + c.named +
+                                                      "\r\n*****"))
+            << c.name << ": " << StoredMailing::sendLog().toStdString();
+        EXPECT_EQ(markedAddresses(), QStringList{}) << c.name;
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A mailing whose list was deleted from Plenvox: its start is given up with

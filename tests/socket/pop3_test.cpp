@@ -30,6 +30,18 @@ class Pop3Test : public SocketTest
         open(CS_POP);
         ASSERT_TRUE(log.waitFor("Connected"));
     }
+
+    // A LIST or UIDL answer that never ends is read up to a limit far above
+    // any real listing (32 MB); then the conversation ends with a status
+    // that says why, instead of the answer taking memory until the time-out.
+    void expectListingLimitEnds(int failedCode, const QString &why)
+    {
+        constexpr int FarAboveTheLimitMs = 120000; // 32 MB over loopback on a busy machine
+        ASSERT_TRUE(log.waitFor("POPStatus " + QString::number(failedCode), FarAboveTheLimitMs));
+        EXPECT_EQ(log.popTexts.last(), why);
+        EXPECT_FALSE(sock.IsConnected());
+        EXPECT_TRUE(server.waitForClientClose());
+    }
 };
 
 TEST_F(Pop3Test, LoginReadsCountAndListing)
@@ -294,6 +306,27 @@ TEST_F(Pop3Test, StatusLineThatNeverEndsIsJudged)
     sock.GetMessage(1);
     ASSERT_TRUE(log.waitFor("POPStatus 16"));
     EXPECT_EQ(log.popTexts.last(), "Failed Message Retrival.");
+}
+
+TEST_F(Pop3Test, ListingThatNeverEndsEndsTheConversation)
+{
+    scriptLogin();
+    server.reply("+OK 2 320").replyEndless("+OK listing follows\r\n", "1 120\r\n");
+    open(CS_POP);
+    expectListingLimitEnds(POP_FAILEDLISTRETRIEVE,
+                           "The server's list of messages ran past 33554432 bytes without its end; the connection "
+                           "was closed.");
+}
+
+TEST_F(Pop3Test, UniqueIdsThatNeverEndEndTheConversation)
+{
+    loginWithTwoMessages();
+    server.replyEndless("+OK\r\n", "1 whqtswO00WBw418f9t5JxYwZ\r\n");
+    sock.GetUniqueIDs();
+    expectListingLimitEnds(POP_UIDLFAILED,
+                           "The server's unique ids ran past 33554432 bytes without their end; the connection was "
+                           "closed.");
+    EXPECT_TRUE(sock.UniqueIDs().isEmpty());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 const QByteArray CrLf("\r\n");
 const QByteArray EndOfBody("\r\n.\r\n");
@@ -49,6 +51,12 @@ ScriptedServer &ScriptedServer::replyAfter(int delayMs, const QString &text)
 {
     // An empty first piece: the reply itself follows after the pause.
     return replyInPieces({QString(), text}, delayMs);
+}
+
+ScriptedServer &ScriptedServer::replyEndless(const QString &head, const QString &line)
+{
+    m_steps.push_back(Step{Step::Endless, {head.toLatin1(), line.toLatin1()}, 0});
+    return *this;
 }
 
 ScriptedServer &ScriptedServer::silent()
@@ -137,6 +145,9 @@ void ScriptedServer::answer()
     case Step::Reply:
         writePieces(m_client, step.pieces, step.pauseMs);
         break;
+    case Step::Endless:
+        writeEndless(m_client, step.pieces.first(), step.pieces.last());
+        break;
     }
 }
 
@@ -155,4 +166,18 @@ void ScriptedServer::writePieces(QPointer<QTcpSocket> to, QList<QByteArray> piec
     }
     m_writing = true;
     QTimer::singleShot(pauseMs, this, [this, to, pieces, pauseMs] { writePieces(to, pieces, pauseMs); });
+}
+
+void ScriptedServer::writeEndless(QPointer<QTcpSocket> to, const QByteArray &head, const QByteArray &line)
+{
+    m_writing = true; // the reply never ends, so no later line is answered
+    to->write(head);
+    const QByteArray block = line.repeated(std::max<qsizetype>(1, 64 * 1024 / std::max<qsizetype>(line.size(), 1)));
+    // Written as the client takes it, so the server's own memory stays small.
+    const auto more = [this, to, block] {
+        while (to && to == m_client && to->bytesToWrite() < 4 * block.size())
+            to->write(block);
+    };
+    connect(to, &QTcpSocket::bytesWritten, this, more);
+    more();
 }

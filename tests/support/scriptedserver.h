@@ -44,6 +44,9 @@ class ScriptedServer : public QObject
     ScriptedServer &replyTrickling(const QString &head, const QString &rest, int pauseMs);
     // Answer with this reply delayMs after the client's line arrived.
     ScriptedServer &replyAfter(int delayMs, const QString &text);
+    // Answer with head, then the line again and again for as long as the
+    // client reads: a reply that never ends. Nothing after it is answered.
+    ScriptedServer &replyEndless(const QString &head, const QString &line);
     // Do not answer: the client's time-out runs out.
     ScriptedServer &silent();
     // Close the connection instead of answering.
@@ -63,7 +66,7 @@ class ScriptedServer : public QObject
   private:
     struct Step
     {
-        enum Kind { Reply, Silent, HangUp } kind = Reply;
+        enum Kind { Reply, Endless, Silent, HangUp } kind = Reply;
         QList<QByteArray> pieces;
         int pauseMs = 0;
     };
@@ -73,6 +76,7 @@ class ScriptedServer : public QObject
     void processIncoming();
     void answer();
     void writePieces(QPointer<QTcpSocket> to, QList<QByteArray> pieces, int pauseMs);
+    void writeEndless(QPointer<QTcpSocket> to, const QByteArray &head, const QByteArray &line);
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
