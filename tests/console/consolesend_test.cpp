@@ -76,7 +76,9 @@ class ConsoleSendTest : public HomeTest
   protected:
     void SetUp() override
     {
-        setTimeScale(0.01);
+        // Waits of a second or more run ten times faster, while the mail
+        // server's reply limit stays seconds away from a busy machine.
+        setTimeScale(0.1);
         setEngineHost(mainProgramEngineHost());
         bindEnginePrompts();
         mailingNumber = StoredMailing::create(StoredMailing::recipients(3));

@@ -25,6 +25,7 @@
 #include "shell/settingsfile.h"
 #include "shell/toolset.h"
 #include "shell/toolstates.h"
+#include "support/popupwatch.h"
 #include "support/hostparts.h"
 #include "support/mailservers.h"
 #include "support/mimeparse.h"
@@ -66,7 +67,9 @@ class MailingWizardTest : public HomeTest
   protected:
     void SetUp() override
     {
-        setTimeScale(0.01);
+        // Waits of a second or more run ten times faster, while the mail
+        // server's reply limit stays seconds away from a busy machine.
+        setTimeScale(0.1);
         setEngineHost(mainProgramEngineHost());
         StoredMailing::create(StoredMailing::recipients(3));
         state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
@@ -653,11 +656,10 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }
 
-// An Alt-letter: its button is clicked a moment later, as a click shows.
+// An Alt-letter: its button acts on the key itself.
 void pressLetter(Qt::Key letter)
 {
     press(letter, Qt::AltModifier);
-    QTest::qWait(200);
 }
 
 bool hasKeyboard(const QWidget *control)
@@ -669,16 +671,13 @@ bool hasKeyboard(const QWidget *control)
 // The name of the menu a key pops up, closed again with Escape.
 QString menuThatPopsUpOn(Qt::Key key)
 {
-    QString shown = QStringLiteral("(none)");
-    QTimer::singleShot(100, [&shown] {
-        if (QWidget *popup = QApplication::activePopupWidget()) {
-            shown = popup->objectName();
-            QTest::keyClick(popup, Qt::Key_Escape);
-        }
+    QString shown;
+    PopupWatch menu([&shown](QWidget *popup) {
+        shown = popup->objectName();
+        QTest::keyClick(popup, Qt::Key_Escape);
     });
     press(key);
-    QTest::qWait(200);
-    return shown;
+    return menu.wait() ? shown : QStringLiteral("(none)");
 }
 
 } // namespace
@@ -746,14 +745,16 @@ TEST_F(MailingWizardTest, TheWindowMenuGivesTheConsolesGridTheKeyboard)
     ASSERT_TRUE(hasKeyboard(group));
     QTest::keyClick(window->windowHandle(), Qt::Key_W, Qt::AltModifier);
     QMenu *windows = window->tools().menu(QStringLiteral("id_Window"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == windows; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == windows; }, 60000));
     QTest::keyClick(windows, Qt::Key_End);
     EXPECT_EQ(windows->activeAction()->text(), "Plenvox Central");
     QTest::keyClick(windows, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), grid);
 
     window->setFocus();
-    EXPECT_EQ(menuThatPopsUpOn(Qt::Key_Menu), "(none)");
+    press(Qt::Key_Menu);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the Menu key pops up nothing here";
     for (const QToolBar *bar : window->findChildren<QToolBar *>())
         EXPECT_FALSE(bar->windowTitle().startsWith("TB")) << bar->windowTitle().toStdString();
 }

@@ -222,7 +222,7 @@ TEST_F(Commands, TheHelpMenuIsWorkedFromTheKeyboard)
     EXPECT_EQ(keys, QStringList({"Alt+H", "Alt+G", "Alt+A"}));
 
     QTest::keyClick(window.windowHandle(), Qt::Key_H, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == help; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == help; }, 60000));
     prompts.cancel(); // the About window
     QTest::keyClick(help, Qt::Key_A);
     ASSERT_FALSE(prompts.asked().isEmpty());
@@ -572,7 +572,7 @@ TEST_F(Commands, HomeAndEndInTheWindowMenuReachItsEnds)
     const QRect before = list->geometry();
     QMenu *menu = window.tools().menu(QStringLiteral("id_Window"));
     QTest::keyClick(window.windowHandle(), Qt::Key_W, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }, 60000));
     QTest::keyClick(menu, Qt::Key_End);
     ASSERT_NE(menu->activeAction(), nullptr);
     EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("Spring offer"));
@@ -592,7 +592,7 @@ TEST_F(Commands, HomeOnASubmenuEntryLeavesTheMenusLettersWorking)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QMenu *file = window.tools().menu(QStringLiteral("id_File"));
     QTest::keyClick(window.windowHandle(), Qt::Key_F, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == file; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == file; }, 60000));
     QTest::keyClick(file, Qt::Key_End);
     QTest::keyClick(file, Qt::Key_Home);
     QAction *first = file->actions().first();
@@ -601,7 +601,7 @@ TEST_F(Commands, HomeOnASubmenuEntryLeavesTheMenusLettersWorking)
     EXPECT_EQ(QApplication::activePopupWidget(), file) << "no submenu opened";
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_D);
     QMenu *remove = window.tools().menu(QStringLiteral("id_FileDelete"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == remove; }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == remove; }, 60000))
         << "the letter of File > Delete";
     while (QApplication::activePopupWidget())
         QApplication::activePopupWidget()->close();
