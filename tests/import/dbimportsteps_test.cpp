@@ -529,13 +529,16 @@ TEST_F(DBImportTest, TheRowCountOfStepThreeShowsItselfAndCancelStopsIt)
                 },
                 Qt::QueuedConnection);
         });
+        if (byClose)
+            prompts.button(vbNo); // stay in the wizard
         QTest::mouseClick(window.findChild<QPushButton *>("cmdWizard_3"), Qt::LeftButton);
         EXPECT_EQ(shown, (QStringList{"Contact Database Import Wizard - Step 3 of 6", "Counting the rows of many#csv: 0",
                                       "1"}));
         EXPECT_EQ(w.currentStep(), 2) << "a cancelled count takes no step";
         EXPECT_FALSE(w.countingRows());
         EXPECT_FALSE(w.closed());
-        EXPECT_TRUE(prompts.messages().isEmpty());
+        // The close box asks, as it always does, whether to leave the wizard.
+        EXPECT_EQ(prompts.messages().size(), byClose ? 1 : 0) << prompts.messages().join("|").toStdString();
         EXPECT_FALSE(cancel->isVisible());
         QTest::mouseClick(window.findChild<QPushButton *>("cmdWizard_3"), Qt::LeftButton);
         EXPECT_EQ(w.currentStep(), 3) << "uncancelled, the count lets the step be taken";

@@ -377,8 +377,11 @@ TEST_F(ImportTest, AQuoteLeftOpenImportsNothingAndNamesItsLine)
     } catch (const VbError &e) {
         failure = e.description();
     }
-    EXPECT_EQ(failure, "Reading table people#csv of " + folder + "/people.csv failed after row 1: Line 3 opens a "
-                       "quoted field that is never closed.\r\nNo list was made.");
+    // A text table's database is its folder.
+    const QString expected = "Reading table people#csv of " + folder +
+                             " failed after row 1: Line 3 opens a quoted field that is never closed.\r\nNo list "
+                             "was made.";
+    EXPECT_EQ(failure.toStdString(), expected.toStdString());
     EXPECT_EQ(tempFiles(), QStringList());
 }
 
