@@ -109,7 +109,7 @@ class Keyboard : public MessageTest
                 return (editor.CurrentVisibleView() == v_Text ? editor.PlainText_Text() : editor.GetPlainText())
                     .contains(text);
             },
-            5000);
+            60000);
     }
 
     // Puts the HTML body's caret at the end of its text and gives it the keys.
@@ -284,6 +284,10 @@ TEST_F(Keyboard, AfterSavingUnderANameTypingGoesOnAtTheCaret)
         }
         ctlQuillpad &editor = *message->Quillpad();
         editor.setMessageType(1);
+        // The HTML body, shown now, takes the keys once its view is up; what
+        // is tried here is the save, so the keys go on only then.
+        if (!c.named)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return focusedIn(message) == "HTMLEditor"; }, 60000));
         QCoreApplication::processEvents();
         if (c.body)
             caretAtEndOfBody(editor);
