@@ -42,19 +42,16 @@ void resetPeak()
         clear.write("5");
 }
 
-void makeCsv(const QString &path, qint64 bytes)
+// Writes `head`, then rows of `row` (four numbered places) until the file
+// holds `bytes`.
+void writeRows(const QString &path, qint64 bytes, const QByteArray &head, const QString &row)
 {
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write("Email,First,Last,City\r\n");
+    file.write(head);
     QByteArray chunk;
     for (qint64 n = 0; file.size() + chunk.size() < bytes; ++n) {
-        chunk += QStringLiteral("person%1@example.com,J\u00fcrgen%2,\"Last, %3\",Z\u00f6e City%4\r\n")
-                     .arg(n, 9, 10, QLatin1Char('0'))
-                     .arg(n % 977)
-                     .arg(n % 1931)
-                     .arg(n % 50)
-                     .toUtf8();
+        chunk += row.arg(n, 9, 10, QLatin1Char('0')).arg(n % 977).arg(n % 1931).arg(n % 50).toUtf8();
         if (chunk.size() > (1 << 20)) {
             file.write(chunk);
             chunk.clear();
@@ -63,26 +60,18 @@ void makeCsv(const QString &path, qint64 bytes)
     file.write(chunk);
 }
 
+void makeCsv(const QString &path, qint64 bytes)
+{
+    writeRows(path, bytes, "Email,First,Last,City\r\n",
+              QStringLiteral("person%1@example.com,J\u00fcrgen%2,\"Last, %3\",Z\u00f6e City%4\r\n"));
+}
+
 // Rows without quotes but for one on line 3 that nothing closes.
 void makeOpenCsv(const QString &path, qint64 bytes)
 {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("Email,First,Last,City\r\na1@example.com,Ann,Doe,Rome\r\na2@example.com,\"Unclosed,Smith,Boston\r\n");
-    QByteArray chunk;
-    for (qint64 n = 0; file.size() + chunk.size() < bytes; ++n) {
-        chunk += QStringLiteral("person%1@example.com,First%2,Last%3,City%4\r\n")
-                     .arg(n, 9, 10, QLatin1Char('0'))
-                     .arg(n % 977)
-                     .arg(n % 1931)
-                     .arg(n % 50)
-                     .toUtf8();
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
+    writeRows(path, bytes,
+              "Email,First,Last,City\r\na1@example.com,Ann,Doe,Rome\r\na2@example.com,\"Unclosed,Smith,Boston\r\n",
+              QStringLiteral("person%1@example.com,First%2,Last%3,City%4\r\n"));
 }
 
 struct Step
