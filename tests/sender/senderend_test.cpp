@@ -37,11 +37,6 @@ int markedSent()
     return marked;
 }
 
-QStringList pendingRuns()
-{
-    return QDir(SystemFolder() + "PendingRuns").entryList(QDir::Files);
-}
-
 class SenderEndTest : public HomeTest
 {
   protected:
@@ -111,7 +106,7 @@ TEST_F(SenderEndTest, ASignalStopsTheMailingRecordsItsRunAndEndsTheProgram)
         EXPECT_LT(marked, Recipients);
         EXPECT_EQ(recordOf(mailingNumber).first, marked);
         EXPECT_FALSE(recordOf(mailingNumber).second.isEmpty()) << "dated as sent";
-        EXPECT_TRUE(pendingRuns().isEmpty());
+        EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
     }
 }
 
@@ -125,7 +120,7 @@ TEST_F(SenderEndTest, ARunKilledOutrightIsRecordedByTheNextStart)
     courlane.kill();
     ASSERT_TRUE(courlane.waitForFinished(10000));
     EXPECT_EQ(recordOf(mailingNumber).first, 0);
-    ASSERT_EQ(pendingRuns().size(), 1);
+    ASSERT_EQ(StoredMailing::pendingRuns().size(), 1);
 
     QProcess next;
     next.setProcessEnvironment(senderEnvironment(home));
@@ -137,5 +132,5 @@ TEST_F(SenderEndTest, ARunKilledOutrightIsRecordedByTheNextStart)
     EXPECT_GE(sent, marked - 1);
     EXPECT_FALSE(dateSent.isEmpty()) << "dated as sent";
     EXPECT_EQ(StoredMailing::failedAttempts(mailingNumber).size(), 1);
-    EXPECT_TRUE(pendingRuns().isEmpty());
+    EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
 }

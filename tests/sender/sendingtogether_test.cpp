@@ -34,11 +34,6 @@ std::pair<int, QString> recordOf(qint32 mailingNumber)
     return {row.values.value(0).toInt(), row.values.value(1).toString()};
 }
 
-QStringList pendingRuns()
-{
-    return QDir(SystemFolder() + "PendingRuns").entryList(QDir::Files);
-}
-
 class SendingTogetherTest : public HomeTest
 {
   protected:
@@ -95,12 +90,12 @@ TEST_F(SendingTogetherTest, ARunIsRecordedOnceTheSystemDatabaseIsFreeAlsoAfterIt
         << StoredMailing::sendLog().toStdString();
     EXPECT_EQ(sink.dumpedMessages().size(), Recipients);
     EXPECT_EQ(recordOf(mailingNumber).first, 0);
-    EXPECT_EQ(pendingRuns().size(), 1);
+    EXPECT_EQ(StoredMailing::pendingRuns().size(), 1);
     holder.execute("ROLLBACK");
     ASSERT_TRUE(waitUntil([&] { return recordOf(mailingNumber).first == Recipients; }, 30000));
     EXPECT_FALSE(recordOf(mailingNumber).second.isEmpty()) << "dated as sent";
     EXPECT_TRUE(waitUntil([&] { return StoredMailing::sendLog().contains("has been written"); }, 10000));
-    EXPECT_TRUE(pendingRuns().isEmpty());
+    EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
     courlane->kill();
     courlane->waitForFinished();
 
@@ -113,10 +108,10 @@ TEST_F(SendingTogetherTest, ARunIsRecordedOnceTheSystemDatabaseIsFreeAlsoAfterIt
     ASSERT_TRUE(courlane->waitForFinished(30000));
     holder.execute("ROLLBACK");
     EXPECT_EQ(recordOf(mailingNumber).first, Recipients);
-    ASSERT_EQ(pendingRuns().size(), 1);
+    ASSERT_EQ(StoredMailing::pendingRuns().size(), 1);
     recordLeftRuns();
     EXPECT_EQ(recordOf(mailingNumber).first, 2 * Recipients);
-    EXPECT_TRUE(pendingRuns().isEmpty());
+    EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
 }
 
 // One list file in two program folders (a hard link), each with a mailing of

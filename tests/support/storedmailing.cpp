@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/profile.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace StoredMailing {
@@ -139,6 +140,11 @@ QMap<QString, QString> sentMarks()
     rows.close();
     db.close();
     return marks;
+}
+
+QStringList pendingRuns()
+{
+    return QDir(SystemFolder() + QStringLiteral("PendingRuns")).entryList(QDir::Files);
 }
 
 QString sendLog()

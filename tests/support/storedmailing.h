@@ -40,6 +40,8 @@ QString listPath();
 QMap<QString, QString> sentMarks();
 // The send log's text.
 QString sendLog();
+// The run records still waiting to be written to the mailing's row.
+QStringList pendingRuns();
 // The error table's failed attempts of a mailing, oldest first.
 QList<ErrorRow> failedAttempts(qint32 mailingNumber);
 
