@@ -214,10 +214,12 @@ TEST_F(HomeTest, TwoMailingsOfOneListScheduledInOneMinuteAreBothSentInTurn)
     }
 
     SchedulerProcess scheduler(home);
+    // A run's row is written before its log's end block: both are waited for.
+    const auto bothEnded = [] { return StoredMailing::sendLog().count("*** Total Passed:      4\r\n") == 2; };
     const bool sent = waitUntil(
         [&] {
             return ScheduleFixture::column(first, "SentCount").toInt() == Recipients &&
-                   ScheduleFixture::column(second, "SentCount").toInt() == Recipients;
+                   ScheduleFixture::column(second, "SentCount").toInt() == Recipients && bothEnded();
         },
         120000);
     for (qint64 pid : sendersOf(home))
@@ -225,7 +227,6 @@ TEST_F(HomeTest, TwoMailingsOfOneListScheduledInOneMinuteAreBothSentInTurn)
     const QString log = StoredMailing::sendLog();
     ASSERT_TRUE(sent) << log.toStdString();
     EXPECT_TRUE(log.contains("Waiting: the list 'Customers' is being sent now by another mailing")) << log.toStdString();
-    EXPECT_EQ(log.count("*** Total Passed:      4\r\n"), 2) << log.toStdString();
     EXPECT_EQ(sink.dumpedMessages().size(), 2 * Recipients);
     EXPECT_TRUE(ScheduleFixture::errorRows().isEmpty());
     // The second waited while the first was being sent.

@@ -246,7 +246,7 @@ TEST_F(HomeTest, FourCourlanesStartedTogetherAllSendAndLogTheirEnds)
     };
     const auto ends = [] { return StoredMailing::sendLog().count(QStringLiteral("*** MAILING ENDS HERE ")); };
     waitUntil([&] { return recorded() == Senders; }, 60000);
-    waitUntil([&] { return ends() == Senders; }, 5000);
+    waitUntil([&] { return ends() == Senders; }, 60000);
     for (const auto &courlane : senders) {
         if (courlane->state() != QProcess::NotRunning) {
             courlane->kill();
