@@ -183,7 +183,7 @@ bool DBImportWizardController::LoadSourceTables()
             MsgBox(invalidSource(table));
             return false;
         }
-        if (!tableHasRows(table))
+        if (!tableHasRows(table, invalidSource(table)))
             return false;
     }
     const qsizetype remembered = m_tables.indexOf(m_rememberedTable);
@@ -202,22 +202,25 @@ bool DBImportWizardController::selectedTableReadable()
         fields = ListEngine::SourceFieldCount(table, m_source.get());
     } catch (const VbError &) {
     }
+    const QString unreadable =
+        QStringLiteral("Plenvox cannot read the selected file.\r\nThe selected file may have no records, it may be "
+                       "opened exclusively \r\nby another application, or it may be an incorrect type or corrupt.\r\n"
+                       "Please correct the problem before trying to open the file with Plenvox");
     if (fields < 1) {
-        MsgBox(QStringLiteral("Plenvox cannot read the selected file.\r\nThe selected file may have no records, it "
-                              "may be opened exclusively \r\nby another application, or it may be an incorrect type "
-                              "or corrupt.\r\nPlease correct the problem before trying to open the file with "
-                              "Plenvox"));
+        MsgBox(unreadable);
         return false;
     }
-    if (m_tables.size() > 1 && !tableHasRows(table))
+    if (m_tables.size() > 1 && !tableHasRows(table, unreadable))
         return false;
     return goOnWithoutMissingPart(table);
 }
 
 // Counts the table's rows, showing the count as it grows and letting the
-// window answer, Cancel included. An empty table, or one that cannot be read
-// to its end, is refused with the reason; a cancelled count refuses quietly.
-bool DBImportWizardController::tableHasRows(const QString &table)
+// window answer, Cancel included. A table the count finds is not of its kind
+// (a text file holding a character 0) is refused with `unreadable`, as one
+// whose columns cannot be read; an empty table, or one that cannot be read
+// to its end, with the reason; a cancelled count refuses quietly.
+bool DBImportWizardController::tableHasRows(const QString &table, const QString &unreadable)
 {
     m_counting = true;
     m_countCancelled = false;
@@ -228,6 +231,7 @@ bool DBImportWizardController::tableHasRows(const QString &table)
     showCount(0);
     qint64 rows = 0;
     QString reason;
+    bool notOfItsKind = false;
     try {
         rows = m_source->rowCount(table, [&](qint64 counted) {
             showCount(counted);
@@ -235,6 +239,7 @@ bool DBImportWizardController::tableHasRows(const QString &table)
             return !m_countCancelled;
         });
     } catch (const VbError &e) {
+        notOfItsKind = isJetError(e, JetErr::NotExpectedFormat);
         reason = e.description();
     }
     m_counting = false;
@@ -242,6 +247,10 @@ bool DBImportWizardController::tableHasRows(const QString &table)
     emit changed();
     if (m_countCancelled)
         return false;
+    if (notOfItsKind) {
+        MsgBox(unreadable);
+        return false;
+    }
     if (rows < 1) {
         MsgBox(invalidSource(table) + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
         return false;

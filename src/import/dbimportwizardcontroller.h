@@ -151,7 +151,7 @@ class DBImportWizardController : public QObject, public ImportWizard
     void dirSource_Change();
     void enableFinishForDbfFolder(const QString &folder);
     bool selectedTableReadable();
-    bool tableHasRows(const QString &table);
+    bool tableHasRows(const QString &table, const QString &unreadable);
     bool goOnWithoutMissingPart(const QString &table);
 
     // Mapping and build.

@@ -58,21 +58,6 @@ class TextFileStream
     bool m_ended = false;
 };
 
-// A file holding a character 0 is no text: it is refused when its table is
-// opened, before any row is read.
-void checkIsText(const QString &path, qint64 pieceBytes)
-{
-    TextFileStream stream(path, pieceBytes);
-    QString text;
-    QList<qsizetype> windows1252Lines;
-    while (stream.read(text, windows1252Lines)) {
-        if (text.contains(QChar(0)))
-            raiseJetError(JetErr::NotExpectedFormat);
-        text.resize(0); // keeps its room for the next piece
-        windows1252Lines.clear();
-    }
-}
-
 // The most characters a field keeps: a value that long is no contact's (a
 // list keeps 255 of them), and a quote left open would otherwise take the
 // rest of the file into memory.
@@ -82,7 +67,9 @@ constexpr qsizetype FieldLimit = qsizetype(1) << 24;
 // field is a view of the text where it stands in it whole, so most fields
 // cost no copy until their value is asked for. The text is read from the
 // file a piece at a time, and a line is read on where the last piece ended:
-// only its fields are held, never the text it spans.
+// only its fields are held, never the text it spans. A file holding a
+// character 0 is no text: it is refused (3274) once a piece holding one is
+// read, so the count that reads the whole file also checks it.
 class DelimitedReader
 {
   public:
@@ -220,6 +207,8 @@ class DelimitedReader
         const qsizetype held = m_text.size();
         QList<qsizetype> windows1252Lines;
         while (m_text.size() == held && m_stream.read(m_text, windows1252Lines)) {
+            if (QStringView(m_text).sliced(held).contains(QChar(0)))
+                raiseJetError(JetErr::NotExpectedFormat);
             for (const qsizetype at : std::as_const(windows1252Lines))
                 m_windows1252Lines << m_base + at;
             windows1252Lines.clear();
@@ -335,7 +324,6 @@ class TextTable : public SourceTableFile
         : m_path(path)
         , m_pieceBytes(pieceBytes)
     {
-        checkIsText(path, pieceBytes);
         DelimitedReader reader = this->reader();
         QList<QStringView> names;
         reader.readLine(names);

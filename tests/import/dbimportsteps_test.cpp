@@ -3,6 +3,7 @@
 #include "common/programfolders.h"
 #include "import/frmdbimportwiz.h"
 #include "listdb/importtypes.h"
+#include "listdb/sourcedriver.h"
 #include "listwin/listactions.h"
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
@@ -230,6 +231,45 @@ TEST_F(ImportSteps, AQuoteLeftOpenIsNamedByItsLineWhenTheRowsAreCounted)
     EXPECT_EQ(prompts.messages(), QStringList{"people#csv is invalid for the current operation.  \r\nIt may be "
                                               "corrupt, the wrong type of file, password protected or empty.\r\n"
                                               "Line 3 opens a quoted field that is never closed."});
+}
+
+// A text file holding a character 0 far into it is no table: the count of
+// step 3, which reads the file once with its progress shown, finds it, and
+// the wizard refuses the table as one it cannot read.
+TEST_F(ImportSteps, ACharacterZeroFarIntoATextFileIsFoundByTheCount)
+{
+    QByteArray text = "Email,Name\r\n";
+    while (text.size() < 3 * TextPieceBytes)
+        text += "a" + QByteArray::number(text.size()) + "@example.com,Ann\r\n";
+    text += QByteArray("z@example.com,Z\0e\r\n", 20);
+    const QString CannotRead = "Plenvox cannot read the selected file.\r\nThe selected file may have no records, it "
+                               "may be opened exclusively \r\nby another application, or it may be an incorrect type "
+                               "or corrupt.\r\nPlease correct the problem before trying to open the file with "
+                               "Plenvox";
+    const QString Invalid = "nul#csv is invalid for the current operation.  \r\nIt may be corrupt, the wrong type of "
+                            "file, password protected or empty.";
+    for (const bool alone : {true, false}) {
+        SCOPED_TRACE(alone ? "alone" : "beside another");
+        QDir(home.file("csv")).removeRecursively();
+        const QString folder = alone ? csvFolder({{"nul.csv", text}})
+                                     : csvFolder({{"nul.csv", text}, {"full.csv", "Email\r\na@x.com\r\n"}});
+        const qsizetype before = prompts.messages().size();
+        Wiz w;
+        bool counted = false;
+        QObject::connect(&w, &Wiz::changed, [&] { counted = counted || w.countingRows(); });
+        chooseSource(w, DBTEXTFILE, folder);
+        prompts.button(vbOK);
+        w.HandleImportWizardButton(Wiz::Next);
+        if (!alone) {
+            ASSERT_EQ(w.currentStep(), 3);
+            w.lstTables_Click(int(w.lstTables().indexOf("nul#csv")));
+            EXPECT_EQ(w.lstTableFields(), (QStringList{"Email", "Name"}));
+            w.HandleImportWizardButton(Wiz::Next);
+        }
+        EXPECT_TRUE(counted) << "the file is refused by the count, not read whole before it";
+        EXPECT_EQ(w.currentStep(), alone ? 2 : 3);
+        EXPECT_EQ(prompts.messages().mid(before), QStringList{alone ? Invalid : CannotRead});
+    }
 }
 
 TEST_F(ImportSteps, WithSeveralTablesTheChosenOneIsChecked)

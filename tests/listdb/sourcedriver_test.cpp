@@ -269,6 +269,25 @@ TEST_F(SourceTest, AnEmptyTextFileIsAnEmptyTableAndACharacterZeroIsNoText)
     }
 }
 
+// A character 0 past the first piece is found by the reading that reaches
+// it, the count first of all, so no walk over the whole file comes before the
+// count: the columns are read from the first piece alone.
+TEST_F(SourceTest, ACharacterZeroPastTheFirstPieceIsFoundByTheReadingThatReachesIt)
+{
+    const QString folder = dir("late");
+    constexpr qint64 Piece = 16;
+    writeFile(folder + "/late.csv", QByteArray("Email,Name\r\na@x.test,Ann\r\nb@x.test,B\0b\r\n", 41));
+    auto db = openTextSource(folder + "/late.csv", Piece);
+    EXPECT_EQ(db->columns("late#csv"), (QStringList{"Email", "Name"}));
+    EXPECT_EQ(errorNumberOf([&] { db->rowCount("late#csv"); }), JetErr::NotExpectedFormat);
+    auto cursor = db->open("late#csv");
+    EXPECT_EQ(errorNumberOf([&] {
+                  while (cursor->next()) {
+                  }
+              }),
+              JetErr::NotExpectedFormat);
+}
+
 // A line longer than several pieces, without a line break, is read whole.
 TEST_F(SourceTest, ALineLongerThanAPieceIsReadWhole)
 {

@@ -168,6 +168,11 @@ void raiseJetError(int number, const QString &name)
     raiseError(number, text.contains(QLatin1String("%1")) ? text.arg(name) : text, ErrorSource);
 }
 
+bool isJetError(const VbError &error, int number)
+{
+    return error.number() == number && error.source() == ErrorSource;
+}
+
 void raiseSqliteError(sqlite3 *db, int rc, const QString &context)
 {
     const int code = db ? sqlite3_extended_errcode(db) : rc;

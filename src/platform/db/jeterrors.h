@@ -3,6 +3,7 @@
 #include <QString>
 
 struct sqlite3;
+class VbError;
 
 // The Jet error numbers that callers branch on, in one table. SQLite failures
 // are raised as VbError with these numbers.
@@ -49,6 +50,11 @@ inline constexpr int TypeMismatch = 3464;
 // Raises the Jet error `number`; `name` fills the place its text names
 // (a file, table, field or query text).
 [[noreturn]] void raiseJetError(int number, const QString &name = {});
+
+// Whether `error` is the engine's error `number` in its own words, as
+// raiseJetError raises it, rather than a fault a driver describes itself
+// under that number.
+bool isJetError(const VbError &error, int number);
 
 // Raises the SQLite failure `rc` of `db` as its Jet error; `context` is the
 // statement or file it concerns.
