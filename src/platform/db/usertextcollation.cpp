@@ -91,7 +91,7 @@ class UserCollator
     // What a key begins with.
     static constexpr uchar EmptyText = 0;
     static constexpr uchar OtherText = 1;
-    static constexpr uchar Blob = 2; // a value that is no text sorts after all text
+    static constexpr uchar Blob = 2; // a blob's, where the keys of text are blobs
 
   private:
     static const UChar *utf16(QStringView text) { return reinterpret_cast<const UChar *>(text.utf16()); }
@@ -312,6 +312,17 @@ int compareUserText(void *order, int leftLength, const void *left, int rightLeng
                                                         static_cast<const uchar *>(right), rightLength);
 }
 
+// How the key function gives a text's key. In a file whose text is UTF-8
+// the key is given as text, though its bytes are no UTF-8: SQLite then sorts
+// the keys by their bytes on its own fast path, where it would unpack every
+// row of blobs for each comparison. The key is never shown. In a file of
+// UTF-16 text SQLite would translate such text, so the key is a blob there.
+enum class KeyAs { Text, Blob };
+
+// A value that is no text keeps its place: Null before, numbers before and
+// bytes after every text, in the order of their bytes, as the collation
+// leaves them.
+template <KeyAs as>
 void userTextKey(sqlite3_context *context, int, sqlite3_value **args)
 {
     sqlite3_value *value = args[0];
@@ -319,16 +330,21 @@ void userTextKey(sqlite3_context *context, int, sqlite3_value **args)
     case SQLITE_TEXT: {
         UserTextOrder &order = static_cast<UserTextKeys *>(sqlite3_user_data(context))->order;
         const QByteArrayView key = order.sortKey(sqlite3_value_text(value), sqlite3_value_bytes(value));
-        sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        if constexpr (as == KeyAs::Text)
+            sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
         return;
     }
-    case SQLITE_BLOB: {
-        // After every text, in the order of its bytes, as the collation leaves it.
-        QByteArray key(1, char(UserCollator::Blob));
-        key.append(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
-        sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-        return;
-    }
+    case SQLITE_BLOB:
+        if constexpr (as == KeyAs::Blob) {
+            // Blobs, after the text keys, which are blobs too.
+            QByteArray key(1, char(UserCollator::Blob));
+            key.append(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+            sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        [[fallthrough]];
     default:
         sqlite3_result_value(context, value);
     }
@@ -350,8 +366,13 @@ UserTextKeys *registerUserTextCollation(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, UserTextCollation, SQLITE_UTF8, new UserTextOrder, compareUserText, deleteOrder);
     auto *keys = new UserTextKeys;
-    sqlite3_create_function_v2(db, UserTextKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, keys, userTextKey,
-                               nullptr, nullptr, deleteKeys);
+    // SQLite calls the form registered for the file's own encoding; the keys
+    // are freed once, with the UTF-8 form.
+    for (const int utf16 : {SQLITE_UTF16LE, SQLITE_UTF16BE})
+        sqlite3_create_function_v2(db, UserTextKeyFunction, 1, utf16 | SQLITE_DETERMINISTIC, keys,
+                                   userTextKey<KeyAs::Blob>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, UserTextKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, keys,
+                               userTextKey<KeyAs::Text>, nullptr, nullptr, deleteKeys);
     return keys;
 }
 

@@ -13,8 +13,9 @@ inline constexpr char UserTextCollation[] = "usertext";
 // The function giving a value's sort key in that order (ORDER BY
 // usertextkey([column])): the same order as COLLATE usertext, with the
 // collator working once per row instead of at every comparison of a sort.
-// Null stays Null and numbers stay numbers, so they keep their places before
-// text.
+// A text's key is only to be sorted by: text whose bytes are no UTF-8 (a
+// blob in a file of UTF-16 text). Null stays Null and numbers stay numbers,
+// so they keep their places before text; bytes keep theirs after it.
 inline constexpr char UserTextKeyFunction[] = "usertextkey";
 
 // The keys the key function keeps of the texts it has met, so a text that

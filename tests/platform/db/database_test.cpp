@@ -545,7 +545,7 @@ TEST_F(DatabaseTest, TheUserTextCollationGivesTheCollatorsOrderInEachLanguage)
     for (const QLocale &user : {QLocale(QLocale::English), QLocale(QLocale::Czech), QLocale(QLocale::Danish),
                                 QLocale(QLocale::Swedish), QLocale(QLocale::Turkish), QLocale(QLocale::Lithuanian),
                                 QLocale(QLocale::Hungarian), QLocale(QLocale::Spanish), QLocale(QLocale::German),
-                                QLocale(QLocale::Welsh), QLocale(QLocale::Japanese)}) {
+                                QLocale(QLocale::Welsh), QLocale(QLocale::Japanese), QLocale(QLocale::French)}) {
         QLocale::setDefault(user);
         const QCollator collator = languageCollator();
         QStringList expected = names; // ties stay in the order of their keys
@@ -558,25 +558,39 @@ TEST_F(DatabaseTest, TheUserTextCollationGivesTheCollatorsOrderInEachLanguage)
 
 // Values that are not text keep the places the collation gives them: Null
 // first, then numbers (a text column holds them as text), then text (the
-// empty text before all other), then bytes.
+// empty text before all other), then bytes; in a file of UTF-16 text (made
+// by another tool) as in one of UTF-8, though SQLite translates text there
+// (keys given as such would put "\u1ead" before "\u0102").
 TEST_F(DatabaseTest, TheUserTextSortKeysKeepNullNumbersAndBytesWhereTheCollationPutsThem)
 {
-    Database db = makePeople();
-    db.execute(QStringLiteral("INSERT INTO People (Name, Note) VALUES ('a', NULL), ('b', 12), ('c', 3.5), "
-                              "('d', X'00ff'), ('e', X'01'), ('f', ''), ('g', char(1)), ('h', 'b'), ('i', 'A'), "
-                              "('j', 'Zo\u00eb'), ('k', '10'), ('l', char(2))"));
-    const auto order = [&](const QString &orderBy) {
-        QString names;
-        for (Recordset rs = db.openRecordset(QStringLiteral("SELECT Name FROM People ORDER BY ") + orderBy);
-             !rs.eof(); rs.moveNext())
-            names += rs.value(0).toString();
-        return names;
-    };
-    EXPECT_EQ(order(QStringLiteral("usertextkey(Note), ID")), order(QStringLiteral("Note COLLATE usertext, ID")));
-    EXPECT_EQ(order(QStringLiteral("usertextkey(Note), ID")), QStringLiteral("afglkbcihjde"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT usertextkey(12) || '/' || usertextkey(3.5) || '/' || "
-                                       "(usertextkey(NULL) IS NULL)")),
-              QStringLiteral("12/3.5/1"));
+    for (const char *encoding : {"UTF-8", "UTF-16le", "UTF-16be"}) {
+        SCOPED_TRACE(encoding);
+        QFile::remove(dbPath);
+        sqlite3 *made = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &made), SQLITE_OK);
+        const QByteArray schema = QByteArray("PRAGMA encoding='") + encoding +
+                                  "'; CREATE TABLE People (ID INTEGER PRIMARY KEY, Name TEXT, Note TEXT)";
+        ASSERT_EQ(sqlite3_exec(made, schema.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(made);
+        Database db = Database::open(dbPath);
+        ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA encoding")), QString::fromLatin1(encoding));
+        db.execute(QStringLiteral("INSERT INTO People (Name, Note) VALUES ('a', NULL), ('b', 12), ('c', 3.5), "
+                                  "('d', X'00ff'), ('e', X'01'), ('f', ''), ('g', char(1)), ('h', 'b'), ('i', 'A'), "
+                                  "('j', 'Zo\u00eb'), ('k', '10'), ('l', char(2)), ('m', 'zz'), ('n', '\u00e9a'), "
+                                  "('p', 'Zo\u00e9'), ('q', '\u1ead'), ('r', '\u0102')"));
+        const auto order = [&](const QString &orderBy) {
+            QString names;
+            for (Recordset rs = db.openRecordset(QStringLiteral("SELECT Name FROM People ORDER BY ") + orderBy);
+                 !rs.eof(); rs.moveNext())
+                names += rs.value(0).toString();
+            return names;
+        };
+        EXPECT_EQ(order(QStringLiteral("usertextkey(Note), ID")), order(QStringLiteral("Note COLLATE usertext, ID")));
+        EXPECT_EQ(order(QStringLiteral("usertextkey(Note), ID")), QStringLiteral("afglkbcirqhnpjmde"));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT usertextkey(12) || '/' || usertextkey(3.5) || '/' || "
+                                           "(usertextkey(NULL) IS NULL)")),
+                  QStringLiteral("12/3.5/1"));
+    }
 }
 
 } // namespace
