@@ -161,6 +161,9 @@ CopyPlan planCopy(const FieldMap &map, const QString &tableName, const SourceDat
                                .arg(e.description()));
 }
 
+// Rows between two write-back hints: a few MB of list.
+constexpr qint64 WriteBackRows = 32768;
+
 // Copies the source's rows into the new list until the source ends or the
 // import is interrupted; the number of rows read. A source that fails while
 // it is read raises, naming the table, the source and the row reached.
@@ -180,6 +183,8 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
     Transaction copy(db);
     RowWriter writer(db, insert);
     while (!interrupted()) {
+        if (n % WriteBackRows == 0)
+            db.startWriteBack();
         if (n % 50 == 0) {
             if (run.rowsRead)
                 run.rowsRead(n);

@@ -25,6 +25,9 @@
 #include <atomic>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
@@ -646,6 +649,15 @@ void Database::endBulkLoad()
 {
     execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
     switchToWal(*this);
+}
+
+void Database::startWriteBack() const
+{
+    const int fd = ::open(QFile::encodeName(path()).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return; // only a hint: endBulkLoad still waits for every page
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
 }
 
 void Database::beginTrans()

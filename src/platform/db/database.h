@@ -115,6 +115,10 @@ class Database
     void beginBulkLoad();
     // Back to the shared mode of every file (WAL, synchronous=NORMAL).
     void endBulkLoad();
+    // During a bulk load: lets the system begin writing what the load has
+    // written so far, without waiting for it, so that endBulkLoad has little
+    // left to wait for however long the load ran.
+    void startWriteBack() const;
 
     // Transactions nest: the outermost one takes the write lock at once.
     void beginTrans();
