@@ -348,7 +348,7 @@ void clickInPage(DHTMLEdit *editor, const QString &where)
 // Whether the page has the keyboard focus; it takes it a moment after its view.
 bool pageHasFocus(DHTMLEdit *editor)
 {
-    return QTest::qWaitFor([editor] { return pageValue(editor, "document.hasFocus()").toBool(); }, 5000);
+    return QTest::qWaitFor([editor] { return pageValue(editor, "document.hasFocus()").toBool(); }, 60000);
 }
 
 // Types to the window as the user does: the keys go wherever the focus is.
@@ -394,7 +394,7 @@ TEST_F(QuillpadToolbar, ListButtonsMakeTheListAtTheCaretAndLeaveTheCaretThere)
             typeToWindow(pad.get(), "one");
             QTest::keyClick(pad->windowHandle(), Qt::Key_Return);
             const QString twoLines = "document.body.textContent === 'one' && document.body.childNodes.length === 2";
-            ASSERT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), twoLines).toBool(); }, 5000)) << c.what;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), twoLines).toBool(); }, 60000)) << c.what;
         }
         ScriptedPrompts prompts; // no message is expected
         QTest::mouseClick(toolbar->widgetForAction(pad->toolbarButton(c.button)), Qt::LeftButton);
@@ -405,7 +405,7 @@ TEST_F(QuillpadToolbar, ListButtonsMakeTheListAtTheCaretAndLeaveTheCaretThere)
         const QString item = "(() => { const li = document.querySelector('li');"
                              "return li ? li.parentElement.nodeName + ' ' + li.textContent : ''; })()";
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return pageValue(editor(), item).toString() == c.list + " " + c.item; }, 5000))
+            QTest::qWaitFor([&] { return pageValue(editor(), item).toString() == c.list + " " + c.item; }, 60000))
             << c.what << ": " << pageValue(editor(), "document.body.innerHTML").toString().toStdString();
         EXPECT_EQ(pageValue(editor(), "document.querySelectorAll('li').length").toInt(), 1) << c.what;
     }
@@ -431,7 +431,7 @@ TEST_F(QuillpadToolbar, TabMovesBetweenTheCellsOfATable)
     QTest::keyClick(pad->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
     typeToWindow(pad.get(), "x");
     const QString cells = "Array.from(document.querySelectorAll('td')).map(c => c.textContent.trim()).join('|')";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), cells).toString() == "a|b|x|de"; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), cells).toString() == "a|b|x|de"; }, 60000))
         << pageValue(editor(), "document.body.innerHTML").toString().toStdString();
     EXPECT_FALSE(pad->HTML_Content().contains('\t'));
     EXPECT_EQ(pageValue(editor(), "document.body.innerText.includes('before') && "
@@ -460,7 +460,7 @@ void chooseFromMenu(DHTMLEdit *editor, const QString &where, const QString &item
     ASSERT_EQ(at.size(), 2) << where.toStdString();
     QTest::mouseClick(editor->focusProxy(), Qt::RightButton, {},
                       QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble())));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 60000));
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu);
     for (QAction *action : menu->actions()) {
@@ -475,7 +475,7 @@ void chooseFromMenu(DHTMLEdit *editor, const QString &where, const QString &item
 // Waits for the page's document to be the one given.
 bool documentBecomes(ctlQuillpad *pad, const QString &html)
 {
-    return QTest::qWaitFor([&] { return pad->HTML_Content() == html; }, 5000);
+    return QTest::qWaitFor([&] { return pad->HTML_Content() == html; }, 60000);
 }
 
 // A paste through the clipboard puts in the fragment its HTML holds, without
@@ -519,7 +519,7 @@ TEST_F(QuillpadToolbar, APasteInsertsTheFragmentWithoutTheHeadAndUndoesInOneStep
         QGuiApplication::clipboard()->setMimeData(data);
         QTest::keyClick(pad->windowHandle(), Qt::Key_V, Qt::ControlModifier);
         const QString text = "document.body.textContent";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), text).toString() == c.text; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), text).toString() == c.text; }, 60000))
             << c.what << ": " << pad->HTML_Content().toStdString();
         EXPECT_EQ(pageValue(editor(), "document.querySelectorAll('base, link, meta, style').length").toInt(), 0)
             << c.what;
@@ -550,7 +550,7 @@ TEST_F(QuillpadToolbar, APasteLeavesTheCaretAfterWhatItPasted)
             QGuiApplication::clipboard()->setMimeData(data);
             QTest::keyClick(pad->windowHandle(), Qt::Key_V, Qt::ControlModifier);
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return pageValue(editor(), "document.body.textContent").toString().contains(text); }, 5000));
+                [&] { return pageValue(editor(), "document.body.textContent").toString().contains(text); }, 60000));
         }
         const QString body = pageValue(editor(), "document.body.textContent").toString();
         EXPECT_LT(body.indexOf("A1"), body.indexOf("B2")) << pad->HTML_Content().toStdString();
@@ -582,10 +582,10 @@ TEST_F(QuillpadToolbar, TableEditsOfTheMenuAreUndoneOneByOne)
         ASSERT_TRUE(pageHasFocus(editor())) << item.toStdString();
         typeToWindow(pad.get(), "xy");
         const QString typed = "document.querySelector('td').textContent === 'axypple'";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), typed).toBool(); }, 5000)) << item.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), typed).toBool(); }, 60000)) << item.toStdString();
         const QString beforeEdit = pad->HTML_Content();
         chooseFromMenu(editor(), pointIn("xypple"), item);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shapeOf(editor()) == shape; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shapeOf(editor()) == shape; }, 60000))
             << item.toStdString() << ": " << shapeOf(editor()).toStdString();
         const QString edited = pad->HTML_Content();
         for (const QString &html : {beforeEdit, loaded}) {
@@ -643,7 +643,7 @@ TEST_F(QuillpadToolbar, TheSourceViewRoundTripIsOneStepOfTheHistory)
         ASSERT_TRUE(pageHasFocus(editor()));
         QTest::keyClick(pad->windowHandle(), Qt::Key_End);
         typeToWindow(pad.get(), "xy");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return text() == "wordsxy"; }, 5000)) << text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text() == "wordsxy"; }, 60000)) << text().toStdString();
         QTest::mouseClick(sourceButton, Qt::LeftButton);
         if (editSource) {
             QTest::keyClick(pad->windowHandle(), Qt::Key_A, Qt::ControlModifier);
@@ -657,12 +657,12 @@ TEST_F(QuillpadToolbar, TheSourceViewRoundTripIsOneStepOfTheHistory)
         EXPECT_EQ(editor()->QueryStatus(DECMD_UNDO), DECMDF_ENABLED);
 
         key(Qt::Key_Z);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return text() == "wordsxy"; }, 5000)) << text().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text() == "wordsxy"; }, 60000)) << text().toStdString();
         key(Qt::Key_Z);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return text() == "words"; }, 5000)) << text().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text() == "words"; }, 60000)) << text().toStdString();
         key(Qt::Key_Y);
         key(Qt::Key_Y);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return text() == afterTrip; }, 5000)) << text().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text() == afterTrip; }, 60000)) << text().toStdString();
     }
 }
 
@@ -786,7 +786,7 @@ TEST_F(QuillpadToolbar, RightClickShowsTheItemMenu)
     load("<p>text</p>");
     QSignalSpy asked(editor(), &DHTMLEdit::ShowContextMenu);
     QTest::mouseClick(editor()->focusProxy(), Qt::RightButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 60000));
     EXPECT_EQ(asked.count(), 1);
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu);

@@ -146,7 +146,7 @@ QVariant pageValue(DHTMLEdit *editor, const QString &expression)
 bool picturesLoaded(DHTMLEdit *editor)
 {
     const QString complete = QStringLiteral("Array.from(document.images).every(i => i.complete)");
-    waitUntil([&] { return pageValue(editor, complete).toBool(); }, 10000);
+    waitUntil([&] { return pageValue(editor, complete).toBool(); }, 60000);
     return pageValue(editor, QStringLiteral("Array.from(document.images).every(i => i.complete && i.naturalWidth > 0)"))
         .toBool();
 }

@@ -204,13 +204,16 @@ TEST_F(ImportTest, EachLineIsReadAsUtf8WhenItIsUtf8ElseAsWindows1252AndThoseRows
         db->close();
         const QStringList rows = readRows(path, "EAddress");
         EXPECT_EQ(rows.size(), c.rowCount);
-        if (!c.rows.isEmpty())
+        if (!c.rows.isEmpty()) {
             EXPECT_EQ(rows, c.rows);
+        }
         for (const QString &row : rows) {
-            if (row.startsWith("old") || row.startsWith("new"))
+            if (row.startsWith("old") || row.startsWith("new")) {
                 EXPECT_TRUE(row.contains("|" + jurgen + "|")) << row.toStdString();
-            if (row.startsWith("bad"))
+            }
+            if (row.startsWith("bad")) {
                 EXPECT_EQ(row.section('|', 1, 1), QString::fromUtf8("ÿ þ ÿ þ ÿ"));
+            }
         }
         const QStringList expected =
             c.names.isEmpty()

@@ -295,9 +295,11 @@ TEST_F(ListOperationsTest, ExportRefusesTheListsOwnFileAndAsksBeforeReplacingAFi
     ops.exportList();
     EXPECT_TRUE(content().startsWith("\"EAddress\""));
     EXPECT_EQ(prompts.pending(), 0);
-    for (const PromptRequest &request : prompts.asked())
-        if (request.kind == PromptKind::SaveFile)
+    for (const PromptRequest &request : prompts.asked()) {
+        if (request.kind == PromptKind::SaveFile) {
             EXPECT_FALSE(request.confirmOverwrite);
+        }
+    }
 }
 
 } // namespace

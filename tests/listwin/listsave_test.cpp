@@ -236,8 +236,9 @@ TEST_F(ListSave, ClosingAListWhoseFileWentAwayLeavesNothingBehind)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(QDir(ListFolder()).entryList(QDir::Files | QDir::Hidden), QStringList())
             << "no -wal or -shm of the file that went";
-        if (moved)
+        if (moved) {
             EXPECT_EQ(values(movedTo, QStringLiteral("FirstName")), (QStringList{"Al", "Bo"}));
+        }
         ListRegistryStore().remove(QStringLiteral("Friends"));
     }
 }
