@@ -5,6 +5,7 @@
 #include "shell/documentwindow.h"
 #include "shell/documentwindows.h"
 #include "shell/mdimain.h"
+#include "shell/settingsfile.h"
 #include "shell/statusbar.h"
 #include "shell/toolset.h"
 #include "shell/toolstates.h"
@@ -77,6 +78,11 @@ class Commands : public ShellTest
     Commands()
     {
         state.versionText = QStringLiteral("Version 4.1");
+        // The console would come up a moment after the start, whenever a
+        // busy machine lets it, in the middle of a test's own steps: these
+        // tests open it by its command.
+        settingsFile().SaveSetting(QStringLiteral("ApplicationDefaults"), QStringLiteral("StartPVCentral"),
+                                   QStringLiteral("0"));
         console.attach(window);
         window.Load();
         window.show();
