@@ -95,8 +95,12 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // and the transaction begun for them is reset.
     void failMessage(const QStringList &addresses, const QString &why);
     void GetNewRecipient();
-    // The To line's name of the current recipient in one message each.
-    void namePersonalRecipient();
+    // The To line's name of the current recipient in one message each;
+    // false when the recipient's row could not be read for it.
+    bool namePersonalRecipient();
+    // Reads the recipient's row and composes the message while the server
+    // answers MAIL FROM.
+    void composeAhead();
     // The text of the message under way, or nothing when it could not be
     // merged or composed.
     std::optional<MimeMessage> GetMsgBody();
@@ -119,7 +123,10 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // command); any other line is written at once, after the held ones.
     void logExchange(const QStringList &lines);
     void writeLog(const QStringList &lines);
+    // Writes the held lines and ends the hold.
     void flushLog();
+    // Writes the first count held lines; the others are held still.
+    void writeHeldLog(qsizetype count);
 
     // What the pacer asks of the session.
     void logLine(const QString &line) override { LogSend(line); }
@@ -154,6 +161,14 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     QString m_abortReason;     // why the running mailing is being aborted
     QString m_endAfterMessage; // the mailing ends once the message under way is through, for this reason
     MimeMessage m_pendingBody; // the message under way, composed before its recipients go out
+    // A personal message composed while the server answered MAIL FROM (none
+    // when it failed), with the log lines composing it gave.
+    struct ComposedAhead
+    {
+        std::optional<MimeMessage> body;
+        QStringList logLines;
+    };
+    std::optional<ComposedAhead> m_composedAhead;
     QStringList m_inFlight;    // the recipients of the message under way, until the server answers its end
     QString MailServerName;
     QString SenderAddress;
