@@ -169,7 +169,7 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
         QStringList logLines;
     };
     std::optional<ComposedAhead> m_composedAhead;
-    QStringList m_inFlight;    // the recipients of the message under way, until the server answers its end
+    QStringList m_inFlight; // the recipients of the message under way, until the server answers its end
     QString MailServerName;
     QString SenderAddress;
     QString CurrentAddress;

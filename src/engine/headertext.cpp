@@ -268,8 +268,8 @@ QString encodeForTransport(const QString &message)
     const bool bodyAsIs = sendableAsIs(QStringView(message).mid(headerLength));
     if (bodyAsIs && headerAsIs)
         return message; // the usual case: sent as built, without a copy
-    QString encoded = (headerAsIs ? header.toString() : transportHeader(header.toString())) +
-                      QStringView(message).mid(headerLength);
+    QString encoded =
+        (headerAsIs ? header.toString() : transportHeader(header.toString())) + QStringView(message).mid(headerLength);
     if (!bodyAsIs) {
         encodeTextPart(encoded, QStringLiteral("plain"));
         encodeTextPart(encoded, QStringLiteral("html"));

@@ -58,9 +58,8 @@ TEST(HeaderTextTest, MessagesAreChangedForTransportOnlyWhereTheyMustBe)
          head + QString(998, 'x') + "\r\n" + QString(998, 'x')},
         {"a header line of 78", "Subject: " + QString(69, 's') + "\r\n\r\nHi",
          "Subject: " + QString(69, 's') + "\r\n\r\nHi"},
-        {"a header line of 79 folds", longSubject + "\r\n\r\nHi",
-         "Subject: " + QStringList(14, "word").join(' ') + "\r\n " + QStringList(6, "word").join(' ') +
-             "\r\n\r\nHi"},
+        {"a longer header line folds at a blank", longSubject + "\r\n\r\nHi",
+         "Subject: " + QStringList(14, "word").join(' ') + "\r\n " + QStringList(6, "word").join(' ') + "\r\n\r\nHi"},
     };
     for (const auto &c : cases) {
         const QString sent = encodeForTransport(c.message);
