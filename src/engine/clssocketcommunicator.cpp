@@ -396,10 +396,10 @@ void clsSocketCommunicator::sckWirelet_Ready()
         return;
     emit ResultString(QStringLiteral("Ready for send"));
     // The lines of one message go to the log in one write once it is through:
-    // those of the last message are written as soon as the next MAIL FROM is
-    // on its way, while the server answers it.
+    // those of the last message are written once the next recipient is on
+    // its way, while the server answers it.
     m_holdLog = true;
-    const qsizetype lastMessageLines = m_heldLog.size();
+    m_lastMessageLines = m_heldLog.size();
     logExchange({QStringLiteral("Ready for Send")});
     GetNewRecipient();
     if (m_composer.personalizedMode()) {
@@ -412,7 +412,6 @@ void clsSocketCommunicator::sckWirelet_Ready()
         // The sender address is on its way: the recipient's row is read and
         // the message composed while the server answers it, not before it is
         // sent.
-        writeHeldLog(lastMessageLines);
         composeAhead();
         return;
     }
@@ -430,7 +429,6 @@ void clsSocketCommunicator::sckWirelet_Ready()
     for (const udtAddressList &recipient : std::as_const(RecipientBlock))
         m_inFlight << recipient.sAddress;
     sckWirelet->SendGroupMessage();
-    writeHeldLog(lastMessageLines);
 }
 
 QString clsSocketCommunicator::GetNextAddress()
@@ -593,6 +591,7 @@ void clsSocketCommunicator::sckWirelet_SENDTo()
     }
     m_pendingBody = std::move(*body);
     sckWirelet->MessageTo(CurrentRecipient);
+    writeHeldLog(std::exchange(m_lastMessageLines, 0));
 }
 
 void clsSocketCommunicator::sckWirelet_SENDToArray()
@@ -608,6 +607,7 @@ void clsSocketCommunicator::sckWirelet_SENDToArray()
     }
     m_pendingBody = std::move(*body);
     sckWirelet->MessageToArray(RecipientBlock);
+    writeHeldLog(std::exchange(m_lastMessageLines, 0));
 }
 
 void clsSocketCommunicator::sckWirelet_SENDBody()
@@ -632,8 +632,7 @@ std::optional<MimeMessage> clsSocketCommunicator::GetMsgBody()
     return message;
 }
 
-// The message's log lines wait for the next Ready, which writes them as soon
-// as the next MAIL FROM is on its way.
+// The message's log lines are held until the next recipient is on its way.
 void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
 {
     if (!m_running) {
@@ -846,6 +845,7 @@ void clsSocketCommunicator::writeLog(const QStringList &lines)
 void clsSocketCommunicator::flushLog()
 {
     m_holdLog = false;
+    m_lastMessageLines = 0;
     writeHeldLog(m_heldLog.size());
 }
 

@@ -156,6 +156,7 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     bool m_bodyRefused = false; // the server refused the last message after its body
     bool m_holdLog = false;     // a message is under way: its log lines wait
     QStringList m_heldLog;
+    qsizetype m_lastMessageLines = 0; // held lines of the message before the one under way
     qint32 m_offered = 0;      // recipients offered to the server (timed blocks count these)
     QString m_startFailure;    // what the first notice of a start said
     QString m_abortReason;     // why the running mailing is being aborted
