@@ -254,6 +254,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_endAfterMessage.clear();
     m_inFlight.clear();
     m_pendingBody = {};
+    m_composedAhead.reset();
     if (Stopped())
         return refuseStart(QStringLiteral("The mailing was stopped before it started."));
 
@@ -385,14 +386,20 @@ void clsSocketCommunicator::sckWirelet_Ready()
         abortWithReason(m_endAfterMessage);
         return;
     }
+    // The last message's lines are not held through a delay.
+    if (m_pacer.delaysEachMessage())
+        flushLog();
     if (!m_pacer.beginReady(m_offered))
         return;
     // The delay lets the loop run: the mailing may have ended meanwhile.
     if (!m_running)
         return;
     emit ResultString(QStringLiteral("Ready for send"));
-    // The lines of one message go to the log in one write once it is through.
+    // The lines of one message go to the log in one write once it is through:
+    // those of the last message are written once the next recipient is on
+    // its way, while the server answers it.
     m_holdLog = true;
+    m_lastMessageLines = m_heldLog.size();
     logExchange({QStringLiteral("Ready for Send")});
     GetNewRecipient();
     if (m_composer.personalizedMode()) {
@@ -402,9 +409,10 @@ void clsSocketCommunicator::sckWirelet_Ready()
         }
         m_inFlight = {CurrentAddress};
         sckWirelet->SendPersonalizedMessage();
-        // The sender address is on its way: the recipient's row is read
-        // while the server answers it, not before it is sent.
-        namePersonalRecipient();
+        // The sender address is on its way: the recipient's row is read and
+        // the message composed while the server answers it, not before it is
+        // sent.
+        composeAhead();
         return;
     }
     if (RecipientBlock.isEmpty() && !m_endAfterMessage.isEmpty()) {
@@ -515,12 +523,29 @@ void clsSocketCommunicator::GetNewRecipient()
     });
 }
 
-void clsSocketCommunicator::namePersonalRecipient()
+bool clsSocketCommunicator::namePersonalRecipient()
 {
-    guarded(QStringLiteral("GetNewRecipient in SMTPSocket"), [this] {
+    bool named = false;
+    guarded(QStringLiteral("GetNewRecipient in SMTPSocket"), [this, &named] {
         const QString name = m_mailing.GetPersonalName(m_greeting);
         ToName = name.trimmed().isEmpty() ? mailboxAddress(CurrentAddress) : name;
+        named = true;
     });
+    return named;
+}
+
+void clsSocketCommunicator::composeAhead()
+{
+    m_composedAhead.reset();
+    // A row that could not be read or has gone is left to SENDTo, which
+    // reads it again and decides as the answer comes.
+    if (!namePersonalRecipient() || !m_mailing.currentRecipientListed())
+        return;
+    // Lines logged while composing keep their place after the MAIL FROM
+    // exchange, which is logged when its answer comes.
+    QStringList held = std::exchange(m_heldLog, {});
+    std::optional<MimeMessage> body = GetMsgBody();
+    m_composedAhead = ComposedAhead{std::move(body), std::exchange(m_heldLog, std::move(held))};
 }
 
 void clsSocketCommunicator::sckWirelet_SENDFrom()
@@ -552,13 +577,21 @@ void clsSocketCommunicator::sckWirelet_SENDTo()
         failMessage({CurrentAddress}, QStringLiteral("Recipient no longer in the list, not sent: "));
         return;
     }
-    std::optional<MimeMessage> body = GetMsgBody();
+    std::optional<MimeMessage> body;
+    if (m_composedAhead) {
+        logExchange(m_composedAhead->logLines);
+        body = std::move(m_composedAhead->body);
+        m_composedAhead.reset();
+    } else {
+        body = GetMsgBody();
+    }
     if (!body) {
         failMessage({CurrentAddress}, QStringLiteral("Message could not be composed, not sent: "));
         return;
     }
     m_pendingBody = std::move(*body);
     sckWirelet->MessageTo(CurrentRecipient);
+    writeHeldLog(std::exchange(m_lastMessageLines, 0));
 }
 
 void clsSocketCommunicator::sckWirelet_SENDToArray()
@@ -574,6 +607,7 @@ void clsSocketCommunicator::sckWirelet_SENDToArray()
     }
     m_pendingBody = std::move(*body);
     sckWirelet->MessageToArray(RecipientBlock);
+    writeHeldLog(std::exchange(m_lastMessageLines, 0));
 }
 
 void clsSocketCommunicator::sckWirelet_SENDBody()
@@ -598,11 +632,13 @@ std::optional<MimeMessage> clsSocketCommunicator::GetMsgBody()
     return message;
 }
 
+// The message's log lines are held until the next recipient is on its way.
 void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
 {
-    flushLog();
-    if (!m_running)
+    if (!m_running) {
+        flushLog();
         return;
+    }
     m_inFlight.clear();
     CurrentRecipient = sAddr;
     // A message the server refused after its body did not go out.
@@ -619,9 +655,10 @@ void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
 
 void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &block)
 {
-    flushLog();
-    if (!m_running)
+    if (!m_running) {
+        flushLog();
         return;
+    }
     m_inFlight.clear();
     RecipientBlock = block;
     if (m_bodyRefused) {
@@ -808,11 +845,19 @@ void clsSocketCommunicator::writeLog(const QStringList &lines)
 void clsSocketCommunicator::flushLog()
 {
     m_holdLog = false;
-    if (m_heldLog.isEmpty())
+    m_lastMessageLines = 0;
+    writeHeldLog(m_heldLog.size());
+}
+
+void clsSocketCommunicator::writeHeldLog(qsizetype count)
+{
+    count = std::min(count, m_heldLog.size());
+    if (count == 0)
         return;
-    if (!m_log.writeLines(m_heldLog))
+    const bool written = m_log.writeLines(count == m_heldLog.size() ? m_heldLog : m_heldLog.first(count));
+    m_heldLog.remove(0, count);
+    if (!written)
         logEngineError(LogLocation, 0, QStringLiteral("The send log cannot be written."));
-    m_heldLog.clear();
 }
 
 void clsSocketCommunicator::LogSend(const QString &SendStr, bool bStartMailing, bool bEndMailing)

@@ -95,8 +95,12 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // and the transaction begun for them is reset.
     void failMessage(const QStringList &addresses, const QString &why);
     void GetNewRecipient();
-    // The To line's name of the current recipient in one message each.
-    void namePersonalRecipient();
+    // The To line's name of the current recipient in one message each;
+    // false when the recipient's row could not be read for it.
+    bool namePersonalRecipient();
+    // Reads the recipient's row and composes the message while the server
+    // answers MAIL FROM.
+    void composeAhead();
     // The text of the message under way, or nothing when it could not be
     // merged or composed.
     std::optional<MimeMessage> GetMsgBody();
@@ -119,7 +123,10 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // command); any other line is written at once, after the held ones.
     void logExchange(const QStringList &lines);
     void writeLog(const QStringList &lines);
+    // Writes the held lines and ends the hold.
     void flushLog();
+    // Writes the first count held lines; the others are held still.
+    void writeHeldLog(qsizetype count);
 
     // What the pacer asks of the session.
     void logLine(const QString &line) override { LogSend(line); }
@@ -149,12 +156,21 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     bool m_bodyRefused = false; // the server refused the last message after its body
     bool m_holdLog = false;     // a message is under way: its log lines wait
     QStringList m_heldLog;
+    qsizetype m_lastMessageLines = 0; // held lines of the message before the one under way
     qint32 m_offered = 0;      // recipients offered to the server (timed blocks count these)
     QString m_startFailure;    // what the first notice of a start said
     QString m_abortReason;     // why the running mailing is being aborted
     QString m_endAfterMessage; // the mailing ends once the message under way is through, for this reason
     MimeMessage m_pendingBody; // the message under way, composed before its recipients go out
-    QStringList m_inFlight;    // the recipients of the message under way, until the server answers its end
+    // A personal message composed while the server answered MAIL FROM (none
+    // when it failed), with the log lines composing it gave.
+    struct ComposedAhead
+    {
+        std::optional<MimeMessage> body;
+        QStringList logLines;
+    };
+    std::optional<ComposedAhead> m_composedAhead;
+    QStringList m_inFlight; // the recipients of the message under way, until the server answers its end
     QString MailServerName;
     QString SenderAddress;
     QString CurrentAddress;

@@ -69,13 +69,18 @@ QString foldedAtBlanks(const QString &line)
     return folded + line.mid(start);
 }
 
+// Lines end at CR LF. Their line feeds are looked for one character at a
+// time, which Qt's search does in vector steps; a search for the two
+// characters together walks the text one by one.
 bool hasLineLongerThan(QStringView text, qsizetype length)
 {
     qsizetype start = 0;
-    for (qsizetype end = text.indexOf(kCrLf); end >= 0; end = text.indexOf(kCrLf, start)) {
-        if (end - start > length)
+    for (qsizetype feed = text.indexOf(u'\n'); feed >= 0; feed = text.indexOf(u'\n', feed + 1)) {
+        if (feed == 0 || text[feed - 1] != u'\r')
+            continue; // a lone LF ends no line
+        if (feed - 1 - start > length)
             return true;
-        start = end + 2;
+        start = feed + 1;
     }
     return text.size() - start > length;
 }
@@ -88,6 +93,13 @@ QString transportHeaderLine(const QString &line)
         return line;
     const QString folded = foldedAtBlanks(line);
     return hasLineLongerThan(folded, MaxLineLength) ? encodeHeaderLine(line) : folded;
+}
+
+// True when no header line needs encoding or folding, without cutting the
+// header into lines: the usual case.
+bool headerSendableAsIs(QStringView header)
+{
+    return isAscii(header) && !hasLineLongerThan(header, FoldWidth);
 }
 
 QString transportHeader(const QString &header)
@@ -126,34 +138,34 @@ void encodeTextPart(QString &message, const QString &subtype)
                     typeLine + QStringLiteral("; charset=\"utf-8\"\r\nContent-Transfer-Encoding: quoted-printable"));
 }
 
-// One character or escape; a soft break first keeps every encoded line
-// within 76 characters.
-void appendQpPiece(QByteArray &out, qsizetype &lineLength, const char *piece, qsizetype size)
-{
-    if (lineLength + size > 75) {
-        out += "=\r\n";
-        lineLength = 0;
-    }
-    out.append(piece, size);
-    lineLength += size;
-}
-
-void appendQuotedPrintableLine(QByteArray &out, QByteArrayView line)
+// Writes the quoted-printable form of one line (without its line break) at
+// out and returns the end of what it wrote; a soft break comes first where a
+// character or escape would take the line past 76 characters.
+char *appendQuotedPrintableLine(char *out, QByteArrayView line)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     qsizetype lineLength = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line.at(i));
+        const auto c = static_cast<unsigned char>(line[i]);
         const bool last = i + 1 == line.size();
         const bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
-        if (literal) {
-            const char plain = char(c);
-            appendQpPiece(out, lineLength, &plain, 1);
-        } else {
-            const char escaped[] = {'=', hex[c >> 4], hex[c & 0xF]};
-            appendQpPiece(out, lineLength, escaped, 3);
+        const qsizetype size = literal ? 1 : 3;
+        if (lineLength + size > 75) {
+            *out++ = '=';
+            *out++ = '\r';
+            *out++ = '\n';
+            lineLength = 0;
         }
+        if (literal) {
+            *out++ = char(c);
+        } else {
+            *out++ = '=';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 0xF];
+        }
+        lineLength += size;
     }
+    return out;
 }
 
 } // namespace
@@ -224,33 +236,40 @@ QString encodedWords(const QString &text)
 
 QByteArray quotedPrintable(const QByteArray &bytes)
 {
-    // Written into one buffer: this runs for every message that needs it.
-    QByteArray out;
-    out.reserve(bytes.size() + bytes.size() / 4 + 16);
+    // Written through a pointer into one buffer sized for the worst case (an
+    // escape for every byte, a soft break every 25 escapes, CR LF for every
+    // LF): this runs for every message that needs it.
+    QByteArray out(4 * bytes.size() + bytes.size() / 8 + 16, Qt::Uninitialized);
+    char *const begin = out.data();
+    char *end = begin;
     const QByteArrayView all(bytes);
     for (qsizetype start = 0;;) {
-        const qsizetype lineFeed = bytes.indexOf('\n', start);
+        const qsizetype lineFeed = all.indexOf('\n', start);
         if (lineFeed < 0) {
-            appendQuotedPrintableLine(out, all.sliced(start));
-            return out;
+            end = appendQuotedPrintableLine(end, all.sliced(start));
+            break;
         }
-        const qsizetype end = lineFeed > start && all.at(lineFeed - 1) == '\r' ? lineFeed - 1 : lineFeed;
-        appendQuotedPrintableLine(out, all.sliced(start, end - start));
-        out += "\r\n";
+        const qsizetype lineEnd = lineFeed > start && all.at(lineFeed - 1) == '\r' ? lineFeed - 1 : lineFeed;
+        end = appendQuotedPrintableLine(end, all.sliced(start, lineEnd - start));
+        *end++ = '\r';
+        *end++ = '\n';
         start = lineFeed + 1;
     }
+    out.truncate(end - begin);
+    return out;
 }
 
 QString encodeForTransport(const QString &message)
 {
     const qsizetype headerEnd = message.indexOf(QStringLiteral("\r\n\r\n"));
     const qsizetype headerLength = headerEnd < 0 ? message.size() : headerEnd;
-    const QString header = message.left(headerLength);
-    const QString sentHeader = transportHeader(header);
+    const QStringView header = QStringView(message).first(headerLength);
+    const bool headerAsIs = headerSendableAsIs(header);
     const bool bodyAsIs = sendableAsIs(QStringView(message).mid(headerLength));
-    if (bodyAsIs && sentHeader == header)
+    if (bodyAsIs && headerAsIs)
         return message; // the usual case: sent as built, without a copy
-    QString encoded = sentHeader + QStringView(message).mid(headerLength);
+    QString encoded =
+        (headerAsIs ? header.toString() : transportHeader(header.toString())) + QStringView(message).mid(headerLength);
     if (!bodyAsIs) {
         encodeTextPart(encoded, QStringLiteral("plain"));
         encodeTextPart(encoded, QStringLiteral("html"));

@@ -56,6 +56,8 @@ class SendPacer : public QObject
     // prepared now (after its delay); false when Ready ends here.
     bool beginReady(qint32 totalSent);
 
+    // True when each message waits for a delay first.
+    bool delaysEachMessage() const { return m_options.bInsertTimeDelay; }
     int pauseMinutes() const { return m_pauseMinutes; }
     // When the block pause under way ends; invalid outside a block pause.
     QDateTime blockPauseEnds() const { return m_blockPauseEnds; }

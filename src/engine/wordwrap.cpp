@@ -18,6 +18,17 @@ qsizetype hardCutLength(const QString &text, qsizetype pos, int width)
     return width > 1 ? width - 1 : width + 1;
 }
 
+// Where the last CR LF of the piece begins, or -1. Found by its line feed,
+// a search for one character that Qt does in vector steps.
+qsizetype lastCrLf(QStringView piece)
+{
+    for (qsizetype feed = piece.lastIndexOf(u'\n'); feed > 0; feed = piece.lastIndexOf(u'\n', feed - 1)) {
+        if (piece[feed - 1] == u'\r')
+            return feed - 1;
+    }
+    return -1;
+}
+
 } // namespace
 
 QString WordWrap(const QString &text, int width)
@@ -26,26 +37,26 @@ QString WordWrap(const QString &text, int width)
         return text;
     QString result;
     result.reserve(text.size() + text.size() / width * 2 + 4);
+    // Pieces are views into the text, appended without copies of their own.
+    const QStringView all(text);
     qsizetype pos = 0;
     while (true) {
-        QString piece = text.mid(pos, width);
+        const QStringView piece = all.mid(pos, width);
         qsizetype next;
-        const qsizetype crlf = piece.lastIndexOf(kCrLf);
-        const qsizetype blank = piece.lastIndexOf(QLatin1Char(' '));
+        const qsizetype crlf = lastCrLf(piece);
         if (crlf >= 0) {
             // The line feed begins the next piece and counts toward its width.
-            piece.truncate(crlf + 1);
+            result += piece.first(crlf + 1);
             next = pos + crlf + 1;
-        } else if (blank >= 0) {
-            piece.truncate(blank + 1);
-            piece += kCrLf;
+        } else if (const qsizetype blank = piece.lastIndexOf(u' '); blank >= 0) {
+            result += piece.first(blank + 1);
+            result += kCrLf;
             next = pos + blank + 1;
         } else {
             next = pos + hardCutLength(text, pos, width);
-            piece = text.mid(pos, next - pos);
-            piece += kCrLf;
+            result += all.mid(pos, next - pos);
+            result += kCrLf;
         }
-        result += piece;
         pos = next;
         if (pos + 1 >= text.size() + width)
             return result;

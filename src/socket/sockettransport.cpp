@@ -63,7 +63,7 @@ SocketTransport *SocketTransport::shared()
 
 SocketTransport::SocketTransport()
 {
-    m_timer.setSingleShot(false);
+    m_timer.setSingleShot(true);
     // A zero timer fires in the same turn of the loop that read the bytes:
     // unlike a posted call it costs no wake-up of the loop.
     m_announce.setSingleShot(true);
@@ -71,7 +71,7 @@ SocketTransport::SocketTransport()
     QObject::connect(&m_announce, &QTimer::timeout, this, &SocketTransport::arrived);
     QObject::connect(&m_socket, &QTcpSocket::readyRead, this, &SocketTransport::onReadyRead);
     QObject::connect(&m_socket, &QTcpSocket::errorOccurred, this, &SocketTransport::onError);
-    QObject::connect(&m_timer, &QTimer::timeout, this, &SocketTransport::tick);
+    QObject::connect(&m_timer, &QTimer::timeout, this, &SocketTransport::onTimer);
     // One command at a time, each awaited: nothing is gained by holding a
     // short command back for more.
     QObject::connect(&m_socket, &QTcpSocket::connected, this, [this] {
@@ -160,15 +160,35 @@ QString SocketTransport::take()
     return QString::fromLatin1(takeBytes());
 }
 
-void SocketTransport::setTimerInterval(int milliseconds)
-{
-    m_timer.setInterval(milliseconds);
-}
-
 void SocketTransport::startTimer()
 {
-    if (m_timer.interval() > 0)
-        m_timer.start();
+    m_replyAwaited = m_timerInterval > 0;
+    if (!m_replyAwaited)
+        return;
+    m_replyDeadline = QDeadlineTimer(m_timerInterval, Qt::PreciseTimer);
+    // A timer due before the deadline is left running: it looks again when it fires.
+    if (m_timer.isActive() && m_timerDue <= m_replyDeadline)
+        return;
+    m_timerDue = m_replyDeadline;
+    m_timer.start(m_timerInterval);
+}
+
+void SocketTransport::onTimer()
+{
+    if (!m_replyAwaited) {
+        m_timer.stop();
+        return;
+    }
+    const qint64 leftNs = m_replyDeadline.remainingTimeNSecs();
+    if (leftNs > 0) {
+        const int leftMs = int((leftNs + 999999) / 1000000);
+        m_timerDue = QDeadlineTimer(leftMs, Qt::PreciseTimer);
+        m_timer.start(leftMs);
+        return;
+    }
+    m_replyAwaited = false;
+    m_timer.stop();
+    emit tick();
 }
 
 void SocketTransport::onReadyRead()

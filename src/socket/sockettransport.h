@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -44,10 +45,13 @@ class SocketTransport : public QObject
     QByteArray takeBytes() { return std::exchange(m_waiting, {}); }
     qsizetype bytesWaiting() const { return m_waiting.size(); }
 
-    // The reply timer: an interval of 0 never fires.
-    void setTimerInterval(int milliseconds);
+    // The reply timer: tick comes once the interval has passed since the
+    // last startTimer, unless stopTimer came first; an interval of 0 never
+    // ticks. A wait is begun at every command, so the timer is not restarted
+    // for each: it keeps running and compares the wait's deadline when it fires.
+    void setTimerInterval(int milliseconds) { m_timerInterval = milliseconds; }
     void startTimer();
-    void stopTimer() { m_timer.stop(); }
+    void stopTimer() { m_replyAwaited = false; }
 
   signals:
     void arrived();
@@ -58,10 +62,15 @@ class SocketTransport : public QObject
     SocketTransport();
 
     void onReadyRead();
+    void onTimer();
     void onError(QAbstractSocket::SocketError socketError);
 
     QTcpSocket m_socket;
     QTimer m_timer;
+    int m_timerInterval = 0;
+    bool m_replyAwaited = false; // until m_replyDeadline
+    QDeadlineTimer m_replyDeadline;
+    QDeadlineTimer m_timerDue; // when m_timer, while active, fires
     QTimer m_announce;
     QByteArray m_waiting;
     QList<QByteArray> m_outgoing;

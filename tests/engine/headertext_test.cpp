@@ -1,6 +1,8 @@
 #include "engine/headertext.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -26,9 +28,48 @@ TEST(HeaderTextTest, QuotedPrintableCases)
         {"75 characters fit one line", QByteArray(75, 'x'), QByteArray(75, 'x')},
         {"76 break softly", QByteArray(76, 'x'), QByteArray(75, 'x') + "=\r\nx"},
         {"an escape is never split", QByteArray(74, 'x') + "\xff", QByteArray(74, 'x') + "=\r\n=FF"},
+        {"nothing but escapes", QByteArray(50, '\x80'),
+         QByteArray("=80").repeated(25) + "=\r\n" + QByteArray("=80").repeated(25)},
+        {"nothing but line feeds", "\n\n\n", "\r\n\r\n\r\n"},
+        {"empty", "", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(quotedPrintable(c.bytes), c.encoded) << c.name;
+}
+
+// A finished message goes out as built while it is ASCII in lines a relay
+// passes on; otherwise only what needs it changes: a long header line is
+// folded, a text part with a line over 998 characters (between CR LFs; a
+// lone LF ends none) goes quoted-printable.
+TEST(HeaderTextTest, MessagesAreChangedForTransportOnlyWhereTheyMustBe)
+{
+    const QString head = "Subject: Hello\r\nContent-Type: text/plain\r\n\r\n";
+    const QString longSubject = "Subject: " + QStringList(20, "word").join(' ');
+    const struct
+    {
+        const char *name;
+        QString message;
+        QString sent;
+    } cases[] = {
+        {"plain and short", head + "Hi\r\n", head + "Hi\r\n"},
+        {"a line of 998", head + QString(998, 'x'), head + QString(998, 'x')},
+        {"998 on each side of a lone LF", head + QString(998, 'x') + "\n" + QString(998, 'x'), QString()},
+        {"998 on each side of CR LF", head + QString(998, 'x') + "\r\n" + QString(998, 'x'),
+         head + QString(998, 'x') + "\r\n" + QString(998, 'x')},
+        {"a header line of 78", "Subject: " + QString(69, 's') + "\r\n\r\nHi",
+         "Subject: " + QString(69, 's') + "\r\n\r\nHi"},
+        {"a longer header line folds at a blank", longSubject + "\r\n\r\nHi",
+         "Subject: " + QStringList(14, "word").join(' ') + "\r\n " + QStringList(6, "word").join(' ') + "\r\n\r\nHi"},
+    };
+    for (const auto &c : cases) {
+        const QString sent = encodeForTransport(c.message);
+        if (c.sent.isNull()) {
+            EXPECT_TRUE(sent.contains("Content-Transfer-Encoding: quoted-printable")) << c.name;
+            EXPECT_TRUE(sent.startsWith("Subject: Hello\r\nContent-Type: text/plain; charset=\"utf-8\"")) << c.name;
+        } else {
+            EXPECT_EQ(sent, c.sent) << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -38,6 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"LongWordCutHard", "abcdefghijKLMNOPQRST", 10, "abcdefghij\r\nKLMNOPQRST\r\n\r\n"},
         // The line feed of a kept line break begins the next piece and counts toward its width.
         WrapCase{"KeptBreakCountsTowardNextLine", "short\r\nabcdefghij", 8, "short\r\nabcdefg\r\nhij\r\n\r\n"},
+        // Only CR LF is a line break, and only inside a piece; of two, the last counts.
+        WrapCase{"LoneLineFeedIsNoBreak", "ab\ncd ef gh", 5, "ab\ncd\r\n ef \r\ngh\r\n\r\n"},
+        WrapCase{"BreakAcrossTwoPieces", "abcd\r\nefgh ij", 5, "abcd\r\r\n\nefgh\r\n \r\nij\r\n\r\n"},
+        WrapCase{"LastOfTwoBreaksInAPiece", "a\r\nb\r\ncdefgh", 6, "a\r\nb\r\ncdefg\r\nh\r\n"},
         WrapCase{"WidthZeroUnchanged", "a b c d e f", 0, "a b c d e f"},
         WrapCase{"ShorterThanWidthUnchanged", "tiny", 20, "tiny"}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -247,6 +247,28 @@ TEST_F(SendSessionTest, SendsEveryAddressMarksItAndLogsTheMailing)
     EXPECT_TRUE(log.contains("*** MAILING ENDS HERE \r\n"));
 }
 
+// A message's lines reach the send log once the next recipient is on its
+// way: a server slow to answer it holds back none of them.
+TEST_F(SendSessionTest, AMessagesLinesAreLoggedWhileTheNextRecipientIsAnswered)
+{
+    setTimeScale(0.2); // the reply time-out of 30 s runs in 6 s, far above the slow answer
+    greet(server);
+    accept(server, 1);
+    server.reply("250 sender ok").replyAfter(1500, "250 recipient ok").reply("354 go ahead").reply("250 queued");
+    accept(server, 1);
+    server.reply("221 bye");
+    start();
+
+    ASSERT_TRUE(server.waitForReceived(1 + 4 + 2)); // the second RCPT TO
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("C: RCPT TO:<r000@example.com>\r\nS: 250 recipient ok\r\nC: DATA\r\nS: 354 go ahead\r\n"
+                             "C: <CrLf>.<CrLf>\r\nS: 250 queued\r\n"))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("C: RCPT TO:<r001@example.com>"));
+    ASSERT_TRUE(waitForStop());
+    EXPECT_EQ(window->controller().msgCount(), "3");
+}
+
 TEST_F(SendSessionTest, RefusedRecipientsAreCountedAndNotMarked)
 {
     greet(server);

@@ -300,6 +300,21 @@ TEST_F(SmtpTest, TheEndOfAMessageIsWaitedForTenMinutes)
     EXPECT_TRUE(log.waitFor("Timeout RSET\r\n", 900));
 }
 
+// The time-out runs from each command: a slow server whose every reply comes
+// well within it is never timed out, however long the whole message takes.
+TEST_F(SmtpTest, EachReplyIsWaitedForFromItsOwnCommand)
+{
+    openSmtpSession(); // time-out 600 ms
+    server.replyAfter(250, "250 ok").replyAfter(250, "250 ok").replyAfter(250, "354 go").replyAfter(250, "250 queued");
+    startMessage(false);
+    sock.MessageTo({"a@x", false});
+    ASSERT_TRUE(log.waitFor("SENDBody"));
+    sock.MessageBody("slow");
+    ASSERT_TRUE(log.waitFor("Ready"));
+    EXPECT_EQ(log.events.mid(log.events.size() - 3), (QStringList{"SENDBody", "SENT a@x=1", "Ready"}));
+    EXPECT_FALSE(log.events.join(' ').contains("Timeout"));
+}
+
 TEST_F(SmtpTest, SilentServerTimesOutWithTheLastCommand)
 {
     openSmtpSession();

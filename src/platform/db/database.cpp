@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ namespace {
 constexpr int BusyTimeoutMs = 5000;
 constexpr int LockRetryPauseMs = 10;
 constexpr int StatementCacheSize = 64;
+constexpr qsizetype DeclaredTypesKept = 256;
 
 enum class Rule { ZeroLength, Required };
 
@@ -419,7 +421,16 @@ QString Statement::columnName(int column) const
 int Statement::columnType(int column) const
 {
     const char *declared = sqlite3_column_decltype(m_stmt, column);
-    return declared ? jetTypeOf(QString::fromUtf8(declared)) : 0;
+    if (!declared)
+        return 0;
+    const QByteArray key = QByteArray::fromRawData(declared, qsizetype(std::strlen(declared)));
+    if (const auto known = m_connection.declaredTypes.constFind(key); known != m_connection.declaredTypes.cend())
+        return *known;
+    const int type = jetTypeOf(QString::fromUtf8(key));
+    // A schema declares few types; a bound keeps a strange one from growing the table.
+    if (m_connection.declaredTypes.size() < DeclaredTypesKept)
+        m_connection.declaredTypes.insert(QByteArray(key.constData(), key.size()), type);
+    return type;
 }
 
 QVariant Statement::value(int column, int jetType) const

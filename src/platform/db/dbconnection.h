@@ -25,6 +25,9 @@ struct DbConnection
     sqlite3 *handle = nullptr;
     int transactionDepth = 0;
     QHash<QString, sqlite3_stmt *> cache; // prepared statements kept for reuse
+    // The Jet type of each declared column type met: a row read by key reads
+    // its columns' types again.
+    QHash<QByteArray, int> declaredTypes;
     CriteriaLimits criteriaLimits;        // for statements of outside text
     bool writesNeedPath = false;          // refuseWritesAwayFromPath
     UserTextKeys *userTextKeys = nullptr; // freed with the handle
