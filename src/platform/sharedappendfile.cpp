@@ -12,8 +12,10 @@
 namespace {
 
 // A path that others delete and make again without pause is given up on
-// after this many tries, rather than tried for ever.
-constexpr int MaxReopens = 8;
+// after this many tries, rather than tried for ever. A writer kept waiting
+// for the lock on a busy machine may find the file begun again several times
+// over by the others: that alone never makes it give up.
+constexpr int MaxReopens = 64;
 
 bool sameFile(const struct stat &a, const struct stat &b)
 {
