@@ -58,8 +58,9 @@ TEST_F(MainProgramTest, EveryToolOfTheCommandTableHasItsCommand)
 {
     MainProgram program;
     for (const ToolSpec &spec : commandTools())
-        if (!spec.runsNothing)
+        if (!spec.runsNothing) {
             EXPECT_TRUE(program.window().commands().serves(QLatin1String(spec.id))) << spec.id;
+        }
 }
 
 TEST_F(MainProgramTest, PlenvoxCentralShowsTheMailingsConsole)

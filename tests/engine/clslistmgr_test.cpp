@@ -254,8 +254,9 @@ TEST_F(ListMgrTest, AFilteredMailingWhoseListDoesNotOpenSelectsNothingFromTheEar
         const QStringList shown = prompts.messages();
         ASSERT_EQ(shown.size(), c.then.isEmpty() ? 1 : 2) << shown.join("|").toStdString();
         EXPECT_TRUE(shown.at(0).startsWith(c.failedOpen)) << shown.at(0).toStdString();
-        if (!c.then.isEmpty())
+        if (!c.then.isEmpty()) {
             EXPECT_EQ(prompts.asked().at(1).title, c.then);
+        }
         EXPECT_TRUE(mgr.selection().isEmpty()) << c.list;
         EXPECT_EQ(mgr.GetFirstAddr(), kEndOfList);
         mgr.EndMailingDBSupport();

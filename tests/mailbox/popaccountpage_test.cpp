@@ -29,8 +29,9 @@ TEST(Pop3Password, StoredFormIsReversibleHoldsNoQuoteAndFitsTheColumn)
         ASSERT_TRUE(stored);
         EXPECT_FALSE(stored->contains('"'));
         EXPECT_LE(stored->size(), 50);
-        if (!password.isEmpty())
+        if (!password.isEmpty()) {
             EXPECT_NE(*stored, password);
+        }
         EXPECT_EQ(DecodePOPPassword(*stored), password);
     }
     EXPECT_FALSE(EncodePOPPassword(QString(37, 'x')));

@@ -89,8 +89,9 @@ TEST_F(Actions, SaveAsOfANamedMessageCopiesEveryColumn)
     const QVariantMap copy = row("Spring copy");
     EXPECT_EQ(original["Subject"], "typed");
     for (const QString &column : original.keys())
-        if (column != "MessageName" && column != "MessageDescription")
+        if (column != "MessageName" && column != "MessageDescription") {
             EXPECT_EQ(copy[column], original[column]) << column.toStdString();
+        }
     ASSERT_EQ(desk->windows().size(), 1);
     EXPECT_EQ(desk->windows().first()->Caption(), "Spring copy");
 }

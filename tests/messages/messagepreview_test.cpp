@@ -219,7 +219,7 @@ TEST_F(PreviewTest, ShowsWhatTheEngineSendsForEachAddress)
             {{"EAddress", "cy@z.org"}, {"FirstName", "Cy"}, {"LastName", "Moe"}}};
         for (const QVariantMap &values : recipients) {
             FieldRecord recipient;
-            for (const QString &column : {"EAddress", "Title", "FirstName", "LastName"})
+            for (const char *column : {"EAddress", "Title", "FirstName", "LastName"})
                 recipient.append(column, values.value(column));
             const QString sent = wholeText(composer.personalizedMessage(recipient, p.txtTo));
             EXPECT_TRUE(sent.contains("To: \"" + p.txtTo + "\" <" + values["EAddress"].toString() + ">") ||

@@ -574,8 +574,9 @@ TEST_F(Chooser, ANameTypedWithOuterBlanksIsCheckedAndSavedWithoutThem)
             prompts.button(vbOK);
         QTest::mouseClick(window.findChild<QPushButton *>("cmdOperation_0"), Qt::LeftButton);
         EXPECT_EQ(recorded.calls, c.calls);
-        if (!c.refusal.isEmpty())
+        if (!c.refusal.isEmpty()) {
             EXPECT_TRUE(prompts.messages().last().startsWith(c.refusal)) << prompts.messages().last().toStdString();
+        }
     }
 }
 
