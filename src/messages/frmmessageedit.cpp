@@ -78,13 +78,15 @@ frmMessageEdit::frmMessageEdit(MessageDesk &desk)
     // arranging the windows keeps to it too.
     setMinimumSize(QSize(px(kMinWidth), px(kMinHeight)).expandedTo(minimumSizeHint()));
     // The editor builds each of its panes once before a message fills it.
+    // Keys typed meanwhile wait for the window, which has no focus yet.
+    constexpr auto holdingInput = QEventLoop::ExcludeUserInputEvents;
     m_quillpad->setMessageType(2);
     m_quillpad->setMessageView(1);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(holdingInput);
     m_quillpad->setMessageView(0);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(holdingInput);
     m_quillpad->setMessageType(0);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(holdingInput);
 
     connect(this, &DocumentWindow::unloaded, this, &frmMessageEdit::leave);
 }

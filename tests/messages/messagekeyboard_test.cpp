@@ -9,6 +9,7 @@
 #include "shell/opendeletechooser.h"
 #include "shell/toolset.h"
 #include "support/mailingfixture.h"
+#include "support/typeahead.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
+#include <QShortcutEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +69,33 @@ class KeyedWindows : public PromptResponder
   private:
     ScriptedPrompts &m_others;
     std::deque<std::function<void(QWidget *)>> m_keys;
+};
+
+// Types ahead once the command of `keys` starts: the keys are queued the
+// first time its work lets the loop run.
+class TypedWhileBusy : public QObject
+{
+  public:
+    TypedWhileBusy(QWindow *window, const QKeySequence &keys, const QString &text)
+        : m_window(window), m_keys(keys), m_text(text)
+    {
+        qApp->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->key() == m_keys) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { typeAhead(m_window, m_text); });
+        }
+        return false;
+    }
+
+  private:
+    QWindow *m_window;
+    QKeySequence m_keys;
+    QString m_text;
 };
 
 class Keyboard : public MessageTest
@@ -158,6 +187,22 @@ class Keyboard : public MessageTest
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 };
+
+// Ctrl+N, and the subject typed before the window is up: the keys wait
+// for it and go into its subject.
+TEST_F(Keyboard, TypingAheadOfANewMessageWindowGoesIntoItsSubject)
+{
+    frmMessageEdit *first = desk->newMessage(); // the editor's engine is up already
+    ASSERT_TRUE(first);
+    waitForEditor(*first->Quillpad());
+    // Typed while Ctrl+N works: the first time it lets the loop run.
+    TypedWhileBusy typing(window->windowHandle(), QKeySequence("Ctrl+N"), "sub7");
+    press(Qt::Key_N, Qt::ControlModifier);
+    frmMessageEdit *created = desk->windows().last();
+    ASSERT_NE(created, first);
+    auto *subject = created->findChild<QLineEdit *>("txSubject");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subject->text() == "sub7"; }, 20000)) << subject->text().toStdString();
+}
 
 // Ctrl+O, End, Return: the message opens with its first field taking what
 // is typed next.
@@ -338,6 +383,10 @@ TEST_F(Keyboard, InsertFieldLeavesTheKeysInTheBodyAfterTheTag)
             press(Qt::Key_End);
         }
         type(" ");
+        // The page takes typed keys in its own time: the space shows before
+        // the keys move on, as the user sees it.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (sendType ? editor.GetPlainText() : editor.PlainText_Text()).size() > 4; }, 60000));
         press(Qt::Key_D, Qt::AltModifier);
         ASSERT_EQ(focusedIn(message), "cboMergeFields");
         press(Qt::Key_F); // the first field starting with F
