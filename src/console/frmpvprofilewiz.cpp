@@ -1,5 +1,6 @@
 #include "console/frmpvprofilewiz.h"
 
+#include "platform/ui/buttonletters.h"
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"

@@ -1,6 +1,7 @@
 #include "console/frmpvwalkwiz.h"
 
 #include "mailings/consolecontroller.h"
+#include "platform/ui/buttonletters.h"
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"

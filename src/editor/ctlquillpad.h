@@ -132,6 +132,7 @@ class ctlQuillpad : public QWidget
     void syncParaFormat();
     void syncFontSize();
     void syncButtons();
+    void focusPaneAfterListClick();
     void copySelection();
 
     void runFormatCommand(int command, const QString &refusal);
@@ -167,6 +168,8 @@ class ctlQuillpad : public QWidget
     bool mbDocumentComplete = false;
     bool mbFontSizeDropped = false;
     bool mbParaFormatDropped = false;
+    // The lists are being set to follow the page, not by the user.
+    bool m_listsFollowPage = false;
     QStringList msMenuStrings;
     QList<int> mnMenuStates;
     frmSelectImage *mfrmSelectImage = nullptr;

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QToolBar>
 
 #include <functional>
@@ -326,6 +327,7 @@ void ctlQuillpad::HTMLEditor_DocumentComplete()
     if (mbDocumentComplete)
         return;
     setUpdatesEnabled(false);
+    const QScopedValueRollback following(m_listsFollowPage, true);
     cmbParaFormat->clear();
     cmbParaFormat->addItems(HTMLEditor->ExecCommand(DECMD_GETBLOCKFMTNAMES).toStringList());
     cmbParaFormat->setCurrentIndex(0);
@@ -345,8 +347,7 @@ void ctlQuillpad::cmbFontSize_Click()
             if (std::exchange(mbFontSizeDropped, false) &&
                 HTMLEditor->QueryStatus(DECMD_SETFONTSIZE) == DECMDF_ENABLED)
                 HTMLEditor->ExecCommand(DECMD_SETFONTSIZE, OLECMDEXECOPT_DODEFAULT, cmbFontSize->currentIndex() + 1);
-            if (HTMLEditor->isVisible())
-                HTMLEditor->setFocus();
+            focusPaneAfterListClick();
         },
         [](const VbError &) { return QStringLiteral("In cmbFontSize"); });
 }
@@ -362,18 +363,30 @@ void ctlQuillpad::cmbParaFormat_Click()
             if (std::exchange(mbParaFormatDropped, false) &&
                 HTMLEditor->QueryStatus(DECMD_SETBLOCKFMT) == DECMDF_ENABLED)
                 HTMLEditor->ExecCommand(DECMD_SETBLOCKFMT, OLECMDEXECOPT_DODEFAULT, text);
-            if (HTMLEditor->isVisible())
-                HTMLEditor->setFocus();
+            focusPaneAfterListClick();
         },
         [](const VbError &e) {
             return QStringLiteral("In cmbParaFormat_Click\n%1%2").arg(e.number()).arg(e.description());
         });
 }
 
+// The user's choice in a list gives the keys back to the pane. A selection
+// made to follow the page leaves them where they are: the page reports its
+// state when it pleases (a document loaded, a caret set), and the user may
+// be typing in the subject meanwhile.
+void ctlQuillpad::focusPaneAfterListClick()
+{
+    if (!m_listsFollowPage && HTMLEditor->isVisible())
+        HTMLEditor->setFocus();
+}
+
 void ctlQuillpad::HTMLEditor_DisplayChanged()
 {
-    syncParaFormat();
-    syncFontSize();
+    {
+        const QScopedValueRollback following(m_listsFollowPage, true);
+        syncParaFormat();
+        syncFontSize();
+    }
     syncButtons();
 }
 

@@ -528,10 +528,14 @@ var quill = (function () {
     }
 
     // The caret at the start of a new document: in its first text, where
-    // typing goes in (before the body's first block it would not).
+    // typing goes in (before the body's first block it would not). The body
+    // takes the document's focus with it: a document written while the view
+    // was hidden otherwise keeps no focused element, and once shown again it
+    // takes the keys without inserting them.
     function settle() {
         if (!document.body)
             return true;
+        document.body.focus();
         const first = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT).nextNode();
         document.getSelection().collapse(first || document.body, 0);
         return true;

@@ -1,6 +1,7 @@
 #include "mailbox/frmpopwizard.h"
 
 #include "platform/twips.h"
+#include "platform/ui/buttonletters.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/wizardframe.h"

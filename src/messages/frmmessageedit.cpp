@@ -7,6 +7,7 @@
 #include "messages/spellcheck.h"
 
 #include "editor/ctlquillpad.h"
+#include "platform/ui/buttonletters.h"
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
@@ -77,13 +78,15 @@ frmMessageEdit::frmMessageEdit(MessageDesk &desk)
     // arranging the windows keeps to it too.
     setMinimumSize(QSize(px(kMinWidth), px(kMinHeight)).expandedTo(minimumSizeHint()));
     // The editor builds each of its panes once before a message fills it.
+    // Keys typed meanwhile wait for the window, which has no focus yet.
+    constexpr auto holdingInput = QEventLoop::ExcludeUserInputEvents;
     m_quillpad->setMessageType(2);
     m_quillpad->setMessageView(1);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(holdingInput);
     m_quillpad->setMessageView(0);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(holdingInput);
     m_quillpad->setMessageType(0);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(holdingInput);
 
     connect(this, &DocumentWindow::unloaded, this, &frmMessageEdit::leave);
 }
@@ -262,6 +265,8 @@ void frmMessageEdit::buildControls()
     connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_cmdPVHelp, &QPushButton::clicked, this, [this] { ShowHelp(QStringLiteral("95"), this); });
     m_cboMergeFieldDB->installEventFilter(this);
+    // Alt+R inserts the field at once: what is typed next follows it in the body.
+    pressButtonsOnTheirLetters(*this);
     refresh();
 }
 

@@ -62,9 +62,14 @@ VbError asVbError(const std::exception &error)
     return VbError(JetErr::ReservedError, QString::fromLocal8Bit(error.what()));
 }
 
+// The loop runs while a message loads, its editor's page answering; the
+// user's keys and clicks wait until it has loaded and then go where the
+// window's focus is, instead of to whatever held it meanwhile.
+constexpr auto kHoldingInput = QEventLoop::ExcludeUserInputEvents;
+
 void letEventsRun()
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(kHoldingInput);
 }
 
 // The editor takes and gives its WYSIWYG document only once its pane has
@@ -291,7 +296,7 @@ void MessageWindowController::ReadMessageTextFromDB()
         return;
     // Filling an editor that cannot show the HTML yet would lose it at the
     // next write: the window gives up (and writes nothing) instead.
-    if (!waitUntil([this] { return editorReady(m_editor); }, kEditorLoadLimitMs))
+    if (!waitUntil([this] { return editorReady(m_editor); }, kEditorLoadLimitMs, kHoldingInput))
         raiseError(JetErr::ReservedError, QStringLiteral("The message editor did not load."));
     try {
         const std::optional<MessageWindowText> row = MessageStore().readContent(m_messageName);

@@ -9,6 +9,7 @@
 #include "shell/opendeletechooser.h"
 #include "shell/toolset.h"
 #include "support/mailingfixture.h"
+#include "support/typeahead.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
+#include <QShortcutEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +69,33 @@ class KeyedWindows : public PromptResponder
   private:
     ScriptedPrompts &m_others;
     std::deque<std::function<void(QWidget *)>> m_keys;
+};
+
+// Types ahead once the command of `keys` starts: the keys are queued the
+// first time its work lets the loop run.
+class TypedWhileBusy : public QObject
+{
+  public:
+    TypedWhileBusy(QWindow *window, const QKeySequence &keys, const QString &text)
+        : m_window(window), m_keys(keys), m_text(text)
+    {
+        qApp->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->key() == m_keys) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { typeAhead(m_window, m_text); });
+        }
+        return false;
+    }
+
+  private:
+    QWindow *m_window;
+    QKeySequence m_keys;
+    QString m_text;
 };
 
 class Keyboard : public MessageTest
@@ -158,6 +187,22 @@ class Keyboard : public MessageTest
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 };
+
+// Ctrl+N, and the subject typed before the window is up: the keys wait
+// for it and go into its subject.
+TEST_F(Keyboard, TypingAheadOfANewMessageWindowGoesIntoItsSubject)
+{
+    frmMessageEdit *first = desk->newMessage(); // the editor's engine is up already
+    ASSERT_TRUE(first);
+    waitForEditor(*first->Quillpad());
+    // Typed while Ctrl+N works: the first time it lets the loop run.
+    TypedWhileBusy typing(window->windowHandle(), QKeySequence("Ctrl+N"), "sub7");
+    press(Qt::Key_N, Qt::ControlModifier);
+    frmMessageEdit *created = desk->windows().last();
+    ASSERT_NE(created, first);
+    auto *subject = created->findChild<QLineEdit *>("txSubject");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subject->text() == "sub7"; }, 20000)) << subject->text().toStdString();
+}
 
 // Ctrl+O, End, Return: the message opens with its first field taking what
 // is typed next.
@@ -284,10 +329,6 @@ TEST_F(Keyboard, AfterSavingUnderANameTypingGoesOnAtTheCaret)
         }
         ctlQuillpad &editor = *message->Quillpad();
         editor.setMessageType(1);
-        // The HTML body, shown now, takes the keys once its view is up; what
-        // is tried here is the save, so the keys go on only then.
-        if (!c.named)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return focusedIn(message) == "HTMLEditor"; }, 60000));
         QCoreApplication::processEvents();
         if (c.body)
             caretAtEndOfBody(editor);
@@ -342,11 +383,15 @@ TEST_F(Keyboard, InsertFieldLeavesTheKeysInTheBodyAfterTheTag)
             press(Qt::Key_End);
         }
         type(" ");
+        // The page takes typed keys in its own time: the space shows before
+        // the keys move on, as the user sees it.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (sendType ? editor.GetPlainText() : editor.PlainText_Text()).size() > 4; }, 60000));
         press(Qt::Key_D, Qt::AltModifier);
         ASSERT_EQ(focusedIn(message), "cboMergeFields");
         press(Qt::Key_F); // the first field starting with F
         ASSERT_EQ(message->controller().mergeField(), "FirstName");
-        // The button's letter presses it as a click does, a moment later.
+        // The button's letter presses it as a click does.
         press(Qt::Key_R, Qt::AltModifier);
         ASSERT_TRUE(bodyHolds(editor, "Dear <<FirstName>>"));
         type(", welcome");
@@ -354,6 +399,86 @@ TEST_F(Keyboard, InsertFieldLeavesTheKeysInTheBodyAfterTheTag)
             << (sendType ? editor.GetPlainText() : editor.PlainText_Text()).toStdString();
         ASSERT_TRUE(closeWindow(message));
     }
+}
+
+// The HTML body's page reports its state when it pleases (its first
+// document, a document set later): the keys stay where the user types.
+TEST_F(Keyboard, TheHtmlBodyLeavesTheKeysWhereTheUserTypes)
+{
+    addMessage("Stored", {{"SendType", 1}, {"HTMLText", "<html><body><h1>Title</h1></body></html>"}});
+    frmMessageEdit *message = open("Stored");
+    ASSERT_TRUE(message);
+    ASSERT_EQ(focusedIn(message), "txtFrom");
+    type("Ann");
+    ctlQuillpad &editor = *message->Quillpad();
+    ASSERT_TRUE(bodyHolds(editor, "Title"));
+    type("Lee");
+    editor.setHTML_Content("<p>plain</p>");
+    ASSERT_TRUE(bodyHolds(editor, "plain"));
+    type("Ross");
+    EXPECT_EQ(focusedIn(message), "txtFrom");
+    EXPECT_EQ(message->findChild<QLineEdit *>("txtFrom")->text(), "AnnLeeRoss");
+    EXPECT_FALSE(editor.GetPlainText().contains("Lee"));
+    ASSERT_TRUE(closeWindow(message));
+}
+
+// Ctrl+Shift+H twice: the source view and back; the design view takes the
+// keys again, at the start of the body.
+TEST_F(Keyboard, AfterTheSourceViewAndBackTypingGoesIntoTheBody)
+{
+    addMessage("Round", {{"SendType", 1}, {"HTMLText", "<html><body><p>x</p></body></html>"}});
+    frmMessageEdit *message = open("Round");
+    ASSERT_TRUE(message);
+    ctlQuillpad &editor = *message->Quillpad();
+    waitForEditor(editor);
+    editor.setHTML_Content("<p>x</p>");
+    QCoreApplication::processEvents();
+    caretAtEndOfBody(editor);
+    type("A1");
+    ASSERT_TRUE(bodyHolds(editor, "xA1"));
+
+    press(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(focusedIn(message), "rtfSource");
+    press(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(focusedIn(message), "HTMLEditor");
+    type("W5W5");
+    EXPECT_TRUE(bodyHolds(editor, "W5W5xA1")) << editor.GetPlainText().toStdString();
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(row("Round")["HTMLText"].toString().contains("W5W5xA1"))
+        << row("Round")["HTMLText"].toString().toStdString();
+    ASSERT_TRUE(closeWindow(message));
+}
+
+// A new message made HTML by keys, its subject typed, a list and a field
+// chosen, then Alt+R: what is typed at once follows the tag in the body,
+// and the subject stays.
+TEST_F(Keyboard, TheFirstInsertFieldIntoANewHtmlBodyTakesTheTypingAfterIt)
+{
+    addList("Customers", "customers.mdb", {{{"EAddress", "ann@x.org"}, {"FirstName", "Ann"}}});
+    frmMessageEdit *message = desk->newMessage();
+    ASSERT_TRUE(message);
+    ctlQuillpad &editor = *message->Quillpad();
+    press(Qt::Key_S, Qt::AltModifier);
+    type("Sub7");
+    press(Qt::Key_A, Qt::AltModifier);
+    ASSERT_EQ(focusedIn(message), "ddMessageType");
+    press(Qt::Key_Down); // from Plain Text to HTML
+    ASSERT_EQ(editor.CurrentVisibleView(), v_HTML);
+    press(Qt::Key_U, Qt::AltModifier);
+    press(Qt::Key_C);
+    press(Qt::Key_D, Qt::AltModifier);
+    press(Qt::Key_F);
+    ASSERT_EQ(message->controller().mergeField(), "FirstName");
+    press(Qt::Key_R, Qt::AltModifier);
+    type("QQ9");
+    EXPECT_TRUE(bodyHolds(editor, "<<FirstName>>QQ9")) << editor.GetPlainText().toStdString();
+    EXPECT_EQ(message->findChild<QLineEdit *>("txSubject")->text(), "Sub7");
+    saveByKeys(Qt::ControlModifier, "Fielded");
+    const QVariantMap stored = row("Fielded");
+    EXPECT_EQ(stored["Subject"].toString(), "Sub7");
+    EXPECT_TRUE(stored["HTMLText"].toString().contains("FirstName&gt;&gt;QQ9"))
+        << stored["HTMLText"].toString().toStdString();
+    ASSERT_TRUE(closeWindow(desk->windowShowing("Fielded")));
 }
 
 // Escape closes the greeting manager with its changes stored, and the

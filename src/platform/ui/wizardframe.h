@@ -37,15 +37,9 @@ struct WizardFrameLook
 // Lays the frame out on the dialog with the pages in order (named
 // "picPage_<n>") and calls `clicked` with a button's index when it is
 // clicked, and with the Help button's index on F1. Its buttons and those of
-// the pages act on their Alt-letters at once (below).
+// the pages act on their Alt-letters at once (pressButtonsOnTheirLetters).
 WizardFrame buildWizardFrame(QDialog &dialog, const WizardFrameLook &look, const QList<QWidget *> &pages,
                              const std::function<void(int)> &clicked);
-
-// Every button the window holds now acts on its Alt-letter at once, as a
-// click does, so that the keys typed next go where it leads (the next
-// step's first field). Qt shows the press and clicks a tenth of a second
-// later, and whatever was typed meanwhile went to the step being left.
-void pressButtonsOnTheirLetters(QWidget &window);
 
 // The small pieces wizard pages are made of.
 QLabel *wrappedLabel(const QString &text, const QString &name = {});
