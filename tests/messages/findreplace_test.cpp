@@ -79,8 +79,9 @@ TEST_F(FindReplace, FindRunsFromTheCaretToTheEndAndStartsAgain)
                 prompts.button(vbOK);
             EXPECT_EQ(rules.FindNextMatch(true), expected);
             EXPECT_EQ(rules.findCaption(), expected == -1 ? "Find" : "Find Next");
-            if (expected != -1)
+            if (expected != -1) {
                 EXPECT_EQ(selection().compare(test.search, Qt::CaseInsensitive), 0);
+            }
         }
         EXPECT_EQ(prompts.pending(), 0);
     }
@@ -146,8 +147,9 @@ TEST_F(FindReplace, ReplaceAllCountsAndEnds)
         EXPECT_EQ(prompts.messages().last(), test.count == 0
                                                  ? QStringLiteral("Plenvox was unable to find your search string.")
                                                  : QStringLiteral("Plenvox made %1 replacements.").arg(test.count));
-        if (test.view == v_Source)
+        if (test.view == v_Source) {
             EXPECT_EQ(pad.PlainText_Text(), "cat in the plain text");
+        }
     }
 }
 

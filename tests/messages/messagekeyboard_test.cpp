@@ -338,8 +338,9 @@ TEST_F(Keyboard, AfterSavingUnderANameTypingGoesOnAtTheCaret)
         // The caret in the middle of what was typed.
         press(Qt::Key_Left);
         press(Qt::Key_Left);
-        if (c.body)
+        if (c.body) {
             ASSERT_TRUE(bodyHolds(editor, "S1S1"));
+        }
 
         saveByKeys(c.named ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, name);
         type("X9X9");
