@@ -4,6 +4,7 @@
 // program with the counts it had reached.
 #include "support/courlaneprocess.h"
 #include "support/mailservers.h"
+#include "support/processsignal.h"
 #include "support/storedmailing.h"
 #include "support/testhome.h"
 
@@ -93,7 +94,7 @@ TEST_F(SenderEndTest, ASignalStopsTheMailingRecordsItsRunAndEndsTheProgram)
         Database::open(SystemDatabasePath()).execute("UPDATE MailEvent SET SentCount = 0, DateSent = NULL");
         QFile::remove(home.file("sendlog.log"));
         sendSome();
-        ::kill(pid_t(courlane.processId()), c.signal);
+        ASSERT_TRUE(signalProcess(courlane, c.signal));
         ASSERT_TRUE(courlane.waitForFinished(30000)) << StoredMailing::sendLog().toStdString();
         EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(courlane.exitCode(), 0);

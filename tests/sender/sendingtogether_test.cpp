@@ -4,6 +4,7 @@
 // started together.
 #include "support/courlaneprocess.h"
 #include "support/mailservers.h"
+#include "support/processsignal.h"
 #include "support/storedmailing.h"
 #include "support/testhome.h"
 
@@ -104,7 +105,7 @@ TEST_F(SendingTogetherTest, ARunIsRecordedOnceTheSystemDatabaseIsFreeAlsoAfterIt
     holder.execute("BEGIN IMMEDIATE");
     courlane = startCourlane(mailingNumber);
     ASSERT_TRUE(waitUntil([&] { return StoredMailing::sendLog().contains(waits); }, 60000));
-    ::kill(pid_t(courlane->processId()), SIGTERM);
+    ASSERT_TRUE(signalProcess(*courlane, SIGTERM));
     ASSERT_TRUE(courlane->waitForFinished(30000));
     holder.execute("ROLLBACK");
     EXPECT_EQ(recordOf(mailingNumber).first, Recipients);

@@ -1,6 +1,7 @@
 #include "platform/apppath.h"
 #include "platform/profile.h"
 #include "platform/timescale.h"
+#include "support/processsignal.h"
 #include "support/testhome.h"
 
 #include <QDir>
@@ -48,8 +49,7 @@ class PlenvoxProcess
     }
     bool terminateAndWait()
     {
-        ::kill(pid_t(process.processId()), SIGTERM);
-        return process.waitForFinished(60000);
+        return signalProcess(process, SIGTERM) && process.waitForFinished(60000);
     }
     QString errors() { return QString::fromUtf8(process.readAllStandardError()); }
 
