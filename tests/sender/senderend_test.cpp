@@ -14,21 +14,12 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 namespace {
-
-// The mailing's SentCount and DateSent.
-std::pair<int, QString> recordOf(qint32 mailingNumber)
-{
-    Database db = Database::open(SystemDatabasePath());
-    const DbRow row = db.firstRow("SELECT SentCount, DateSent FROM MailEvent WHERE MailEventName = ?", {mailingNumber});
-    return {row.values.value(0).toInt(), row.values.value(1).toString()};
-}
 
 int markedSent()
 {
@@ -38,16 +29,18 @@ int markedSent()
     return marked;
 }
 
-class SenderEndTest : public HomeTest
+class SenderEndTest : public SinkMailingTest
 {
   protected:
+    SenderEndTest()
+        : SinkMailingTest(Recipients)
+    {
+    }
     void SetUp() override
     {
-        if (!SmtpSink::installed())
-            GTEST_SKIP() << "smtp-sink is not installed";
-        ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
-        mailingNumber = StoredMailing::create(StoredMailing::recipients(Recipients));
-        StoredMailing::useServer(sink.port());
+        SinkMailingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // A tenth of a second between messages: the mailing is under way for
         // far longer than the test needs to reach it.
         StoredMailing::setOptions({{"bInsertTimeDelay", -1}, {"TimeDelay", 1}});
@@ -69,9 +62,6 @@ class SenderEndTest : public HomeTest
     }
 
     static constexpr int Recipients = 200;
-    QTemporaryDir dumps;
-    SmtpSink sink{dumps.path()};
-    qint32 mailingNumber = 0;
     QProcess courlane;
 };
 
@@ -105,8 +95,8 @@ TEST_F(SenderEndTest, ASignalStopsTheMailingRecordsItsRunAndEndsTheProgram)
         EXPECT_TRUE(log.contains("*** MAILING ENDS HERE")) << log.toStdString();
         const int marked = markedSent();
         EXPECT_LT(marked, Recipients);
-        EXPECT_EQ(recordOf(mailingNumber).first, marked);
-        EXPECT_FALSE(recordOf(mailingNumber).second.isEmpty()) << "dated as sent";
+        EXPECT_EQ(StoredMailing::record(mailingNumber).first, marked);
+        EXPECT_FALSE(StoredMailing::record(mailingNumber).second.isEmpty()) << "dated as sent";
         EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
     }
 }
@@ -120,7 +110,7 @@ TEST_F(SenderEndTest, ARunKilledOutrightIsRecordedByTheNextStart)
     sendSome();
     courlane.kill();
     ASSERT_TRUE(courlane.waitForFinished(10000));
-    EXPECT_EQ(recordOf(mailingNumber).first, 0);
+    EXPECT_EQ(StoredMailing::record(mailingNumber).first, 0);
     ASSERT_EQ(StoredMailing::pendingRuns().size(), 1);
 
     QProcess next;
@@ -128,7 +118,7 @@ TEST_F(SenderEndTest, ARunKilledOutrightIsRecordedByTheNextStart)
     next.start(binPath("courlane"), {";1;x;y;WRONGKEY"});
     ASSERT_TRUE(next.waitForFinished(30000));
     const int marked = markedSent();
-    const auto [sent, dateSent] = recordOf(mailingNumber);
+    const auto [sent, dateSent] = StoredMailing::record(mailingNumber);
     EXPECT_LE(sent, marked);
     EXPECT_GE(sent, marked - 1);
     EXPECT_FALSE(dateSent.isEmpty()) << "dated as sent";

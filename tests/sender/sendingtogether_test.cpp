@@ -26,25 +26,12 @@
 
 namespace {
 
-// The mailing's SentCount and DateSent, read without writing anything.
-std::pair<int, QString> recordOf(qint32 mailingNumber)
-{
-    Database db = Database::open(SystemDatabasePath());
-    const DbRow row =
-        db.firstRow("SELECT SentCount, DateSent FROM MailEvent WHERE MailEventName = ?", {mailingNumber});
-    return {row.values.value(0).toInt(), row.values.value(1).toString()};
-}
-
-class SendingTogetherTest : public HomeTest
+class SendingTogetherTest : public SinkMailingTest
 {
   protected:
-    void SetUp() override
+    SendingTogetherTest()
+        : SinkMailingTest(Recipients)
     {
-        if (!SmtpSink::installed())
-            GTEST_SKIP() << "smtp-sink is not installed";
-        ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
-        mailingNumber = StoredMailing::create(StoredMailing::recipients(Recipients));
-        StoredMailing::useServer(sink.port());
     }
 
     QProcess *startCourlane(qint32 mailing, const QString &folder = {})
@@ -69,9 +56,6 @@ class SendingTogetherTest : public HomeTest
     }
 
     static constexpr int Recipients = 10;
-    QTemporaryDir dumps;
-    SmtpSink sink{dumps.path()};
-    qint32 mailingNumber = 0;
     std::vector<std::unique_ptr<QProcess>> started;
 };
 
@@ -90,11 +74,11 @@ TEST_F(SendingTogetherTest, ARunIsRecordedOnceTheSystemDatabaseIsFreeAlsoAfterIt
     ASSERT_TRUE(waitUntil([&] { return StoredMailing::sendLog().contains(waits); }, 60000))
         << StoredMailing::sendLog().toStdString();
     EXPECT_EQ(sink.dumpedMessages().size(), Recipients);
-    EXPECT_EQ(recordOf(mailingNumber).first, 0);
+    EXPECT_EQ(StoredMailing::record(mailingNumber).first, 0);
     EXPECT_EQ(StoredMailing::pendingRuns().size(), 1);
     holder.execute("ROLLBACK");
-    ASSERT_TRUE(waitUntil([&] { return recordOf(mailingNumber).first == Recipients; }, 30000));
-    EXPECT_FALSE(recordOf(mailingNumber).second.isEmpty()) << "dated as sent";
+    ASSERT_TRUE(waitUntil([&] { return StoredMailing::record(mailingNumber).first == Recipients; }, 30000));
+    EXPECT_FALSE(StoredMailing::record(mailingNumber).second.isEmpty()) << "dated as sent";
     EXPECT_TRUE(waitUntil([&] { return StoredMailing::sendLog().contains("has been written"); }, 10000));
     EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
     courlane->kill();
@@ -108,10 +92,10 @@ TEST_F(SendingTogetherTest, ARunIsRecordedOnceTheSystemDatabaseIsFreeAlsoAfterIt
     ASSERT_TRUE(signalProcess(*courlane, SIGTERM));
     ASSERT_TRUE(courlane->waitForFinished(30000));
     holder.execute("ROLLBACK");
-    EXPECT_EQ(recordOf(mailingNumber).first, Recipients);
+    EXPECT_EQ(StoredMailing::record(mailingNumber).first, Recipients);
     ASSERT_EQ(StoredMailing::pendingRuns().size(), 1);
     recordLeftRuns();
-    EXPECT_EQ(recordOf(mailingNumber).first, 2 * Recipients);
+    EXPECT_EQ(StoredMailing::record(mailingNumber).first, 2 * Recipients);
     EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
 }
 

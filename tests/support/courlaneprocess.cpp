@@ -63,3 +63,12 @@ QString courlaneArgument(qint32 mailingNumber)
 {
     return QStringLiteral("  ;%1;plenvox.pvf;Errors.log;pvx").arg(mailingNumber);
 }
+
+void SinkMailingTest::SetUp()
+{
+    if (!SmtpSink::installed())
+        GTEST_SKIP() << "smtp-sink is not installed";
+    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+    mailingNumber = StoredMailing::create(StoredMailing::recipients(m_recipients));
+    StoredMailing::useServer(sink.port());
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 // The unattended sender run as a process on a test's program folder.
+#include "support/mailservers.h"
 #include "support/testhome.h"
 
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -32,3 +34,24 @@ bool endCourlaneOncePassed(QProcess &courlane, int passed);
 
 // The different To lines of messages as smtp-sink dumps them.
 QSet<QString> toLinesOf(const QStringList &messages);
+
+// A test of courlane run as a process on a stored mailing of `recipients`
+// rows, sent to an smtp-sink on loopback; skipped where smtp-sink is not
+// installed. A fixture that adds to SetUp checks IsSkipped() and
+// HasFatalFailure() after calling it.
+class SinkMailingTest : public HomeTest
+{
+  protected:
+    explicit SinkMailingTest(int recipients)
+        : m_recipients(recipients)
+    {
+    }
+    void SetUp() override;
+
+    QTemporaryDir dumps;
+    SmtpSink sink{dumps.path()};
+    qint32 mailingNumber = 0;
+
+  private:
+    int m_recipients;
+};

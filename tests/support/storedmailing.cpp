@@ -164,4 +164,12 @@ QList<ErrorRow> failedAttempts(qint32 mailingNumber)
     return attempts;
 }
 
+std::pair<int, QString> record(qint32 mailingNumber)
+{
+    Database db = Database::open(SystemDatabasePath());
+    const DbRow row =
+        db.firstRow("SELECT SentCount, DateSent FROM MailEvent WHERE MailEventName = ?", {mailingNumber});
+    return {row.values.value(0).toInt(), row.values.value(1).toString()};
+}
+
 } // namespace StoredMailing

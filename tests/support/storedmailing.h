@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <utility>
+
 // A stored mailing in the current program folder, as the unattended sender
 // finds it: the group "News", the list "Customers" (file Customers.mdb, with
 // a City column), the message "Autumn" (personalised, merging FirstName and
@@ -44,5 +46,7 @@ QString sendLog();
 QStringList pendingRuns();
 // The error table's failed attempts of a mailing, oldest first.
 QList<ErrorRow> failedAttempts(qint32 mailingNumber);
+// The mailing's SentCount and DateSent, read without writing anything.
+std::pair<int, QString> record(qint32 mailingNumber);
 
 } // namespace StoredMailing
