@@ -29,6 +29,14 @@ void refusedAddress(const QString &title, const QString &text)
 
 } // namespace
 
+// A start refused for files of the message: what is wrong, the files one
+// to a line, and what to do.
+void refusedFiles(const QString &what, const QString &files, const QString &remedy, const QString &title)
+{
+    MsgBox(QStringLiteral("This mailing cannot be sent.  ") + what + kCrLf + kCrLf + files + kCrLf + kCrLf + remedy,
+           vbExclamation | vbOKOnly, title);
+}
+
 void showEngineNotice(const EngineNotice &notice)
 {
     switch (notice.kind) {
@@ -95,25 +103,22 @@ void showEngineNotice(const EngineNotice &notice)
         MsgBox(kServerNotResponding, vbOKOnly, QStringLiteral("No response from Mail Server"));
         return;
     case EngineNotice::FilesMissing:
-        MsgBox(QStringLiteral("This mailing cannot be sent.  These files of its message are missing or cannot be "
-                              "read:") +
-                   kCrLf + kCrLf + notice.detail + kCrLf + kCrLf +
-                   QStringLiteral("Please attach them again, or remove them from the message, before sending."),
-               vbExclamation | vbOKOnly, QStringLiteral("Files Missing"));
+        refusedFiles(QStringLiteral("These files of its message are missing or cannot be read:"), notice.detail,
+                     QStringLiteral("Please attach them again, or remove them from the message, before sending."),
+                     QStringLiteral("Files Missing"));
         return;
     case EngineNotice::PicturesNotPictures:
-        MsgBox(QStringLiteral("This mailing cannot be sent.  These pictures of its message are not picture files:") +
-                   kCrLf + kCrLf + notice.detail + kCrLf + kCrLf +
-                   QStringLiteral("Please choose the pictures again, or remove them from the message, before "
-                                  "sending."),
-               vbExclamation | vbOKOnly, QStringLiteral("Not Pictures"));
+        refusedFiles(QStringLiteral("These pictures of its message are not picture files:"), notice.detail,
+                     QStringLiteral("Please choose the pictures again, or remove them from the message, before "
+                                    "sending."),
+                     QStringLiteral("Not Pictures"));
         return;
     case EngineNotice::FilesNotRegular:
-        MsgBox(QStringLiteral("This mailing cannot be sent.  These files of its message are folders, devices or "
-                              "pipes, not files that can be sent:") +
-                   kCrLf + kCrLf + notice.detail + kCrLf + kCrLf +
-                   QStringLiteral("Please choose the files again, or remove them from the message, before sending."),
-               vbExclamation | vbOKOnly, QStringLiteral("Not Files"));
+        refusedFiles(QStringLiteral("These files of its message are folders, devices or pipes, not files that can "
+                                    "be sent:"),
+                     notice.detail,
+                     QStringLiteral("Please choose the files again, or remove them from the message, before sending."),
+                     QStringLiteral("Not Files"));
         return;
     case EngineNotice::ListBeingSent:
         MsgBox(QStringLiteral("This mailing cannot be sent now.  The list '") + notice.detail +
