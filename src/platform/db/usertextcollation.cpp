@@ -1,5 +1,7 @@
 #include "platform/db/usertextcollation.h"
 
+#include "platform/db/collationelementkeys.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QLocale>
@@ -51,6 +53,7 @@ class UserCollator
     UserCollator &operator=(const UserCollator &) = delete;
 
     const QByteArray &language() const { return m_name; }
+    UCollator *handle() const { return m_collator; }
 
     // The empty text comes before every other, even one the collator ignores
     // whole (a control character).
@@ -229,13 +232,18 @@ class UserTextOrder
         return m_collator.compare(decodeUtf8(m_left, left, leftLength), decodeUtf8(m_right, right, rightLength));
     }
 
-    // The key of a text. A list repeats its names, cities and titles many
-    // times, and a look-up costs far less than the collator's key, so the
-    // keys of short texts are kept, up to a few megabytes, while they are
-    // found again; a long text (a note) seldom comes again and is keyed each
-    // time, and so is every text of a column whose texts all differ.
+    // The key of a text. A text the table of the language's letters keys is
+    // keyed at once, for less than a look-up. Else the collator keys it; a
+    // list repeats its names, cities and titles many times, and a look-up
+    // costs far less than the collator's key, so the keys of short texts are
+    // kept, up to a few megabytes, while they are found again; a long text
+    // (a note) seldom comes again and is keyed each time, and so is every
+    // text of a column whose texts all differ.
     QByteArrayView sortKey(const uchar *text, int length)
     {
+        m_key.resize(0); // keeps its room for the next text
+        if (appendTableKey(text, length, m_key))
+            return m_key;
         const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(text), length);
         const bool keeping = length <= KeptTextLength && keepsPaying();
         if (keeping) {
@@ -245,8 +253,7 @@ class UserTextOrder
                 return *known;
             }
         }
-        m_key.resize(0); // keeps its room for the next text
-        m_collator.appendSortKey(decodeUtf8(m_left, text, length), m_key);
+        appendCollatorKey(text, length, m_key);
         if (keeping)
             keep(bytes, m_key);
         return m_key;
@@ -265,6 +272,39 @@ class UserTextOrder
     }
 
   private:
+    // Keys are written from the collator's elements when they give its
+    // order, else they are the collator's own: one kind for every text of a
+    // sort. A first byte keeps the empty text first.
+    CollationElementKeys *elementKeys()
+    {
+        if (!m_elementKeysKnown) {
+            m_elementKeys = CollationElementKeys::make(m_collator.handle(), m_collator.language());
+            m_elementKeysKnown = true;
+        }
+        return m_elementKeys.get();
+    }
+
+    bool appendTableKey(const uchar *text, int length, QByteArray &key)
+    {
+        if (!elementKeys())
+            return false;
+        key.append(char(length == 0 ? UserCollator::EmptyText : UserCollator::OtherText));
+        if (length == 0 || m_elementKeys->appendTableKey(QByteArrayView(text, length), key))
+            return true;
+        key.chop(1);
+        return false;
+    }
+
+    void appendCollatorKey(const uchar *text, int length, QByteArray &key)
+    {
+        if (!elementKeys()) {
+            m_collator.appendSortKey(decodeUtf8(m_left, text, length), key);
+            return;
+        }
+        key.append(char(UserCollator::OtherText));
+        m_elementKeys->appendCollatorKey(QByteArrayView(text, length), key);
+    }
+
     // Whether keeping keys still saves work: after the first few thousand
     // texts, at least one in eight must have been found again; else the
     // statement keys every text afresh, without looking.
@@ -284,6 +324,8 @@ class UserTextOrder
     UserCollator m_collator;
     std::shared_ptr<const AsciiWeights> m_weights;
     bool m_weightsKnown = false;
+    std::unique_ptr<CollationElementKeys> m_elementKeys;
+    bool m_elementKeysKnown = false;
     QVarLengthArray<QChar, 256> m_left;
     QVarLengthArray<QChar, 256> m_right;
     static constexpr int KeptTextLength = 256;         // bytes of UTF-8

@@ -556,6 +556,52 @@ TEST_F(DatabaseTest, TheUserTextCollationGivesTheCollatorsOrderInEachLanguage)
     QLocale::setDefault(before);
 }
 
+// Keys of text made only of Latin letters are written from a table of the
+// language's weights, those of any other text from the collator's elements
+// (Canadian French and Japanese keep the collator's own keys): mixed in one
+// sort, they must still order as the collation does. Texts of pieces drawn
+// at random: letters that read as one with the next, expand, fold case or
+// take a combining accent, other scripts, an emoji, blanks and ignorables;
+// and short ones that differ only in their accents.
+TEST_F(DatabaseTest, TheUserTextSortKeysOrderTextOfEveryScriptAsTheCollationDoes)
+{
+    const QStringList pieces = {
+        "a", "A", "c", "C", "h", "H", "d", "z", "s", "l", "y", "o", "e", "\u00e9", "\u00c9", "\u00fc", "\u00f6",
+        "\u00e5", "\u00c5", "\u00e6", "\u00f8", "\u00df", "\u0131", "\u0130", "\u011f", "\u015f", "\u010d", "\u0159",
+        "\u0142", "\u01c6", "\u01f1", "\u0149", "\u0219", " ", "-", ".", "'", "1", "9", "\u0301", "\u030a", "\u0308",
+        "\u03c9", "\u0416", "\u4e2d", "\ud55c", "\U0001F600", "\u00ad", "\t", "\u00a0", "\u1ead", "\u0102"};
+    {
+        Database db = makePeople();
+        Transaction t(db);
+        std::uint32_t seed = 7;
+        const auto next = [&seed](std::uint32_t below) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % below;
+        };
+        // Short texts of a few pieces often differ only in their accents.
+        const QStringList accented = {"e", "é", "é", "E", "ω", "ώ", "ώ", "Ж",
+                                      "中", " ", "c", "h", "å", "å"};
+        for (const auto &[from, count, longest] : {std::tuple{&pieces, 3000, 6u}, std::tuple{&accented, 1500, 3u}})
+            for (int n = 0; n < count; ++n) {
+                QString name;
+                for (std::uint32_t length = 1 + next(longest); length > 0; --length)
+                    name += from->at(next(std::uint32_t(from->size())));
+                db.execute(QStringLiteral("INSERT INTO People (Name) VALUES (?)"), {name});
+            }
+        t.commit();
+    }
+    const QLocale before;
+    for (const QLocale &user :
+         {QLocale(QLocale::English), QLocale(QLocale::Czech), QLocale(QLocale::Danish), QLocale(QLocale::Turkish),
+          QLocale(QLocale::Hungarian), QLocale(QLocale::German), QLocale(QLocale::Romanian),
+          QLocale(QLocale::French, QLocale::Canada), QLocale(QLocale::Japanese)}) {
+        QLocale::setDefault(user);
+        SCOPED_TRACE(user.name().toStdString());
+        sortedNames(dbPath); // compares the two orders
+    }
+    QLocale::setDefault(before);
+}
+
 // Values that are not text keep the places the collation gives them: Null
 // first, then numbers (a text column holds them as text), then text (the
 // empty text before all other), then bytes; in a file of UTF-16 text (made
