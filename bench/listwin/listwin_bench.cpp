@@ -112,19 +112,26 @@ qint64 shell(const QString &database, const QString &query)
     });
 }
 
-// The process's CPU time of the best of three runs, in ms: other work on a
-// busy machine stretches wall-clock times far more than this.
-qint64 cpuTimed(const std::function<void()> &work)
+qint64 cpuNow()
 {
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        timespec start{};
-        timespec end{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-        work();
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-        best = std::min<qint64>(best, (end.tv_sec - start.tv_sec) * 1000 + (end.tv_nsec - start.tv_nsec) / 1000000);
-    }
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// The process's CPU time of each piece of work, the best of five runs, in
+// ms. Other work on a busy machine stretches wall-clock times far more than
+// this; the runs take turns, so a slow spell of the machine falls on all of
+// them alike.
+QList<qint64> cpuTimed(const QList<std::function<void()>> &works)
+{
+    QList<qint64> best(works.size(), std::numeric_limits<qint64>::max());
+    for (int run = 0; run < 5; ++run)
+        for (qsizetype i = 0; i < works.size(); ++i) {
+            const qint64 start = cpuNow();
+            works.at(i)();
+            best[i] = std::min(best.at(i), (cpuNow() - start) / 1000);
+        }
     return best;
 }
 
@@ -285,13 +292,19 @@ int main(int argc, char **argv)
                 rows << model.data(model.index(row, model.addressColumn())).toString();
             return rows;
         };
-        const qint64 languageNoCase = cpuTimed([&] { rowsSortedBy(QStringLiteral("COLLATE NOCASE ASC")); });
-        const qint64 collation = cpuTimed([&] { rowsSortedBy(QStringLiteral("COLLATE usertext ASC")); });
-        const QStringList collationOrder = keys();
-        const qint64 window = cpuTimed([&] {
+        const auto windowSort = [&] {
             SortAsc(model, name);
             readShownRows(grid);
-        });
+        };
+        const QList<qint64> times = cpuTimed({[&] { rowsSortedBy(QStringLiteral("COLLATE NOCASE ASC")); },
+                                              [&] { rowsSortedBy(QStringLiteral("COLLATE usertext ASC")); },
+                                              windowSort});
+        const qint64 languageNoCase = times.at(0);
+        const qint64 collation = times.at(1);
+        const qint64 window = times.at(2);
+        rowsSortedBy(QStringLiteral("COLLATE usertext ASC"));
+        const QStringList collationOrder = keys();
+        windowSort();
         const bool same = keys() == collationOrder;
         std::printf("%-10s %-14s CPU time: NOCASE %5lld ms  collation %5lld ms (%.2f)  window %5lld ms (%.2f, target 1.5)  "
                     "same order as the collation: %s\n",
