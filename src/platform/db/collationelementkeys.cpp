@@ -335,9 +335,15 @@ char *copyBytes(char *to, const char *from, int count)
 } // namespace
 
 // Writes the key from the table while every character is one the table
-// holds: primaries straight into the key, secondaries aside until the end.
+// holds: primaries straight into the key, secondaries aside until the end,
+// each in room for the longest weights of every character. A long text (a
+// note of some hundred kilobytes) is left to the collator, whose key grows
+// only as it needs.
 bool CollationElementKeys::appendTableKey(QByteArrayView utf8, QByteArray &key)
 {
+    constexpr qsizetype LongText = 64 * 1024;
+    if (utf8.size() > LongText)
+        return false;
     const CollationElementTable &table = *m_table;
     const auto *next = reinterpret_cast<const uchar *>(utf8.data());
     const uchar *end = next + utf8.size();
