@@ -232,9 +232,9 @@ class UserTextOrder
         return m_collator.compare(decodeUtf8(m_left, left, leftLength), decodeUtf8(m_right, right, rightLength));
     }
 
-    // The key of a text. A text the table of the language's letters keys is
-    // keyed at once, for less than a look-up. Else the collator keys it; a
-    // list repeats its names, cities and titles many times, and a look-up
+    // The key of a text. A text of letters the language's table holds is
+    // keyed from the table, for less than a look-up. Else the collator keys
+    // it; a list repeats its names, cities and titles many times, and a look-up
     // costs far less than the collator's key, so the keys of short texts are
     // kept, up to a few megabytes, while they are found again; a long text
     // (a note) seldom comes again and is keyed each time, and so is every
