@@ -71,6 +71,13 @@ constexpr qsizetype MaxPopStatusLine = 64 * 1024;
 // listed messages, and 400,000 with the longest ids.
 constexpr qint64 MaxListingReply = 32 * 1024 * 1024;
 
+// The words for a reply the client gave up: what ran past the limit.
+QString ranPastWithoutEnd(const QString &what, qint64 limit)
+{
+    return QStringLiteral("The server's ") + what + QStringLiteral(" ran past ") + QString::number(limit) +
+           QStringLiteral(" bytes without its end; the connection was closed.");
+}
+
 // A POP3 reply can be judged once its status line is whole.
 bool popStatusComplete(const QString &text)
 {
@@ -531,8 +538,8 @@ bool clsSocket::readMultiLine(enuPOPResponses pending)
             m_returnedCut = m_multiLine.cut();
         return true;
     }
-    if (overran(pending)) {
-        abandonOverrun(pending);
+    if (const QString why = overrun(pending); !why.isEmpty()) {
+        abandonOverrun(pending, why);
         return false;
     }
     const QString received = QString::number(m_multiLine.received());
@@ -553,42 +560,50 @@ bool clsSocket::readMultiLine(enuPOPResponses pending)
     return false;
 }
 
-// A message's reply may run longer than the size LIST gave it (its lines
-// dot-stuffed, its status line added), but never to twice that: a server
-// sending more is out of step or never ends the message. A listing has a
-// short line per message, so its limit covers millions of messages.
-bool clsSocket::overran(enuPOPResponses pending) const
+// Why a reply read so far must be given up, or an empty text while it may
+// go on. A listing has a short line per message, so its limit covers
+// millions of messages. A message's reply may run longer than the size LIST
+// gave it (its lines dot-stuffed, its status line added), but never to
+// twice that: a server sending more is out of step. A size of 0, or one
+// the server made up, proves nothing, so no message runs past the largest
+// the client reads, whatever its listed size.
+QString clsSocket::overrun(enuPOPResponses pending) const
 {
-    if (pending == POP_RETRIEVINGLIST || pending == POP_RETRIEVINGUIDL)
-        return m_multiLine.received() > MaxListingReply;
-    const qint64 announced = MessageSize(m_requestedNumber).toLongLong();
+    const qint64 received = m_multiLine.received();
+    if (pending == POP_RETRIEVINGLIST || pending == POP_RETRIEVINGUIDL) {
+        if (received <= MaxListingReply)
+            return {};
+        return ranPastWithoutEnd(pending == POP_RETRIEVINGLIST ? QStringLiteral("list of messages")
+                                                               : QStringLiteral("list of unique ids"),
+                                 MaxListingReply);
+    }
+    const QString number = QString::number(m_requestedNumber);
+    const qint64 listed = MessageSize(m_requestedNumber).toLongLong();
     constexpr qint64 Slack = 64 * 1024;
-    return announced > 0 && m_multiLine.received() > 2 * announced + Slack;
+    if (listed > 0 && received > 2 * listed + Slack)
+        return QStringLiteral("The server sent more than the ") + QString::number(listed) +
+               QStringLiteral(" bytes it gave as the size of message ") + number +
+               QStringLiteral("; the connection was closed.");
+    if (received > m_messageLimit)
+        return ranPastWithoutEnd(QStringLiteral("message ") + number, m_messageLimit);
+    return {};
 }
 
 // Nothing the server sends after such a reply can be matched to a command:
-// the conversation ends, and the command is reported as failed.
-void clsSocket::abandonOverrun(enuPOPResponses pending)
+// the conversation ends, and the command is reported as failed, with why.
+void clsSocket::abandonOverrun(enuPOPResponses pending, const QString &why)
 {
     m_multiLineOpen = false;
     m_transport->close();
-    const QString closed = QStringLiteral("; the connection was closed.");
-    const QString listingLimit = QString::number(MaxListingReply);
     switch (pending) {
     case POP_RETRIEVINGLIST:
-        raisePop(POP_FAILEDLISTRETRIEVE, QStringLiteral("The server's list of messages ran past ") + listingLimit +
-                                             QStringLiteral(" bytes without its end") + closed);
+        raisePop(POP_FAILEDLISTRETRIEVE, why);
         return;
     case POP_RETRIEVINGUIDL:
-        raisePop(POP_UIDLFAILED, QStringLiteral("The server's unique ids ran past ") + listingLimit +
-                                     QStringLiteral(" bytes without their end") + closed);
+        raisePop(POP_UIDLFAILED, why);
         return;
     default:
-        raisePop(pending == POP_RETRIEVINGHEADER ? POP_HEADERFAILED : POP_FAILEDMESSAGERETRIEVE,
-                 QStringLiteral("The server sent more than the ") +
-                     QString::number(MessageSize(m_requestedNumber).toLongLong()) +
-                     QStringLiteral(" bytes it gave as the size of message ") + QString::number(m_requestedNumber) +
-                     closed);
+        raisePop(pending == POP_RETRIEVINGHEADER ? POP_HEADERFAILED : POP_FAILEDMESSAGERETRIEVE, why);
     }
 }
 

@@ -158,6 +158,14 @@ class clsSocket : public QObject
     // that never ends one, takes bounded memory; the kept part ends on a
     // whole line and the closing "." line.
     void setReplyLimit(qint64 nBytes) { m_replyLimit = nBytes; }
+    // The largest message read, whatever size LIST gave it: a RETR or TOP
+    // reply that runs past it is given up and the conversation ends
+    // (POP_FAILEDMESSAGERETRIEVE or POP_HEADERFAILED), so a server that
+    // never ends a message cannot hold the client. Far above the largest
+    // message any common mail service accepts (about 150 MB).
+    static constexpr qint64 LargestMessage = 256 * 1024 * 1024;
+    // Another bound in place of LargestMessage (tests lower it).
+    void setMessageLimit(qint64 nBytes) { m_messageLimit = nBytes; }
     // True when the last RETR or TOP reply was longer than the limit.
     bool ReturnedCut() const { return m_returnedCut; }
     // Message number -> unique id, from the last complete UIDL reply.
@@ -221,8 +229,8 @@ class clsSocket : public QObject
     // POP3
     void handlePopReply();
     bool readMultiLine(enuPOPResponses pending);
-    bool overran(enuPOPResponses pending) const;
-    void abandonOverrun(enuPOPResponses pending);
+    QString overrun(enuPOPResponses pending) const;
+    void abandonOverrun(enuPOPResponses pending, const QString &why);
     QString takePopReply();
     void raisePop(enuPOPResponses code, const QString &desc);
     void afterList();
@@ -249,6 +257,7 @@ class clsSocket : public QObject
     bool m_messageRequested = false;
     int m_requestedNumber = 0; // the message of the RETR or TOP in hand
     qint64 m_replyLimit = 0;
+    qint64 m_messageLimit = LargestMessage;
     bool m_returnedCut = false;
     bool m_multiLineOpen = false; // a success reply is being read to its end
     MultiLineReply m_multiLine;

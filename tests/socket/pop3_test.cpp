@@ -308,6 +308,49 @@ TEST_F(Pop3Test, StatusLineThatNeverEndsIsJudged)
     EXPECT_EQ(log.popTexts.last(), "Failed Message Retrival.");
 }
 
+// However a message is listed, at 0 bytes or far above the bound, a reply
+// that never ends is read no further than the largest message the client
+// takes (lowered here to 256 KB, so little travels); then the conversation
+// ends with words that say which message ran past it.
+TEST_F(Pop3Test, MessageThatNeverEndsStopsAtTheLargestMessage)
+{
+    constexpr qint64 Bound = 256 * 1024;
+    struct Case
+    {
+        const char *name;
+        qint64 listed;
+        bool header;
+        int failedCode;
+    };
+    const QList<Case> cases = {
+        {"WholeMessageListedAtZero", 0, false, POP_FAILEDMESSAGERETRIEVE},
+        {"HeaderListedAtZero", 0, true, POP_HEADERFAILED},
+        {"WholeMessageListedAboveTheBound", 4 * Bound, false, POP_FAILEDMESSAGERETRIEVE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString listed = QString::number(c.listed);
+        ScriptedServer hostile;
+        hostile.reply("+OK POP3 ready").reply("+OK user").reply("+OK logged in");
+        hostile.reply("+OK 1 " + listed).reply("+OK 1 messages\r\n1 " + listed + "\r\n.");
+        hostile.replyEndless("+OK\r\n", QString(70, 'x') + "\r\n");
+        sock.setPort(hostile.portText());
+        sock.setReplyLimit(1000);
+        sock.setMessageLimit(Bound);
+        open(CS_POP);
+        ASSERT_TRUE(log.waitFor("Connected"));
+        if (c.header)
+            sock.GetHeader(1);
+        else
+            sock.GetMessage(1);
+        ASSERT_TRUE(log.waitFor("POPStatus " + QString::number(c.failedCode)));
+        EXPECT_EQ(log.popTexts.last(),
+                  "The server's message 1 ran past 262144 bytes without its end; the connection was closed.");
+        EXPECT_FALSE(sock.IsConnected());
+        EXPECT_TRUE(hostile.waitForClientClose());
+    }
+}
+
 TEST_F(Pop3Test, ListingThatNeverEndsEndsTheConversation)
 {
     scriptLogin();
@@ -324,8 +367,8 @@ TEST_F(Pop3Test, UniqueIdsThatNeverEndEndTheConversation)
     server.replyEndless("+OK\r\n", "1 whqtswO00WBw418f9t5JxYwZ\r\n");
     sock.GetUniqueIDs();
     expectListingLimitEnds(POP_UIDLFAILED,
-                           "The server's unique ids ran past 33554432 bytes without their end; the connection was "
-                           "closed.");
+                           "The server's list of unique ids ran past 33554432 bytes without its end; the connection "
+                           "was closed.");
     EXPECT_TRUE(sock.UniqueIDs().isEmpty());
 }
 
