@@ -246,8 +246,10 @@ void ProcessEMail::onTimedOut()
 void ProcessEMail::onPopStatus(const QString &, int code, const QString &description)
 {
     ++m_activity;
-    const auto refuseLogin = [this](const QString &text) {
+    const auto refuseLogin = [this](const QString &text, const QString &why = QString()) {
         emit showCurrentOperation(text);
+        if (!why.isEmpty())
+            emit showCurrentOperation(why);
         emit connectionNotEstablished();
         m_loginWait = false;
     };
@@ -270,7 +272,10 @@ void ProcessEMail::onPopStatus(const QString &, int code, const QString &descrip
         m_loginWait = false;
         break;
     case POP_FAILEDLISTRETRIEVE:
-        refuseLogin(QStringLiteral("Message list command failed... Unable to communicate with host."));
+        // A refusal leaves the conversation open; a listing the client gave
+        // up (one that never ended) closed it, and its words say why.
+        refuseLogin(QStringLiteral("Message list command failed... Unable to communicate with host."),
+                    m_popMain->IsConnected() ? QString() : description);
         break;
     case POP_PASSWORDACCEPTED:
         emit showCurrentOperation(QStringLiteral("Password Ok.  Retrieving Mail Drop."));

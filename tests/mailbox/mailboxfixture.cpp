@@ -56,7 +56,7 @@ MailboxTest::~MailboxTest()
     setTimeScale(1.0);
 }
 
-void MailboxTest::scriptLogin(const QList<QByteArray> &mails)
+void MailboxTest::scriptLogin(ScriptedServer &to, const QList<QByteArray> &mails)
 {
     qsizetype total = 0;
     QString listing = "+OK " + QString::number(mails.size()) + " messages";
@@ -64,8 +64,8 @@ void MailboxTest::scriptLogin(const QList<QByteArray> &mails)
         total += mails[i].size();
         listing += "\r\n" + QString::number(i + 1) + " " + QString::number(mails[i].size());
     }
-    server.reply("+OK POP3 ready").reply("+OK user").reply("+OK logged in");
-    server.reply("+OK " + QString::number(mails.size()) + " " + QString::number(total)).reply(listing + "\r\n.");
+    to.reply("+OK POP3 ready").reply("+OK user").reply("+OK logged in");
+    to.reply("+OK " + QString::number(mails.size()) + " " + QString::number(total)).reply(listing + "\r\n.");
 }
 
 std::unique_ptr<MailboxTest::RealPop3> MailboxTest::startRealPop3(const QList<QByteArray> &mails)

@@ -33,7 +33,8 @@ class MailboxTest : public HomeTest
     ~MailboxTest() override;
 
     // Greeting, USER, PASS, STAT and LIST for these mails.
-    void scriptLogin(const QList<QByteArray> &mails);
+    void scriptLogin(const QList<QByteArray> &mails) { scriptLogin(server, mails); }
+    static void scriptLogin(ScriptedServer &to, const QList<QByteArray> &mails);
 
     // A dovecot POP3 server in a folder of its own.
     struct RealPop3

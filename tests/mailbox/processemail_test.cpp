@@ -6,6 +6,7 @@
 #include "support/mailservers.h"
 
 #include "platform/timescale.h"
+#include "socket/clssocket.h"
 
 #include "common/mailheaders.h"
 
@@ -488,6 +489,65 @@ TEST_F(ProcessorTest, ReplyThatTricklesEndsAtItsTimeLimit)
     EXPECT_TRUE(server.waitForClientClose(0));
 }
 
+// Message 2 is listed at 0 bytes and one of its replies never ends. The run
+// reads it no further than the largest message (lowered here to 256 KB),
+// says which message ran past it and ends there: message 1 keeps its result
+// and is the only one deleted afterwards; message 3 is not read.
+TEST_F(ProcessorTest, MessageThatNeverEndsEndsTheRunAtTheLargestMessage)
+{
+    struct Case
+    {
+        const char *name;
+        bool headerNeverEnds;
+    };
+    for (const Case &c : {Case{"WholeMessage", false}, Case{"Header", true}}) {
+        SCOPED_TRACE(c.name);
+        renew();
+        operations.clear();
+        const QList<QByteArray> mails = {Bounce1, QByteArray(), Bounce2};
+        ScriptedServer hostile;
+        scriptLogin(hostile, mails);
+        hostile.reply(uidlReply({"u-1", "u-2", "u-3"})).reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+        if (!c.headerNeverEnds)
+            hostile.reply(topReply(Bounce2));
+        hostile.replyEndless("+OK\r\n", QString(70, 'x') + "\r\n");
+        processor->findChild<clsSocket *>()->setMessageLimit(256 * 1024);
+        prompts.button(vbOK);
+        ASSERT_TRUE(login(hostile.port()));
+        processor->setSearchVariables(true, false, QStringList{""});
+        DeleteMessageList picked;
+        const QString list = processor->processMailBox(true, picked, true);
+        EXPECT_EQ(listRows(list), QStringList{"john.smith@gone.example.test|John|Smith"});
+        EXPECT_TRUE(operations.contains(
+            "The server's message 2 ran past 262144 bytes without its end; the connection was closed."))
+            << operations.join(" / ").toStdString();
+        EXPECT_EQ(operations.last(), "Processing Ended Early. 1 Addresses Found.");
+        EXPECT_EQ(processor->walkEnd(), ProcessEMail::WalkEnd::ConnectionLost);
+        EXPECT_FALSE(hostile.received().contains("TOP 3 0"));
+        ASSERT_EQ(picked.size(), 1);
+        EXPECT_EQ(picked[0].number, 1);
+
+        ScriptedServer again;
+        scriptLogin(again, mails);
+        again.reply(uidlReply({"u-1", "u-2", "u-3"})).reply("+OK deleted").reply("+OK bye");
+        EXPECT_EQ(deleteInNewConversation(again.port(), picked), 1);
+        EXPECT_EQ(again.received().mid(4), (QStringList{"UIDL", "DELE 1", "QUIT"}));
+    }
+}
+
+// A listing that never ends is given up at 32 MB, and the login says why.
+TEST_F(ProcessorTest, ListingThatNeverEndsSaysWhy)
+{
+    setTimeScale(1.0); // 32 MB must come before the login's own time limit
+    server.reply("+OK POP3 ready").reply("+OK user").reply("+OK logged in").reply("+OK 2 320");
+    server.replyEndless("+OK listing follows\r\n", "1 120\r\n");
+    EXPECT_FALSE(login());
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(operations.mid(operations.size() - 2).join(" / ").toStdString(),
+              "Message list command failed... Unable to communicate with host. / The server's list of messages ran "
+              "past 33554432 bytes without its end; the connection was closed.");
+}
+
 TEST_F(ProcessorTest, StopRequestEndsTheWalkAfterTheCurrentMessage)
 {
     scriptLogin({Subscribe, Ordinary, Unsubscribe});
@@ -515,6 +575,7 @@ TEST_F(ProcessorTest, LoginRefusals)
         {{"+OK", "-ERR who?"}, "UserName Failed"},
         {{"+OK", "+OK", "-ERR wrong"}, "Password or Username failed, check both."},
         {{"+OK", "+OK", "+OK", "-ERR"}, "Mail Drop command failed...Unable to communicate with host."},
+        {{"+OK", "+OK", "+OK", "+OK 1 10", "-ERR"}, "Message list command failed... Unable to communicate with host."},
         {{"+OK", "+OK", "+OK"}, "The connection has timed out."}, // then silence
     };
     processor.reset();
