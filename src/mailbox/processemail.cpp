@@ -434,21 +434,30 @@ QList<FoundAddress> ProcessEMail::harvest(qint32 number, const QString &header, 
 {
     if (!returnedMail)
         return notOwn(addressesIn(fieldOf(header, "From")), m_ownAddresses).mid(0, 1);
+    // A message listed past the largest the client reads would end the
+    // session part-way: it is left alone, and the walk goes on.
+    const qint64 listed = m_popMain->MessageSize(number).toLongLong();
+    if (listed > m_popMain->MessageLimit()) {
+        leaveTooLarge(number, QStringLiteral("the server lists it at ") + QString::number(listed) +
+                                  QStringLiteral(" bytes, more than the ") +
+                                  QString::number(m_popMain->MessageLimit()) +
+                                  QStringLiteral(" a mailbox run reads"));
+        return {};
+    }
     const QString message = withoutStatusLine(retrieve(Fetch::Message, number));
     if (!m_connected)
         return {};
     return returnedRecipients(message, m_ownAddresses);
 }
 
-// A header that alone runs past what the rules read is not judged: the
-// message is neither taken nor deleted.
-void ProcessEMail::leaveTooLarge(qint32 number)
+// A message too large to judge, for the reason given, is neither taken nor
+// deleted.
+void ProcessEMail::leaveTooLarge(qint32 number, const QString &why)
 {
     ++m_tooLarge;
     emit showCurrentOperation(QStringLiteral("Message ") + QString::number(number) +
-                              QStringLiteral(" is too large to judge: its header alone is over ") +
-                              QString::number(JudgedBytes / (1024 * 1024)) +
-                              QStringLiteral(" MB. It stays on the server."));
+                              QStringLiteral(" is too large to judge: ") + why +
+                              QStringLiteral(". It stays on the server."));
 }
 
 void ProcessEMail::endWalk()
@@ -494,7 +503,8 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
         if (reply.isEmpty())
             continue; // refused by the server: nothing to test or take
         if (m_popMain->ReturnedCut()) {
-            leaveTooLarge(number);
+            leaveTooLarge(number, QStringLiteral("its header alone is over ") +
+                                      QString::number(JudgedBytes / (1024 * 1024)) + QStringLiteral(" MB"));
             continue;
         }
         if (!picks(header, subject, bPreDefined, bReturnedMail))

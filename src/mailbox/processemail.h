@@ -99,7 +99,7 @@ class ProcessEMail : public QObject
     void reportLostConnection();
     bool picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const;
     QList<FoundAddress> harvest(qint32 number, const QString &header, bool returnedMail);
-    void leaveTooLarge(qint32 number);
+    void leaveTooLarge(qint32 number, const QString &why);
     void endWalk();
     QString buildList(const QString &scratchPath);
 

@@ -166,6 +166,7 @@ class clsSocket : public QObject
     static constexpr qint64 LargestMessage = 256 * 1024 * 1024;
     // Another bound in place of LargestMessage (tests lower it).
     void setMessageLimit(qint64 nBytes) { m_messageLimit = nBytes; }
+    qint64 MessageLimit() const { return m_messageLimit; }
     // True when the last RETR or TOP reply was longer than the limit.
     bool ReturnedCut() const { return m_returnedCut; }
     // Message number -> unique id, from the last complete UIDL reply.

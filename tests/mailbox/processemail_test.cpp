@@ -535,6 +535,32 @@ TEST_F(ProcessorTest, MessageThatNeverEndsEndsTheRunAtTheLargestMessage)
     }
 }
 
+// A message the server lists at more than the largest message (lowered here
+// to 256 KB) would end the session part-way: it is not fetched, it stays on
+// the server, and the walk goes on.
+TEST_F(ProcessorTest, MessageListedPastTheLargestStaysOnTheServer)
+{
+    const QByteArray big = Bounce2 + QByteArray(300000 - Bounce2.size(), 'Q');
+    scriptLogin({Bounce1, big, Bounce2});
+    server.reply(uidlReply({"u-1", "u-2", "u-3"})).reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+    server.reply(topReply(big)).reply(topReply(Bounce2)).reply(retrReply(Bounce2));
+    processor->findChild<clsSocket *>()->setMessageLimit(256 * 1024);
+    ASSERT_TRUE(login());
+    processor->setSearchVariables(true, false, QStringList{""});
+    const QString list = processor->processMailBox(true, marked, true);
+    EXPECT_EQ(listRows(list),
+              (QStringList{"john.smith@gone.example.test|John|Smith", "mary.jones@closed.example.test|Mary|Jones"}));
+    EXPECT_EQ(server.received().mid(4), (QStringList{"UIDL", "TOP 1 0", "RETR 1", "TOP 2 0", "TOP 3 0", "RETR 3"}));
+    ASSERT_EQ(marked.size(), 2);
+    EXPECT_EQ(marked[0].number, 1);
+    EXPECT_EQ(marked[1].number, 3);
+    EXPECT_TRUE(operations.contains("Message 2 is too large to judge: the server lists it at 300000 bytes, more "
+                                    "than the 262144 a mailbox run reads. It stays on the server."))
+        << operations.join(" / ").toStdString();
+    EXPECT_TRUE(operations.contains("1 message too large to judge stays on the server."));
+    EXPECT_EQ(operations.last(), "Processing Completed. 2 Addresses Found.");
+}
+
 // A listing that never ends is given up at 32 MB, and the login says why.
 TEST_F(ProcessorTest, ListingThatNeverEndsSaysWhy)
 {
