@@ -158,6 +158,8 @@ class clsSocket : public QObject
     // that never ends one, takes bounded memory; the kept part ends on a
     // whole line and the closing "." line.
     void setReplyLimit(qint64 nBytes) { m_replyLimit = nBytes; }
+    // True when the last RETR or TOP reply was longer than the limit.
+    bool ReturnedCut() const { return m_returnedCut; }
     // The largest message read, whatever size LIST gave it: a RETR or TOP
     // reply that runs past it is given up and the conversation ends
     // (POP_FAILEDMESSAGERETRIEVE or POP_HEADERFAILED), so a server that
@@ -167,8 +169,6 @@ class clsSocket : public QObject
     // Another bound in place of LargestMessage (tests lower it).
     void setMessageLimit(qint64 nBytes) { m_messageLimit = nBytes; }
     qint64 MessageLimit() const { return m_messageLimit; }
-    // True when the last RETR or TOP reply was longer than the limit.
-    bool ReturnedCut() const { return m_returnedCut; }
     // Message number -> unique id, from the last complete UIDL reply.
     QMap<int, QString> UniqueIDs() const { return m_uniqueIds; }
 
