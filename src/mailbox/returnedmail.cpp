@@ -68,10 +68,21 @@ bool isMessagePart(const MimePart &part)
     return part.type == QLatin1String("message/rfc822") || part.type == QLatin1String("message/global");
 }
 
-// The leaf parts of an entity. A delivery report forwarded as an attached
-// message is read as the report it is; any other attached message stays one
-// leaf, the copy of the returned mail.
-void collectParts(const QString &entity, int depth, QList<MimePart> &leaves)
+// The mailbox keys of the addresses of a header's To field.
+QSet<QString> toKeys(const QString &header)
+{
+    QSet<QString> keys;
+    for (const FoundAddress &found : addressesIn(headerField(header, QStringLiteral("To")).value_or(QString())))
+        keys.insert(mailboxKey(found.address));
+    return keys;
+}
+
+// The leaf parts of an entity. A delivery report returned as an attached
+// message (a bounce of a bounce) is read as the report it is, and the
+// address it was sent to, where the mail system returns our mail, joins
+// `own`; any other attached message stays one leaf, the copy of the
+// returned mail.
+void collectParts(const QString &entity, int depth, QList<MimePart> &leaves, QSet<QString> &own)
 {
     const QString header = headerBlock(entity);
     const QString type = contentType(header);
@@ -81,7 +92,8 @@ void collectParts(const QString &entity, int depth, QList<MimePart> &leaves)
         return;
     }
     if (isMessagePart(part) && declaredReportType(part.body) == QLatin1String("delivery-status")) {
-        collectParts(part.body, depth + 1, leaves);
+        own.unite(toKeys(headerBlock(part.body)));
+        collectParts(part.body, depth + 1, leaves, own);
         return;
     }
     const QString boundary = headerParameter(type, QStringLiteral("boundary"));
@@ -90,7 +102,7 @@ void collectParts(const QString &entity, int depth, QList<MimePart> &leaves)
         return;
     }
     for (const QString &inner : multipartBodies(part.body, boundary))
-        collectParts(inner, depth + 1, leaves);
+        collectParts(inner, depth + 1, leaves, own);
 }
 
 // The part's text with its transfer encoding undone. The bytes of a
@@ -546,7 +558,8 @@ QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString>
 QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QString> &own)
 {
     QList<MimePart> parts;
-    collectParts(message, 0, parts);
+    QSet<QString> ours = own;
+    collectParts(message, 0, parts, ours);
     readHtmlAsText(parts);
     const QString head = headerBlock(message);
     QString quoted = quotedOriginalHeader(parts);
@@ -556,7 +569,7 @@ QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QStrin
         QList<FoundAddress> found;
         for (const QString &address : addresses)
             found << withNames(address, quoted);
-        return notOwn(found, own);
+        return notOwn(found, ours);
     };
     if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients")))
         return named(listedAddresses(*field));
@@ -576,6 +589,6 @@ QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QStrin
     if (isAutomaticAnswer(head) || !hasNoEnvelopeSender(head) || !statesPermanentFailure(subjectOf(head), notice))
         return {};
     const QList<FoundAddress> quotedTo =
-        notOwn(addressesIn(headerField(quoted, QStringLiteral("To")).value_or(QString())), own);
+        notOwn(addressesIn(headerField(quoted, QStringLiteral("To")).value_or(QString())), ours);
     return quotedTo.size() == 1 ? quotedTo : QList<FoundAddress>();
 }

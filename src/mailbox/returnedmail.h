@@ -49,7 +49,8 @@ bool isAutomaticAnswer(const QString &header);
 bool isReplyOrAutomatic(const QString &header);
 
 // The recipients a returned message (its header and at least the start of
-// its body) gives as failed, none of them in `own` (mailbox keys), from the
+// its body) gives as failed, none of them in `own` (mailbox keys) nor the
+// address a report it returns was sent to (ours), from the
 // best evidence it holds: its X-Failed-Recipients field; else the
 // Original-Recipient (the address as the sender gave it) and the
 // Final-Recipient of each recipient whose Action is "failed", in its

@@ -966,8 +966,10 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
         {"sendmail-five-days.eml", {"sm5d@example.com"}},
         {"qmail-queue-too-long.eml", {"qlong@example.com"}},
         {"report-final-recipient-name.eml", {"anna.bell@example.com"}},
-        // A bounce of a bounce: the account's own address is never taken.
+        // A bounce of a bounce: the account's own address is never taken,
+        // nor the address the returned report was sent to.
         {"report-account-address.eml", {"fwd.dead@partner.example"}},
+        {"report-bounce-of-bounce.eml", {"fwd.gone@partner.example", "inner.dead@example.com"}},
     };
     QList<Shape> shapes;
     for (const auto &[file, taken] : written)
