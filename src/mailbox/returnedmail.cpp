@@ -250,16 +250,20 @@ bool isDeliveryStatusPart(const MimePart &part)
 
 // A reply code where a reply stands: at a line's start (a transcript's
 // reply line, also after the ":" that follows an address), after a
-// transcript's "<<<" or "<--", after "said:", "host ... :", "reason:",
-// "replied:", "error:" or "returned '", after "smtp;", in a Status or
+// transcript's "<<<" or "<--", after "host mx.x.test[192.0.2.1] said:" and
+// its like, "after <an SMTP command>:", "reason:", "replied:", "error:",
+// "returned was:" or "returned '", after "smtp;", in a Status or
 // Diagnostic-Code field, or in the form "#550" or "#5.1.1". A number
 // anywhere else (a quoted subject, a price, running text) is none.
 const QRegularExpression &replyCodePattern()
 {
     static const QRegularExpression Reply(
-        QStringLiteral("(?:^[ \\t]*>?:?|<<<|<--|\\b(?:said|reason|replied|error)[ \\t]*:|"
-                       "\\bhost[ \\t][^\\n:\\[]{1,255}(?:\\[[^\\]\\n]{1,64}\\])?[^\\n:]{0,64}:|returned[ \\t]*'|smtp;|"
-                       "^(?:Status|Diagnostic-Code)[ \\t]*:[^\\n;]{0,64};?|#)"
+        QStringLiteral("(?:^[ \\t]*>?:?|<<<|<--|\\b(?:said|reason|replied|error|returned was)[ \\t]*:|"
+                       "\\bhost[ \\t]+[a-z0-9-]+(?:\\.[a-z0-9-]+)*[ \\t]*(?:\\[[^\\]\\n]{1,64}\\])?"
+                       "(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
+                       "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)"
+                       "(?::[ \\t]*<[^>\\n]{0,255}>)?[ \\t]*:|returned[ \\t]*'|smtp;|"
+                       "^[ \\t]*(?:Status|Diagnostic-Code)[ \\t]*:[^\\n;]{0,64};?|#)"
                        "[ \\t]*([45])(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})(?=[\\s:;,)'>-]|$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     return Reply;

@@ -375,6 +375,54 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
          daemon,
          "Final-Recipient: utf-8; j\\x{F6}rg@b\\x{FC}cher.example\r\nAction: failed\r\n",
          {QStringLiteral("j\u00F6rg@b\u00FCcher.example||")}},
+        // A number is a reply code only where a reply stands.
+        {"PriceInRunningTextIsNoReplyCode",
+         "Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.example.test\r\nSubject: Message report\r\n",
+         "Winter sale: laptops from 599.99\r\nAdvent calendar: 24 doors, 500 prizes\r\n" + quotedOne,
+         {}},
+        {"DelayWarningQuotingANumber",
+         "Return-Path: <>\r\n" + daemon,
+         "A message that you sent has not yet been delivered to one or more of its recipients.\r\n"
+         "The subject of the message is: Spring newsletter: 500 new offers\r\n" +
+             quotedOne,
+         {}},
+        {"AutomaticAnswerOfTheMailSystem",
+         "Return-Path: <>\r\nFrom: postmaster@bigco.example\r\nAuto-Submitted: auto-replied\r\n"
+         "Subject: Automatic reply: x\r\n",
+         "This mailbox is not monitored; your message is undeliverable.\r\npostmaster@bigco.example\r\n"
+         "Tel: 555 0100\r\n" +
+             quotedOne,
+         {}},
+        {"ExchangeEntryWithADate",
+         daemon,
+         "The following recipient(s) could not be reached:\r\n\r\n      bob@example.com on 02.12.2025 09:40\r\n"
+         "            The e-mail account does not exist.\r\n            <mx.example.test #5.1.1>\r\n",
+         {"bob@example.com||"}},
+        {"TemporaryAnswerOfAMailSystemThatGaveUp",
+         daemon,
+         "<bob@example.com>:\r\nConnected to 192.0.2.8 but connection died. (#4.4.2)\r\n"
+         "I'm not going to try again; this message has been in the queue too long.\r\n" +
+             quoted,
+         {"bob@example.com|Bob|Ray"}},
+        {"FinalRecipientWithADisplayName",
+         daemon,
+         "Final-Recipient: rfc822; Bob Ray <bob@example.com>\r\nAction: failed\r\n" + quoted,
+         {"bob@example.com|Bob|Ray"}},
+        {"NoticeInHtmlAlone",
+         daemon + "Content-Type: text/html; charset=utf-8\r\n",
+         "<p>Delivery has failed.</p><p>bob@example.com<br>Remote Server returned &#39;550 5.1.1 not found&#39;</p>",
+         {"bob@example.com||"}},
+        {"ReportReturnedInAReport",
+         daemon + "Content-Type: multipart/report; report-type=delivery-status; boundary=\"O\"\r\n",
+         "--O\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx\r\n\r\n"
+         "Original-Recipient: rfc822;returns@ourcompany.test\r\nFinal-Recipient: rfc822;fwd@partner.example\r\n"
+         "Action: failed\r\n\r\n--O\r\nContent-Type: message/rfc822\r\n\r\n" +
+             daemon +
+             "To: returns@ourcompany.test\r\nContent-Type: multipart/report; report-type=delivery-status; "
+             "boundary=\"I\"\r\n\r\n--I\r\nContent-Type: message/delivery-status\r\n\r\n"
+             "Reporting-MTA: dns; mx\r\n\r\nFinal-Recipient: rfc822;bob@example.com\r\nAction: failed\r\n"
+             "\r\n--I--\r\n\r\n--O--\r\n",
+         {"fwd@partner.example||", "bob@example.com||"}},
     };
     const QSet<QString> own = {"news@ourcompany.test"};
     for (const Case &c : cases) {
