@@ -4,6 +4,7 @@
 #include "common/mailheaders.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -217,6 +218,38 @@ QString decodeHtmlEntities(const QString &text)
         done = m.capturedEnd();
     }
     return out + text.mid(done);
+}
+
+QString htmlText(const QString &html)
+{
+    static const QRegularExpression Markup(
+        QStringLiteral("<!--.*?-->|<(script|style)\\b.*?</\\1\\s*>|<(/?)([A-Za-z][A-Za-z0-9]*)[^<>]*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression Blanks(QStringLiteral("\\s+"));
+    static const QStringList Enders =
+        QStringLiteral("br p div tr li pre hr table h1 h2 h3 h4 h5 h6 blockquote").split(QLatin1Char(' '));
+    static const QSet<QString> LineEnders(Enders.cbegin(), Enders.cend());
+    QString text;
+    bool preformatted = false;
+    qsizetype done = 0;
+    const auto addSource = [&](qsizetype to) {
+        const QString piece = html.mid(done, to - done);
+        text += preformatted ? piece : QString(piece).replace(Blanks, QStringLiteral(" "));
+    };
+    for (QRegularExpressionMatchIterator it = Markup.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        addSource(m.capturedStart());
+        done = m.capturedEnd();
+        const QString name = m.captured(3).toLower();
+        if (name == QLatin1String("pre"))
+            preformatted = m.captured(2).isEmpty();
+        if (LineEnders.contains(name))
+            text += QLatin1Char('\n');
+        else if (name == QLatin1String("td") || name == QLatin1String("th"))
+            text += QLatin1Char(' ');
+    }
+    addSource(html.size());
+    return decodeHtmlEntities(text);
 }
 
 QString scannableText(const QString &line)

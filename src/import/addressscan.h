@@ -57,6 +57,13 @@ QStringList addressListPieces(const QString &text);
 // an entity not known stands for a blank.
 QString decodeHtmlEntities(const QString &text);
 
+// The text a reader sees of HTML: comments and the insides of style and
+// script blocks dropped, every tag dropped (one that ends a line of text,
+// such as <br>, <p>, <div> or <tr>, as a line break, a table cell as a
+// blank), runs of blanks and line breaks of the source as one blank
+// outside <pre>, and entities decoded.
+QString htmlText(const QString &html);
+
 // A line of a source file as the address scan reads it: HTML entities,
 // URL escapes in mailto links and mail's encoded words decoded, so that an
 // address is not glued to "&gt" nor hidden behind "%40".

@@ -111,14 +111,16 @@ QString stripQuotes(QString text)
     return text.remove(QLatin1Char('"'));
 }
 
-// The mailbox keys of the addresses the program sends as: the sender
-// address of the settings and every From, Reply-To and Errors-To of the
-// delivery options.
-QSet<QString> programAddresses()
+// The mailbox keys of the addresses the program sends as and receives its
+// returned mail at: the sender address of the settings, every From,
+// Reply-To and Errors-To of the delivery options, and the POP3 account's
+// user name when it is an address.
+QSet<QString> programAddresses(const QString &accountUser)
 {
     QStringList texts = DeliveryOptionsStore().senderAddresses();
     texts << SettingsSection(appFile(QLatin1String(AppNames::SettingsFile)), QStringLiteral("ApplicationDefaults"))
-                 .text("SendersEmailAddress");
+                 .text("SendersEmailAddress")
+          << accountUser;
     QSet<QString> own;
     for (const QString &text : std::as_const(texts))
         for (const FoundAddress &found : addressesIn(text))
@@ -172,6 +174,7 @@ bool ProcessEMail::connectToMailBox(const QString &sServerName, const QString &s
         m_popMain->setPort(QString::number(nPortNum));
         m_popMain->setHostName(sServerName);
         m_popMain->setUsername(sUsername);
+        m_accountUser = sUsername;
         m_popMain->setPassword(sPassword);
         m_popMain->setTimeoutLength(ReplyTimeoutSeconds);
         m_popMain->setCommandSet(CS_POP);
@@ -481,7 +484,7 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
     // mailbox was not read, which is not "nothing found".
     Database scratch = Database::create(scratchPath);
     scratch.execute(QString::fromLatin1(CreatePopTemp));
-    m_ownAddresses = programAddresses();
+    m_ownAddresses = programAddresses(m_accountUser);
 
     const QString host = m_popMain->HostName();
     const qint32 count = m_popMain->MessageCount();

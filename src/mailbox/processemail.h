@@ -41,7 +41,8 @@ using DeleteMessageList = QList<MarkedMessage>;
 // picked, and an empty envelope sender alone proves nothing. Taking
 // senders, mail from the mail system is never picked, and an automatic
 // answer only when every message is wanted. The
-// program's own sender addresses are never taken. A fresh
+// program's own addresses (the senders of its mailings and the POP3
+// account's address) are never taken. A fresh
 // processor deletes the picked messages afterwards. Every wait on the server
 // ends: on the awaited status, a refusal, a lost connection, the socket's
 // reply time-out, a time-out of the processor's own when a reply stops
@@ -123,7 +124,8 @@ class ProcessEMail : public QObject
     quint64 m_activity = 0;
     QString m_refusal; // the description of the last refused fetch
     qint32 m_tooLarge = 0; // messages of this walk left as too large to judge
-    // The program's own sender addresses, in lower case.
+    QString m_accountUser; // the user name of the POP3 login
+    // The mailbox keys of the program's own addresses.
     QSet<QString> m_ownAddresses;
     // The server's unique ids of this session; an id it gave to several
     // messages maps to 0 and tells none of them.

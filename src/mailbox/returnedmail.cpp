@@ -68,10 +68,21 @@ bool isMessagePart(const MimePart &part)
     return part.type == QLatin1String("message/rfc822") || part.type == QLatin1String("message/global");
 }
 
-// The leaf parts of an entity. A delivery report forwarded as an attached
-// message is read as the report it is; any other attached message stays one
-// leaf, the copy of the returned mail.
-void collectParts(const QString &entity, int depth, QList<MimePart> &leaves)
+// The mailbox keys of the addresses of a header's To field.
+QSet<QString> toKeys(const QString &header)
+{
+    QSet<QString> keys;
+    for (const FoundAddress &found : addressesIn(headerField(header, QStringLiteral("To")).value_or(QString())))
+        keys.insert(mailboxKey(found.address));
+    return keys;
+}
+
+// The leaf parts of an entity. A delivery report returned as an attached
+// message (a bounce of a bounce) is read as the report it is, and the
+// address it was sent to, where the mail system returns our mail, joins
+// `own`; any other attached message stays one leaf, the copy of the
+// returned mail.
+void collectParts(const QString &entity, int depth, QList<MimePart> &leaves, QSet<QString> &own)
 {
     const QString header = headerBlock(entity);
     const QString type = contentType(header);
@@ -81,7 +92,8 @@ void collectParts(const QString &entity, int depth, QList<MimePart> &leaves)
         return;
     }
     if (isMessagePart(part) && declaredReportType(part.body) == QLatin1String("delivery-status")) {
-        collectParts(part.body, depth + 1, leaves);
+        own.unite(toKeys(headerBlock(part.body)));
+        collectParts(part.body, depth + 1, leaves, own);
         return;
     }
     const QString boundary = headerParameter(type, QStringLiteral("boundary"));
@@ -90,7 +102,7 @@ void collectParts(const QString &entity, int depth, QList<MimePart> &leaves)
         return;
     }
     for (const QString &inner : multipartBodies(part.body, boundary))
-        collectParts(inner, depth + 1, leaves);
+        collectParts(inner, depth + 1, leaves, own);
 }
 
 // The part's text with its transfer encoding undone. The bytes of a
@@ -114,6 +126,19 @@ QString decodedBody(const MimePart &part)
     return declared.decode(bytes);
 }
 
+// The address of a mailbox value ("Ann Bell <ann@x.test>", "<ann@x.test>",
+// "MAILER-DAEMON (Mail Delivery System)"): the one between angle brackets,
+// else the value without its comments.
+QString mailboxValueAddress(const QString &value)
+{
+    const qsizetype open = value.lastIndexOf(QLatin1Char('<'));
+    const qsizetype close = value.indexOf(QLatin1Char('>'), open + 1);
+    if (open >= 0 && close > open)
+        return value.mid(open + 1, close - open - 1).trimmed();
+    static const QRegularExpression Comment(QStringLiteral("\\([^()]*\\)"));
+    return QString(value).remove(Comment).trimmed();
+}
+
 // "\x{F6}" -> "ö": how an address of type utf-8 writes a character that its
 // report cannot carry as it is.
 QString withUnicodeEscapesDecoded(const QString &text)
@@ -131,17 +156,14 @@ QString withUnicodeEscapesDecoded(const QString &text)
     return out + text.mid(done);
 }
 
-// "rfc822; peggy@example.com (Peggy Hill)" -> "peggy@example.com"; the
-// address type and the comment may be missing. An internationalised address
+// "rfc822; peggy@example.com (Peggy Hill)" or "rfc822; Peggy Hill
+// <peggy@example.com>" -> "peggy@example.com"; the address type, the name
+// and the comment may be missing. An internationalised address
 // (type utf-8) is taken like any other.
 QString recipientAddress(const QString &value)
 {
     const bool typed = value.contains(QLatin1Char(';'));
-    QString address = (typed ? value.section(QLatin1Char(';'), 1) : value).trimmed();
-    static const QRegularExpression TrailingComment(QStringLiteral("\\s*\\([^()]*\\)$"));
-    address.remove(TrailingComment);
-    if (address.startsWith(QLatin1Char('<')) && address.endsWith(QLatin1Char('>')))
-        address = address.mid(1, address.size() - 2);
+    QString address = mailboxValueAddress(typed ? value.section(QLatin1Char(';'), 1) : value);
     if (typed && headerToken(value) == QLatin1String("utf-8"))
         address = withUnicodeEscapesDecoded(address);
     return address;
@@ -226,18 +248,68 @@ bool isDeliveryStatusPart(const MimePart &part)
            part.type == QLatin1String("message/global-delivery-status");
 }
 
-// A reply code at a line's start or after ":", "(", "<", "#" or a quote
-// ("(reason: 550 ...)", "<<< 550", Exchange's "#550 5.1.1" and "returned
-// '550 ..."), or after a session transcript's "<--", or an enhanced status
-// code in qmail's form "(#5.1.1)": its class, 4 or 5.
+// A reply code where a reply stands: at a line's start (a transcript's
+// reply line, also after the ":" that follows an address), after a
+// transcript's "<<<" or "<--", after "host mx.x.test[192.0.2.1] said:" and
+// its like, "after <an SMTP command>:", "reason:", "replied:", "error:",
+// "returned was:" or "returned '", after "smtp;", in a Status or
+// Diagnostic-Code field, or in the form "#550" or "#5.1.1". A number
+// anywhere else (a quoted subject, a price, running text) is none.
+const QRegularExpression &replyCodePattern()
+{
+    static const QRegularExpression Reply(
+        QStringLiteral("(?:^[ \\t]*>?:?|<<<|<--|\\b(?:said|reason|replied|error|returned was)[ \\t]*:|"
+                       "\\bhost[ \\t]+[a-z0-9-]+(?:\\.[a-z0-9-]+)*[ \\t]*(?:\\[[^\\]\\n]{1,64}\\])?"
+                       "(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
+                       "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)"
+                       "(?::[ \\t]*<[^>\\n]{0,255}>)?[ \\t]*:|returned[ \\t]*'|smtp;|"
+                       "^[ \\t]*(?:Status|Diagnostic-Code)[ \\t]*:[^\\n;]{0,64};?|#)"
+                       "[ \\t]*([45])(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})(?=[\\s:;,)'>-]|$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    return Reply;
+}
+
+// The class (4 or 5) of the first reply code in a text.
 std::optional<QChar> answerClass(const QString &text)
 {
-    static const QRegularExpression Answer(
-        QStringLiteral("(?:^|[:(<#']|<--)[ \\t]*([45])\\d\\d(?=[ \\t-]|$)|\\(#([45])\\.\\d{1,3}\\.\\d{1,3}\\)"));
-    const QRegularExpressionMatch m = Answer.match(text);
+    const QRegularExpressionMatch m = replyCodePattern().match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    return m.captured(m.lastCapturedIndex()).at(0);
+    return m.captured(1).at(0);
+}
+
+// Whether a text gives a reply code of this class (4 or 5) anywhere.
+bool givesAnswerOfClass(const QString &text, QLatin1Char replyClass)
+{
+    for (QRegularExpressionMatchIterator it = replyCodePattern().globalMatch(text); it.hasNext();)
+        if (it.next().captured(1).at(0) == replyClass)
+            return true;
+    return false;
+}
+
+// Whether a notice says its mail system gave up on the mail after retrying
+// ("Message could not be delivered for 5 days", qmail's "I'm not going to
+// try again; this message has been in the queue too long."): its last
+// temporary answer then ends in failure.
+bool statesGivingUp(const QString &notice)
+{
+    static const QRegularExpression GaveUp(
+        QStringLiteral("not going to try again|in the queue too long|could not be delivered for \\d+ days|"
+                       "retry timeout exceeded"),
+        QRegularExpression::CaseInsensitiveOption);
+    return GaveUp.match(notice).hasMatch();
+}
+
+// Whether a notice only reports a delay: the mail system goes on trying
+// (Exim's "has not yet been delivered", Postfix's "Delayed Mail (still
+// being retried)", Sendmail's "Will keep trying").
+bool isDelayNotice(const QString &subject, const QString &notice)
+{
+    static const QRegularExpression Delay(
+        QStringLiteral("has not yet been delivered|still being retried|delivery attempts will continue|"
+                       "will keep trying|still undelivered"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Delay.match(subject).hasMatch() || Delay.match(notice).hasMatch();
 }
 
 // A line that introduces the recipients that failed for good ("Delivery to
@@ -252,15 +324,17 @@ bool introducesPermanentFailures(const QString &line)
 
 // The addresses a delivery transcript gives as failed. An entry is a line
 // that begins with an address ("<ann@x.test>: host mx said: 550 ...", "
-// ann@x.test", "<ann@x.test>", also with a quoted local part) or that
+// ann@x.test", "<ann@x.test>", Exchange's "ann@x.test on <date>", also
+// with a quoted local part) or that
 // holds an SMTP session's "RCPT TO:<ann@x.test>", with the lines after it up
 // to a blank line or the next entry; its answer is the first reply code in
 // them. Those answered 5xx failed, as do those listed under a statement of
-// permanent failure. Nothing when no entry holds an answer.
+// permanent failure, and those answered 4xx when the notice says its mail
+// system gave up. Nothing when no entry holds an answer.
 std::optional<QStringList> transcriptFailures(const QString &text)
 {
     static const QRegularExpression Entry(
-        QStringLiteral("^[ \\t]*<?((?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s<>\"]+)@[^\\s<>:]+)>?(?::.*)?$"));
+        QStringLiteral("^[ \\t]*<?((?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s<>\"]+)@[^\\s<>:]+)>?(?::.*| on .*)?$"));
     static const QRegularExpression Command(QStringLiteral("RCPT TO:[ \\t]*<([^<>]+)>"),
                                             QRegularExpression::CaseInsensitiveOption);
     std::optional<QStringList> failed;
@@ -269,6 +343,7 @@ std::optional<QStringList> transcriptFailures(const QString &text)
             failed.emplace();
         addMailbox(*failed, address);
     };
+    const bool gaveUp = statesGivingUp(text);
     QString address;
     bool permanentList = false;
     for (QString line : text.split(QLatin1Char('\n'))) {
@@ -293,7 +368,7 @@ std::optional<QStringList> transcriptFailures(const QString &text)
         const std::optional<QChar> answer = answerClass(entry.hasMatch() ? line.mid(entry.capturedEnd(1)) : line);
         if (!answer)
             continue;
-        if (*answer == QLatin1Char('5'))
+        if (*answer == QLatin1Char('5') || gaveUp)
             fail(address);
         else if (!failed)
             failed.emplace();
@@ -305,6 +380,17 @@ std::optional<QStringList> transcriptFailures(const QString &text)
 bool isText(const MimePart &part)
 {
     return part.type == QLatin1String("text/plain");
+}
+
+// A notice sent as HTML alone is read as the text its HTML parts show
+// (tags dropped, entities decoded), as a text part is read.
+void readHtmlAsText(QList<MimePart> &parts)
+{
+    if (std::any_of(parts.cbegin(), parts.cend(), isText))
+        return;
+    for (MimePart &part : parts)
+        if (part.type == QLatin1String("text/html"))
+            part = MimePart{QStringLiteral("text/plain"), QString(), htmlText(decodedBody(part))};
 }
 
 // What `reads` finds in the parts `picks` picks, all together; nothing when
@@ -347,36 +433,20 @@ QString noticeText(const QList<MimePart> &parts)
 }
 
 // Whether a notice says its mail failed for good: it gives a permanent
-// (5xx) code; else, when it speaks of no delay (a 4xx code, "delayed",
-// "will be retried"), its subject or text says the mail failed.
+// (5xx) reply code; else, when it speaks of no delay (a 4xx reply code,
+// "delayed", "will be retried"), its subject or text says the mail failed.
 bool statesPermanentFailure(const QString &subject, const QString &notice)
 {
-    static const QRegularExpression Permanent(
-        QStringLiteral("(?:^|[\\s:(<#])5(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})(?=[\\s.,;)-]|$)"));
-    static const QRegularExpression Delay(
-        QStringLiteral("(?:^|[\\s:(<#])4(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})(?=[\\s.,;)-]|$)|delay|retr(?:y|ied)|"
-                       "could not send message for past"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Delay(QStringLiteral("delay|retr(?:y|ied)|could not send message for past"),
+                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression Failure(
         QStringLiteral("fail|undeliver|not (?:be )?delivered|unknown|rejected|returned|no such|does not exist"),
         QRegularExpression::CaseInsensitiveOption);
-    if (Permanent.match(notice).hasMatch())
+    if (givesAnswerOfClass(notice, QLatin1Char('5')))
         return true;
     const QString said = subject + QLatin1Char('\n') + notice;
-    return !Delay.match(said).hasMatch() && Failure.match(said).hasMatch();
-}
-
-// The address of a From value: the one between angle brackets, else the
-// value without its comments ("MAILER-DAEMON (Mail Delivery System)"). The
-// name shown beside it is anybody's to choose.
-QString senderAddress(const QString &from)
-{
-    const qsizetype open = from.lastIndexOf(QLatin1Char('<'));
-    const qsizetype close = from.indexOf(QLatin1Char('>'), open + 1);
-    if (open >= 0 && close > open)
-        return from.mid(open + 1, close - open - 1).trimmed();
-    static const QRegularExpression Comment(QStringLiteral("\\([^()]*\\)"));
-    return QString(from).remove(Comment).trimmed();
+    return !givesAnswerOfClass(notice, QLatin1Char('4')) && !Delay.match(said).hasMatch() &&
+           Failure.match(said).hasMatch();
 }
 
 // The addresses of a list field such as X-Failed-Recipients, in order: each
@@ -439,7 +509,9 @@ bool hasMailSystemSender(const QString &header)
     static const QRegularExpression MailSystem(
         QStringLiteral("^(?:mailer-?daemon|mail-?daemon|postmaster|mdaemon|microsoftexchange[0-9a-f]{32})$"),
         QRegularExpression::CaseInsensitiveOption);
-    const QString address = senderAddress(headerField(headerBlock(header), QStringLiteral("From")).value_or(QString()));
+    // The name shown beside the address is anybody's to choose.
+    const QString address =
+        mailboxValueAddress(headerField(headerBlock(header), QStringLiteral("From")).value_or(QString()));
     QString local = address.left(address.lastIndexOf(QLatin1Char('@')));
     if (local.size() >= 2 && local.startsWith(QLatin1Char('"')) && local.endsWith(QLatin1Char('"')))
         local = local.mid(1, local.size() - 2);
@@ -490,7 +562,9 @@ QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString>
 QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QString> &own)
 {
     QList<MimePart> parts;
-    collectParts(message, 0, parts);
+    QSet<QString> ours = own;
+    collectParts(message, 0, parts, ours);
+    readHtmlAsText(parts);
     const QString head = headerBlock(message);
     QString quoted = quotedOriginalHeader(parts);
     if (quoted.isEmpty())
@@ -499,7 +573,7 @@ QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QStrin
         QList<FoundAddress> found;
         for (const QString &address : addresses)
             found << withNames(address, quoted);
-        return notOwn(found, own);
+        return notOwn(found, ours);
     };
     if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients")))
         return named(listedAddresses(*field));
@@ -510,11 +584,15 @@ QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QStrin
     if (!hasMailSystemSender(head))
         return {};
     const QString notice = noticeText(parts);
+    if (isDelayNotice(subjectOf(head), notice))
+        return {};
     if (const std::optional<QStringList> transcript = transcriptFailures(notice))
         return named(*transcript);
-    if (!hasNoEnvelopeSender(head) || !statesPermanentFailure(subjectOf(head), notice))
+    // A mail system's automatic answer ("this mailbox is not monitored")
+    // names no failed recipient, whatever its words.
+    if (isAutomaticAnswer(head) || !hasNoEnvelopeSender(head) || !statesPermanentFailure(subjectOf(head), notice))
         return {};
     const QList<FoundAddress> quotedTo =
-        notOwn(addressesIn(headerField(quoted, QStringLiteral("To")).value_or(QString())), own);
+        notOwn(addressesIn(headerField(quoted, QStringLiteral("To")).value_or(QString())), ours);
     return quotedTo.size() == 1 ? quotedTo : QList<FoundAddress>();
 }

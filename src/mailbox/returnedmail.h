@@ -49,20 +49,23 @@ bool isAutomaticAnswer(const QString &header);
 bool isReplyOrAutomatic(const QString &header);
 
 // The recipients a returned message (its header and at least the start of
-// its body) gives as failed, none of them in `own` (mailbox keys), from the
+// its body) gives as failed, none of them in `own` (mailbox keys) nor the
+// address a report it returns was sent to (ours), from the
 // best evidence it holds: its X-Failed-Recipients field; else the
 // Original-Recipient (the address as the sender gave it) and the
 // Final-Recipient of each recipient whose Action is "failed", in its
 // delivery-status parts (also of a report attached as a message) or,
-// without them, in its text; else, for a notice from a mail-system sender,
-// the addresses its own text (before the copy of the returned message, an
-// SMTP session's transcript included) gives a 5xx answer or lists under a
-// statement of permanent failure; and only then, for such a notice without
-// an envelope sender of its own that states a permanent failure, the quoted
-// original's To when it holds exactly one address that is not ours. The
-// first of these the message holds decides, even when it names no failed
-// recipient (a report of a delay). Names come from the quoted original's To
-// or Cc line where it holds the address.
+// without them, in its text; else, for a notice from a mail-system sender
+// that reports no mere delay, the addresses its own text (before the copy
+// of the returned message, an SMTP session's transcript included) gives a
+// 5xx answer (a 4xx one when it says it gave up) or lists under a
+// statement of permanent failure; and only then, for such a notice that is
+// no automatic answer, without an envelope sender of its own, that states
+// a permanent failure, the quoted original's To when it holds exactly one
+// address that is not ours. The first of these the message holds decides,
+// even when it names no failed recipient (a report of a delay). A message
+// without a text part is read by the text of its HTML parts. Names come
+// from the quoted original's To or Cc line where it holds the address.
 QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QString> &own);
 
 // The found addresses that are none of `own` (mailbox keys).

@@ -186,6 +186,25 @@ TEST(LocateAddress, FoundAddressesAreNoFileNames)
         EXPECT_EQ(isFoundAddress(address), taken) << qPrintable(address);
 }
 
+// The text a reader sees of HTML: tags gone, those that end a line as line
+// breaks, the source's own line breaks and runs of blanks as one blank
+// outside <pre>, styles, scripts and comments dropped, entities read.
+TEST(HtmlText, ReadsAsTheReaderSeesIt)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"<p>Your message to <a href=\"mailto:ann@example.com\">ann@example.com</a>\r\n  failed.</p>",
+         "\nYour message to ann@example.com failed.\n"},
+        {"ann@example.com<br>Remote Server returned &#39;550 5.1.1&#39;<BR/>",
+         "ann@example.com\nRemote Server returned '550 5.1.1'\n"},
+        {"<style>p { color: red }</style><script>var a = '<b>';</script><!-- ann@old.example -->x", "x"},
+        {"<pre>To: ann@example.com\nSubject: a   b</pre>", "\nTo: ann@example.com\nSubject: a   b\n"},
+        {"<table><tr><td>ann@example.com</td><td>550</td></tr></table>", "\n\n ann@example.com  550 \n\n"},
+        {"&lt;ann@example.com&gt; &amp;&nbsp;more", "<ann@example.com> & more"},
+    };
+    for (const auto &[html, text] : cases)
+        EXPECT_EQ(htmlText(html), text) << qPrintable(html);
+}
+
 TEST(FindNextEmailAddress, UnmatchedEscapedQuotesAreReportedAndTheAddressKept)
 {
     ScriptedPrompts prompts;

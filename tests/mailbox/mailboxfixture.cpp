@@ -68,11 +68,11 @@ void MailboxTest::scriptLogin(ScriptedServer &to, const QList<QByteArray> &mails
     to.reply("+OK " + QString::number(mails.size()) + " " + QString::number(total)).reply(listing + "\r\n.");
 }
 
-std::unique_ptr<MailboxTest::RealPop3> MailboxTest::startRealPop3(const QList<QByteArray> &mails)
+std::unique_ptr<MailboxTest::RealPop3> MailboxTest::startRealPop3(const QList<QByteArray> &mails, const QString &user)
 {
     if (!DovecotPop3::installed())
         return nullptr;
-    auto real = std::make_unique<RealPop3>();
+    auto real = std::make_unique<RealPop3>(user);
     for (const QByteArray &mail : mails)
         real->pop.addMessage(mail);
     if (!real->pop.start()) {

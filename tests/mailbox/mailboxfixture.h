@@ -39,13 +39,16 @@ class MailboxTest : public HomeTest
     // A dovecot POP3 server in a folder of its own.
     struct RealPop3
     {
+        explicit RealPop3(const QString &user)
+            : pop{folder.path(), user, "s3cret"}
+        {}
         QTemporaryDir folder;
-        DovecotPop3 pop{folder.path(), "tester", "s3cret"};
+        DovecotPop3 pop;
     };
-    // A real server holding the mails for "tester" (password "s3cret"),
+    // A real server holding the mails for the user (password "s3cret"),
     // started, with time at its real pace; nullptr when dovecot is not
     // installed, or when it did not start (a failure then).
-    std::unique_ptr<RealPop3> startRealPop3(const QList<QByteArray> &mails);
+    std::unique_ptr<RealPop3> startRealPop3(const QList<QByteArray> &mails, const QString &user = "tester");
 
     ScriptedServer server;
     ScriptedPrompts prompts;

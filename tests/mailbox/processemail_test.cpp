@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -41,26 +42,26 @@ class ProcessorTest : public MailboxTest
         return *processor;
     }
 
-    bool login(quint16 port = 0)
+    bool login(quint16 port = 0, const QString &user = "tester")
     {
-        return processor->connectToMailBox("127.0.0.1", "tester", "s3cret", port ? port : server.port(), true);
+        return processor->connectToMailBox("127.0.0.1", user, "s3cret", port ? port : server.port(), true);
     }
 
     // The returned mail that a first conversation with the real server picks:
     // the rows of the bounced addresses.
-    QStringList returnedMailRun(DovecotPop3 &pop, DeleteMessageList &picked)
+    QStringList returnedMailRun(DovecotPop3 &pop, DeleteMessageList &picked, const QString &user = "tester")
     {
-        EXPECT_TRUE(login(pop.port())) << pop.log().toStdString();
+        EXPECT_TRUE(login(pop.port(), user)) << pop.log().toStdString();
         processor->setSearchVariables(true, false, QStringList{""});
         return listRows(processor->processMailBox(true, picked, true));
     }
 
     // The picked messages deleted by a new conversation, as the wizard does
     // after its run: how many went.
-    int deleteInNewConversation(quint16 port, DeleteMessageList &picked)
+    int deleteInNewConversation(quint16 port, DeleteMessageList &picked, const QString &user = "tester")
     {
         renew();
-        EXPECT_TRUE(login(port));
+        EXPECT_TRUE(login(port, user));
         return processor->KillMail(picked);
     }
 
@@ -375,6 +376,54 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
          daemon,
          "Final-Recipient: utf-8; j\\x{F6}rg@b\\x{FC}cher.example\r\nAction: failed\r\n",
          {QStringLiteral("j\u00F6rg@b\u00FCcher.example||")}},
+        // A number is a reply code only where a reply stands.
+        {"PriceInRunningTextIsNoReplyCode",
+         "Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.example.test\r\nSubject: Message report\r\n",
+         "Winter sale: laptops from 599.99\r\nAdvent calendar: 24 doors, 500 prizes\r\n" + quotedOne,
+         {}},
+        {"DelayWarningQuotingANumber",
+         "Return-Path: <>\r\n" + daemon,
+         "A message that you sent has not yet been delivered to one or more of its recipients.\r\n"
+         "The subject of the message is: Spring newsletter: 500 new offers\r\n" +
+             quotedOne,
+         {}},
+        {"AutomaticAnswerOfTheMailSystem",
+         "Return-Path: <>\r\nFrom: postmaster@bigco.example\r\nAuto-Submitted: auto-replied\r\n"
+         "Subject: Automatic reply: x\r\n",
+         "This mailbox is not monitored; your message is undeliverable.\r\npostmaster@bigco.example\r\n"
+         "Tel: 555 0100\r\n" +
+             quotedOne,
+         {}},
+        {"ExchangeEntryWithADate",
+         daemon,
+         "The following recipient(s) could not be reached:\r\n\r\n      bob@example.com on 02.12.2025 09:40\r\n"
+         "            The e-mail account does not exist.\r\n            <mx.example.test #5.1.1>\r\n",
+         {"bob@example.com||"}},
+        {"TemporaryAnswerOfAMailSystemThatGaveUp",
+         daemon,
+         "<bob@example.com>:\r\nConnected to 192.0.2.8 but connection died. (#4.4.2)\r\n"
+         "I'm not going to try again; this message has been in the queue too long.\r\n" +
+             quoted,
+         {"bob@example.com|Bob|Ray"}},
+        {"FinalRecipientWithADisplayName",
+         daemon,
+         "Final-Recipient: rfc822; Bob Ray <bob@example.com>\r\nAction: failed\r\n" + quoted,
+         {"bob@example.com|Bob|Ray"}},
+        {"NoticeInHtmlAlone",
+         daemon + "Content-Type: text/html; charset=utf-8\r\n",
+         "<p>Delivery has failed.</p><p>bob@example.com<br>Remote Server returned &#39;550 5.1.1 not found&#39;</p>",
+         {"bob@example.com||"}},
+        {"ReportReturnedInAReport",
+         daemon + "Content-Type: multipart/report; report-type=delivery-status; boundary=\"O\"\r\n",
+         "--O\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx\r\n\r\n"
+         "Original-Recipient: rfc822;returns@ourcompany.test\r\nFinal-Recipient: rfc822;fwd@partner.example\r\n"
+         "Action: failed\r\n\r\n--O\r\nContent-Type: message/rfc822\r\n\r\n" +
+             daemon +
+             "To: returns@ourcompany.test\r\nContent-Type: multipart/report; report-type=delivery-status; "
+             "boundary=\"I\"\r\n\r\n--I\r\nContent-Type: message/delivery-status\r\n\r\n"
+             "Reporting-MTA: dns; mx\r\n\r\nFinal-Recipient: rfc822;bob@example.com\r\nAction: failed\r\n"
+             "\r\n--I--\r\n\r\n--O--\r\n",
+         {"fwd@partner.example||", "bob@example.com||"}},
     };
     const QSet<QString> own = {"news@ourcompany.test"};
     for (const Case &c : cases) {
@@ -907,17 +956,31 @@ TEST_F(ProcessorTest, RealServerSubscriptionsLeaveAutomaticAnswers)
     EXPECT_EQ(picked[1].number, 3);
 }
 
-// A returned-mail shape: a message and the addresses it must give.
+// A returned-mail shape: a message, the addresses it must give and those
+// it may give or not (not on any list, or known only second-hand).
 struct Shape
 {
     QString label;
     QByteArray mail;
     QStringList taken;
+    QStringList optional;
 };
+
+// The addresses of a list of expected results, apart by blanks outside
+// quotes ("-" for none).
+QStringList expectedAddresses(const QString &text)
+{
+    static const QRegularExpression Address("(?:\"[^\"]*\"|[^\\s\"])+");
+    QStringList addresses;
+    for (QRegularExpressionMatchIterator it = Address.globalMatch(text); it.hasNext();)
+        addresses << it.next().captured();
+    return addresses == QStringList{"-"} ? QStringList() : addresses;
+}
 
 // The shapes a writer of tests/fixtures/returned-mail fills a maildir with,
 // each with the addresses its list of expected results gives ("-" for
-// none); empty when the writer cannot run (a failure then).
+// none) and those after "| optional:"; empty when the writer cannot run (a
+// failure then).
 QList<Shape> writtenShapes(int set)
 {
     QTemporaryDir maildir;
@@ -937,18 +1000,39 @@ QList<Shape> writtenShapes(int set)
     for (qsizetype i = 0; i < std::min(files.size(), lines.size()); ++i) {
         QFile file(box.filePath(files[i]));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString taken = lines[i].section(" -> ", -1);
+        const QString results = lines[i].section(" -> ", -1);
         shapes << Shape{lines[i].section(" -> ", 0, -2), file.readAll(),
-                        taken == "-" ? QStringList() : taken.split(' ')};
+                        expectedAddresses(results.section("| optional:", 0, 0)),
+                        expectedAddresses(results.section("| optional:", 1))};
     }
     return shapes;
 }
 
+// An Office 365 notice in HTML alone, all on one line of some 300 KB, as
+// one mail system sends it.
+QByteArray singleLineHtmlNotice()
+{
+    QByteArray html = "<html><head><style>p{margin:0}</style></head><body><p>Su mensaje a "
+                      "<a href=\"mailto:ndr.line@example.com\">ndr.line@example.com</a> no se pudo entregar.</p>";
+    while (html.size() < 300 * 1024)
+        html += "<span style=\"color:#ffffff\">&nbsp;</span>";
+    html += "<p><b>Informaci&oacute;n de diagn&oacute;stico para administradores:</b><br><br>"
+            "ndr.line@example.com<br>Remote Server returned &#39;550 5.1.10 RESOLVER.ADR.RecipientNotFound; "
+            "Recipient not found&#39;<br><br>Original message headers:</p></body></html>";
+    return "Return-Path: <>\r\nFrom: Microsoft Outlook <postmaster@contoso.onmicrosoft.test>\r\n"
+           "To: news@ourcompany.test\r\nSubject: No se puede entregar: Spring newsletter\r\n"
+           "Message-ID: <ndr-line@contoso.onmicrosoft.test>\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: text/html; charset=utf-8\r\n\r\n" +
+           html + "\r\n";
+}
+
 // Against a real POP3 server, looking for returned mail: every shape met so
-// far, generated and written, in one mailbox. Exactly the expected addresses
-// are taken, and exactly the messages that gave them leave the server; an
-// automatic answer, a reply, a challenge, a person's complaint, a read
-// receipt or a delay notice stays whatever its envelope sender and subject.
+// far, generated and written, in one mailbox, read by an account whose user
+// name is the address the returned mail comes back to. Exactly the expected
+// addresses (and perhaps the optional ones) are taken, and exactly the
+// messages that gave them leave the server; an automatic answer, a reply, a
+// challenge, a person's complaint, a read receipt or a delay notice stays
+// whatever its envelope sender and subject.
 TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
 {
     if (QStandardPaths::findExecutable("python3").isEmpty())
@@ -1000,45 +1084,74 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
         {"exchange-german-text.eml", {"ex2@example.com"}},
         {"mdaemon-permanent.eml", {"md1@example.com"}},
         {"report-original-recipient.eml", {"member@club.example", "member.new@elsewhere.example"}},
+        // A delay warning removes nobody, whatever numbers its quoted
+        // subject or its text holds.
+        {"delay-exim-price.eml", {}},
+        {"delay-exim-advent.eml", {}},
+        {"delay-postfix-text.eml", {}},
+        // A postmaster's automatic answer names no failed recipient, with or
+        // without a telephone number in its signature.
+        {"postmaster-auto-reply.eml", {}},
+        {"postmaster-auto-reply-phone.eml", {}},
+        // Notices in HTML alone are read as their text.
+        {"ndr-html-spanish.eml", {"ndr.es@example.com"}},
+        {"ndr-html-italian-base64.eml", {"ndr.it@example.com"}},
+        {"exchange2003-not-reached.eml", {"ex03@example.com"}},
+        // The mail system gave up on its last temporary answer.
+        {"sendmail-five-days.eml", {"sm5d@example.com"}},
+        {"qmail-queue-too-long.eml", {"qlong@example.com"}},
+        {"report-final-recipient-name.eml", {"anna.bell@example.com"}},
+        // A bounce of a bounce: the account's own address is never taken,
+        // nor the address the returned report was sent to.
+        {"report-account-address.eml", {"fwd.dead@partner.example"}},
+        {"report-bounce-of-bounce.eml", {"fwd.gone@partner.example", "inner.dead@example.com"}},
     };
     QList<Shape> shapes;
     for (const auto &[file, taken] : written)
-        shapes << Shape{file, fixtureMail(file), taken};
-    for (int set = 1; set <= 4; ++set)
+        shapes << Shape{file, fixtureMail(file), taken, {}};
+    shapes << Shape{"HTML notice on one 300 KB line", singleLineHtmlNotice(), {"ndr.line@example.com"}, {}};
+    for (int set = 1; set <= 5; ++set)
         shapes << writtenShapes(set);
-    ASSERT_EQ(shapes.size(), written.size() + 89);
+    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39);
 
     QList<QByteArray> mails;
     QSet<QString> expected;
+    QSet<QString> optional;
     QList<int> staying;
+    QList<int> leaving;
     for (qsizetype i = 0; i < shapes.size(); ++i) {
         mails << shapes[i].mail;
         for (const QString &address : std::as_const(shapes[i].taken))
             expected.insert(address.toLower());
-        if (shapes[i].taken.isEmpty())
+        for (const QString &address : std::as_const(shapes[i].optional))
+            optional.insert(address.toLower());
+        if (!shapes[i].taken.isEmpty())
+            leaving << int(i + 1);
+        else if (shapes[i].optional.isEmpty())
             staying << int(i + 1);
     }
-    const auto real = startRealPop3(mails);
+    const auto real = startRealPop3(mails, "returns@ourcompany.test");
     if (!real)
         GTEST_SKIP() << "dovecot (POP3) is not installed";
     DovecotPop3 &pop = real->pop;
 
     DeleteMessageList picked;
     QSet<QString> taken;
-    for (const QString &row : returnedMailRun(pop, picked))
+    for (const QString &row : returnedMailRun(pop, picked, "returns@ourcompany.test"))
         taken.insert(row.section('|', 0, -3).toLower()); // an address may hold "|"
     for (const QString &address : std::as_const(taken))
-        EXPECT_TRUE(expected.contains(address)) << "taken: " << address.toStdString();
+        EXPECT_TRUE(expected.contains(address) || optional.contains(address)) << "taken: " << address.toStdString();
     for (const QString &address : std::as_const(expected))
         EXPECT_TRUE(taken.contains(address)) << "missed: " << address.toStdString();
 
-    deleteInNewConversation(pop.port(), picked);
-    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == staying.size(); }, 10000)) << pop.messagesLeft();
+    deleteInNewConversation(pop.port(), picked, "returns@ourcompany.test");
+    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == mails.size() - picked.size(); }, 10000))
+        << pop.messagesLeft();
     const QList<int> left = pop.addedMessagesLeft();
     for (const int number : staying)
         EXPECT_TRUE(left.contains(number)) << "taken from the server: " << shapes[number - 1].label.toStdString();
-    for (const int number : left)
-        EXPECT_TRUE(staying.contains(number)) << "left on the server: " << shapes[number - 1].label.toStdString();
+    for (const int number : leaving)
+        EXPECT_FALSE(left.contains(number)) << "left on the server: " << shapes[number - 1].label.toStdString();
 }
 
 // Against a real POP3 server, the subscription manager in each of its
