@@ -130,6 +130,9 @@ class CollationElementTable
 
     const Weights &single(char32_t c) const { return m_single[c]; }
     bool startsPair(char32_t c) const { return m_startsPair[c]; }
+    // Whether a character may weigh otherwise after some other one (the
+    // middle dot after "l", as in Catalan "l·l").
+    bool hasContext(char32_t c) const { return m_hasContext[c]; }
     const std::pair<Pair, Weights> *pair(char32_t first, char32_t second) const
     {
         const auto found = m_pairs.constFind(pairOf(first, second));
@@ -145,6 +148,7 @@ class CollationElementTable
 
     std::array<Weights, TableSize> m_single{};
     std::array<bool, TableSize> m_startsPair{};
+    std::array<bool, TableSize> m_hasContext{};
     QHash<quint32, std::pair<Pair, Weights>> m_pairs;
     QByteArray m_pool;
     int m_mostPrimaryBytes = 0;
@@ -184,22 +188,30 @@ std::shared_ptr<const CollationElementTable> CollationElementTable::make(UCollat
     for (const std::u16string &text : withContexts)
         if (inTable(text[0]) && inTable(text[1]) && (text.size() > 2 || !contractions.contains(text)))
             table->m_pairs.insert(pairOf(text[0], text[1]), {Pair::AskCollator, {}});
+    for (const std::u16string &text : withContexts)
+        if (!contractions.contains(text))
+            for (const char16_t c : text.substr(1))
+                if (inTable(c))
+                    table->m_hasContext[c] = true;
     return table;
 }
 
 namespace {
 
+bool allInTable(const std::u16string &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), inTable);
+}
+
 // Texts short enough to check every pair of: printable ASCII, the letters of
 // Latin-1 and every character of a contraction or context the table keeps.
-QList<std::u16string> textsToCheck(const UCollator *collator)
+QList<std::u16string> textsToCheck(const QList<std::u16string> &contexts)
 {
     QList<char16_t> letters;
     for (char16_t c = 0x20; c < 0x7f; ++c)
         letters << c;
     for (char16_t c = 0xc0; c <= 0xff; ++c)
         letters << c;
-    QList<std::u16string> contexts = contractionsAndContexts(collator).second;
-    contexts.removeIf([](const std::u16string &text) { return !std::all_of(text.cbegin(), text.cend(), inTable); });
     for (const std::u16string &text : contexts)
         for (const char16_t c : text)
             if (!letters.contains(c))
@@ -213,6 +225,22 @@ QList<std::u16string> textsToCheck(const UCollator *collator)
     for (const std::u16string &text : contexts)
         for (const char16_t after : {u'a', u'h', u'z', u' ', text.front(), text.back()})
             texts.append(text + after);
+    return texts;
+}
+
+// Texts in which a pair the table reads as one meets what may come after
+// it: every character of the table, and every context, with and without
+// its first character ("ll·" in Welsh: the pair's last letter is the
+// context of the middle dot).
+QList<std::u16string> pairTextsToCheck(const QList<std::u16string> &pairs, const QList<std::u16string> &contexts)
+{
+    QList<std::u16string> texts;
+    for (const std::u16string &pair : pairs) {
+        for (char16_t c = 0; c < TableSize; ++c)
+            texts.append(pair + c);
+        for (const std::u16string &text : contexts)
+            texts << pair + text << pair + text.substr(1) << text + pair;
+    }
     return texts;
 }
 
@@ -232,9 +260,8 @@ int sign(int value)
 
 // Whether the keys order the texts as the collator's own keys do: both
 // orders agree on every pair when they agree on neighbours in one.
-bool ordersAsCollator(UCollator *collator, CollationElementKeys &keys)
+bool ordersAsCollator(UCollator *collator, CollationElementKeys &keys, const QList<std::u16string> &texts)
 {
-    const QList<std::u16string> texts = textsToCheck(collator);
     QList<QByteArray> theirs;
     QList<QByteArray> ours;
     for (const std::u16string &text : texts) {
@@ -253,6 +280,38 @@ bool ordersAsCollator(UCollator *collator, CollationElementKeys &keys)
             return false;
     }
     return true;
+}
+
+// Whether the table writes each text's key, where it keys the text, as the
+// collator's elements give it, whose keys order as the collator does: too
+// many texts to sort by the collator's own keys, each is checked alone.
+bool keysAsElements(CollationElementKeys &keys, const QList<std::u16string> &texts)
+{
+    QByteArray fromTable;
+    QByteArray fromElements;
+    for (const std::u16string &text : texts) {
+        const QByteArray utf8 = QStringView(text).toUtf8();
+        fromTable.resize(0);
+        fromElements.resize(0);
+        if (!keys.appendTableKey(utf8, fromTable))
+            continue;
+        keys.appendCollatorKey(utf8, fromElements);
+        if (fromTable != fromElements)
+            return false;
+    }
+    return true;
+}
+
+// Whether a new table keys text as the collator orders it: short texts of
+// the table's characters sorted by both, and every pair the table reads as
+// one before each character and context.
+bool agreesWithCollator(UCollator *collator, CollationElementKeys &keys)
+{
+    auto [pairs, contexts] = contractionsAndContexts(collator);
+    contexts.removeIf([](const std::u16string &text) { return !allInTable(text); });
+    pairs.removeIf([](const std::u16string &text) { return text.size() != 2 || !allInTable(text); });
+    return ordersAsCollator(collator, keys, textsToCheck(contexts)) &&
+           keysAsElements(keys, pairTextsToCheck(pairs, contexts));
 }
 
 bool attributeIsOn(const UCollator *collator, UColAttribute attribute)
@@ -292,7 +351,7 @@ std::unique_ptr<CollationElementKeys> CollationElementKeys::make(UCollator *coll
     if (found == made.cend()) {
         std::unique_ptr<CollationElementKeys> trial(new CollationElementKeys(collator, nullptr));
         trial->m_table = CollationElementTable::make(collator, trial->m_elements);
-        found = made.insert(language, ordersAsCollator(collator, *trial) ? trial->m_table : nullptr);
+        found = made.insert(language, agreesWithCollator(collator, *trial) ? trial->m_table : nullptr);
     }
     if (!*found)
         return nullptr;
@@ -366,6 +425,13 @@ bool CollationElementKeys::appendTableKey(QByteArrayView utf8, QByteArray &key)
                     break;
                 weights = &pair->second;
                 next = afterPair;
+                // The pair's last letter may be the context of the next
+                // character ("ll·" in Welsh), which the collator weighs.
+                if (const uchar *ahead = next; next < end) {
+                    const char32_t following = nextInTable(ahead, end);
+                    if (following != Outside && table.hasContext(following))
+                        break;
+                }
             }
         }
         primaries = copyBytes(primaries, pool + weights->offset, weights->primaries);
@@ -384,7 +450,8 @@ bool CollationElementKeys::appendTableKey(QByteArrayView utf8, QByteArray &key)
 void CollationElementKeys::appendCollatorKey(QByteArrayView utf8, QByteArray &key)
 {
     m_utf16.resize(utf8.size()); // UTF-8 never takes fewer bytes than UTF-16 units
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(m_utf16.data()), utf8);
     m_secondaries.resize(0);
     appendElementWeights(m_elements, m_utf16.constData(), int(end - reinterpret_cast<const QChar *>(m_utf16.constData())),
