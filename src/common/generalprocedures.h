@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 
 // Whether a text may be used as an e-mail address, as SMTP (RFC 5321)
@@ -34,7 +32,3 @@ QString asciiDomainAddress(const QString &address);
 // plainest spelling ("q.dot"@x.test is q.dot@x.test, "john doe"@x.test
 // keeps its quotes).
 QString mailboxKey(const QString &text);
-
-// mailboxKey of UTF-8 text, as SQL's mailboxkey() gives it, written over
-// key: the key of a plain ASCII address is made without decoding it.
-void mailboxKeyOfUtf8(QByteArrayView address, QByteArray &key);
