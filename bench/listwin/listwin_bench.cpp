@@ -95,8 +95,8 @@ QString albanianName(int n, int spread = 97)
 {
     static const QStringList firsts = {"Gjergj", "Shpëtim", "Xhevdet", "Zhaneta", "Llazar", "Dhimitër", "Rrapo",
                                        "Njazi", "Thanas", "Çelik", "Arben", "Ëngjëll"};
-    static const QStringList lasts = {"Hoxha", "Gjika", "Shehu", "Dhima", "Rrugia", "Llalla", "Dell·a", "Dell",
-                                      "Dell Xhaka", "Xhafa", "Zhupa", "Nj·oku", "Thaçi", "Çela", "Meta", "Berisha",
+    static const QStringList lasts = {"Hoxha", "Gjika", "Shehu", "Dhima", "Rrugia", "Llalla", "Dell·", "Dell",
+                                      "Dell Xhaka", "Xhafa", "Zhupa", "Dell-Ana", "Thaçi", "Çela", "Meta", "Berisha",
                                       "Kola", "Lleshi", "Rama", "Ymeri"};
     return nameFrom(firsts, lasts, n, spread);
 }
