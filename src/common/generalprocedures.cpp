@@ -377,8 +377,8 @@ QString mailboxKey(const QString &text)
     const QString address = plainestLocalPart(bareAddress(text)).normalized(QString::NormalizationForm_C);
     QString ascii = asciiDomainAddress(address);
     // A domain without an ASCII form as written is keyed as its folded form
-    // is, which may have one ("-ẞ" has none, its "-ß" has): a key
-    // is then its own key.
+    // is, which may have one ("-ẞ" has none, its "-ß" has): a key is then
+    // its own key.
     const QString folded = foldedCase(address);
     if (ascii.isEmpty())
         ascii = asciiDomainAddress(folded);

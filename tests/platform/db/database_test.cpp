@@ -573,7 +573,8 @@ TEST_F(DatabaseTest, TheUserTextSortKeysOrderTextOfEveryScriptAsTheCollationDoes
         "a", "A", "c", "C", "h", "H", "d", "z", "s", "l", "y", "o", "e", "\u00e9", "\u00c9", "\u00fc", "\u00f6",
         "\u00e5", "\u00c5", "\u00e6", "\u00f8", "\u00df", "\u0131", "\u0130", "\u011f", "\u015f", "\u010d", "\u0159",
         "\u0142", "\u01c6", "\u01f1", "\u0149", "\u0219", " ", "-", ".", "'", "1", "9", "\u0301", "\u030a", "\u0308",
-        "\u03c9", "\u0416", "\u4e2d", "\ud55c", "\U0001F600", "\u00ad", "\t", "\u00a0", "\u1ead", "\u0102"};
+        "\u03c9", "\u0416", "\u4e2d", "\ud55c", "\U0001F600", "\u00ad", "\t", "\u00a0", "\u1ead", "\u0102",
+        QStringLiteral("\ufeff")}; // a UTF-8 literal would lose it as a byte-order mark
     {
         Database db = makePeople();
         Transaction t(db);
