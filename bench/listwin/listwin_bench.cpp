@@ -4,8 +4,8 @@
 // The sort is the window's own (the user's order), beside the same window
 // sorting with SQLite's NOCASE and sorting with the user-text collation (one
 // collator call per comparison): in English on plain ASCII names, in German
-// on names with accents, and in Czech and Danish, where two letters can read
-// as one; then on names that all differ (the row's number in each), where
+// on names with accents, and in Czech, Danish, Welsh and Albanian, where two
+// letters can read as one; then on names that all differ (the row's number in each), where
 // no key is asked for twice. The window's order must be the collation's, row
 // for row. Last, the memory the window's sort keeps once it has sorted
 // 50,000 rows of 4,000-character notes.
@@ -76,13 +76,38 @@ QString danishName(int n, int spread = 97)
     return nameFrom(firsts, lasts, n, spread);
 }
 
+// Welsh reads "ll", "ch", "dd", "ff", "ng", "rh", "th" as one letter each; a
+// middle dot weighs otherwise after an "l", also where the "l" ends such a
+// letter.
+QString welshName(int n, int spread = 97)
+{
+    static const QStringList firsts = {"Dafydd", "Llinos", "Ffion", "Rhiannon", "Gruffudd", "Siân", "Ieuan",
+                                       "Angharad", "Huw", "Bethan", "Llywelyn", "Ceri"};
+    static const QStringList lasts = {"Llwyd", "Pell", "Pell·", "Pell-Ann", "Pella", "Lloyd", "Rhys", "Thomas",
+                                      "Ffowc", "Angell", "Morgan", "Bowen", "Dafis", "Pritchard", "Ll·oyd", "Hughes",
+                                      "Gwyn", "Ngwenya", "Chwilog", "Elis"};
+    return nameFrom(firsts, lasts, n, spread);
+}
+
+// Albanian reads "ll", "dh", "gj", "nj", "rr", "sh", "th", "xh", "zh" as one
+// letter each.
+QString albanianName(int n, int spread = 97)
+{
+    static const QStringList firsts = {"Gjergj", "Shpëtim", "Xhevdet", "Zhaneta", "Llazar", "Dhimitër", "Rrapo",
+                                       "Njazi", "Thanas", "Çelik", "Arben", "Ëngjëll"};
+    static const QStringList lasts = {"Hoxha", "Gjika", "Shehu", "Dhima", "Rrugia", "Llalla", "Dell·", "Dell",
+                                      "Dell Xhaka", "Xhafa", "Zhupa", "Dell-Ana", "Thaçi", "Çela", "Meta", "Berisha",
+                                      "Kola", "Lleshi", "Rama", "Ymeri"};
+    return nameFrom(firsts, lasts, n, spread);
+}
+
 void makeList(const QString &path)
 {
     Database db = Database::create(path);
     QStringList columns;
     for (const char *c : {"EAddress", "FirstName", "LastName", "Keyword1", "Keyword2", "Date", "Sent", "Title", "City",
                           "German", "Czech", "Danish", "GermanDistinct",
-                          "CzechDistinct", "DanishDistinct"})
+                          "CzechDistinct", "DanishDistinct", "Welsh", "Albanian"})
         columns << QStringLiteral("\"%1\" TEXT(255) COLLATE NOCASE").arg(QLatin1String(c));
     db.execute(QStringLiteral("CREATE TABLE AddressList (") + columns.join(QLatin1String(", ")) +
                QStringLiteral(", CONSTRAINT MyPrKey PRIMARY KEY (EAddress))"));
@@ -90,12 +115,13 @@ void makeList(const QString &path)
     for (int i = 0; i < Rows; ++i) {
         const int n = (i * 7919) % Rows;
         db.execute(QStringLiteral("INSERT INTO AddressList VALUES (?1, ?2, ?3, '', ?4, ?5, '', ?6, ?7, ?8, ?9, ?10, "
-                                  "?11, ?12, ?13)"),
+                                  "?11, ?12, ?13, ?14, ?15)"),
                    {QStringLiteral("person%1@example.com").arg(n, 6, 10, QLatin1Char('0')),
                     QStringLiteral("First%1").arg(n % 977), QStringLiteral("Last%1").arg(n % 1931),
                     QStringLiteral("k%1").arg(n % 5), QStringLiteral("1/%1/99").arg(n % 28 + 1),
                     QStringLiteral("Title %1").arg(n % 7), QStringLiteral("City%1").arg(n % 50), germanName(n),
-                    czechName(n), danishName(n), germanName(n, Rows), czechName(n, Rows), danishName(n, Rows)});
+                    czechName(n), danishName(n), germanName(n, Rows), czechName(n, Rows), danishName(n, Rows), welshName(n),
+                    albanianName(n)});
     }
     t.commit();
     db.close();
@@ -274,7 +300,9 @@ int main(int argc, char **argv)
                  {QLocale(QLocale::Danish), "DanishDistinct"},
                  {QLocale(QLocale::Swedish), "DanishDistinct"},
                  {QLocale(QLocale::French), "GermanDistinct"},
-                 {QLocale(QLocale::Turkish), "GermanDistinct"}};
+                 {QLocale(QLocale::Turkish), "GermanDistinct"},
+                 {QLocale(QLocale::Welsh), "Welsh"},
+                 {QLocale(QLocale::Albanian), "Albanian"}};
     for (const auto &[language, column] : sorts) {
         QLocale::setDefault(language); // read as the window's connection opens
         model.closeDatabase();

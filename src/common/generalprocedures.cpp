@@ -342,43 +342,52 @@ QString plainestLocalPart(const QString &address)
     return QLatin1Char('"') + content + QLatin1Char('"') + rest;
 }
 
+// Plain ASCII with nothing mailboxKey would take off or read as a quoted
+// local part: such an address is its own key once in lower case. Most list
+// addresses are such, which keeps a duplicate search over a whole list near
+// a comparison without regard to case.
+bool keysAsLowerCase(QStringView address)
+{
+    return std::all_of(address.begin(), address.end(), [](QChar c) {
+        return c.unicode() > ' ' && c.unicode() < 0x7f && !std::strchr("\"<>\\()", char(c.unicode()));
+    });
+}
+
+// The address inside every pair of angle brackets around it, so that a key
+// is keyed as itself ("<<a@b.cc>>" is a@b.cc).
+QString bareAddress(const QString &text)
+{
+    QString address = mailboxAddress(text);
+    for (QString inner; (inner = mailboxAddress(address)).size() < address.size();)
+        address = inner;
+    return address;
+}
+
+QString foldedCase(const QString &text)
+{
+    return text.toCaseFolded().normalized(QString::NormalizationForm_C);
+}
+
 } // namespace
 
 QString mailboxKey(const QString &text)
 {
-    const QString address = plainestLocalPart(mailboxAddress(text)).normalized(QString::NormalizationForm_C);
-    const QString ascii = asciiDomainAddress(address);
-    return (ascii.isEmpty() ? address : ascii).toCaseFolded();
-}
-
-namespace {
-
-// Plain ASCII with nothing mailboxKey would take off or read as a quoted
-// local part: such an address is its own key once in lower case.
-bool keysAsLowerCase(QByteArrayView address)
-{
-    return std::all_of(address.begin(), address.end(),
-                       [](char c) { return c > ' ' && c < 0x7f && !std::strchr("\"<>\\()", c); });
-}
-
-} // namespace
-
-void mailboxKeyOfUtf8(QByteArrayView address, QByteArray &key)
-{
-    // Most list addresses take the short way, which keeps a duplicate search
-    // over a whole list near a comparison without regard to case.
-    if (keysAsLowerCase(address)) {
-        key.resize(address.size());
-        std::transform(address.begin(), address.end(), key.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; });
-        return;
-    }
-    key = mailboxKey(QString::fromUtf8(address)).toUtf8();
+    if (keysAsLowerCase(text))
+        return text.toLower();
+    const QString address = plainestLocalPart(bareAddress(text)).normalized(QString::NormalizationForm_C);
+    QString ascii = asciiDomainAddress(address);
+    // A domain without an ASCII form as written is keyed as its folded form
+    // is, which may have one ("-ẞ" has none, its "-ß" has): a key is then
+    // its own key.
+    const QString folded = foldedCase(address);
+    if (ascii.isEmpty())
+        ascii = asciiDomainAddress(folded);
+    return ascii.isEmpty() ? folded : foldedCase(ascii);
 }
 
 namespace {
 
 // SQL's mailboxkey() on every connection is this key.
-const bool mailboxKeyInSql = (setMailboxKeyMaker(mailboxKeyOfUtf8), true);
+const bool mailboxKeyInSql = (setMailboxKeyMaker(mailboxKey), true);
 
 } // namespace

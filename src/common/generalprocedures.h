@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 
 // Whether a text may be used as an e-mail address, as SMTP (RFC 5321)
@@ -27,14 +25,10 @@ QString mailboxAddress(const QString &text);
 // Empty when the domain has no ASCII form.
 QString asciiDomainAddress(const QString &address);
 
-// One key for every form of a mailbox, as the sender sends it: the angle
-// brackets off, the domain in its ASCII form, Unicode composed and letter
-// case folded ("<Jörg@Bücher.example>" and
+// One key for every form of a mailbox, as the sender sends it: every pair of
+// angle brackets around it off, the domain in its ASCII form, Unicode
+// composed and letter case folded ("<Jörg@Bücher.example>" and
 // "jörg@xn--bcher-kva.example" give one key); a quoted local part in its
 // plainest spelling ("q.dot"@x.test is q.dot@x.test, "john doe"@x.test
-// keeps its quotes).
+// keeps its quotes). A key is its own key; SQL's mailboxkey() is this key.
 QString mailboxKey(const QString &text);
-
-// mailboxKey of UTF-8 text, as SQL's mailboxkey() gives it, written over
-// key: the key of a plain ASCII address is made without decoding it.
-void mailboxKeyOfUtf8(QByteArrayView address, QByteArray &key);

@@ -172,6 +172,13 @@ const QList<MailboxPair> &mailboxPairs()
         {"a\\b@example.com", "A\\B@EXAMPLE.COM", true},
         {"ann(x)@example.com", "ANN(X)@example.com", true},
         {QStringLiteral("Ann@B\u00FCcher.example"), "ann@xn--bcher-kva.example", true},
+        // A leading U+FEFF is a character of the address, in SQL as here.
+        {QStringLiteral("\uFEFFann@example.com"), "ann@example.com", false},
+        {QStringLiteral("\uFEFFann@b\u00FCcher.example"), "ann@xn--bcher-kva.example", false},
+        // Every pair of brackets comes off, as the key of a key would take it.
+        {"<<Ann@Example.com>>", "ann@example.com", true},
+        // A domain without an ASCII form keys as its folded form does.
+        {QStringLiteral("a@-\u1E9E"), QStringLiteral("a@-\u00DF"), true},
     };
     return cases;
 }
@@ -190,12 +197,69 @@ TEST(EmailAddressCheck, SqlMailboxKeyIsTheMailboxKey)
     Database db = Database::create(dir.filePath(QStringLiteral("keys.mdb")));
     for (const auto &c : mailboxPairs()) {
         for (const QString &address : {c.a, c.b})
-            EXPECT_EQ(db.scalar(QStringLiteral("SELECT mailboxkey(?1)"), {address}).toString(), mailboxKey(address))
+            EXPECT_TRUE(db.scalar(QStringLiteral("SELECT mailboxkey(?1) = ?2"), {address, mailboxKey(address)}).toBool())
                 << address.toStdString();
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT mailboxkey(?1) = mailboxkey(?2)"), {c.a, c.b}).toBool(), c.same)
             << c.a.toStdString() << " / " << c.b.toStdString();
     }
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT mailboxkey(NULL) IS NULL")).toBool());
+}
+
+// A key is its own key, whatever the address: a removal by the keys a list
+// stored finds the same mailboxes again.
+TEST(EmailAddressCheck, AMailboxKeyIsItsOwnKey)
+{
+    for (const QString &address :
+         {QStringLiteral("a@-\u1E9E"), QStringLiteral("<<Ann@Example.com>>"), QStringLiteral("< <a@b.cc> >"),
+          QStringLiteral("\"Q.Dot\"@B\u00DCCHER.example"), QStringLiteral("\uFEFF<a@b.cc>"),
+          QStringLiteral("a@\u1E9E\u1E9E.example"), QStringLiteral("\u212A@x.test")}) {
+        const QString key = mailboxKey(address);
+        EXPECT_EQ(mailboxKey(key).toStdString(), key.toStdString()) << address.toStdString();
+    }
+}
+
+// Addresses made at random (a fixed seed) of pieces that fold, compose,
+// quote, bracket and take an ASCII form or none: each key is its own key,
+// and SQL's mailboxkey() gives it.
+TEST(EmailAddressCheck, RandomAddressesKeyAlikeInSqlAndAsTheirOwnKeys)
+{
+    const QStringList pieces = {
+        "a", "Z", "x", "-", ".", "@", "<", ">", " ", "\"", "\\", "(", ")", "1", "[", "]", "xn--", "com",
+        QStringLiteral("\u00DF"), QStringLiteral("\u1E9E"), QStringLiteral("\uFEFF"), QStringLiteral("\u00F6"),
+        QStringLiteral("o\u0308"), QStringLiteral("\u0130"), QStringLiteral("\u0131"), QStringLiteral("\u03A3"),
+        QStringLiteral("\u03C2"), QStringLiteral("\u212A"), QStringLiteral("\u212B"), QStringLiteral("\u0345"),
+        QStringLiteral("\u037E"), QStringLiteral("\u01C4"), QStringLiteral("\u01C5"), QStringLiteral("\uFB00"),
+        QStringLiteral("\u4E2D"), QStringLiteral("\U0001F600"), QStringLiteral("\u24B6"), QStringLiteral("\u00E9")};
+    std::uint32_t seed = 11;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    const auto part = [&] {
+        QString text;
+        for (std::uint32_t length = 1 + next(4); length > 0; --length)
+            text += pieces.at(next(std::uint32_t(pieces.size())));
+        return text;
+    };
+    QTemporaryDir dir;
+    Database db = Database::create(dir.filePath(QStringLiteral("keys.mdb")));
+    db.execute(QStringLiteral("CREATE TABLE Keys (Address TEXT, Key TEXT)"));
+    {
+        Transaction t(db);
+        for (int n = 0; n < 20000; ++n) {
+            QString address = part() + QLatin1Char('@') + part();
+            if (next(4) == 0)
+                address = QLatin1Char('"') + address + QStringLiteral("\"@") + part();
+            if (next(4) == 0)
+                address = QStringLiteral(" <") + address + QLatin1Char('>');
+            const QString key = mailboxKey(address);
+            ASSERT_EQ(mailboxKey(key).toStdString(), key.toStdString()) << address.toStdString();
+            db.execute(QStringLiteral("INSERT INTO Keys VALUES (?1, ?2)"), {address, key});
+        }
+        t.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Keys WHERE mailboxkey(Address) IS NOT Key")).toInt(), 0)
+        << db.scalar(QStringLiteral("SELECT Address FROM Keys WHERE mailboxkey(Address) IS NOT Key")).toString().toStdString();
 }
 
 } // namespace

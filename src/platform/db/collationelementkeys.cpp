@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <unordered_set>
 
 namespace {
 
@@ -96,7 +97,9 @@ QList<std::u16string> stringsOf(const USet *set)
 
 // The collator's contractions (two or more characters read as one), and
 // with its prefix contexts (a character weighed by what comes before it).
-std::pair<QList<std::u16string>, QList<std::u16string>> contractionsAndContexts(const UCollator *collator)
+using ContractionsAndContexts = std::pair<QList<std::u16string>, QList<std::u16string>>;
+
+ContractionsAndContexts contractionsAndContexts(const UCollator *collator)
 {
     USet *contractions = uset_openEmpty();
     USet *withContexts = uset_openEmpty();
@@ -126,10 +129,14 @@ bool inTable(char16_t c)
 class CollationElementTable
 {
   public:
-    static std::shared_ptr<const CollationElementTable> make(UCollator *collator, UCollationElements *elements);
+    static std::shared_ptr<const CollationElementTable> make(const ContractionsAndContexts &strings,
+                                                            UCollationElements *elements);
 
     const Weights &single(char32_t c) const { return m_single[c]; }
     bool startsPair(char32_t c) const { return m_startsPair[c]; }
+    // Whether a character may weigh otherwise after some other one (the
+    // middle dot after "l", as in Catalan "l·l").
+    bool hasContext(char32_t c) const { return m_hasContext[c]; }
     const std::pair<Pair, Weights> *pair(char32_t first, char32_t second) const
     {
         const auto found = m_pairs.constFind(pairOf(first, second));
@@ -145,6 +152,7 @@ class CollationElementTable
 
     std::array<Weights, TableSize> m_single{};
     std::array<bool, TableSize> m_startsPair{};
+    std::array<bool, TableSize> m_hasContext{};
     QHash<quint32, std::pair<Pair, Weights>> m_pairs;
     QByteArray m_pool;
     int m_mostPrimaryBytes = 0;
@@ -163,7 +171,7 @@ Weights CollationElementTable::add(UCollationElements *elements, const char16_t 
     return weights;
 }
 
-std::shared_ptr<const CollationElementTable> CollationElementTable::make(UCollator *collator,
+std::shared_ptr<const CollationElementTable> CollationElementTable::make(const ContractionsAndContexts &strings,
                                                                          UCollationElements *elements)
 {
     auto table = std::make_shared<CollationElementTable>();
@@ -171,40 +179,50 @@ std::shared_ptr<const CollationElementTable> CollationElementTable::make(UCollat
         const auto unit = char16_t(c);
         table->m_single[c] = table->add(elements, &unit, 1);
     }
-    const auto [contractions, withContexts] = contractionsAndContexts(collator);
+    const auto &[contractionList, withContexts] = strings;
+    const std::unordered_set<std::u16string> contractions(contractionList.cbegin(), contractionList.cend());
     for (const std::u16string &text : withContexts) {
         if (!inTable(text[0]) || !inTable(text[1]))
             continue; // a text holding the other character is keyed by the collator
         table->m_startsPair[text[0]] = true;
-        if (text.size() == 2 && contractions.contains(text))
+        if (text.size() == 2 && contractions.count(text) != 0)
             table->m_pairs.insert(pairOf(text[0], text[1]), {Pair::OwnWeights, table->add(elements, text.data(), 2)});
     }
     // Longer contractions and contexts, even where their first two
     // characters also read as one.
     for (const std::u16string &text : withContexts)
-        if (inTable(text[0]) && inTable(text[1]) && (text.size() > 2 || !contractions.contains(text)))
+        if (inTable(text[0]) && inTable(text[1]) && (text.size() > 2 || contractions.count(text) == 0))
             table->m_pairs.insert(pairOf(text[0], text[1]), {Pair::AskCollator, {}});
+    for (const std::u16string &text : withContexts)
+        if (contractions.count(text) == 0)
+            for (const char16_t c : text.substr(1))
+                if (inTable(c))
+                    table->m_hasContext[c] = true;
     return table;
 }
 
 namespace {
 
+bool allInTable(const std::u16string &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), inTable);
+}
+
 // Texts short enough to check every pair of: printable ASCII, the letters of
 // Latin-1 and every character of a contraction or context the table keeps.
-QList<std::u16string> textsToCheck(const UCollator *collator)
+QList<std::u16string> textsToCheck(const QList<std::u16string> &contexts)
 {
     QList<char16_t> letters;
     for (char16_t c = 0x20; c < 0x7f; ++c)
         letters << c;
     for (char16_t c = 0xc0; c <= 0xff; ++c)
         letters << c;
-    QList<std::u16string> contexts = contractionsAndContexts(collator).second;
-    contexts.removeIf([](const std::u16string &text) { return !std::all_of(text.cbegin(), text.cend(), inTable); });
     for (const std::u16string &text : contexts)
         for (const char16_t c : text)
             if (!letters.contains(c))
                 letters << c;
     QList<std::u16string> texts;
+    texts.reserve(TableSize + letters.size() * letters.size() + contexts.size() * 6);
     for (char16_t c = 0; c < TableSize; ++c)
         texts.append(std::u16string(1, c));
     for (const char16_t first : letters)
@@ -232,9 +250,8 @@ int sign(int value)
 
 // Whether the keys order the texts as the collator's own keys do: both
 // orders agree on every pair when they agree on neighbours in one.
-bool ordersAsCollator(UCollator *collator, CollationElementKeys &keys)
+bool ordersAsCollator(UCollator *collator, CollationElementKeys &keys, const QList<std::u16string> &texts)
 {
-    const QList<std::u16string> texts = textsToCheck(collator);
     QList<QByteArray> theirs;
     QList<QByteArray> ours;
     for (const std::u16string &text : texts) {
@@ -253,6 +270,52 @@ bool ordersAsCollator(UCollator *collator, CollationElementKeys &keys)
             return false;
     }
     return true;
+}
+
+// Whether the table writes a text's key, where it keys the text, as the
+// collator's elements give it, whose keys order as the collator does.
+bool keysAsElements(CollationElementKeys &keys, const std::u16string &text)
+{
+    thread_local QByteArray fromTable;
+    thread_local QByteArray fromElements;
+    const QByteArray utf8 = QStringView(text).toUtf8();
+    fromTable.resize(0);
+    if (!keys.appendTableKey(utf8, fromTable))
+        return true;
+    fromElements.resize(0);
+    keys.appendCollatorKey(utf8, fromElements);
+    return fromTable == fromElements;
+}
+
+// Whether every pair the table reads as one is keyed as the collator's
+// elements give it before every character of the table, and before and
+// after every context, with and without its first character ("ll·" in
+// Welsh: the pair's last letter is the context of the middle dot). Too many
+// texts to sort by the collator's keys: each is checked alone.
+bool keysPairsAsElements(CollationElementKeys &keys, const QList<std::u16string> &pairs,
+                         const QList<std::u16string> &contexts)
+{
+    for (const std::u16string &pair : pairs) {
+        for (char16_t c = 0; c < TableSize; ++c)
+            if (!keysAsElements(keys, pair + c))
+                return false;
+        for (const std::u16string &text : contexts)
+            for (const std::u16string &withPair : {pair + text, pair + text.substr(1), text + pair})
+                if (!keysAsElements(keys, withPair))
+                    return false;
+    }
+    return true;
+}
+
+// Whether a new table keys text as the collator orders it: short texts of
+// the table's characters sorted by both, and every pair the table reads as
+// one before each character and context.
+bool agreesWithCollator(UCollator *collator, CollationElementKeys &keys, ContractionsAndContexts strings)
+{
+    auto &[pairs, contexts] = strings;
+    contexts.removeIf([](const std::u16string &text) { return !allInTable(text); });
+    pairs.removeIf([](const std::u16string &text) { return text.size() != 2 || !allInTable(text); });
+    return ordersAsCollator(collator, keys, textsToCheck(contexts)) && keysPairsAsElements(keys, pairs, contexts);
 }
 
 bool attributeIsOn(const UCollator *collator, UColAttribute attribute)
@@ -291,8 +354,9 @@ std::unique_ptr<CollationElementKeys> CollationElementKeys::make(UCollator *coll
     auto found = made.constFind(language);
     if (found == made.cend()) {
         std::unique_ptr<CollationElementKeys> trial(new CollationElementKeys(collator, nullptr));
-        trial->m_table = CollationElementTable::make(collator, trial->m_elements);
-        found = made.insert(language, ordersAsCollator(collator, *trial) ? trial->m_table : nullptr);
+        const ContractionsAndContexts strings = contractionsAndContexts(collator);
+        trial->m_table = CollationElementTable::make(strings, trial->m_elements);
+        found = made.insert(language, agreesWithCollator(collator, *trial, strings) ? trial->m_table : nullptr);
     }
     if (!*found)
         return nullptr;
@@ -366,6 +430,13 @@ bool CollationElementKeys::appendTableKey(QByteArrayView utf8, QByteArray &key)
                     break;
                 weights = &pair->second;
                 next = afterPair;
+                // The pair's last letter may be the context of the next
+                // character ("ll·" in Welsh), which the collator weighs.
+                if (const uchar *ahead = next; next < end) {
+                    const char32_t following = nextInTable(ahead, end);
+                    if (following != Outside && table.hasContext(following))
+                        break;
+                }
             }
         }
         primaries = copyBytes(primaries, pool + weights->offset, weights->primaries);
@@ -384,7 +455,8 @@ bool CollationElementKeys::appendTableKey(QByteArrayView utf8, QByteArray &key)
 void CollationElementKeys::appendCollatorKey(QByteArrayView utf8, QByteArray &key)
 {
     m_utf16.resize(utf8.size()); // UTF-8 never takes fewer bytes than UTF-16 units
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(m_utf16.data()), utf8);
     m_secondaries.resize(0);
     appendElementWeights(m_elements, m_utf16.constData(), int(end - reinterpret_cast<const QChar *>(m_utf16.constData())),

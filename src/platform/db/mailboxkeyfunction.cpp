@@ -20,9 +20,12 @@ void mailboxKeyFunction(sqlite3_context *context, int, sqlite3_value **args)
         sqlite3_result_error(context, "no mailbox key is set", -1);
         return;
     }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-    thread_local QByteArray key;
-    maker(QByteArrayView(text, sqlite3_value_bytes(value)), key);
+    // SQLite's own UTF-16 of the value: no decoding here that could read an
+    // address otherwise than the rules do. The key goes back as UTF-8, as
+    // SQLite would drop a leading U+FEFF of UTF-16, which is a character here.
+    const auto *text = static_cast<const QChar *>(sqlite3_value_text16(value));
+    const QString address = QString::fromRawData(text, sqlite3_value_bytes16(value) / qsizetype(sizeof(QChar)));
+    const QByteArray key = maker(address).toUtf8();
     sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
+#include <QString>
 
 struct sqlite3;
 
@@ -11,9 +10,10 @@ struct sqlite3;
 // Null.
 inline constexpr char MailboxKeyFunction[] = "mailboxkey";
 
-// Writes the key of the mailbox an address (UTF-8) names, as UTF-8, over
-// key (a buffer kept between rows).
-using MailboxKeyMaker = void (*)(QByteArrayView address, QByteArray &key);
+// The key of the mailbox an address names: the address rules' own function,
+// given the text as SQLite hands it over, so SQL and the rules read every
+// address alike.
+using MailboxKeyMaker = QString (*)(const QString &address);
 
 // Sets the key the function gives on every connection; the address rules set
 // it as the core library loads.

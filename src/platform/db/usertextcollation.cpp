@@ -104,10 +104,13 @@ class UserCollator
 };
 
 // UTF-8 from SQLite into a buffer kept between calls (no allocation per call).
+// A leading U+FEFF is a character of the value, not a file's mark: a value
+// of it alone is no empty text.
 QStringView decodeUtf8(QVarLengthArray<QChar, 256> &buffer, const uchar *text, int length)
 {
     buffer.resize(length); // UTF-8 never takes fewer bytes than UTF-16 units
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QChar *end =
         decoder.appendToBuffer(buffer.data(), QByteArrayView(reinterpret_cast<const char *>(text), length));
     return QStringView(buffer.data(), end - buffer.data());

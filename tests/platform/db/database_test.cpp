@@ -526,7 +526,9 @@ TEST_F(DatabaseTest, TheUserTextCollationSortsLettersOutsideAToZAmongTheOthersWi
 // comparison: the order must still be the collator's in every language,
 // those that read two letters as one ("ch" in Czech, "aa" in Danish) or
 // order letters otherwise among them, with letters beyond ASCII anywhere in
-// a name, case, blanks, punctuation and control characters.
+// a name, case, blanks, punctuation and control characters; a pair that
+// reads as one ("ll" in Welsh) before a middle dot, which weighs otherwise
+// after an "l".
 TEST_F(DatabaseTest, TheUserTextCollationGivesTheCollatorsOrderInEachLanguage)
 {
     const QStringList names = {
@@ -535,7 +537,8 @@ TEST_F(DatabaseTest, TheUserTextCollationGivesTheCollatorsOrderInEachLanguage)
         "o\u0308", "od", "tab\tx", "tabx", " lead", "lead", "~", "_", "(", "O'Neil", "Oneil", "dzs", "dz", "d",
         "ll", "lz", "Ll", "van Dam", "Vandam", "McAdam", "Mac", "\u00df", "ss", "st", "xyz\u00e9", "xyze", "xyzf",
         "\u0001", "\u0001a", "\u00c5se", "Aase", "\u00e5se", "J\u00fcrgen", "JURGEN", "Jurgen", "\u010c\u00edhal",
-        "Cihal", "chalupa", "Z\u00f6e", "ZO\u00cb", "zo\u00eb"};
+        "Cihal", "chalupa", "Z\u00f6e", "ZO\u00cb", "zo\u00eb", "Pell", "Pell Jones", "Pell-Ann", "Pell\u00b7",
+        "Pella", "Pel\u00b7la"};
     {
         Database db = makePeople();
         for (const QString &name : names)
@@ -545,7 +548,8 @@ TEST_F(DatabaseTest, TheUserTextCollationGivesTheCollatorsOrderInEachLanguage)
     for (const QLocale &user : {QLocale(QLocale::English), QLocale(QLocale::Czech), QLocale(QLocale::Danish),
                                 QLocale(QLocale::Swedish), QLocale(QLocale::Turkish), QLocale(QLocale::Lithuanian),
                                 QLocale(QLocale::Hungarian), QLocale(QLocale::Spanish), QLocale(QLocale::German),
-                                QLocale(QLocale::Welsh), QLocale(QLocale::Japanese), QLocale(QLocale::French)}) {
+                                QLocale(QLocale::Welsh), QLocale(QLocale::Albanian), QLocale(QLocale::Catalan),
+                                QLocale(QLocale::Japanese), QLocale(QLocale::French)}) {
         QLocale::setDefault(user);
         const QCollator collator = languageCollator();
         QStringList expected = names; // ties stay in the order of their keys
@@ -569,7 +573,8 @@ TEST_F(DatabaseTest, TheUserTextSortKeysOrderTextOfEveryScriptAsTheCollationDoes
         "a", "A", "c", "C", "h", "H", "d", "z", "s", "l", "y", "o", "e", "\u00e9", "\u00c9", "\u00fc", "\u00f6",
         "\u00e5", "\u00c5", "\u00e6", "\u00f8", "\u00df", "\u0131", "\u0130", "\u011f", "\u015f", "\u010d", "\u0159",
         "\u0142", "\u01c6", "\u01f1", "\u0149", "\u0219", " ", "-", ".", "'", "1", "9", "\u0301", "\u030a", "\u0308",
-        "\u03c9", "\u0416", "\u4e2d", "\ud55c", "\U0001F600", "\u00ad", "\t", "\u00a0", "\u1ead", "\u0102"};
+        "\u03c9", "\u0416", "\u4e2d", "\ud55c", "\U0001F600", "\u00ad", "\t", "\u00a0", "\u1ead", "\u0102",
+        QStringLiteral("\ufeff")}; // a UTF-8 literal would lose it as a byte-order mark
     {
         Database db = makePeople();
         Transaction t(db);
@@ -604,7 +609,8 @@ TEST_F(DatabaseTest, TheUserTextSortKeysOrderTextOfEveryScriptAsTheCollationDoes
 
 // Values that are not text keep the places the collation gives them: Null
 // first, then numbers (a text column holds them as text), then text (the
-// empty text before all other), then bytes; in a file of UTF-16 text (made
+// empty text before all other, even a lone U+FEFF, which is text), then
+// bytes; in a file of UTF-16 text (made
 // by another tool) as in one of UTF-8, though SQLite translates text there
 // (keys given as such would put "\u1ead" before "\u0102").
 TEST_F(DatabaseTest, TheUserTextSortKeysKeepNullNumbersAndBytesWhereTheCollationPutsThem)
@@ -623,7 +629,7 @@ TEST_F(DatabaseTest, TheUserTextSortKeysKeepNullNumbersAndBytesWhereTheCollation
         db.execute(QStringLiteral("INSERT INTO People (Name, Note) VALUES ('a', NULL), ('b', 12), ('c', 3.5), "
                                   "('d', X'00ff'), ('e', X'01'), ('f', ''), ('g', char(1)), ('h', 'b'), ('i', 'A'), "
                                   "('j', 'Zo\u00eb'), ('k', '10'), ('l', char(2)), ('m', 'zz'), ('n', '\u00e9a'), "
-                                  "('p', 'Zo\u00e9'), ('q', '\u1ead'), ('r', '\u0102')"));
+                                  "('p', 'Zo\u00e9'), ('q', '\u1ead'), ('r', '\u0102'), ('s', char(65279))"));
         const auto order = [&](const QString &orderBy) {
             QString names;
             for (Recordset rs = db.openRecordset(QStringLiteral("SELECT Name FROM People ORDER BY ") + orderBy);
@@ -632,7 +638,7 @@ TEST_F(DatabaseTest, TheUserTextSortKeysKeepNullNumbersAndBytesWhereTheCollation
             return names;
         };
         EXPECT_EQ(order(QStringLiteral("usertextkey(Note), ID")), order(QStringLiteral("Note COLLATE usertext, ID")));
-        EXPECT_EQ(order(QStringLiteral("usertextkey(Note), ID")), QStringLiteral("afglkbcirqhnpjmde"));
+        EXPECT_EQ(order(QStringLiteral("usertextkey(Note), ID")), QStringLiteral("afglskbcirqhnpjmde"));
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT usertextkey(12) || '/' || usertextkey(3.5) || '/' || "
                                            "(usertextkey(NULL) IS NULL)")),
                   QStringLiteral("12/3.5/1"));
