@@ -22,14 +22,11 @@
 
 namespace {
 
-// Text columns made without a size take the engine's default width.
-constexpr int kTextSize = 255;
-
 ColumnDef textColumn(const QString &name)
 {
     ColumnDef column;
     column.name = name;
-    column.size = kTextSize;
+    column.size = ImportTextSize;
     return column;
 }
 
@@ -212,8 +209,8 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
             } catch (const VbError &) {
                 // A value that cannot be read leaves its column empty.
             }
-            if (text.size() > kTextSize) {
-                text.truncate(kTextSize);
+            if (text.size() > ImportTextSize) {
+                text.truncate(ImportTextSize);
                 ++cutInRow;
             }
             values << text;
@@ -273,8 +270,8 @@ ListMessages copyMessages(const SourceCursor &source, const RowTally &cut, const
         messages << rowsMessage(tableName, srcdb, windows1252RowsText(windows1252));
     if (!cut.isEmpty())
         messages << rowsMessage(tableName, srcdb,
-                                valuesText(cut, QStringLiteral("longer than %1 characters").arg(kTextSize),
-                                           QStringLiteral("cut to %1").arg(kTextSize)));
+                                valuesText(cut, QStringLiteral("longer than %1 characters").arg(ImportTextSize),
+                                           QStringLiteral("cut to %1").arg(ImportTextSize)));
     if (const RowTally leftOut = source.valuesLeftOut(); !leftOut.isEmpty())
         messages << rowsMessage(
             tableName, srcdb,

@@ -293,6 +293,22 @@ TEST_F(ImportSteps, AZeroByteInATextFileIsNamedByItsLine)
     }
 }
 
+// The sample of step 3 shows as much of a value as a list keeps: a value
+// of megabytes laid out whole held the window for minutes.
+TEST_F(ImportSteps, TheFieldSampleShowsAsMuchOfAValueAsAListKeeps)
+{
+    const QString folder = csvFolder({{"long.csv", "Email,Note\r\na@x.com," + QByteArray(3 << 20, 'n') + "\r\n"}});
+    Wiz w;
+    chooseSource(w, DBTEXTFILE, folder);
+    w.HandleImportWizardButton(Wiz::Next);
+    ASSERT_EQ(w.currentStep(), 3);
+    w.lstTables_Click(0);
+    w.lstTableFields_Click(1);
+    EXPECT_EQ(w.lblFieldSample(), QString(255, u'n'));
+    w.lstTableFields_Click(0);
+    EXPECT_EQ(w.lblFieldSample(), "a@x.com");
+}
+
 TEST_F(ImportSteps, WithSeveralTablesTheChosenOneIsChecked)
 {
     const QString folder = csvFolder({{"empty.csv", "Email,Name\r\n"}, {"full.csv", "Email,Name\r\na@x.com,Ann\r\n"}});
