@@ -725,6 +725,30 @@ TEST_F(DBImportTest, TheKeyboardAloneChoosesTheTypeFolderTableAndTrays)
     EXPECT_EQ(rows(listPaths().first(), {"EAddress", "LastName", "Zip"}), QStringList{"two@x.com|Tove|0150"});
 }
 
+// A sample without a place to break (a long address, a run of letters)
+// does not widen the window: the window keeps its width.
+TEST_F(DBImportTest, ASampleWithoutABreakLeavesTheWindowItsWidth)
+{
+    const QString folder = folderWith("wide", {});
+    writeText(folder + "/p.csv", "Email,Note\r\na@x.com," + QByteArray(1000, 'n') + "\r\n");
+    Wiz w;
+    frmDBImportWiz window(w);
+    window.show();
+    ImportWindowHand hand(window);
+    hand.click("lstDBTypes", DBTEXTFILE);
+    hand.press(Wiz::Next);
+    hand.open("dirSource", folder);
+    hand.press(Wiz::Next);
+    hand.click("lstTables", "p#csv");
+    QCoreApplication::processEvents();
+    const int width = window.width();
+    hand.click("lstTableFields", "Note");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.findChild<QLabel *>("lblFieldSample")->text(), QString(255, u'n'));
+    EXPECT_EQ(window.width(), width);
+    EXPECT_LE(window.minimumSizeHint().width(), width);
+}
+
 TEST_F(DBImportTest, FieldsReachTheTraysByADragADoubleClickOrEnter)
 {
     const QString folder = folderWith("csv", {});
