@@ -725,6 +725,17 @@ TEST_F(DBImportTest, TheKeyboardAloneChoosesTheTypeFolderTableAndTrays)
     EXPECT_EQ(rows(listPaths().first(), {"EAddress", "LastName", "Zip"}), QStringList{"two@x.com|Tove|0150"});
 }
 
+// Steps 1 and 2 by hand to the text files of a folder, then a click on one
+// of its tables.
+void clickTextTable(ImportWindowHand &hand, const QString &folder, const QString &table)
+{
+    hand.click("lstDBTypes", DBTEXTFILE);
+    hand.press(DBImportWizardController::Next);
+    hand.open("dirSource", folder);
+    hand.press(DBImportWizardController::Next);
+    hand.click("lstTables", table);
+}
+
 // A sample without a place to break (a long address, a run of letters)
 // does not widen the window: the window keeps its width.
 TEST_F(DBImportTest, ASampleWithoutABreakLeavesTheWindowItsWidth)
@@ -735,11 +746,7 @@ TEST_F(DBImportTest, ASampleWithoutABreakLeavesTheWindowItsWidth)
     frmDBImportWiz window(w);
     window.show();
     ImportWindowHand hand(window);
-    hand.click("lstDBTypes", DBTEXTFILE);
-    hand.press(Wiz::Next);
-    hand.open("dirSource", folder);
-    hand.press(Wiz::Next);
-    hand.click("lstTables", "p#csv");
+    clickTextTable(hand, folder, "p#csv");
     QCoreApplication::processEvents();
     const int width = window.width();
     hand.click("lstTableFields", "Note");
@@ -757,11 +764,7 @@ TEST_F(DBImportTest, FieldsReachTheTraysByADragADoubleClickOrEnter)
     frmDBImportWiz window(w);
     window.show();
     ImportWindowHand hand(window);
-    hand.click("lstDBTypes", DBTEXTFILE);
-    hand.press(Wiz::Next);
-    hand.open("dirSource", folder);
-    hand.press(Wiz::Next);
-    hand.click("lstTables", "p#csv");
+    clickTextTable(hand, folder, "p#csv");
     hand.press(Wiz::Next);
     ASSERT_EQ(w.currentStep(), 4);
 
