@@ -4,7 +4,9 @@
 // each step's time and the most memory the process held above what it held
 // before (the file is read in pieces: far less than its size), then how long
 // Interrupt takes to stop an import early and late in the file, and what
-// counting and importing cost when a quote on line 3 is never closed.
+// counting and importing cost when a quote on line 3 is never closed, when
+// one line of one field is the whole file, and when a field is one
+// character past the most a field keeps.
 #include "common/programfolders.h"
 #include "listdb/importengine.h"
 #include "listdb/importtypes.h"
@@ -72,6 +74,19 @@ void makeOpenCsv(const QString &path, qint64 bytes)
     writeRows(path, bytes,
               "Email,First,Last,City\r\na1@example.com,Ann,Doe,Rome\r\na2@example.com,\"Unclosed,Smith,Boston\r\n",
               QStringLiteral("person%1@example.com,First%2,Last%3,City%4\r\n"));
+}
+
+// A names' line, then one row whose second field runs to `bytes`.
+void makeLongLine(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("Email,Note\r\na@example.com,");
+    const QByteArray chunk(1 << 20, 'x');
+    while (file.size() + chunk.size() < bytes)
+        file.write(chunk);
+    file.write(QByteArray(bytes - file.size(), 'x'));
+    file.write("\r\n");
 }
 
 struct Step
@@ -220,5 +235,49 @@ int main(int argc, char **argv)
            }),
            fileKb);
     std::printf("  the import: %s\n", qPrintable(told));
+    QFile::remove(openFolder + QStringLiteral("/people.csv"));
+
+    // One line of one field, of the file's size; then a field one character
+    // past the most a field keeps.
+    const QString longFolder = home.filePath(QStringLiteral("long"));
+    QDir().mkpath(longFolder);
+    const QString longCsv = longFolder + QStringLiteral("/people.csv");
+    const QString longFields = QStringLiteral("Email,Note,");
+    const struct
+    {
+        const char *count;
+        const char *import;
+        qint64 bytes;
+    } longLines[] = {
+        {"count, one line of one field", "import, one line of one field", megabytes << 20},
+        // The names' line and the address take 26 bytes.
+        {"count, a field of 16 Mi + 1", "import, a field of 16 Mi + 1", 26 + (qint64(1) << 24) + 1},
+    };
+    for (const auto &line : longLines) {
+        makeLongLine(longCsv, line.bytes);
+        const qint64 longKb = QFileInfo(longCsv).size() / 1024;
+        source = ListEngine::openSource(DBTEXTFILE, file, longFolder, messages);
+        resetPeak();
+        const qint64 longBaseKb = peakKb();
+        report(line.count, measure(longBaseKb, [&] { told = QString::number(source->rowCount(table)); }), longKb);
+        std::printf("  the count: %s\n", qPrintable(told));
+        ImportRun longRun = importRun();
+        longRun.fields = {QStringLiteral("Email"), {}, {}, {}};
+        report(line.import,
+               measure(longBaseKb,
+                       [&] {
+                           ImportOutcome imported = ListEngine::importTable(table, longFields, source, longRun);
+                           told = imported.list ? QStringLiteral("longest Note kept: %1 characters; ")
+                                                      .arg(imported.list
+                                                               ->scalar(QStringLiteral(
+                                                                   "SELECT max(length(\"Note\")) FROM AddressList"))
+                                                               .toLongLong())
+                                                : QStringLiteral("no list; ");
+                           for (const ListMessage &message : imported.messages)
+                               told += message.text.section(QStringLiteral(": "), 1) + QLatin1Char(' ');
+                       }),
+               longKb);
+        std::printf("  the import: %s\n", qPrintable(told));
+    }
     return 0;
 }

@@ -27,6 +27,27 @@ QString invalidSource(const QString &table)
                                   "file, password protected or empty.");
 }
 
+// A reason the driver gives, on a line of its own after the message.
+QString reasonLine(const QString &reason)
+{
+    return reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason;
+}
+
+// The columns of a table, 0 when they cannot be read. `reason` gets what a
+// driver says itself of a file it cannot read (a quote never closed, a 0
+// byte and their line); the engine's own numbers say nothing more than the
+// message.
+int fieldCountOf(const QString &table, const SourceDatabase *source, QString &reason)
+{
+    try {
+        return ListEngine::SourceFieldCount(table, source);
+    } catch (const VbError &e) {
+        if (!isJetError(e, e.number()))
+            reason = e.description();
+    }
+    return 0;
+}
+
 bool hasSettings()
 {
     return hasProgramState() && programState().settingsFile;
@@ -174,13 +195,9 @@ bool DBImportWizardController::LoadSourceTables()
     // With several tables the one the user picks is checked when step 3 is left.
     if (m_tables.size() == 1) {
         const QString table = m_tables.first();
-        int fields = 0;
-        try {
-            fields = ListEngine::SourceFieldCount(table, m_source.get());
-        } catch (const VbError &) {
-        }
-        if (fields < 1) {
-            MsgBox(invalidSource(table));
+        QString reason;
+        if (fieldCountOf(table, m_source.get(), reason) < 1) {
+            MsgBox(invalidSource(table) + reasonLine(reason));
             return false;
         }
         if (!tableHasRows(table, invalidSource(table)))
@@ -197,17 +214,14 @@ bool DBImportWizardController::LoadSourceTables()
 bool DBImportWizardController::selectedTableReadable()
 {
     const QString table = m_tables.at(m_tableIndex);
-    int fields = 0;
-    try {
-        fields = ListEngine::SourceFieldCount(table, m_source.get());
-    } catch (const VbError &) {
-    }
+    QString reason;
+    const int fields = fieldCountOf(table, m_source.get(), reason);
     const QString unreadable =
         QStringLiteral("Plenvox cannot read the selected file.\r\nThe selected file may have no records, it may be "
                        "opened exclusively \r\nby another application, or it may be an incorrect type or corrupt.\r\n"
                        "Please correct the problem before trying to open the file with Plenvox");
     if (fields < 1) {
-        MsgBox(unreadable);
+        MsgBox(unreadable + reasonLine(reason));
         return false;
     }
     if (m_tables.size() > 1 && !tableHasRows(table, unreadable))
@@ -217,9 +231,10 @@ bool DBImportWizardController::selectedTableReadable()
 
 // Counts the table's rows, showing the count as it grows and letting the
 // window answer, Cancel included. A table the count finds is not of its kind
-// (a text file holding a character 0) is refused with `unreadable`, as one
-// whose columns cannot be read; an empty table, or one that cannot be read
-// to its end, with the reason; a cancelled count refuses quietly.
+// is refused with `unreadable`, as one whose columns cannot be read; an
+// empty table, or one that cannot be read to its end (a text file with a
+// quote never closed or a 0 byte), with the reason; a cancelled count
+// refuses quietly.
 bool DBImportWizardController::tableHasRows(const QString &table, const QString &unreadable)
 {
     m_counting = true;
@@ -252,7 +267,7 @@ bool DBImportWizardController::tableHasRows(const QString &table, const QString 
         return false;
     }
     if (rows < 1) {
-        MsgBox(invalidSource(table) + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
+        MsgBox(invalidSource(table) + reasonLine(reason));
         return false;
     }
     return true;

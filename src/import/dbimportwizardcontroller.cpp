@@ -212,13 +212,14 @@ bool DBImportWizardController::ValidateImportStep(int step)
         } else if (!selectedTableReadable()) {
             ok = false;
         }
+        // A table refused above has said why once; its fields are not read again.
         const QString table = m_tableIndex >= 0 ? m_tables.at(m_tableIndex) : QString();
-        if (table != m_listedTable) {
+        if (ok && table != m_listedTable) {
             LoadSourceFields();
             for (Tray tray : {EmailTray, TitleTray, FirstNameTray, LastNameTray})
                 engineField(tray).clear();
+            m_listedTable = table;
         }
-        m_listedTable = table;
         return ok;
     }
     case 4:

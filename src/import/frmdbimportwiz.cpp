@@ -292,6 +292,8 @@ QWidget *frmDBImportWiz::tablePage()
     layout->addWidget(new QLabel(QStringLiteral("Field data sample")), 2, 0);
     m_lblFieldSample = wrappedLabel(QString(), QStringLiteral("lblFieldSample"));
     m_lblFieldSample->setFrameShape(QFrame::StyledPanel);
+    // A value with no place to break would otherwise widen the window past the screen.
+    m_lblFieldSample->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_lblFieldSample, 2, 1);
     m_btnTableView = namedButton(QStringLiteral("btnTableView"), QStringLiteral("&View table"));
     connect(m_btnTableView, &QPushButton::clicked, this, [this] { m_controller.btnTableView_Click(); });

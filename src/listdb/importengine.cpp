@@ -18,20 +18,15 @@
 #include <QFile>
 #include <QStringEncoder>
 
-#include <algorithm>
-
 #include <sqlite3.h>
 
 namespace {
-
-// Text columns made without a size take the engine's default width.
-constexpr int kTextSize = 255;
 
 ColumnDef textColumn(const QString &name)
 {
     ColumnDef column;
     column.name = name;
-    column.size = kTextSize;
+    column.size = ImportTextSize;
     return column;
 }
 
@@ -165,10 +160,11 @@ CopyPlan planCopy(const FieldMap &map, const QString &tableName, const SourceDat
 constexpr qint64 WriteBackRows = 32768;
 
 // Copies the source's rows into the new list until the source ends or the
-// import is interrupted; the number of rows read. A source that fails while
-// it is read raises, naming the table, the source and the row reached.
+// import is interrupted; the number of rows read. The values cut to the
+// columns' width go to `cut`. A source that fails while it is read raises,
+// naming the table, the source and the row reached.
 qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const QString &tableName,
-                const SourceDatabase &srcdb, ImportRun &run)
+                const SourceDatabase &srcdb, ImportRun &run, RowTally &cut)
 {
     QStringList marks;
     for (int i = 0; i < plan.targets.size(); ++i)
@@ -204,16 +200,23 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
         ++n;
         QStringList values;
         values.reserve(plan.targets.size());
+        qint64 cutInRow = 0;
         for (int i = 0; i < plan.targets.size(); ++i) {
             QString text;
             try {
                 if (plan.fromIndex[i] >= 0)
-                    text = sourceValueText(source.value(plan.fromIndex[i])).left(kTextSize);
+                    text = sourceValueText(source.value(plan.fromIndex[i]));
             } catch (const VbError &) {
                 // A value that cannot be read leaves its column empty.
             }
+            if (text.size() > ImportTextSize) {
+                text.truncate(ImportTextSize);
+                ++cutInRow;
+            }
             values << text;
         }
+        if (cutInRow > 0)
+            cut.add(n, cutInRow);
         if (run.rowCopied)
             run.rowCopied(n);
         const QString address = values[plan.addressAt];
@@ -227,29 +230,58 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
     return n;
 }
 
-// Rows read as Windows-1252, named so the user can look at them: a file
-// that mixes encodings may hold a line the rule reads wrongly.
-ListMessage windows1252RowsMessage(const QList<qint64> &rows, const QString &tableName, const SourceDatabase &srcdb)
+// What the import tells of some rows of a table, so the user can look at
+// them.
+ListMessage rowsMessage(const QString &tableName, const SourceDatabase &srcdb, const QString &told)
 {
-    constexpr qsizetype Named = 20;
-    QStringList numbers;
-    for (qsizetype i = 0; i < std::min(Named, rows.size()); ++i)
-        numbers << QString::number(rows.at(i));
-    QString list = numbers.join(QLatin1String(", "));
-    if (rows.size() > Named)
-        list += QStringLiteral(" and %1 more").arg(rows.size() - Named);
-    const bool one = rows.size() == 1;
-    return ListMessage{QStringLiteral("Table %1 of %2: %3 not UTF-8 text and %4 read as Windows-1252.")
-                           .arg(tableName, srcdb.name(),
-                                (one ? QStringLiteral("row ") : QStringLiteral("rows ")) + list +
-                                    (one ? QStringLiteral(" is") : QStringLiteral(" are")),
-                                one ? QStringLiteral("was") : QStringLiteral("were")),
+    return ListMessage{QStringLiteral("Table %1 of %2: %3").arg(tableName, srcdb.name(), told),
                        vbOKOnly | vbInformation};
+}
+
+// Rows read as Windows-1252: a file that mixes encodings may hold a line
+// the rule reads wrongly.
+QString windows1252RowsText(const QList<qint64> &rows)
+{
+    RowTally tally;
+    for (const qint64 row : rows)
+        tally.add(row);
+    const bool one = tally.rows() == 1;
+    return tally.rowsText() + (one ? QStringLiteral(" is not UTF-8 text and was read as Windows-1252.")
+                                   : QStringLiteral(" are not UTF-8 text and were read as Windows-1252."));
+}
+
+// Values the list does not keep whole: how many, and in which rows.
+QString valuesText(const RowTally &values, const QString &what, const QString &done)
+{
+    const bool one = values.values() == 1;
+    return QStringLiteral("%1 %2 %3 %4 %5, in %6.")
+        .arg(values.values())
+        .arg(one ? QStringLiteral("value") : QStringLiteral("values"), what,
+             one ? QStringLiteral("was") : QStringLiteral("were"), done, values.rowsText());
+}
+
+// What the copy did not take as the source holds it: rows read as
+// Windows-1252, values cut to the columns' width, values beyond the columns.
+ListMessages copyMessages(const SourceCursor &source, const RowTally &cut, const QString &tableName,
+                          const SourceDatabase &srcdb)
+{
+    ListMessages messages;
+    if (const QList<qint64> windows1252 = source.windows1252Rows(); !windows1252.isEmpty())
+        messages << rowsMessage(tableName, srcdb, windows1252RowsText(windows1252));
+    if (!cut.isEmpty())
+        messages << rowsMessage(tableName, srcdb,
+                                valuesText(cut, QStringLiteral("longer than %1 characters").arg(ImportTextSize),
+                                           QStringLiteral("cut to %1").arg(ImportTextSize)));
+    if (const RowTally leftOut = source.valuesLeftOut(); !leftOut.isEmpty())
+        messages << rowsMessage(
+            tableName, srcdb,
+            valuesText(leftOut, QStringLiteral("beyond the columns its first line names"), QStringLiteral("left out")));
+    return messages;
 }
 
 // The new list with every row of the source table, or a failure: a list
 // that could not be begun or whose source failed half way is not left behind.
-// Rows read as Windows-1252 are told in `messages`.
+// What the copy did not take as the source holds it is told in `messages`.
 Database buildList(const QString &path, const FieldMap &map, const QString &tableName, SourceDatabase &srcdb,
                    ImportRun &run, qint64 &rows, ListMessages &messages)
 {
@@ -260,10 +292,10 @@ Database buildList(const QString &path, const FieldMap &map, const QString &tabl
         db.createTable(QStringLiteral("AddressList"), importColumns(map), QStringLiteral("MyPrKey"),
                        {QStringLiteral("EAddress")});
         std::unique_ptr<SourceCursor> source = srcdb.open(tableName);
-        rows = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run);
+        RowTally cut;
+        rows = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run, cut);
         db.endBulkLoad();
-        if (const QList<qint64> windows1252 = source->windows1252Rows(); !windows1252.isEmpty())
-            messages << windows1252RowsMessage(windows1252, tableName, srcdb);
+        messages << copyMessages(*source, cut, tableName, srcdb);
     } catch (...) {
         db.close();
         Database::removeFile(path);

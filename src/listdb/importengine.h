@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+// The characters of a value a list made by an import keeps: its text
+// columns take the engine's default width.
+inline constexpr int ImportTextSize = 255;
+
 // How an import runs: the source fields of the key columns and the criterion
 // of the import wizard's filter step, and what the copy tells and hears while
 // it runs.
@@ -53,6 +57,7 @@ namespace ListEngine {
 // lists and samples it. Nothing when it cannot be opened; messages then say
 // why.
 std::unique_ptr<SourceDatabase> openSource(int sourceType, QString &Filename, QString folder, ListMessages &messages);
+// The first value of a column as a sample, as much of it as a list keeps.
 QString sourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB,
                    ListMessages &messages);
 int SourceFieldCount(const QString &list_index, const SourceDatabase *DB);

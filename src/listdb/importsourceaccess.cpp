@@ -52,7 +52,8 @@ QString sourceText(const QString &tableName, const QString &FieldName, const Sou
     if (tableName.isEmpty() || FieldName.isEmpty() || !DB)
         return {};
     try {
-        return sourceValueText(DB->firstValue(tableName, FieldName));
+        // A value of megabytes would be laid out whole by the sample's label.
+        return sourceValueText(DB->firstValue(tableName, FieldName)).left(ImportTextSize);
     } catch (const VbError &e) {
         if (e.number() != JetErr::CannotOpen)
             messages << ListMessage{QStringLiteral("Error %1 in SourceText: \n").arg(e.number()) + e.description()};

@@ -1,8 +1,10 @@
 // Text and CSV files, read with the defaults of the original text driver: the
 // first line names the columns, fields are separated by commas and may be
 // enclosed in double quotes (a doubled quote inside stands for one), lines end
-// in CR LF, LF or CR, and an empty field is Null. Every value is text: the
-// driver's guessing of column types would turn "00123" into 123.
+// in CR LF, LF or CR, and an empty field is Null. A quote opens a quoted part
+// only where a field begins, as spreadsheets read CSV: within a value, as in
+// 6" or O"Brien, it is a character. Every value is text: the driver's
+// guessing of column types would turn "00123" into 123.
 
 #include "listdb/sourcedriver.h"
 #include "listdb/sourcefiles.h"
@@ -13,14 +15,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
-// The characters that end a run of plain ones; all sort at or below ',',
-// so most characters are told apart by one comparison.
-bool isSpecial(char16_t c)
+// The characters that end a run of a field's own ones; all sort at or below
+// ',', so most characters are told apart by one comparison.
+bool endsRun(char16_t c)
 {
-    return c <= u',' && (c == u',' || c == u'"' || c == u'\r' || c == u'\n');
+    return c <= u',' && (c == u',' || c == u'\r' || c == u'\n');
 }
 
 // A text file read from its start a piece at a time.
@@ -35,41 +38,51 @@ class TextFileStream
             raiseJetError(JetErr::CannotOpen, path);
     }
 
-    // Appends the next piece's text; `windows1252Lines` gets the positions in
-    // `text` where lines read as Windows-1252 begin. False once the file has
-    // ended.
+    // Appends the next piece's text, if any; `windows1252Lines` gets the
+    // positions in `text` where lines read as Windows-1252 begin. False once
+    // the file has ended.
     bool read(QString &text, QList<qsizetype> &windows1252Lines)
     {
         if (m_ended)
             return false;
         const QByteArray piece = m_file.read(m_pieceBytes);
         if (m_file.error() != QFileDevice::NoError)
-            raiseJetError(JetErr::DiskOrNetworkError, m_file.fileName() + QStringLiteral(": ") + m_file.errorString());
-        m_ended = m_file.atEnd() || piece.isEmpty();
-        m_decoder.decode(piece, m_ended, text, windows1252Lines);
+            raiseFileError();
+        const bool last = m_file.atEnd() || piece.isEmpty();
+        // A line too long to hold is read again from where it began.
+        const qint64 next = m_decoder.decode(piece, last, text, windows1252Lines);
+        const bool readAgain = next != m_file.pos();
+        if (readAgain && !m_file.seek(next))
+            raiseFileError();
+        m_ended = last && !readAgain;
         return true;
     }
     bool ended() const { return m_ended; }
 
   private:
+    [[noreturn]] void raiseFileError() const
+    {
+        raiseJetError(JetErr::DiskOrNetworkError, m_file.fileName() + QStringLiteral(": ") + m_file.errorString());
+    }
+
     QFile m_file;
     ExternalTextDecoder m_decoder;
     qint64 m_pieceBytes;
     bool m_ended = false;
 };
 
-// The most characters a field keeps: a value that long is no contact's (a
-// list keeps 255 of them), and a quote left open would otherwise take the
-// rest of the file into memory.
-constexpr qsizetype FieldLimit = qsizetype(1) << 24;
-
 // Reads the text line by line into fields; quoted fields may span lines. A
 // field is a view of the text where it stands in it whole, so most fields
 // cost no copy until their value is asked for. The text is read from the
 // file a piece at a time, and a line is read on where the last piece ended:
 // only its fields are held, never the text it spans. A file holding a
-// character 0 is no text: it is refused (3274) once a piece holding one is
-// read, so the count that reads the whole file also checks it.
+// 0 byte is no text: it is refused (3274, naming the line) once a piece
+// holding one is read, so the count that reads the whole file also checks
+// it. Lines are counted as the file's own, a quoted field's breaks
+// included, so the line named is the one an editor shows. Only the
+// fields asked for are kept: those beyond are counted when they hold
+// anything, so a line of any length and any number of fields is held in
+// at most that many fields of TextFieldChars characters.
 class DelimitedReader
 {
   public:
@@ -88,6 +101,9 @@ class DelimitedReader
         fields.clear();
         m_held.clear();
         m_field = Field();
+        m_fieldBegun = false;
+        m_leftOutHolds = false;
+        m_valuesLeftOut = 0;
         m_fieldSeen = false;
         for (;;) {
             const Parse parsed = parse(fields);
@@ -104,6 +120,11 @@ class DelimitedReader
     // Whether the last line read (any of its lines, when a quoted field
     // spans several) was not UTF-8 and was read as Windows-1252.
     bool lineInWindows1252() const { return m_lineInWindows1252; }
+
+    // The lines read from now on keep their first `count` fields.
+    void keepFields(qsizetype count) { m_fieldsKept = count; }
+    // The fields of the last line beyond those kept that held anything.
+    qsizetype valuesLeftOut() const { return m_valuesLeftOut; }
 
     // Told after each piece of the file is read, so that a long walk can
     // show how far it is and be stopped.
@@ -122,14 +143,14 @@ class DelimitedReader
                 // A quoted part runs to the next lone quote; a doubled one stands for one.
                 const qsizetype quote = m_text.indexOf(QLatin1Char('"'), m_pos);
                 const qsizetype end = quote < 0 ? n : quote;
-                m_field.add(QStringView(begin + m_pos, end - m_pos));
+                addToField(fields, QStringView(begin + m_pos, end - m_pos));
                 m_pos = end;
                 if (quote < 0)
                     break;
                 if (quote + 1 >= n && !m_stream.ended())
                     return Parse::NeedMore; // the next piece may begin with its twin
                 if (quote + 1 < n && begin[quote + 1] == QLatin1Char('"')) {
-                    m_field.add(QStringView(begin + quote, 1));
+                    addToField(fields, QStringView(begin + quote, 1));
                     m_pos = quote + 2;
                 } else {
                     m_inQuote = false;
@@ -138,9 +159,10 @@ class DelimitedReader
                 continue;
             }
             const QChar c = begin[m_pos];
-            if (c == QLatin1Char('"')) {
+            if (c == QLatin1Char('"') && !m_fieldBegun) {
                 m_inQuote = true;
                 m_quoteOpenedAt = m_base + m_pos;
+                m_fieldBegun = true;
                 m_fieldSeen = true;
                 ++m_pos;
             } else if (c == QLatin1Char(',')) {
@@ -155,11 +177,12 @@ class DelimitedReader
                     return Parse::Line;
                 }
             } else {
-                // A run of plain characters up to the next special one.
+                // A run of the field's own characters, quotes within it included.
                 qsizetype end = m_pos + 1;
-                while (end < n && !isSpecial(begin[end].unicode()))
+                while (end < n && !endsRun(begin[end].unicode()))
                     ++end;
-                m_field.add(QStringView(begin + m_pos, end - m_pos));
+                addToField(fields, QStringView(begin + m_pos, end - m_pos));
+                m_fieldBegun = true;
                 m_fieldSeen = true;
                 m_pos = end;
             }
@@ -175,10 +198,23 @@ class DelimitedReader
         return Parse::Line;
     }
 
+    void addToField(const QList<QStringView> &fields, QStringView part)
+    {
+        if (fields.size() < m_fieldsKept)
+            m_field.add(part);
+        else
+            m_leftOutHolds = m_leftOutHolds || !part.isEmpty();
+    }
+
     void endField(QList<QStringView> &fields)
     {
-        fields.append(m_field.view(m_held));
+        if (fields.size() < m_fieldsKept)
+            fields.append(m_field.view(m_held));
+        else if (m_leftOutHolds)
+            ++m_valuesLeftOut;
         m_field = Field();
+        m_fieldBegun = false;
+        m_leftOutHolds = false;
     }
 
     // The line begun keeps its fields while the text they were read from is
@@ -207,8 +243,10 @@ class DelimitedReader
         const qsizetype held = m_text.size();
         QList<qsizetype> windows1252Lines;
         while (m_text.size() == held && m_stream.read(m_text, windows1252Lines)) {
-            if (QStringView(m_text).sliced(held).contains(QChar(0)))
-                raiseJetError(JetErr::NotExpectedFormat);
+            if (const qsizetype zero = QStringView(m_text).sliced(held).indexOf(QChar(0)); zero >= 0)
+                raiseError(
+                    JetErr::NotExpectedFormat,
+                    QStringLiteral("Line %1 holds a 0 byte: the file is not text.").arg(lineAt(m_base + held + zero)));
             for (const qsizetype at : std::as_const(windows1252Lines))
                 m_windows1252Lines << m_base + at;
             windows1252Lines.clear();
@@ -257,8 +295,8 @@ class DelimitedReader
     }
 
     // A field's parts: while they follow each other in the text the field is
-    // a view of it; else they are joined in a text of its own, of at most
-    // FieldLimit characters.
+    // a view of it; else they are joined in a text of its own. Either way it
+    // keeps at most TextFieldChars characters.
     class Field
     {
       public:
@@ -271,20 +309,20 @@ class DelimitedReader
                 return;
             }
             own();
-            m_text.append(part.first(std::min(part.size(), std::max<qsizetype>(0, FieldLimit - m_text.size()))));
+            m_text.append(part.first(std::min(part.size(), std::max<qsizetype>(0, TextFieldChars - m_text.size()))));
         }
         // Copies what the field holds out of the text it was read from.
         void own()
         {
             if (m_joined)
                 return;
-            m_text = m_view.toString();
+            m_text = kept(m_view).toString();
             m_joined = true;
         }
         QStringView view(QStringList &joined) const
         {
             if (!m_joined)
-                return m_view.isEmpty() ? QStringView() : m_view;
+                return m_view.isEmpty() ? QStringView() : kept(m_view);
             if (m_text.isEmpty())
                 return {};
             joined.append(m_text);
@@ -292,6 +330,8 @@ class DelimitedReader
         }
 
       private:
+        static QStringView kept(QStringView view) { return view.first(std::min(view.size(), TextFieldChars)); }
+
         QStringView m_view;
         QString m_text;
         bool m_joined = false;
@@ -307,9 +347,13 @@ class DelimitedReader
     QList<qint64> m_windows1252Lines;
     qsizetype m_windows1252LinesTaken = 0;
     bool m_lineInWindows1252 = false;
+    qsizetype m_fieldsKept = std::numeric_limits<qsizetype>::max();
     // The line being read.
     Field m_field;
-    bool m_fieldSeen = false;
+    bool m_fieldBegun = false;   // the field holds a character, or opened with a quote
+    bool m_leftOutHolds = false; // a field beyond those kept holds a character
+    qsizetype m_valuesLeftOut = 0;
+    bool m_fieldSeen = false; // the line holds a field
     bool m_inQuote = false;
     qint64 m_quoteOpenedAt = 0; // in the whole text
     QStringList m_held;         // the line's fields that do not stand whole in m_text
@@ -341,6 +385,7 @@ class TextTable : public SourceTableFile
             reader.setPieceRead([&] { tellRowProgress(progress, rows); });
             QList<QStringView> fields;
             reader.readLine(fields);
+            reader.keepFields(0);
             while (reader.readLine(fields))
                 ++rows;
             m_rowCount = rows;
@@ -366,6 +411,7 @@ class TextCursor : public SourceCursor
         , m_columnCount(m_table->columns().size())
     {
         m_reader.readLine(m_fields); // the names
+        m_reader.keepFields(m_columnCount);
     }
     bool next() override
     {
@@ -374,6 +420,8 @@ class TextCursor : public SourceCursor
             ++m_row;
             if (m_reader.lineInWindows1252())
                 m_windows1252Rows << m_row;
+            if (const qsizetype leftOut = m_reader.valuesLeftOut())
+                m_valuesLeftOut.add(m_row, leftOut);
         }
         return m_onRow;
     }
@@ -388,6 +436,7 @@ class TextCursor : public SourceCursor
         return m_fields.at(column).toString();
     }
     QList<qint64> windows1252Rows() const override { return m_windows1252Rows; }
+    RowTally valuesLeftOut() const override { return m_valuesLeftOut; }
 
   private:
     std::shared_ptr<const TextTable> m_table;
@@ -397,6 +446,7 @@ class TextCursor : public SourceCursor
     bool m_onRow = false;
     qint64 m_row = 0;
     QList<qint64> m_windows1252Rows;
+    RowTally m_valuesLeftOut;
 };
 
 std::unique_ptr<SourceCursor> TextTable::open(std::shared_ptr<const SourceTableFile> self) const

@@ -33,6 +33,25 @@ void tellRowProgress(const RowProgress &progress, qint64 rows)
         raiseJetError(JetErr::OperationCanceled);
 }
 
+void RowTally::add(qint64 row, qint64 values)
+{
+    if (m_named.size() < Named)
+        m_named << row;
+    ++m_rows;
+    m_values += values;
+}
+
+QString RowTally::rowsText() const
+{
+    QStringList numbers;
+    for (const qint64 row : m_named)
+        numbers << QString::number(row);
+    QString text = (m_rows == 1 ? QStringLiteral("row ") : QStringLiteral("rows ")) + numbers.join(QLatin1String(", "));
+    if (m_rows > m_named.size())
+        text += QStringLiteral(" and %1 more").arg(m_rows - m_named.size());
+    return text;
+}
+
 QStringList SourceDatabase::columns(const QString &table) const
 {
     return ImportColumnNames(sourceColumns(table));

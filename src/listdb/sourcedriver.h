@@ -17,6 +17,28 @@
 // engine; failures are raised as VbError with the engine's error numbers
 // (JetErr), so callers keep branching on them.
 
+// Rows an import names so the user can look at them: the first ones by
+// number, and how many rows and values there are in all.
+class RowTally
+{
+  public:
+    // The rows named by number; the rest are counted.
+    static constexpr qsizetype Named = 20;
+
+    // `values` of row `row` (rows are added in order).
+    void add(qint64 row, qint64 values = 1);
+    bool isEmpty() const { return m_rows == 0; }
+    qint64 rows() const { return m_rows; }
+    qint64 values() const { return m_values; }
+    // "row 4", or "rows 4, 9, 12" and " and 3 more" past the named ones.
+    QString rowsText() const;
+
+  private:
+    QList<qint64> m_named;
+    qint64 m_rows = 0;
+    qint64 m_values = 0;
+};
+
 // A forward walk over one table's rows. Values are Null (an invalid QVariant),
 // text, whole or fractional numbers, Booleans, dates or date-times.
 class SourceCursor
@@ -30,6 +52,10 @@ class SourceCursor
     // The rows read so far (the first is 1) that were not UTF-8 text and
     // were read as Windows-1252, so the user can look at them.
     virtual QList<qint64> windows1252Rows() const { return {}; }
+    // The rows read so far that held values beyond the table's columns (a
+    // text line with more fields than its first line names): those values
+    // are left out.
+    virtual RowTally valuesLeftOut() const { return {}; }
 };
 
 // A part of a table kept in a file of its own that cannot be read, such as
@@ -99,8 +125,12 @@ QString sourceValueText(const QVariant &value);
 // Drivers. `path` is a file or, where the kind keeps one table per file, a
 // folder (every file of the kind in it is a table).
 std::unique_ptr<SourceDatabase> openDbfSource(const QString &path);
-// A text file is read a piece of `pieceBytes` at a time, never whole.
+// A text file is read a piece of `pieceBytes` at a time, never whole. A
+// field keeps at most TextFieldChars characters: a value that long is no
+// contact's (a list keeps 255 characters), and a quote left open would
+// otherwise take the rest of the file into memory.
 inline constexpr qint64 TextPieceBytes = qint64(1) << 20;
+inline constexpr qsizetype TextFieldChars = qsizetype(1) << 24;
 std::unique_ptr<SourceDatabase> openTextSource(const QString &path, qint64 pieceBytes = TextPieceBytes);
 std::unique_ptr<SourceDatabase> openExcelSource(const QString &path);
 std::unique_ptr<SourceDatabase> openParadoxSource(const QString &path);

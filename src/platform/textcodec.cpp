@@ -113,6 +113,13 @@ bool isLineEnd(char c)
     return c == '\n' || c == '\r';
 }
 
+qsizetype firstLineBreak(QByteArrayView bytes)
+{
+    const qsizetype lf = bytes.indexOf('\n');
+    const qsizetype cr = bytes.indexOf('\r');
+    return lf < 0 ? cr : cr < 0 ? lf : std::min(lf, cr);
+}
+
 // How many bytes from the start are UTF-8: all of them, or up to the first
 // byte that begins no character (a character cut off by the end included).
 qsizetype utf8Prefix(QByteArrayView bytes)
@@ -237,14 +244,15 @@ int utf8CharacterLength(const uchar *at, const uchar *end)
     return length;
 }
 
-void ExternalTextDecoder::decode(QByteArrayView piece, bool last, QString &text, QList<qsizetype> &windows1252Lines)
+qint64 ExternalTextDecoder::decode(QByteArrayView piece, bool last, QString &text, QList<qsizetype> &windows1252Lines)
 {
+    m_end += piece.size();
     QByteArray head;
     if (!m_begun) {
         // The first four bytes tell a byte-order mark, whatever the pieces.
         m_head += piece;
         if (m_head.size() < 4 && !last)
-            return;
+            return m_end;
         m_begun = true;
         head = std::exchange(m_head, {});
         piece = head;
@@ -258,15 +266,40 @@ void ExternalTextDecoder::decode(QByteArrayView piece, bool last, QString &text,
         text += m_marked->decode(piece);
     else
         decodeLines(piece, last, text, windows1252Lines);
+    return m_end;
 }
 
 void ExternalTextDecoder::decodeLines(QByteArrayView piece, bool last, QString &text,
                                       QList<qsizetype> &windows1252Lines)
 {
+    // A piece always ends where the file has been read to.
+    if (m_long == LongLine::ReadAgain) {
+        piece = piece.sliced(decodeLongLine(piece, m_end - piece.size(), text, windows1252Lines));
+        if (m_long == LongLine::ReadAgain)
+            return;
+    }
+    if (m_long == LongLine::LookedThrough) {
+        const qsizetype lineBreak = firstLineBreak(piece);
+        checkLongLine(lineBreak < 0 ? piece : piece.first(lineBreak));
+        if (lineBreak < 0 && !last)
+            return;
+        m_longEnd = m_end - piece.size() + (lineBreak < 0 ? piece.size() : lineBreak);
+        m_longUtf8 = m_longUtf8 && m_cut.isEmpty();
+        m_cut.clear();
+        m_long = LongLine::ReadAgain;
+        m_longBegun = false;
+        m_end = m_longStart;
+        return;
+    }
     // The lines that end in this piece; the rest waits for the next one.
     const qsizetype whole = last ? piece.size() : std::max(piece.lastIndexOf('\n'), piece.lastIndexOf('\r')) + 1;
     if (whole == 0 && !last) {
-        m_pending += piece;
+        if (m_pending.size() + piece.size() <= m_heldLine) {
+            m_pending += piece;
+            return;
+        }
+        beginLongLine(m_end - piece.size() - m_pending.size());
+        decodeLines(piece, last, text, windows1252Lines);
         return;
     }
     QByteArray joined;
@@ -277,4 +310,55 @@ void ExternalTextDecoder::decodeLines(QByteArrayView piece, bool last, QString &
     }
     m_pending = piece.sliced(whole).toByteArray();
     appendLines(lines, text, &windows1252Lines);
+}
+
+void ExternalTextDecoder::beginLongLine(qint64 start)
+{
+    m_long = LongLine::LookedThrough;
+    m_longStart = start;
+    m_longUtf8 = true;
+    m_cut.clear();
+    checkLongLine(m_pending);
+    m_pending = QByteArray();
+}
+
+// Whether the long line is UTF-8 so far, a character cut by the end of one
+// piece going on in the next.
+void ExternalTextDecoder::checkLongLine(QByteArrayView bytes)
+{
+    if (!m_longUtf8 || bytes.isEmpty())
+        return;
+    QByteArray joined;
+    if (!m_cut.isEmpty()) {
+        joined = m_cut + bytes;
+        bytes = joined;
+    }
+    const qsizetype valid = utf8Prefix(bytes);
+    const uchar *const end = bytesOf(bytes) + bytes.size();
+    m_cut = valid < bytes.size() && utf8CharacterLength(bytesOf(bytes) + valid, end) < 0
+                ? bytes.sliced(valid).toByteArray()
+                : QByteArray();
+    m_longUtf8 = valid == bytes.size() || !m_cut.isEmpty();
+}
+
+qsizetype ExternalTextDecoder::decodeLongLine(QByteArrayView piece, qint64 start, QString &text,
+                                              QList<qsizetype> &windows1252Lines)
+{
+    if (!m_longBegun) {
+        m_longBegun = true;
+        if (m_longUtf8)
+            m_longDecoder.emplace(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        else
+            windows1252Lines.append(text.size());
+    }
+    const qsizetype used = qsizetype(std::min<qint64>(piece.size(), m_longEnd - start));
+    if (m_longUtf8)
+        text += m_longDecoder->decode(piece.first(used));
+    else
+        appendWindows1252(piece.first(used), text);
+    if (start + used == m_longEnd) {
+        m_long = LongLine::None;
+        m_longDecoder.reset();
+    }
+    return used;
 }

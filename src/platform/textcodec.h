@@ -38,20 +38,49 @@ QByteArray normalizeCrLfBytes(const QByteArray &bytes);
 int utf8CharacterLength(const uchar *at, const uchar *end);
 
 // A file too large to hold whole is decoded a piece at a time, by the rule
-// above. A line that goes on into the next piece waits for it.
+// above. A line that goes on into the next piece waits for it, up to
+// `heldLine` bytes: a longer line is not held but looked through to its end
+// for its encoding, then read again from where it began and decoded a piece
+// at a time, so no line is ever held whole, however long.
 class ExternalTextDecoder
 {
   public:
+    static constexpr qsizetype HeldLineBytes = qsizetype(1) << 22;
+
+    explicit ExternalTextDecoder(qsizetype heldLine = HeldLineBytes)
+        : m_heldLine(heldLine)
+    {}
+
     // Appends the text of the next piece of the file (the last one with
     // `last`). The position in `text` where each line read as Windows-1252
-    // begins goes to `windows1252Lines`.
-    void decode(QByteArrayView piece, bool last, QString &text, QList<qsizetype> &windows1252Lines);
+    // begins goes to `windows1252Lines`. Gives the offset in the file (its
+    // bytes counted from the first piece) where the next piece is to begin:
+    // the end of this one, or the start of a long line that ended in it, to
+    // be read again; the file has ended only when that is the end of the last.
+    qint64 decode(QByteArrayView piece, bool last, QString &text, QList<qsizetype> &windows1252Lines);
 
   private:
     void decodeLines(QByteArrayView piece, bool last, QString &text, QList<qsizetype> &windows1252Lines);
+    void beginLongLine(qint64 start);
+    void checkLongLine(QByteArrayView bytes);
+    // The bytes of `piece` (which begins at `start`) that belong to the long
+    // line read again, decoded; how many they are.
+    qsizetype decodeLongLine(QByteArrayView piece, qint64 start, QString &text, QList<qsizetype> &windows1252Lines);
 
+    qsizetype m_heldLine;
+    qint64 m_end = 0; // where the last piece ended in the file
     bool m_begun = false;
     QByteArray m_head;                      // the first bytes, until they tell a byte-order mark
     std::optional<QStringDecoder> m_marked; // UTF-16 and UTF-32
     QByteArray m_pending;                   // the start of a line the next piece goes on with
+
+    // A line longer than m_heldLine: looked through, then read again.
+    enum class LongLine { None, LookedThrough, ReadAgain };
+    LongLine m_long = LongLine::None;
+    qint64 m_longStart = 0;
+    qint64 m_longEnd = 0;     // its line break, or the end of the file
+    bool m_longUtf8 = true;   // so far as it has been looked through
+    QByteArray m_cut;         // the start of a character that goes on in the next piece
+    bool m_longBegun = false; // its reading again has begun
+    std::optional<QStringDecoder> m_longDecoder;
 };

@@ -233,43 +233,80 @@ TEST_F(ImportSteps, AQuoteLeftOpenIsNamedByItsLineWhenTheRowsAreCounted)
                                               "Line 3 opens a quoted field that is never closed."});
 }
 
-// A text file holding a character 0 far into it is no table: the count of
-// step 3, which reads the file once with its progress shown, finds it, and
-// the wizard refuses the table as one it cannot read.
-TEST_F(ImportSteps, ACharacterZeroFarIntoATextFileIsFoundByTheCount)
+// A text file holding a 0 byte is no table: the reading that meets it
+// first says so with its line, the columns' when it is in the first piece
+// of the file, the count of step 3 when it is far into it (read once, its
+// progress shown). Alone or beside another table, the wizard refuses it
+// saying why.
+TEST_F(ImportSteps, AZeroByteInATextFileIsNamedByItsLine)
 {
-    QByteArray text = "Email,Name\r\n";
-    while (text.size() < 3 * TextPieceBytes)
-        text += "a" + QByteArray::number(text.size()) + "@example.com,Ann\r\n";
-    text += QByteArray("z@example.com,Z\0e\r\n", 20);
+    QByteArray far = "Email,Name\r\n";
+    while (far.size() < 3 * TextPieceBytes)
+        far += "a" + QByteArray::number(far.size()) + "@example.com,Ann\r\n";
+    const int farLine = int(far.count("\r\n")) + 1;
+    far += QByteArray("z@example.com,Z\0e\r\n", 20);
+    QFile near(fixturePath("text/zero-byte.csv"));
+    ASSERT_TRUE(near.open(QIODevice::ReadOnly));
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        int line;
+        bool counted; // found by the count
+    } files[] = {{"near the start", near.readAll(), 4, false}, {"far into the file", far, farLine, true}};
     const QString CannotRead = "Plenvox cannot read the selected file.\r\nThe selected file may have no records, it "
                                "may be opened exclusively \r\nby another application, or it may be an incorrect type "
                                "or corrupt.\r\nPlease correct the problem before trying to open the file with "
                                "Plenvox";
     const QString Invalid = "nul#csv is invalid for the current operation.  \r\nIt may be corrupt, the wrong type of "
                             "file, password protected or empty.";
-    for (const bool alone : {true, false}) {
-        SCOPED_TRACE(alone ? "alone" : "beside another");
-        QDir(home.file("csv")).removeRecursively();
-        const QString folder = alone ? csvFolder({{"nul.csv", text}})
-                                     : csvFolder({{"nul.csv", text}, {"full.csv", "Email\r\na@x.com\r\n"}});
-        const qsizetype before = prompts.messages().size();
-        Wiz w;
-        bool counted = false;
-        QObject::connect(&w, &Wiz::changed, [&] { counted = counted || w.countingRows(); });
-        chooseSource(w, DBTEXTFILE, folder);
-        prompts.button(vbOK);
-        w.HandleImportWizardButton(Wiz::Next);
-        if (!alone) {
-            ASSERT_EQ(w.currentStep(), 3);
-            w.lstTables_Click(int(w.lstTables().indexOf("nul#csv")));
-            EXPECT_EQ(w.lstTableFields(), (QStringList{"Email", "Name"}));
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        const QString why = QString("\r\nLine %1 holds a 0 byte: the file is not text.").arg(file.line);
+        for (const bool alone : {true, false}) {
+            SCOPED_TRACE(alone ? "alone" : "beside another");
+            QDir(home.file("csv")).removeRecursively();
+            const QString folder = alone ? csvFolder({{"nul.csv", file.text}})
+                                         : csvFolder({{"nul.csv", file.text}, {"full.csv", "Email\r\na@x.com\r\n"}});
+            const qsizetype before = prompts.messages().size();
+            Wiz w;
+            bool counted = false;
+            QObject::connect(&w, &Wiz::changed, [&] { counted = counted || w.countingRows(); });
+            chooseSource(w, DBTEXTFILE, folder);
+            prompts.button(vbOK);
             w.HandleImportWizardButton(Wiz::Next);
+            if (!alone) {
+                ASSERT_EQ(w.currentStep(), 3);
+                w.lstTables_Click(int(w.lstTables().indexOf("nul#csv")));
+                if (file.counted) {
+                    EXPECT_EQ(w.lstTableFields(), (QStringList{"Email", "Name"}));
+                }
+                w.HandleImportWizardButton(Wiz::Next);
+            }
+            if (file.counted) {
+                EXPECT_TRUE(counted) << "the file is refused by the count, not read whole before it";
+            }
+            EXPECT_EQ(w.currentStep(), alone ? 2 : 3);
+            EXPECT_EQ(prompts.messages().mid(before),
+                      QStringList{(alone || file.counted ? Invalid : CannotRead) + why});
         }
-        EXPECT_TRUE(counted) << "the file is refused by the count, not read whole before it";
-        EXPECT_EQ(w.currentStep(), alone ? 2 : 3);
-        EXPECT_EQ(prompts.messages().mid(before), QStringList{alone ? Invalid : CannotRead});
     }
+}
+
+// The sample of step 3 shows as much of a value as a list keeps: a value
+// of megabytes laid out whole held the window for minutes.
+TEST_F(ImportSteps, TheFieldSampleShowsAsMuchOfAValueAsAListKeeps)
+{
+    const QString folder = csvFolder({{"long.csv", "Email,Note\r\na@x.com," + QByteArray(3 << 20, 'n') + "\r\n"}});
+    Wiz w;
+    chooseSource(w, DBTEXTFILE, folder);
+    w.HandleImportWizardButton(Wiz::Next);
+    ASSERT_EQ(w.currentStep(), 3);
+    w.lstTables_Click(0);
+    w.lstTableFields_Click(1);
+    EXPECT_EQ(w.lblFieldSample(), QString(255, u'n'));
+    w.lstTableFields_Click(0);
+    EXPECT_EQ(w.lblFieldSample(), "a@x.com");
 }
 
 TEST_F(ImportSteps, WithSeveralTablesTheChosenOneIsChecked)
@@ -688,6 +725,37 @@ TEST_F(DBImportTest, TheKeyboardAloneChoosesTheTypeFolderTableAndTrays)
     EXPECT_EQ(rows(listPaths().first(), {"EAddress", "LastName", "Zip"}), QStringList{"two@x.com|Tove|0150"});
 }
 
+// Steps 1 and 2 by hand to the text files of a folder, then a click on one
+// of its tables.
+void clickTextTable(ImportWindowHand &hand, const QString &folder, const QString &table)
+{
+    hand.click("lstDBTypes", DBTEXTFILE);
+    hand.press(DBImportWizardController::Next);
+    hand.open("dirSource", folder);
+    hand.press(DBImportWizardController::Next);
+    hand.click("lstTables", table);
+}
+
+// A sample without a place to break (a long address, a run of letters)
+// does not widen the window: the window keeps its width.
+TEST_F(DBImportTest, ASampleWithoutABreakLeavesTheWindowItsWidth)
+{
+    const QString folder = folderWith("wide", {});
+    writeText(folder + "/p.csv", "Email,Note\r\na@x.com," + QByteArray(1000, 'n') + "\r\n");
+    Wiz w;
+    frmDBImportWiz window(w);
+    window.show();
+    ImportWindowHand hand(window);
+    clickTextTable(hand, folder, "p#csv");
+    QCoreApplication::processEvents();
+    const int width = window.width();
+    hand.click("lstTableFields", "Note");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.findChild<QLabel *>("lblFieldSample")->text(), QString(255, u'n'));
+    EXPECT_EQ(window.width(), width);
+    EXPECT_LE(window.minimumSizeHint().width(), width);
+}
+
 TEST_F(DBImportTest, FieldsReachTheTraysByADragADoubleClickOrEnter)
 {
     const QString folder = folderWith("csv", {});
@@ -696,11 +764,7 @@ TEST_F(DBImportTest, FieldsReachTheTraysByADragADoubleClickOrEnter)
     frmDBImportWiz window(w);
     window.show();
     ImportWindowHand hand(window);
-    hand.click("lstDBTypes", DBTEXTFILE);
-    hand.press(Wiz::Next);
-    hand.open("dirSource", folder);
-    hand.press(Wiz::Next);
-    hand.click("lstTables", "p#csv");
+    clickTextTable(hand, folder, "p#csv");
     hand.press(Wiz::Next);
     ASSERT_EQ(w.currentStep(), 4);
 

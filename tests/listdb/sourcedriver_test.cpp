@@ -201,9 +201,10 @@ TEST_F(SourceTest, CsvWithQuotesCommasLineBreaksAndByteOrderMark)
     auto db = openTextSource(folder);
     EXPECT_EQ(tableNames(*db), QStringList{"contacts#csv"});
     EXPECT_EQ(db->columns("contacts.csv"), (QStringList{"Email", "Last, First", "Note"}));
-    EXPECT_EQ(rowsAsText(*db, "contacts#csv"),
-              (QStringList{"a@example.com|Smith, John|He said \"hi\"", "b@example.com||two\r\nlines",
-                           QString::fromUtf8("c@example.com|Müller|"), "d@example.com|x|y", "e@example.com|abcd|xy"}));
+    EXPECT_EQ(
+        rowsAsText(*db, "contacts#csv"),
+        (QStringList{"a@example.com|Smith, John|He said \"hi\"", "b@example.com||two\r\nlines",
+                     QString::fromUtf8("c@example.com|Müller|"), "d@example.com|x|y", "e@example.com|abcd|x\"\"y"}));
     EXPECT_EQ(db->rowCount("contacts#csv"), 5);
 }
 
@@ -327,7 +328,8 @@ TEST_F(SourceTest, AQuoteLeftOpenToTheEndIsNamedByItsLine)
          "a3@example.com,Roe,Oslo\r\n",
          3, 1},
         {"after quoted line breaks and every kind of line end",
-         "Email,Note\na@x.test,\"two\r\nlines\"\rb@x.test,\"\"\"q\"\"\"\r\n\r\nc@x.test,ab\"cd\nd@x.test,x\n", 6, 2},
+         "Email,Note\na@x.test,\"two\r\nlines\"\rb@x.test,\"\"\"q\"\"\"\r\n\r\nc@x.test,a\"b,\"open\nd@x.test,y\n", 6,
+         2},
         {"in the names' line", "Email,\"Name\r\na@x.test,Ann\r\n", 1, 0},
         {"at the very end", "Email\r\na@x.test\r\n\"", 3, 1},
     };
@@ -387,6 +389,138 @@ TEST_F(SourceTest, ACountOfATextTableTellsItsProgressAndStops)
     }),
               100);
     EXPECT_GT(told.size(), 10);
+}
+
+// The bytes of a literal, 0 bytes included.
+template <qsizetype N> QByteArray bytesOf(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+// A quote opens a quoted part only where a field begins, as spreadsheets
+// and the sqlite3 shell read CSV: within a value (6" tall, O"Brien) it is
+// a character, and no later line is swallowed into the field, wherever a
+// piece of the file ends.
+TEST_F(SourceTest, AQuoteOpensAQuotedPartOnlyWhereAFieldBegins)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        QString row;
+    } cases[] = {
+        {"inches", "a@x.test,6\" tall,Lima", "a@x.test|6\" tall|Lima"},
+        {"a name", "a@x.test,O\"Brien,Cork", "a@x.test|O\"Brien|Cork"},
+        {"two within a value", "a@x.test,say \"hi\" now,x", "a@x.test|say \"hi\" now|x"},
+        {"doubled within a value", "a@x.test,a\"\"b,x", "a@x.test|a\"\"b|x"},
+        {"at a value's end", "a@x.test,ab\",x", "a@x.test|ab\"|x"},
+        {"after a blank", "a@x.test, \"a,b\"", "a@x.test| \"a|b\""},
+        {"a quoted field", "a@x.test,\"a, \"\"b\"\"\",x", "a@x.test|a, \"b\"|x"},
+        {"text after a quoted part", "a@x.test,\"ab\"c\"d,x", "a@x.test|abc\"d|x"},
+        {"an empty quoted field", "a@x.test,\"\",x", "a@x.test||x"},
+    };
+    const QString folder = dir("quotes");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qint64 piece : {qint64(4), TextPieceBytes}) {
+            SCOPED_TRACE(piece);
+            writeFile(folder + "/q.csv", "Email,A,B\r\n" + c.line + "\r\nz@x.test,last,row\r\n");
+            auto db = openTextSource(folder + "/q.csv", piece);
+            EXPECT_EQ(rowsAsText(*db, "q#csv"), (QStringList{c.row, "z@x.test|last|row"}));
+            EXPECT_EQ(db->rowCount("q#csv"), 2);
+        }
+    }
+    // The file a user brought: ten rows, inches in row 3, a name in row 8.
+    auto db = openTextSource(fixturePath("text/quotes-in-values.csv"));
+    const QStringList rows = rowsAsText(*db, "quotes-in-values#csv");
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_EQ(db->rowCount("quotes-in-values#csv"), 10);
+    EXPECT_EQ(rows.at(1), "bob.baker@example.com|Bob|Baker|5 ft 9|Oslo");
+    EXPECT_EQ(rows.at(2), "cy.cole@example.com|Cy|Cole|6\" tall|Lima");
+    EXPECT_EQ(rows.at(7), "hal.obrien@example.com|Hal|O\"Brien|5 ft 10|Cork");
+    EXPECT_EQ(rows.at(9), "jo.jones@example.com|Jo|Jones|5 ft 7|Bonn");
+}
+
+// A 0 byte makes the file no text: whichever reading meets it first (the
+// names, the count, the walk) refuses the table naming the line it is on,
+// counted as the quote's line is.
+TEST_F(SourceTest, AZeroByteIsNamedByItsLine)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        int line;
+    } cases[] = {
+        {"in the names", bytesOf("Em\0ail,Name\r\na@x.test,Ann\r\n"), 1},
+        {"in a row", bytesOf("Email,Name\r\na@x.test,Ann\r\nb@x.test,B\0b\r\nc@x.test,C\r\n"), 3},
+        {"after a quoted line break and a lone CR",
+         bytesOf("Email,Name\na@x.test,\"A\r\nnn\"\rb@x.test,B\r\n\r\nc@x.test,\0\r\n"), 6},
+        {"behind a UTF-16 mark",
+         bytesOf("\xFF\xFE"
+                 "E\0\r\0\n\0a\0\0\0"),
+         2},
+    };
+    const QString folder = dir("zero");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qint64 piece : {qint64(4), TextPieceBytes}) {
+            SCOPED_TRACE(piece);
+            writeFile(folder + "/z.csv", c.text);
+            const QString expected = QString("Line %1 holds a 0 byte: the file is not text.").arg(c.line);
+            std::unique_ptr<SourceDatabase> db;
+            QString told = errorTextOf([&] {
+                db = openTextSource(folder + "/z.csv", piece);
+                db->columns("z#csv");
+            });
+            if (told.isEmpty()) {
+                EXPECT_EQ(errorNumberOf([&] { db->rowCount("z#csv"); }), JetErr::NotExpectedFormat);
+                told = errorTextOf([&] { db->rowCount("z#csv"); });
+            }
+            EXPECT_EQ(told, expected);
+        }
+    }
+    EXPECT_EQ(errorTextOf([&] { openTextSource(fixturePath("text/zero-byte.csv"))->rowCount("zero-byte#csv"); }),
+              "Line 4 holds a 0 byte: the file is not text.");
+}
+
+// A field keeps at most TextFieldChars characters, the rest of it read past,
+// and however long its line, it is read a piece at a time: a line longer
+// than the decoder holds is read again for its text, its encoding kept.
+TEST_F(SourceTest, AFieldPastItsBoundIsCutAndALongLineIsReadInPieces)
+{
+    const QString folder = dir("bound");
+    const QByteArray longValue = QByteArray(TextFieldChars - 2, 'v') + "\xFC" + "ww";
+    writeFile(folder + "/long.csv", "Email,Note,City\r\na@x.test," + longValue + ",Rome\r\nb@x.test,short,Oslo\r\n");
+    auto db = openTextSource(folder + "/long.csv");
+    auto cursor = db->open("long#csv");
+    ASSERT_TRUE(cursor->next());
+    const QString note = cursor->value(1).toString();
+    EXPECT_EQ(note.size(), TextFieldChars);
+    EXPECT_TRUE(note.endsWith(QString::fromUtf8("vüw"))) << "the line is read as Windows-1252";
+    EXPECT_EQ(cursor->value(2).toString(), "Rome");
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(cursor->value(1).toString(), "short");
+    EXPECT_FALSE(cursor->next());
+    EXPECT_EQ(cursor->windows1252Rows(), QList<qint64>{1});
+    EXPECT_EQ(db->rowCount("long#csv"), 2);
+}
+
+// Fields beyond those the first line names are left out; the rows that
+// held anything there are told with how many such values they held.
+TEST_F(SourceTest, ValuesBeyondTheNamedColumnsAreCountedByRow)
+{
+    auto db = openTextSource(fixturePath("text/cut-and-ragged.csv"));
+    EXPECT_EQ(db->columns("cut-and-ragged#csv"), (QStringList{"Email", "Name", "Note"}));
+    auto cursor = db->open("cut-and-ragged#csv");
+    int rows = 0;
+    while (cursor->next())
+        ++rows;
+    EXPECT_EQ(rows, 5);
+    const RowTally leftOut = cursor->valuesLeftOut();
+    EXPECT_EQ(leftOut.rows(), 1);
+    EXPECT_EQ(leftOut.values(), 2);
+    EXPECT_EQ(leftOut.rowsText(), "row 3");
 }
 
 // ---- Excel ----

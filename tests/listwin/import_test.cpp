@@ -223,6 +223,59 @@ TEST_F(ImportTest, EachLineIsReadAsUtf8WhenItIsUtf8ElseAsWindows1252AndThoseRows
     }
 }
 
+// A list keeps 255 characters of a value and the columns the first line
+// names: what the import cuts or leaves out is named as the rows read as
+// Windows-1252 are, with the number of values and their rows. A quote
+// within a value is a character and takes no row with it.
+TEST_F(ImportTest, ValuesCutOrLeftOutAreNamedWithTheirRows)
+{
+    struct Case
+    {
+        const char *file;
+        QString fields;
+        int rows;
+        QStringList told; // after "Table <file> of <folder>: "
+    };
+    const Case cases[] = {
+        {"cut-and-ragged.csv",
+         "Email,Name,Note,",
+         5,
+         {"3 values longer than 255 characters were cut to 255, in rows 2, 5.",
+          "2 values beyond the columns its first line names were left out, in row 3."}},
+        {"quotes-in-values.csv", "Email,First,Last,Height,City,", 10, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString folder = home.file(c.file).replace('.', '_');
+        QDir().mkpath(folder);
+        QFile::copy(fixturePath(QStringLiteral("text/") + c.file), folder + "/" + c.file);
+        const QString table = QString(c.file).replace('.', '#');
+        host.wizard.ImportEmailField = "Email";
+        const qsizetype before = prompts.messages().size();
+        for (qsizetype i = 0; i < c.told.size(); ++i)
+            prompts.button(vbOK);
+        auto db = import(DBTEXTFILE, folder, c.file, table, c.fields);
+        ASSERT_TRUE(db && db->isOpen()) << prompts.messages().join("\n").toStdString();
+        const QString path = db->path();
+        db->close();
+        const QStringList rows = readRows(path, "EAddress");
+        EXPECT_EQ(rows.size(), c.rows);
+        for (const QString &row : rows) {
+            for (const QString &value : row.split('|')) {
+                EXPECT_LE(value.size(), 255) << row.toStdString();
+            }
+        }
+        QStringList expected;
+        for (const QString &told : c.told)
+            expected << "Table " + table + " of " + folder + ": " + told;
+        EXPECT_EQ(prompts.messages().mid(before), expected);
+        if (c.rows == 10) {
+            EXPECT_TRUE(rows.contains("cy.cole@example.com||||||||Cy|Cole|6\" tall|Lima"))
+                << rows.join("\n").toStdString();
+        }
+    }
+}
+
 TEST_F(ImportTest, RepeatedCaseTwinBracketedAndEmptyHeadersEachKeepTheirValues)
 {
     const QString folder = home.file("src");

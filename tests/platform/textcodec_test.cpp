@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 TEST(TextCodec, DecodesUtf8OrWindows1252)
@@ -75,15 +76,16 @@ TEST(TextCodec, TellsTheLengthOfEachUtf8Character)
 // Windows-1252 are told by where they begin. A byte-order mark counts only
 // at the start of the whole text. Decoding cut into two pieces at every
 // byte, or a byte at a time, gives what decoding whole gives.
-TEST(TextCodec, ReadsEachLineAsUtf8WhenItIsUtf8ElseAsWindows1252)
+struct CodecCase
 {
-    struct Case
-    {
-        QByteArray bytes;
-        QString text;
-        QList<qsizetype> windows1252Lines;
-    };
-    const Case cases[] = {
+    QByteArray bytes;
+    QString text;
+    QList<qsizetype> windows1252Lines;
+};
+
+QList<CodecCase> codecCases()
+{
+    return {
         {"", "", {}},
         {"plain ASCII\r\n", "plain ASCII\r\n", {}},
         {"J\xC3\xBCrgen\r\nBad\xFF\xFEName\r\nZo\xC3\xAB\r\n",
@@ -133,7 +135,11 @@ TEST(TextCodec, ReadsEachLineAsUtf8WhenItIsUtf8ElseAsWindows1252)
         {QByteArray("\xFF\xFEZ\0o\0\xEB\0\x2D\x4E", 10), QString::fromUtf8("Zoë中"), {}},
         {QByteArray("\xFE\xFF\0Z\0o", 6), QStringLiteral("Zo"), {}},
     };
-    for (const Case &c : cases) {
+}
+
+TEST(TextCodec, ReadsEachLineAsUtf8WhenItIsUtf8ElseAsWindows1252)
+{
+    for (const CodecCase &c : codecCases()) {
         const std::string name = c.bytes.toHex().toStdString();
         EXPECT_EQ(decodeExternalText(c.bytes), c.text) << name;
         for (qsizetype cut = 0; cut <= c.bytes.size(); ++cut) {
@@ -153,5 +159,48 @@ TEST(TextCodec, ReadsEachLineAsUtf8WhenItIsUtf8ElseAsWindows1252)
         byBytes.decode({}, true, text, lines);
         EXPECT_EQ(text, c.text) << name << " a byte at a time";
         EXPECT_EQ(lines, c.windows1252Lines) << name << " a byte at a time";
+    }
+}
+
+// Reads `bytes` as a file is read: `piece` bytes at a time, each from where
+// the decoder says the next one begins.
+QString readAsFile(const QByteArray &bytes, qsizetype piece, qsizetype heldLine, QList<qsizetype> &lines)
+{
+    ExternalTextDecoder decoder(heldLine);
+    QString text;
+    qint64 at = 0;
+    for (qint64 reads = 0; reads < 100 * (bytes.size() + 1); ++reads) {
+        const QByteArrayView next = QByteArrayView(bytes).sliced(at).first(std::min(piece, bytes.size() - at));
+        const bool last = at + next.size() == bytes.size();
+        at = decoder.decode(next, last, text, lines);
+        if (last && at == bytes.size())
+            return text;
+    }
+    ADD_FAILURE() << "the reading never ends";
+    return text;
+}
+
+// A line longer than the decoder holds is looked through for its encoding,
+// then read again from its start: it decodes as a line held whole does,
+// wherever the pieces end.
+TEST(TextCodec, ALineLongerThanTheDecoderHoldsIsReadAgainAndDecodesTheSame)
+{
+    QList<CodecCase> cases = codecCases();
+    cases.append({"ab\r\n" + QByteArray(40, 'x') + "\xC3\xBC" + QByteArray(40, 'y') + "\r\nz",
+                  "ab\r\n" + QString(40, u'x') + QString::fromUtf8("ü") + QString(40, u'y') + "\r\nz",
+                  {}});
+    cases.append({"ab\n" + QByteArray(40, 'x') + "\xFC" + QByteArray(40, 'y') + "\r\nz\xC3\xBC",
+                  "ab\n" + QString(40, u'x') + QString::fromUtf8("ü") + QString(40, u'y') + QString::fromUtf8("\r\nzü"),
+                  {3}});
+    for (const CodecCase &c : cases) {
+        const std::string name = c.bytes.toHex().toStdString();
+        for (const qsizetype heldLine : {0, 1, 2, 5}) {
+            for (const qsizetype piece : {1, 2, 3, 7, 64}) {
+                QList<qsizetype> lines;
+                EXPECT_EQ(readAsFile(c.bytes, piece, heldLine, lines), c.text)
+                    << name << " holding " << heldLine << " in pieces of " << piece;
+                EXPECT_EQ(lines, c.windows1252Lines) << name << " holding " << heldLine << " in pieces of " << piece;
+            }
+        }
     }
 }
