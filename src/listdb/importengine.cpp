@@ -51,6 +51,15 @@ QString columnList(const QStringList &names, const QString &prefix = {})
     return quoted.join(QLatin1String(", "));
 }
 
+// A list's column holds 255 UTF-16 units; a letter beyond 16 bits that
+// straddles the cut goes whole rather than leaving half of it behind.
+void cutToListSize(QString &text)
+{
+    text.truncate(ImportTextSize);
+    if (text.back().isHighSurrogate())
+        text.chop(1);
+}
+
 QString placeholderAddress(qint64 row)
 {
     return QStringLiteral("Unknown%1").arg(row);
@@ -210,7 +219,7 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
                 // A value that cannot be read leaves its column empty.
             }
             if (text.size() > ImportTextSize) {
-                text.truncate(ImportTextSize);
+                cutToListSize(text);
                 ++cutInRow;
             }
             values << text;

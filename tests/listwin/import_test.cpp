@@ -276,6 +276,28 @@ TEST_F(ImportTest, ValuesCutOrLeftOutAreNamedWithTheirRows)
     }
 }
 
+// The cut to 255 falls between whole characters: a letter beyond 16 bits
+// that straddles it goes, rather than half of it staying as broken text.
+TEST_F(ImportTest, ACutNeverKeepsHalfACharacter)
+{
+    const QString folder = home.file("cut");
+    QDir().mkpath(folder);
+    const QByteArray note = QByteArray(254, 'a') + "\xF0\x9F\x98\x80tail";
+    writeFile(folder + "/wide.csv", "Email,Note\r\nann@x.com," + note + "\r\n");
+    host.wizard.ImportEmailField = "Email";
+    prompts.button(vbOK);
+    auto db = import(DBTEXTFILE, folder, "wide.csv", "wide#csv", "Email,Note,");
+    ASSERT_TRUE(db && db->isOpen()) << prompts.messages().join("\n").toStdString();
+    const QString path = db->path();
+    db->close();
+    const QStringList rows = readRows(path, "EAddress");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.front().endsWith("|" + QString(254, 'a'))) << rows.front().toStdString();
+    for (const QChar c : rows.front()) {
+        EXPECT_FALSE(c.isSurrogate()) << rows.front().toStdString();
+    }
+}
+
 TEST_F(ImportTest, RepeatedCaseTwinBracketedAndEmptyHeadersEachKeepTheirValues)
 {
     const QString folder = home.file("src");
