@@ -167,22 +167,42 @@ TEST_F(HomeTest, ASignalEndsTheRunAtOnceWhateverItWaitsFor)
         std::function<bool(const ScriptedServer &)> reached;
         int passed;
     } cases[] = {
-        {"the greeting held", SIGTERM, "SIGTERM", [](ScriptedServer &server) { server.silent(); }, {}, false,
-         [](const ScriptedServer &server) { return server.connectionCount() == 1; }, 0},
-        {"the answer to the sixth message's end held", SIGTERM, "SIGTERM",
+        {"the greeting held",
+         SIGTERM,
+         "SIGTERM",
+         [](ScriptedServer &server) { server.silent(); },
+         {},
+         false,
+         [](const ScriptedServer &server) { return server.connectionCount() == 1; },
+         0},
+        {"the answer to the sixth message's end held",
+         SIGTERM,
+         "SIGTERM",
          [](ScriptedServer &server) {
              greet(server);
              accept(server, 5);
              server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").silent();
          },
-         {}, false,
+         {},
+         false,
          // HELO, four lines for each of five messages, and the sixth's
          // sender, recipient, DATA and body.
-         [](const ScriptedServer &server) { return server.received().size() == 1 + 5 * 4 + 4; }, 5},
-        {"the delay before the first message", SIGINT, "SIGINT", greet,
-         {{"bInsertTimeDelay", -1}, {"TimeDelay", 600}}, false,
-         [](const ScriptedServer &server) { return server.received().size() == 1; }, 0},
-        {"the wait for a list another sender sends", SIGTERM, "SIGTERM", [](ScriptedServer &) {}, {}, true,
+         [](const ScriptedServer &server) { return server.received().size() == 1 + 5 * 4 + 4; },
+         5},
+        {"the delay before the first message",
+         SIGINT,
+         "SIGINT",
+         greet,
+         {{"bInsertTimeDelay", -1}, {"TimeDelay", 600}},
+         false,
+         [](const ScriptedServer &server) { return server.received().size() == 1; },
+         0},
+        {"the wait for a list another sender sends",
+         SIGTERM,
+         "SIGTERM",
+         [](ScriptedServer &) {},
+         {},
+         true,
          [](const ScriptedServer &) { return StoredMailing::sendLog().contains("Waiting: the list 'Customers'"); },
          0},
     };
