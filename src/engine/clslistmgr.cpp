@@ -109,7 +109,8 @@ QString clsListMgr::listFilePathFor(const QString &listName)
 // and by whichever name: two at once would each send to every address not
 // yet marked. Another mailing's send may be waited for; the same mailing's
 // never is, for it would go out twice. A file that cannot even be read holds
-// nothing back here: its opening tells why.
+// nothing back here: its opening tells why. A wait given up (its mailing was
+// stopped) is not told as a list being sent: whoever stopped it says why.
 bool clsListMgr::lockListFile()
 {
     const QString mailingLockPath =
@@ -118,8 +119,12 @@ bool clsListMgr::lockListFile()
         for (bool first = true;; first = false) {
             if (m_sendingLock.tryLock(m_listFilePath) != ProcessFileLock::Held)
                 return true;
-            if (!m_listWait || !m_listWait(first))
+            if (!m_listWait)
                 break;
+            if (!m_listWait(first)) {
+                m_mailingLock.unlock();
+                return false;
+            }
         }
     }
     m_mailingLock.unlock();

@@ -68,7 +68,8 @@ class clsListMgr
 
     // How a list file that another mailing is being sent to is waited for:
     // each call waits a moment (first: the first call of this start) and
-    // answers false to give up. None: such a list is refused at once.
+    // answers false to give up (the mailing was stopped: the start ends
+    // without a notice). None: such a list is refused at once.
     void setListWait(std::function<bool(bool first)> waitAMoment) { m_listWait = std::move(waitAMoment); }
 
     // Opens the system database, selects the mailing's addresses and opens

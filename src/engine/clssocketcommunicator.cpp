@@ -68,6 +68,9 @@ QString bracketed(const QString &address)
 
 const QString LogLocation = QStringLiteral("LogSend in SMTPSocket");
 
+// Why a start ends when its mailing was stopped while it was being set up.
+const QString StoppedBeforeStart = QStringLiteral("The mailing was stopped before it started.");
+
 // Why a mailing ends when the server closes the connection without a reply
 // that says why: its last reply ("354 go ahead") would say nothing.
 const QString ServerClosedConnection = QStringLiteral("The mail server closed the connection.");
@@ -143,7 +146,13 @@ template <typename Step> void clsSocketCommunicator::guarded(const QString &loca
 clsSocketCommunicator::clsSocketCommunicator(clsListMgr &mailing, QObject *parent)
     : SendEngine(parent)
     , m_mailing(mailing)
-    , m_waits([this] { emit waitsEnded(); })
+    , m_waits([this] {
+        emit waitsEnded();
+        // A stop at once that came during a wait ends the run once the wait's
+        // caller has gone on.
+        if (m_running && m_pacer.stoppingAtOnce())
+            QMetaObject::invokeMethod(this, &clsSocketCommunicator::abandonRun, Qt::QueuedConnection);
+    })
     , m_pacer(*this, m_waits)
     , sckWirelet(std::make_unique<clsSocket>())
 {
@@ -256,7 +265,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_pendingBody = {};
     m_composedAhead.reset();
     if (Stopped())
-        return refuseStart(QStringLiteral("The mailing was stopped before it started."));
+        return refuseStart(StoppedBeforeStart);
 
     LogSend(QStringLiteral("Opening Addresslist..."), true, false);
     bool listOpen = false;
@@ -272,12 +281,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     if (!listOpen) {
         if (systemDatabaseFailure)
             emit SystemDatabaseUnavailable(*systemDatabaseFailure);
-        QString reason = m_mailing.selectionFailure();
-        if (reason.isEmpty())
-            reason = m_startFailure;
-        if (reason.isEmpty() && systemDatabaseFailure)
-            reason = QStringLiteral("The Plenvox database could not be opened (error %1).").arg(*systemDatabaseFailure);
-        return refuseStart(reason);
+        return refuseStart(listOpenFailure(systemDatabaseFailure));
     }
     // Nothing is sent, or connected to, without a server the user has set.
     if (!mailServerSet(MailServerName)) {
@@ -294,6 +298,23 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     connectToServer();
     tmrStateClock.start();
     return 1;
+}
+
+QString clsSocketCommunicator::listOpenFailure(std::optional<qint32> systemDatabaseFailure) const
+{
+    // The system ending the program is why, whatever the selection or the
+    // wait for a busy list was doing when it came.
+    if (!stopReason().isEmpty())
+        return stopReason();
+    if (!m_mailing.selectionFailure().isEmpty())
+        return m_mailing.selectionFailure();
+    if (!m_startFailure.isEmpty())
+        return m_startFailure;
+    if (Stopped()) // during the wait for a busy list
+        return StoppedBeforeStart;
+    if (systemDatabaseFailure)
+        return QStringLiteral("The Plenvox database could not be opened (error %1).").arg(*systemDatabaseFailure);
+    return {};
 }
 
 qint32 clsSocketCommunicator::refuseStart(const QString &reason)
@@ -763,8 +784,9 @@ void clsSocketCommunicator::AbortCleanup()
     }
     LogSend(QStringLiteral("Mailing Aborted...Sending Quit"), false, true);
     sayQuit();
-    // A connection the server dropped stays "closing" until it is closed here.
-    if (!sckWirelet->IsConnected()) {
+    // A connection the server dropped stays "closing" until it is closed
+    // here; a run stopped at once does not wait for the answer to its QUIT.
+    if (!sckWirelet->IsConnected() || m_pacer.stoppingAtOnce()) {
         sckWirelet->DisConnect();
         emit ResultString(QStringLiteral("Disconnected"));
     }
@@ -773,6 +795,21 @@ void clsSocketCommunicator::AbortCleanup()
     emit ReenableSendButton();
     WaitDepth::Scope wait(m_waits);
     DoEvents();
+}
+
+void clsSocketCommunicator::endRunAtOnce()
+{
+    m_pacer.stopAtOnce();
+    // Not inside the caller's own state change.
+    QMetaObject::invokeMethod(this, &clsSocketCommunicator::abandonRun, Qt::QueuedConnection);
+}
+
+void clsSocketCommunicator::abandonRun()
+{
+    if (!m_running || !m_pacer.stoppingAtOnce() || m_waits.inWait())
+        return;
+    LogSend(QStringLiteral("Stopping"));
+    AbortCleanup();
 }
 
 void clsSocketCommunicator::abortWithReason(const QString &reason)
@@ -812,8 +849,9 @@ void clsSocketCommunicator::sckWirelet_Disconnected()
 
 void clsSocketCommunicator::sckWirelet_State(int socketstate)
 {
-    // The server closed a conversation that this side did not end.
-    if (socketstate == sckClosing && m_running && !Stopped() && !Paused() && !m_quitSent && !sckWirelet->IsConnected())
+    // The server closed a conversation that this side did not end, also
+    // after a Stop or a Pause that waited for its answer to a message.
+    if (socketstate == sckClosing && m_running && !m_quitSent && !sckWirelet->IsConnected())
         abortWithReason(ServerClosedConnection);
     emit sckState(stateName(socketstate));
 }

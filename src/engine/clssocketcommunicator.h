@@ -56,6 +56,9 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     bool personalizedMode() const { return m_composer.personalizedMode(); }
     clsSocket &socket() { return *sckWirelet; }
 
+  protected:
+    void endRunAtOnce() override;
+
   private:
     // The socket library's events.
     void sckWirelet_Connected();
@@ -74,6 +77,12 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
 
     // Refusals and transport errors that leave the conversation stuck.
     void abortWithReason(const QString &reason);
+    // Ends the run stopped at once, unless one of the engine's own waits is
+    // on the stack: its caller goes on when it returns, so the run ends once
+    // the last wait has been left.
+    void abandonRun();
+    // Why a start that did not open its list goes no further.
+    QString listOpenFailure(std::optional<qint32> systemDatabaseFailure) const;
 
     // Ends a start that goes no further, closing the mailing's data; the send
     // log ends on the reason and its end block.

@@ -42,11 +42,14 @@ class SendEngine : public QObject
     virtual bool Stopped() const = 0;
     virtual void setStopped(bool stopped) = 0;
     // Stops the running mailing as Stop does, for a reason its send log and
-    // its result lines give.
+    // its result lines give, but at once: the system is ending the program,
+    // and nothing waits for the server. The message under way is abandoned
+    // (its recipients stay unmarked) and the run ends with its record.
     void stopBecause(const QString &reason)
     {
         m_stopReason = reason;
         setStopped(true);
+        endRunAtOnce();
     }
 
     // 1 when the connection was started, 0 when the start was refused.
@@ -64,6 +67,10 @@ class SendEngine : public QObject
     void setInvalidFieldsQuestion(InvalidFieldsQuestion question) { m_invalidFieldsQuestion = std::move(question); }
 
   protected:
+    // Ends the run under way now, wherever its conversation with the server
+    // stands; nothing when no run is under way.
+    virtual void endRunAtOnce() = 0;
+
     // Why the mailing was stopped, when something other than its user
     // stopped it; empty otherwise. A start clears it.
     QString stopReason() const { return m_stopReason; }

@@ -34,11 +34,19 @@ void SendPacer::begin(const PacingOptions &options)
 void SendPacer::setStopped(bool stopped)
 {
     m_stopped = stopped;
+    if (!stopped)
+        m_stopAtOnce = false;
     if (!stopped || !m_tmrPauseInBlocks.isActive())
         return;
     m_tmrPauseInBlocks.stop();
     // Not inside the caller's own state change.
     QMetaObject::invokeMethod(this, &SendPacer::endStopped, Qt::QueuedConnection);
+}
+
+void SendPacer::stopAtOnce()
+{
+    m_stopAtOnce = true;
+    setStopped(true);
 }
 
 void SendPacer::endStopped()
@@ -68,6 +76,11 @@ bool SendPacer::beginReady(qint32 totalSent)
     m_afterBlockPause = false;
     if (m_options.bInsertTimeDelay)
         waitForDelay();
+    // The system ends the program during the delay: no message goes after it.
+    if (m_stopAtOnce) {
+        endStopped();
+        return false;
+    }
     return true;
 }
 
@@ -102,7 +115,8 @@ void SendPacer::waitForDelay()
     m_tmrPauseEachMessage.setInterval(scaledInterval(qint64(m_options.TimeDelay) * 100));
     m_tmrPauseEachMessage.start();
     WaitDepth::Scope wait(m_waits);
-    waitUntil([this] { return m_delayElapsed; });
+    waitUntil([this] { return m_delayElapsed || m_stopAtOnce; });
+    m_tmrPauseEachMessage.stop();
 }
 
 void SendPacer::PauseMailing()

@@ -46,8 +46,12 @@ class SendPacer : public QObject
     void setPaused(bool paused) { m_paused = paused; }
     bool Stopped() const { return m_stopped; }
     // A Stop takes effect at the next Ready, or at once during a block pause,
-    // which waits for no Ready.
+    // which waits for no Ready. Clearing it clears a stop at once too.
     void setStopped(bool stopped);
+    // A Stop that does not let the delay before a message run out: the
+    // system is ending the program.
+    void stopAtOnce();
+    bool stoppingAtOnce() const { return m_stopAtOnce; }
 
     // A new mailing: the flags are cleared and the options taken.
     void begin(const PacingOptions &options);
@@ -81,6 +85,7 @@ class SendPacer : public QObject
     PacingOptions m_options;
     bool m_paused = false;
     bool m_stopped = false;
+    bool m_stopAtOnce = false;
     bool m_delayElapsed = false;
     bool m_afterBlockPause = false;
     int m_pauseMinutes = 0;

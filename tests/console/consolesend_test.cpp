@@ -365,26 +365,28 @@ TEST_F(ConsoleSendTest, ARunWhoseRecordWaitsIsWrittenOnceTheDatabaseIsFreeAndSen
 }
 
 // SIGTERM during a send ends the program without a question, as no one is
-// there to answer it: the send window stops its mailing as Stop does (the
-// message under way is finished), the send log says why, the run is
-// recorded, the window closes, and then the main window closes too.
+// there to answer it: the send window stops its mailing at once, whatever
+// the server does (here it never answers the second message's end, which is
+// abandoned and left unmarked), the send log says why, the run is recorded,
+// the window closes, and then the main window closes too.
 TEST_F(ConsoleSendTest, SigtermDuringASendStopsItWithoutAskingAndEndsTheProgram)
 {
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
     window->show();
     greet(server);
     accept(server, 1);
-    server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyAfter(300, "250 queued");
-    server.reply("221 bye");
+    server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").silent();
     afterTheFirstMessage(window.get(), [](frmSendMail &) { ::raise(SIGTERM); });
     sendFromConsole();
 
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(" | ").toStdString();
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 10000)) << "the main window closes after it";
-    EXPECT_EQ(results().values.value(0).toInt(), 2);
+    EXPECT_EQ(results().values.value(0).toInt(), 1);
+    EXPECT_EQ(StoredMailing::sentMarks().values(), QStringList({"SentNov5", "", ""}));
     const QString log = StoredMailing::sendLog();
     EXPECT_TRUE(log.contains("Reason: The program was asked to end (SIGTERM).\r\nMailing Aborted...Sending Quit\r\n"))
         << log.toStdString();
+    EXPECT_TRUE(log.contains("*** MAILING ENDS HERE")) << log.toStdString();
 }
 
 // The send-again question closes on Cancel: the console shows the mailing's

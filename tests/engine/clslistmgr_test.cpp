@@ -291,6 +291,12 @@ TEST_F(ListMgrTest, AListBeingSentIsRefusedOrWaitedForButTheSameMailingNever)
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(prompts.messages()[0].contains("The list 'Customers' is being sent now by another mailing"));
 
+    // A wait given up (the mailing was stopped) is not told as a list being
+    // sent: the stop says why.
+    mgr.setListWait([](bool) { return false; });
+    EXPECT_FALSE(mgr.InitMailingDBSupport());
+    EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join("|").toStdString();
+
     QList<bool> waits;
     mgr.setListWait([&](bool first) {
         waits << first;

@@ -27,6 +27,7 @@ class FakeEngine : public SendEngine
     void setStopped(bool s) override { stopped = s; }
     bool inWait() const override { return waiting; }
     bool running() const override { return isRunning; }
+    void endRunAtOnce() override { endedAtOnce = true; }
 
     qint32 sendEmailToList(const MailingStart &start) override
     {
@@ -52,6 +53,7 @@ class FakeEngine : public SendEngine
     bool stopped = false;
     bool waiting = false;
     bool isRunning = false;
+    bool endedAtOnce = false;
     bool refuse = false;
     int errorNumber = 0;
     std::vector<MailingStart> starts;

@@ -5,11 +5,13 @@
 #include "support/courlaneprocess.h"
 #include "support/mailservers.h"
 #include "support/processsignal.h"
+#include "support/scriptedserver.h"
 #include "support/storedmailing.h"
 #include "support/testhome.h"
 
 #include "common/programfolders.h"
 #include "platform/db/database.h"
+#include "platform/processfilelock.h"
 #include "platform/timescale.h"
 
 #include <QDir>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -124,4 +128,126 @@ TEST_F(SenderEndTest, ARunKilledOutrightIsRecordedByTheNextStart)
     EXPECT_FALSE(dateSent.isEmpty()) << "dated as sent";
     EXPECT_EQ(StoredMailing::failedAttempts(mailingNumber).size(), 1);
     EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
+}
+
+namespace {
+
+// The replies of a conversation's opening and of whole accepted messages.
+void greet(ScriptedServer &server)
+{
+    server.reply("220 test ready").reply("250 hello");
+}
+
+void accept(ScriptedServer &server, int messages)
+{
+    for (int i = 0; i < messages; ++i)
+        server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").reply("250 queued");
+}
+
+} // namespace
+
+// A signal wherever the run waits, for a server that holds its answer (to
+// the connection or to a message's end), for the delay before a message or
+// for a list that another sender sends: the run ends at once, the message
+// under way abandoned and its recipient unmarked, with the signal named as
+// the reason, the end block and the record of what the server accepted, and
+// the program ends with success.
+TEST_F(HomeTest, ASignalEndsTheRunAtOnceWhateverItWaitsFor)
+{
+    constexpr int Recipients = 10;
+    const qint32 mailingNumber = StoredMailing::create(StoredMailing::recipients(Recipients));
+    const struct
+    {
+        const char *name;
+        int signal;
+        const char *signalName;
+        std::function<void(ScriptedServer &)> script;
+        QVariantMap options;
+        bool listBusy; // another sender holds the list
+        std::function<bool(const ScriptedServer &)> reached;
+        int passed;
+    } cases[] = {
+        {"the greeting held",
+         SIGTERM,
+         "SIGTERM",
+         [](ScriptedServer &server) { server.silent(); },
+         {},
+         false,
+         [](const ScriptedServer &server) { return server.connectionCount() == 1; },
+         0},
+        {"the answer to the sixth message's end held",
+         SIGTERM,
+         "SIGTERM",
+         [](ScriptedServer &server) {
+             greet(server);
+             accept(server, 5);
+             server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").silent();
+         },
+         {},
+         false,
+         // HELO, four lines for each of five messages, and the sixth's
+         // sender, recipient, DATA and body.
+         [](const ScriptedServer &server) { return server.received().size() == 1 + 5 * 4 + 4; },
+         5},
+        {"the delay before the first message",
+         SIGINT,
+         "SIGINT",
+         greet,
+         {{"bInsertTimeDelay", -1}, {"TimeDelay", 600}},
+         false,
+         [](const ScriptedServer &server) { return server.received().size() == 1; },
+         0},
+        {"the wait for a list another sender sends",
+         SIGTERM,
+         "SIGTERM",
+         [](ScriptedServer &) {},
+         {},
+         true,
+         [](const ScriptedServer &) { return StoredMailing::sendLog().contains("Waiting: the list 'Customers'"); },
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server;
+        c.script(server);
+        StoredMailing::writeList(StoredMailing::recipients(Recipients));
+        StoredMailing::useServer(server.port());
+        StoredMailing::setOptions({{"bInsertTimeDelay", 0}, {"TimeDelay", 0}});
+        StoredMailing::setOptions(c.options);
+        Database::open(SystemDatabasePath()).execute("UPDATE MailEvent SET SentCount = 0, DateSent = NULL");
+        QFile::remove(home.file("sendlog.log"));
+        auto otherSender = std::make_unique<ProcessFileLock>();
+        if (c.listBusy) {
+            ASSERT_EQ(otherSender->tryLock(StoredMailing::listPath()), ProcessFileLock::Locked);
+        }
+
+        QProcess courlane;
+        courlane.setProcessEnvironment(senderEnvironment(home));
+        courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+        ASSERT_TRUE(courlane.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return c.reached(server); }, 30000)) << StoredMailing::sendLog().toStdString();
+        ASSERT_TRUE(signalProcess(courlane, c.signal));
+        // Without the signal, each of these waits lasts from a minute to ten.
+        const bool ended = courlane.waitForFinished(30000);
+        otherSender.reset();
+        const QString log = StoredMailing::sendLog();
+        if (!ended) {
+            courlane.kill();
+            courlane.waitForFinished(10000);
+        }
+        ASSERT_TRUE(ended) << log.toStdString();
+        EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(courlane.exitCode(), 0);
+
+        EXPECT_TRUE(log.contains(QString("Reason: The program was asked to end (%1).\r\n").arg(c.signalName)))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains("Reason: The list")) << log.toStdString();
+        EXPECT_FALSE(log.contains("Server Timeout.")) << log.toStdString();
+        EXPECT_TRUE(log.contains("*** MAILING ENDS HERE")) << log.toStdString();
+        const QString told = QString::fromUtf8(courlane.readAllStandardError());
+        EXPECT_FALSE(told.contains("is being sent now")) << told.toStdString();
+        EXPECT_EQ(markedSent(), c.passed);
+        EXPECT_EQ(StoredMailing::record(mailingNumber).first, c.passed);
+        EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
+    }
 }

@@ -373,16 +373,24 @@ TEST_F(SendSessionTest, ASlowAnswerToTheEndOfAMessageIsWaitedFor)
 
 // The server drops the connection without a reply that says why: the
 // mailing says that it closed it, counts the message under way failed, so
-// the totals hold everyone sent to, and the window ends disconnected.
+// the totals hold everyone sent to, and the window ends disconnected. So it
+// does when the user's Stop waits for the server's answer to the message: a
+// stopped run, not a failed attempt.
 TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCounts)
 {
     const struct
     {
         const char *name;
         QStringList replies;
+        bool stopFirst; // Stop is pressed while the server holds its answer to the message's end
+        QString failedAttempt;
     } cases[] = {
-        {"after the sender", {"250 sender ok"}},
-        {"during the message's data", {"250 sender ok", "250 recipient ok", "354 go ahead"}},
+        {"after the sender", {"250 sender ok"}, false, "The mail server closed the connection."},
+        {"during the message's data",
+         {"250 sender ok", "250 recipient ok", "354 go ahead"},
+         false,
+         "The mail server closed the connection."},
+        {"after Stop, awaiting the message's end", {"250 sender ok", "250 recipient ok", "354 go ahead"}, true, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,8 +403,18 @@ TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCoun
         accept(local, 1);
         for (const QString &reply : c.replies)
             local.reply(reply);
-        local.hangUp();
-        run();
+        if (c.stopFirst) {
+            local.silent();
+            start();
+            ASSERT_TRUE(local.waitForReceived(1 + 4 + 4)); // HELO, a message, and the second's
+            QTest::mouseClick(window->findChild<QToolButton *>("cmdSend_2"), Qt::LeftButton);
+            local.hangUpNow();
+            ASSERT_TRUE(waitUntil([] { return StoredMailing::sendLog().contains("MAILING ENDS HERE"); }, 10000))
+                << StoredMailing::sendLog().toStdString();
+        } else {
+            local.hangUp();
+            run();
+        }
 
         const QStringList lines = windowLines();
         EXPECT_TRUE(lines.contains("***** MAILING ABORTED *****")) << lines.join('|').toStdString();
@@ -415,7 +433,7 @@ TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCoun
         EXPECT_TRUE(log.contains("*** Total Sent:        2\r\n*** Total Passed:      1\r\n"
                                  "*** Total Failed:      1\r\n"))
             << log.toStdString();
-        EXPECT_EQ(ErrorTableStore().rows().value(0).ErrDescription, "The mail server closed the connection.");
+        EXPECT_EQ(ErrorTableStore().rows().value(0).ErrDescription, c.failedAttempt);
         EXPECT_TRUE(waitUntil([this] { return window->controller().connectionStatus() == "Closed"; }, 5000))
             << window->controller().connectionStatus().toStdString();
         EXPECT_EQ(window->controller().mailingStatus(), "Disconnected");

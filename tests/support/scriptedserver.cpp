@@ -71,6 +71,12 @@ ScriptedServer &ScriptedServer::hangUp()
     return *this;
 }
 
+void ScriptedServer::hangUpNow()
+{
+    if (m_client)
+        m_client->disconnectFromHost();
+}
+
 bool ScriptedServer::waitForReceived(int count, int limitMs) const
 {
     return waitUntil([&] { return m_received.size() >= count; }, limitMs);

@@ -51,6 +51,8 @@ class ScriptedServer : public QObject
     ScriptedServer &silent();
     // Close the connection instead of answering.
     ScriptedServer &hangUp();
+    // Closes the connection now, whatever the script holds.
+    void hangUpNow();
 
     // What the client sent, in order: each command line without its CR LF,
     // and each message body as one entry, as it came over the wire (dot-
