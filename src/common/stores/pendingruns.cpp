@@ -308,6 +308,13 @@ void PendingRun::progress(qint32 sent, qint32 failed)
         return;
     m_run.sent = sent;
     m_run.failed = failed;
+    if (sent > m_addresses || failed > m_addresses) {
+        // A count past the addresses selected would read as a damaged file:
+        // the file is written whole with a bound that holds it.
+        m_addresses = std::max({m_addresses, sent, failed});
+        replaceFile(runText(m_mailEventName, m_run, m_addresses, Started));
+        return;
+    }
     const QByteArray head = countsHead(sent, failed);
     // A count that does not reach the file leaves the record short, never
     // wrong: the run's end writes it whole.

@@ -153,6 +153,20 @@ TEST_F(PendingRunsTest, ARunCutShortIsRecordedByTheNextStartWithTheCountsItReach
     EXPECT_TRUE(keptFiles().isEmpty());
 }
 
+// The file's counts are bounded by the addresses the run selected; should
+// its program count past them, the file takes a bound that holds the count
+// and is never taken for a damaged one.
+TEST_F(PendingRunsTest, ACountPastTheAddressesSelectedIsStillRecorded)
+{
+    auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), 2);
+    run->progress(2, 0);
+    run->progress(3, 1);
+    run.reset(); // its program is killed
+    recordLeftRuns();
+    EXPECT_EQ(stored().SentCount, 3);
+    EXPECT_TRUE(keptFiles().isEmpty());
+}
+
 // A program that ends between writing a run and removing its file leaves the
 // file behind: the next start removes it and counts nothing again.
 TEST_F(PendingRunsTest, ARunWrittenBeforeACrashIsNotCountedAgain)
