@@ -127,6 +127,8 @@ QString noticeReason(const EngineNotice &notice)
     case EngineNotice::NoMailServer:
         return QStringLiteral("No mail server is set. Set it in Tools > Options, or in the delivery options '%1'.")
             .arg(notice.detail);
+    case EngineNotice::RunNotKept:
+        return QStringLiteral("The record of this mailing's run cannot be kept: ") + notice.detail;
     }
     return {};
 }
@@ -293,8 +295,15 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     if (!acceptInvalidFields())
         return refuseStart(QStringLiteral("The message holds invalid fields: ") +
                            m_composer.invalidFields().join(QStringLiteral(", ")));
+    // Nothing goes out that its record could not count.
+    if (const QString failure =
+            keepRun(m_mailing.MailEventID(), StartDateText(m_stats.start), qint32(m_mailing.selection().size()));
+        !failure.isEmpty()) {
+        const EngineNotice notice{EngineNotice::RunNotKept, failure};
+        tell(notice);
+        return refuseStart(noticeReason(notice));
+    }
     m_running = true;
-    emit SendingBegins(m_mailing.MailEventID(), StartDateText(m_stats.start));
     connectToServer();
     tmrStateClock.start();
     return 1;

@@ -27,6 +27,7 @@ struct EngineNotice
         FilesNotRegular,     // files the message sends are folders, devices, pipes or sockets (detail: one path a line)
         ListBeingSent,       // another mailing is being sent to the list's file now (detail: the list's name)
         NoMailServer, // neither the delivery options nor the settings name a mail server (detail: the options' name)
+        RunNotKept,   // the run's record cannot be kept in the folder of runs (detail: the folder and why)
     };
 
     Kind kind;

@@ -66,6 +66,14 @@ class SendEngine : public QObject
     using InvalidFieldsQuestion = std::function<bool(const QStringList &invalidFields)>;
     void setInvalidFieldsQuestion(InvalidFieldsQuestion question) { m_invalidFieldsQuestion = std::move(question); }
 
+    // Keeps the record of a run before its first message: the mailing, the
+    // run's start as the text a date sent is written in, and the number of
+    // addresses it selected. It answers why the record cannot be kept, and
+    // the start is then refused, as nothing sent could be counted; the empty
+    // text once it is kept. None set: nothing is kept.
+    using RunKeeper = std::function<QString(qint32 mailEventId, const QString &dateSent, qint32 addresses)>;
+    void setRunKeeper(RunKeeper keeper) { m_runKeeper = std::move(keeper); }
+
   protected:
     // Ends the run under way now, wherever its conversation with the server
     // stands; nothing when no run is under way.
@@ -80,6 +88,10 @@ class SendEngine : public QObject
     {
         return !m_invalidFieldsQuestion || m_invalidFieldsQuestion(invalidFields);
     }
+    QString keepRun(qint32 mailEventId, const QString &dateSent, qint32 addresses) const
+    {
+        return m_runKeeper ? m_runKeeper(mailEventId, dateSent, addresses) : QString();
+    }
 
   signals:
     void MailOutComplete(qint32 counter);
@@ -89,9 +101,6 @@ class SendEngine : public QObject
     void sckState(const QString &sState);
     // A mailing starts: the result lines of the last one go.
     void MailingStarted();
-    // A run starts sending, its first message next: the mailing and the
-    // run's start as the text a date sent is written in.
-    void SendingBegins(qint32 mailEventId, const QString &dateSent);
     // A result line, with the Ok or Fail picture when bPicture.
     void Mailed(const QString &SendStr, bool bPicture, bool bPass);
     // A run of a mailing has ended, however it ended: completed, stopped by
@@ -112,6 +121,7 @@ class SendEngine : public QObject
 
   private:
     InvalidFieldsQuestion m_invalidFieldsQuestion;
+    RunKeeper m_runKeeper;
     QString m_stopReason;
 };
 

@@ -29,8 +29,8 @@ void refusedAddress(const QString &title, const QString &text)
 
 } // namespace
 
-// A start refused for files of the message: what is wrong, the files one
-// to a line, and what to do.
+// A start refused for files (of the message, or the run's own record): what
+// is wrong, the files one to a line, and what to do.
 void refusedFiles(const QString &what, const QString &files, const QString &remedy, const QString &title)
 {
     MsgBox(QStringLiteral("This mailing cannot be sent.  ") + what + kCrLf + kCrLf + files + kCrLf + kCrLf + remedy,
@@ -132,6 +132,14 @@ void showEngineNotice(const EngineNotice &notice)
                    QStringLiteral("Please enter your mail server in Tools > Options, or in the delivery options '") +
                    notice.detail + QStringLiteral("'."),
                vbExclamation | vbOKOnly, QStringLiteral("No Mail Server"));
+        return;
+    case EngineNotice::RunNotKept:
+        refusedFiles(QStringLiteral("Its run cannot be recorded: the file that keeps it until it is on the "
+                                    "mailing's row cannot be made."),
+                     notice.detail,
+                     QStringLiteral("Please make room on the disk, or make that folder one Plenvox can write, before "
+                                    "sending."),
+                     QStringLiteral("Run Not Recorded"));
         return;
     }
 }

@@ -51,11 +51,10 @@ void MailingRunRecorder::follow(SendEngine &engine, const RunRecordRule &rule)
 {
     // An engine sends one run at a time.
     auto sending = std::make_shared<qint32>(0);
-    connect(&engine, &SendEngine::SendingBegins, this,
-            [this, rule, sending](qint32 mailEventId, const QString &dateSent) {
-                *sending = mailEventId;
-                begin(mailEventId, dateSent, rule.program);
-            });
+    engine.setRunKeeper([this, rule, sending](qint32 mailEventId, const QString &dateSent, qint32 addresses) {
+        *sending = mailEventId;
+        return begin(mailEventId, dateSent, rule.program, addresses);
+    });
     // The counts come after the sent marks of the message they count.
     connect(&engine, &SendEngine::CounterUpdate, this,
             [this, sending](qint32 sent, qint32 failed) { progress(*sending, sent, failed); });
@@ -64,17 +63,18 @@ void MailingRunRecorder::follow(SendEngine &engine, const RunRecordRule &rule)
     });
 }
 
-void MailingRunRecorder::begin(qint32 mailEventId, const QString &dateSent, const QString &program)
+QString MailingRunRecorder::begin(qint32 mailEventId, const QString &dateSent, const QString &program, qint32 addresses)
 {
     MailingRun start;
     start.dateSent = dateSent;
     start.program = program;
     try {
-        m_running[mailEventId] = std::make_unique<PendingRun>(mailEventId, start);
-    } catch (const VbError &) {
-        // The run goes on; its end is written without a file.
+        m_running[mailEventId] = std::make_unique<PendingRun>(mailEventId, start, addresses);
+    } catch (const VbError &error) {
         m_running.erase(mailEventId);
+        return error.description();
     }
+    return {};
 }
 
 void MailingRunRecorder::progress(qint32 mailEventId, qint32 sent, qint32 failed)
@@ -92,10 +92,16 @@ std::unique_ptr<PendingRun> MailingRunRecorder::endedRun(const MailingOutcome &o
     }
     try {
         if (!kept) // a start refused before it sent
-            kept = std::make_unique<PendingRun>(outcome.mailEventId, run);
-        kept->end(run);
+            kept = std::make_unique<PendingRun>(outcome.mailEventId, run, 0);
     } catch (const VbError &) {
         return nullptr;
+    }
+    try {
+        kept->end(run);
+    } catch (const VbError &) {
+        // The file keeps the run's last counts, and its lock: the end goes
+        // onto the row under the run's own identity all the same, so that
+        // the file, should it outlive this program, adds nothing again.
     }
     return kept;
 }
@@ -105,7 +111,8 @@ bool MailingRunRecorder::record(const MailingOutcome &outcome, const QString &da
     MailingRun run = mailingRunOf(outcome, dateSent, program);
     KeptRun kept{endedRun(outcome, run), false};
     if (!kept.run) {
-        // Without a file to keep it in, the run is written now or not at all.
+        // A run refused before it sent that no file can keep: written now, or
+        // not at all.
         try {
             run.id = newRunId(outcome.mailEventId);
             Database systemDb = Database::open(SystemDatabasePath());

@@ -46,8 +46,10 @@ class MailingRunRecorder : public QObject
     // they come and its end.
     void follow(SendEngine &engine, const RunRecordRule &rule);
 
-    // A run starts sending: its record is kept from now on.
-    void begin(qint32 mailEventId, const QString &dateSent, const QString &program);
+    // A run is about to send to the addresses it selected: its record is kept
+    // from now on. Why it cannot be (naming the folder of the runs and the
+    // system's reason), or the empty text.
+    QString begin(qint32 mailEventId, const QString &dateSent, const QString &program, qint32 addresses);
     // The counts of the running mailing so far.
     void progress(qint32 mailEventId, qint32 sent, qint32 failed);
     // Records how the run ended; true when it is on the mailing's row now,
@@ -66,7 +68,8 @@ class MailingRunRecorder : public QObject
         std::unique_ptr<PendingRun> run;
         bool failureShown = false;
     };
-    // The run's file with its end; none when no file can be written.
+    // The run's file with its end, kept even when the end could not be
+    // written into it; none when there is no file.
     std::unique_ptr<PendingRun> endedRun(const MailingOutcome &outcome, const MailingRun &run);
     // One try to write a kept run; true once it is written.
     bool write(KeptRun &kept);

@@ -409,6 +409,9 @@ TEST_F(ConsoleSendTest, AfterTheSendAgainQuestionTheConsoleShowsTheRecordedCount
     const ConsoleOutline &outline = console().outline();
     EXPECT_EQ(outline.row(outline.FindRowByMailingID(mailingNumber)).mailing.total, 3);
     holder.execute("ROLLBACK");
+    // Written here, not into the program folder of a later test.
+    ASSERT_TRUE(waitUntil([] { return QDir(SystemFolder() + "PendingRuns").count() == 2; }, 10000));
+    EXPECT_EQ(results().values.value(0).toInt(), 3);
 }
 
 TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)
@@ -568,6 +571,28 @@ TEST_F(ConsoleSendTest, AMailingWithoutAMailServerIsRefusedAndShownFailedInTheCo
     EXPECT_LE(grid->sizeHintForIndex(grid->model()->index(shown, ConsoleOutline::ColDateSent)).width(),
               grid->columnWidth(ConsoleOutline::ColDateSent))
         << "\"" << dateMailed.toStdString() << "\" does not fit on one line";
+}
+
+// A folder of runs that cannot be written (a file in its place): the start is
+// refused before any connection, the box and the send log naming the folder
+// and the system's reason, and the failed run is on the mailing's row.
+TEST_F(ConsoleSendTest, AMailingWhoseRunCannotBeKeptIsRefusedBeforeAnyConnection)
+{
+    const QString folder = SystemFolder() + "PendingRuns";
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    home.write("system/PendingRuns", "a file in the folder's place");
+    prompts.button(vbOK);
+    sendFromConsole();
+
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_EQ(prompts.pending(), 0);
+    const QString why = "Could not write '" + QDir::toNativeSeparators(folder) + "' (Not a directory).";
+    EXPECT_TRUE(prompts.messages().last().contains(why)) << prompts.messages().last().toStdString();
+    const QString reason = "The record of this mailing's run cannot be kept: Path/File access error: " + why;
+    EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + reason + "\r\n"))
+        << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(failedAttempts(mailingNumber), (QList<QPair<QString, QString>>{{"Plenvox", reason}}));
+    EXPECT_EQ(results().values.value(0).toInt(), 0);
 }
 
 // The unattended sender runs the list's mailing; the main program's start of

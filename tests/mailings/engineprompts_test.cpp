@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-// A start refused for files of the message names them one to a line between
-// what is wrong and what to do, under a title of its own.
+// A start refused for files of the message, or for the file of the run's
+// record, names them one to a line between what is wrong and what to do,
+// under a title of its own.
 TEST(EnginePrompts, FilesThatRefuseTheStartAreNamedBetweenTheFaultAndTheRemedy)
 {
     const struct
@@ -23,6 +24,10 @@ TEST(EnginePrompts, FilesThatRefuseTheStartAreNamedBetweenTheFaultAndTheRemedy)
         {EngineNotice::FilesNotRegular,
          "These files of its message are folders, devices or pipes, not files that can be sent:",
          "Please choose the files again, or remove them from the message, before sending.", "Not Files"},
+        {EngineNotice::RunNotKept,
+         "Its run cannot be recorded: the file that keeps it until it is on the mailing's row cannot be made.",
+         "Please make room on the disk, or make that folder one Plenvox can write, before sending.",
+         "Run Not Recorded"},
     };
     for (const auto &c : cases) {
         ScriptedPrompts prompts;

@@ -199,7 +199,9 @@ void MailingStore::addResults(qint32 mailEventName, qint32 sent, qint32 failed, 
 
 bool MailingStore::recordRun(qint32 mailEventName, const MailingRun &run)
 {
-    Transaction transaction(db());
+    // On the disk before the caller deletes the run's file, its only other
+    // record.
+    Transaction transaction(db(), Transaction::Commit::Durable);
     // The runs recorded so far, made by the first run a database records.
     db().execute(RecordedRunsTable);
     if (!run.id.isEmpty() &&

@@ -113,8 +113,9 @@ class MailingStore : public SystemStore
     // Adds a run's results and, for a failed run, its failed attempt with the
     // total mailed, in one transaction with the run's identity: a send of the
     // same mailing by another program cannot come between them and make a
-    // later good send read as failed, and a run is never added twice. False
-    // when the run had been recorded before (nothing changes).
+    // later good send read as failed, and a run is never added twice. The
+    // record is on the disk when it returns. False when the run had been
+    // recorded before (nothing changes).
     bool recordRun(qint32 mailEventName, const MailingRun &run);
 
     // The schedule of a mailing; nothing when there is none.

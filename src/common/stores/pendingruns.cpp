@@ -4,6 +4,7 @@
 #include "common/programfolders.h"
 #include "platform/db/jeterrors.h"
 #include "platform/durablefile.h"
+#include "platform/ownfile.h"
 #include "platform/vberror.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include <fcntl.h>
@@ -27,27 +31,49 @@
 namespace {
 
 const QString RunSuffix = QStringLiteral(".run");
+const QString NewSuffix = QStringLiteral(".run.new");
 const QString UnreadableSuffix = QStringLiteral(".unreadable");
 const QString Started = QStringLiteral("started");
 const QString Ended = QStringLiteral("ended");
 // Wide enough for any count: the counts at the head of a run's file keep
 // their length, so a new count is written over the old one in place.
 constexpr int CountWidth = 10;
+// A run's file is a few hundred bytes; its one long text, the reason it
+// failed, is cut to keep it far below the bound its readers read.
+constexpr qint64 MaxRunFileSize = 64 * 1024;
+constexpr int MaxReasonLength = 4000;
 
 QString pendingRunsFolder()
 {
     return SystemFolder() + QStringLiteral("PendingRuns");
 }
 
-// The kept runs' files, those of one mailing when given.
-QStringList pendingRunFiles(std::optional<qint32> mailEventName = std::nullopt)
+// Everything named as a kept run's file (those of one mailing when given),
+// or as a copy being made: files, and whatever else has such a name.
+QStringList pendingRunFiles(std::optional<qint32> mailEventName = std::nullopt, const QString &suffix = RunSuffix)
 {
     const QString prefix = mailEventName ? QString::number(*mailEventName) + QLatin1Char('-') : QString();
     QStringList files;
     const QDir folder(pendingRunsFolder());
-    for (const QString &name : folder.entryList({prefix + QLatin1Char('*') + RunSuffix}, QDir::Files, QDir::Name))
+    const QStringList names =
+        folder.entryList({prefix + QLatin1Char('*') + suffix},
+                         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names)
         files << folder.filePath(name);
     return files;
+}
+
+// Makes the folder of the runs when it is missing: the system's error number
+// when there is none and it cannot be made, else 0.
+int makeRunsFolder()
+{
+    const QByteArray folder = QFile::encodeName(pendingRunsFolder());
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    struct stat st = {};
+    if (::stat(folder.constData(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
 // The head of a run's file: its counts, right-aligned in blanks (JSON allows
@@ -58,13 +84,16 @@ QByteArray countsHead(qint32 sent, qint32 failed)
            QByteArrayLiteral(",\"failed\":") + QByteArray::number(failed).rightJustified(CountWidth, ' ') + ',';
 }
 
-QByteArray runText(qint32 mailEventName, const MailingRun &run, const QString &state)
+QByteArray runText(qint32 mailEventName, const MailingRun &run, qint32 addresses, const QString &state)
 {
-    const QJsonObject rest{
-        {QStringLiteral("mailing"), mailEventName}, {QStringLiteral("state"), state},
-        {QStringLiteral("dateSent"), run.dateSent}, {QStringLiteral("failedAttempt"), run.failedAttempt},
-        {QStringLiteral("reason"), run.reason},     {QStringLiteral("when"), run.when.toString(Qt::ISODateWithMs)},
-        {QStringLiteral("program"), run.program}};
+    const QJsonObject rest{{QStringLiteral("mailing"), mailEventName},
+                           {QStringLiteral("addresses"), addresses},
+                           {QStringLiteral("state"), state},
+                           {QStringLiteral("dateSent"), run.dateSent},
+                           {QStringLiteral("failedAttempt"), run.failedAttempt},
+                           {QStringLiteral("reason"), run.reason.left(MaxReasonLength)},
+                           {QStringLiteral("when"), run.when.toString(Qt::ISODateWithMs)},
+                           {QStringLiteral("program"), run.program}};
     return countsHead(run.sent, run.failed) + QJsonDocument(rest).toJson(QJsonDocument::Compact).mid(1);
 }
 
@@ -74,21 +103,45 @@ struct KeptRun
     MailingRun run;
 };
 
+// A whole number from 0 to the bound, as a run's file holds its numbers;
+// nullopt for anything else.
+std::optional<qint32> wholeNumber(const QJsonObject &object, const QString &key,
+                                  qint32 bound = std::numeric_limits<qint32>::max())
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!(number >= 0 && number <= bound) || number != std::floor(number))
+        return std::nullopt;
+    return qint32(number);
+}
+
 // The run a file holds, its identity the file's name; nullopt when the file
-// cannot be read as one. A run that never ended is one whose program died
-// while it sent: a failed attempt at the moment of its last count.
+// cannot be read as one: a count no run can have reached (below 0, not
+// whole, or above the addresses it selected) is a damaged file, never
+// counted. A run that never ended is one whose program died while it sent:
+// a failed attempt at the moment of its last count.
 std::optional<KeptRun> readRun(const QString &file, const QByteArray &text)
 {
     QJsonParseError error;
     const QJsonObject object = QJsonDocument::fromJson(text, &error).object();
-    if (error.error != QJsonParseError::NoError || !object.value(QStringLiteral("mailing")).isDouble())
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    const std::optional<qint32> mailing = wholeNumber(object, QStringLiteral("mailing"));
+    const std::optional<qint32> addresses = wholeNumber(object, QStringLiteral("addresses"));
+    const std::optional<qint32> sent =
+        addresses ? wholeNumber(object, QStringLiteral("sent"), *addresses) : std::nullopt;
+    const std::optional<qint32> failed =
+        addresses ? wholeNumber(object, QStringLiteral("failed"), *addresses) : std::nullopt;
+    if (!mailing || !sent || !failed)
         return std::nullopt;
     KeptRun kept;
-    kept.mailEventName = object.value(QStringLiteral("mailing")).toInt();
+    kept.mailEventName = *mailing;
     MailingRun &run = kept.run;
     run.id = QFileInfo(file).completeBaseName();
-    run.sent = object.value(QStringLiteral("sent")).toInt();
-    run.failed = object.value(QStringLiteral("failed")).toInt();
+    run.sent = *sent;
+    run.failed = *failed;
     run.dateSent = object.value(QStringLiteral("dateSent")).toString();
     run.failedAttempt = object.value(QStringLiteral("failedAttempt")).toBool();
     run.reason = object.value(QStringLiteral("reason")).toString();
@@ -100,14 +153,6 @@ std::optional<KeptRun> readRun(const QString &file, const QByteArray &text)
         run.when = QFileInfo(file).lastModified();
     }
     return kept;
-}
-
-QByteArray readAll(int fd)
-{
-    QFile in;
-    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return {};
-    return in.readAll();
 }
 
 // Writes all of the text at the descriptor's position; false when it could not.
@@ -125,62 +170,68 @@ bool writeWhole(int fd, QByteArray text)
 }
 
 // A kept run's file, open and locked by this program once its own program
-// has let it go; not open while that program still holds it (it sends), or
-// once the file has gone or been replaced.
+// has let it go; not locked while that program still holds it (it sends),
+// or once the file has gone or been replaced; refused when it is not a file
+// a program made.
 class LeftRunLock
 {
   public:
     explicit LeftRunLock(const QString &file)
+        : m_file(file, MaxRunFileSize)
     {
-        const QByteArray path = QFile::encodeName(file);
-        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
-            return;
         // The lock is on the file that was opened: the name must still lead
         // to it, or the run has been written (or replaced) meanwhile.
-        struct stat opened
-        {
-        }, named{};
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(m_fd, &opened) != 0 ||
-            ::stat(path.constData(), &named) != 0 || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
+        m_locked = m_file.isOpen() && ::flock(m_file.descriptor(), LOCK_EX | LOCK_NB) == 0 && m_file.isAtItsPath();
     }
-    ~LeftRunLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    LeftRunLock(const LeftRunLock &) = delete;
-    LeftRunLock &operator=(const LeftRunLock &) = delete;
 
-    bool locked() const { return m_fd >= 0; }
-    QByteArray text() const { return readAll(m_fd); }
+    bool locked() const { return m_locked; }
+    bool refused() const { return m_file.state() == OwnFile::Refused; }
+    QString refusal() const { return m_file.refusal(); }
+    QByteArray text() const { return m_file.readAll(); }
 
   private:
-    int m_fd = -1;
+    OwnFile m_file;
+    bool m_locked = false;
 };
 
-// Keeps a file that cannot be read for the user, out of the way of the runs.
-void setAside(const QString &file)
+// Keeps a file that cannot be read for the user, out of the way of the runs:
+// the name is moved, whatever it names (a link stays a link).
+void setAside(const QString &file, const QString &why)
 {
     const QString aside = file + UnreadableSuffix;
-    const bool moved = QFile::rename(file, aside);
+    const bool moved = ::rename(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) == 0;
+    const QString cause = why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')');
     LogError(QStringLiteral("recordLeftRuns in PendingRuns"), VbErr::PathFileAccessError,
-             moved ? QStringLiteral("The record of a mailing's run could not be read; the file is kept as ") +
-                         QDir::toNativeSeparators(aside)
-                   : QStringLiteral("The record of a mailing's run could not be read or moved aside: ") +
-                         QDir::toNativeSeparators(file));
+             moved ? QStringLiteral("The record of a mailing's run could not be read") + cause +
+                         QStringLiteral("; the file is kept as ") + QDir::toNativeSeparators(aside)
+                   : QStringLiteral("The record of a mailing's run could not be read") + cause +
+                         QStringLiteral(" or moved aside: ") + QDir::toNativeSeparators(file));
+}
+
+// Removes the copies of runs' files that programs which ended while they
+// made them left behind. A copy is locked from the moment it has text until
+// it takes its run's name; an empty one may be one being made now, and
+// stays. Whatever else has such a name goes as well, a link itself, never
+// what it leads to (a folder stays).
+void removeLeftCopies()
+{
+    for (const QString &file : pendingRunFiles(std::nullopt, NewSuffix)) {
+        const OwnFile copy(file, MaxRunFileSize);
+        if (copy.state() == OwnFile::Missing || copy.state() == OwnFile::Failed)
+            continue;
+        if (copy.isOpen() && (copy.size() == 0 || ::flock(copy.descriptor(), LOCK_EX | LOCK_NB) != 0))
+            continue;
+        ::unlink(QFile::encodeName(file).constData());
+    }
 }
 
 QList<KeptRun> keptRuns(std::optional<qint32> mailEventName = std::nullopt)
 {
     QList<KeptRun> runs;
     for (const QString &file : pendingRunFiles(mailEventName)) {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            continue;
+        const OwnFile in(file, MaxRunFileSize);
+        if (!in.isOpen())
+            continue; // the next start sets it aside
         if (const std::optional<KeptRun> kept = readRun(file, in.readAll()))
             runs << *kept;
     }
@@ -206,15 +257,18 @@ QString newRunId(qint32 mailEventName)
         .arg(sequence++);
 }
 
-PendingRun::PendingRun(qint32 mailEventName, const MailingRun &start)
+PendingRun::PendingRun(qint32 mailEventName, const MailingRun &start, qint32 addresses)
     : m_mailEventName(mailEventName)
     , m_run(start)
+    , m_addresses(std::max({addresses, start.sent, start.failed}))
 {
     m_run.id = newRunId(mailEventName);
-    if (!QDir().mkpath(pendingRunsFolder()))
-        raiseFileAccessError(writeFailure(pendingRunsFolder(), EACCES), pendingRunsFolder());
     m_file = pendingRunsFolder() + QLatin1Char('/') + m_run.id + RunSuffix;
-    replaceFile(runText(mailEventName, m_run, Started));
+    int error = makeRunsFolder();
+    if (error == 0)
+        error = replaceFile(runText(mailEventName, m_run, m_addresses, Started));
+    if (error != 0)
+        raiseFileAccessError(writeFailure(pendingRunsFolder(), error), pendingRunsFolder());
 }
 
 PendingRun::~PendingRun()
@@ -223,13 +277,15 @@ PendingRun::~PendingRun()
         ::close(m_fd);
 }
 
-void PendingRun::replaceFile(const QByteArray &text)
+int PendingRun::replaceFile(const QByteArray &text)
 {
-    const QString made = m_file + QStringLiteral(".new");
-    const QByteArray path = QFile::encodeName(made);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const QByteArray path = QFile::encodeName(m_file + QStringLiteral(".new"));
+    // The copy is made new, never through what has its name: something in
+    // the way goes first (a link itself, never what it leads to).
+    ::unlink(path.constData());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        raiseFileAccessError(writeFailure(made, errno), made);
+        return errno;
     // Locked before it takes the run's name: no other program finds the run
     // unlocked while this one lives.
     ::flock(fd, LOCK_EX | LOCK_NB);
@@ -237,12 +293,13 @@ void PendingRun::replaceFile(const QByteArray &text)
         const int error = errno;
         ::close(fd);
         ::unlink(path.constData());
-        raiseFileAccessError(writeFailure(m_file, error), m_file);
+        return error;
     }
     flushToDisk(pendingRunsFolder());
     if (m_fd >= 0)
         ::close(m_fd); // the copy it replaced, and its lock
     m_fd = fd;
+    return 0;
 }
 
 void PendingRun::progress(qint32 sent, qint32 failed)
@@ -251,6 +308,13 @@ void PendingRun::progress(qint32 sent, qint32 failed)
         return;
     m_run.sent = sent;
     m_run.failed = failed;
+    if (sent > m_addresses || failed > m_addresses) {
+        // A count past the addresses selected would read as a damaged file:
+        // the file is written whole with a bound that holds it.
+        m_addresses = std::max({m_addresses, sent, failed});
+        replaceFile(runText(m_mailEventName, m_run, m_addresses, Started));
+        return;
+    }
     const QByteArray head = countsHead(sent, failed);
     // A count that does not reach the file leaves the record short, never
     // wrong: the run's end writes it whole.
@@ -262,7 +326,9 @@ void PendingRun::end(const MailingRun &run)
     const QString id = m_run.id;
     m_run = run;
     m_run.id = id;
-    replaceFile(runText(m_mailEventName, m_run, Ended));
+    m_addresses = std::max({m_addresses, run.sent, run.failed});
+    if (const int error = replaceFile(runText(m_mailEventName, m_run, m_addresses, Ended)))
+        raiseFileAccessError(writeFailure(m_file, error), m_file);
 }
 
 bool PendingRun::write(Database &systemDb)
@@ -284,14 +350,19 @@ bool PendingRun::write(Database &systemDb)
 
 void recordLeftRuns()
 {
+    removeLeftCopies();
     std::optional<Database> systemDb;
     for (const QString &file : pendingRunFiles()) {
         const LeftRunLock lock(file);
+        if (lock.refused()) {
+            setAside(file, lock.refusal());
+            continue;
+        }
         if (!lock.locked())
             continue; // its program sends it, or it has been written meanwhile
         const std::optional<KeptRun> kept = readRun(file, lock.text());
         if (!kept) {
-            setAside(file);
+            setAside(file, {});
             continue;
         }
         try {

@@ -19,9 +19,11 @@ class PendingRun
 {
   public:
     // Keeps the start of a run of the mailing: the date its record takes
-    // should it never end, its program and the counts so far. Raises
-    // VbError when the file cannot be written.
-    PendingRun(qint32 mailEventName, const MailingRun &start);
+    // should it never end, its program, the counts so far and the number of
+    // addresses it selected, which no count of it exceeds. Raises VbError,
+    // naming the folder and the system's reason, when the file cannot be
+    // made.
+    PendingRun(qint32 mailEventName, const MailingRun &start, qint32 addresses);
     // Lets the file go: a run not yet written is then one whose program
     // has gone, for the next start to record.
     ~PendingRun();
@@ -29,23 +31,29 @@ class PendingRun
     PendingRun &operator=(const PendingRun &) = delete;
 
     qint32 mailEventName() const { return m_mailEventName; }
+    QString id() const { return m_run.id; }
     QString file() const { return m_file; }
 
     // The counts so far: one small write in place, nothing forced to disk,
     // so a message costs next to nothing.
     void progress(qint32 sent, qint32 failed);
-    // How the run ended; the file is replaced whole. Raises VbError.
+    // How the run ended; the file is replaced whole. Raises VbError when it
+    // cannot be, the file then keeping the counts so far: the end is still
+    // what write() records, under the run's identity.
     void end(const MailingRun &run);
     // Writes the run onto its mailing's row without waiting for the write
-    // lock, and removes the file. False while another program holds that
-    // lock; raises VbError for any other failure of the database.
+    // lock, and removes the file once that is on the disk. False while
+    // another program holds that lock; raises VbError for any other failure
+    // of the database.
     bool write(Database &systemDb);
 
   private:
-    void replaceFile(const QByteArray &text);
+    // The system's error number when the file could not be replaced, else 0.
+    int replaceFile(const QByteArray &text);
 
     qint32 m_mailEventName = 0;
     MailingRun m_run;
+    qint32 m_addresses = 0;
     QString m_file;
     int m_fd = -1; // open and locked while the run is kept
 };
@@ -55,10 +63,12 @@ class PendingRun
 QString newRunId(qint32 mailEventName);
 
 // Writes onto their rows the runs whose programs have gone (ended, or cut
-// short); each program calls it as it starts. A file that cannot be read is
-// moved aside (its name with ".unreadable" added) and named in Errors.log,
-// and the others are written all the same. Runs stay kept while another
-// program holds the database's write lock. Nothing is raised.
+// short); each program calls it as it starts. A file that cannot be read as
+// a run (damaged, or not a file a program made: a link, a pipe, a folder) is
+// moved aside (its name with ".unreadable" added, a link never followed) and
+// named in Errors.log, and the others are written all the same. A run's copy
+// left half made by a program that died is removed. Runs stay kept while
+// another program holds the database's write lock. Nothing is raised.
 void recordLeftRuns();
 
 // Adds the runs kept for the mailings, ended or under way, to them as read

@@ -1114,10 +1114,20 @@ sqlite3 *Database::handle() const
 
 // ---------------------------------------------------------------- transaction
 
-Transaction::Transaction(Database &db)
+Transaction::Transaction(Database &db, Commit commit)
     : m_db(db)
 {
-    m_db.beginTrans();
+    // The level holds for a whole transaction: it is set before it begins.
+    if (commit == Commit::Durable && m_db.transactionDepth() == 0) {
+        m_synchronous = m_db.scalar(QStringLiteral("PRAGMA synchronous")).toInt();
+        m_db.execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    try {
+        m_db.beginTrans();
+    } catch (const VbError &) {
+        restoreSynchronous();
+        throw;
+    }
 }
 
 Transaction::~Transaction()
@@ -1129,10 +1139,24 @@ Transaction::~Transaction()
             // a failed rollback leaves nothing more to undo
         }
     }
+    restoreSynchronous();
 }
 
 void Transaction::commit()
 {
     m_db.commitTrans();
     m_done = true;
+    restoreSynchronous();
+}
+
+void Transaction::restoreSynchronous()
+{
+    if (!m_synchronous || !m_db.isOpen())
+        return;
+    try {
+        m_db.execute(QStringLiteral("PRAGMA synchronous=%1").arg(*m_synchronous));
+    } catch (const VbError &) {
+        // the connection's later commits then wait for the disk as well
+    }
+    m_synchronous.reset();
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct DbConnection;
@@ -180,15 +181,25 @@ class Database
     std::shared_ptr<DbConnection> m_connection;
 };
 
-// A transaction that rolls back unless committed.
+// A transaction that rolls back unless committed. The shared mode's commit
+// reaches the disk with the next checkpoint, so a power cut may undo it; a
+// Durable one (outermost) is on the disk when commit() returns, for a commit
+// after which something is deleted that only it replaces. It waits for the
+// disk: once per such record, never per row.
 class Transaction
 {
   public:
-    explicit Transaction(Database &db);
+    enum class Commit { Shared, Durable };
+
+    explicit Transaction(Database &db, Commit commit = Commit::Shared);
     ~Transaction();
     void commit();
 
   private:
+    void restoreSynchronous();
+
     Database &m_db;
     bool m_done = false;
+    // The connection's synchronous level to go back to after a durable commit.
+    std::optional<int> m_synchronous;
 };

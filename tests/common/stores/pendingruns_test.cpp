@@ -14,10 +14,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +46,24 @@ class PendingRunsTest : public HomeTest
         return m;
     }
     static QStringList keptFiles() { return QDir(SystemFolder() + "PendingRuns").entryList(QDir::Files, QDir::Name); }
+    static QString runsFolder() { return SystemFolder() + "PendingRuns/"; }
+    // Every name in the folder of runs, whatever it names.
+    static QStringList keptNames()
+    {
+        return QDir(runsFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    QString errorsLog() const { return QString::fromUtf8(readFileBytes(home.file("Errors.log"))); }
+    static void writeFile(const QString &path, const QByteArray &text)
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+    // A run ended and left by its program with this count, as its file holds it.
+    void leaveRun(qint32 sent)
+    {
+        std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), 50)->end(ended(sent, 0));
+    }
 
     static MailingRun started(const QString &dateSent)
     {
@@ -69,7 +94,7 @@ class PendingRunsTest : public HomeTest
 // lives alone.
 TEST_F(PendingRunsTest, AnEndedRunIsWrittenOnceAndCountsUntilThen)
 {
-    PendingRun run(mailing, started("Dec 13 2026  07:00 PM"));
+    PendingRun run(mailing, started("Dec 13 2026  07:00 PM"), 50);
     MailingRun end = ended(4, 1);
     end.failedAttempt = true;
     end.reason = "The server went away.";
@@ -106,7 +131,7 @@ TEST_F(PendingRunsTest, AnEndedRunIsWrittenOnceAndCountsUntilThen)
 // system database writes nothing.
 TEST_F(PendingRunsTest, ARunCutShortIsRecordedByTheNextStartWithTheCountsItReached)
 {
-    auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"));
+    auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), 50);
     EXPECT_EQ(shown().SentCount, 0);
     run->progress(44, 1);
     EXPECT_EQ(shown().SentCount, 44);
@@ -128,11 +153,25 @@ TEST_F(PendingRunsTest, ARunCutShortIsRecordedByTheNextStartWithTheCountsItReach
     EXPECT_TRUE(keptFiles().isEmpty());
 }
 
+// The file's counts are bounded by the addresses the run selected; should
+// its program count past them, the file takes a bound that holds the count
+// and is never taken for a damaged one.
+TEST_F(PendingRunsTest, ACountPastTheAddressesSelectedIsStillRecorded)
+{
+    auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), 2);
+    run->progress(2, 0);
+    run->progress(3, 1);
+    run.reset(); // its program is killed
+    recordLeftRuns();
+    EXPECT_EQ(stored().SentCount, 3);
+    EXPECT_TRUE(keptFiles().isEmpty());
+}
+
 // A program that ends between writing a run and removing its file leaves the
 // file behind: the next start removes it and counts nothing again.
 TEST_F(PendingRunsTest, ARunWrittenBeforeACrashIsNotCountedAgain)
 {
-    auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"));
+    auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), 50);
     run->end(ended(40, 0));
     const QString file = run->file();
     QFile in(file);
@@ -164,6 +203,17 @@ TEST_F(PendingRunsTest, AnUnreadableRunIsSetAsideAndTheOthersAreWritten)
         {"cut", R"({"mailing": 2, "sent": 4)"},
         {"not a run", R"({"sent": 4})"},
         {"not text", QByteArray("\x00\xff\x01", 3)},
+        // A count no run can reach: below 0, not whole, beyond the addresses
+        // the run selected, or not a number.
+        {"negative", R"({"sent": -5, "failed": 0, "mailing": 1, "addresses": 50, "state": "ended"})"},
+        {"beyond its addresses", R"({"sent": 999999999, "failed": 0, "mailing": 1, "addresses": 50})"},
+        {"huge", R"({"sent": 1e12, "failed": 0, "mailing": 1, "addresses": 50})"},
+        {"not whole", R"({"sent": 2.5, "failed": 0, "mailing": 1, "addresses": 50})"},
+        {"failed below 0", R"({"sent": 2, "failed": -1, "mailing": 1, "addresses": 50})"},
+        {"a text", R"({"sent": "5", "failed": 0, "mailing": 1, "addresses": 50})"},
+        {"no bound", R"({"sent": 5, "failed": 0, "mailing": 1})"},
+        {"bound too large", R"({"sent": 5, "failed": 0, "mailing": 1, "addresses": 1e12})"},
+        {"mailing not whole", R"({"sent": 5, "failed": 0, "mailing": 1.5, "addresses": 50})"},
     };
     int written = 0;
     for (const auto &c : cases) {
@@ -171,12 +221,10 @@ TEST_F(PendingRunsTest, AnUnreadableRunIsSetAsideAndTheOthersAreWritten)
         QFile::remove(home.file("Errors.log"));
         QDir().mkpath(SystemFolder() + "PendingRuns");
         const QString damaged = SystemFolder() + "PendingRuns/0-1-1-1.run"; // before every run by name
-        QFile out(damaged);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(c.text);
-        out.close();
-        std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"))->end(ended(3, 0));
+        writeFile(damaged, c.text);
+        leaveRun(3);
         written += 3;
+        EXPECT_EQ(shown().SentCount, written) << "a damaged file counts nothing";
 
         recordLeftRuns();
         EXPECT_EQ(stored().SentCount, written);
@@ -189,4 +237,209 @@ TEST_F(PendingRunsTest, AnUnreadableRunIsSetAsideAndTheOthersAreWritten)
         EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(damaged + ".unreadable"));
         aside.remove();
     }
+}
+
+// Whatever else has a run's name is set aside and named, never read
+// through: a link (even to a good run), a pipe, a device, a folder, a file
+// too large to be a run. No start reads without end or waits, a link is
+// moved as a link and what it leads to stays as it was; the good runs are
+// written all the same.
+TEST_F(PendingRunsTest, WhatIsNotARunsFileIsSetAsideWithoutBeingRead)
+{
+    QTemporaryDir elsewhere;
+    const QString fifo = elsewhere.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    leaveRun(2);
+    const QString goodRun = keptFiles().value(0);
+    const QString outside = elsewhere.filePath(goodRun);
+    ASSERT_TRUE(QFile::rename(runsFolder() + goodRun, outside)) << "a good run, outside the folder";
+    writeFile(elsewhere.filePath("large"), QByteArray(200 * 1024, ' '));
+
+    const struct
+    {
+        const char *name; // in the folder of runs
+        std::function<bool(const QString &)> plant;
+    } cases[] = {
+        {"1-1-1-1.run", [](const QString &at) { return QFile::link("/dev/zero", at); }},
+        {"1-1-1-2.run", [&](const QString &at) { return QFile::link(fifo, at); }},
+        {"1-1-1-3.run", [&](const QString &at) { return QFile::link(outside, at); }},
+        {"1-1-1-4.run", [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+        {"1-1-1-5.run", [](const QString &at) { return QDir().mkdir(at); }},
+        {"1-1-1-6.run", [&](const QString &at) { return QFile::copy(elsewhere.filePath("large"), at); }},
+        {"1-1-1-7.run", [](const QString &at) { return QFile::link("/nowhere/at/all", at); }},
+    };
+    for (const auto &c : cases)
+        ASSERT_TRUE(c.plant(runsFolder() + c.name)) << c.name;
+    leaveRun(3);
+
+    EXPECT_EQ(shown().SentCount, 3) << "read without waiting, and only the run";
+    recordLeftRuns();
+    EXPECT_EQ(stored().SentCount, 3);
+    QStringList asides;
+    for (const auto &c : cases)
+        asides << QString(c.name) + ".unreadable";
+    EXPECT_EQ(keptNames(), asides);
+    for (const auto &c : cases)
+        EXPECT_TRUE(errorsLog().contains(runsFolder() + c.name + ".unreadable")) << c.name;
+    EXPECT_TRUE(QFileInfo(runsFolder() + "1-1-1-3.run.unreadable").isSymLink()) << "the link itself is moved";
+    EXPECT_TRUE(QFileInfo::exists(outside)) << "what it leads to stays";
+    EXPECT_TRUE(errorsLog().contains("it is a link"));
+    EXPECT_TRUE(errorsLog().contains("it is larger than"));
+}
+
+// A run's file is written through nothing another hand put under its copy's
+// name: a link there is removed, never written through. A copy left by a
+// program that died while it wrote it goes at the next start, and so does a
+// link by such a name (itself); an empty one, maybe being made now, stays.
+TEST_F(PendingRunsTest, AWriteGoesThroughNoLinkAndLeftCopiesGo)
+{
+    QTemporaryDir elsewhere;
+    const QString precious = elsewhere.filePath("precious.txt");
+    writeFile(precious, "kept as it was");
+
+    PendingRun run(mailing, started("Dec 13 2026  07:00 PM"), 50);
+    ASSERT_TRUE(QFile::link(precious, run.file() + ".new"));
+    run.end(ended(4, 0));
+    EXPECT_EQ(readFileBytes(precious), "kept as it was");
+    EXPECT_FALSE(QFileInfo(run.file() + ".new").isSymLink());
+    EXPECT_EQ(shown().SentCount, 4) << "the end is in the run's file";
+
+    const QString leftByACrash = runsFolder() + "1-1-1-1.run.new";
+    writeFile(leftByACrash, R"({"sent": 4)");
+    const QString aLink = runsFolder() + "1-1-1-2.run.new";
+    ASSERT_TRUE(QFile::link(precious, aLink));
+    const QString beingMade = runsFolder() + "1-1-1-3.run.new";
+    writeFile(beingMade, "");
+    recordLeftRuns();
+    EXPECT_FALSE(QFileInfo::exists(leftByACrash));
+    EXPECT_FALSE(QFileInfo(aLink).isSymLink());
+    EXPECT_EQ(readFileBytes(precious), "kept as it was");
+    EXPECT_TRUE(QFileInfo::exists(beingMade));
+    EXPECT_EQ(stored().SentCount, 0) << "the live run is its program's to write";
+}
+
+namespace {
+
+// SQLite's default file system, counting while it lives the syncs of
+// write-ahead logs made while a watched file is still there.
+class WalSyncCounter
+{
+  public:
+    WalSyncCounter()
+    {
+        s_base = sqlite3_vfs_find(nullptr);
+        m_vfs = *s_base;
+        m_vfs.zName = "pvx-wal-sync-counter";
+        m_vfs.szOsFile = int(sizeof(File)) + s_base->szOsFile;
+        m_vfs.xOpen = open;
+        sqlite3_vfs_register(&m_vfs, 1);
+        s_syncs = 0;
+    }
+    ~WalSyncCounter()
+    {
+        sqlite3_vfs_register(s_base, 1);
+        sqlite3_vfs_unregister(&m_vfs);
+    }
+    WalSyncCounter(const WalSyncCounter &) = delete;
+    WalSyncCounter &operator=(const WalSyncCounter &) = delete;
+
+    static int syncs() { return s_syncs; }
+    static void watch(const QString &file)
+    {
+        s_watched = QFile::encodeName(file);
+        s_syncs = 0;
+    }
+
+  private:
+    // The counter's file: the base file system's file follows it.
+    struct File
+    {
+        sqlite3_file file;
+        const sqlite3_io_methods *base;
+        bool wal;
+    };
+    static sqlite3_file *inner(sqlite3_file *f)
+    {
+        return reinterpret_cast<sqlite3_file *>(reinterpret_cast<File *>(f) + 1);
+    }
+    static const sqlite3_io_methods *baseOf(sqlite3_file *f) { return reinterpret_cast<File *>(f)->base; }
+
+    static int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
+    {
+        auto *file = reinterpret_cast<File *>(f);
+        file->file.pMethods = nullptr;
+        file->wal = (flags & SQLITE_OPEN_WAL) != 0;
+        const int rc = s_base->xOpen(s_base, name, inner(f), flags, outFlags);
+        file->base = inner(f)->pMethods;
+        if (file->base) {
+            static sqlite3_io_methods methods = forwarding(*file->base);
+            file->file.pMethods = &methods;
+        }
+        return rc;
+    }
+
+    static sqlite3_io_methods forwarding(const sqlite3_io_methods &base)
+    {
+        sqlite3_io_methods m = base;
+        m.xClose = [](sqlite3_file *f) { return baseOf(f)->xClose(inner(f)); };
+        m.xRead = [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) {
+            return baseOf(f)->xRead(inner(f), b, n, at);
+        };
+        m.xWrite = [](sqlite3_file *f, const void *b, int n, sqlite3_int64 at) {
+            return baseOf(f)->xWrite(inner(f), b, n, at);
+        };
+        m.xTruncate = [](sqlite3_file *f, sqlite3_int64 n) { return baseOf(f)->xTruncate(inner(f), n); };
+        m.xSync = [](sqlite3_file *f, int flags) {
+            if (reinterpret_cast<File *>(f)->wal && ::access(s_watched.constData(), F_OK) == 0)
+                ++s_syncs;
+            return baseOf(f)->xSync(inner(f), flags);
+        };
+        m.xFileSize = [](sqlite3_file *f, sqlite3_int64 *n) { return baseOf(f)->xFileSize(inner(f), n); };
+        m.xLock = [](sqlite3_file *f, int l) { return baseOf(f)->xLock(inner(f), l); };
+        m.xUnlock = [](sqlite3_file *f, int l) { return baseOf(f)->xUnlock(inner(f), l); };
+        m.xCheckReservedLock = [](sqlite3_file *f, int *r) { return baseOf(f)->xCheckReservedLock(inner(f), r); };
+        m.xFileControl = [](sqlite3_file *f, int op, void *a) { return baseOf(f)->xFileControl(inner(f), op, a); };
+        m.xSectorSize = [](sqlite3_file *f) { return baseOf(f)->xSectorSize(inner(f)); };
+        m.xDeviceCharacteristics = [](sqlite3_file *f) { return baseOf(f)->xDeviceCharacteristics(inner(f)); };
+        m.xShmMap = [](sqlite3_file *f, int page, int size, int extend, void volatile **at) {
+            return baseOf(f)->xShmMap(inner(f), page, size, extend, at);
+        };
+        m.xShmLock = [](sqlite3_file *f, int o, int n, int fl) { return baseOf(f)->xShmLock(inner(f), o, n, fl); };
+        m.xShmBarrier = [](sqlite3_file *f) { baseOf(f)->xShmBarrier(inner(f)); };
+        m.xShmUnmap = [](sqlite3_file *f, int d) { return baseOf(f)->xShmUnmap(inner(f), d); };
+        m.xFetch = [](sqlite3_file *f, sqlite3_int64 at, int n, void **p) {
+            return baseOf(f)->xFetch(inner(f), at, n, p);
+        };
+        m.xUnfetch = [](sqlite3_file *f, sqlite3_int64 at, void *p) { return baseOf(f)->xUnfetch(inner(f), at, p); };
+        return m;
+    }
+
+    sqlite3_vfs m_vfs{};
+    static inline sqlite3_vfs *s_base = nullptr;
+    static inline int s_syncs = 0;
+    static inline QByteArray s_watched;
+};
+
+} // namespace
+
+// The commit that records a run is on the disk before the run's file goes,
+// that file being its only other record: a power cut between the two would
+// lose both. Whoever records a run forces the write-ahead log to the disk;
+// the connection's other commits do not wait for it.
+TEST_F(PendingRunsTest, ARunIsOnTheDiskBeforeItsFileGoes)
+{
+    const WalSyncCounter counter;
+    Database writer = Database::open(SystemDatabasePath());
+    PendingRun run(mailing, started("Dec 13 2026  07:00 PM"), 50);
+    run.end(ended(4, 0));
+    WalSyncCounter::watch(run.file());
+    ASSERT_TRUE(run.write(writer));
+    EXPECT_GE(WalSyncCounter::syncs(), 1) << "by its own program";
+
+    leaveRun(3);
+    WalSyncCounter::watch(runsFolder() + keptFiles().value(0));
+    recordLeftRuns();
+    EXPECT_GE(WalSyncCounter::syncs(), 1) << "by the next start";
+    EXPECT_EQ(stored().SentCount, 7);
+    EXPECT_EQ(writer.scalar("PRAGMA synchronous").toInt(), 1) << "the connection's other commits wait for no disk";
 }
