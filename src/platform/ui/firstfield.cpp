@@ -62,3 +62,11 @@ void focusFirstField(QWidget *area, QWidget *fallback)
     if (target)
         target->setFocus(Qt::TabFocusReason);
 }
+
+void focusFieldOnChoice(QAbstractButton *choice, QWidget *field)
+{
+    QObject::connect(choice, &QAbstractButton::clicked, field, [field](bool checked) {
+        if (checked && field->isVisible() && field->isEnabled())
+            field->setFocus(Qt::OtherFocusReason);
+    });
+}
