@@ -261,6 +261,7 @@ QWidget *frmPVProfileWiz::buildPage(int page)
         link(m_toN, &QRadioButton::toggled, [this](bool on) { m_wizard.setBlockSendToN(on); });
         m_blockNumber = digitsEdit("txtBlockSendNumber", 12, &ProfileFormValues::txtBlockSendNumber);
         m_blockNumber->setToolTip(QStringLiteral("Number of unsent addresses to process at this time"));
+        focusFieldOnChoice(m_toN, m_blockNumber);
         m_notFlagged = new QCheckBox(QStringLiteral("which are n&ot marked as 'sent' with this text:"), panel);
         m_notFlagged->setObjectName(QStringLiteral("chkWhoAreNotFlagged"));
         link(m_notFlagged, &QCheckBox::toggled, [this](bool on) { m_wizard.edit().chkWhoAreNotFlagged = on; });

@@ -66,7 +66,8 @@ void focusFirstField(QWidget *area, QWidget *fallback)
 void focusFieldOnChoice(QAbstractButton *choice, QWidget *field)
 {
     QObject::connect(choice, &QAbstractButton::clicked, field, [field](bool checked) {
+        // Reached as by Tab: a box's text is selected, and typing replaces it.
         if (checked && field->isVisible() && field->isEnabled())
-            field->setFocus(Qt::OtherFocusReason);
+            field->setFocus(Qt::TabFocusReason);
     });
 }
