@@ -23,6 +23,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QFocusEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,7 +63,7 @@ class SelectAllOnFocus : public QObject
     {
         if (event->type() == QEvent::FocusIn)
             if (auto *box = qobject_cast<QLineEdit *>(watched))
-                QTimer::singleShot(0, box, [box] { box->selectAll(); });
+                selectWholeTextOnFocus(box, *static_cast<QFocusEvent *>(event));
         return false;
     }
 };

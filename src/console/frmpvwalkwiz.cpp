@@ -448,7 +448,7 @@ bool frmPVWalkWiz::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_groups && event->type() == QEvent::MouseButtonPress)
         m_wizard.groupsDroppedDown();
     if (auto *edit = qobject_cast<QLineEdit *>(watched); edit && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+        selectWholeTextOnFocus(edit, *static_cast<QFocusEvent *>(event));
     // Only a move to another control checks the name, not another window taking the focus.
     if (watched == m_newName && event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason && !m_wizard.leaveGroupName())

@@ -32,6 +32,7 @@
 #include "sendingprompts.h"
 #include "support/scriptedprompts.h"
 #include "support/storedmailing.h"
+#include "support/typeahead.h"
 #include "support/testhome.h"
 
 #include <QApplication>
@@ -681,6 +682,28 @@ QString menuThatPopsUpOn(Qt::Key key)
 }
 
 } // namespace
+
+// Keys typed ahead of the focus: the choice (Space) and the first letters
+// arrive together, the rest later. Group Name selects its text as the focus
+// comes, not after the letters already typed, so none of them is replaced.
+TEST_F(MailingWizardTest, LettersTypedAheadOfTheGroupNamesFocusAreKeptWhole)
+{
+    window->show();
+    W &w = open();
+    w.setUseExistingGroup(true);
+    QWidget *wizard = wizards->loaded();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    press(Qt::Key_Return);
+    ASSERT_EQ(w.currentPage(), 2);
+    wizard->findChild<QWidget *>("optSSCreateNewPV")->setFocus();
+    typeAhead(wizard->windowHandle(), " Aut");
+    QCoreApplication::processEvents(); // one pass hands over the queued keys
+    typeAhead(wizard->windowHandle(), "umn");
+    auto *name = wizard->findChild<QLineEdit *>("txtPVNewName");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == "Autumn"; })) << name->text().toStdString();
+    EXPECT_EQ(w.newGroupName(), "Autumn");
+}
 
 // A choice made by its Alt-letter hands the keyboard to the field it enables,
 // so what is typed at once fills it; the arrow keys between the choices stay

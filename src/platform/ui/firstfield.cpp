@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -70,4 +72,12 @@ void focusFieldOnChoice(QAbstractButton *choice, QWidget *field)
         if (checked && field->isVisible() && field->isEnabled())
             field->setFocus(Qt::TabFocusReason);
     });
+}
+
+void selectWholeTextOnFocus(QLineEdit *box, const QFocusEvent &focus)
+{
+    if (focus.reason() == Qt::MouseFocusReason)
+        QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    else
+        box->selectAll();
 }
