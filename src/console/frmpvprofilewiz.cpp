@@ -23,6 +23,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QFocusEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,7 +63,7 @@ class SelectAllOnFocus : public QObject
     {
         if (event->type() == QEvent::FocusIn)
             if (auto *box = qobject_cast<QLineEdit *>(watched))
-                QTimer::singleShot(0, box, [box] { box->selectAll(); });
+                selectWholeTextOnFocus(box, *static_cast<QFocusEvent *>(event));
         return false;
     }
 };
@@ -261,6 +262,7 @@ QWidget *frmPVProfileWiz::buildPage(int page)
         link(m_toN, &QRadioButton::toggled, [this](bool on) { m_wizard.setBlockSendToN(on); });
         m_blockNumber = digitsEdit("txtBlockSendNumber", 12, &ProfileFormValues::txtBlockSendNumber);
         m_blockNumber->setToolTip(QStringLiteral("Number of unsent addresses to process at this time"));
+        focusFieldOnChoice(m_toN, m_blockNumber);
         m_notFlagged = new QCheckBox(QStringLiteral("which are n&ot marked as 'sent' with this text:"), panel);
         m_notFlagged->setObjectName(QStringLiteral("chkWhoAreNotFlagged"));
         link(m_notFlagged, &QCheckBox::toggled, [this](bool on) { m_wizard.edit().chkWhoAreNotFlagged = on; });

@@ -235,6 +235,8 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                 guarded("txtPVDescription_Change", [&w](const QString &t) { w.setGroupDescription(t); }));
         connect(m_groups, &QComboBox::textActivated, this,
                 guarded("cmbPlenvox_Click", [&w](const QString &t) { w.setGroupPicked(t); }));
+        focusFieldOnChoice(m_usePV, m_groups);
+        focusFieldOnChoice(m_createPV, m_newName);
         connect(this, &QWidget::windowTitleChanged, nameStack,
                 [this, nameStack] { nameStack->setCurrentIndex(m_wizard.useExistingGroup() ? 1 : 0); });
         return page;
@@ -245,6 +247,7 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                        QStringLiteral("&Select an existing mailing list"), m_createList, "optSSCreateNewList",
                        QStringLiteral("&Create a new mailing list"), m_lists, "cmbAddrList", m_listDescription,
                        "txtListDesc", m_viewList, "cmdSSOpenList", QStringLiteral("&View"));
+        focusFieldOnChoice(m_selectList, m_lists);
         connect(m_createList, &QRadioButton::toggled, this,
                 guarded("optSSCreateNewList_Click", [&w](bool on) { w.setNewList(on); }));
         connect(m_lists, &QComboBox::textActivated, this,
@@ -289,6 +292,7 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                                    "optSSExistingMsg", QStringLiteral("&Use an existing message"), m_messages,
                                    "cmbMessageName", m_messageDescription, "txtMsgDesc", m_viewMessage,
                                    "cmdSSOpenMsg", QStringLiteral("View / &Edit"));
+        focusFieldOnChoice(m_existingMessage, m_messages);
         connect(m_newMessage, &QRadioButton::toggled, this,
                 guarded("optSSNewMsg_Click", [&w](bool on) { w.setNewMessage(on); }));
         connect(m_messages, &QComboBox::textActivated, this,
@@ -307,6 +311,7 @@ QWidget *frmPVWalkWiz::buildPage(int number)
             QStringLiteral("&Create New Delivery Options"), m_existingOptions, "optSSExistingOptions",
             QStringLiteral("&Use existing Delivery Options"), m_options, "cmbMailingOpts", m_optionsDescription,
             "txtDeliveryOptionsDescription", m_viewOptions, "cmdSSExistingEmailOptions", QStringLiteral("View / &Edit"));
+        focusFieldOnChoice(m_existingOptions, m_options);
         connect(m_newOptions, &QRadioButton::toggled, this,
                 guarded("optSSCreateMailing_Click", [&w](bool on) { w.setNewDeliveryOptions(on); }));
         connect(m_options, &QComboBox::textActivated, this,
@@ -443,7 +448,7 @@ bool frmPVWalkWiz::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_groups && event->type() == QEvent::MouseButtonPress)
         m_wizard.groupsDroppedDown();
     if (auto *edit = qobject_cast<QLineEdit *>(watched); edit && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+        selectWholeTextOnFocus(edit, *static_cast<QFocusEvent *>(event));
     // Only a move to another control checks the name, not another window taking the focus.
     if (watched == m_newName && event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason && !m_wizard.leaveGroupName())

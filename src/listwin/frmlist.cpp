@@ -7,6 +7,7 @@
 #include "common/mainwindowservices.h"
 #include "listwin/listcolumns.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/menukeys.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 #include "shell/mdimain.h"
@@ -142,14 +143,16 @@ void frmList::buildControls()
     m_grid->setMoveRule([this](int keyCode, int shift) { return keyTarget(keyCode, shift); });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto popup = [this](QWidget *from, const QPoint &pos) {
+    auto popup = [this](const QPoint &globalPos) {
         prepareColumnMenu();
-        m_columnMenu->popup(from->mapToGlobal(pos));
+        m_columnMenu->popup(globalPos);
     };
     connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint &pos) { popup(m_grid->viewport(), pos); });
+            [this, popup](const QPoint &pos) { popup(m_grid->viewport()->mapToGlobal(pos)); });
     connect(m_grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint &pos) { popup(m_grid->horizontalHeader(), pos); });
+            [this, popup](const QPoint &pos) { popup(m_grid->horizontalHeader()->mapToGlobal(pos)); });
+    // Shift+F10 as well as the Menu key, at the current cell.
+    openMenuOnKeys(m_grid, popup);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         showRecordPosition();
         QTimer::singleShot(0, this, &frmList::moveToAddressColumnOfEmptyRow);

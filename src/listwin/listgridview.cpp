@@ -81,6 +81,11 @@ int gridShiftState(Qt::KeyboardModifiers modifiers)
 
 void ListGridView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
+        selectCurrentColumn();
+        event->accept();
+        return;
+    }
     const int code = gridKeyCode(event->key());
     int shift = gridShiftState(event->modifiers());
     if (event->key() == Qt::Key_Backtab)
@@ -175,6 +180,18 @@ std::optional<ListGridView::PendingEdit> ListGridView::takePendingEdit()
         edit = PendingEdit{cell.row(), cell.column(), line->text()};
     QTableView::closeEditor(line, QAbstractItemDelegate::NoHint);
     return edit;
+}
+
+// The whole column of the current cell, as spreadsheets select it, so that
+// the column menu sorts by keys; the current cell stays where it is.
+void ListGridView::selectCurrentColumn()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !selectionModel())
+        return;
+    const QModelIndex top = model()->index(0, current.column());
+    const QModelIndex bottom = model()->index(model()->rowCount() - 1, current.column());
+    selectionModel()->select(QItemSelection(top, bottom), QItemSelectionModel::ClearAndSelect);
 }
 
 QList<int> ListGridView::selectedColumnIndexes() const

@@ -8,7 +8,7 @@
 // The grid `grdAddresstarget` of a list window: a table view whose keys go
 // through the window's key handling first (Enter, Tab, Shift+Tab, Delete,
 // Ctrl+Home, Ctrl+End, Escape), so the window decides where they lead, also
-// when they close a cell's editor.
+// when they close a cell's editor. Ctrl+Space selects the current column.
 class ListGridView : public QTableView
 {
   public:
@@ -40,6 +40,8 @@ class ListGridView : public QTableView
     };
     std::optional<PendingEdit> takePendingEdit();
     bool isEditing() const { return state() == EditingState; }
+    // Selects the current cell's column whole (Ctrl+Space).
+    void selectCurrentColumn();
     // The whole columns selected, left to right.
     QList<int> selectedColumnIndexes() const;
     // First and last selected column, -1 when no whole column is selected.

@@ -32,6 +32,7 @@
 #include "sendingprompts.h"
 #include "support/scriptedprompts.h"
 #include "support/storedmailing.h"
+#include "support/typeahead.h"
 #include "support/testhome.h"
 
 #include <QApplication>
@@ -681,6 +682,75 @@ QString menuThatPopsUpOn(Qt::Key key)
 }
 
 } // namespace
+
+// Keys typed ahead of the focus: the choice (Space) and the first letters
+// arrive together, the rest later. Group Name selects its text as the focus
+// comes, not after the letters already typed, so none of them is replaced.
+TEST_F(MailingWizardTest, LettersTypedAheadOfTheGroupNamesFocusAreKeptWhole)
+{
+    window->show();
+    W &w = open();
+    w.setUseExistingGroup(true);
+    QWidget *wizard = wizards->loaded();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    press(Qt::Key_Return);
+    ASSERT_EQ(w.currentPage(), 2);
+    wizard->findChild<QWidget *>("optSSCreateNewPV")->setFocus();
+    typeAhead(wizard->windowHandle(), " Aut");
+    QCoreApplication::processEvents(); // one pass hands over the queued keys
+    typeAhead(wizard->windowHandle(), "umn");
+    auto *name = wizard->findChild<QLineEdit *>("txtPVNewName");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == "Autumn"; })) << name->text().toStdString();
+    EXPECT_EQ(w.newGroupName(), "Autumn");
+}
+
+// A choice made by its Alt-letter hands the keyboard to the field it enables,
+// so what is typed at once fills it; the arrow keys between the choices stay
+// on them.
+TEST_F(MailingWizardTest, AChoiceByItsLetterHandsTheKeysToTheFieldItEnables)
+{
+    window->show();
+    W &w = open();
+    w.setUseExistingGroup(true);
+    QWidget *wizard = wizards->loaded();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    const auto control = [wizard](const char *name) { return wizard->findChild<QWidget *>(name); };
+    press(Qt::Key_Return);
+    ASSERT_EQ(w.currentPage(), 2);
+    QTest::keyClick(wizard->windowHandle(), Qt::Key_C, Qt::AltModifier); // Create a New Plenvox Group
+    for (const char letter : std::string("Autumn"))
+        QTest::keyClick(wizard->windowHandle(), letter);
+    EXPECT_EQ(wizard->findChild<QLineEdit *>("txtPVNewName")->text(), "Autumn");
+    EXPECT_EQ(w.newGroupName(), "Autumn");
+
+    control("optSSCreateNewPV")->setFocus();
+    press(Qt::Key_Up);
+    EXPECT_TRUE(w.useExistingGroup());
+    EXPECT_EQ(QApplication::focusWidget(), control("optSSUsePV"));
+    press(Qt::Key_Down);
+    EXPECT_FALSE(w.useExistingGroup());
+    EXPECT_EQ(QApplication::focusWidget(), control("optSSCreateNewPV"));
+
+    const struct
+    {
+        int page;
+        Qt::Key letter;
+        const char *field;
+    } choices[] = {{2, Qt::Key_U, "cmbPlenvox"},
+                   {3, Qt::Key_S, "cmbAddrList"},
+                   {6, Qt::Key_U, "cmbMessageName"},
+                   {8, Qt::Key_U, "cmbMailingOpts"}};
+    for (const auto &choice : choices) {
+        SCOPED_TRACE(choice.field);
+        ASSERT_EQ(w.currentPage(), choice.page);
+        pressLetter(choice.letter);
+        EXPECT_EQ(QApplication::focusWidget(), control(choice.field));
+        press(Qt::Key_Return);
+    }
+    EXPECT_EQ(w.currentPage(), 10);
+}
 
 // A whole walk by keys over existing items: every step opens on its first
 // choice, the Alt-letters pick the choices, and after Finish the console has

@@ -677,7 +677,6 @@ TEST_F(ProfileWizardTest, SendToTheFirstRefusesZeroAndNumbersOutOfRangeTypedByKe
             toN->setFocus();
             QTest::keyClick(toN, Qt::Key_Space);
             auto *count = window->findChild<QLineEdit *>("txtBlockSendNumber");
-            QTest::keyClick(toN, Qt::Key_Tab);
             EXPECT_EQ(QApplication::focusWidget(), count);
             QTest::keyClicks(count, c.typed);
             if (!c.taken)
@@ -699,6 +698,29 @@ TEST_F(ProfileWizardTest, SendToTheFirstRefusesZeroAndNumbersOutOfRangeTypedByKe
         EXPECT_EQ(stored.optBlockSendToN, c.taken);
         EXPECT_EQ(stored.txtBlockSendNumber, c.taken ? c.typed : "0");
     }
+}
+
+// "Send to the fi&rst" by its letter hands the keys to the number it
+// enables: digits typed at once, in one burst with the letter, are the count.
+TEST_F(ProfileWizardTest, AltRAndANumberTypedAtOnceFillTheCount)
+{
+    WizardWindowRunner runner;
+    ProfileWizardWindows windows;
+    runner.act = [&](QWidget *window) {
+        ASSERT_TRUE(window);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->windowHandle(), Qt::Key_R, Qt::AltModifier);
+        for (const char digit : std::string("250"))
+            QTest::keyClick(window->windowHandle(), digit);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        EXPECT_TRUE(window->windowTitle().endsWith("Step 6 of 7"));
+        QTest::mouseClick(wizardButton(window, W::Finish), Qt::LeftButton);
+    };
+    windows.editSet("Weekly", 5);
+    const ProfileFormValues stored = storedSet("Weekly");
+    EXPECT_TRUE(stored.optBlockSendToN);
+    EXPECT_EQ(stored.txtBlockSendNumber, "250");
 }
 
 // Each step opens on its first field, or on Next where it has none: a new

@@ -261,6 +261,56 @@ TEST_F(ListWindow, TheColumnMenuFollowsTheColumnSelectionAndSorts)
     EXPECT_EQ(enabled(), (QStringList{"Add a Column", "Remove a Column"}));
 }
 
+// The column menu by keys alone: Ctrl+Space selects the current cell's
+// column, Shift+F10 (as the Menu key) opens the menu, and its Descending sorts.
+TEST_F(ListWindow, ColumnMenuOpensAndSortsByKeysAlone)
+{
+    const QString path = makeStoredList(QStringLiteral("Sorted"), {{"a@x.org", "Amy"}, {"b@x.org", "Zed"}});
+    frmList *w = open(path, false, QStringLiteral("Sorted"));
+    ListGridView &grid = w->grid();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Right);
+    ASSERT_EQ(grid.currentIndex(), grid.model()->index(0, 1));
+    QTest::keyClick(&grid, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(grid.selectedColumnIndexes(), QList<int>{1});
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 1)) << "the current cell stays";
+    EXPECT_FALSE(grid.isEditing());
+
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
+                                                              {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto &[key, modifiers] : keys) {
+        SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
+        QTest::keyClick(&grid, key, modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == w->columnMenu(); }));
+        QTest::keyClick(w->columnMenu(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    }
+    QTest::keyClick(&grid, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == w->columnMenu(); }));
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) // Ascending, Descending
+        QTest::keyClick(w->columnMenu(), key);
+    EXPECT_EQ(grid.model()->index(0, 1).data().toString(), QStringLiteral("Zed"));
+    EXPECT_EQ(grid.model()->index(1, 1).data().toString(), QStringLiteral("Amy"));
+}
+
+// In a cell's open editor those keys are the editor's (the window system
+// gives it its own menu): the column menu stays shut and the edit open.
+TEST_F(ListWindow, MenuKeysInAnOpenCellLeaveTheColumnMenuShut)
+{
+    frmList *w = open(makeTempList({{"a@x.org", "Al"}}), false);
+    ListGridView &grid = w->grid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_Menu);
+    EXPECT_FALSE(w->columnMenu()->isVisible());
+    EXPECT_TRUE(grid.isEditing());
+}
+
 } // namespace
 
 namespace {

@@ -204,6 +204,22 @@ TEST_F(Keyboard, TypingAheadOfANewMessageWindowGoesIntoItsSubject)
     EXPECT_TRUE(QTest::qWaitFor([&] { return subject->text() == "sub7"; }, 20000)) << subject->text().toStdString();
 }
 
+// Letters the keyboard map lacks (a tool that types them maps a spare key to
+// each) come from the window system with their text: the window's key
+// handling passes every one to the subject, in order.
+TEST_F(Keyboard, AccentedLettersFromTheWindowSystemReachTheSubjectWhole)
+{
+    frmMessageEdit *opened = desk->newMessage();
+    ASSERT_TRUE(opened);
+    waitForEditor(*opened->Quillpad());
+    press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(focusedIn(opened), "txSubject");
+    const QString typed = QStringLiteral("Zoë Müller, Łódź ő");
+    typeAhead(window->windowHandle(), typed);
+    auto *subject = opened->findChild<QLineEdit *>("txSubject");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subject->text() == typed; })) << subject->text().toStdString();
+}
+
 // Ctrl+O, End, Return: the message opens with its first field taking what
 // is typed next.
 TEST_F(Keyboard, AMessageOpenedFromTheChooserTakesTheKeyboard)

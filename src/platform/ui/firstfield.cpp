@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -61,4 +63,21 @@ void focusFirstField(QWidget *area, QWidget *fallback)
         target = fallback;
     if (target)
         target->setFocus(Qt::TabFocusReason);
+}
+
+void focusFieldOnChoice(QAbstractButton *choice, QWidget *field)
+{
+    QObject::connect(choice, &QAbstractButton::clicked, field, [field](bool checked) {
+        // Reached as by Tab: a box's text is selected, and typing replaces it.
+        if (checked && field->isVisible() && field->isEnabled())
+            field->setFocus(Qt::TabFocusReason);
+    });
+}
+
+void selectWholeTextOnFocus(QLineEdit *box, const QFocusEvent &focus)
+{
+    if (focus.reason() == Qt::MouseFocusReason)
+        QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    else
+        box->selectAll();
 }

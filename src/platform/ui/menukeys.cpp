@@ -64,6 +64,9 @@ class ViewMenuKeys : public QObject
   protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        // An item's open editor keeps the keys of its own menu.
+        if (const QWidget *focus = m_view->window()->focusWidget(); focus != m_view && m_view->isAncestorOf(focus))
+            return false;
         if (event->type() == QEvent::ContextMenu)
             return static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard;
         if (event->type() != QEvent::KeyPress || !isMenuKey(*static_cast<QKeyEvent *>(event)))

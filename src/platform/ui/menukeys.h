@@ -18,5 +18,6 @@ bool isMenuKey(const QKeyEvent &key);
 
 // Opens the view's menu on those keys, at its current item (popup is given
 // the global place). The platform's own request for the Menu key's menu is
-// answered with nothing, so that one key opens one menu.
+// answered with nothing, so that one key opens one menu. An item's open
+// editor keeps both keys for itself.
 void openMenuOnKeys(QAbstractItemView *view, std::function<void(const QPoint &globalPos)> popup);
