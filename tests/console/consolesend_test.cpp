@@ -55,17 +55,6 @@
 
 namespace {
 
-void greet(ScriptedServer &server)
-{
-    server.reply("220 test ready").reply("250 hello");
-}
-
-void accept(ScriptedServer &server, int messages)
-{
-    for (int i = 0; i < messages; ++i)
-        server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").reply("250 queued");
-}
-
 QStringList recipientsReceived(const ScriptedServer &server)
 {
     return server.received().filter(QStringLiteral("RCPT TO:"));
@@ -133,10 +122,10 @@ class ConsoleSendTest : public HomeTest
 
 TEST_F(ConsoleSendTest, ConsoleSendsThroughTheSendWindowAndShowsTheResults)
 {
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("250 sender ok").reply("550 no such user").reply("250 reset");
-    accept(server, 1);
+    server.accept(1);
     server.reply("221 bye");
     const QDateTime started = QDateTime::currentDateTime();
     sendFromConsole();
@@ -180,8 +169,8 @@ TEST_F(ConsoleSendTest, AMailingSendsWithTheValuesStoredInTheDeliveryOptionsWiza
     wizard.HandleWizardButton(ProfileWizardController::Finish);
     ASSERT_TRUE(wizard.closed());
 
-    greet(server);
-    accept(server, 2);
+    server.greet();
+    server.accept(2);
     server.reply("221 bye");
     sendFromConsole();
 
@@ -202,8 +191,8 @@ TEST_F(ConsoleSendTest, ListAddressesGoOutWithoutBracketsAndInAscii)
          {{"EAddress", QStringLiteral("anna@b\u00FCcher.example")}, {"FirstName", "Anna"}, {"LastName", "Lee"}},
          {{"EAddress", "\"john.doe\"@example.com"}, {"FirstName", "John"}, {"LastName", "Doe"}},
          {{"EAddress", "user@[192.0.2.1]"}, {"FirstName", "Literal"}, {"LastName", "User"}}});
-    greet(server);
-    accept(server, 4);
+    server.greet();
+    server.accept(4);
     server.reply("221 bye");
     sendFromConsole();
 
@@ -230,8 +219,8 @@ TEST_F(ConsoleSendTest, ResendingOnlyNotYetSentAfterAnInterruptedMailingSendsThe
 {
     StoredMailing::setOptions({{"bSendInBlocks", -1}, {"bIfNotYetFlagged", -1}, {"SentFlagToCheck", "SentNov5"}});
     // The server goes away after the first message.
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.hangUp();
     sendFromConsole();
     EXPECT_EQ(StoredMailing::sentMarks()["r000@example.com"], "SentNov5");
@@ -239,8 +228,8 @@ TEST_F(ConsoleSendTest, ResendingOnlyNotYetSentAfterAnInterruptedMailingSendsThe
 
     ScriptedServer second;
     useServer(second.port());
-    greet(second);
-    accept(second, 2);
+    second.greet();
+    second.accept(2);
     second.reply("221 bye");
     // Sent before or not, the road goes on with the rest: Send Again when asked.
     if (!results().values.value(2).toString().isEmpty())
@@ -296,8 +285,8 @@ TEST_F(ConsoleSendTest, StopOrTheCloseBoxMidMailingRecordsWhatTheServerAccepted)
         QFile::remove(home.file("sendlog.log"));
         ScriptedServer local;
         useServer(local.port());
-        greet(local);
-        accept(local, 1);
+        local.greet();
+        local.accept(1);
         // The second message is under way when the user stops.
         local.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyAfter(300, "250 queued");
         local.reply("221 bye");
@@ -329,8 +318,8 @@ TEST_F(ConsoleSendTest, StopOrTheCloseBoxMidMailingRecordsWhatTheServerAccepted)
 // lock goes the record is written and the console shows it.
 TEST_F(ConsoleSendTest, ARunWhoseRecordWaitsIsWrittenOnceTheDatabaseIsFreeAndSendAsksMeanwhile)
 {
-    greet(server);
-    accept(server, 3);
+    server.greet();
+    server.accept(3);
     server.reply("221 bye");
     Database holder = Database::open(SystemDatabasePath());
     holder.execute("BEGIN IMMEDIATE");
@@ -373,8 +362,8 @@ TEST_F(ConsoleSendTest, SigtermDuringASendStopsItWithoutAskingAndEndsTheProgram)
 {
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
     window->show();
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").silent();
     afterTheFirstMessage(window.get(), [](frmSendMail &) { ::raise(SIGTERM); });
     sendFromConsole();
@@ -394,8 +383,8 @@ TEST_F(ConsoleSendTest, SigtermDuringASendStopsItWithoutAskingAndEndsTheProgram)
 // drawn again as its window comes back to the front.
 TEST_F(ConsoleSendTest, AfterTheSendAgainQuestionTheConsoleShowsTheRecordedCount)
 {
-    greet(server);
-    accept(server, 3);
+    server.greet();
+    server.accept(3);
     server.reply("221 bye");
     Database holder = Database::open(SystemDatabasePath());
     holder.execute("BEGIN IMMEDIATE");
@@ -421,7 +410,7 @@ TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)
         row["Sent"] = "SentNov5";
     StoredMailing::writeList(rows);
     StoredMailing::setOptions({{"bSendInBlocks", -1}, {"bIfNotYetFlagged", -1}, {"SentFlagToCheck", "SentNov5"}});
-    greet(server);
+    server.greet();
     server.reply("221 bye");
     prompts.cancel();
     sendFromConsole();
@@ -444,8 +433,8 @@ TEST_F(ConsoleSendTest, TheNextMailingOfTheRunNeverSendsToTheListOfARefusedOne)
     StoredMailing::addOptions("Leeds", {{"bSendFiltered", true}, {"SQLFilter", "WHERE [City] = \"Leeds\""}});
     const qint32 refused = mailingNumber;
     const qint32 missing = StoredMailing::addMailing("Gone", "Leeds");
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("221 bye");
 
     prompts.button(vbOK);
@@ -637,8 +626,8 @@ TEST_F(ConsoleSendTest, TheMainProgramIsRefusedAListTheUnattendedSenderIsSending
 // count and lines show it as the send log and the mailing's row do.
 TEST_F(ConsoleSendTest, StopWithAMessageUnderWayShowsItInTheWindow)
 {
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyAfter(300, "250 queued");
     server.reply("221 bye");
     QString shownCount;

@@ -130,22 +130,6 @@ TEST_F(SenderEndTest, ARunKilledOutrightIsRecordedByTheNextStart)
     EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
 }
 
-namespace {
-
-// The replies of a conversation's opening and of whole accepted messages.
-void greet(ScriptedServer &server)
-{
-    server.reply("220 test ready").reply("250 hello");
-}
-
-void accept(ScriptedServer &server, int messages)
-{
-    for (int i = 0; i < messages; ++i)
-        server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").reply("250 queued");
-}
-
-} // namespace
-
 // A signal wherever the run waits, for a server that holds its answer (to
 // the connection or to a message's end), for the delay before a message or
 // for a list that another sender sends: the run ends at once, the message
@@ -179,8 +163,8 @@ TEST_F(HomeTest, ASignalEndsTheRunAtOnceWhateverItWaitsFor)
          SIGTERM,
          "SIGTERM",
          [](ScriptedServer &server) {
-             greet(server);
-             accept(server, 5);
+             server.greet();
+             server.accept(5);
              server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").silent();
          },
          {},
@@ -192,7 +176,7 @@ TEST_F(HomeTest, ASignalEndsTheRunAtOnceWhateverItWaitsFor)
         {"the delay before the first message",
          SIGINT,
          "SIGINT",
-         greet,
+         [](ScriptedServer &server) { server.greet(); },
          {{"bInsertTimeDelay", -1}, {"TimeDelay", 600}},
          false,
          [](const ScriptedServer &server) { return server.received().size() == 1; },

@@ -52,18 +52,6 @@ namespace {
 
 const QString Sender = QStringLiteral("news@example.com");
 
-// The replies of one conversation's opening, of whole accepted messages and of its end.
-void greet(ScriptedServer &server)
-{
-    server.reply("220 test ready").reply("250 hello");
-}
-
-void accept(ScriptedServer &server, int messages)
-{
-    for (int i = 0; i < messages; ++i)
-        server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").reply("250 queued");
-}
-
 // The server's replies to one group message: the sender, each recipient
 // (true: accepted) and, when one was accepted, DATA and the body; a block
 // with no recipient left gets a reset instead.
@@ -206,8 +194,8 @@ class SendSessionTest : public HomeTest
 
 TEST_F(SendSessionTest, SendsEveryAddressMarksItAndLogsTheMailing)
 {
-    greet(server);
-    accept(server, 3);
+    server.greet();
+    server.accept(3);
     server.reply("221 bye");
     run();
 
@@ -252,10 +240,10 @@ TEST_F(SendSessionTest, SendsEveryAddressMarksItAndLogsTheMailing)
 TEST_F(SendSessionTest, AMessagesLinesAreLoggedWhileTheNextRecipientIsAnswered)
 {
     setTimeScale(0.2); // the reply time-out of 30 s runs in 6 s, far above the slow answer
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("250 sender ok").replyAfter(1500, "250 recipient ok").reply("354 go ahead").reply("250 queued");
-    accept(server, 1);
+    server.accept(1);
     server.reply("221 bye");
     start();
 
@@ -271,10 +259,10 @@ TEST_F(SendSessionTest, AMessagesLinesAreLoggedWhileTheNextRecipientIsAnswered)
 
 TEST_F(SendSessionTest, RefusedRecipientsAreCountedAndNotMarked)
 {
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("250 sender ok").reply("550 no such user").reply("250 reset");
-    accept(server, 1);
+    server.accept(1);
     server.reply("221 bye");
     run();
 
@@ -301,7 +289,7 @@ TEST_F(SendSessionTest, RefusalsThatStopTheConversationAbortWithTheirReason)
     } cases[] = {
         {"sender refused",
          [](ScriptedServer &s) {
-             greet(s);
+             s.greet();
              s.reply("550 sender not allowed");
          },
          "Reason: 550 sender not allowed", 0},
@@ -309,8 +297,8 @@ TEST_F(SendSessionTest, RefusalsThatStopTheConversationAbortWithTheirReason)
          "Reason: 501 bad greeting", 0},
         {"RSET refused",
          [](ScriptedServer &s) {
-             greet(s);
-             accept(s, 1);
+             s.greet();
+             s.accept(1);
              s.reply("250 sender ok").reply("550 no such user").reply("502 no reset here");
          },
          "Reason: 502 no reset here", 1},
@@ -340,8 +328,8 @@ TEST_F(SendSessionTest, RefusalsThatStopTheConversationAbortWithTheirReason)
 
 TEST_F(SendSessionTest, ServerThatStopsAnsweringTimesOut)
 {
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("250 sender ok").silent();
     prompts.button(vbOK);
     run();
@@ -361,10 +349,10 @@ TEST_F(SendSessionTest, ServerThatStopsAnsweringTimesOut)
 // than the usual reply wait: the mailing waits, and the address is marked.
 TEST_F(SendSessionTest, ASlowAnswerToTheEndOfAMessageIsWaitedFor)
 {
-    greet(server);
+    server.greet();
     server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead");
     server.replyAfter(800, "250 queued"); // the usual wait is 300 ms here
-    accept(server, 2);
+    server.accept(2);
     server.reply("221 bye");
     run();
     EXPECT_FALSE(windowLines().contains("***** MAILING ABORTED *****")) << windowLines().join('|').toStdString();
@@ -399,8 +387,8 @@ TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCoun
         StoredMailing::useServer(local.port());
         QFile::remove(home.file("sendlog.log"));
         OpenSystemDatabase().execute("DELETE FROM ErrorTable");
-        greet(local);
-        accept(local, 1);
+        local.greet();
+        local.accept(1);
         for (const QString &reply : c.replies)
             local.reply(reply);
         if (c.stopFirst) {
@@ -443,11 +431,11 @@ TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCoun
 
 TEST_F(SendSessionTest, PauseQuitsAndResumeReconnectsAtTheNextRow)
 {
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("221 bye");
-    greet(server);
-    accept(server, 2);
+    server.greet();
+    server.accept(2);
     server.reply("221 bye");
     start();
     pauseAfterFirstMessage(100, [this] { window->controller().cmdSend(0); });
@@ -464,8 +452,8 @@ TEST_F(SendSessionTest, PauseQuitsAndResumeReconnectsAtTheNextRow)
 
 TEST_F(SendSessionTest, StopDuringPauseAborts)
 {
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("221 bye");
     start();
     pauseAfterFirstMessage(100, [this] { window->controller().cmdSend(2); });
@@ -482,8 +470,8 @@ TEST_F(SendSessionTest, TimedBlocksPauseAndReconnect)
     StoredMailing::writeList(StoredMailing::recipients(5));
     StoredMailing::setOptions({{"bTimedBlocks", -1}, {"TimedBlockSize", 2}, {"TimeIncrement", 1}});
     for (int block : {2, 2, 1}) {
-        greet(server);
-        accept(server, block);
+        server.greet();
+        server.accept(block);
         server.reply("221 bye");
     }
     run();
@@ -499,8 +487,8 @@ TEST_F(SendSessionTest, ATimedBlocksPauseSaysUntilWhenItWaits)
     StoredMailing::writeList(StoredMailing::recipients(3));
     StoredMailing::setOptions({{"bTimedBlocks", -1}, {"TimedBlockSize", 2}, {"TimeIncrement", 1}});
     for (int block : {2, 1}) {
-        greet(server);
-        accept(server, block);
+        server.greet();
+        server.accept(block);
         server.reply("221 bye");
     }
     start();
@@ -533,8 +521,8 @@ TEST_F(SendSessionTest, SendsOnlyTheFirstNNotYetMarked)
     list[2]["Sent"] = "SentSep30";
     StoredMailing::writeList(list);
     StoredMailing::setOptions({{"bSendInBlocks", -1}, {"SendBlockSize", 2}, {"bIfNotYetFlagged", -1}});
-    greet(server);
-    accept(server, 2);
+    server.greet();
+    server.accept(2);
     server.reply("221 bye");
     run();
     EXPECT_EQ(StoredMailing::sentMarks(), (QMap<QString, QString>{{"r000@example.com", "SentSep30"},
@@ -552,7 +540,7 @@ TEST_F(SendSessionTest, GroupModeSendsBlocksOfRecipients)
         {{"MessageText", "Hello all\r\n"}, {"Subject", "News"}, {"AddressType", 0}, {"GroupAddress", "Members"}});
     StoredMailing::setSetting("GroupMailBlockSize", "2");
     StoredMailing::setSetting("ServerWantsBracket", "1");
-    greet(server);
+    server.greet();
     for (int block : {2, 2, 1}) {
         server.reply("250 sender ok");
         for (int r = 0; r < block; ++r)
@@ -599,8 +587,8 @@ TEST_F(SendSessionTest, DeliveryOptionsSendingToTheFirstZeroAddressesRefuseTheSt
 
 TEST_F(SendSessionTest, ClosingTheWindowDuringAPauseStopsTheMailingFirst)
 {
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("221 bye");
     start();
     prompts.button(vbYes); // stop it and close the window
@@ -615,8 +603,8 @@ TEST_F(SendSessionTest, ClosingTheWindowDuringAPauseStopsTheMailingFirst)
 // Close button, as well as its frame's close box, must end that loop.
 TEST_F(SendSessionTest, TheCloseButtonEndsTheProgramLoop)
 {
-    greet(server);
-    accept(server, 3);
+    server.greet();
+    server.accept(3);
     server.reply("221 bye");
     run();
     auto *close = window->findChild<QPushButton *>(QStringLiteral("cmdClose"));
@@ -638,7 +626,7 @@ TEST_F(SendSessionTest, GroupMailingGoesOnPastAWhollyRefusedBlock)
 {
     StoredMailing::writeList(StoredMailing::recipients(6));
     useGroupMode(2);
-    greet(server);
+    server.greet();
     groupMessage(server, {true, false});
     groupMessage(server, {false, false});
     groupMessage(server, {true, true});
@@ -674,11 +662,11 @@ TEST_F(SendSessionTest, ARefusedMessageFailsItsRecipientsAndTheMailingGoesOn)
         ScriptedServer local;
         StoredMailing::writeList(StoredMailing::recipients(3));
         StoredMailing::useServer(local.port());
-        greet(local);
-        accept(local, 1);
+        local.greet();
+        local.accept(1);
         for (const QString &reply : c.refusal)
             local.reply(reply);
-        accept(local, 1);
+        local.accept(1);
         local.reply("221 bye");
         run();
         const QStringList lines = windowLines();
@@ -700,13 +688,13 @@ TEST_F(SendSessionTest, WithMarkingSwitchedOffNothingIsMarked)
         SCOPED_TRACE(group ? "group" : "personal");
         ScriptedServer local;
         StoredMailing::useServer(local.port());
-        greet(local);
+        local.greet();
         if (group) {
             useGroupMode(2);
             groupMessage(local, {true, false});
             groupMessage(local, {true});
         } else {
-            accept(local, 3);
+            local.accept(3);
         }
         local.reply("221 bye");
         run();
@@ -740,8 +728,8 @@ QVector<MailingFixture::ListRow> withInvalidAddresses(QVector<MailingFixture::Li
 TEST_F(SendSessionTest, InvalidAddressesAreCountedFailedAndLoggedByAddress)
 {
     StoredMailing::writeList(withInvalidAddresses(StoredMailing::recipients(3)));
-    greet(server);
-    accept(server, 3);
+    server.greet();
+    server.accept(3);
     server.reply("221 bye");
     run();
     EXPECT_EQ(window->controller().msgCount(), "3");
@@ -776,8 +764,8 @@ TEST_F(SendSessionTest, AnAddressTooLongForAMailPathFailsWithoutBeingSent)
     tooLong["EAddress"] = QString("b@" + QString(QString(63, QLatin1Char('b')) + ".").repeated(6) + "example.com");
     rows << longest << tooLong;
     StoredMailing::writeList(rows);
-    greet(server);
-    accept(server, 3);
+    server.greet();
+    server.accept(3);
     server.reply("221 bye");
     run();
     EXPECT_EQ(window->controller().msgCount(), "3");
@@ -795,7 +783,7 @@ TEST_F(SendSessionTest, GroupBlocksHoldOnlyValidAddresses)
 {
     StoredMailing::writeList(withInvalidAddresses(StoredMailing::recipients(3)));
     useGroupMode(2);
-    greet(server);
+    server.greet();
     groupMessage(server, {true, true});
     groupMessage(server, {true});
     server.reply("221 bye");
@@ -813,8 +801,8 @@ TEST_F(SendSessionTest, FilteredMailingSendsOnlyTheSelectedRows)
 {
     StoredMailing::writeList(StoredMailing::recipients(10));
     StoredMailing::setOptions({{"bSendFiltered", -1}, {"SQLFilter", "WHERE (([AddressList].[City] = \"York\"))"}});
-    greet(server);
-    accept(server, 2);
+    server.greet();
+    server.accept(2);
     server.reply("221 bye");
     run();
     EXPECT_EQ(window->controller().msgCount(), "2");
@@ -836,8 +824,8 @@ TEST_F(SendSessionTest, FilteredMailingSendsTheFirstOfTheSelectionNotYetMarked)
                                {"bSendInBlocks", -1},
                                {"SendBlockSize", 1},
                                {"bIfNotYetFlagged", -1}});
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("221 bye");
     run();
     EXPECT_EQ(server.received().filter("RCPT TO:"), QStringList{"RCPT TO:<r006@example.com>"});
@@ -930,8 +918,8 @@ TEST_F(SendSessionTest, MailingNumberAboveSixteenBitsSends)
     db.execute("UPDATE MailEvent SET MailEventName = 40000 WHERE MailEventName = ?", {mailingNumber});
     db.close();
     mailingNumber = 40000;
-    greet(server);
-    accept(server, 3);
+    server.greet();
+    server.accept(3);
     server.reply("221 bye");
     run();
     EXPECT_EQ(window->controller().msgCount(), "3");
@@ -947,10 +935,10 @@ TEST_F(SendSessionTest, CompletedMailingsAddTheirCountsToTheMailingRow)
         SCOPED_TRACE(send);
         ScriptedServer local;
         StoredMailing::useServer(local.port());
-        greet(local);
-        accept(local, 1);
+        local.greet();
+        local.accept(1);
         local.reply("250 sender ok").reply("550 no such user").reply("250 reset");
-        accept(local, 1);
+        local.accept(1);
         local.reply("221 bye");
         run();
         const DbRow row = mailingRow(mailingNumber);
@@ -983,7 +971,7 @@ TEST_F(SendSessionTest, AFailedAttemptKeepsTheEarlierSendAndIsRecordedAsFailed)
         {"greeting refused", [](ScriptedServer &s) { s.reply("554 go away"); }, {}, 0, "554 go away"},
         {"server gone after the first refusal",
          [](ScriptedServer &s) {
-             greet(s);
+             s.greet();
              s.reply("250 sender ok").reply("550 no such user").hangUp();
          },
          {},
@@ -1083,8 +1071,8 @@ TEST_F(SendSessionTest, TheEngineOwnsItsTimersAndReportsWhatItStepsOverThroughIt
     ASSERT_TRUE(statePoll);
     EXPECT_TRUE(statePoll->isActive()) << "from the engine's creation on";
 
-    greet(server);
-    accept(server, 2);
+    server.greet();
+    server.accept(2);
     server.reply("221 bye");
     controller.Start();
     ASSERT_TRUE(waitUntil([&] { return controller.sendState() == SEND_STOPPED; }, 10000));
@@ -1103,11 +1091,11 @@ TEST_F(SendSessionTest, ARecipientDeletedOrReaddressedDuringTheMailingIsNotSentT
 {
     StoredMailing::writeList(StoredMailing::recipients(4));
     StoredMailing::setOptions({{"bInsertTimeDelay", -1}, {"TimeDelay", 20}});
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("250 sender ok").reply("250 reset"); // r001: gone
     server.reply("250 sender ok").reply("250 reset"); // r002: readdressed
-    accept(server, 1);
+    server.accept(1);
     server.reply("221 bye");
     start();
     QObject::connect(engine(), &SendEngine::CounterUpdate, window, [] {
@@ -1138,8 +1126,8 @@ TEST_F(SendSessionTest, ASentMarkThatCannotBeWrittenEndsTheMailingAfterTheMessag
 {
     Database holder = Database::open(StoredMailing::listPath());
     holder.execute("BEGIN IMMEDIATE");
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("221 bye");
     run();
     holder.execute("ROLLBACK");
@@ -1281,8 +1269,8 @@ TEST_F(SendSessionTest, AMailingWhoseListWasDeletedEndsTheLogWithItsReason)
 // mailing's row holds what the server accepted and the date.
 TEST_F(SendSessionTest, StopRecordsWhatTheServerAccepted)
 {
-    greet(server);
-    accept(server, 1);
+    server.greet();
+    server.accept(1);
     server.reply("221 bye");
     start();
     auto stopped = std::make_shared<bool>(false);
@@ -1318,8 +1306,8 @@ TEST_F(SendSessionTest, StopWithAMessageUnderWayShowsItInTheWindow)
         StoredMailing::setOptions({{"bInsertTimeDelay", duringDelay ? -1 : 0}, {"TimeDelay", 20}});
         QFile::remove(home.file("sendlog.log"));
         OpenSystemDatabase().execute("UPDATE MailEvent SET SentCount = 0");
-        greet(local);
-        accept(local, 1);
+        local.greet();
+        local.accept(1);
         local.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyAfter(300, "250 queued");
         local.reply("221 bye");
         start();
@@ -1423,7 +1411,7 @@ class ListLockedAfterFirstMark
 TEST_F(SendSessionTest, EveryMarkOfAGroupBlockIsTriedAndThoseLeftUnmarkedAreLogged)
 {
     useGroupMode(3);
-    greet(server);
+    server.greet();
     groupMessage(server, {true, true, true});
     server.reply("221 bye");
     {
@@ -1452,12 +1440,12 @@ TEST_F(SendSessionTest, AListThatCannotBeReadEndsTheMailingWithItsReason)
         StoredMailing::writeList(StoredMailing::recipients(3));
         StoredMailing::useServer(local.port());
         QFile::remove(home.file("sendlog.log"));
-        greet(local);
+        local.greet();
         if (group) {
             useGroupMode(1);
             groupMessage(local, {true});
         } else {
-            accept(local, 1);
+            local.accept(1);
             local.reply("250 sender ok");
         }
         local.reply("221 bye");

@@ -59,6 +59,18 @@ ScriptedServer &ScriptedServer::replyEndless(const QString &head, const QString 
     return *this;
 }
 
+ScriptedServer &ScriptedServer::greet()
+{
+    return reply("220 test ready").reply("250 hello");
+}
+
+ScriptedServer &ScriptedServer::accept(int messages)
+{
+    for (int i = 0; i < messages; ++i)
+        reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").reply("250 queued");
+    return *this;
+}
+
 ScriptedServer &ScriptedServer::silent()
 {
     m_steps.push_back(Step{Step::Silent, {}, 0});

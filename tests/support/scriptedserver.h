@@ -53,6 +53,10 @@ class ScriptedServer : public QObject
     ScriptedServer &hangUp();
     // Closes the connection now, whatever the script holds.
     void hangUpNow();
+    // The replies of an SMTP conversation's opening (greeting and HELO).
+    ScriptedServer &greet();
+    // The replies that accept this many whole messages, one recipient each.
+    ScriptedServer &accept(int messages);
 
     // What the client sent, in order: each command line without its CR LF,
     // and each message body as one entry, as it came over the wire (dot-
