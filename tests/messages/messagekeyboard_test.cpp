@@ -362,6 +362,32 @@ TEST_F(Keyboard, AfterSavingUnderANameTypingGoesOnAtTheCaret)
     }
 }
 
+// A new message made HTML by keys, its body reached by Tab and typed in,
+// then saved under a name: what is typed after the save follows what was
+// typed before it, in the body and in the stored message.
+TEST_F(Keyboard, AfterTheFirstSaveOfANewHtmlMessageTypingGoesOnInTheBody)
+{
+    frmMessageEdit *message = desk->newMessage();
+    ASSERT_TRUE(message);
+    ctlQuillpad &editor = *message->Quillpad();
+    press(Qt::Key_A, Qt::AltModifier);
+    press(Qt::Key_Down); // from Plain Text to HTML
+    for (int tabs = 0; tabs < 5 && focusedIn(message) != "HTMLEditor"; ++tabs)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focusedIn(message), "HTMLEditor");
+    type("Whb3A");
+    ASSERT_TRUE(bodyHolds(editor, "Whb3A"));
+    saveByKeys(Qt::ControlModifier, "Whb3");
+    frmMessageEdit *saved = desk->windowShowing("Whb3");
+    ASSERT_EQ(saved, message);
+    type("Whb3B");
+    EXPECT_TRUE(bodyHolds(editor, "Whb3AWhb3B")) << editor.GetPlainText().toStdString();
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(row("Whb3")["HTMLText"].toString().contains("<body>Whb3AWhb3B</body>"))
+        << row("Whb3")["HTMLText"].toString().toStdString();
+    ASSERT_TRUE(closeWindow(message));
+}
+
 // Alt+D, a field, Alt+R: the tag goes in at the caret and the typing after
 // it follows the tag, in the text body and in the HTML body.
 TEST_F(Keyboard, InsertFieldLeavesTheKeysInTheBodyAfterTheTag)
