@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
-#include <QShortcutEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -69,33 +68,6 @@ class KeyedWindows : public PromptResponder
   private:
     ScriptedPrompts &m_others;
     std::deque<std::function<void(QWidget *)>> m_keys;
-};
-
-// Types ahead once the command of `keys` starts: the keys are queued the
-// first time its work lets the loop run.
-class TypedWhileBusy : public QObject
-{
-  public:
-    TypedWhileBusy(QWindow *window, const QKeySequence &keys, const QString &text)
-        : m_window(window), m_keys(keys), m_text(text)
-    {
-        qApp->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->key() == m_keys) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { typeAhead(m_window, m_text); });
-        }
-        return false;
-    }
-
-  private:
-    QWindow *m_window;
-    QKeySequence m_keys;
-    QString m_text;
 };
 
 class Keyboard : public MessageTest
