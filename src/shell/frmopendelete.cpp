@@ -3,15 +3,20 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -54,7 +59,41 @@ frmOpenDelete::frmOpenDelete(OpenDeleteChooser &chooser, QWidget *parent)
 
 frmOpenDelete::~frmOpenDelete()
 {
+    if (!m_retired)
+        m_chooser.hideWindow = nullptr;
+}
+
+void frmOpenDelete::retire()
+{
     m_chooser.hideWindow = nullptr;
+    m_retired = true;
+    for (QWidget *control : findChildren<QWidget *>())
+        control->disconnect(this);
+}
+
+// Keys typed straight after the key that closed the window (its Return)
+// are sent to it by the window system until the window that asked has the
+// focus again; the chosen work (storing a message under its new name)
+// holds them meanwhile. Once the window is hidden they go where that
+// window's focus is, as if typed there, never into the hidden boxes.
+void frmOpenDelete::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (QWindow *own = windowHandle())
+        own->installEventFilter(this);
+}
+
+bool frmOpenDelete::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (isVisible() || watched != windowHandle() || !key)
+        return QDialog::eventFilter(watched, event);
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible() && owner->windowHandle()) {
+        const std::unique_ptr<QEvent> passed(event->clone());
+        QCoreApplication::sendEvent(owner->windowHandle(), passed.get());
+    }
+    return true;
 }
 
 void frmOpenDelete::buildControls()
@@ -167,6 +206,8 @@ void frmOpenDelete::showEvent(QShowEvent *event)
 
 void frmOpenDelete::reject()
 {
+    if (m_retired)
+        return;
     m_chooser.closeBox();
     QDialog::reject();
 }

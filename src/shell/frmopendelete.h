@@ -23,9 +23,15 @@ class frmOpenDelete : public QDialog
     frmOpenDelete(OpenDeleteChooser &chooser, QWidget *parent = nullptr);
     ~frmOpenDelete() override;
 
+    // Once closed, the window leaves its chooser, which may go; hidden, it
+    // passes the keys that still reach it to the window it returns to.
+    void retire();
+
   protected:
     void showEvent(QShowEvent *event) override;
     void reject() override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void buildControls();
@@ -35,7 +41,8 @@ class frmOpenDelete : public QDialog
     void nameClicked(int row);
     void nameDoubleClicked(int row);
 
-    OpenDeleteChooser &m_chooser;
+    OpenDeleteChooser &m_chooser; // not used once retired
+    bool m_retired = false;
     QLabel *m_lblCaption = nullptr;
     QLabel *m_imgDecoration = nullptr;
     std::array<QWidget *, 2> m_picContainer{};

@@ -142,16 +142,19 @@ class Keyboard : public MessageTest
 
     // Ctrl+S on a new message, or Ctrl+Shift+S on any, through the real
     // chooser: the name typed, then Return; the main window is active again
-    // at once, as the window manager makes it once the chooser goes.
-    void saveByKeys(Qt::KeyboardModifiers modifiers, const QString &name)
+    // at once, as the window manager makes it once the chooser goes. Keys
+    // typed straight after the Return reach the chooser's window while the
+    // message is stored, as the window system sends them.
+    void saveByKeys(Qt::KeyboardModifiers modifiers, const QString &name, const QString &typedAfterReturn = {})
     {
         desk->setChooser([](MessageDesk &, int operation, bool reopen, frmMessageEdit *asking) {
             return OpenSaveDelete(int(ObjectKind::Message), operation, reopen, asking);
         });
         KeyedWindows windows(prompts);
-        windows.work([name](QWidget *chooser) {
+        windows.work([name, typedAfterReturn](QWidget *chooser) {
             for (const QChar c : name)
                 QTest::keyClick(chooser->windowHandle(), c.toLatin1());
+            TypedWhileBusy typing(chooser->windowHandle(), QKeySequence(Qt::Key_Return), typedAfterReturn);
             QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
         });
         press(Qt::Key_S, modifiers);
@@ -358,6 +361,66 @@ TEST_F(Keyboard, AfterTheFirstSaveOfANewHtmlMessageTypingGoesOnInTheBody)
     EXPECT_TRUE(row("Whb3")["HTMLText"].toString().contains("<body>Whb3AWhb3B</body>"))
         << row("Whb3")["HTMLText"].toString().toStdString();
     ASSERT_TRUE(closeWindow(message));
+}
+
+// Keys typed straight after the chooser's Return, while the message is
+// stored under its new name, go on at the caret of the message window, in
+// the subject or the HTML body, of a new message or one saved as.
+TEST_F(Keyboard, KeysTypedStraightAfterTheNameBoxsReturnReachTheMessage)
+{
+    struct Case
+    {
+        const char *what;
+        bool named; // a stored message, saved as; else a new one, saved
+        bool body;  // typed into the HTML body; else into the subject
+    };
+    const Case cases[] = {
+        {"new, subject", false, false},
+        {"new, body", false, true},
+        {"named, subject", true, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Qpb%1").arg(++n);
+        frmMessageEdit *message = nullptr;
+        if (c.named) {
+            addMessage("Old " + name, {});
+            message = open("Old " + name);
+            ASSERT_TRUE(message);
+            waitForEditor(*message->Quillpad());
+        } else {
+            message = newMessage();
+            ASSERT_TRUE(message);
+        }
+        ctlQuillpad &editor = *message->Quillpad();
+        if (c.body) {
+            editor.setMessageType(1);
+            QCoreApplication::processEvents();
+            caretAtEndOfBody(editor);
+        } else {
+            press(Qt::Key_S, Qt::AltModifier);
+        }
+        type("Qpb1A");
+        if (c.body) {
+            ASSERT_TRUE(bodyHolds(editor, "Qpb1A"));
+        }
+        saveByKeys(c.named ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, name, "Qpb1B");
+        frmMessageEdit *saved = desk->windowShowing(name);
+        ASSERT_EQ(saved, message);
+        if (c.body) {
+            EXPECT_TRUE(bodyHolds(editor, "Qpb1AQpb1B")) << editor.GetPlainText().toStdString();
+        } else {
+            auto *subject = message->findChild<QLineEdit *>("txSubject");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return subject->text() == "Qpb1AQpb1B"; }, 20000))
+                << subject->text().toStdString();
+        }
+        press(Qt::Key_S, Qt::ControlModifier);
+        const QVariantMap stored = row(name);
+        EXPECT_TRUE(stored[c.body ? "HTMLText" : "Subject"].toString().contains("Qpb1AQpb1B"))
+            << stored[c.body ? "HTMLText" : "Subject"].toString().toStdString();
+        ASSERT_TRUE(closeWindow(message));
+    }
 }
 
 // Alt+D, a field, Alt+R: the tag goes in at the caret and the typing after

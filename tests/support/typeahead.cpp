@@ -1,6 +1,7 @@
 #include "typeahead.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QShortcutEvent>
 #include <QTimer>
 #include <QWindow>
@@ -26,7 +27,11 @@ TypedWhileBusy::TypedWhileBusy(QWindow *window, const QKeySequence &keys, const 
 
 bool TypedWhileBusy::eventFilter(QObject *, QEvent *event)
 {
-    if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->key() == m_keys) {
+    const bool shortcut =
+        event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->key() == m_keys;
+    const bool key = event->type() == QEvent::KeyPress &&
+                     QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()) == m_keys;
+    if (shortcut || key) {
         qApp->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] { typeAhead(m_window, m_text); });
     }

@@ -12,8 +12,9 @@ class QWindow;
 // with Alt or Ctrl is matched against the shortcuts at once).
 void typeAhead(QWindow *window, const QString &text);
 
-// Types ahead once the command of `keys` starts: the keys are queued the
-// first time its work lets the loop run.
+// Types ahead once the command of `keys` (a shortcut, or a key such as a
+// box's Return) starts: the keys are queued the first time its work lets
+// the loop run.
 class TypedWhileBusy : public QObject
 {
   public:
