@@ -3,7 +3,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -88,12 +88,28 @@ bool frmOpenDelete::eventFilter(QObject *watched, QEvent *event)
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     if (isVisible() || watched != windowHandle() || !key)
         return QDialog::eventFilter(watched, event);
-    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (owner && owner->isVisible() && owner->windowHandle()) {
-        const std::unique_ptr<QEvent> passed(event->clone());
-        QCoreApplication::sendEvent(owner->windowHandle(), passed.get());
-    }
+    m_keysToPass.emplace_back(event->clone());
+    passKeysOn();
     return true;
+}
+
+// The keys go once the window that asked has the focus again: the message
+// body's page puts keys that come before its focus at its start.
+void frmOpenDelete::passKeysOn()
+{
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible() || !owner->windowHandle()) {
+        m_keysToPass.clear();
+        return;
+    }
+    if (QGuiApplication::focusWindow() != owner->windowHandle()) {
+        if (!m_waitingForOwner)
+            m_waitingForOwner = connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmOpenDelete::passKeysOn);
+        return;
+    }
+    disconnect(std::exchange(m_waitingForOwner, {}));
+    for (const std::unique_ptr<QEvent> &key : std::exchange(m_keysToPass, {}))
+        QCoreApplication::sendEvent(owner->windowHandle(), key.get());
 }
 
 void frmOpenDelete::buildControls()

@@ -5,6 +5,8 @@
 #include <QDialog>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -40,9 +42,12 @@ class frmOpenDelete : public QDialog
     void selectionChanged();
     void nameClicked(int row);
     void nameDoubleClicked(int row);
+    void passKeysOn();
 
     OpenDeleteChooser &m_chooser; // not used once retired
     bool m_retired = false;
+    std::vector<std::unique_ptr<QEvent>> m_keysToPass; // waiting for the asking window's focus
+    QMetaObject::Connection m_waitingForOwner;
     QLabel *m_lblCaption = nullptr;
     QLabel *m_imgDecoration = nullptr;
     std::array<QWidget *, 2> m_picContainer{};
