@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QQuickWidget>
 #include <QUrl>
 #include <QWebChannel>
 #include <QWebEngineScript>
@@ -157,6 +158,15 @@ int pointsToHtmlSize(qreal points)
         if (std::abs(kPointSizes[i] - points) < std::abs(kPointSizes[best - 1] - points))
             best = i + 1;
     return best;
+}
+
+// A pane draws its page through a Qt Quick widget: one such widget, never
+// shown, gives the window the surface the panes need.
+void prepareWindowForEditingPanes(QWidget &window)
+{
+    auto *surface = new QQuickWidget(&window);
+    surface->setObjectName(QStringLiteral("editingPaneSurface"));
+    surface->hide();
 }
 
 DHTMLEdit::DHTMLEdit(QWidget *parent)

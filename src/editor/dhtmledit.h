@@ -79,6 +79,13 @@ Q_DECLARE_METATYPE(DEInsertTableParam)
 int htmlSizeToPoints(int htmlSize);
 int pointsToHtmlSize(qreal points);
 
+// Makes a top-level window that will hold editing panes ready for them
+// before it is first shown: its native window takes the kind of surface
+// their pages are drawn on. Otherwise the first pane to come in makes Qt
+// replace the window's native window with one of that kind, and the keys
+// typed meanwhile go to the old one.
+void prepareWindowForEditingPanes(QWidget &window);
+
 // The WYSIWYG pane: a browser engine with the message's page in design mode,
 // so the document keeps its markup as written (style blocks, classes,
 // comments, tables). It speaks what the control expects of an HTML editing

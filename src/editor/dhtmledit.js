@@ -11,6 +11,9 @@ var quill = (function () {
     let bridge = null;
     let sequence = 0;
     let editable = false;
+    // The user has worked in the document (a key, a click) since it was
+    // written: its caret is the user's from then on.
+    let worked = false;
 
     const controlTags = new Set(['IMG', 'TABLE', 'HR', 'INPUT', 'BUTTON', 'SELECT', 'TEXTAREA', 'OBJECT', 'EMBED',
                                  'IFRAME']);
@@ -493,9 +496,15 @@ var quill = (function () {
         undoOrRedo(key === 'z' && !event.shiftKey);
     }
 
+    function userWorks() {
+        worked = true;
+    }
+
     // Listeners go again whenever a new document is written (the same
     // function twice is one listener).
     function listen() {
+        document.addEventListener('keydown', userWorks, true);
+        document.addEventListener('mousedown', userWorks, true);
         document.addEventListener('beforeinput', editingInput);
         document.addEventListener('input', history.input);
         document.addEventListener('keydown', undoKeys);
@@ -521,6 +530,7 @@ var quill = (function () {
         document.write(html);
         document.close();
         history.start();
+        worked = false;
         listen();
         setEditable(on);
         showPicturesByName();
@@ -532,13 +542,20 @@ var quill = (function () {
     // takes the document's focus with it: a document written while the view
     // was hidden otherwise keeps no focused element, and once shown again it
     // takes the keys without inserting them.
-    function settle() {
+    function caretAtStart() {
         if (!document.body)
             return true;
         document.body.focus();
         const first = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT).nextNode();
         document.getSelection().collapse(first || document.body, 0);
         return true;
+    }
+
+    // A written document settles once it is laid out, which may be after the
+    // user's first keys: the page takes them first. A caret the user has
+    // typed at or moved stays where it is.
+    function settle() {
+        return worked || caretAtStart();
     }
 
     // New markup in place of the document's, node by node, so the history
@@ -550,7 +567,7 @@ var quill = (function () {
         for (const node of Array.from(parsed.childNodes))
             document.appendChild(document.importNode(node, true));
         showPicturesByName();
-        return settle();
+        return caretAtStart();
     }
 
     function doctypeText(doctype) {

@@ -3,15 +3,20 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -54,7 +59,57 @@ frmOpenDelete::frmOpenDelete(OpenDeleteChooser &chooser, QWidget *parent)
 
 frmOpenDelete::~frmOpenDelete()
 {
+    if (!m_retired)
+        m_chooser.hideWindow = nullptr;
+}
+
+void frmOpenDelete::retire()
+{
     m_chooser.hideWindow = nullptr;
+    m_retired = true;
+    for (QWidget *control : findChildren<QWidget *>())
+        control->disconnect(this);
+}
+
+// Keys typed straight after the key that closed the window (its Return)
+// are sent to it by the window system until the window that asked has the
+// focus again; the chosen work (storing a message under its new name)
+// holds them meanwhile. Once the window is hidden they go where that
+// window's focus is, as if typed there, never into the hidden boxes.
+void frmOpenDelete::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (QWindow *own = windowHandle())
+        own->installEventFilter(this);
+}
+
+bool frmOpenDelete::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (isVisible() || watched != windowHandle() || !key)
+        return QDialog::eventFilter(watched, event);
+    m_keysToPass.emplace_back(event->clone());
+    passKeysOn();
+    return true;
+}
+
+// The keys go once the window that asked has the focus again: the message
+// body's page puts keys that come before its focus at its start.
+void frmOpenDelete::passKeysOn()
+{
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible() || !owner->windowHandle()) {
+        m_keysToPass.clear();
+        return;
+    }
+    if (QGuiApplication::focusWindow() != owner->windowHandle()) {
+        if (!m_waitingForOwner)
+            m_waitingForOwner = connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmOpenDelete::passKeysOn);
+        return;
+    }
+    disconnect(std::exchange(m_waitingForOwner, {}));
+    for (const std::unique_ptr<QEvent> &key : std::exchange(m_keysToPass, {}))
+        QCoreApplication::sendEvent(owner->windowHandle(), key.get());
 }
 
 void frmOpenDelete::buildControls()
@@ -167,6 +222,8 @@ void frmOpenDelete::showEvent(QShowEvent *event)
 
 void frmOpenDelete::reject()
 {
+    if (m_retired)
+        return;
     m_chooser.closeBox();
     QDialog::reject();
 }

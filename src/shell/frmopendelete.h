@@ -5,6 +5,8 @@
 #include <QDialog>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -23,9 +25,15 @@ class frmOpenDelete : public QDialog
     frmOpenDelete(OpenDeleteChooser &chooser, QWidget *parent = nullptr);
     ~frmOpenDelete() override;
 
+    // Once closed, the window leaves its chooser, which may go; hidden, it
+    // passes the keys that still reach it to the window it returns to.
+    void retire();
+
   protected:
     void showEvent(QShowEvent *event) override;
     void reject() override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void buildControls();
@@ -34,8 +42,12 @@ class frmOpenDelete : public QDialog
     void selectionChanged();
     void nameClicked(int row);
     void nameDoubleClicked(int row);
+    void passKeysOn();
 
-    OpenDeleteChooser &m_chooser;
+    OpenDeleteChooser &m_chooser; // not used once retired
+    bool m_retired = false;
+    std::vector<std::unique_ptr<QEvent>> m_keysToPass; // waiting for the asking window's focus
+    QMetaObject::Connection m_waitingForOwner;
     QLabel *m_lblCaption = nullptr;
     QLabel *m_imgDecoration = nullptr;
     std::array<QWidget *, 2> m_picContainer{};

@@ -21,6 +21,7 @@
 #include "common/programfolders.h"
 #include "common/programinfo.h"
 #include "common/uiservices.h"
+#include "editor/dhtmledit.h"
 #include "platform/apppath.h"
 #include "platform/timescale.h"
 #include "platform/ui/forms.h"
@@ -84,6 +85,9 @@ mdiMain::mdiMain(ConsoleShow showConsole, QWidget *parent)
     , m_tools(new ToolSet(this))
 {
     setObjectName(QStringLiteral("mdiMain"));
+    // Message windows bring editing panes in: the window is made ready for
+    // them now, so none makes its native window anew while the user types.
+    prepareWindowForEditingPanes(*this);
     Forms::load(this);
     setUpMenuKeys();
     m_area->setObjectName(QStringLiteral("mdiArea"));

@@ -11,8 +11,10 @@
 #include "platform/vberror.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -381,6 +383,23 @@ void OpenDeleteChooser::HandleGroupOperation()
         groups.DeleteMailingGroup(name);
 }
 
+namespace {
+
+// The last chooser window, closed and retired: it stays (hidden) until the
+// next one opens, so the keys the window system still sends it reach the
+// window that asked. A window without a parent has nowhere to pass them.
+void keepClosedChooser(std::unique_ptr<frmOpenDelete> window)
+{
+    static QPointer<frmOpenDelete> closed;
+    delete closed.data();
+    if (!window->parentWidget())
+        return;
+    window->retire();
+    closed = window.release();
+}
+
+} // namespace
+
 int OpenSaveDelete(int nObject, int nOperation, bool bReOpenListMsg, QWidget *asking)
 {
     if (nObject < 0 || nObject > 3)
@@ -388,8 +407,9 @@ int OpenSaveDelete(int nObject, int nOperation, bool bReOpenListMsg, QWidget *as
     OpenDeleteChooser chooser(storedObjectServices());
     chooser.setup(ObjectKind(nObject), nOperation, bReOpenListMsg, asking);
     ShowModalWindow(QLatin1String(FormNames::OpenDelete), chooser.prompt(), [&] {
-        frmOpenDelete window(chooser, asking ? asking->window() : QApplication::activeWindow());
-        window.exec();
+        auto window = std::make_unique<frmOpenDelete>(chooser, asking ? asking->window() : QApplication::activeWindow());
+        window->exec();
+        keepClosedChooser(std::move(window));
         return PromptAnswer{.button = vbOK, .value = chooser.result()};
     });
     return chooser.result();

@@ -21,10 +21,15 @@
 #include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
+#include "support/typeahead.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +104,32 @@ TEST_F(MainProgramTest, AListWindowSavesThroughTheChooserWindow)
     qobject_cast<frmList *>(lists.first())->saveMeAs();
     ASSERT_FALSE(prompts.asked().isEmpty());
     EXPECT_EQ(prompts.asked().last().text, QLatin1String(FormNames::OpenDelete));
+}
+
+// The first message window of a start, its subject typed at once after
+// Ctrl+N: the main window keeps its native window as the message's editor
+// comes in (a window made anew leaves the keys typed meanwhile with the old
+// one), and the keys reach the new message's subject.
+TEST_F(MainProgramTest, TheSubjectTypedAtOnceAfterTheFirstCtrlNGoesIntoTheNewMessage)
+{
+    MainProgram program;
+    mdiMain &window = program.window();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QPointer<QWindow> native = window.windowHandle();
+    const WId id = window.winId();
+
+    TypedWhileBusy typing(window.windowHandle(), QKeySequence(QStringLiteral("Ctrl+N")), QStringLiteral("sub7"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_N, Qt::ControlModifier);
+    const QList<QWidget *> messages = Forms::named(QLatin1String(FormNames::Message));
+    ASSERT_EQ(messages.size(), 1);
+    auto *subject = messages.first()->findChild<QLineEdit *>(QStringLiteral("txSubject"));
+    ASSERT_TRUE(subject);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subject->text() == QLatin1String("sub7"); }, 20000))
+        << subject->text().toStdString();
+    EXPECT_EQ(window.windowHandle(), native.data());
+    EXPECT_EQ(window.winId(), id);
 }
 
 // A list open in two windows, then deleted: each window is asked as its

@@ -229,6 +229,34 @@ TEST_F(DocumentTest, ReportsTheUsersTypingAndCaret)
     EXPECT_EQ(editor()->selectionType(), "Text");
 }
 
+// A written document settles (the caret to its start) once the page has
+// laid it out, which may come after the user's first keys. A caret the user
+// typed at stays there; a document not typed in takes the keys at its start.
+TEST_F(DocumentTest, ADocumentSettlingAfterTheUsersKeysLeavesTheirCaret)
+{
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    const auto settleLate = [this] { editor()->runScript("return quill.call('settle', []).result;"); };
+    const auto shows = [this](const QString &text) {
+        return QTest::qWaitFor([&] { return pad->GetPlainText() == text; }, 5000);
+    };
+
+    load("<p>word</p>");
+    editor()->setFocus();
+    QTest::keyClick(editor()->focusProxy(), Qt::Key_End);
+    QTest::keyClicks(editor()->focusProxy(), "A1");
+    ASSERT_TRUE(shows("wordA1"));
+    settleLate();
+    QTest::keyClicks(editor()->focusProxy(), "B2");
+    EXPECT_TRUE(shows("wordA1B2")) << pad->GetPlainText().toStdString();
+
+    load("<p>word</p>");
+    settleLate();
+    QTest::keyClicks(editor()->focusProxy(), "C3");
+    EXPECT_TRUE(shows("C3word")) << pad->GetPlainText().toStdString();
+}
+
 // The colour the pane draws where a script says (it answers [x, y]).
 QString colourAt(DHTMLEdit *editor, const QString &where)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QObject>
 #include <QString>
 
 class QWindow;
@@ -9,3 +11,20 @@ class QWindow;
 // user's input, to whatever has the focus then. Plain typing only (a key
 // with Alt or Ctrl is matched against the shortcuts at once).
 void typeAhead(QWindow *window, const QString &text);
+
+// Types ahead once the command of `keys` (a shortcut, or a key such as a
+// box's Return) starts: the keys are queued the first time its work lets
+// the loop run.
+class TypedWhileBusy : public QObject
+{
+  public:
+    TypedWhileBusy(QWindow *window, const QKeySequence &keys, const QString &text);
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override;
+
+  private:
+    QWindow *m_window;
+    QKeySequence m_keys;
+    QString m_text;
+};
