@@ -121,6 +121,14 @@ class MailingWizardTest : public HomeTest
         return wizards->loaded()->controller();
     }
     bool visible() const { return wizards->loaded() && wizards->loaded()->isVisible(); }
+    // The open wizard made the active window, as the user meets it; null
+    // when it never became active.
+    QWidget *activeWizard()
+    {
+        QWidget *wizard = wizards->loaded();
+        wizard->activateWindow();
+        return QTest::qWaitForWindowActive(wizard) ? wizard : nullptr;
+    }
 
     // What a list window's save does: the list is stored and handed back.
     void saveNewList(const QString &name)
@@ -609,9 +617,8 @@ TEST_F(MailingWizardTest, EachStepOpensOnItsFirstFieldAndEnterAndEscapeWork)
 {
     window->show();
     W &w = open();
-    QWidget *wizard = wizards->loaded();
-    wizard->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    QWidget *wizard = activeWizard();
+    ASSERT_TRUE(wizard);
     EXPECT_EQ(QApplication::focusWidget(), wizard->findChild<QPushButton *>(QStringLiteral("cmdWizard_%1").arg(W::Next)));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_EQ(w.currentPage(), 2);
@@ -637,9 +644,8 @@ TEST_F(MailingWizardTest, TypingAtOnceAfterAltNKeepsEveryLetter)
     window->show();
     W &w = open();
     w.setUseExistingGroup(false);
-    QWidget *wizard = wizards->loaded();
-    wizard->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    QWidget *wizard = activeWizard();
+    ASSERT_TRUE(wizard);
     QTest::keyClick(wizard->windowHandle(), Qt::Key_N, Qt::AltModifier);
     for (const char letter : std::string("Fastname"))
         QTest::keyClick(wizard->windowHandle(), letter);
@@ -691,9 +697,8 @@ TEST_F(MailingWizardTest, LettersTypedAheadOfTheGroupNamesFocusAreKeptWhole)
     window->show();
     W &w = open();
     w.setUseExistingGroup(true);
-    QWidget *wizard = wizards->loaded();
-    wizard->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    QWidget *wizard = activeWizard();
+    ASSERT_TRUE(wizard);
     press(Qt::Key_Return);
     ASSERT_EQ(w.currentPage(), 2);
     wizard->findChild<QWidget *>("optSSCreateNewPV")->setFocus();
@@ -713,9 +718,8 @@ TEST_F(MailingWizardTest, AChoiceByItsLetterHandsTheKeysToTheFieldItEnables)
     window->show();
     W &w = open();
     w.setUseExistingGroup(true);
-    QWidget *wizard = wizards->loaded();
-    wizard->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    QWidget *wizard = activeWizard();
+    ASSERT_TRUE(wizard);
     const auto control = [wizard](const char *name) { return wizard->findChild<QWidget *>(name); };
     press(Qt::Key_Return);
     ASSERT_EQ(w.currentPage(), 2);
@@ -759,9 +763,8 @@ TEST_F(MailingWizardTest, AKeyboardWalkEndsWithTheConsoleGridOnTheNewMailing)
 {
     window->show();
     open();
-    QWidget *wizard = wizards->loaded();
-    wizard->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+    QWidget *wizard = activeWizard();
+    ASSERT_TRUE(wizard);
     const auto choice = [wizard](const char *name) { return wizard->findChild<QRadioButton *>(name); };
     press(Qt::Key_Return);
     pressLetter(Qt::Key_U); // Use an Existing Plenvox Group

@@ -140,6 +140,20 @@ class Keyboard : public MessageTest
         return desk->windowShowing(title);
     }
 
+    // A message to save under a name by keys: a stored one ("Old " and the
+    // name, with these values) opened with its editor up, to be saved as; or
+    // a new one. Null when it did not open.
+    frmMessageEdit *messageToName(bool named, const QString &name, const QVariantMap &values = {})
+    {
+        if (!named)
+            return newMessage();
+        addMessage("Old " + name, values);
+        frmMessageEdit *message = open("Old " + name);
+        if (message)
+            waitForEditor(*message->Quillpad());
+        return message;
+    }
+
     // Ctrl+S on a new message, or Ctrl+Shift+S on any, through the real
     // chooser: the name typed, then Return; the main window is active again
     // at once, as the window manager makes it once the chooser goes. Keys
@@ -308,16 +322,8 @@ TEST_F(Keyboard, AfterSavingUnderANameTypingGoesOnAtTheCaret)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString name = QStringLiteral("M%1").arg(++n);
-        frmMessageEdit *message = nullptr;
-        if (c.named) {
-            addMessage("Old " + name, {{"SendType", 1}});
-            message = open("Old " + name);
-            ASSERT_TRUE(message);
-            waitForEditor(*message->Quillpad());
-        } else {
-            message = newMessage();
-            ASSERT_TRUE(message);
-        }
+        frmMessageEdit *message = messageToName(c.named, name, {{"SendType", 1}});
+        ASSERT_TRUE(message);
         ctlQuillpad &editor = *message->Quillpad();
         editor.setMessageType(1);
         QCoreApplication::processEvents();
@@ -402,16 +408,8 @@ TEST_F(Keyboard, KeysTypedStraightAfterTheNameBoxsReturnReachTheMessage)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString name = QStringLiteral("Qpb%1").arg(++n);
-        frmMessageEdit *message = nullptr;
-        if (c.named) {
-            addMessage("Old " + name, {});
-            message = open("Old " + name);
-            ASSERT_TRUE(message);
-            waitForEditor(*message->Quillpad());
-        } else {
-            message = newMessage();
-            ASSERT_TRUE(message);
-        }
+        frmMessageEdit *message = messageToName(c.named, name);
+        ASSERT_TRUE(message);
         ctlQuillpad &editor = *message->Quillpad();
         if (c.body) {
             editor.setMessageType(1);
