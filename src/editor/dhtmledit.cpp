@@ -1,7 +1,7 @@
 #include "editor/dhtmledit.h"
 
 #include "editor/mdlquillpad.h"
-#include "editor/windowcommandkeys.h"
+#include "editor/viewinput.h"
 #include "platform/apppath.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
@@ -173,6 +173,7 @@ DHTMLEdit::DHTMLEdit(QWidget *parent)
     : QWebEngineView(parent)
 {
     WindowCommandKeys::install(this);
+    PlainTabFocus::install(this);
     openPage();
 }
 

@@ -440,6 +440,36 @@ TEST_F(QuillpadToolbar, TabMovesBetweenTheCellsOfATable)
               true);
 }
 
+// Tab and Shift+Tab out of the page and back into it leave its caret where
+// the user typed last: what is typed next follows it, however soon. (The
+// page took a Tab into it as a reason to put the caret at the document's
+// start, some moments later.)
+TEST_F(QuillpadToolbar, BackByTabOrShiftTabTheCaretIsWhereItWas)
+{
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    load("<p>word</p>");
+    clickInPage(editor(), "(() => { const b = document.querySelector('p').getBoundingClientRect();"
+                          "return [b.right - 2, b.top + b.height / 2]; })()");
+    ASSERT_TRUE(pageHasFocus(editor()));
+    QTest::keyClick(pad->windowHandle(), Qt::Key_End);
+    typeToWindow(pad.get(), "A1");
+    const auto leaveAndComeBack = [this](Qt::KeyboardModifiers out, Qt::KeyboardModifiers back) {
+        QTest::keyClick(pad->windowHandle(), Qt::Key_Tab, out);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !editor()->focusProxy()->hasFocus(); }, 60000));
+        QTest::keyClick(pad->windowHandle(), Qt::Key_Tab, back);
+        ASSERT_TRUE(editor()->focusProxy()->hasFocus());
+        ASSERT_TRUE(pageHasFocus(editor()));
+    };
+    leaveAndComeBack(Qt::NoModifier, Qt::ShiftModifier);
+    typeToWindow(pad.get(), "B2");
+    leaveAndComeBack(Qt::ShiftModifier, Qt::NoModifier);
+    typeToWindow(pad.get(), "C3");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pad->GetPlainText().contains("C3"); }, 60000));
+    EXPECT_EQ(pad->GetPlainText(), "wordA1B2C3");
+}
+
 // A script answering where the page draws the caret just after the first
 // character of the first occurrence of text.
 QString pointIn(const QString &text)

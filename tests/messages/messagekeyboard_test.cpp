@@ -359,13 +359,11 @@ TEST_F(Keyboard, AfterSavingUnderANameTypingGoesOnAtTheCaret)
     }
 }
 
-// A new message made HTML by keys, its body reached by Tab and typed in,
-// then saved under a name: what is typed after the save follows what was
-// typed before it, in the body and in the stored message.
-// Left out of the runs: in about half of them the body's caret still goes
-// to its start after the save, by a way not found yet (not the settling
-// of the document, which waits for the user's keys now).
-TEST_F(Keyboard, DISABLED_AfterTheFirstSaveOfANewHtmlMessageTypingGoesOnInTheBody)
+// A new message made HTML by keys, its body reached by Tab and typed in at
+// once, then saved under a name: what is typed after the save follows what
+// was typed before it, in the body and in the stored message. (The caret
+// went to the body's start when the page took the Tab after the keys.)
+TEST_F(Keyboard, AfterTheFirstSaveOfANewHtmlMessageTypingGoesOnInTheBody)
 {
     frmMessageEdit *message = desk->newMessage();
     ASSERT_TRUE(message);

@@ -1,7 +1,9 @@
-#include "editor/windowcommandkeys.h"
+#include "editor/viewinput.h"
 
 #include <QAction>
 #include <QChildEvent>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QWebEngineView>
 
@@ -26,26 +28,44 @@ bool windowHasCommandFor(const QWidget *widget, const QKeySequence &keys)
 
 } // namespace
 
-void WindowCommandKeys::install(QWebEngineView *view)
+ViewInputFilter::ViewInputFilter(QWebEngineView *view)
+    : QObject(view)
 {
-    view->installEventFilter(new WindowCommandKeys(view));
+    view->installEventFilter(this);
 }
 
-bool WindowCommandKeys::eventFilter(QObject *watched, QEvent *event)
+bool ViewInputFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ChildAdded) {
         if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
             child->installEventFilter(this);
         return false;
     }
+    return watched->isWidgetType() && filter(static_cast<QWidget *>(watched), event);
+}
+
+bool WindowCommandKeys::filter(QWidget *watched, QEvent *event)
+{
     if (event->type() != QEvent::ShortcutOverride)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     // Typing, with or without Shift, is the page's.
     if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) || pageKeepsKey(key))
         return false;
-    if (!windowHasCommandFor(static_cast<QWidget *>(watched), QKeySequence(key->keyCombination())))
+    if (!windowHasCommandFor(watched, QKeySequence(key->keyCombination())))
         return false;
     event->ignore(); // not overridden: the window's shortcut acts
+    return true;
+}
+
+bool PlainTabFocus::filter(QWidget *watched, QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn)
+        return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return false;
+    QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(watched, &plain);
     return true;
 }
