@@ -228,6 +228,16 @@ void frmOpenDelete::reject()
     QDialog::reject();
 }
 
+// The window ends hidden, not closed: a dialog's close destroys its native
+// window at once, and the keys the window system has already sent to it
+// (typed straight after its Return) would be dropped with it. Hidden, it
+// takes them and passes them on.
+void frmOpenDelete::done(int result)
+{
+    setResult(result);
+    hide(); // ends exec() with the result
+}
+
 void frmOpenDelete::press(int index)
 {
     bool finished = false;

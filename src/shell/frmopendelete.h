@@ -32,6 +32,7 @@ class frmOpenDelete : public QDialog
   protected:
     void showEvent(QShowEvent *event) override;
     void reject() override;
+    void done(int result) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

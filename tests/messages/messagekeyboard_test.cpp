@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -134,10 +135,18 @@ class Keyboard : public MessageTest
             QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
         });
         press(Qt::Key_O, Qt::ControlModifier);
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
+        if (!activeAgain())
             return nullptr;
         return desk->windowShowing(title);
+    }
+
+    // The main window made active, as the window manager makes it once the
+    // chooser goes. (The hidden chooser, its transient, keeps the focus
+    // here till then, so the window counts as active before it is.)
+    bool activeAgain()
+    {
+        window->activateWindow();
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == window.get(); });
     }
 
     // A message to save under a name by keys: a stored one ("Old " and the
@@ -170,10 +179,13 @@ class Keyboard : public MessageTest
                 QTest::keyClick(chooser->windowHandle(), c.toLatin1());
             TypedWhileBusy typing(chooser->windowHandle(), QKeySequence(Qt::Key_Return), typedAfterReturn);
             QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
+            // Gone from the screen, it keeps its native window, which the
+            // window system still sends the keys typed meanwhile.
+            EXPECT_TRUE(chooser->isHidden());
+            EXPECT_TRUE(chooser->windowHandle() && chooser->windowHandle()->handle());
         });
         press(Qt::Key_S, modifiers);
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(activeAgain());
     }
 };
 
