@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -45,6 +49,28 @@ void widenForTitle(QWidget &dialog)
         dialog.resize(wanted, dialog.height());
 }
 
+// On X11 the window manager gives the keyboard back to a closed dialog's
+// owner some milliseconds after the dialog has gone, and the keys typed
+// meanwhile reach no window. The owner takes the keyboard at once instead.
+void keyboardBackTo(QWindow *owner)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    // The offscreen platform answers to the interface without a connection.
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !owner || !owner->isVisible())
+        return;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(owner->winId()), XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
+bool isDialogWindow(QObject *object)
+{
+    if (!object->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(object);
+    return widget->isWindow() && widget->windowType() == Qt::Dialog && widget->windowHandle();
+}
+
 // Window managers stack a window above the one it is transient for only when
 // it is a dialog window, so only dialog windows are dealt with.
 class DialogWindows final : public QObject
@@ -55,16 +81,19 @@ class DialogWindows final : public QObject
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (!isDialogWindow(watched))
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
         // The show event comes before the window is mapped, so the window
         // manager learns the owner with the window itself.
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto *window = static_cast<QWidget *>(watched);
-            if (window->isWindow() && window->windowType() == Qt::Dialog) {
-                if (QWidget *opener = openerOf(*window))
-                    window->windowHandle()->setTransientParent(opener->windowHandle());
-                widenForTitle(*window);
-            }
+        if (event->type() == QEvent::Show) {
+            if (QWidget *opener = openerOf(*window))
+                window->windowHandle()->setTransientParent(opener->windowHandle());
+            widenForTitle(*window);
         }
+        // A dialog that had the keyboard as it went.
+        if (event->type() == QEvent::Hide && QGuiApplication::focusWindow() == window->windowHandle())
+            keyboardBackTo(window->windowHandle()->transientParent());
         return false;
     }
 };
