@@ -314,24 +314,26 @@ TEST_F(Keyboard, AfterCtrlSTheControlWithTheFocusKeepsIt)
     }
 }
 
+// A message saved under a name by keys, and where the keys are typed.
+struct NamingCase
+{
+    const char *what;
+    bool named; // a stored message, saved as; else a new one, saved
+    bool body;  // typed into the HTML body; else into the subject
+};
+
 // Saving under a name (a new message's first save, Save As) leaves the
 // keyboard where it was: what is typed next, at once, goes on at the caret
 // of the control that had the focus, in the subject or in the HTML body.
 TEST_F(Keyboard, AfterSavingUnderANameTypingGoesOnAtTheCaret)
 {
-    struct Case
-    {
-        const char *what;
-        bool named; // a stored message, saved as; else a new one, saved
-        bool body;  // typed into the HTML body; else into the subject
-    };
-    const Case cases[] = {
+    const NamingCase cases[] = {
         {"new, subject", false, false},
         {"named, subject", true, false},
         {"named, body", true, true},
     };
     int n = 0;
-    for (const Case &c : cases) {
+    for (const NamingCase &c : cases) {
         SCOPED_TRACE(c.what);
         const QString name = QStringLiteral("M%1").arg(++n);
         frmMessageEdit *message = messageToName(c.named, name, {{"SendType", 1}});
@@ -403,19 +405,13 @@ TEST_F(Keyboard, AfterTheFirstSaveOfANewHtmlMessageTypingGoesOnInTheBody)
 // the subject or the HTML body, of a new message or one saved as.
 TEST_F(Keyboard, KeysTypedStraightAfterTheNameBoxsReturnReachTheMessage)
 {
-    struct Case
-    {
-        const char *what;
-        bool named; // a stored message, saved as; else a new one, saved
-        bool body;  // typed into the HTML body; else into the subject
-    };
-    const Case cases[] = {
+    const NamingCase cases[] = {
         {"new, subject", false, false},
         {"new, body", false, true},
         {"named, subject", true, false},
     };
     int n = 0;
-    for (const Case &c : cases) {
+    for (const NamingCase &c : cases) {
         SCOPED_TRACE(c.what);
         const QString name = QStringLiteral("Qpb%1").arg(++n);
         frmMessageEdit *message = messageToName(c.named, name);
