@@ -11,6 +11,7 @@
 #include "platform/apppath.h"
 #include "platform/conversions.h"
 #include "platform/db/database.h"
+#include "platform/db/jeterrors.h"
 #include "platform/textcodec.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
@@ -429,14 +430,14 @@ bool ProcessEMail::picks(const QString &header, const QString &subject, bool bui
     return m_takeEveryMessage || IsBounceSubject(subject, builtInRules, m_phrases);
 }
 
-// The addresses a picked message gives: its sender (the first address of
-// its From that is not ours), or for returned mail the recipients it gives
-// as failed. A lost connection while the whole message is fetched leaves
+// What a picked message gives: its sender (the first address of its From
+// that is not ours, standing in `failed`), or for returned mail the
+// recipients it gives as failed. A lost connection while the whole message is fetched leaves
 // m_connected False.
-QList<FoundAddress> ProcessEMail::harvest(qint32 number, const QString &header, bool returnedMail)
+ReturnedRecipients ProcessEMail::harvest(qint32 number, const QString &header, bool returnedMail)
 {
     if (!returnedMail)
-        return notOwn(addressesIn(fieldOf(header, "From")), m_ownAddresses).mid(0, 1);
+        return {notOwn(addressesIn(fieldOf(header, "From")), m_ownAddresses).mid(0, 1)};
     // A message listed past the largest the client reads would end the
     // session part-way: it is left alone, and the walk goes on.
     const qint64 listed = m_popMain->MessageSize(number).toLongLong();
@@ -451,6 +452,25 @@ QList<FoundAddress> ProcessEMail::harvest(qint32 number, const QString &header, 
     if (!m_connected)
         return {};
     return returnedRecipients(message, m_ownAddresses);
+}
+
+// Writes a found address with its names into the scratch table: True when
+// the table holds it then, also from an earlier message. The address stays
+// as the address check reads it, quotes and all: a quoted local part is a
+// mailbox of its own.
+bool ProcessEMail::takeAddress(Database &scratch, const FoundAddress &found, const QString &subject)
+{
+    if (!IsValidEmailAddress(found.address))
+        return false;
+    try {
+        scratch.execute(QStringLiteral("INSERT INTO POPTemp(EAddress,FirstName,LastName,[Date],MessageSubject) "
+                                       "VALUES(?,?,?,?,?)"),
+                        {found.address, stripQuotes(found.firstName), stripQuotes(found.lastName),
+                         formatGeneralDate(QDateTime::currentDateTime()), stripQuotes(subject)});
+    } catch (const VbError &e) {
+        return e.number() == JetErr::DuplicateKey; // the first message's row stays
+    }
+    return true;
 }
 
 // A message too large to judge, for the reason given, is neither taken nor
@@ -512,24 +532,22 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
         }
         if (!picks(header, subject, bPreDefined, bReturnedMail))
             continue;
-        const QList<FoundAddress> found = harvest(number, header, bReturnedMail);
+        const ReturnedRecipients found = harvest(number, header, bReturnedMail);
         if (!m_connected)
             break;
-        if (found.isEmpty())
+        if (found.failed.isEmpty())
             continue;
-        for (const FoundAddress &f : found) {
-            // The address stays as the address check reads it, quotes and
-            // all: a quoted local part is a mailbox of its own.
-            if (!IsValidEmailAddress(f.address))
-                continue;
-            try {
-                scratch.execute(QStringLiteral("INSERT INTO POPTemp(EAddress,FirstName,LastName,[Date],MessageSubject) "
-                                               "VALUES(?,?,?,?,?)"),
-                                {f.address, stripQuotes(f.firstName), stripQuotes(f.lastName),
-                                 formatGeneralDate(QDateTime::currentDateTime()), stripQuotes(subject)});
-            } catch (const VbError &) {
-                // a repeated address keeps the first message's row
-            }
+        QStringList untaken = found.unsettled;
+        for (const FoundAddress &f : found.failed)
+            if (!takeAddress(scratch, f, subject))
+                untaken << f.address;
+        // Deleting a message whose failed recipients were not all taken
+        // would lose them for good: it stays for the user to read.
+        if (!untaken.isEmpty()) {
+            emit showCurrentOperation(QStringLiteral("Message ") + QString::number(number) +
+                                      QStringLiteral(" stays on the server: not every address it names was taken (") +
+                                      untaken.join(QStringLiteral(", ")) + QStringLiteral(")."));
+            continue;
         }
         if (m_deleteProcessed) {
             const QString id = m_idOfNumber.value(number);

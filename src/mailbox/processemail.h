@@ -12,7 +12,9 @@
 #include <optional>
 
 class clsSocket;
+class Database;
 struct FoundAddress;
+struct ReturnedRecipients;
 
 // The program-wide stop request of mailbox processing: the wizard's Stop sets
 // it, its Start clears it, the processor reads it before each message.
@@ -99,7 +101,8 @@ class ProcessEMail : public QObject
     void onTimedOut();
     void reportLostConnection();
     bool picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const;
-    QList<FoundAddress> harvest(qint32 number, const QString &header, bool returnedMail);
+    ReturnedRecipients harvest(qint32 number, const QString &header, bool returnedMail);
+    bool takeAddress(Database &scratch, const FoundAddress &found, const QString &subject);
     void leaveTooLarge(qint32 number, const QString &why);
     void endWalk();
     QString buildList(const QString &scratchPath);

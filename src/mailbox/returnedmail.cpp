@@ -77,11 +77,35 @@ QSet<QString> toKeys(const QString &header)
     return keys;
 }
 
-// The leaf parts of an entity. A delivery report returned as an attached
-// message (a bounce of a bounce) is read as the report it is, and the
-// address it was sent to, where the mail system returns our mail, joins
-// `own`; any other attached message stays one leaf, the copy of the
-// returned mail.
+// The delivery report an attached message is or carries: the message itself
+// when it declares one, else the report that one of its parts is or carries
+// (a report forwarded as an attachment, once or more). Nothing for any other
+// message, such as the copy of the returned mail.
+std::optional<QString> attachedReport(const QString &message, int depth)
+{
+    const QString header = headerBlock(message);
+    if (declaresDeliveryReport(header))
+        return message;
+    const QString type = contentType(header);
+    const QString token = headerToken(type);
+    if (depth >= MaxPartDepth)
+        return std::nullopt;
+    if (token == QLatin1String("message/rfc822") || token == QLatin1String("message/global"))
+        return attachedReport(bodyOf(message), depth + 1);
+    const QString boundary = headerParameter(type, QStringLiteral("boundary"));
+    if (!token.startsWith(QLatin1String("multipart/")) || boundary.isEmpty())
+        return std::nullopt;
+    for (const QString &inner : multipartBodies(bodyOf(message), boundary))
+        if (std::optional<QString> report = attachedReport(inner, depth + 1))
+            return report;
+    return std::nullopt;
+}
+
+// The leaf parts of an entity. A delivery report returned or forwarded as
+// an attached message (a bounce of a bounce, a forwarded bounce) is read as
+// the report it is, and the address it was sent to, where the mail system
+// returns our mail, joins `own`; any other attached message stays one leaf,
+// the copy of the returned mail.
 void collectParts(const QString &entity, int depth, QList<MimePart> &leaves, QSet<QString> &own)
 {
     const QString header = headerBlock(entity);
@@ -91,10 +115,12 @@ void collectParts(const QString &entity, int depth, QList<MimePart> &leaves, QSe
         leaves << part;
         return;
     }
-    if (isMessagePart(part) && declaredReportType(part.body) == QLatin1String("delivery-status")) {
-        own.unite(toKeys(headerBlock(part.body)));
-        collectParts(part.body, depth + 1, leaves, own);
-        return;
+    if (isMessagePart(part)) {
+        if (const std::optional<QString> report = attachedReport(part.body, depth + 1)) {
+            own.unite(toKeys(headerBlock(*report)));
+            collectParts(*report, depth + 1, leaves, own);
+            return;
+        }
     }
     const QString boundary = headerParameter(type, QStringLiteral("boundary"));
     if (!part.type.startsWith(QLatin1String("multipart/")) || boundary.isEmpty()) {
@@ -169,14 +195,18 @@ QString recipientAddress(const QString &value)
     return address;
 }
 
+bool containsMailbox(const QStringList &addresses, const QString &address)
+{
+    const QString key = mailboxKey(address);
+    return std::any_of(addresses.cbegin(), addresses.cend(),
+                       [&key](const QString &held) { return mailboxKey(held) == key; });
+}
+
 // Adds the address unless the list already holds that mailbox.
 void addMailbox(QStringList &addresses, const QString &address)
 {
-    const QString key = mailboxKey(address);
-    for (const QString &held : std::as_const(addresses))
-        if (mailboxKey(held) == key)
-            return;
-    addresses << address;
+    if (!containsMailbox(addresses, address))
+        addresses << address;
 }
 
 // The failed recipients of a report's per-recipient field groups; nothing
@@ -248,54 +278,77 @@ bool isDeliveryStatusPart(const MimePart &part)
            part.type == QLatin1String("message/global-delivery-status");
 }
 
+// What follows a reply code written after words: more words or an enhanced
+// status code ("550 5.1.1 unknown", "550-Mailbox", "550 - 5.1.1"), or the
+// line's end; never another number, as in a telephone number ("555 0100",
+// "550-0199").
+const QString CodeAfterWordsEnds = QStringLiteral("(?=[ \\t]*\\r?$|[ \\t]+[^\\s\\d.,]|[^\\s\\d.,-]|"
+                                                  "[ \\t]+\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|-(?:\\d\\.\\d|\\p{L}))");
+
 // A reply code where a reply stands: at a line's start (a transcript's
 // reply line, also after the ":" that follows an address), after a
-// transcript's "<<<" or "<--", after "host mx.x.test[192.0.2.1] said:" and
-// its like, "after <an SMTP command>:", "reason:", "replied:", "error:",
-// "returned was:" or "returned '", after "smtp;", in a Status or
-// Diagnostic-Code field, or in the form "#550" or "#5.1.1". A number
-// anywhere else (a quoted subject, a price, running text) is none.
+// transcript's "<<<" or "<--", after "host mx.x.test[192.0.2.1]:" and its
+// like, "after <an SMTP command>:", "smtp;", in a Status or
+// Diagnostic-Code field, or in the form "#550" or "#5.1.1"; or after the
+// colon or quote that ends a phrase in any language ("said: 550", "Errore
+// permanente: 550", "a dit : 550", "ha restituito '550"), there followed by
+// words or an enhanced code, never by another number ("Tel: 555 0100"), and
+// never on a line that quotes a subject ("Subject: Sale: 500 offers", "The
+// subject of the message is: ..."). A number anywhere else (a price, running
+// text) is none. Success (2xx) is read too: it settles a transcript's entry.
 const QRegularExpression &replyCodePattern()
 {
     static const QRegularExpression Reply(
-        QStringLiteral("(?:^[ \\t]*>?:?|<<<|<--|\\b(?:said|reason|replied|error|returned was)[ \\t]*:|"
+        QStringLiteral("(?:^[ \\t]*>?[ \\t]*:?|<<<|<--|"
                        "\\bhost[ \\t]+[a-z0-9-]+(?:\\.[a-z0-9-]+)*[ \\t]*(?:\\[[^\\]\\n]{1,64}\\])?"
                        "(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
                        "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)"
-                       "(?::[ \\t]*<[^>\\n]{0,255}>)?[ \\t]*:|returned[ \\t]*'|smtp;|"
+                       "(?::[ \\t]*<[^>\\n]{0,255}>)?[ \\t]*:|smtp;|"
                        "^[ \\t]*(?:Status|Diagnostic-Code)[ \\t]*:[^\\n;]{0,64};?|#)"
-                       "[ \\t]*([45])(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})(?=[\\s:;,)'>-]|$)"),
+                       "[ \\t]*([245])(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})(?=[\\s:;,)'>-]|$)|"
+                       "^(?![^:\\n]*(?:subject|betreff|objet|oggetto|asunto|assunto|onderwerp|temat|"
+                       "\\x{0422}\\x{0435}\\x{043C}\\x{0430}|\\x{4EF6}\\x{540D}|\\x{4E3B}\\x{9898})[^:\\n]*:)"
+                       "[^\\n]*?\\p{L}[ \\t]*[:\\x{FF1A}'\\x{2018}\\x{2019}\\x{201C}\\x{201E}\\x{AB}\\x{300C}\"]"
+                       "[ \\t]*([245])\\d\\d") +
+            CodeAfterWordsEnds,
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     return Reply;
 }
 
-// The class (4 or 5) of the first reply code in a text.
+// The class (2, 4 or 5) of a reply code that replyCodePattern matched.
+QChar replyClass(const QRegularExpressionMatch &m)
+{
+    return m.captured(m.lastCapturedIndex()).at(0);
+}
+
+// The class (2, 4 or 5) of the first reply code in a text.
 std::optional<QChar> answerClass(const QString &text)
 {
     const QRegularExpressionMatch m = replyCodePattern().match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    return m.captured(1).at(0);
+    return replyClass(m);
 }
 
 // Whether a text gives a reply code of this class (4 or 5) anywhere.
-bool givesAnswerOfClass(const QString &text, QLatin1Char replyClass)
+bool givesAnswerOfClass(const QString &text, QLatin1Char replyClassWanted)
 {
     for (QRegularExpressionMatchIterator it = replyCodePattern().globalMatch(text); it.hasNext();)
-        if (it.next().captured(1).at(0) == replyClass)
+        if (replyClass(it.next()) == replyClassWanted)
             return true;
     return false;
 }
 
 // Whether a notice says its mail system gave up on the mail after retrying
 // ("Message could not be delivered for 5 days", qmail's "I'm not going to
-// try again; this message has been in the queue too long."): its last
+// try again; this message has been in the queue too long.", Exchange 2003's
+// "Could not deliver the message in the time limit specified"): its last
 // temporary answer then ends in failure.
 bool statesGivingUp(const QString &notice)
 {
     static const QRegularExpression GaveUp(
         QStringLiteral("not going to try again|in the queue too long|could not be delivered for \\d+ days|"
-                       "retry timeout exceeded"),
+                       "retry timeout exceeded|could not deliver the message in the time limit"),
         QRegularExpression::CaseInsensitiveOption);
     return GaveUp.match(notice).hasMatch();
 }
@@ -322,29 +375,44 @@ bool introducesPermanentFailures(const QString &line)
     return Intro.match(line.trimmed()).hasMatch();
 }
 
+// What a delivery transcript says of the addresses it lists: those that
+// failed, and those it gives no answer for.
+struct TranscriptReading
+{
+    QStringList failed;
+    QStringList unsettled;
+};
+
 // The addresses a delivery transcript gives as failed. An entry is a line
 // that begins with an address ("<ann@x.test>: host mx said: 550 ...", "
-// ann@x.test", "<ann@x.test>", Exchange's "ann@x.test on <date>", also
-// with a quoted local part) or that
-// holds an SMTP session's "RCPT TO:<ann@x.test>", with the lines after it up
-// to a blank line or the next entry; its answer is the first reply code in
-// them. Those answered 5xx failed, as do those listed under a statement of
-// permanent failure, and those answered 4xx when the notice says its mail
-// system gave up. Nothing when no entry holds an answer.
-std::optional<QStringList> transcriptFailures(const QString &text)
+// ann@x.test", "<ann@x.test>", Exchange's "ann@x.test on <date>", "ann@x.test
+// <words> 550 ...", also with a quoted local part) or that holds an SMTP
+// session's "RCPT TO:<ann@x.test>", with the lines after it up to a blank
+// line or the next entry; its answer is the first reply code in them. Those
+// answered 5xx failed, as do the entries of a list under a statement of
+// permanent failure (up to the next text between entries), and those
+// answered 4xx when the notice says its mail system gave up. Nothing when
+// no entry holds an answer.
+std::optional<TranscriptReading> transcriptFailures(const QString &text)
 {
     static const QRegularExpression Entry(
-        QStringLiteral("^[ \\t]*<?((?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s<>\"]+)@[^\\s<>:]+)>?(?::.*| on .*)?$"));
+        QStringLiteral("^[ \\t]*<?((?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s<>\"]+)@[^\\s<>:]+)>?"
+                       "(?:[ \\t]*:.*| on .*|[ \\t]+[^\\d@<>\\n]+[ \\t]([245])\\d\\d") +
+        CodeAfterWordsEnds + QStringLiteral(".*)?$"));
     static const QRegularExpression Command(QStringLiteral("RCPT TO:[ \\t]*<([^<>]+)>"),
                                             QRegularExpression::CaseInsensitiveOption);
-    std::optional<QStringList> failed;
-    const auto fail = [&failed](const QString &address) {
-        if (!failed)
-            failed.emplace();
-        addMailbox(*failed, address);
-    };
     const bool gaveUp = statesGivingUp(text);
-    QString address;
+    std::optional<TranscriptReading> reading;
+    QStringList named;
+    QStringList answered;
+    const auto settle = [&](const QString &address, QChar replyClass) {
+        if (!reading)
+            reading.emplace();
+        const bool failed = replyClass == QLatin1Char('5') || (replyClass == QLatin1Char('4') && gaveUp);
+        addMailbox(failed ? reading->failed : answered, address);
+    };
+    QString address; // the entry whose answer is still to come
+    bool inEntry = false;
     bool permanentList = false;
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -353,28 +421,37 @@ std::optional<QStringList> transcriptFailures(const QString &text)
         if (!entry.hasMatch())
             entry = Command.match(line);
         if (entry.hasMatch()) {
+            inEntry = true;
             address = IsValidEmailAddress(entry.captured(1)) ? entry.captured(1) : QString();
+            if (!address.isEmpty())
+                addMailbox(named, address);
             if (permanentList && !address.isEmpty()) {
-                fail(address);
+                settle(address, QLatin1Char('5'));
                 address.clear();
             }
         } else if (line.trimmed().isEmpty()) {
             address.clear();
-        } else {
+            inEntry = false;
+        } else if (!inEntry) {
             permanentList = introducesPermanentFailures(line);
         }
         if (address.isEmpty())
             continue;
-        const std::optional<QChar> answer = answerClass(entry.hasMatch() ? line.mid(entry.capturedEnd(1)) : line);
+        // The code after an entry's address and words is its answer too.
+        const QString codeAfterWords = entry.captured(2);
+        const std::optional<QChar> answer = !codeAfterWords.isEmpty()
+                                                ? std::optional<QChar>(codeAfterWords.at(0))
+                                                : answerClass(entry.hasMatch() ? line.mid(entry.capturedEnd(1)) : line);
         if (!answer)
             continue;
-        if (*answer == QLatin1Char('5') || gaveUp)
-            fail(address);
-        else if (!failed)
-            failed.emplace();
+        settle(address, *answer);
         address.clear();
     }
-    return failed;
+    if (reading)
+        for (const QString &held : std::as_const(named))
+            if (!containsMailbox(reading->failed, held) && !containsMailbox(answered, held))
+                reading->unsettled << held;
+    return reading;
 }
 
 bool isText(const MimePart &part)
@@ -475,6 +552,20 @@ bool hasNoEnvelopeSender(const QString &head)
     return !returnPath || returnPath->remove(QLatin1Char(' ')) == QLatin1String("<>");
 }
 
+// The one address a notice's subject names ("Undeliverable:
+// ann@x.test"), when its own words name no other address that is not ours.
+QList<FoundAddress> soleAddressOfSubject(const QString &subject, const QString &notice, const QSet<QString> &own)
+{
+    const QList<FoundAddress> inSubject = notOwn(addressesIn(subject), own);
+    if (inSubject.size() != 1)
+        return {};
+    const QString key = mailboxKey(inSubject[0].address);
+    for (const FoundAddress &found : notOwn(addressesIn(notice), own))
+        if (mailboxKey(found.address) != key)
+            return {};
+    return inSubject;
+}
+
 } // namespace
 
 QList<FoundAddress> addressesIn(const QString &value)
@@ -495,13 +586,14 @@ QList<FoundAddress> addressesIn(const QString &value)
 
 bool declaresDeliveryReport(const QString &header)
 {
-    return declaredReportType(header) == QLatin1String("delivery-status");
+    const std::optional<QString> type = declaredReportType(header);
+    return type && (type->isEmpty() || *type == QLatin1String("delivery-status"));
 }
 
 bool declaresOtherReport(const QString &header)
 {
     const std::optional<QString> type = declaredReportType(header);
-    return type && *type != QLatin1String("delivery-status");
+    return type && !type->isEmpty() && *type != QLatin1String("delivery-status");
 }
 
 bool hasMailSystemSender(const QString &header)
@@ -559,7 +651,7 @@ QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString>
     return kept;
 }
 
-QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QString> &own)
+ReturnedRecipients returnedRecipients(const QString &message, const QSet<QString> &own)
 {
     QList<MimePart> parts;
     QSet<QString> ours = own;
@@ -576,23 +668,34 @@ QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QStrin
         return notOwn(found, ours);
     };
     if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients")))
-        return named(listedAddresses(*field));
+        return {named(listedAddresses(*field))};
     if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failedAddresses))
-        return named(*reported);
+        return {named(*reported)};
     if (const std::optional<QStringList> written = gathered(parts, isText, failedAddresses))
-        return named(*written);
+        return {named(*written)};
     if (!hasMailSystemSender(head))
         return {};
+    const QString subject = subjectOf(head);
     const QString notice = noticeText(parts);
-    if (isDelayNotice(subjectOf(head), notice))
+    if (isDelayNotice(subject, notice))
         return {};
-    if (const std::optional<QStringList> transcript = transcriptFailures(notice))
-        return named(*transcript);
-    // A mail system's automatic answer ("this mailbox is not monitored")
-    // names no failed recipient, whatever its words.
-    if (isAutomaticAnswer(head) || !hasNoEnvelopeSender(head) || !statesPermanentFailure(subjectOf(head), notice))
+    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice)) {
+        QStringList unsettled;
+        for (const FoundAddress &found : named(transcript->unsettled))
+            unsettled << found.address;
+        return {named(transcript->failed), unsettled};
+    }
+    // Mail systems mark their notices as automatic answers (RFC 3834 asks
+    // them to), so the mark alone proves nothing; but an automatic answer
+    // that gives no permanent reply code of its own ("this mailbox is not
+    // monitored; your message is undeliverable") names no failed recipient.
+    const bool failed = isAutomaticAnswer(head) ? givesAnswerOfClass(notice, QLatin1Char('5'))
+                                                : statesPermanentFailure(subject, notice);
+    if (!hasNoEnvelopeSender(head) || !failed)
         return {};
     const QList<FoundAddress> quotedTo =
         notOwn(addressesIn(headerField(quoted, QStringLiteral("To")).value_or(QString())), ours);
-    return quotedTo.size() == 1 ? quotedTo : QList<FoundAddress>();
+    if (!quotedTo.isEmpty())
+        return {quotedTo.size() == 1 ? quotedTo : QList<FoundAddress>()};
+    return {soleAddressOfSubject(subject, notice, ours)};
 }

@@ -21,7 +21,8 @@ struct FoundAddress
 QList<FoundAddress> addressesIn(const QString &value);
 
 // The header declares a delivery-status report: multipart/report with
-// report-type delivery-status.
+// report-type delivery-status, or with no report-type at all (some mail
+// systems leave it out), whose parts then tell.
 bool declaresDeliveryReport(const QString &header);
 // The header declares a report of another kind, such as a read receipt
 // (report-type disposition-notification): never returned mail.
@@ -48,6 +49,15 @@ bool isAutomaticAnswer(const QString &header);
 // returned mail unless its header carries failure evidence.
 bool isReplyOrAutomatic(const QString &header);
 
+// What a returned message gives: the recipients it shows to have failed,
+// and those its transcript lists without telling what became of them (not
+// ours), for which the message must stay where the user can read it.
+struct ReturnedRecipients
+{
+    QList<FoundAddress> failed;
+    QStringList unsettled;
+};
+
 // The recipients a returned message (its header and at least the start of
 // its body) gives as failed, none of them in `own` (mailbox keys) nor the
 // address a report it returns was sent to (ours), from the
@@ -60,13 +70,15 @@ bool isReplyOrAutomatic(const QString &header);
 // of the returned message, an SMTP session's transcript included) gives a
 // 5xx answer (a 4xx one when it says it gave up) or lists under a
 // statement of permanent failure; and only then, for such a notice that is
-// no automatic answer, without an envelope sender of its own, that states
-// a permanent failure, the quoted original's To when it holds exactly one
-// address that is not ours. The first of these the message holds decides,
+// no automatic answer (or whose text gives a 5xx answer), without an
+// envelope sender of its own, that states a permanent failure, the quoted
+// original's To when it holds exactly one address that is not ours, or
+// without a quoted To, the one address its subject names when its own words
+// name no other. The first of these the message holds decides,
 // even when it names no failed recipient (a report of a delay). A message
 // without a text part is read by the text of its HTML parts. Names come
 // from the quoted original's To or Cc line where it holds the address.
-QList<FoundAddress> returnedRecipients(const QString &message, const QSet<QString> &own);
+ReturnedRecipients returnedRecipients(const QString &message, const QSet<QString> &own);
 
 // The found addresses that are none of `own` (mailbox keys).
 QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString> &own);

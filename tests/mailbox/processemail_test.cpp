@@ -229,6 +229,8 @@ TEST(ReturnedMail, MailFromTheMailSystem)
         {"From: postmaster.fan@example.com\r\n", false},
         {"From: \"Postmaster General\" <pg@example.com>\r\n", false},
         {"Content-Type: multipart/report; report-type=disposition-notification\r\n", false},
+        // A report whose type is left out may be a delivery report: its parts tell.
+        {"Content-Type: multipart/report; boundary=\"r\"\r\n", true},
         {"Subject: x\r\n\r\nX-Failed-Recipients: a@example.com\r\n", false}, // in the body
         // The address decides, never the name shown beside it.
         {"From: Mail Delivery Subsystem <daemon@mx.example.test>\r\n", false},
@@ -248,6 +250,7 @@ TEST(ReturnedMail, MailFromTheMailSystem)
     EXPECT_TRUE(declaresOtherReport("Content-Type: multipart/report; report-type=disposition-notification\r\n"));
     EXPECT_FALSE(declaresOtherReport("Content-Type: multipart/report; report-type=delivery-status\r\n"));
     EXPECT_FALSE(declaresOtherReport("Content-Type: multipart/mixed; boundary=x\r\n"));
+    EXPECT_FALSE(declaresOtherReport("Content-Type: multipart/report; boundary=x\r\n"));
 }
 
 // The recipients a returned message gives, from its best evidence; the
@@ -424,14 +427,118 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
              "Reporting-MTA: dns; mx\r\n\r\nFinal-Recipient: rfc822;bob@example.com\r\nAction: failed\r\n"
              "\r\n--I--\r\n\r\n--O--\r\n",
          {"fwd@partner.example||", "bob@example.com||"}},
+        // A code after the colon or quote that ends a phrase, in any
+        // language, or after words on its address's own line.
+        {"CodeAfterAPhraseInAnyLanguage",
+         daemon,
+         "ann@example.com\r\n    Errore permanente: 550 5.1.1 Utente sconosciuto\r\n" + quoted,
+         {"ann@example.com|Ann|Lee"}},
+        {"CodeAfterABlankAndAColon",
+         daemon,
+         QString::fromUtf8(
+             "<bob@example.com> : l'h\xC3\xB4te mx.example.com[192.0.2.1] a dit : 550 5.1.1 inconnu\r\n") +
+             quoted,
+         {"bob@example.com|Bob|Ray"}},
+        {"CodeAfterAQuote",
+         daemon,
+         "bob@example.com\r\nIl server remoto ha restituito '550 5.1.1 not found'\r\n" + quoted,
+         {"bob@example.com|Bob|Ray"}},
+        {"CodeAfterWordsOnTheAddressLine",
+         daemon,
+         QString::fromUtf8(
+             "bob@example.com \xE6\x94\xB6\xE4\xBB\xB6\xE4\xBA\xBA\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8 550 "
+             "Mailbox not found\r\n") +
+             quoted,
+         {"bob@example.com|Bob|Ray"}},
+        {"TelephoneNumberAfterALabelIsNoReplyCode",
+         "Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.example.test\r\nSubject: Message report\r\n",
+         "Questions? Tel: 555 0100, Fax: 550-0199\r\n" + quotedOne,
+         {}},
+        {"QuotedSubjectLineIsNoReplyCode",
+         "Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.example.test\r\nSubject: Message report\r\n",
+         "Your message was received.\r\n  Subject: Sale: 500 new offers\r\n" + quotedOne,
+         {}},
+        // Mail systems mark their notices as automatic answers.
+        {"ReplyCodeOfAMailSystemsAutomaticAnswer",
+         "Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.example.test\r\nAuto-Submitted: auto-replied\r\n"
+         "Subject: Delivery Status Notification (Failure)\r\n",
+         "Your message to ann@example.com couldn't be delivered.\r\n\r\nServer response:\r\n"
+         "550 5.1.1 no such account\r\n" +
+             quotedOne,
+         {"ann@example.com|Ann|Lee"}},
+        {"AddressOfTheSubjectAlone",
+         "Return-Path: <>\r\nFrom: postmaster@mx.example.test\r\nSubject: Undeliverable: cy@example.com\r\n",
+         "Your message could not be delivered.\r\n\r\n550 5.1.1 user unknown\r\n",
+         {"cy@example.com||"}},
+        {"AddressOfTheSubjectWhenTheTextNamesAnother",
+         "Return-Path: <>\r\nFrom: postmaster@mx.example.test\r\nSubject: Undeliverable: cy@example.com\r\n",
+         "550 5.1.1 user unknown\r\nPlease write to help@mx.example.test\r\n",
+         {}},
     };
     const QSet<QString> own = {"news@ourcompany.test"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList taken;
-        for (const FoundAddress &f : returnedRecipients(c.header + "\r\n" + c.body, own))
+        for (const FoundAddress &f : returnedRecipients(c.header + "\r\n" + c.body, own).failed)
             taken << f.address + "|" + f.firstName + "|" + f.lastName;
         EXPECT_EQ(taken.join(" / ").toStdString(), c.taken.join(" / ").toStdString());
+    }
+}
+
+// A transcript's entry that gets no answer leaves its recipient's fate
+// open; one answered at all (delivered, deferred or refused) does not, nor
+// does one of our own addresses.
+TEST(ReturnedMail, RecipientsATranscriptLeavesOpen)
+{
+    const QString daemon = "Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.example.test\r\n"
+                           "Subject: Undelivered Mail Returned to Sender\r\n\r\n";
+    struct Case
+    {
+        const char *name;
+        QString body;
+        QStringList failed;
+        QStringList unsettled;
+    };
+    const QList<Case> cases = {
+        {"AnsweredAndUnanswered",
+         "<ann@example.com>: host mx.example.com[192.0.2.5] said: 550 5.1.1 unknown\r\n\r\n"
+         "<bob@example.com>: connect to mx.example.net[192.0.2.6]: Connection timed out\r\n",
+         {"ann@example.com"},
+         {"bob@example.com"}},
+        {"ListedUnderPermanentFailure",
+         "This is a permanent error. The following address(es) failed:\r\n\r\n  ann@example.com\r\n"
+         "    host mx.example.com [192.0.2.1]: 550 5.1.1 unknown\r\n  bob@example.com\r\n    retry timeout "
+         "exceeded\r\n",
+         {"ann@example.com", "bob@example.com"},
+         {}},
+        {"DeliveredInTheSameSession",
+         ">>> RCPT To:<ann@example.com>\r\n<<< 250 2.1.5 Ok\r\n>>> RCPT To:<bob@example.com>\r\n"
+         "<<< 550 5.1.1 no such user\r\n",
+         {"bob@example.com"},
+         {}},
+        {"DeferredIsAnswered",
+         "<ann@example.com>: host mx said: 550 5.1.1 unknown\r\n<bob@example.com>: host mx said: 452 4.2.2 full\r\n",
+         {"ann@example.com"},
+         {}},
+        {"NamedTwiceAnsweredOnce",
+         "Delivery has failed to these recipients or groups:\r\n\r\nbob@example.com\r\n"
+         "The e-mail address you entered couldn't be found.\r\n\r\nDiagnostic information for administrators:\r\n\r\n"
+         "bob@example.com\r\n#550 5.1.1 RESOLVER.ADR.RecipNotFound; not found ##\r\n",
+         {"bob@example.com"},
+         {}},
+        {"OursIsNeverOpen",
+         "<ann@example.com>: host mx said: 550 5.1.1 unknown\r\n\r\n<news@ourcompany.test>\r\n",
+         {"ann@example.com"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReturnedRecipients found = returnedRecipients(daemon + c.body, {"news@ourcompany.test"});
+        QStringList failed;
+        for (const FoundAddress &f : found.failed)
+            failed << f.address;
+        EXPECT_EQ(failed.join(" / ").toStdString(), c.failed.join(" / ").toStdString());
+        EXPECT_EQ(found.unsettled.join(" / ").toStdString(), c.unsettled.join(" / ").toStdString());
     }
 }
 
@@ -964,6 +1071,9 @@ struct Shape
     QByteArray mail;
     QStringList taken;
     QStringList optional;
+    // It also names a recipient whose fate it does not tell, so it stays on
+    // the server even though it gives addresses.
+    bool stays = false;
 };
 
 // The addresses of a list of expected results, apart by blanks outside
@@ -1030,9 +1140,10 @@ QByteArray singleLineHtmlNotice()
 // far, generated and written, in one mailbox, read by an account whose user
 // name is the address the returned mail comes back to. Exactly the expected
 // addresses (and perhaps the optional ones) are taken, and exactly the
-// messages that gave them leave the server; an automatic answer, a reply, a
-// challenge, a person's complaint, a read receipt or a delay notice stays
-// whatever its envelope sender and subject.
+// messages that gave them leave the server, unless they name a recipient
+// they tell nothing of, which the status then names; an automatic answer, a
+// reply, a challenge, a person's complaint, a read receipt or a delay
+// notice stays whatever its envelope sender and subject.
 TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
 {
     if (QStandardPaths::findExecutable("python3").isEmpty())
@@ -1041,7 +1152,13 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
     MailingFixture::addProfile("Spring", {{"From", "sender@example.com"},
                                           {"ReplyTo", "Replies <reply@example.com>"},
                                           {"ErrorsTo", "bounces@ourcompany.test"}});
-    const QList<std::pair<const char *, QStringList>> written = {
+    struct Written
+    {
+        const char *file;
+        QStringList taken;
+        bool stays = false;
+    };
+    const QList<Written> written = {
         {"ordinary.eml", {}},
         {"subscribe.eml", {}},
         {"subscribe-utf8.eml", {}},
@@ -1105,14 +1222,24 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
         // nor the address the returned report was sent to.
         {"report-account-address.eml", {"fwd.dead@partner.example"}},
         {"report-bounce-of-bounce.eml", {"fwd.gone@partner.example", "inner.dead@example.com"}},
+        // Exim lists both under its statement of permanent failure, with no
+        // X-Failed-Recipients: the one refused and the one it gave up on.
+        {"exim-two-failed.eml", {"ex2.refused@example.com", "ex2.gone@example.org"}},
+        // The timed-out recipient has no answer: deleting would lose it.
+        {"postfix-text-unanswered.eml", {"pf2.refused@example.com"}, true},
+        {"exchange2003-time-limit.eml", {"ex03.late@example.com"}},
+        {"postfix-french.eml", {"fr.parti@example.fr"}},
+        {"report-without-type.eml", {"untyped.gone@partner.example"}},
+        {"report-forwarded-twice.eml", {"fw2.gone@example.com"}},
+        {"subject-address-only.eml", {"subj.only@example.com"}},
     };
     QList<Shape> shapes;
-    for (const auto &[file, taken] : written)
-        shapes << Shape{file, fixtureMail(file), taken, {}};
+    for (const Written &w : written)
+        shapes << Shape{w.file, fixtureMail(w.file), w.taken, {}, w.stays};
     shapes << Shape{"HTML notice on one 300 KB line", singleLineHtmlNotice(), {"ndr.line@example.com"}, {}};
-    for (int set = 1; set <= 5; ++set)
+    for (int set = 1; set <= 6; ++set)
         shapes << writtenShapes(set);
-    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39);
+    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55);
 
     QList<QByteArray> mails;
     QSet<QString> expected;
@@ -1125,10 +1252,10 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
             expected.insert(address.toLower());
         for (const QString &address : std::as_const(shapes[i].optional))
             optional.insert(address.toLower());
-        if (!shapes[i].taken.isEmpty())
-            leaving << int(i + 1);
-        else if (shapes[i].optional.isEmpty())
+        if (shapes[i].stays || (shapes[i].taken.isEmpty() && shapes[i].optional.isEmpty()))
             staying << int(i + 1);
+        else if (!shapes[i].taken.isEmpty())
+            leaving << int(i + 1);
     }
     const auto real = startRealPop3(mails, "returns@ourcompany.test");
     if (!real)
@@ -1143,6 +1270,16 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
         EXPECT_TRUE(expected.contains(address) || optional.contains(address)) << "taken: " << address.toStdString();
     for (const QString &address : std::as_const(expected))
         EXPECT_TRUE(taken.contains(address)) << "missed: " << address.toStdString();
+    QStringList keptNotices;
+    for (const int number : staying)
+        if (shapes[number - 1].stays)
+            keptNotices
+                << QString("Message %1 stays on the server: not every address it names was taken (").arg(number);
+    QStringList keptSaid;
+    for (const QString &line : std::as_const(operations))
+        if (line.contains(" stays on the server: "))
+            keptSaid << line.left(line.indexOf('(') + 1);
+    EXPECT_EQ(keptSaid.join(" / ").toStdString(), keptNotices.join(" / ").toStdString());
 
     deleteInNewConversation(pop.port(), picked, "returns@ourcompany.test");
     EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == mails.size() - picked.size(); }, 10000))
