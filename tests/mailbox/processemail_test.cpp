@@ -263,12 +263,16 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
     const QString quotedOursAndOne = "\r\nTo: news@ourcompany.test, Ann Lee <ann@example.com>\r\n";
     const QString daemon = "From: MAILER-DAEMON@mx.example.test\r\nSubject: Mail delivery failed\r\n";
     const QString person = "From: Walter White <walter@example.com>\r\nSubject: Mail delivery failed\r\n";
+    const QString postfix = "Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.example.test\r\n"
+                            "Subject: Undelivered Mail Returned to Sender\r\n";
     struct Case
     {
         const char *name;
         QString header;
         QString body;
         QStringList taken;
+        // Named by a transcript with no answer: the message must stay.
+        QStringList unsettled = {};
     };
     const QList<Case> cases = {
         {"FailedRecipientsField",
@@ -364,7 +368,8 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
          "ann@example.com\r\nDie Adresse wurde nicht gefunden.\r\n\r\nbob@example.com\r\n"
          "#550 5.1.1 RESOLVER.ADR.RecipNotFound; not found ##\r\n" +
              quoted,
-         {"bob@example.com|Bob|Ray"}},
+         {"bob@example.com|Bob|Ray"},
+         {"ann@example.com"}},
         {"ExchangeRemoteServerLine",
          daemon,
          "bob@example.com\r\nRemote Server returned '550 5.1.1 RESOLVER.ADR.RecipNotFound; not found'\r\n" + quoted,
@@ -474,70 +479,49 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
          "Return-Path: <>\r\nFrom: postmaster@mx.example.test\r\nSubject: Undeliverable: cy@example.com\r\n",
          "550 5.1.1 user unknown\r\nPlease write to help@mx.example.test\r\n",
          {}},
+        // A transcript's entry that gets no answer leaves its recipient's
+        // fate open; one answered at all (delivered, deferred or refused)
+        // does not, nor does one of our own addresses.
+        {"AnsweredAndUnanswered",
+         postfix,
+         "<ann@example.com>: host mx.example.com[192.0.2.5] said: 550 5.1.1 unknown\r\n\r\n"
+         "<bob@example.com>: connect to mx.example.net[192.0.2.6]: Connection timed out\r\n",
+         {"ann@example.com||"},
+         {"bob@example.com"}},
+        {"ListedUnderPermanentFailure",
+         postfix,
+         "This is a permanent error. The following address(es) failed:\r\n\r\n  ann@example.com\r\n"
+         "    host mx.example.com [192.0.2.1]: 550 5.1.1 unknown\r\n  bob@example.com\r\n"
+         "    retry timeout exceeded\r\n",
+         {"ann@example.com||", "bob@example.com||"}},
+        {"DeliveredInTheSameSession",
+         postfix,
+         ">>> RCPT To:<ann@example.com>\r\n<<< 250 2.1.5 Ok\r\n>>> RCPT To:<bob@example.com>\r\n"
+         "<<< 550 5.1.1 no such user\r\n",
+         {"bob@example.com||"}},
+        {"DeferredIsAnswered",
+         postfix,
+         "<ann@example.com>: host mx said: 550 5.1.1 unknown\r\n<bob@example.com>: host mx said: 452 4.2.2 full\r\n",
+         {"ann@example.com||"}},
+        {"NamedTwiceAnsweredOnce",
+         postfix,
+         "Delivery has failed to these recipients or groups:\r\n\r\nbob@example.com\r\n"
+         "The e-mail address you entered couldn't be found.\r\n\r\nDiagnostic information for administrators:\r\n"
+         "\r\nbob@example.com\r\n#550 5.1.1 RESOLVER.ADR.RecipNotFound; not found ##\r\n",
+         {"bob@example.com||"}},
+        {"OursIsNeverOpen",
+         postfix,
+         "<ann@example.com>: host mx said: 550 5.1.1 unknown\r\n\r\n<news@ourcompany.test>\r\n",
+         {"ann@example.com||"}},
     };
     const QSet<QString> own = {"news@ourcompany.test"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList taken;
-        for (const FoundAddress &f : returnedRecipients(c.header + "\r\n" + c.body, own).failed)
+        const ReturnedRecipients found = returnedRecipients(c.header + "\r\n" + c.body, own);
+        for (const FoundAddress &f : found.failed)
             taken << f.address + "|" + f.firstName + "|" + f.lastName;
         EXPECT_EQ(taken.join(" / ").toStdString(), c.taken.join(" / ").toStdString());
-    }
-}
-
-// A transcript's entry that gets no answer leaves its recipient's fate
-// open; one answered at all (delivered, deferred or refused) does not, nor
-// does one of our own addresses.
-TEST(ReturnedMail, RecipientsATranscriptLeavesOpen)
-{
-    const QString daemon = "Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.example.test\r\n"
-                           "Subject: Undelivered Mail Returned to Sender\r\n\r\n";
-    struct Case
-    {
-        const char *name;
-        QString body;
-        QStringList failed;
-        QStringList unsettled;
-    };
-    const QList<Case> cases = {
-        {"AnsweredAndUnanswered",
-         "<ann@example.com>: host mx.example.com[192.0.2.5] said: 550 5.1.1 unknown\r\n\r\n"
-         "<bob@example.com>: connect to mx.example.net[192.0.2.6]: Connection timed out\r\n",
-         {"ann@example.com"},
-         {"bob@example.com"}},
-        {"ListedUnderPermanentFailure",
-         "This is a permanent error. The following address(es) failed:\r\n\r\n  ann@example.com\r\n"
-         "    host mx.example.com [192.0.2.1]: 550 5.1.1 unknown\r\n  bob@example.com\r\n    retry timeout "
-         "exceeded\r\n",
-         {"ann@example.com", "bob@example.com"},
-         {}},
-        {"DeliveredInTheSameSession",
-         ">>> RCPT To:<ann@example.com>\r\n<<< 250 2.1.5 Ok\r\n>>> RCPT To:<bob@example.com>\r\n"
-         "<<< 550 5.1.1 no such user\r\n",
-         {"bob@example.com"},
-         {}},
-        {"DeferredIsAnswered",
-         "<ann@example.com>: host mx said: 550 5.1.1 unknown\r\n<bob@example.com>: host mx said: 452 4.2.2 full\r\n",
-         {"ann@example.com"},
-         {}},
-        {"NamedTwiceAnsweredOnce",
-         "Delivery has failed to these recipients or groups:\r\n\r\nbob@example.com\r\n"
-         "The e-mail address you entered couldn't be found.\r\n\r\nDiagnostic information for administrators:\r\n\r\n"
-         "bob@example.com\r\n#550 5.1.1 RESOLVER.ADR.RecipNotFound; not found ##\r\n",
-         {"bob@example.com"},
-         {}},
-        {"OursIsNeverOpen",
-         "<ann@example.com>: host mx said: 550 5.1.1 unknown\r\n\r\n<news@ourcompany.test>\r\n",
-         {"ann@example.com"},
-         {}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const ReturnedRecipients found = returnedRecipients(daemon + c.body, {"news@ourcompany.test"});
-        QStringList failed;
-        for (const FoundAddress &f : found.failed)
-            failed << f.address;
-        EXPECT_EQ(failed.join(" / ").toStdString(), c.failed.join(" / ").toStdString());
         EXPECT_EQ(found.unsettled.join(" / ").toStdString(), c.unsettled.join(" / ").toStdString());
     }
 }
