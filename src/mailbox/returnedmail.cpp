@@ -86,10 +86,10 @@ std::optional<QString> attachedReport(const QString &message, int depth)
     const QString header = headerBlock(message);
     if (declaresDeliveryReport(header))
         return message;
-    const QString type = contentType(header);
-    const QString token = headerToken(type);
     if (depth >= MaxPartDepth)
         return std::nullopt;
+    const QString type = contentType(header);
+    const QString token = headerToken(type);
     if (token == QLatin1String("message/rfc822") || token == QLatin1String("message/global"))
         return attachedReport(bodyOf(message), depth + 1);
     const QString boundary = headerParameter(type, QStringLiteral("boundary"));
@@ -681,8 +681,9 @@ ReturnedRecipients returnedRecipients(const QString &message, const QSet<QString
         return {};
     if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice)) {
         QStringList unsettled;
-        for (const FoundAddress &found : named(transcript->unsettled))
-            unsettled << found.address;
+        for (const QString &address : std::as_const(transcript->unsettled))
+            if (!ours.contains(mailboxKey(address)))
+                unsettled << address;
         return {named(transcript->failed), unsettled};
     }
     // Mail systems mark their notices as automatic answers (RFC 3834 asks

@@ -64,7 +64,8 @@ struct ReturnedRecipients
 // best evidence it holds: its X-Failed-Recipients field; else the
 // Original-Recipient (the address as the sender gave it) and the
 // Final-Recipient of each recipient whose Action is "failed", in its
-// delivery-status parts (also of a report attached as a message) or,
+// delivery-status parts (also of a report attached as a message, or
+// forwarded inside one) or,
 // without them, in its text; else, for a notice from a mail-system sender
 // that reports no mere delay, the addresses its own text (before the copy
 // of the returned message, an SMTP session's transcript included) gives a
