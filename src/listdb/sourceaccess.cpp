@@ -4,6 +4,7 @@
 
 #include "listdb/sourcedriver.h"
 #include "listdb/sourcefiles.h"
+#include "platform/db/storedtext.h"
 #include "platform/vberror.h"
 
 #include <QFile>
@@ -75,8 +76,7 @@ class SqliteCursor : public SourceCursor
         case SQLITE_BLOB:
             return {};
         default:
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)),
-                                     sqlite3_column_bytes(m_stmt, column));
+            return storedText(storedBytes(sqlite3_column_text(m_stmt, column), sqlite3_column_bytes(m_stmt, column)));
         }
     }
 

@@ -17,6 +17,18 @@ const QString kAddressField = QStringLiteral("EAddress");
 // Rows kept in memory before the cache starts again from the rows asked for.
 constexpr int kCachedRows = 8 * ListTableModel::PageSize;
 
+// U+FEFF draws as nothing: a value that came with a file's byte-order mark
+// would look like one without it, and a value of the mark alone like an
+// empty cell. The cell shows it as a mark of its own; the editor gets the
+// text as stored.
+QString shownText(const QString &text)
+{
+    constexpr QChar ByteOrderMark(0xFEFF);
+    if (!text.contains(ByteOrderMark))
+        return text;
+    return QString(text).replace(ByteOrderMark, QStringLiteral("[U+FEFF]"));
+}
+
 } // namespace
 
 QString rowKeyQuery(const QString &recordSource)
@@ -178,6 +190,8 @@ QVariant ListTableModel::data(const QModelIndex &index, int role) const
     const QVariant v = value(index.row(), index.column());
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (role == Qt::DisplayRole && v.typeId() == QMetaType::QString)
+        return shownText(v.toString());
     return v;
 }
 

@@ -295,6 +295,35 @@ TEST_F(ListWindow, ColumnMenuOpensAndSortsByKeysAlone)
     EXPECT_EQ(grid.model()->index(1, 1).data().toString(), QStringLiteral("Amy"));
 }
 
+// A value that begins with U+FEFF (kept from an imported file) is shown with
+// a visible mark, a value of it alone too, and an edit by keys keeps it: the
+// stored bytes are the mark's, the old text's and what was typed.
+TEST_F(ListWindow, AValueStartingWithU_FEFFIsShownAndKeptWholeByAnEdit)
+{
+    const QString path =
+        makeTempList({{"a@x.org", QStringLiteral("\uFEFFK\u00F6ln")}, {"b@x.org", QStringLiteral("\uFEFF")}});
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    const QAbstractItemModel &model = *grid.model();
+    EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("[U+FEFF]K\u00F6ln"));
+    EXPECT_EQ(model.index(1, 1).data().toString(), QStringLiteral("[U+FEFF]"));
+    grid.setFocus();
+    grid.setCurrentIndex(model.index(0, 1));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("\uFEFFK\u00F6ln"));
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("!"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor closes once the key is through
+    Database db = Database::open(path);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT hex(FirstName) FROM AddressList WHERE EAddress = 'a@x.org'")),
+              QStringLiteral("EFBBBF4BC3B66C6E21"));
+    EXPECT_EQ(values(path, QStringLiteral("FirstName")),
+              (QStringList{QStringLiteral("\uFEFFK\u00F6ln!"), QStringLiteral("\uFEFF")}));
+}
+
 // In a cell's open editor those keys are the editor's (the window system
 // gives it its own menu): the column menu stays shut and the edit open.
 TEST_F(ListWindow, MenuKeysInAnOpenCellLeaveTheColumnMenuShut)

@@ -1,9 +1,10 @@
 #include "platform/db/collationelementkeys.h"
 
+#include "platform/db/storedtext.h"
+
 #include <QHash>
 #include <QList>
 #include <QMutex>
-#include <QStringDecoder>
 
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
@@ -454,13 +455,11 @@ bool CollationElementKeys::appendTableKey(QByteArrayView utf8, QByteArray &key)
 
 void CollationElementKeys::appendCollatorKey(QByteArrayView utf8, QByteArray &key)
 {
-    m_utf16.resize(utf8.size()); // UTF-8 never takes fewer bytes than UTF-16 units
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(m_utf16.data()), utf8);
+    m_utf16.resize(utf8.size());
+    const QChar *end = readStoredText(utf8, reinterpret_cast<QChar *>(m_utf16.data()));
     m_secondaries.resize(0);
-    appendElementWeights(m_elements, m_utf16.constData(), int(end - reinterpret_cast<const QChar *>(m_utf16.constData())),
-                         key, m_secondaries);
+    appendElementWeights(m_elements, m_utf16.constData(),
+                         int(end - reinterpret_cast<const QChar *>(m_utf16.constData())), key, m_secondaries);
     key.append(LevelSeparator);
     key.append(m_secondaries);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/jeterrors.h"
 #include "platform/db/mailboxkeyfunction.h"
+#include "platform/db/storedtext.h"
 #include "platform/db/tabledef.h"
 #include "platform/db/usertextcollation.h"
 
@@ -481,10 +482,9 @@ void jetLikeFunction(sqlite3_context *context, int, sqlite3_value **args)
         sqlite3_result_int(context, simpleLike(value, valueLength, pattern, patternLength) ? 1 : 0);
         return;
     }
-    const auto text = [](const unsigned char *bytes, int length) {
-        return QString::fromUtf8(reinterpret_cast<const char *>(bytes), length);
-    };
-    sqlite3_result_int(context, jetLike(text(value, valueLength), text(pattern, patternLength)) ? 1 : 0);
+    sqlite3_result_int(
+        context,
+        jetLike(storedText(storedBytes(value, valueLength)), storedText(storedBytes(pattern, patternLength))) ? 1 : 0);
 }
 
 // Whether SQL text is one expression as SQLite reads it: quoted literals and

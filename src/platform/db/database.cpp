@@ -5,6 +5,7 @@
 #include "platform/db/dbconnection.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/mailboxkeyfunction.h"
+#include "platform/db/storedtext.h"
 #include "platform/db/usertextcollation.h"
 #include "platform/durablefile.h"
 #include "platform/processfilelock.h"
@@ -190,8 +191,7 @@ QVariant readValue(sqlite3_stmt *stmt, int column, int jetType)
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
                           sqlite3_column_bytes(stmt, column));
     }
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                                           sqlite3_column_bytes(stmt, column));
+    const QString text = storedText(storedBytes(sqlite3_column_text(stmt, column), sqlite3_column_bytes(stmt, column)));
     return jetType == dbDate ? parseStoredDate(text) : QVariant(text);
 }
 
@@ -415,7 +415,7 @@ int Statement::columnCount() const
 
 QString Statement::columnName(int column) const
 {
-    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+    return storedText(sqlite3_column_name(m_stmt, column));
 }
 
 int Statement::columnType(int column) const
@@ -426,7 +426,7 @@ int Statement::columnType(int column) const
     const QByteArray key = QByteArray::fromRawData(declared, qsizetype(std::strlen(declared)));
     if (const auto known = m_connection.declaredTypes.constFind(key); known != m_connection.declaredTypes.cend())
         return *known;
-    const int type = jetTypeOf(QString::fromUtf8(key));
+    const int type = jetTypeOf(storedText(key));
     // A schema declares few types; a bound keeps a strange one from growing the table.
     if (m_connection.declaredTypes.size() < DeclaredTypesKept)
         m_connection.declaredTypes.insert(QByteArray(key.constData(), key.size()), type);

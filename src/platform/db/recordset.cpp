@@ -2,6 +2,7 @@
 
 #include "platform/db/dbconnection.h"
 #include "platform/db/jeterrors.h"
+#include "platform/db/storedtext.h"
 #include "platform/db/tabledef.h"
 #include "platform/vberror.h"
 
@@ -49,8 +50,8 @@ QString originOf(sqlite3_stmt *stmt, int column, QString *origin)
     const char *name = sqlite3_column_origin_name(stmt, column);
     if (!schema || !table || !name)
         return {};
-    *origin = QString::fromUtf8(name);
-    return quoteIdentifier(QString::fromUtf8(schema)) + u'.' + quoteIdentifier(QString::fromUtf8(table));
+    *origin = storedText(name);
+    return quoteIdentifier(storedText(schema)) + u'.' + quoteIdentifier(storedText(table));
 }
 
 // The one table all fields come from, with their columns there; empty when

@@ -1,13 +1,13 @@
 #include "platform/db/usertextcollation.h"
 
 #include "platform/db/collationelementkeys.h"
+#include "platform/db/storedtext.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
 #include <QString>
-#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <sqlite3.h>
@@ -103,16 +103,13 @@ class UserCollator
     QByteArray m_name;
 };
 
-// UTF-8 from SQLite into a buffer kept between calls (no allocation per call).
-// A leading U+FEFF is a character of the value, not a file's mark: a value
-// of it alone is no empty text.
+// UTF-8 from SQLite into a buffer kept between calls (no allocation per call),
+// read as the layer reads every stored text: a value of U+FEFF alone is no
+// empty text.
 QStringView decodeUtf8(QVarLengthArray<QChar, 256> &buffer, const uchar *text, int length)
 {
-    buffer.resize(length); // UTF-8 never takes fewer bytes than UTF-16 units
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QChar *end =
-        decoder.appendToBuffer(buffer.data(), QByteArrayView(reinterpret_cast<const char *>(text), length));
+    buffer.resize(length);
+    const QChar *end = readStoredText(storedBytes(text, length), buffer.data());
     return QStringView(buffer.data(), end - buffer.data());
 }
 

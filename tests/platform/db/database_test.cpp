@@ -1,4 +1,5 @@
 #include "platform/db/database.h"
+#include "platform/db/criteria.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/usertextcollation.h"
 #include "platform/vberror.h"
@@ -442,6 +443,35 @@ TEST_F(DatabaseTest, ACopyIsOnTheDiskBeforeItTakesItsName)
     EXPECT_TRUE(std::find(calls.begin(), renamed, flushed) != renamed) << calls.join(u'\n').toStdString();
     const QString folder = QStringLiteral("fsync ") + QFileInfo(target).absolutePath();
     EXPECT_TRUE(std::find(renamed, calls.end(), folder) != calls.end()) << calls.join(u'\n').toStdString();
+}
+
+// Stored text reads back exactly, every character, whichever way it is
+// read: a record set, a scalar, a column's name, a Like in a criterion. A
+// leading U+FEFF is a character of the value (UTF-8 readers that take it for
+// a file's byte-order mark drop it).
+TEST_F(DatabaseTest, StoredTextReadsBackEveryCharacter)
+{
+    const QStringList texts = {QStringLiteral("\uFEFFK\u00F6ln"),    QStringLiteral("\uFEFF"),
+                               QStringLiteral("\uFEFF\uFEFFb"),      QStringLiteral("a\uFEFF"),
+                               QStringLiteral("\uFEFF\U0001F600 z"), QStringLiteral("plain")};
+    Database db = makePeople();
+    db.execute(QStringLiteral("ALTER TABLE People ADD COLUMN \"\uFEFFCity\" TEXT"));
+    for (const QString &text : texts)
+        db.execute(QStringLiteral("INSERT INTO People (Name, Note, \"\uFEFFCity\") VALUES (?1, ?1, ?1)"), {text});
+    QStringList read;
+    Recordset rows = db.openRecordset(QStringLiteral("SELECT Name, Note FROM People ORDER BY ID"));
+    for (; !rows.eof(); rows.moveNext()) {
+        read << rows.value(0).toString();
+        EXPECT_EQ(rows.value(1).toString(), read.last());
+    }
+    EXPECT_EQ(read, texts);
+    EXPECT_EQ(db.tableDef(QStringLiteral("People")).columnNames().last(), QStringLiteral("\uFEFFCity"));
+    Recordset named = db.openRecordset(QStringLiteral("SELECT \"\uFEFFCity\" FROM People ORDER BY ID"));
+    EXPECT_EQ(named.value(QStringLiteral("\uFEFFCity")).toString(), texts.first());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Name FROM People WHERE ID = 2")).toString(), QStringLiteral("\uFEFF"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM People WHERE ") +
+                        criterionCondition(QStringLiteral("WHERE [Name] Like \"?K\u00F6ln\""))),
+              1);
 }
 
 // A file made by another tool (the sqlite3 shell) is in rollback-journal
