@@ -2,6 +2,7 @@
 
 #include "common/stringfunctions.h"
 #include "platform/db/mailboxkeyfunction.h"
+#include "platform/db/storedtext.h"
 
 #include <QStringTokenizer>
 #include <QUrl>
@@ -343,24 +344,34 @@ QString plainestLocalPart(const QString &address)
 }
 
 // Plain ASCII with nothing mailboxKey would take off or read as a quoted
-// local part: such an address is its own key once in lower case. Most list
-// addresses are such, which keeps a duplicate search over a whole list near
-// a comparison without regard to case.
+// local part: an address of such characters alone is its own key once in
+// lower case. Most list addresses are such, which keeps a duplicate search
+// over a whole list near a comparison without regard to case.
+bool keysAsLowerCase(char16_t c)
+{
+    return c > ' ' && c < 0x7f && !std::strchr("\"<>\\()", char(c));
+}
+
 bool keysAsLowerCase(QStringView address)
 {
-    return std::all_of(address.begin(), address.end(), [](QChar c) {
-        return c.unicode() > ' ' && c.unicode() < 0x7f && !std::strchr("\"<>\\()", char(c.unicode()));
-    });
+    return std::all_of(address.begin(), address.end(), [](QChar c) { return keysAsLowerCase(c.unicode()); });
+}
+
+bool keysAsLowerCase(QByteArrayView utf8)
+{
+    return std::all_of(utf8.begin(), utf8.end(), [](char c) { return keysAsLowerCase(char16_t(uchar(c))); });
 }
 
 // The address inside every pair of angle brackets around it, so that a key
-// is keyed as itself ("<<a@b.cc>>" is a@b.cc).
+// is keyed as itself ("<<a@b.cc>>" is a@b.cc), without the white space
+// around it and inside each pair: a list row brings blanks, a tab, a
+// no-break space or the carriage return of a line alike.
 QString bareAddress(const QString &text)
 {
-    QString address = mailboxAddress(text);
-    for (QString inner; (inner = mailboxAddress(address)).size() < address.size();)
-        address = inner;
-    return address;
+    QStringView address = QStringView(text).trimmed();
+    while (address.size() >= 2 && address.front() == QLatin1Char('<') && address.back() == QLatin1Char('>'))
+        address = address.mid(1, address.size() - 2).trimmed();
+    return address.toString();
 }
 
 QString foldedCase(const QString &text)
@@ -385,9 +396,20 @@ QString mailboxKey(const QString &text)
     return ascii.isEmpty() ? folded : foldedCase(ascii);
 }
 
+void mailboxKeyOfStoredText(QByteArrayView utf8, QByteArray &key)
+{
+    if (!keysAsLowerCase(utf8)) {
+        key = mailboxKey(storedText(utf8)).toUtf8();
+        return;
+    }
+    key.resize(utf8.size());
+    std::transform(utf8.begin(), utf8.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; });
+}
+
 namespace {
 
 // SQL's mailboxkey() on every connection is this key.
-const bool mailboxKeyInSql = (setMailboxKeyMaker(mailboxKey), true);
+const bool mailboxKeyInSql = (setMailboxKeyMaker(mailboxKeyOfStoredText), true);
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Whether a text may be used as an e-mail address, as SMTP (RFC 5321)
@@ -25,10 +27,16 @@ QString mailboxAddress(const QString &text);
 // Empty when the domain has no ASCII form.
 QString asciiDomainAddress(const QString &address);
 
-// One key for every form of a mailbox, as the sender sends it: every pair of
-// angle brackets around it off, the domain in its ASCII form, Unicode
+// One key for every form of a mailbox, as the sender sends it: every kind of
+// white space around it (blanks, tabs, no-break spaces, line ends) and every
+// pair of angle brackets around it off, the domain in its ASCII form, Unicode
 // composed and letter case folded ("<Jörg@Bücher.example>" and
 // "jörg@xn--bcher-kva.example" give one key); a quoted local part in its
 // plainest spelling ("q.dot"@x.test is q.dot@x.test, "john doe"@x.test
 // keeps its quotes). A key is its own key; SQL's mailboxkey() is this key.
 QString mailboxKey(const QString &text);
+
+// mailboxKey of a stored text, as SQL's mailboxkey() gives it: UTF-8 in,
+// UTF-8 written over `key`; a plain ASCII address is keyed without being
+// decoded, any other is read as the data layer reads stored text.
+void mailboxKeyOfStoredText(QByteArrayView utf8, QByteArray &key);

@@ -177,6 +177,16 @@ const QList<MailboxPair> &mailboxPairs()
         {QStringLiteral("\uFEFFann@b\u00FCcher.example"), "ann@xn--bcher-kva.example", false},
         // Every pair of brackets comes off, as the key of a key would take it.
         {"<<Ann@Example.com>>", "ann@example.com", true},
+        // Every kind of white space around an address, and inside its
+        // brackets, comes off as blanks do: a tab, a no-break space, the
+        // carriage return of a line, an ideographic space; inside it stays.
+        {"ann@example.com\t", "ann@example.com", true},
+        {QStringLiteral("\u00A0Ann@Example.com\u00A0"), "ann@example.com", true},
+        {"ann@example.com\r", "ann@example.com", true},
+        {"\r\n<\tann@example.com \r>\t", "ann@example.com", true},
+        {QStringLiteral("\u3000<j\u00F6rg@b\u00FCcher.example>\u2003"), "j\u00F6rg@xn--bcher-kva.example", true},
+        {QStringLiteral("\u00A0\"q.dot\"@example.com\t"), "q.dot@example.com", true},
+        {"ann\t@example.com", "ann@example.com", false},
         // A domain without an ASCII form keys as its folded form does.
         {QStringLiteral("a@-\u1E9E"), QStringLiteral("a@-\u00DF"), true},
     };
@@ -212,7 +222,8 @@ TEST(EmailAddressCheck, AMailboxKeyIsItsOwnKey)
     for (const QString &address :
          {QStringLiteral("a@-\u1E9E"), QStringLiteral("<<Ann@Example.com>>"), QStringLiteral("< <a@b.cc> >"),
           QStringLiteral("\"Q.Dot\"@B\u00DCCHER.example"), QStringLiteral("\uFEFF<a@b.cc>"),
-          QStringLiteral("a@\u1E9E\u1E9E.example"), QStringLiteral("\u212A@x.test")}) {
+          QStringLiteral("a@\u1E9E\u1E9E.example"), QStringLiteral("\u212A@x.test"),
+          QStringLiteral("\t<\u00A0a@b.cc\r>\u2028"), QStringLiteral("\u00A0\uFEFF a@b.cc")}) {
         const QString key = mailboxKey(address);
         EXPECT_EQ(mailboxKey(key).toStdString(), key.toStdString()) << address.toStdString();
     }
@@ -229,7 +240,8 @@ TEST(EmailAddressCheck, RandomAddressesKeyAlikeInSqlAndAsTheirOwnKeys)
         QStringLiteral("o\u0308"), QStringLiteral("\u0130"), QStringLiteral("\u0131"), QStringLiteral("\u03A3"),
         QStringLiteral("\u03C2"), QStringLiteral("\u212A"), QStringLiteral("\u212B"), QStringLiteral("\u0345"),
         QStringLiteral("\u037E"), QStringLiteral("\u01C4"), QStringLiteral("\u01C5"), QStringLiteral("\uFB00"),
-        QStringLiteral("\u4E2D"), QStringLiteral("\U0001F600"), QStringLiteral("\u24B6"), QStringLiteral("\u00E9")};
+        QStringLiteral("\u4E2D"), QStringLiteral("\U0001F600"), QStringLiteral("\u24B6"), QStringLiteral("\u00E9"),
+        "\t", "\r", QStringLiteral("\u00A0"), QStringLiteral("\u2003"), QStringLiteral("\u3000")};
     std::uint32_t seed = 11;
     const auto next = [&seed](std::uint32_t below) {
         seed = seed * 1664525u + 1013904223u;

@@ -94,6 +94,26 @@ TEST_F(ListEngineTest, CopyAndDeleteAddressesBetweenLists)
     EXPECT_EQ(readRows(list("target.mdb"), "EAddress"), QStringList{"b@x.com|Bob"});
 }
 
+// List rows that bring white space other than blanks around an address (a
+// tab, a no-break space, a line's carriage return) are removed as rows with
+// blanks are.
+TEST_F(ListEngineTest, RemovalTakesAnAddressWhateverWhiteSpaceIsAroundIt)
+{
+    makeList(list("target.mdb"), {"EAddress"},
+             {{" blank@x.com "},
+              {"tab@x.com\t"},
+              {QStringLiteral("\u00A0nbsp@x.com")},
+              {"cr@x.com\r"},
+              {QStringLiteral("<angle@x.com>\u00A0")},
+              {"in\tside@x.com"}});
+    makeList(list("found.mdb"), {"EAddress"},
+             {{"blank@x.com"}, {"TAB@x.com"}, {"nbsp@x.com"}, {"cr@x.com"}, {"angle@x.com"}, {"inside@x.com"}});
+    Database target = Database::open(list("target.mdb"));
+    Database found = Database::open(list("found.mdb"));
+    EXPECT_EQ(DeleteAddressesIn("AddressList", target, "AddressList", found).size(), 5);
+    EXPECT_EQ(readRows(list("target.mdb"), "EAddress"), QStringList{"in\tside@x.com"});
+}
+
 // ---- one mailbox, one address to every operation ----
 
 // A list and a returned-mail list that write the same mailboxes otherwise:

@@ -1,5 +1,7 @@
 #include "platform/db/mailboxkeyfunction.h"
 
+#include "platform/db/storedtext.h"
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -20,12 +22,9 @@ void mailboxKeyFunction(sqlite3_context *context, int, sqlite3_value **args)
         sqlite3_result_error(context, "no mailbox key is set", -1);
         return;
     }
-    // SQLite's own UTF-16 of the value: no decoding here that could read an
-    // address otherwise than the rules do. The key goes back as UTF-8, as
-    // SQLite would drop a leading U+FEFF of UTF-16, which is a character here.
-    const auto *text = static_cast<const QChar *>(sqlite3_value_text16(value));
-    const QString address = QString::fromRawData(text, sqlite3_value_bytes16(value) / qsizetype(sizeof(QChar)));
-    const QByteArray key = maker(address).toUtf8();
+    // The key is written into a buffer kept for the next row.
+    thread_local QByteArray key;
+    maker(storedBytes(sqlite3_value_text(value), sqlite3_value_bytes(value)), key);
     sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
+#include <QByteArrayView>
 
 struct sqlite3;
 
@@ -11,9 +12,10 @@ struct sqlite3;
 inline constexpr char MailboxKeyFunction[] = "mailboxkey";
 
 // The key of the mailbox an address names: the address rules' own function,
-// given the text as SQLite hands it over, so SQL and the rules read every
-// address alike.
-using MailboxKeyMaker = QString (*)(const QString &address);
+// given the stored text's UTF-8 as SQLite holds it, writing the key's UTF-8
+// over `key`, so SQL and the rules read every address alike without a
+// conversion per row.
+using MailboxKeyMaker = void (*)(QByteArrayView address, QByteArray &key);
 
 // Sets the key the function gives on every connection; the address rules set
 // it as the core library loads.
