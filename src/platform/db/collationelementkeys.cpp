@@ -279,12 +279,11 @@ bool keysAsElements(CollationElementKeys &keys, const std::u16string &text)
 {
     thread_local QByteArray fromTable;
     thread_local QByteArray fromElements;
-    const QByteArray utf8 = QStringView(text).toUtf8();
     fromTable.resize(0);
-    if (!keys.appendTableKey(utf8, fromTable))
+    if (!keys.appendTableKey(QStringView(text).toUtf8(), fromTable))
         return true;
     fromElements.resize(0);
-    keys.appendCollatorKey(utf8, fromElements);
+    keys.appendCollatorKey(QStringView(text), fromElements);
     return fromTable == fromElements;
 }
 
@@ -366,8 +365,11 @@ std::unique_ptr<CollationElementKeys> CollationElementKeys::make(UCollator *coll
 
 void CollationElementKeys::appendKey(QByteArrayView utf8, QByteArray &key)
 {
-    if (!appendTableKey(utf8, key))
-        appendCollatorKey(utf8, key);
+    if (appendTableKey(utf8, key))
+        return;
+    m_utf16.resize(utf8.size());
+    const QChar *end = readStoredText(utf8, m_utf16.data());
+    appendCollatorKey(QStringView(m_utf16.constData(), end), key);
 }
 
 namespace {
@@ -453,13 +455,10 @@ bool CollationElementKeys::appendTableKey(QByteArrayView utf8, QByteArray &key)
     return true;
 }
 
-void CollationElementKeys::appendCollatorKey(QByteArrayView utf8, QByteArray &key)
+void CollationElementKeys::appendCollatorKey(QStringView text, QByteArray &key)
 {
-    m_utf16.resize(utf8.size());
-    const QChar *end = readStoredText(utf8, reinterpret_cast<QChar *>(m_utf16.data()));
     m_secondaries.resize(0);
-    appendElementWeights(m_elements, m_utf16.constData(),
-                         int(end - reinterpret_cast<const QChar *>(m_utf16.constData())), key, m_secondaries);
+    appendElementWeights(m_elements, text.utf16(), int(text.size()), key, m_secondaries);
     key.append(LevelSeparator);
     key.append(m_secondaries);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QStringView>
 #include <QVarLengthArray>
 
 #include <memory>
@@ -31,11 +32,12 @@ class CollationElementKeys
     CollationElementKeys &operator=(const CollationElementKeys &) = delete;
 
     // Append the key of a nonempty text in UTF-8 (a malformed sequence counts
-    // as U+FFFD, as everywhere else the text is read): from the table when
-    // it holds every character of the text (else nothing is appended and the
-    // answer is false), or from the collator's elements, for any text.
+    // as U+FFFD, as everywhere else the text is read) from the table when it
+    // holds every character of the text (else nothing is appended and the
+    // answer is false); of any text in UTF-16 from the collator's elements;
+    // of any text in UTF-8 from the table, else from the elements.
     bool appendTableKey(QByteArrayView utf8, QByteArray &key);
-    void appendCollatorKey(QByteArrayView utf8, QByteArray &key);
+    void appendCollatorKey(QStringView text, QByteArray &key);
     void appendKey(QByteArrayView utf8, QByteArray &key);
 
   private:
@@ -44,5 +46,5 @@ class CollationElementKeys
     std::shared_ptr<const CollationElementTable> m_table;
     UCollationElements *m_elements = nullptr;
     QByteArray m_secondaries;
-    QVarLengthArray<char16_t, 256> m_utf16;
+    QVarLengthArray<QChar, 256> m_utf16;
 };

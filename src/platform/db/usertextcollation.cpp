@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
+#include <unicode/unorm2.h>
 
 #include <algorithm>
 #include <array>
@@ -103,15 +104,54 @@ class UserCollator
     QByteArray m_name;
 };
 
-// UTF-8 from SQLite into a buffer kept between calls (no allocation per call),
-// read as the layer reads every stored text: a value of U+FEFF alone is no
-// empty text.
-QStringView decodeUtf8(QVarLengthArray<QChar, 256> &buffer, const uchar *text, int length)
+// A text as the collator reads it, in buffers kept between calls (no
+// allocation per call): UTF-8 from SQLite read as the layer reads every
+// stored text (a value of U+FEFF alone is no empty text), then in canonical
+// decomposition (NFD). ICU's comparison and its sort keys order canonically
+// equivalent texts alike only where it need not normalise them itself:
+// combining accents out of their canonical order ("Ć" + U+0327 beside "ç"
+// in Turkish) come out in one order by the one and in another by the
+// other. Decomposed text needs no normalising, so the collation and the sort
+// keys read the same text and agree. A text without a character from U+0300
+// on holds no combining mark and is read as it is.
+class CollatorText
 {
-    buffer.resize(length);
-    const QChar *end = readStoredText(storedBytes(text, length), buffer.data());
-    return QStringView(buffer.data(), end - buffer.data());
-}
+  public:
+    QStringView read(const uchar *text, int length)
+    {
+        m_decoded.resize(length);
+        const QChar *end = readStoredText(storedBytes(text, length), m_decoded.data());
+        return decomposed(QStringView(m_decoded.constData(), end));
+    }
+
+  private:
+    QStringView decomposed(QStringView text)
+    {
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < FirstCombiningMark; }))
+            return text;
+        UErrorCode status = U_ZERO_ERROR;
+        const UNormalizer2 *nfd = unorm2_getNFDInstance(&status);
+        const auto *units = reinterpret_cast<const UChar *>(text.utf16());
+        const auto length = int32_t(text.size());
+        if (U_FAILURE(status) || unorm2_spanQuickCheckYes(nfd, units, length, &status) == length)
+            return text;
+        m_decomposed.resize(std::max<qsizetype>(m_decomposed.size(), text.size() * 2));
+        for (;;) {
+            status = U_ZERO_ERROR;
+            const int32_t written = unorm2_normalize(nfd, units, length, reinterpret_cast<UChar *>(m_decomposed.data()),
+                                                     int32_t(m_decomposed.size()), &status);
+            if (status == U_BUFFER_OVERFLOW_ERROR) {
+                m_decomposed.resize(written);
+                continue;
+            }
+            return U_FAILURE(status) ? text : QStringView(m_decomposed.constData(), written);
+        }
+    }
+
+    static constexpr char16_t FirstCombiningMark = 0x300;
+    QVarLengthArray<QChar, 256> m_decoded;
+    QVarLengthArray<QChar, 256> m_decomposed;
+};
 
 // The collator's order of printable ASCII text, as one weight per character
 // (0 for every other byte): letters of either case weigh the same. Most text
@@ -229,7 +269,7 @@ class UserTextOrder
             if (const std::optional<int> order = compareAscii(*m_weights, left, leftLength, right, rightLength))
                 return *order;
         }
-        return m_collator.compare(decodeUtf8(m_left, left, leftLength), decodeUtf8(m_right, right, rightLength));
+        return m_collator.compare(m_left.read(left, leftLength), m_right.read(right, rightLength));
     }
 
     // The key of a text. A text of letters the language's table holds is
@@ -297,12 +337,13 @@ class UserTextOrder
 
     void appendCollatorKey(const uchar *text, int length, QByteArray &key)
     {
+        const QStringView read = m_left.read(text, length);
         if (!elementKeys()) {
-            m_collator.appendSortKey(decodeUtf8(m_left, text, length), key);
+            m_collator.appendSortKey(read, key);
             return;
         }
         key.append(char(UserCollator::OtherText));
-        m_elementKeys->appendCollatorKey(QByteArrayView(text, length), key);
+        m_elementKeys->appendCollatorKey(read, key);
     }
 
     // Whether keeping keys still saves work: after the first few thousand
@@ -326,8 +367,8 @@ class UserTextOrder
     bool m_weightsKnown = false;
     std::unique_ptr<CollationElementKeys> m_elementKeys;
     bool m_elementKeysKnown = false;
-    QVarLengthArray<QChar, 256> m_left;
-    QVarLengthArray<QChar, 256> m_right;
+    CollatorText m_left;
+    CollatorText m_right;
     static constexpr int KeptTextLength = 256;         // bytes of UTF-8
     static constexpr qsizetype KeptBytes = 8 << 20;    // texts, keys and the table's own share
     static constexpr qsizetype EntryOverhead = 3 * 32; // two arrays' headers and a table node

@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QLocale>
 
 #include <sqlite3.h>
+#include <unicode/ucol.h>
 
 #include <malloc.h>
 
@@ -632,6 +634,39 @@ TEST_F(DatabaseTest, TheUserTextSortKeysOrderTextOfEveryScriptAsTheCollationDoes
           QLocale(QLocale::French, QLocale::Canada), QLocale(QLocale::Japanese)}) {
         QLocale::setDefault(user);
         SCOPED_TRACE(user.name().toStdString());
+        sortedNames(dbPath); // compares the two orders
+    }
+    QLocale::setDefault(before);
+}
+
+// Combining accents in any order, canonical or not, beside letters that
+// hold them composed ("Ć" + U+0327 beside "ç"): the window's sort keys and
+// the collation of criteria give one order in every language the collator
+// knows.
+TEST_F(DatabaseTest, TheUserTextSortKeysAndTheCollationAgreeOnAccentsInAnyOrder)
+{
+    const QStringList letters = {"C", "c", "\u0106", "\u00e7", "\u00c7", "s", "\u015f", "a", "\u00e5", "o",
+                                 "\u00f6", "e", "\u0119", "\u0142", "z", "\u017c", "\u0131", "i", "\u011f",
+                                 "\u0103", "\u021b", "n", "y"};
+    const QStringList marks = {"",       "\u0327", "\u0301", "\u0308", "\u0328", "\u030c",
+                               "\u0306", "\u030a", "\u0323", "\u0326", "\u0300"};
+    {
+        Database db = makePeople();
+        Transaction t(db);
+        for (const QString &letter : letters)
+            for (const QString &first : marks)
+                for (const QString &second : marks)
+                    db.execute(QStringLiteral("INSERT INTO People (Name) VALUES (?)"),
+                               {QString(letter + first + second + u'a')});
+        t.commit();
+    }
+    QSet<QLocale::Language> languages;
+    for (int32_t i = 0; i < ucol_countAvailable(); ++i)
+        languages.insert(QLocale(QString::fromLatin1(ucol_getAvailable(i)).section(u'_', 0, 0)).language());
+    const QLocale before;
+    for (const QLocale::Language language : std::as_const(languages)) {
+        QLocale::setDefault(QLocale(language));
+        SCOPED_TRACE(QLocale().name().toStdString());
         sortedNames(dbPath); // compares the two orders
     }
     QLocale::setDefault(before);
