@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
@@ -85,50 +87,109 @@ QString companionName(const QString &tempName)
     return (mdb < 0 ? tempName : tempName.left(mdb)) + QStringLiteral("(No Addresses).mdb");
 }
 
-// The copy's one insert, prepared once on the new list's connection: the
-// layer's statement cache would look the text up again for every row.
+// The copy's inserts, prepared once on the new list's connection: the
+// layer's statement cache would look the text up again for every row. Rows
+// go in batches, one statement for many rows, which spares SQLite the
+// start and end of a statement for each.
 class RowWriter
 {
   public:
-    RowWriter(Database &db, const QString &sql)
+    RowWriter(Database &db, const QStringList &columns)
         : m_db(db.handle())
+        , m_columns(int(columns.size()))
+        , m_batchRows(std::max(1, std::min(BatchRows, sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) /
+                                                         std::max(1, m_columns))))
+        , m_insert(QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (") + columnList(columns) +
+                   QStringLiteral(") VALUES "))
+        , m_batch(prepare(m_batchRows))
+        , m_single(prepare(1))
+    {}
+    ~RowWriter()
     {
-        const QByteArray text = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr);
-        if (rc != SQLITE_OK)
-            raiseSqliteError(m_db, rc, sql);
+        sqlite3_finalize(m_batch);
+        sqlite3_finalize(m_single);
     }
-    ~RowWriter() { sqlite3_finalize(m_statement); }
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
 
-    // The row's values go to SQLite as UTF-8 in one buffer kept until the
-    // next row, so they are neither copied into a text of their own nor
-    // copied again by SQLite. A row the list refuses is left out, as the
+    // The row's values go to SQLite as UTF-8 in one buffer kept until its
+    // batch is written, so they are neither copied into a text of their own
+    // nor copied again by SQLite. A row the list refuses is left out, as the
     // key leaves repeats out; a write that fails (a full disk) raises.
     void write(const QStringList &values)
     {
-        qsizetype room = 0;
-        for (const QString &value : values)
-            room += value.size() * 3;
-        m_utf8.resize(room);
-        char *const start = m_utf8.data();
-        char *at = start;
-        for (int i = 0; i < values.size(); ++i) {
-            char *const end = m_encoder.appendToBuffer(at, values.at(i));
-            sqlite3_bind_text(m_statement, i + 1, at == end ? "" : at, int(end - at), SQLITE_STATIC);
-            at = end;
+        for (const QString &value : values) {
+            const qsizetype at = m_utf8.size();
+            m_utf8.resize(at + value.size() * 3);
+            char *const end = m_encoder.appendToBuffer(m_utf8.data() + at, value);
+            m_utf8.resize(end - m_utf8.constData());
+            m_ends << m_utf8.size();
         }
-        const int rc = sqlite3_step(m_statement);
-        sqlite3_reset(m_statement);
-        if (rc != SQLITE_DONE && (rc & 0xff) != SQLITE_CONSTRAINT)
-            raiseSqliteError(m_db, rc);
+        if (m_ends.size() == qsizetype(m_batchRows) * m_columns)
+            flush();
+    }
+
+    // Writes the rows that wait for a full batch.
+    void flush()
+    {
+        const int rows = int(m_ends.size() / m_columns);
+        // A batch the list refuses is written row by row, so only the row it
+        // refuses is left out.
+        if (rows == m_batchRows && run(m_batch, 0, rows)) {
+            clear();
+            return;
+        }
+        for (int row = 0; row < rows; ++row)
+            run(m_single, row, 1);
+        clear();
     }
 
   private:
+    static constexpr int BatchRows = 64;
+
+    sqlite3_stmt *prepare(int rows) const
+    {
+        QStringList row(m_columns, QStringLiteral("?"));
+        const QString values = u'(' + row.join(QLatin1String(", ")) + u')';
+        const QString sql = m_insert + QStringList(rows, values).join(QLatin1String(", "));
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &statement, nullptr);
+        if (rc != SQLITE_OK)
+            raiseSqliteError(m_db, rc, sql);
+        return statement;
+    }
+
+    // Writes `rows` rows from `first` on; false when the list refused one.
+    bool run(sqlite3_stmt *statement, int first, int rows)
+    {
+        for (int i = 0; i < rows * m_columns; ++i) {
+            const qsizetype value = qsizetype(first) * m_columns + i;
+            const qsizetype start = value == 0 ? 0 : m_ends.at(value - 1);
+            sqlite3_bind_text(statement, i + 1, m_utf8.constData() + start, int(m_ends.at(value) - start),
+                              SQLITE_STATIC);
+        }
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        if (rc != SQLITE_DONE && (rc & 0xff) != SQLITE_CONSTRAINT)
+            raiseSqliteError(m_db, rc);
+        return rc == SQLITE_DONE;
+    }
+
+    void clear()
+    {
+        m_utf8.resize(0);
+        m_ends.resize(0);
+    }
+
     sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
+    int m_columns;
+    int m_batchRows;
+    QString m_insert;
+    sqlite3_stmt *m_batch = nullptr;
+    sqlite3_stmt *m_single = nullptr;
     QByteArray m_utf8;
+    QList<qsizetype> m_ends; // where each value of the rows held ends in m_utf8
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
@@ -175,18 +236,12 @@ constexpr qint64 WriteBackRows = 32768;
 qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const QString &tableName,
                 const SourceDatabase &srcdb, ImportRun &run, RowTally &cut)
 {
-    QStringList marks;
-    for (int i = 0; i < plan.targets.size(); ++i)
-        marks << QStringLiteral("?%1").arg(i + 1);
-    const QString insert = QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (") + columnList(plan.targets) +
-                           QStringLiteral(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
-
     if (run.copyStarts)
         run.copyStarts();
     auto interrupted = [&] { return run.cancelled && run.cancelled(); };
     qint64 n = 0;
     Transaction copy(db);
-    RowWriter writer(db, insert);
+    RowWriter writer(db, plan.targets);
     while (!interrupted()) {
         if (n % WriteBackRows == 0)
             db.startWriteBack();
@@ -235,6 +290,7 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
         }
         writer.write(values);
     }
+    writer.flush();
     copy.commit();
     return n;
 }
