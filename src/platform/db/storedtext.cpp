@@ -2,16 +2,35 @@
 
 #include <QStringDecoder>
 
-QChar *readStoredText(QByteArrayView utf8, QChar *out)
+namespace {
+
+constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
+
+QChar *decode(QByteArrayView utf8, QChar *out)
 {
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.appendToBuffer(out, utf8);
 }
 
+} // namespace
+
+QChar *readStoredText(QByteArrayView utf8, QChar *out)
+{
+    // Most stored text is ASCII, which is widened here without setting up a
+    // decoder for it.
+    qsizetype ascii = 0;
+    for (; ascii < utf8.size() && uchar(utf8[ascii]) < 0x80; ++ascii)
+        out[ascii] = QLatin1Char(utf8[ascii]);
+    return ascii == utf8.size() ? out + ascii : decode(utf8.sliced(ascii), out + ascii);
+}
+
 QString storedText(QByteArrayView utf8)
 {
+    // QString::fromUtf8 is the quicker, and drops a U+FEFF only at the start.
+    if (!utf8.startsWith(ByteOrderMark))
+        return QString::fromUtf8(utf8);
     QString text(utf8.size(), Qt::Uninitialized);
-    text.truncate(readStoredText(utf8, text.data()) - text.constData());
+    text.truncate(decode(utf8, text.data()) - text.constData());
     return text;
 }
