@@ -645,11 +645,12 @@ TEST_F(DatabaseTest, TheUserTextSortKeysOrderTextOfEveryScriptAsTheCollationDoes
 // knows.
 TEST_F(DatabaseTest, TheUserTextSortKeysAndTheCollationAgreeOnAccentsInAnyOrder)
 {
-    const QStringList letters = {"C", "c", "\u0106", "\u00e7", "\u00c7", "s", "\u015f", "a", "\u00e5", "o",
-                                 "\u00f6", "e", "\u0119", "\u0142", "z", "\u017c", "\u0131", "i", "\u011f",
-                                 "\u0103", "\u021b", "n", "y"};
-    const QStringList marks = {"",       "\u0327", "\u0301", "\u0308", "\u0328", "\u030c",
-                               "\u0306", "\u030a", "\u0323", "\u0326", "\u0300"};
+    const QStringList letters = {"C",      "c",      "\u0106", "\u00e7", "\u00c7", "s",      "\u015f", "a",
+                                 "\u00e5", "\u00e4", "o",      "\u00f6", "\u00f8", "\u01a1", "u",      "\u01b0",
+                                 "e",      "\u00ea", "\u0119", "\u0142", "z",      "\u017c", "\u0131", "i",
+                                 "\u011f", "\u0103", "\u021b", "n",      "y",      "\u0101", "\u0137"};
+    const QStringList marks = {"",       "\u0327", "\u0301", "\u0308", "\u0328", "\u030c", "\u0306", "\u030a",
+                               "\u0323", "\u0326", "\u0300", "\u031b", "\u0302", "\u0303", "\u0304"};
     {
         Database db = makePeople();
         Transaction t(db);
