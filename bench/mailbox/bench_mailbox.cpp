@@ -2,8 +2,12 @@
 // on loopback: a mailbox of 5,000 messages (one in five a delivery report),
 // then a mailbox holding one bounce that returns a 100 MB original. Prints
 // the seconds, the addresses found and the peak resident memory above the
-// memory before each run.
+// memory before each run. Then the reading of a 10 MB HTML-only notice by
+// the returned-mail rules, once with 100,000 script, style and comment
+// blocks never closed and once with the same blocks closed, and the run of
+// a mailbox holding the first.
 #include "mailbox/processemail.h"
+#include "mailbox/returnedmail.h"
 #include "support/mailingfixture.h"
 #include "support/mailservers.h"
 #include "support/testhome.h"
@@ -61,6 +65,43 @@ QByteArray letter(int n)
            QByteArray::number(n) +
            "@home.example.test>\r\nTo: news@ourcompany.test\r\nSubject: A question about my order\r\n\r\n"
            "Where is my parcel?\r\n";
+}
+
+// A notice from the mail system sent as HTML alone: its words, then 10 MB
+// of lines, each of them opening a script, a style or a comment, closed or
+// not.
+QByteArray htmlNotice(bool closed)
+{
+    QByteArray html = "<html><body><p>Delivery to the following recipient failed permanently:</p>"
+                      "<p>crafted@example.com</p><p>550 5.1.1 The email account does not exist.</p>";
+    const QByteArray opens[] = {"<script>", "<style>", "<!--"};
+    const QByteArray closes[] = {"</script>", "</style>", "-->"};
+    constexpr int Blocks = 100000;
+    constexpr qsizetype Size = 10 * 1024 * 1024;
+    const QByteArray filler(Size / Blocks - 26, 'x');
+    for (int n = 0; n < Blocks; ++n)
+        html +=
+            "<p>" + filler + "</p>" + opens[n % 3] + "var a = 1;" + (closed ? closes[n % 3] : QByteArray()) + "\r\n";
+    return "Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mx.example.test>\r\n"
+           "To: news@ourcompany.test\r\nSubject: Delivery Status Notification (Failure)\r\n"
+           "MIME-Version: 1.0\r\nContent-Type: text/html; charset=us-ascii\r\n\r\n" +
+           html + "</body></html>\r\n";
+}
+
+// The returned-mail rules reading one message, as the processing reads a
+// message it has fetched.
+void readOne(const char *name, const QByteArray &mail)
+{
+    const QString message = QString::fromLatin1(mail);
+    const qint64 before = statusKb("VmRSS");
+    resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    const QList<FoundAddress> found = returnedRecipients(message, {}).failed;
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    std::printf("%-16s bytes=%lld seconds=%.2f found=%lld peak_above_start_kb=%lld\n", name,
+                static_cast<long long>(mail.size()), seconds, static_cast<long long>(found.size()),
+                static_cast<long long>(statusKb("VmHWM") - before));
 }
 
 qint64 countRows(const QString &path)
@@ -124,5 +165,9 @@ int main(int argc, char **argv)
     while (original.size() < 100 * 1024 * 1024)
         original += QByteArray(76, 'Q') + "\r\n";
     const bool ok = run("5000-messages", many) && run("100MB-bounce", {bounce("big@example.com", original)});
-    return ok ? 0 : 1;
+    original.clear();
+    const QByteArray unclosed = htmlNotice(false);
+    readOne("html-unclosed", unclosed);
+    readOne("html-closed", htmlNotice(true));
+    return ok && run("html-unclosed", {unclosed}) ? 0 : 1;
 }

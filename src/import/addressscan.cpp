@@ -220,11 +220,36 @@ QString decodeHtmlEntities(const QString &text)
     return out + text.mid(done);
 }
 
+namespace {
+
+// The text is checked for whole UTF-16 once, at its first match: checked at
+// every match, it would be read whole as many times as it holds tags.
+constexpr auto AlreadyChecked = QRegularExpression::DontCheckSubjectStringMatchOption;
+
+// Where a comment or a script's or style's text that begins at `from` ends
+// (past its closing mark): one never closed runs to the end of the text, as
+// a browser reads it, so no part of the text is searched twice.
+qsizetype rawTextEnd(const QString &html, qsizetype from, const QString &element)
+{
+    static const QRegularExpression ScriptEnd(QStringLiteral("</script\\s*>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression StyleEnd(QStringLiteral("</style\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    if (element.isEmpty()) {
+        const qsizetype close = html.indexOf(QLatin1String("-->"), from);
+        return close < 0 ? html.size() : close + 3;
+    }
+    const QRegularExpressionMatch close =
+        (element.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0 ? ScriptEnd : StyleEnd)
+            .match(html, from, QRegularExpression::NormalMatch, AlreadyChecked);
+    return close.hasMatch() ? close.capturedEnd() : html.size();
+}
+
+} // namespace
+
 QString htmlText(const QString &html)
 {
-    static const QRegularExpression Markup(
-        QStringLiteral("<!--.*?-->|<(script|style)\\b.*?</\\1\\s*>|<(/?)([A-Za-z][A-Za-z0-9]*)[^<>]*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression Markup(QStringLiteral("<!--|<(script|style)\\b|<(/?)([A-Za-z][A-Za-z0-9]*)[^<>]*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression Blanks(QStringLiteral("\\s+"));
     static const QStringList Enders =
         QStringLiteral("br p div tr li pre hr table h1 h2 h3 h4 h5 h6 blockquote").split(QLatin1Char(' '));
@@ -236,11 +261,15 @@ QString htmlText(const QString &html)
         const QString piece = html.mid(done, to - done);
         text += preformatted ? piece : QString(piece).replace(Blanks, QStringLiteral(" "));
     };
-    for (QRegularExpressionMatchIterator it = Markup.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
+    for (QRegularExpressionMatch m = Markup.match(html); m.hasMatch();
+         m = Markup.match(html, done, QRegularExpression::NormalMatch, AlreadyChecked)) {
         addSource(m.capturedStart());
-        done = m.capturedEnd();
         const QString name = m.captured(3).toLower();
+        if (name.isEmpty()) {
+            done = rawTextEnd(html, m.capturedEnd(), m.captured(1));
+            continue;
+        }
+        done = m.capturedEnd();
         if (name == QLatin1String("pre"))
             preformatted = m.captured(2).isEmpty();
         if (LineEnders.contains(name))

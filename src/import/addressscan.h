@@ -58,7 +58,8 @@ QStringList addressListPieces(const QString &text);
 QString decodeHtmlEntities(const QString &text);
 
 // The text a reader sees of HTML: comments and the insides of style and
-// script blocks dropped, every tag dropped (one that ends a line of text,
+// script blocks dropped (one never closed runs to the end of the text, as
+// in a browser), every tag dropped (one that ends a line of text,
 // such as <br>, <p>, <div> or <tr>, as a line break, a table cell as a
 // blank), runs of blanks and line breaks of the source as one blank
 // outside <pre>, and entities decoded.

@@ -205,6 +205,22 @@ TEST(HtmlText, ReadsAsTheReaderSeesIt)
         EXPECT_EQ(htmlText(html), text) << qPrintable(html);
 }
 
+// A comment, script or style never closed runs to the end of the text, as a
+// browser reads it: nothing after it is shown, however many follow.
+TEST(HtmlText, UnclosedScriptStyleOrCommentRunsToTheEnd)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"Notice<script>var a = '<b>'; ann@example.com", "Notice"},
+        {"a<style>p { color: red } <p>b</p>", "a"},
+        {"a<!-- b <p>c", "a"},
+        {"<p>x</p><SCRIPT>1</script >y<script>2<style>3</style>z", "\nx\ny"},
+        {"<p>x</p><style type=\"text/css\">p{}</STYLE>y<!--z<script>--></script>w", "\nx\nyw"},
+        {"<b>x</b>" + QString("<p>y<script>").repeated(1000), "x\ny"},
+    };
+    for (const auto &[html, text] : cases)
+        EXPECT_EQ(htmlText(html).toStdString(), text.toStdString()) << qPrintable(html.left(80));
+}
+
 TEST(FindNextEmailAddress, UnmatchedEscapedQuotesAreReportedAndTheAddressKept)
 {
     ScriptedPrompts prompts;
