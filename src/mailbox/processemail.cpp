@@ -244,7 +244,22 @@ void ProcessEMail::onTimedOut()
     m_popMain->DisConnect();
     m_connected = false;
     emit showCurrentOperation(QStringLiteral("The connection has timed out."));
+    if (m_reading > 0)
+        emit showCurrentOperation(QStringLiteral("The server stopped sending ") + readingName() + QLatin1Char('.'));
     emit showCurrentOperation(QStringLiteral("Verify your connection and try again."));
+}
+
+// "message 2 of 3", with its subject once the walk has read it.
+QString ProcessEMail::readingName() const
+{
+    constexpr qsizetype LongestSubject = 100;
+    QString name = QStringLiteral("message %1 of %2").arg(m_reading).arg(m_popMain->MessageCount());
+    if (m_reading == m_walkMessage && !m_walkSubject.isEmpty())
+        name += QStringLiteral(" (\"") +
+                (m_walkSubject.size() > LongestSubject ? m_walkSubject.left(LongestSubject) + QChar(0x2026)
+                                                       : m_walkSubject) +
+                QStringLiteral("\")");
+    return name;
 }
 
 void ProcessEMail::onPopStatus(const QString &, int code, const QString &description)
@@ -277,9 +292,11 @@ void ProcessEMail::onPopStatus(const QString &, int code, const QString &descrip
         break;
     case POP_FAILEDLISTRETRIEVE:
         // A refusal leaves the conversation open; a listing the client gave
-        // up (one that never ended) closed it, and its words say why.
-        refuseLogin(QStringLiteral("Message list command failed... Unable to communicate with host."),
-                    m_popMain->IsConnected() ? QString() : description);
+        // up (one that never ended) closed it, and its words alone say why:
+        // the host did communicate.
+        refuseLogin(m_popMain->IsConnected()
+                        ? QStringLiteral("Message list command failed... Unable to communicate with host.")
+                        : description);
         break;
     case POP_PASSWORDACCEPTED:
         emit showCurrentOperation(QStringLiteral("Password Ok.  Retrieving Mail Drop."));
@@ -374,7 +391,10 @@ QString ProcessEMail::retrieve(Fetch what, qint32 number)
         else
             m_popMain->GetMessage(number);
     };
-    if (!fetch(send, header ? ReplyLimitMs : MessageReplyLimitMs))
+    m_reading = number;
+    const bool fetched = fetch(send, header ? ReplyLimitMs : MessageReplyLimitMs);
+    m_reading = 0;
+    if (!fetched)
         return {};
     return mailText(header ? m_popMain->ReturnedHeader() : m_popMain->ReturnedMessage());
 }
@@ -516,11 +536,14 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
         readUniqueIds();
 
     for (qint32 number = 1; number <= count && m_connected && !gbStopPOPProcessing; ++number) {
+        m_walkMessage = number;
+        m_walkSubject.clear();
         const QString reply = retrieve(Fetch::Header, number);
         if (!m_connected)
             break;
         const QString header = headerBlock(withoutStatusLine(reply));
         const QString subject = decodeEncodedWords(fieldOf(header, "Subject"));
+        m_walkSubject = subject;
         emit showAddressesCollected(QStringLiteral("Processing ") + QString::number(number) + QStringLiteral(" of ") +
                                     QString::number(count) + QStringLiteral(" ..."));
         if (reply.isEmpty())

@@ -99,6 +99,7 @@ class ProcessEMail : public QObject
     void stopSession();
     void onPopStatus(const QString &lastCommand, int code, const QString &description);
     void onTimedOut();
+    QString readingName() const;
     void reportLostConnection();
     bool picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const;
     ReturnedRecipients harvest(qint32 number, const QString &header, bool returnedMail);
@@ -126,6 +127,11 @@ class ProcessEMail : public QObject
     WalkEnd m_walkEnd = WalkEnd::Finished;
     quint64 m_activity = 0;
     QString m_refusal; // the description of the last refused fetch
+    // The message being fetched (0 between fetches), and the message the
+    // walk is at with its subject, once its header is read.
+    qint32 m_reading = 0;
+    qint32 m_walkMessage = 0;
+    QString m_walkSubject;
     qint32 m_tooLarge = 0; // messages of this walk left as too large to judge
     QString m_accountUser; // the user name of the POP3 login
     // The mailbox keys of the program's own addresses.

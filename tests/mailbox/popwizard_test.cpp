@@ -299,6 +299,7 @@ TEST_F(WizardTest, RunThatTimesOutEndsOnItsOwnLineAndKeepsWhatItFound)
     w->Start();
     EXPECT_EQ(prompts.messages(), QStringList{"Connection to host '127.0.0.1' was lost."});
     EXPECT_TRUE(w->lstStatus.contains("The connection has timed out."));
+    EXPECT_TRUE(w->lstStatus.contains("The server stopped sending message 2 of 3."));
     EXPECT_TRUE(w->lstStatus.contains("Processing Ended Early. 1 Addresses Found."));
     EXPECT_EQ(w->lstStatus.last(), "Message Processing Has Timed Out") << w->lstStatus.join("\n").toStdString();
     for (const QString &line : w->lstStatus)

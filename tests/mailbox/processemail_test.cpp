@@ -701,7 +701,8 @@ TEST_F(ProcessorTest, MessageListedPastTheLargestStaysOnTheServer)
     EXPECT_EQ(operations.last(), "Processing Completed. 2 Addresses Found.");
 }
 
-// A listing that never ends is given up at 32 MB, and the login says why.
+// A listing that never ends is given up at 32 MB, and the login says why in
+// words of its own: the host did communicate.
 TEST_F(ProcessorTest, ListingThatNeverEndsSaysWhy)
 {
     setTimeScale(1.0); // 32 MB must come before the login's own time limit
@@ -709,9 +710,48 @@ TEST_F(ProcessorTest, ListingThatNeverEndsSaysWhy)
     server.replyEndless("+OK listing follows\r\n", "1 120\r\n");
     EXPECT_FALSE(login());
     EXPECT_EQ(refusals, 1);
-    EXPECT_EQ(operations.mid(operations.size() - 2).join(" / ").toStdString(),
-              "Message list command failed... Unable to communicate with host. / The server's list of messages ran "
-              "past 33554432 bytes without its end; the connection was closed.");
+    EXPECT_EQ(operations.last().toStdString(),
+              "The server's list of messages ran past 33554432 bytes without its end; the connection was closed.");
+    EXPECT_FALSE(operations.join(" / ").contains("Unable to communicate")) << operations.join(" / ").toStdString();
+}
+
+// A server that falls silent while it sends a message: the time-out names
+// the message, with its subject once its header has come.
+TEST_F(ProcessorTest, StallNamesTheMessageBeingRead)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ScriptedServer &)> script;
+        QString named;
+    };
+    const QList<Case> cases = {
+        {"SilentAtTheFirstHeader", [](ScriptedServer &s) { s.silent(); }, "message 1 of 2"},
+        {"HalfTheSecondHeader",
+         [this](ScriptedServer &s) {
+             s.reply(topReply(Bounce1)).reply(retrReply(Bounce1));
+             s.replyInPieces({"+OK\r\nFrom: a@b.example.test\r\n", "Subject: x"}, 50).silent();
+         },
+         "message 2 of 2"},
+        {"SilentAtTheWholeMessage", [this](ScriptedServer &s) { s.reply(topReply(Bounce1)).silent(); },
+         "message 1 of 2 (\"Undeliverable: Mail returned to sender\")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        renew();
+        operations.clear();
+        ScriptedServer stalling;
+        scriptLogin(stalling, {Bounce1, Bounce2});
+        c.script(stalling);
+        ASSERT_TRUE(login(stalling.port()));
+        processor->setSearchVariables(false, false, QStringList{""});
+        prompts.button(vbOK);
+        processor->processMailBox(true, marked, true);
+        const QString said = operations.join(" / ");
+        EXPECT_TRUE(said.contains("The connection has timed out. / The server stopped sending " + c.named +
+                                  ". / Verify your connection and try again."))
+            << said.toStdString();
+    }
 }
 
 TEST_F(ProcessorTest, StopRequestEndsTheWalkAfterTheCurrentMessage)
