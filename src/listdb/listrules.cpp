@@ -1,6 +1,10 @@
 #include "listdb/listrules.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 const QStringList &StandardColumnNames()
 {
@@ -17,14 +21,56 @@ bool IsSystemColumn(const QString &column)
 
 namespace {
 
-// The name itself when no name taken so far has it in any letter case, else
-// the name with the first free number: "Phone_2", "Phone_3".
-QString uniqueName(const QString &name, const QStringList &taken)
+// Names made unique without regard to case, in the order they come: the name
+// itself when no name taken so far has it in any letter case, else the name
+// with the first free number ("Phone_2", "Phone_3"). Each name remembers the
+// numbers it has used, so a line of any number of names, repeated or not,
+// takes time in proportion to them.
+class UniqueNames
 {
-    QString unique = name;
-    for (int number = 2; taken.contains(unique, Qt::CaseInsensitive); ++number)
-        unique = name + QStringLiteral("_%1").arg(number);
-    return unique;
+  public:
+    QString take(const QString &name)
+    {
+        const QString key = name.toCaseFolded();
+        if (!m_taken.contains(key)) {
+            m_taken.insert(key);
+            return name;
+        }
+        int &number = m_nextNumber[key];
+        for (number = std::max(number, 2);; ++number) {
+            const QString suffix = QStringLiteral("_%1").arg(number);
+            if (!m_taken.contains(key + suffix)) {
+                m_taken.insert(key + suffix);
+                return name + suffix;
+            }
+        }
+    }
+
+  private:
+    QSet<QString> m_taken;            // case-folded
+    QHash<QString, int> m_nextNumber; // per case-folded name: the first number not tried
+};
+
+// A square bracket would end a bracketed name in a criterion: it is made
+// round; a control character becomes a blank.
+QChar fitCharacter(QChar c)
+{
+    if (c == QLatin1Char('['))
+        return QLatin1Char('(');
+    if (c == QLatin1Char(']'))
+        return QLatin1Char(')');
+    return c.category() == QChar::Other_Control ? QLatin1Char(' ') : c;
+}
+
+// A name without such characters is shared, not copied.
+QString fitName(const QString &name)
+{
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return fitCharacter(c) == c; }))
+        return name;
+    QString fit = name;
+    for (QChar &c : fit)
+        c = fitCharacter(c);
+    return fit;
 }
 
 } // namespace
@@ -32,20 +78,13 @@ QString uniqueName(const QString &name, const QStringList &taken)
 QStringList ImportColumnNames(const QStringList &names)
 {
     QStringList fit;
+    fit.reserve(names.size());
+    UniqueNames unique;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        QString name = names.at(i);
-        for (QChar &c : name) {
-            if (c == QLatin1Char('['))
-                c = QLatin1Char('(');
-            else if (c == QLatin1Char(']'))
-                c = QLatin1Char(')');
-            else if (c.category() == QChar::Other_Control)
-                c = QLatin1Char(' ');
-        }
-        name = name.trimmed();
+        QString name = fitName(names.at(i)).trimmed();
         if (name.isEmpty())
             name = QStringLiteral("F%1").arg(i + 1);
-        fit << uniqueName(name, fit);
+        fit << unique.take(name);
     }
     return fit;
 }
@@ -91,6 +130,7 @@ bool columnNameTaken(const QString &name, const ImportFieldNames &fields)
 FieldMap BuildFieldMap(const QStringList &sourceColumns, const ImportFieldNames &fields)
 {
     FieldMap map;
+    UniqueNames unique;
     for (const QString &source : sourceColumns) {
         QString target = mappedStandardColumn(source, fields);
         if (target.isEmpty()) {
@@ -100,7 +140,7 @@ FieldMap BuildFieldMap(const QStringList &sourceColumns, const ImportFieldNames 
             else
                 target = columnNameTaken(source, fields) ? QLatin1Char('_') + source : standard;
         }
-        map.targets << uniqueName(target, map.targets);
+        map.targets << unique.take(target);
         map.sources << source;
     }
     for (const QString &standard : StandardColumnNames()) {

@@ -54,7 +54,10 @@ QString RowTally::rowsText() const
 
 QStringList SourceDatabase::columns(const QString &table) const
 {
-    return ImportColumnNames(sourceColumns(table));
+    auto found = m_columns.constFind(table);
+    if (found == m_columns.constEnd())
+        found = m_columns.insert(table, ImportColumnNames(sourceColumns(table)));
+    return found.value();
 }
 
 std::optional<MissingPart> SourceDatabase::missingPart(const QString &) const

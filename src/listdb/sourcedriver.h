@@ -2,6 +2,7 @@
 
 #include "platform/db/jeterrors.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -110,6 +111,11 @@ class SourceDatabase
     // The column names as the source spells them (repeated, empty or holding
     // brackets as they may be).
     virtual QStringList sourceColumns(const QString &table) const = 0;
+
+  private:
+    // The columns of each table asked for, made once: the wizard asks for
+    // them name by name.
+    mutable QHash<QString, QStringList> m_columns;
 };
 
 // How often a walk over rows tells its progress, in rows.

@@ -1,5 +1,8 @@
 #include "listdb/listrules.h"
+
 #include "sourcefiles.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -78,9 +81,30 @@ TEST(ImportColumnNames, EverySourceColumnGetsAUniqueNameAListCanHold)
         {{"x],y", "x),y"}, {"x),y", "x),y_2"}},
         {{"", " ", "F1", "Name"}, {"F1", "F2", "F1_2", "Name"}},
         {{" Padded ", "tab\there", "q\"uote"}, {"Padded", "tab here", "q\"uote"}},
+        {{"a", "A", "a", "a_2", "a"}, {"a", "A_2", "a_3", "a_2_2", "a_4"}},
+        {{"x", "x", "x_3", "x"}, {"x", "x_2", "x_3", "x_4"}},
+        {{"x_2", "X", "x"}, {"x_2", "X", "x_3"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ImportColumnNames(c.source), c.names) << c.source.join("|").toStdString();
+}
+
+// Addresses pasted on one line are a line of names: 40,000 of them, one
+// repeated 5,000 times, each get a name of their own, in the order they come.
+TEST(ImportColumnNames, AWideLineOfNamesIsMadeUniqueWhole)
+{
+    QStringList source;
+    for (int i = 0; i < 40000; ++i)
+        source << QString("reader%1@example.com").arg(i);
+    for (int i = 0; i < 5000; ++i)
+        source << (i % 2 ? "Phone" : "PHONE");
+    const QStringList names = ImportColumnNames(source);
+    ASSERT_EQ(names.size(), source.size());
+    EXPECT_EQ(names.mid(0, 40000), source.mid(0, 40000));
+    EXPECT_EQ(names.at(40000), "PHONE");
+    EXPECT_EQ(names.at(40001), "Phone_2");
+    EXPECT_EQ(names.last(), "Phone_5000");
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
 }
 
 TEST(FieldList, EveryNameComesThroughTheWizardsFieldList)
