@@ -27,10 +27,14 @@ QString invalidSource(const QString &table)
                                   "file, password protected or empty.");
 }
 
-// A reason the driver gives, on a line of its own after the message.
-QString reasonLine(const QString &reason)
+// A reason the driver gives, on a line of its own after the message, which
+// then ends with a full stop.
+QString withReason(const QString &message, const QString &reason)
 {
-    return reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason;
+    if (reason.isEmpty())
+        return message;
+    return message + (message.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + QStringLiteral("\r\n") +
+           reason;
 }
 
 // The columns of a table, 0 when they cannot be read. `reason` gets what a
@@ -197,7 +201,7 @@ bool DBImportWizardController::LoadSourceTables()
         const QString table = m_tables.first();
         QString reason;
         if (fieldCountOf(table, m_source.get(), reason) < 1) {
-            MsgBox(invalidSource(table) + reasonLine(reason));
+            MsgBox(withReason(invalidSource(table), reason));
             return false;
         }
         if (!tableHasRows(table, invalidSource(table)))
@@ -221,7 +225,7 @@ bool DBImportWizardController::selectedTableReadable()
                        "opened exclusively \r\nby another application, or it may be an incorrect type or corrupt.\r\n"
                        "Please correct the problem before trying to open the file with Plenvox");
     if (fields < 1) {
-        MsgBox(unreadable + reasonLine(reason));
+        MsgBox(withReason(unreadable, reason));
         return false;
     }
     if (m_tables.size() > 1 && !tableHasRows(table, unreadable))
@@ -267,10 +271,20 @@ bool DBImportWizardController::tableHasRows(const QString &table, const QString 
         return false;
     }
     if (rows < 1) {
-        MsgBox(invalidSource(table) + reasonLine(reason));
+        MsgBox(reason.isEmpty() ? namesWithoutRows(table) : withReason(invalidSource(table), reason));
         return false;
     }
     return true;
+}
+
+// A table that names its columns and holds no row: a text file of one line
+// (addresses pasted on one line, comma-separated) is read so.
+QString DBImportWizardController::namesWithoutRows(const QString &table) const
+{
+    if (m_sourceType != DBTEXTFILE)
+        return table + QStringLiteral(" has columns but no rows to import.");
+    return table + QStringLiteral(" holds only the line that names its columns, and no rows to import.\r\n"
+                                  "The first line of a text file names the columns; each line after it is a row.");
 }
 
 void DBImportWizardController::cmdCancelCount_Click()
@@ -315,14 +329,21 @@ void DBImportWizardController::lstTables_Click(int row)
     }
     m_rememberedTable = m_tables.at(row);
     m_buttonEnabled[Next] = true;
+    m_fieldsNote.clear();
     try {
         const int n = ListEngine::SourceFieldCount(m_rememberedTable, m_source.get());
         for (int i = 0; i < n; ++i)
             m_tableFields << ListEngine::SourceFieldName(m_rememberedTable, i, *m_source);
+        if (n == 0)
+            m_fieldsNote = m_rememberedTable + QStringLiteral(" has no fields.");
     } catch (const VbError &e) {
+        // A table that cannot be read says why in place of its fields.
         if (e.number() != JetErr::NoReadPermission && e.number() != JetErr::NotExpectedFormat)
             MsgBox(e.description());
+        m_fieldsNote = QStringLiteral("The fields of ") + m_rememberedTable + QStringLiteral(" cannot be read: ") +
+                       e.description();
     }
+    m_fieldSample = m_fieldsNote;
     emit changed();
 }
 
@@ -331,7 +352,7 @@ void DBImportWizardController::lstTableFields_Click(int row)
     m_tableFieldIndex = row >= 0 && row < m_tableFields.size() ? row : -1;
     const QString table = m_tableIndex >= 0 ? m_tables.at(m_tableIndex) : QString();
     const QString field = m_tableFieldIndex >= 0 ? m_tableFields.at(m_tableFieldIndex) : QString();
-    m_fieldSample = SourceText(table, field, m_source.get());
+    m_fieldSample = m_tableFields.isEmpty() ? m_fieldsNote : SourceText(table, field, m_source.get());
     emit changed();
 }
 

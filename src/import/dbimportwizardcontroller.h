@@ -152,6 +152,7 @@ class DBImportWizardController : public QObject, public ImportWizard
     void enableFinishForDbfFolder(const QString &folder);
     bool selectedTableReadable();
     bool tableHasRows(const QString &table, const QString &unreadable);
+    QString namesWithoutRows(const QString &table) const;
     bool goOnWithoutMissingPart(const QString &table);
 
     // Mapping and build.
@@ -187,6 +188,8 @@ class DBImportWizardController : public QObject, public ImportWizard
     QStringList m_tableFields;
     int m_tableFieldIndex = -1;
     QString m_fieldSample;
+    // Why the highlighted table lists no fields, shown in the sample's place.
+    QString m_fieldsNote;
     bool m_tableViewVisible = true;
     bool m_counting = false;
     bool m_countCancelled = false;

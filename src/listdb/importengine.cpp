@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QStringEncoder>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -53,14 +54,10 @@ QString columnList(const QStringList &names, const QString &prefix = {})
     return quoted.join(QLatin1String(", "));
 }
 
-// A list's column holds 255 UTF-16 units; a letter beyond 16 bits that
-// straddles the cut goes whole rather than leaving half of it behind.
-void cutToListSize(QString &text)
-{
-    text.truncate(ImportTextSize);
-    if (text.back().isHighSurrogate())
-        text.chop(1);
-}
+// No character a user sees is made of more UTF-16 units than this (an
+// emoji family with its skin tones takes about 20): a value is read for its
+// characters no further than ImportTextSize of them can reach.
+constexpr qsizetype LongestCharacter = 64;
 
 QString placeholderAddress(qint64 row)
 {
@@ -216,14 +213,15 @@ CopyPlan planCopy(const FieldMap &map, const QString &tableName, const SourceDat
     return plan;
 }
 
-// The source stopped answering before its last row: the copy is not the table.
+// The source stopped answering before its last row: the copy is not the
+// table. The row reached is named unless the source reads ahead of its
+// rows, whose failure names its own place.
 [[noreturn]] void raiseReadFailure(const VbError &e, const QString &tableName, const SourceDatabase &srcdb,
-                                   qint64 rowsRead)
+                                   const SourceCursor &source, qint64 rowsRead)
 {
-    raiseError(e.number(), QStringLiteral("Reading table %1 of %2 failed after row %3: %4\r\nNo list was made.")
-                               .arg(tableName, srcdb.name())
-                               .arg(rowsRead)
-                               .arg(e.description()));
+    const QString where = source.readsAhead() ? QString() : QStringLiteral(" after row %1").arg(rowsRead);
+    raiseError(e.number(), QStringLiteral("Reading table %1 of %2 failed%3: %4\r\nNo list was made.")
+                               .arg(tableName, srcdb.name(), where, e.description()));
 }
 
 // Rows between two write-back hints: a few MB of list.
@@ -257,7 +255,7 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
         try {
             more = source.next();
         } catch (const VbError &e) {
-            raiseReadFailure(e, tableName, srcdb, n);
+            raiseReadFailure(e, tableName, srcdb, source, n);
         }
         if (!more)
             break;
@@ -273,8 +271,8 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
             } catch (const VbError &) {
                 // A value that cannot be read leaves its column empty.
             }
-            if (text.size() > ImportTextSize) {
-                cutToListSize(text);
+            if (const qsizetype kept = importKeptLength(text); kept < text.size()) {
+                text.truncate(kept);
                 ++cutInRow;
             }
             values << text;
@@ -425,6 +423,26 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
 }
 
 } // namespace
+
+qsizetype importKeptLength(const QString &text)
+{
+    if (text.size() <= ImportTextSize)
+        return text.size();
+    // Where a character ends depends only on what comes before the next, so
+    // a start of the value finds the same ends as the whole value would.
+    const QStringView start = QStringView(text).first(std::min(text.size(), ImportTextSize * LongestCharacter));
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, start.data(), start.size());
+    qsizetype kept = 0;
+    for (int n = 0; n < ImportTextSize; ++n) {
+        const qsizetype end = characters.toNextBoundary();
+        if (end == text.size())
+            return end;
+        if (end < 0 || end == start.size())
+            break; // characters longer than any a user writes: cut after the last that ends
+        kept = end;
+    }
+    return kept;
+}
 
 namespace ListEngine {
 

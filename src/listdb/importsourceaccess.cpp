@@ -53,7 +53,8 @@ QString sourceText(const QString &tableName, const QString &FieldName, const Sou
         return {};
     try {
         // A value of megabytes would be laid out whole by the sample's label.
-        return sourceValueText(DB->firstValue(tableName, FieldName)).left(ImportTextSize);
+        const QString text = sourceValueText(DB->firstValue(tableName, FieldName));
+        return text.left(importKeptLength(text));
     } catch (const VbError &e) {
         if (e.number() != JetErr::CannotOpen)
             messages << ListMessage{QStringLiteral("Error %1 in SourceText: \n").arg(e.number()) + e.description()};

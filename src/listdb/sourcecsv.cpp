@@ -437,6 +437,7 @@ class TextCursor : public SourceCursor
     }
     QList<qint64> windows1252Rows() const override { return m_windows1252Rows; }
     RowTally valuesLeftOut() const override { return m_valuesLeftOut; }
+    bool readsAhead() const override { return true; }
 
   private:
     std::shared_ptr<const TextTable> m_table;

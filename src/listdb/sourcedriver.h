@@ -57,6 +57,10 @@ class SourceCursor
     // text line with more fields than its first line names): those values
     // are left out.
     virtual RowTally valuesLeftOut() const { return {}; }
+    // The source is read ahead of the rows (a text file, a piece at a time),
+    // so a failure may lie past the row reached: its words name its own
+    // place (a line).
+    virtual bool readsAhead() const { return false; }
 };
 
 // A part of a table kept in a file of its own that cannot be read, such as

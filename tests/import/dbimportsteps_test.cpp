@@ -25,6 +25,9 @@ namespace {
 
 const QString ExitQuestion = "Are you sure you wish to exit?  Any changes you made in the wizard will be lost\nUse "
                              "the finish button to save modifications.";
+// After the table's name: a text file that names its columns and holds no row.
+const QString OneLineOfNames = " holds only the line that names its columns, and no rows to import.\r\nThe first line "
+                               "of a text file names the columns; each line after it is a row.";
 
 class ImportSteps : public DBImportTest
 {
@@ -204,16 +207,27 @@ TEST_F(ImportSteps, AFolderSourceChoosesNoFileAndReadsEveryFileOfTheFolder)
     EXPECT_EQ(w.currentStep(), 3);
 }
 
-TEST_F(ImportSteps, ASingleEmptyTableIsInvalidAndTheWizardGoesBackToStepTwo)
+// A text file of one line is a line of column names and no rows: addresses
+// pasted on one line, comma-separated, are refused saying so, not as a
+// file that may be corrupt, and the wizard goes back to step 2.
+TEST_F(ImportSteps, AFileOfOneLineSaysItNamesColumnsAndHoldsNoRows)
 {
-    const QString folder = csvFolder({{"empty.csv", "Email,Name\r\n"}});
-    Wiz w;
-    chooseSource(w, DBTEXTFILE, folder);
-    prompts.button(vbOK);
-    w.HandleImportWizardButton(Wiz::Next);
-    EXPECT_EQ(w.currentStep(), 2);
-    EXPECT_EQ(prompts.messages(), QStringList{"empty#csv is invalid for the current operation.  \r\nIt may be corrupt, "
-                                              "the wrong type of file, password protected or empty."});
+    QByteArray pasted;
+    for (int i = 0; i < 40000; ++i)
+        pasted += (i ? "," : "") + QByteArray("reader") + QByteArray::number(i) + "@example.com";
+    for (const auto &[name, text] : {std::pair<QString, QByteArray>{"empty.csv", "Email,Name\r\n"},
+                                     std::pair<QString, QByteArray>{"pasted.csv", pasted}}) {
+        SCOPED_TRACE(name.toStdString());
+        QDir(home.file("csv")).removeRecursively();
+        const QString folder = csvFolder({{name, text}});
+        const qsizetype before = prompts.messages().size();
+        Wiz w;
+        chooseSource(w, DBTEXTFILE, folder);
+        prompts.button(vbOK);
+        w.HandleImportWizardButton(Wiz::Next);
+        EXPECT_EQ(w.currentStep(), 2);
+        EXPECT_EQ(prompts.messages().mid(before), QStringList{QString(name).replace('.', '#') + OneLineOfNames});
+    }
 }
 
 // A quote the file never closes makes the table unreadable: the count of
@@ -257,7 +271,7 @@ TEST_F(ImportSteps, AZeroByteInATextFileIsNamedByItsLine)
     const QString CannotRead = "Plenvox cannot read the selected file.\r\nThe selected file may have no records, it "
                                "may be opened exclusively \r\nby another application, or it may be an incorrect type "
                                "or corrupt.\r\nPlease correct the problem before trying to open the file with "
-                               "Plenvox";
+                               "Plenvox.";
     const QString Invalid = "nul#csv is invalid for the current operation.  \r\nIt may be corrupt, the wrong type of "
                             "file, password protected or empty.";
     for (const auto &file : files) {
@@ -280,6 +294,10 @@ TEST_F(ImportSteps, AZeroByteInATextFileIsNamedByItsLine)
                 w.lstTables_Click(int(w.lstTables().indexOf("nul#csv")));
                 if (file.counted) {
                     EXPECT_EQ(w.lstTableFields(), (QStringList{"Email", "Name"}));
+                } else {
+                    EXPECT_EQ(w.lstTableFields(), QStringList());
+                    EXPECT_EQ(w.lblFieldSample(), "The fields of nul#csv cannot be read: " + why.mid(2))
+                        << "step 3 says why the table lists no fields";
                 }
                 w.HandleImportWizardButton(Wiz::Next);
             }
@@ -321,7 +339,7 @@ TEST_F(ImportSteps, WithSeveralTablesTheChosenOneIsChecked)
     prompts.button(vbOK);
     w.HandleImportWizardButton(Wiz::Next);
     EXPECT_EQ(w.currentStep(), 3);
-    EXPECT_TRUE(prompts.messages().last().startsWith("empty#csv is invalid for the current operation."));
+    EXPECT_EQ(prompts.messages().last(), "empty#csv" + OneLineOfNames);
     w.lstTables_Click(1);
     w.HandleImportWizardButton(Wiz::Next);
     EXPECT_EQ(w.currentStep(), 4);

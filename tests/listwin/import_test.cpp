@@ -276,25 +276,53 @@ TEST_F(ImportTest, ValuesCutOrLeftOutAreNamedWithTheirRows)
     }
 }
 
-// The cut to 255 falls between whole characters: a letter beyond 16 bits
-// that straddles it goes, rather than half of it staying as broken text.
-TEST_F(ImportTest, ACutNeverKeepsHalfACharacter)
+// A list keeps 255 characters as the user sees them: an emoji, a family of
+// them or a letter with its accent is one, whatever UTF-16 takes for it. A
+// longer value is cut after its 255th, so no character is split and no
+// letter parted from its accent, and only a cut value is told.
+TEST_F(ImportTest, ACutCountsAndKeepsCharactersAsTheUserSeesThem)
 {
-    const QString folder = home.file("cut");
-    QDir().mkpath(folder);
-    const QByteArray note = QByteArray(254, 'a') + "\xF0\x9F\x98\x80tail";
-    writeFile(folder + "/wide.csv", "Email,Note\r\nann@x.com," + note + "\r\n");
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString family =
+        QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString accented = QString::fromUtf8("e\xCC\x81"); // e, then the combining acute accent
+    const QString a254(254, 'a');
+    struct Case
+    {
+        const char *name;
+        QString note;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"200 emoji", smile.repeated(200), smile.repeated(200)},
+        {"255 accented letters", accented.repeated(255), accented.repeated(255)},
+        {"300 emoji", smile.repeated(300), smile.repeated(255)},
+        {"300 families", family.repeated(300), family.repeated(255)},
+        {"an emoji the 255th", a254 + smile + "tail", a254 + smile},
+        {"an accented letter the 255th", a254 + accented + "z", a254 + accented},
+        {"an accented letter the 256th", a254 + "b" + accented, a254 + "b"},
+    };
     host.wizard.ImportEmailField = "Email";
-    prompts.button(vbOK);
-    auto db = import(DBTEXTFILE, folder, "wide.csv", "wide#csv", "Email,Note,");
-    ASSERT_TRUE(db && db->isOpen()) << prompts.messages().join("\n").toStdString();
-    const QString path = db->path();
-    db->close();
-    const QStringList rows = readRows(path, "EAddress");
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_TRUE(rows.front().endsWith("|" + QString(254, 'a'))) << rows.front().toStdString();
-    for (const QChar c : rows.front()) {
-        EXPECT_FALSE(c.isSurrogate()) << rows.front().toStdString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = home.file("cut/") + QString::number(&c - cases);
+        QDir().mkpath(folder);
+        writeFile(folder + "/wide.csv", "Email,Note\r\nann@x.com," + c.note.toUtf8() + "\r\n");
+        const bool cut = c.kept != c.note;
+        if (cut)
+            prompts.button(vbOK);
+        const qsizetype before = prompts.messages().size();
+        auto db = import(DBTEXTFILE, folder, "wide.csv", "wide#csv", "Email,Note,");
+        ASSERT_TRUE(db && db->isOpen()) << prompts.messages().join("\n").toStdString();
+        const QString path = db->path();
+        db->close();
+        const QStringList rows = readRows(path, "EAddress");
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.front().section('|', -1).toStdString(), c.kept.toStdString());
+        EXPECT_EQ(prompts.messages().mid(before),
+                  cut ? QStringList{"Table wide#csv of " + folder +
+                                    ": 1 value longer than 255 characters was cut to 255, in row 1."}
+                      : QStringList());
     }
 }
 
@@ -440,27 +468,46 @@ QStringList tempFiles()
     return QDir(QFileInfo(CurrentTempListName()).path()).entryList(QDir::Files | QDir::Hidden);
 }
 
-// A quote that the file never closes: nothing is imported, no list is left,
-// and the failure names the line where the quote opened.
-TEST_F(ImportTest, AQuoteLeftOpenImportsNothingAndNamesItsLine)
+// A text file that is no table past some line (a quote it never closes, a
+// 0 byte): nothing is imported, no list is left, and the failure names that
+// line alone. The file is read ahead of its rows, a piece at a time, and its
+// values may span lines: no row reached tells where the fault is.
+TEST_F(ImportTest, AFaultInATextFileImportsNothingAndNamesItsLineAlone)
 {
-    const QString folder = home.file("open");
-    QDir().mkpath(folder);
-    writeFile(folder + "/people.csv", "Email,Last,City\r\na1@example.com,Doe,Rome\r\n"
-                                      "a2@example.com,\"Unclosed,Smith,Boston\r\na3@example.com,Roe,Oslo\r\n");
+    QByteArray farZero = "Email,Note\r\n";
+    while (farZero.size() < 3 * TextPieceBytes)
+        farZero += "a" + QByteArray::number(farZero.size()) + "@example.com,\"two\r\nlines\"\r\n";
+    const int zeroLine = int(farZero.count("\r\n")) + 1;
+    farZero += QByteArray("z@example.com,Z\0e\r\n", 20);
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        QString fault;
+    } cases[] = {
+        {"a quote left open",
+         "Email,Note\r\na1@example.com,Rome\r\na2@example.com,\"Unclosed,Smith\r\na3@example.com,Oslo\r\n",
+         "Line 3 opens a quoted field that is never closed."},
+        {"a 0 byte far into the file", farZero, QString("Line %1 holds a 0 byte: the file is not text.").arg(zeroLine)},
+    };
     host.wizard.ImportEmailField = "Email";
-    QString failure;
-    try {
-        import(DBTEXTFILE, folder, "", "people#csv", "Email,Last,City");
-    } catch (const VbError &e) {
-        failure = e.description();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = home.file("open/") + QString::number(&c - cases);
+        QDir().mkpath(folder);
+        writeFile(folder + "/people.csv", c.text);
+        QString failure;
+        try {
+            import(DBTEXTFILE, folder, "", "people#csv", "Email,Note");
+        } catch (const VbError &e) {
+            failure = e.description();
+        }
+        // A text table's database is its folder.
+        EXPECT_EQ(failure.toStdString(),
+                  QString("Reading table people#csv of " + folder + " failed: " + c.fault + "\r\nNo list was made.")
+                      .toStdString());
+        EXPECT_EQ(tempFiles(), QStringList());
     }
-    // A text table's database is its folder.
-    const QString expected = "Reading table people#csv of " + folder +
-                             " failed after row 1: Line 3 opens a quoted field that is never closed.\r\nNo list "
-                             "was made.";
-    EXPECT_EQ(failure.toStdString(), expected.toStdString());
-    EXPECT_EQ(tempFiles(), QStringList());
 }
 
 // The disk fills while the rows are copied: the failure names the list file
