@@ -8,6 +8,7 @@
 #include "common/launchkey.h"
 #include "common/stores/pendingruns.h"
 #include "platform/apppath.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/icontheme.h"
 #include "platform/ui/dialogwindows.h"
 #include "platform/ui/prompt.h"
@@ -35,6 +36,10 @@ int main(int argc, char **argv)
     ScheduleController controller({&database, &starter, &QDateTime::currentDateTime, &LaunchKey, [] { clsBackup(); }});
     frmActivitySchedule window(controller, QSystemTrayIcon::isSystemTrayAvailable());
     QObject::connect(&window, &frmActivitySchedule::unloaded, &app, &QCoreApplication::quit);
+    // The system asks the scheduler to end (a logout, a shutdown, Ctrl-C): it
+    // ends as Close Horadex ends it, with nobody there to answer, as the
+    // main program and the unattended sender end.
+    onTerminationRequest([&window] { window.askToClose(); });
     window.load();
     return app.exec();
 }
