@@ -6,14 +6,12 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
 constexpr int StepMs = 100;
 
-bool g_ending = false;
-bool g_loopRunning = false;
+QTimer *g_steps = nullptr;
 // The window in front that was asked to close last: it goes once its work
 // has stopped (the send window's mailing), and is not asked again meanwhile.
 QPointer<QWidget> g_askedFront;
@@ -24,48 +22,40 @@ bool anyWindowShown()
     return std::any_of(windows.begin(), windows.end(), [](const QWidget *w) { return w->isVisible(); });
 }
 
-// One step of the closing; true once the program ends. Only the window in
-// front is closed while there is one: the code that opened it is still
-// waiting for it, and the windows behind close once it has gone on.
-bool closeNextWindow()
+// One step of the closing. Only the window in front is closed while there
+// is one: the code that opened it waits for it, and goes on before the
+// windows behind it close.
+void closeNextWindow()
 {
     if (QWidget *front = QApplication::activeModalWidget()) {
         if (front != g_askedFront) {
             g_askedFront = front;
             front->close();
         }
-        return false;
+        return;
     }
-    if (!g_loopRunning)
-        return false;
-    // The main window's close ends the loop; one closed before the loop ran
-    // could not, and the loop would run on without a window.
     QApplication::closeAllWindows();
-    if (anyWindowShown())
-        return false;
-    QCoreApplication::quit();
-    return true;
+    // The main window's close ends the loop; one closed before the loop ran
+    // could not, and the loop would run on without a window: the steps go on
+    // until it has ended.
+    if (!anyWindowShown())
+        QCoreApplication::quit();
 }
 
 } // namespace
 
 void endProgramAsItsCloseBoxesDo()
 {
-    if (std::exchange(g_ending, true))
+    if (g_steps)
         return; // the closing is under way
-    auto *steps = new QTimer(QCoreApplication::instance());
-    steps->setInterval(StepMs);
-    QObject::connect(steps, &QTimer::timeout, steps, [steps] {
-        if (closeNextWindow())
-            steps->deleteLater();
-    });
-    steps->start();
-    if (closeNextWindow())
-        steps->deleteLater();
+    g_steps = new QTimer(QCoreApplication::instance());
+    g_steps->setInterval(StepMs);
+    QObject::connect(g_steps, &QTimer::timeout, g_steps, closeNextWindow);
+    g_steps->start();
+    closeNextWindow();
 }
 
 int runProgramLoop()
 {
-    g_loopRunning = true;
     return QApplication::exec();
 }

@@ -8,7 +8,7 @@
 // front, the rest, the main window last, whose close ends the program.
 // Asked before the event loop runs (a start-up box or wizard on the
 // screen), the start-up goes on with its windows closed as they come, and
-// the closing is finished once the loop runs.
+// the program ends once the loop runs.
 void endProgramAsItsCloseBoxesDo();
 
 // The program's event loop, from the end of the start-up to the end of the
