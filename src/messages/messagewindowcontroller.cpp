@@ -370,13 +370,8 @@ void MessageWindowController::keepForTheNextStart()
             LogError(where("Form_QueryUnLoad"), 0, said + QStringLiteral("could not be saved."));
         return;
     }
-    const QString kept = m_caption + QStringLiteral(" (kept ") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
-                         QLatin1Char(')');
     const bool stored = storeSays("Form_QueryUnLoad", [&](MessageStore &store) {
-        QString name = kept;
-        for (int n = 2; store.contains(name); ++n)
-            name = kept + QLatin1Char(' ') + QString::number(n);
+        const QString name = keptWorkName(m_caption, [&](const QString &n) { return store.contains(n); });
         if (!WriteMessageTextToDB() || !store.rename(m_messageName, name, terminationReason()))
             return false;
         becomeNamed(name);
