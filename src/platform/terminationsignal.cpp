@@ -57,7 +57,7 @@ QString terminationReason()
 QString keptWorkName(const QString &name, const std::function<bool(const QString &)> &taken)
 {
     const QString kept = name + QStringLiteral(" (kept ") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm")) +
                          QLatin1Char(')');
     QString free = kept;
     for (int n = 2; taken(free); ++n)
