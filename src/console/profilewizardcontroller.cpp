@@ -5,6 +5,7 @@
 #include "common/stores/listregistrystore.h"
 #include "mailings/consolecontroller.h"
 #include "mailings/mailevent.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 #include "shell/listenginehost.h"
@@ -503,7 +504,10 @@ void ProfileWizardController::ForceUnload()
 
 bool ProfileWizardController::queryClose()
 {
-    if (m_closed)
+    // The system ends the program: nobody is there to answer, nor to finish
+    // the set, and the wizard goes as its Exit would let it go. A default
+    // set still missing is asked for again at the next start.
+    if (m_closed || terminationRequested())
         return true;
     if (!m_forceUnload && NewSet && !m_finishing &&
         MsgBox(QStringLiteral("Are you sure you wish to exit?  Any changes you made in the wizard will be lost\r\nUse "

@@ -46,6 +46,7 @@ class ProfileWizardController
     // The page's checks; true lets the page be left.
     bool ValidateProfilePage(int page);
     // The close box (or Exit) asks to close: false when the window stays.
+    // When the system ends the program it goes without a question.
     bool queryClose();
     // The focus leaves the name box (not towards Exit when exitFocused).
     void leaveNameBox(bool exitFocused);

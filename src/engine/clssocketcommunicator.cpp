@@ -214,8 +214,9 @@ void clsSocketCommunicator::logEngineError(const QString &location, int number, 
 
 void clsSocketCommunicator::tell(const EngineNotice &notice)
 {
-    // The first notice of a start is why it goes no further.
-    if (!m_running && m_startFailure.isEmpty())
+    // The first notice of a start is why it goes no further, unless the
+    // system asked to end before it came (a selection it cut short).
+    if (!m_running && m_startFailure.isEmpty() && stopReason().isEmpty())
         m_startFailure = noticeReason(notice);
     WaitDepth::Scope wait(m_waits); // the program shows it and waits for the user
     emit Notice(notice);
@@ -312,8 +313,9 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
 QString clsSocketCommunicator::listOpenFailure(std::optional<qint32> systemDatabaseFailure) const
 {
     // The system ending the program is why, whatever the selection or the
-    // wait for a busy list was doing when it came.
-    if (!stopReason().isEmpty())
+    // wait for a busy list was doing when it came; not when a notice had
+    // refused the start already and its box was waiting for the user.
+    if (!stopReason().isEmpty() && m_startFailure.isEmpty())
         return stopReason();
     if (!m_mailing.selectionFailure().isEmpty())
         return m_mailing.selectionFailure();

@@ -4,10 +4,13 @@
 
 #include "common/databasequeries.h"
 #include "common/errorlog.h"
+#include "common/stores/listregistrystore.h"
 #include "listdb/listdatabase.h"
 #include "listdb/templistnames.h"
+#include "listwin/listactions.h"
 #include "listwin/listcolumns.h"
 #include "platform/db/tabledef.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -145,6 +148,10 @@ bool ListWindowController::QueryUnload()
 {
     if (m_suspendCloseChecks)
         return true;
+    if (terminationRequested()) {
+        keepForTheNextStart();
+        return true;
+    }
     try {
         if (m_model.isOpen()) {
             const QStringList duplicates = duplicateAddresses();
@@ -175,6 +182,30 @@ bool ListWindowController::QueryUnload()
     default:
         return true;
     }
+}
+
+// The program ends for the system: nobody is there to answer the duplicate
+// or the save question. A changed new list lies in the temporary folder,
+// which the next start empties: it is stored under a name of its own, and
+// the error log says where. Duplicates stay for the user.
+void ListWindowController::keepForTheNextStart()
+{
+    if (!isTemporary() || !mbDataChanged)
+        return;
+    const QString said = terminationReason() + QStringLiteral(" The list '") + m_caption +
+                         QStringLiteral("' had not been saved: ");
+    try {
+        const QString name =
+            keptWorkName(m_caption, [](const QString &n) { return ListRegistryStore().contains(n); });
+        if (SaveList(tag(), name, terminationReason(), false)) {
+            LogError(QStringLiteral("Form_QueryUnload in frmList"), 0,
+                     said + QStringLiteral("it is kept as the list '") + name + QStringLiteral("'."));
+            return;
+        }
+    } catch (const VbError &e) {
+        LogError(QStringLiteral("Form_QueryUnload in frmList"), e);
+    }
+    LogError(QStringLiteral("Form_QueryUnload in frmList"), 0, said + QStringLiteral("it could not be kept."));
 }
 
 bool ListWindowController::deleteRows(const QList<int> &rows, const std::function<void(int)> &progress)

@@ -64,7 +64,9 @@ class ListWindowController : public QObject
     void keepRowsInNewFile();
 
     // The close rules: duplicate addresses, then the save question of a
-    // changed temporary list. False keeps the window open.
+    // changed temporary list. False keeps the window open. When the system
+    // ends the program nobody is asked: a changed temporary list is kept
+    // under a name of its own, and the error log says so.
     bool QueryUnload();
     // The addresses that more than one row holds, one entry per row.
     QStringList duplicateAddresses();
@@ -87,6 +89,7 @@ class ListWindowController : public QObject
     void closeRequested();
 
   private:
+    void keepForTheNextStart();
     int runSaveChooser(bool saveCommand);
 
     ListTableModel m_model;

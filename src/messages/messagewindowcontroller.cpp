@@ -13,6 +13,7 @@
 #include "platform/conversions.h"
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
+#include "platform/terminationsignal.h"
 #include "platform/textcodec.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
@@ -337,6 +338,8 @@ bool MessageWindowController::QueryUnload()
     try {
         if (m_new && holdsNothing()) {
             DeleteMessageBeforeUnload();
+        } else if (terminationRequested()) {
+            keepForTheNextStart();
         } else if (m_new) {
             SaveMessage(false);
             mayClose = m_saveResult != 2;
@@ -352,6 +355,37 @@ bool MessageWindowController::QueryUnload()
     }
     m_inQueryUnload = false;
     return mayClose;
+}
+
+// The program ends for the system: nobody is there to answer the close
+// question, and what the window holds stays for the next start. A named
+// message is written into its row; a new one, whose temporary name no list
+// shows, is stored under a name of its own. The error log says where it is,
+// or what could not be written.
+void MessageWindowController::keepForTheNextStart()
+{
+    const QString said = terminationReason() + QStringLiteral(" The message '") + m_caption + QStringLiteral("' ");
+    if (!m_new) {
+        if (m_rowRead && !WriteMessageTextToDB())
+            LogError(where("Form_QueryUnLoad"), 0, said + QStringLiteral("could not be saved."));
+        return;
+    }
+    const bool stored = storeSays("Form_QueryUnLoad", [&](MessageStore &store) {
+        const QString name = keptWorkName(m_caption, [&](const QString &n) { return store.contains(n); });
+        if (!WriteMessageTextToDB() || !store.rename(m_messageName, name, terminationReason()))
+            return false;
+        becomeNamed(name);
+        return true;
+    });
+    if (!stored) {
+        LogError(where("Form_QueryUnLoad"), 0, said + QStringLiteral("had not been saved and could not be kept."));
+        return;
+    }
+    LogError(where("Form_QueryUnLoad"), 0,
+             said + QStringLiteral("had not been saved: it is kept as the message '") + m_messageName +
+                 QStringLiteral("' (File > Open Message)."));
+    if (m_links.messageChanged)
+        m_links.messageChanged(m_messageName);
 }
 
 void MessageWindowController::CloseMessage()

@@ -69,7 +69,9 @@ class MessageWindowController : public QObject
     // The close question: whether the window may close now. A new message
     // with nothing in it is deleted; another new one goes through the
     // chooser; a named one is written into its row (a refused write asks
-    // whether to close all the same).
+    // whether to close all the same). When the system ends the program
+    // nobody is asked: a new message is kept under a name of its own, and
+    // the error log says so.
     bool QueryUnload();
     // The window is going: closes the message (nothing more is written).
     void CloseMessage();
@@ -158,6 +160,7 @@ class MessageWindowController : public QObject
     void OpenMailingListForMessage();
     void colourDisplays();
     bool holdsNothing();
+    void keepForTheNextStart();
     void failAndClose(const QString &location, const QString &boxText);
     MessageWindowText content() const;
 

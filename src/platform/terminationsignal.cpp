@@ -1,6 +1,7 @@
 #include "platform/terminationsignal.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -51,4 +52,15 @@ QString terminationReason()
 {
     const char *name = sigabbrev_np(g_signal);
     return QStringLiteral("The program was asked to end (SIG%1).").arg(QString::fromLatin1(name ? name : "TERM"));
+}
+
+QString keptWorkName(const QString &name, const std::function<bool(const QString &)> &taken)
+{
+    const QString kept = name + QStringLiteral(" (kept ") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm")) +
+                         QLatin1Char(')');
+    QString free = kept;
+    for (int n = 2; taken(free); ++n)
+        free = kept + QLatin1Char(' ') + QString::number(n);
+    return free;
 }

@@ -33,6 +33,8 @@ class frmActivitySchedule : public QWidget
     QAction *command(const QString &name) const;
     // The list menu as a right-button release over the list opens it.
     void prepareListMenu();
+    // Close Horadex: the exit question, then the window unloads.
+    void askToClose();
 
   signals:
     // The window has unloaded: the scheduler ends.
@@ -48,7 +50,6 @@ class frmActivitySchedule : public QWidget
     void buildMenus();
     void buildTray();
     void redraw();
-    void askToClose();
     void showScheduler();
     void hideIfTray();
     void pickColour();

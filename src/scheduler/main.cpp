@@ -8,6 +8,7 @@
 #include "common/launchkey.h"
 #include "common/stores/pendingruns.h"
 #include "platform/apppath.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/icontheme.h"
 #include "platform/ui/dialogwindows.h"
 #include "platform/ui/prompt.h"
@@ -24,6 +25,15 @@ int main(int argc, char **argv)
     setUpDialogWindows();
     QApplication::setQuitOnLastWindowClosed(false);
     setProgramTitle(QString::fromLatin1(HoradexTitle));
+    // The system asks the scheduler to end (a logout, a shutdown, Ctrl-C): it
+    // ends as Close Horadex ends it, with nobody there to answer, as the
+    // main program and the unattended sender end. The request is run by the
+    // event loop, which runs once the window is there.
+    frmActivitySchedule *shown = nullptr;
+    onTerminationRequest([&shown] {
+        if (shown)
+            shown->askToClose();
+    });
     SchedulerLock lock;
     if (!lock.acquire()) {
         MsgBox(QString::fromLatin1(AlreadyRunningMessage), vbExclamation);
@@ -35,6 +45,7 @@ int main(int argc, char **argv)
     ScheduleController controller({&database, &starter, &QDateTime::currentDateTime, &LaunchKey, [] { clsBackup(); }});
     frmActivitySchedule window(controller, QSystemTrayIcon::isSystemTrayAvailable());
     QObject::connect(&window, &frmActivitySchedule::unloaded, &app, &QCoreApplication::quit);
+    shown = &window;
     window.load();
     return app.exec();
 }

@@ -6,14 +6,15 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
-constexpr int WatchMs = 100;
+constexpr int StepMs = 100;
 
-bool g_endRequested = false;
-bool g_loopRunning = false;
+QTimer *g_steps = nullptr;
+// The window in front that was asked to close last: it goes once its work
+// has stopped (the send window's mailing), and is not asked again meanwhile.
+QPointer<QWidget> g_askedFront;
 
 bool anyWindowShown()
 {
@@ -21,58 +22,40 @@ bool anyWindowShown()
     return std::any_of(windows.begin(), windows.end(), [](const QWidget *w) { return w->isVisible(); });
 }
 
-// Runs `tick` every moment until it answers true.
-void watch(std::function<bool()> tick)
+// One step of the closing. Only the window in front is closed while there
+// is one: the code that opened it waits for it, and goes on before the
+// windows behind it close.
+void closeNextWindow()
 {
-    auto *timer = new QTimer(QCoreApplication::instance());
-    timer->setInterval(WatchMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tick = std::move(tick)] {
-        if (tick())
-            timer->deleteLater();
-    });
-    timer->start();
+    if (QWidget *front = QApplication::activeModalWidget()) {
+        if (front != g_askedFront) {
+            g_askedFront = front;
+            front->close();
+        }
+        return;
+    }
+    QApplication::closeAllWindows();
+    // The main window's close ends the loop; one closed before the loop ran
+    // could not, and the loop would run on without a window: the steps go on
+    // until it has ended.
+    if (!anyWindowShown())
+        QCoreApplication::quit();
 }
 
 } // namespace
 
 void endProgramAsItsCloseBoxesDo()
 {
-    const bool first = !g_endRequested;
-    g_endRequested = true;
-    const QPointer<QWidget> front = QApplication::activeModalWidget();
-    QApplication::closeAllWindows();
-    if (front && front->isVisible()) {
-        // It closes only once its work has stopped (or its user kept it):
-        // the closing goes on once it has gone.
-        watch([front] {
-            if (front && front->isVisible())
-                return false;
-            endProgramAsItsCloseBoxesDo();
-            return true;
-        });
-        return;
-    }
-    if (!g_loopRunning) {
-        // The start-up goes on to its end: a box it shows after this one is
-        // closed as well, until the loop runs and finishes the closing.
-        if (first)
-            watch([] {
-                if (!g_loopRunning && QApplication::activeModalWidget())
-                    QApplication::closeAllWindows();
-                return g_loopRunning;
-            });
-        return;
-    }
-    // The main window's close ends the loop; one closed before the loop ran
-    // could not, and the loop would run on without a window.
-    if (!anyWindowShown())
-        QCoreApplication::quit();
+    if (g_steps)
+        return; // the closing is under way
+    g_steps = new QTimer(QCoreApplication::instance());
+    g_steps->setInterval(StepMs);
+    QObject::connect(g_steps, &QTimer::timeout, g_steps, closeNextWindow);
+    g_steps->start();
+    closeNextWindow();
 }
 
 int runProgramLoop()
 {
-    g_loopRunning = true;
-    if (g_endRequested)
-        QTimer::singleShot(0, endProgramAsItsCloseBoxesDo);
     return QApplication::exec();
 }

@@ -15,6 +15,7 @@
 #include "mailings/engineprompts.h"
 #include "mailings/frmsendmail.h"
 #include "mailings/mailingrecord.h"
+#include "platform/processfilelock.h"
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "shell/mdimain.h"
@@ -51,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -583,6 +585,59 @@ TEST_F(ConsoleSendTest, AMailingWhoseRunCannotBeKeptIsRefusedBeforeAnyConnection
     EXPECT_EQ(failedAttempts(mailingNumber), (QList<QPair<QString, QString>>{{"Plenvox", reason}}));
     EXPECT_EQ(results().values.value(0).toInt(), 0);
 }
+
+// The system ends the program while the box of a refused start waits for the
+// user: the box closes, the start is recorded as refused for its own reason,
+// not for the signal, and the send window and the program end.
+enum class Refusal { ListBeingSent, RunNotRecorded };
+
+class RefusedStartEnd : public ConsoleSendTest, public ::testing::WithParamInterface<std::tuple<Refusal, int>>
+{
+  protected:
+    // Makes the start be refused; its reason.
+    QString refuseTheStart(Refusal refusal)
+    {
+        if (refusal == Refusal::ListBeingSent) {
+            EXPECT_EQ(otherMailing.tryLock(StoredMailing::listPath()), ProcessFileLock::Locked);
+            return "The list 'Customers' is being sent now by another mailing.";
+        }
+        const QString folder = SystemFolder() + "PendingRuns";
+        EXPECT_TRUE(QDir(folder).removeRecursively());
+        home.write("system/PendingRuns", "a file in the folder's place");
+        return "The record of this mailing's run cannot be kept: Path/File access error: Could not write '" +
+               QDir::toNativeSeparators(folder) + "' (Not a directory).";
+    }
+
+    ProcessFileLock otherMailing;
+};
+
+TEST_P(RefusedStartEnd, TheBoxClosesTheStartKeepsItsReasonAndTheProgramEnds)
+{
+    const auto [refusal, signal] = GetParam();
+    onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    window->show();
+    const QString reason = refuseTheStart(refusal);
+    prompts.shown([signal](QWidget *) { ::raise(signal); });
+    sendFromConsole();
+
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 30000)) << "the program ends";
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_EQ(prompts.sendWindows, 1);
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_EQ(failedAttempts(mailingNumber), (QList<QPair<QString, QString>>{{"Plenvox", reason}}));
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("Reason: " + reason + "\r\n")) << log.toStdString();
+    EXPECT_FALSE(log.contains("asked to end")) << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RefusedStartEnd,
+                         ::testing::Combine(::testing::Values(Refusal::ListBeingSent, Refusal::RunNotRecorded),
+                                            ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
+                         [](const auto &info) {
+                             const bool listBeingSent = std::get<0>(info.param) == Refusal::ListBeingSent;
+                             return std::string(listBeingSent ? "ListBeingSent" : "RunNotRecorded") + "_SIG" +
+                                    sigabbrev_np(std::get<1>(info.param));
+                         });
 
 // The unattended sender runs the list's mailing; the main program's start of
 // a mailing to the same list is refused before anything is sent, and is a

@@ -7,6 +7,9 @@
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/stores/systemstore.h"
 #include "mailings/mailevent.h"
+#include "platform/terminationsignal.h"
+#include "platform/timescale.h"
+#include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "support/hostparts.h"
@@ -21,7 +24,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -749,3 +754,40 @@ TEST_F(ProfileWizardTest, EachStepOpensOnItsFirstFieldOrOnNext)
     windows.editSet("Weekly", 2);
     EXPECT_EQ(focused.value(0), "txtMEDescription");
 }
+
+namespace {
+
+class DefaultSetWizardEnd : public ProfileWizardTest, public ::testing::WithParamInterface<int>
+{};
+
+} // namespace
+
+// The system ends the program while the start-up's wizard for a missing
+// default set waits for the user: the wizard goes without its question, as
+// nobody is there, nothing is stored, and the main window closes after it.
+TEST_P(DefaultSetWizardEnd, TheWizardClosesWithoutAQuestionAndTheProgramEnds)
+{
+    const int signal = GetParam();
+    onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    OpenSystemDatabase().execute("DELETE FROM Profile WHERE ProfileName = 'Default Delivery Options'");
+    QWidget mainWindow;
+    mainWindow.show();
+    ProfileWizardWindows windows(&mainWindow);
+    windows.gbDefProfile = true;
+    prompts.shown([signal](QWidget *wizard) {
+        ::raise(signal);
+        if (!waitUntil([wizard] { return !wizard->isVisible(); }, 30000)) {
+            ADD_FAILURE() << "the wizard stays";
+            wizard->hide();
+        }
+    });
+    windows.showModal();
+
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_EQ(prompts.asked().size(), 1) << "no question after the wizard";
+    EXPECT_FALSE(DeliveryOptionsStore().exists("Default Delivery Options"));
+    EXPECT_TRUE(waitUntil([&] { return !mainWindow.isVisible(); }, 30000)) << "the program ends";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DefaultSetWizardEnd, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto &info) { return std::string("SIG") + sigabbrev_np(info.param); });

@@ -8,11 +8,15 @@
 
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
+#include "platform/apppath.h"
 #include "platform/db/database.h"
+#include "platform/terminationsignal.h"
+#include "platform/timescale.h"
 #include "platform/ui/forms.h"
 #include "shell/mainprogramhost.h"
 #include "shell/mdimain.h"
 #include "shell/opendeletechooser.h"
+#include "shell/programend.h"
 #include "shell/programstate.h"
 
 #include <QCoreApplication>
@@ -25,6 +29,9 @@
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -282,3 +289,39 @@ TEST_F(ListSave, SaveOfAnEmptyNewListAndCloseOfAnUntouchedOneAskNothing)
 }
 
 } // namespace
+
+namespace {
+
+class ListSaveEnd : public ListSave, public ::testing::WithParamInterface<int>
+{};
+
+} // namespace
+
+// The system ends the program (SIGTERM, SIGINT, SIGHUP) with a changed new
+// list open, whose file lies in the temporary folder that the next start
+// empties: nobody is asked, the list is stored under a name of its own, the
+// error log says which, and the program ends.
+TEST_P(ListSaveEnd, AChangedNewListIsKeptUnderANameOfItsOwn)
+{
+    onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    opener.createEmptyList();
+    frmList *untitled = window(QStringLiteral("Untitled Mailing List 1"));
+    ASSERT_TRUE(untitled);
+    type(untitled, 0, 0, QStringLiteral("bo@x.org"));
+    ::raise(GetParam());
+    ASSERT_TRUE(waitUntil([&] { return !frame.isVisible(); }, 30000)) << "the program ends";
+
+    const QStringList kept = ListRegistryStore().listNames().filter("Untitled Mailing List 1 (kept ");
+    ASSERT_EQ(kept.size(), 1) << ListRegistryStore().listNames().join(" | ").toStdString();
+    EXPECT_EQ(addresses(ListFolder() + kept[0] + ".mdb"), QStringList{"bo@x.org"});
+    QFile log(appFile("Errors.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(QStringLiteral("(SIG%1). The list 'Untitled Mailing List 1' had not been saved: it is "
+                                             "kept as the list '%2'.")
+                                  .arg(sigabbrev_np(GetParam()), kept[0])));
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ListSaveEnd, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto &info) { return std::string("SIG") + sigabbrev_np(info.param); });

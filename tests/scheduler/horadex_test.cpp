@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <cstring>
 
 namespace {
 
@@ -232,3 +233,30 @@ TEST_F(HomeTest, TwoMailingsOfOneListScheduledInOneMinuteAreBothSentInTurn)
     // The second waited while the first was being sent.
     EXPECT_LT(log.indexOf("Waiting: the list"), log.indexOf("*** MAILING ENDS HERE "));
 }
+
+namespace {
+
+class HoradexEnd : public HomeTest, public ::testing::WithParamInterface<int>
+{};
+
+} // namespace
+
+// The system asks the scheduler to end (a logout, a shutdown, Ctrl-C): it
+// ends as Close Horadex ends it, with exit code 0 as the other programs.
+TEST_P(HoradexEnd, ASignalEndsTheSchedulerAsCloseHoradexDoes)
+{
+    StoredMailing::create(StoredMailing::recipients(1));
+    SchedulerProcess scheduler(home);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(SystemFolder() + "horadex.lock") || !scheduler.running(); },
+                          60000));
+    ASSERT_TRUE(scheduler.running()) << scheduler.process().readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(pid_t(scheduler.process().processId()), GetParam()), 0);
+    ASSERT_TRUE(scheduler.process().waitForFinished(60000));
+    EXPECT_EQ(scheduler.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(scheduler.process().exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(scheduler.process().readAllStandardError())
+                    .contains("PROMPT Exit Horadex!: All Scheduled Events will be STOPPED !"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HoradexEnd, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto &info) { return std::string("SIG") + sigabbrev_np(info.param); });

@@ -1,5 +1,10 @@
 #include "support/scriptedprompts.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 ScriptedPrompts::ScriptedPrompts()
@@ -43,8 +48,35 @@ ScriptedPrompts &ScriptedPrompts::cancel()
 
 ScriptedPrompts &ScriptedPrompts::answer(const PromptAnswer &a)
 {
-    m_answers.push_back(a);
+    m_answers.push_back({a, {}});
     return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::shown(std::function<void(QWidget *front)> whileShown)
+{
+    m_answers.push_back({{}, std::move(whileShown)});
+    return *this;
+}
+
+PromptAnswer ScriptedPrompts::showAsTheProgramDoes(const PromptRequest &request,
+                                                   const std::function<void(QWidget *)> &whileShown)
+{
+    // The prompt is in front once a window other than the one in front now
+    // is; however long a busy machine takes to show it.
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *front = QApplication::activeModalWidget();
+        if (!front || front == before || !front->isVisible())
+            return;
+        watch.stop();
+        whileShown(front);
+    });
+    watch.start(0);
+    setPromptResponder(nullptr);
+    const PromptAnswer a = ask(request);
+    setPromptResponder(this);
+    return a;
 }
 
 PromptAnswer ScriptedPrompts::answer(const PromptRequest &request)
@@ -58,9 +90,11 @@ PromptAnswer ScriptedPrompts::answer(const PromptRequest &request)
         fallback.button = request.kind == PromptKind::Message ? request.defaultButton() : int(vbCancel);
         return fallback;
     }
-    PromptAnswer a = m_answers.front();
+    const Step step = m_answers.front();
     m_answers.pop_front();
-    return a;
+    if (step.whileShown)
+        return showAsTheProgramDoes(request, step.whileShown);
+    return step.answer;
 }
 
 QStringList ScriptedPrompts::messages() const

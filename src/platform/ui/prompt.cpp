@@ -1,9 +1,11 @@
 #include "platform/ui/prompt.h"
 
 #include "platform/apppath.h"
+#include "platform/terminationsignal.h"
 #include "platform/vberror.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -79,6 +81,26 @@ QString titleOf(const PromptRequest &request)
 {
     return request.title.isEmpty() ? g_programTitle : request.title;
 }
+
+// A message box that the system's request to end closes answers as nobody
+// there would: with its default button, whatever buttons it has. Otherwise
+// a box without a Cancel keeps its user's close box from closing it, as VB's
+// did.
+class PromptBox final : public QMessageBox
+{
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (terminationRequested() && defaultButton()) {
+            defaultButton()->click();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
 
 // Shows the system's real dialogs.
 class DialogResponder final : public PromptResponder
@@ -165,7 +187,7 @@ class DialogResponder final : public PromptResponder
 
     static int message(const PromptRequest &r)
     {
-        QMessageBox box(iconOf(r.style), titleOf(r), r.text, QMessageBox::NoButton, r.parent);
+        PromptBox box(iconOf(r.style), titleOf(r), r.text, QMessageBox::NoButton, r.parent);
         // Prompts quote names and text from lists and files: one that looks
         // like a tag is still shown as written.
         box.setTextFormat(Qt::PlainText);
@@ -192,35 +214,21 @@ class StderrResponder final : public PromptResponder
         const QByteArray line = describePrompt(r).toUtf8() + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         std::fflush(stderr);
-        PromptAnswer a;
-        switch (r.kind) {
-        case PromptKind::Message:
-            a.button = r.defaultButton();
-            break;
-        case PromptKind::Input:
-            a.text = r.defaultText;
-            break;
-        case PromptKind::OpenFile:
-        case PromptKind::SaveFile:
-        case PromptKind::Colour:
-        case PromptKind::Font:
-        case PromptKind::Window:
-            a.button = vbCancel;
-            break;
-        case PromptKind::Beep:
-        case PromptKind::Help:
-            break;
-        }
-        return a;
+        return unattendedAnswer(r);
     }
 };
+
+PromptResponder &unattendedResponder()
+{
+    static StderrResponder toStderr;
+    return toStderr;
+}
 
 PromptResponder &defaultResponder()
 {
     static DialogResponder dialogs;
-    static StderrResponder toStderr;
     if (qEnvironmentVariable("PLENVOX_PROMPTS").compare(QLatin1String("stderr"), Qt::CaseInsensitive) == 0)
-        return toStderr;
+        return unattendedResponder();
     return dialogs;
 }
 
@@ -283,8 +291,35 @@ QString programTitle()
     return g_programTitle;
 }
 
+PromptAnswer unattendedAnswer(const PromptRequest &request)
+{
+    PromptAnswer a;
+    switch (request.kind) {
+    case PromptKind::Message:
+        a.button = request.defaultButton();
+        break;
+    case PromptKind::Input:
+        a.text = request.defaultText;
+        break;
+    case PromptKind::OpenFile:
+    case PromptKind::SaveFile:
+    case PromptKind::Colour:
+    case PromptKind::Font:
+    case PromptKind::Window:
+        a.button = vbCancel;
+        break;
+    case PromptKind::Beep:
+    case PromptKind::Help:
+        break;
+    }
+    return a;
+}
+
 PromptAnswer ask(const PromptRequest &request)
 {
+    // The program is ending for the system: nobody is there to answer.
+    if (terminationRequested())
+        return unattendedResponder().answer(request);
     return promptResponder()->answer(request);
 }
 

@@ -18,7 +18,9 @@ class VbError;
 // common dialog of the system is asked through here, in the vocabulary of
 // VB's MsgBox. The program shows real dialogs; a test installs a scripted
 // responder; PLENVOX_PROMPTS=stderr answers every prompt with its default
-// and writes it to standard error, so programs can run unattended.
+// and writes it to standard error, so programs can run unattended. A message
+// box still open when the system asks the program to end answers with its
+// default button once something closes it.
 
 enum class PromptKind {
     Message, // MsgBox
@@ -82,8 +84,13 @@ PromptResponder *promptResponder();
 void setProgramTitle(const QString &title);
 QString programTitle();
 
-// Asks the responder in charge.
+// Asks the responder in charge. Once the system has asked the program to
+// end, nobody is there to answer: every prompt is written to standard error
+// and answered as unattendedAnswer() says, whoever is in charge.
 PromptAnswer ask(const PromptRequest &request);
+// The answer of a prompt that nobody is there to answer: a message box's
+// default button, an input box's default text, Cancel for the dialogs.
+PromptAnswer unattendedAnswer(const PromptRequest &request);
 
 // VB's MsgBox: returns the button pressed.
 int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {}, QWidget *parent = nullptr);
