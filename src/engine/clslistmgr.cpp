@@ -345,6 +345,19 @@ bool clsListMgr::UpdateSuccessfulSentFlag(QString &sEAddr)
     }
 }
 
+bool clsListMgr::flushSentMarks()
+{
+    if (!m_listDb.isOpen())
+        return true;
+    try {
+        m_listDb.flushCommitted();
+        return true;
+    } catch (const VbError &e) {
+        logError(QStringLiteral("flushSentMarks in SendMDBList"), e);
+        return false;
+    }
+}
+
 QStringList clsListMgr::listColumns() const
 {
     try {

@@ -111,6 +111,10 @@ class clsListMgr
     // The row is found as by stillListed. The mark is committed at once.
     // False when it could not be written (the failure is logged).
     bool UpdateSuccessfulSentFlag(QString &sEAddr);
+    // Puts the marks written so far on the disk, before a run's record
+    // counts them: one wait for the disk per run, none per mark. False when
+    // the disk could not be reached (the failure is logged).
+    bool flushSentMarks();
 
     // The list's columns, as merge fields may name them (none for a list
     // without rows).

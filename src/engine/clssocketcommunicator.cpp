@@ -305,6 +305,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
         return refuseStart(noticeReason(notice));
     }
     m_running = true;
+    m_descriptors.hold();
     connectToServer();
     tmrStateClock.start();
     return 1;
@@ -426,6 +427,12 @@ void clsSocketCommunicator::sckWirelet_Ready()
     // The delay lets the loop run: the mailing may have ended meanwhile.
     if (!m_running)
         return;
+    // A program that can open no more files could neither log nor record
+    // what it sends next: the run ends while its end can still be written.
+    if (QString why; !m_descriptors.spareLeft(&why)) {
+        abortWithReason(QStringLiteral("No more files can be opened (%1).").arg(why));
+        return;
+    }
     emit ResultString(QStringLiteral("Ready for send"));
     // The lines of one message go to the log in one write once it is through:
     // those of the last message are written once the next recipient is on
@@ -753,6 +760,10 @@ void clsSocketCommunicator::recordSentMarks()
 
 void clsSocketCommunicator::reportOutcome(MailingOutcome::End end, const QString &reason)
 {
+    // What was set aside for the end is needed now.
+    m_descriptors.release();
+    // The record counts the sent marks: they reach the disk before it.
+    m_mailing.flushSentMarks();
     emit MailingEnded(
         {m_mailing.MailEventID(), end, m_stats.totalPassed, m_stats.totalFailed, StartDateText(m_stats.start), reason});
 }

@@ -6,6 +6,7 @@
 #include "engine/sendlog.h"
 #include "engine/sendpacer.h"
 #include "engine/sendsettings.h"
+#include "platform/descriptorreserve.h"
 #include "socket/clssocket.h"
 
 #include <QDateTime>
@@ -152,6 +153,9 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     WaitDepth m_waits;
     SendPacer m_pacer;
     SendLog m_log;
+    // Set aside while a run sends, for its end should the program's
+    // descriptors run out.
+    DescriptorReserve m_descriptors;
     std::unique_ptr<clsSocket> sckWirelet;
     QTimer tmrStateClock{this}; // polls the connection state
     MessageComposer m_composer;

@@ -109,8 +109,8 @@ std::unique_ptr<PendingRun> MailingRunRecorder::endedRun(const MailingOutcome &o
 bool MailingRunRecorder::record(const MailingOutcome &outcome, const QString &dateSent, const QString &program)
 {
     MailingRun run = mailingRunOf(outcome, dateSent, program);
-    KeptRun kept{endedRun(outcome, run), false};
-    if (!kept.run) {
+    std::unique_ptr<PendingRun> kept = endedRun(outcome, run);
+    if (!kept) {
         // A run refused before it sent that no file can keep: written now, or
         // not at all.
         try {
@@ -123,39 +123,45 @@ bool MailingRunRecorder::record(const MailingOutcome &outcome, const QString &da
             return false;
         }
     }
-    if (write(kept))
+    QString why;
+    if (write(*kept, &why))
         return true;
-    tell(QStringLiteral("The record of this mailing waits: the Plenvox database cannot be written now (another "
-                        "program holds it). It is written as soon as it can be, by this program or, should this "
-                        "program end first, by the next program that starts."));
+    // Kept in its file, the run is not lost: it is written later, and the
+    // words say so, whatever keeps it from the database now.
+    tell(QStringLiteral("The record of this mailing waits: the Plenvox database cannot be written now (%1). It is "
+                        "written as soon as it can be, by this program or, should this program end first, by the "
+                        "next program that starts.")
+             .arg(why));
     m_kept.push_back(std::move(kept));
     m_retry.start();
     return false;
 }
 
-bool MailingRunRecorder::write(KeptRun &kept)
+bool MailingRunRecorder::write(PendingRun &kept, QString *why)
 {
+    const QString heldElsewhere = QStringLiteral("another program holds it");
     try {
         Database systemDb = Database::open(SystemDatabasePath());
         systemDb.failAtOnceWhenLocked(); // tried again by the timer, never held up here
-        return kept.run->write(systemDb);
+        if (kept.write(systemDb))
+            return true;
+        if (why)
+            *why = heldElsewhere;
     } catch (const VbError &error) {
-        if (error.number() != JetErr::Locked && !kept.failureShown) {
-            kept.failureShown = true;
-            showRecordFailure();
-        }
-        return false;
+        if (why)
+            *why = error.number() == JetErr::Locked ? heldElsewhere : error.description();
     }
+    return false;
 }
 
 void MailingRunRecorder::retry()
 {
     for (auto kept = m_kept.begin(); kept != m_kept.end();) {
-        if (!write(*kept)) {
+        if (!write(**kept)) {
             ++kept;
             continue;
         }
-        const qint32 mailEventId = kept->run->mailEventName();
+        const qint32 mailEventId = (*kept)->mailEventName();
         kept = m_kept.erase(kept);
         tell(QStringLiteral("The record of mailing %1 has been written.").arg(mailEventId));
         emit recorded(mailEventId);

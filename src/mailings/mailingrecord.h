@@ -63,21 +63,16 @@ class MailingRunRecorder : public QObject
     void recorded(qint32 mailEventId);
 
   private:
-    struct KeptRun
-    {
-        std::unique_ptr<PendingRun> run;
-        bool failureShown = false;
-    };
     // The run's file with its end, kept even when the end could not be
     // written into it; none when there is no file.
     std::unique_ptr<PendingRun> endedRun(const MailingOutcome &outcome, const MailingRun &run);
-    // One try to write a kept run; true once it is written.
-    bool write(KeptRun &kept);
+    // One try to write a kept run; true once it is written, else why not.
+    bool write(PendingRun &kept, QString *why = nullptr);
     void retry();
     void tell(const QString &line);
 
     std::map<qint32, std::unique_ptr<PendingRun>> m_running; // by mailing
-    std::vector<KeptRun> m_kept;
+    std::vector<std::unique_ptr<PendingRun>> m_kept;
     QTimer m_retry;
 };
 

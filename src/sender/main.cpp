@@ -13,6 +13,7 @@
 #include "platform/ui/dialogwindows.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
+#include "platform/workerthreads.h"
 
 #include <QApplication>
 
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
+    keepWorkerThreads();
     useIconTheme(QStringLiteral("mail-send"));
     setUpDialogWindows();
     setEngineHost(

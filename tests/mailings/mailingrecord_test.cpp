@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -46,10 +47,10 @@ class MailingRecordTest : public HomeTest
 
 } // namespace
 
-// A run whose end cannot be written into its file (a folder in the way of
-// the file's new copy) goes onto its row under its own identity all the
-// same: the file, should it stay behind, adds nothing at the next start.
-TEST_F(MailingRecordTest, ARunWhoseEndCannotBeKeptIsCountedOnce)
+// A run whose file has a folder in the way of its new copy goes onto its row
+// once: the folder is set aside, and the file, should it stay behind, adds
+// nothing at the next start.
+TEST_F(MailingRecordTest, ARunWithAFolderInTheWayOfItsFileIsCountedOnce)
 {
     ScriptedPrompts prompts;
     MailingRunRecorder recorder;
@@ -76,4 +77,33 @@ TEST_F(MailingRecordTest, ARunThatCannotBeKeptSaysWhereAndWhy)
     const QString why = recorder.begin(mailing, "Dec 13 2026  07:00 PM", "Courlane", 10);
     EXPECT_TRUE(why.contains("'" + QDir::toNativeSeparators(runsFolder()) + "'")) << why.toStdString();
     EXPECT_TRUE(why.contains("(Not a directory)")) << why.toStdString();
+}
+
+// A run kept in its file waits while the system database cannot be opened,
+// for whatever reason: no box says that it could not be recorded, the line
+// told says that it waits and why, and once the database is back it is
+// written, and said to be.
+TEST_F(MailingRecordTest, ARunThatWaitsForTheDatabaseSaysSoAndIsWrittenLater)
+{
+    ScriptedPrompts prompts; // a box would fail the test
+    MailingRunRecorder recorder;
+    QStringList told;
+    QObject::connect(&recorder, &MailingRunRecorder::told, [&](const QString &line) { told << line; });
+    QSignalSpy recorded(&recorder, &MailingRunRecorder::recorded);
+    ASSERT_EQ(recorder.begin(mailing, "Dec 13 2026  07:00 PM", "Courlane", 10), QString());
+    const QString away = SystemDatabasePath() + ".away";
+    ASSERT_TRUE(QFile::rename(SystemDatabasePath(), away));
+
+    EXPECT_FALSE(recorder.record(completed(7), "Dec 13 2026  07:00 PM", "Courlane"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("The record of this mailing waits: the Plenvox database cannot be written now ("))
+        << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains("another program holds it")) << told[0].toStdString();
+    EXPECT_TRUE(prompts.asked().isEmpty()) << prompts.messages().join("\n").toStdString();
+
+    ASSERT_TRUE(QFile::rename(away, SystemDatabasePath()));
+    ASSERT_TRUE(recorded.wait(10000));
+    EXPECT_EQ(told.last(), QString("The record of mailing %1 has been written.").arg(mailing));
+    EXPECT_EQ(sentCount(), 7);
+    EXPECT_TRUE(prompts.asked().isEmpty()) << prompts.messages().join("\n").toStdString();
 }

@@ -21,6 +21,7 @@
 #include "platform/timescale.h"
 #include "support/scriptedprompts.h"
 #include "support/scriptedserver.h"
+#include "support/walcalls.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -412,7 +413,11 @@ TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCoun
         EXPECT_EQ(window->controller().failedCount(), "1");
         // "Sent" means one thing in the window: every address tried, of
         // which the header's counts are the passed and the failed.
-        EXPECT_TRUE(waitUntil([this] { return countCaptions() == QStringList({"Passed: 1", "Failed: 1"}); }, 60000))
+        EXPECT_TRUE(waitUntil(
+            [this] {
+                return countCaptions() == QStringList({"Passed: 1", "Failed: 1"});
+            },
+            60000))
             << countCaptions().join('|').toStdString();
         EXPECT_TRUE(lines.contains("Total Sent:        2")) << lines.join('|').toStdString();
         EXPECT_TRUE(lines.contains("Total Passed:      1")) << lines.join('|').toStdString();
@@ -758,7 +763,8 @@ TEST_F(SendSessionTest, AnAddressTooLongForAMailPathFailsWithoutBeingSent)
     auto longest = rows.first();
     // Labels of at most 63 characters make the length.
     const QString label = QString(62, QLatin1Char('d')) + ".";
-    longest["EAddress"] = QString("a@" + label + label + label + QString(59, QLatin1Char('d')) + ".com"); // 254 + 2: sent
+    longest["EAddress"] =
+        QString("a@" + label + label + label + QString(59, QLatin1Char('d')) + ".com"); // 254 + 2: sent
     EXPECT_EQ(longest["EAddress"].toString().size(), 254);
     auto tooLong = rows.first();
     tooLong["EAddress"] = QString("b@" + QString(QString(63, QLatin1Char('b')) + ".").repeated(6) + "example.com");
@@ -1197,8 +1203,8 @@ TEST_F(SendSessionTest, APictureThatIsNoPictureRefusesTheStartNamingTheFiles)
     EXPECT_TRUE(prompts.messages()[0].contains(key + "\r\n" + secret)) << prompts.messages()[0].toStdString();
     EXPECT_FALSE(prompts.messages()[0].contains("logo.png"));
     const QString log = StoredMailing::sendLog();
-    EXPECT_TRUE(log.contains("Reason: Pictures of the message are not picture files: " + key + ", " + secret +
-                             "\r\n*****"))
+    EXPECT_TRUE(
+        log.contains("Reason: Pictures of the message are not picture files: " + key + ", " + secret + "\r\n*****"))
         << log.toStdString();
     EXPECT_EQ(markedAddresses(), QStringList{});
 }
@@ -1227,8 +1233,9 @@ TEST_F(SendSessionTest, AFileThatIsNotARegularFileRefusesTheStartNamingIt)
     };
     for (const auto &c : cases) {
         QFile::remove(appFile(AppNames::SendLog));
-        const QString html = c.picture.isEmpty() ? QString("<html><body>Hi</body></html>")
-                                                 : QString("<html><body><img src=\"" + c.picture + "\"> Hi</body></html>");
+        const QString html = c.picture.isEmpty()
+                                 ? QString("<html><body>Hi</body></html>")
+                                 : QString("<html><body><img src=\"" + c.picture + "\"> Hi</body></html>");
         StoredMailing::setMessage({{"SendType", 2}, {"HTMLText", html}, {"Attachments", c.attachment}});
         prompts.button(vbOK);
         run();
@@ -1468,4 +1475,42 @@ TEST_F(SendSessionTest, AListThatCannotBeReadEndsTheMailingWithItsReason)
         EXPECT_EQ(window->controller().failedCount(), "0");
         window->close();
     }
+}
+
+// The sent marks are on the disk before the run's record counts them: the
+// list's write-ahead log is synced after its last mark and before the system
+// database commits the record, once for the run, not for each message.
+TEST_F(SendSessionTest, TheSentMarksAreOnTheDiskBeforeTheRunIsRecorded)
+{
+    constexpr int Recipients = 20;
+    StoredMailing::writeList(StoredMailing::recipients(Recipients));
+    server.greet();
+    server.accept(Recipients);
+    server.reply("221 bye");
+    const WalCalls calls;
+    run();
+    ASSERT_EQ(StoredMailing::record(mailingNumber).first, Recipients);
+
+    const QList<WalCalls::Call> made = WalCalls::calls();
+    const QString list = "Customers.mdb-wal";
+    qsizetype lastMark = -1;
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        if (!made[i].sync && made[i].log == list)
+            lastMark = i;
+    }
+    ASSERT_GE(lastMark, 0);
+    qsizetype record = lastMark;
+    while (record < made.size() && !(made[record].sync && made[record].log == "plenvox.pvf-wal"))
+        ++record;
+    ASSERT_LT(record, made.size()) << "the record's commit waits for the disk";
+    int listSyncs = 0;
+    bool syncedAfterLastMark = false;
+    for (qsizetype i = 0; i < record; ++i) {
+        if (made[i].sync && made[i].log == list) {
+            ++listSyncs;
+            syncedAfterLastMark = syncedAfterLastMark || i > lastMark;
+        }
+    }
+    EXPECT_TRUE(syncedAfterLastMark);
+    EXPECT_LE(listSyncs, 2) << "SQLite's own when the log begins, and the run's";
 }

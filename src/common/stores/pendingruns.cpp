@@ -2,6 +2,7 @@
 
 #include "common/errorlog.h"
 #include "common/programfolders.h"
+#include "common/stores/listregistrystore.h"
 #include "platform/db/jeterrors.h"
 #include "platform/durablefile.h"
 #include "platform/ownfile.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -35,6 +37,7 @@ const QString NewSuffix = QStringLiteral(".run.new");
 const QString UnreadableSuffix = QStringLiteral(".unreadable");
 const QString Started = QStringLiteral("started");
 const QString Ended = QStringLiteral("ended");
+const QString LeftRunsLocation = QStringLiteral("recordLeftRuns in PendingRuns");
 // Wide enough for any count: the counts at the head of a run's file keep
 // their length, so a new count is written over the old one in place.
 constexpr int CountWidth = 10;
@@ -119,9 +122,9 @@ std::optional<qint32> wholeNumber(const QJsonObject &object, const QString &key,
 
 // The run a file holds, its identity the file's name; nullopt when the file
 // cannot be read as one: a count no run can have reached (below 0, not
-// whole, or above the addresses it selected) is a damaged file, never
-// counted. A run that never ended is one whose program died while it sent:
-// a failed attempt at the moment of its last count.
+// whole, or sent and failed together above the addresses it selected) is a
+// damaged file, never counted. A run that never ended is one whose program
+// died while it sent: a failed attempt at the moment of its last count.
 std::optional<KeptRun> readRun(const QString &file, const QByteArray &text)
 {
     QJsonParseError error;
@@ -134,7 +137,7 @@ std::optional<KeptRun> readRun(const QString &file, const QByteArray &text)
         addresses ? wholeNumber(object, QStringLiteral("sent"), *addresses) : std::nullopt;
     const std::optional<qint32> failed =
         addresses ? wholeNumber(object, QStringLiteral("failed"), *addresses) : std::nullopt;
-    if (!mailing || !sent || !failed)
+    if (!mailing || !sent || !failed || qint64(*sent) + *failed > *addresses)
         return std::nullopt;
     KeptRun kept;
     kept.mailEventName = *mailing;
@@ -194,25 +197,39 @@ class LeftRunLock
     bool m_locked = false;
 };
 
-// Keeps a file that cannot be read for the user, out of the way of the runs:
-// the name is moved, whatever it names (a link stays a link).
-void setAside(const QString &file, const QString &why)
+// Keeps what has a run's name, or its copy's, for the user, out of the way of
+// the runs: the name is moved, whatever it names (a link stays a link), and
+// Errors.log says what it was (`what`) and where it is now.
+void setAside(const QString &file, const QString &what)
 {
     const QString aside = file + UnreadableSuffix;
     const bool moved = ::rename(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) == 0;
-    const QString cause = why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')');
-    LogError(QStringLiteral("recordLeftRuns in PendingRuns"), VbErr::PathFileAccessError,
-             moved ? QStringLiteral("The record of a mailing's run could not be read") + cause +
-                         QStringLiteral("; the file is kept as ") + QDir::toNativeSeparators(aside)
-                   : QStringLiteral("The record of a mailing's run could not be read") + cause +
-                         QStringLiteral(" or moved aside: ") + QDir::toNativeSeparators(file));
+    LogError(LeftRunsLocation, VbErr::PathFileAccessError,
+             what + (moved ? QStringLiteral("; it is kept as ") + QDir::toNativeSeparators(aside)
+                           : QStringLiteral("; it could not be moved aside: ") + QDir::toNativeSeparators(file)));
+}
+
+QString unreadableRun(const QString &why)
+{
+    return QStringLiteral("The record of a mailing's run could not be read") +
+           (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'));
+}
+
+// Clears the name a run's copy is made under: what has it goes (a link
+// itself, never what it leads to), and what cannot go (a folder) is set
+// aside, so that nothing keeps a run's file from being written for good.
+void clearCopyName(const QString &copy)
+{
+    if (::unlink(QFile::encodeName(copy).constData()) != 0 && errno != ENOENT)
+        setAside(copy, QStringLiteral("Something that is not a file stood where a mailing's run is written (%1)")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 // Removes the copies of runs' files that programs which ended while they
 // made them left behind. A copy is locked from the moment it has text until
 // it takes its run's name; an empty one may be one being made now, and
 // stays. Whatever else has such a name goes as well, a link itself, never
-// what it leads to (a folder stays).
+// what it leads to; a folder is set aside.
 void removeLeftCopies()
 {
     for (const QString &file : pendingRunFiles(std::nullopt, NewSuffix)) {
@@ -221,8 +238,64 @@ void removeLeftCopies()
             continue;
         if (copy.isOpen() && (copy.size() == 0 || ::flock(copy.descriptor(), LOCK_EX | LOCK_NB) != 0))
             continue;
-        ::unlink(QFile::encodeName(file).constData());
+        clearCopyName(file);
     }
+}
+
+// Why a run's counts cannot be its mailing's, or the empty text: sent and
+// failed together are at most the rows of the mailing's list. The marks the
+// list holds are put on the disk first, as the record is about to count them.
+QString countsBeyondList(Database &systemDb, const Mailing &mailing, const MailingRun &run)
+{
+    const qint64 counted = qint64(run.sent) + run.failed;
+    if (counted == 0)
+        return {};
+    const std::optional<QString> listPath = ListRegistryStore(systemDb).listPath(mailing.ListName);
+    if (!listPath)
+        return QStringLiteral("its counts cannot be checked: the list '%1' is no longer in Plenvox")
+            .arg(mailing.ListName);
+    qint64 rows = 0;
+    try {
+        Database list = Database::open(ListFolder() + *listPath);
+        list.flushCommitted();
+        rows = list.scalar(QStringLiteral("SELECT COUNT(*) FROM [AddressList]")).toLongLong();
+    } catch (const VbError &error) {
+        return QStringLiteral("its counts cannot be checked: the list '%1' cannot be read: %2")
+            .arg(mailing.ListName, error.description());
+    }
+    if (counted <= rows)
+        return {};
+    return QStringLiteral("%1 sent and %2 failed, more than the %3 rows of the list '%4'")
+        .arg(run.sent)
+        .arg(run.failed)
+        .arg(rows)
+        .arg(mailing.ListName);
+}
+
+// Writes one left run onto its mailing's row and removes its file; a run of a
+// mailing that no longer exists is dropped, and one whose counts its list
+// cannot hold is set aside, each with a word in Errors.log. Raises VbError
+// when the system database fails: the run is then kept for the next start.
+void recordLeftRun(Database &systemDb, const QString &file, const KeptRun &kept)
+{
+    const std::optional<Mailing> mailing = MailingStore(systemDb).find(kept.mailEventName);
+    if (!mailing) {
+        LogError(LeftRunsLocation, JetErr::NoCurrentRecord,
+                 QStringLiteral("The run of mailing %1 (%2 sent, %3 failed) is not recorded: the mailing no "
+                                "longer exists. Its record is removed: %4")
+                     .arg(kept.mailEventName)
+                     .arg(kept.run.sent)
+                     .arg(kept.run.failed)
+                     .arg(QDir::toNativeSeparators(file)));
+        QFile::remove(file);
+        return;
+    }
+    if (const QString beyond = countsBeyondList(systemDb, *mailing, kept.run); !beyond.isEmpty()) {
+        setAside(file, unreadableRun(beyond));
+        return;
+    }
+    MailingStore(systemDb).recordRun(kept.mailEventName, kept.run);
+    QFile::remove(file);
 }
 
 QList<KeptRun> keptRuns(std::optional<qint32> mailEventName = std::nullopt)
@@ -260,7 +333,7 @@ QString newRunId(qint32 mailEventName)
 PendingRun::PendingRun(qint32 mailEventName, const MailingRun &start, qint32 addresses)
     : m_mailEventName(mailEventName)
     , m_run(start)
-    , m_addresses(std::max({addresses, start.sent, start.failed}))
+    , m_addresses(std::max(addresses, start.sent + start.failed))
 {
     m_run.id = newRunId(mailEventName);
     m_file = pendingRunsFolder() + QLatin1Char('/') + m_run.id + RunSuffix;
@@ -279,13 +352,13 @@ PendingRun::~PendingRun()
 
 int PendingRun::replaceFile(const QByteArray &text)
 {
-    const QByteArray path = QFile::encodeName(m_file + QStringLiteral(".new"));
-    // The copy is made new, never through what has its name: something in
-    // the way goes first (a link itself, never what it leads to).
-    ::unlink(path.constData());
+    const QString copy = m_file + QStringLiteral(".new");
+    const QByteArray path = QFile::encodeName(copy);
+    // The copy is made new, never through what has its name.
+    clearCopyName(copy);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return errno;
+        return loggedWriteFailure(errno);
     // Locked before it takes the run's name: no other program finds the run
     // unlocked while this one lives.
     ::flock(fd, LOCK_EX | LOCK_NB);
@@ -293,7 +366,7 @@ int PendingRun::replaceFile(const QByteArray &text)
         const int error = errno;
         ::close(fd);
         ::unlink(path.constData());
-        return error;
+        return loggedWriteFailure(error);
     }
     flushToDisk(pendingRunsFolder());
     if (m_fd >= 0)
@@ -302,16 +375,23 @@ int PendingRun::replaceFile(const QByteArray &text)
     return 0;
 }
 
+int PendingRun::loggedWriteFailure(int error) const
+{
+    LogError(QStringLiteral("PendingRun in PendingRuns"), VbErr::PathFileAccessError,
+             QStringLiteral("The record of a mailing's run could not be written: ") + writeFailure(m_file, error));
+    return error;
+}
+
 void PendingRun::progress(qint32 sent, qint32 failed)
 {
     if (m_fd < 0)
         return;
     m_run.sent = sent;
     m_run.failed = failed;
-    if (sent > m_addresses || failed > m_addresses) {
-        // A count past the addresses selected would read as a damaged file:
-        // the file is written whole with a bound that holds it.
-        m_addresses = std::max({m_addresses, sent, failed});
+    if (sent + failed > m_addresses) {
+        // Counts past the addresses selected would read as a damaged file:
+        // the file is written whole with a bound that holds them.
+        m_addresses = sent + failed;
         replaceFile(runText(m_mailEventName, m_run, m_addresses, Started));
         return;
     }
@@ -326,7 +406,7 @@ void PendingRun::end(const MailingRun &run)
     const QString id = m_run.id;
     m_run = run;
     m_run.id = id;
-    m_addresses = std::max({m_addresses, run.sent, run.failed});
+    m_addresses = std::max(m_addresses, run.sent + run.failed);
     if (const int error = replaceFile(runText(m_mailEventName, m_run, m_addresses, Ended)))
         raiseFileAccessError(writeFailure(m_file, error), m_file);
 }
@@ -355,14 +435,14 @@ void recordLeftRuns()
     for (const QString &file : pendingRunFiles()) {
         const LeftRunLock lock(file);
         if (lock.refused()) {
-            setAside(file, lock.refusal());
+            setAside(file, unreadableRun(lock.refusal()));
             continue;
         }
         if (!lock.locked())
             continue; // its program sends it, or it has been written meanwhile
         const std::optional<KeptRun> kept = readRun(file, lock.text());
         if (!kept) {
-            setAside(file, {});
+            setAside(file, unreadableRun({}));
             continue;
         }
         try {
@@ -370,11 +450,10 @@ void recordLeftRuns()
                 systemDb = Database::open(SystemDatabasePath());
                 systemDb->failAtOnceWhenLocked(); // the next start tries again
             }
-            MailingStore(*systemDb).recordRun(kept->mailEventName, kept->run);
+            recordLeftRun(*systemDb, file, *kept);
         } catch (const VbError &) {
             return; // kept for the next start
         }
-        QFile::remove(file);
     }
 }
 

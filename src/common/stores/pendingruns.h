@@ -20,9 +20,9 @@ class PendingRun
   public:
     // Keeps the start of a run of the mailing: the date its record takes
     // should it never end, its program, the counts so far and the number of
-    // addresses it selected, which no count of it exceeds. Raises VbError,
-    // naming the folder and the system's reason, when the file cannot be
-    // made.
+    // addresses it selected, which its counts together never exceed. Raises
+    // VbError, naming the folder and the system's reason, when the file
+    // cannot be made.
     PendingRun(qint32 mailEventName, const MailingRun &start, qint32 addresses);
     // Lets the file go: a run not yet written is then one whose program
     // has gone, for the next start to record.
@@ -50,6 +50,8 @@ class PendingRun
   private:
     // The system's error number when the file could not be replaced, else 0.
     int replaceFile(const QByteArray &text);
+    // Says in Errors.log that the file could not be written, for that error.
+    int loggedWriteFailure(int error) const;
 
     qint32 m_mailEventName = 0;
     MailingRun m_run;
@@ -64,10 +66,14 @@ QString newRunId(qint32 mailEventName);
 
 // Writes onto their rows the runs whose programs have gone (ended, or cut
 // short); each program calls it as it starts. A file that cannot be read as
-// a run (damaged, or not a file a program made: a link, a pipe, a folder) is
-// moved aside (its name with ".unreadable" added, a link never followed) and
-// named in Errors.log, and the others are written all the same. A run's copy
-// left half made by a program that died is removed. Runs stay kept while
+// a run (damaged, counts that sent and failed together exceed the rows of
+// the mailing's list, or not a file a program made: a link, a pipe, a
+// folder) is moved aside (its name with ".unreadable" added, a link never
+// followed) and named in Errors.log, and the others are written all the
+// same; the list's sent marks are put on the disk before a run that counts
+// them is recorded. A run of a mailing that no longer exists is dropped,
+// with a word in Errors.log. A run's copy left half made by a program that
+// died is removed (a folder in its place set aside). Runs stay kept while
 // another program holds the database's write lock. Nothing is raised.
 void recordLeftRuns();
 

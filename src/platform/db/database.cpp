@@ -596,6 +596,19 @@ void Database::close()
         m_connection->close();
 }
 
+void Database::flushCommitted()
+{
+    // The shared mode's commits are whole in the write-ahead log once they
+    // return; syncing the log puts them on the disk. A file without an open
+    // log (not in WAL mode) has waited for the disk at each commit.
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(connection().live(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+        !log->pMethods)
+        return;
+    if (const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
+        raiseJetError(JetErr::DiskOrNetworkError, path());
+}
+
 DbConnection &Database::connection() const
 {
     if (!m_connection)

@@ -80,6 +80,11 @@ class Database
     // Checkpoints and closes; the file then has no -wal beside it unless
     // another process still has it open. Open recordsets become invalid.
     void close();
+    // Puts on the disk what has been committed to the file so far, by this
+    // connection or any other: the shared mode's commits wait for no disk,
+    // and a caller that is about to record elsewhere that they were made
+    // syncs them once here. Raises 3043 when the disk cannot be reached.
+    void flushCommitted();
 
     // Runs one statement; the result is the number of rows it changed.
     int execute(const QString &sql, const QVariantList &params = {});

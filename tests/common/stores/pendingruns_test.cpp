@@ -8,8 +8,11 @@
 #include "common/stores/mailingstore.h"
 #include "common/stores/systemstore.h"
 #include "platform/db/database.h"
+#include "platform/vberror.h"
 #include "support/mailingfixture.h"
+#include "support/storedmailing.h"
 #include "support/testhome.h"
+#include "support/walcalls.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,9 +25,7 @@
 #include <functional>
 #include <memory>
 
-#include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,9 +35,12 @@ class PendingRunsTest : public HomeTest
     void SetUp() override
     {
         MailingFixture::makeSystemDatabase();
+        MailingFixture::addList("Customers", "Customers.mdb", StoredMailing::recipients(ListRows), {"City"});
         db = OpenSystemDatabase();
         mailing = MailingStore(db).add({0, "News", "Customers", "Autumn", "Weekly"});
     }
+
+    static constexpr int ListRows = 200;
 
     Mailing stored() { return *MailingStore(db).find(mailing); }
     Mailing shown()
@@ -239,6 +243,114 @@ TEST_F(PendingRunsTest, AnUnreadableRunIsSetAsideAndTheOthersAreWritten)
     }
 }
 
+// A left run's counts are bounded, when they are applied, by the rows of its
+// mailing's list, sent and failed together: counts no run of the list can
+// have reached (a file edited by hand or damaged) are set aside and named,
+// never added; counts within the list go onto the row, whatever number of
+// addresses the file says the run selected.
+TEST_F(PendingRunsTest, ALeftRunCountsAtMostTheRowsOfItsList)
+{
+    const struct
+    {
+        const char *name;
+        qint64 sent;
+        qint64 failed;
+        qint64 addresses;
+        bool recorded;
+    } cases[] = {
+        {"999999999 sent of 999999999", 999999999, 0, 999999999, false},
+        {"2147483647 sent of 2147483647", 2147483647, 0, 2147483647, false},
+        {"250 sent of 250 on 200 rows", 250, 0, 250, false},
+        {"41 sent and 199 failed of 200", 41, 199, 200, false},
+        {"41 sent and 199 failed of 240 on 200 rows", 41, 199, 240, false},
+        {"2147483647 sent and 2147483647 failed", 2147483647, 2147483647, 2147483647, false},
+        {"every row", 150, 50, 200, true},
+        {"more selected than the list holds now", 120, 0, 300, true},
+        {"nothing", 0, 0, 0, true},
+    };
+    QDir().mkpath(runsFolder());
+    qint64 recorded = 0;
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(home.file("Errors.log"));
+        const QString name = QString("%1-1-1-%2.run").arg(mailing).arg(++number); // a run's identity each
+        writeFile(runsFolder() + name, QString(R"({"sent": %1, "failed": %2, "mailing": %3, "addresses": %4, )"
+                                               R"("state": "ended", "dateSent": "Dec 13 2026  07:00 PM"})")
+                                           .arg(c.sent)
+                                           .arg(c.failed)
+                                           .arg(mailing)
+                                           .arg(c.addresses)
+                                           .toUtf8());
+        recordLeftRuns();
+        if (c.recorded)
+            recorded += c.sent;
+        EXPECT_EQ(stored().SentCount, recorded);
+        EXPECT_EQ(keptNames(), c.recorded ? QStringList() : QStringList{name + ".unreadable"});
+        if (!c.recorded) {
+            EXPECT_TRUE(errorsLog().contains(runsFolder() + name + ".unreadable")) << errorsLog().toStdString();
+        }
+        QFile::remove(runsFolder() + name + ".unreadable");
+    }
+}
+
+// A left run of a mailing that no longer exists adds nothing anywhere and
+// is dropped with a word in Errors.log; one whose list is gone cannot have
+// its counts checked, and is set aside and named.
+TEST_F(PendingRunsTest, ALeftRunOfAMailingOrListThatIsGoneIsNamed)
+{
+    auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), 50);
+    run->progress(3, 1);
+    const QString file = run->file();
+    run.reset(); // its program is killed
+    ASSERT_TRUE(MailingStore(db).remove(mailing));
+    recordLeftRuns();
+    EXPECT_TRUE(keptNames().isEmpty());
+    EXPECT_TRUE(errorsLog().contains(
+        QString("The run of mailing %1 (3 sent, 1 failed) is not recorded: the mailing no longer exists.")
+            .arg(mailing)))
+        << errorsLog().toStdString();
+    EXPECT_TRUE(errorsLog().contains(file)) << errorsLog().toStdString();
+    EXPECT_TRUE(ErrorTableStore(db).rows().isEmpty()) << "no failed attempt of a mailing that is gone";
+
+    mailing = MailingStore(db).add({0, "News", "Gone", "Autumn", "Weekly"});
+    leaveRun(3);
+    const QString name = keptFiles().value(0);
+    recordLeftRuns();
+    EXPECT_EQ(stored().SentCount, 0);
+    EXPECT_EQ(keptNames(), QStringList{name + ".unreadable"});
+    EXPECT_TRUE(errorsLog().contains("the list 'Gone' is no longer in Plenvox")) << errorsLog().toStdString();
+}
+
+// A folder where a run's copy is made keeps no run from being written: it
+// is set aside and named, whether a run meets it as it writes or a start
+// finds it left. A write that fails all the same is named in Errors.log.
+TEST_F(PendingRunsTest, AFolderInTheWayOfARunsCopyIsSetAsideAndAFailedWriteNamed)
+{
+    PendingRun run(mailing, started("Dec 13 2026  07:00 PM"), 50);
+    const QString copy = run.file() + ".new";
+    ASSERT_TRUE(QDir().mkdir(copy));
+    run.end(ended(4, 0));
+    EXPECT_EQ(shown().SentCount, 4) << "the end is in the run's file";
+    EXPECT_TRUE(QFileInfo(copy + ".unreadable").isDir());
+    EXPECT_TRUE(errorsLog().contains(copy + ".unreadable")) << errorsLog().toStdString();
+
+    const QString left = runsFolder() + "1-1-1-1.run.new";
+    ASSERT_TRUE(QDir().mkdir(left));
+    recordLeftRuns();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo(left + ".unreadable").isDir());
+    EXPECT_TRUE(errorsLog().contains(left + ".unreadable")) << errorsLog().toStdString();
+
+    // A folder that cannot be moved aside either: the write fails, and says so.
+    ASSERT_TRUE(QDir().mkdir(copy));
+    home.write(QDir(home.path()).relativeFilePath(copy + ".unreadable/kept"), "the user's");
+    EXPECT_THROW(run.end(ended(5, 0)), VbError);
+    EXPECT_TRUE(errorsLog().contains("The record of a mailing's run could not be written: "))
+        << errorsLog().toStdString();
+    EXPECT_TRUE(errorsLog().contains(run.file())) << errorsLog().toStdString();
+}
+
 // Whatever else has a run's name is set aside and named, never read
 // through: a link (even to a good run), a pipe, a device, a folder, a file
 // too large to be a run. No start reads without end or waits, a link is
@@ -318,128 +430,24 @@ TEST_F(PendingRunsTest, AWriteGoesThroughNoLinkAndLeftCopiesGo)
     EXPECT_EQ(stored().SentCount, 0) << "the live run is its program's to write";
 }
 
-namespace {
-
-// SQLite's default file system, counting while it lives the syncs of
-// write-ahead logs made while a watched file is still there.
-class WalSyncCounter
-{
-  public:
-    WalSyncCounter()
-    {
-        s_base = sqlite3_vfs_find(nullptr);
-        m_vfs = *s_base;
-        m_vfs.zName = "pvx-wal-sync-counter";
-        m_vfs.szOsFile = int(sizeof(File)) + s_base->szOsFile;
-        m_vfs.xOpen = open;
-        sqlite3_vfs_register(&m_vfs, 1);
-        s_syncs = 0;
-    }
-    ~WalSyncCounter()
-    {
-        sqlite3_vfs_register(s_base, 1);
-        sqlite3_vfs_unregister(&m_vfs);
-    }
-    WalSyncCounter(const WalSyncCounter &) = delete;
-    WalSyncCounter &operator=(const WalSyncCounter &) = delete;
-
-    static int syncs() { return s_syncs; }
-    static void watch(const QString &file)
-    {
-        s_watched = QFile::encodeName(file);
-        s_syncs = 0;
-    }
-
-  private:
-    // The counter's file: the base file system's file follows it.
-    struct File
-    {
-        sqlite3_file file;
-        const sqlite3_io_methods *base;
-        bool wal;
-    };
-    static sqlite3_file *inner(sqlite3_file *f)
-    {
-        return reinterpret_cast<sqlite3_file *>(reinterpret_cast<File *>(f) + 1);
-    }
-    static const sqlite3_io_methods *baseOf(sqlite3_file *f) { return reinterpret_cast<File *>(f)->base; }
-
-    static int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
-    {
-        auto *file = reinterpret_cast<File *>(f);
-        file->file.pMethods = nullptr;
-        file->wal = (flags & SQLITE_OPEN_WAL) != 0;
-        const int rc = s_base->xOpen(s_base, name, inner(f), flags, outFlags);
-        file->base = inner(f)->pMethods;
-        if (file->base) {
-            static sqlite3_io_methods methods = forwarding(*file->base);
-            file->file.pMethods = &methods;
-        }
-        return rc;
-    }
-
-    static sqlite3_io_methods forwarding(const sqlite3_io_methods &base)
-    {
-        sqlite3_io_methods m = base;
-        m.xClose = [](sqlite3_file *f) { return baseOf(f)->xClose(inner(f)); };
-        m.xRead = [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) {
-            return baseOf(f)->xRead(inner(f), b, n, at);
-        };
-        m.xWrite = [](sqlite3_file *f, const void *b, int n, sqlite3_int64 at) {
-            return baseOf(f)->xWrite(inner(f), b, n, at);
-        };
-        m.xTruncate = [](sqlite3_file *f, sqlite3_int64 n) { return baseOf(f)->xTruncate(inner(f), n); };
-        m.xSync = [](sqlite3_file *f, int flags) {
-            if (reinterpret_cast<File *>(f)->wal && ::access(s_watched.constData(), F_OK) == 0)
-                ++s_syncs;
-            return baseOf(f)->xSync(inner(f), flags);
-        };
-        m.xFileSize = [](sqlite3_file *f, sqlite3_int64 *n) { return baseOf(f)->xFileSize(inner(f), n); };
-        m.xLock = [](sqlite3_file *f, int l) { return baseOf(f)->xLock(inner(f), l); };
-        m.xUnlock = [](sqlite3_file *f, int l) { return baseOf(f)->xUnlock(inner(f), l); };
-        m.xCheckReservedLock = [](sqlite3_file *f, int *r) { return baseOf(f)->xCheckReservedLock(inner(f), r); };
-        m.xFileControl = [](sqlite3_file *f, int op, void *a) { return baseOf(f)->xFileControl(inner(f), op, a); };
-        m.xSectorSize = [](sqlite3_file *f) { return baseOf(f)->xSectorSize(inner(f)); };
-        m.xDeviceCharacteristics = [](sqlite3_file *f) { return baseOf(f)->xDeviceCharacteristics(inner(f)); };
-        m.xShmMap = [](sqlite3_file *f, int page, int size, int extend, void volatile **at) {
-            return baseOf(f)->xShmMap(inner(f), page, size, extend, at);
-        };
-        m.xShmLock = [](sqlite3_file *f, int o, int n, int fl) { return baseOf(f)->xShmLock(inner(f), o, n, fl); };
-        m.xShmBarrier = [](sqlite3_file *f) { baseOf(f)->xShmBarrier(inner(f)); };
-        m.xShmUnmap = [](sqlite3_file *f, int d) { return baseOf(f)->xShmUnmap(inner(f), d); };
-        m.xFetch = [](sqlite3_file *f, sqlite3_int64 at, int n, void **p) {
-            return baseOf(f)->xFetch(inner(f), at, n, p);
-        };
-        m.xUnfetch = [](sqlite3_file *f, sqlite3_int64 at, void *p) { return baseOf(f)->xUnfetch(inner(f), at, p); };
-        return m;
-    }
-
-    sqlite3_vfs m_vfs{};
-    static inline sqlite3_vfs *s_base = nullptr;
-    static inline int s_syncs = 0;
-    static inline QByteArray s_watched;
-};
-
-} // namespace
-
 // The commit that records a run is on the disk before the run's file goes,
 // that file being its only other record: a power cut between the two would
 // lose both. Whoever records a run forces the write-ahead log to the disk;
 // the connection's other commits do not wait for it.
 TEST_F(PendingRunsTest, ARunIsOnTheDiskBeforeItsFileGoes)
 {
-    const WalSyncCounter counter;
+    const WalCalls calls;
     Database writer = Database::open(SystemDatabasePath());
     PendingRun run(mailing, started("Dec 13 2026  07:00 PM"), 50);
     run.end(ended(4, 0));
-    WalSyncCounter::watch(run.file());
+    WalCalls::watch(run.file());
     ASSERT_TRUE(run.write(writer));
-    EXPECT_GE(WalSyncCounter::syncs(), 1) << "by its own program";
+    EXPECT_GE(WalCalls::syncsWhileWatched("plenvox.pvf-wal"), 1) << "by its own program";
 
     leaveRun(3);
-    WalSyncCounter::watch(runsFolder() + keptFiles().value(0));
+    WalCalls::watch(runsFolder() + keptFiles().value(0));
     recordLeftRuns();
-    EXPECT_GE(WalSyncCounter::syncs(), 1) << "by the next start";
+    EXPECT_GE(WalCalls::syncsWhileWatched("plenvox.pvf-wal"), 1) << "by the next start";
     EXPECT_EQ(stored().SentCount, 7);
     EXPECT_EQ(writer.scalar("PRAGMA synchronous").toInt(), 1) << "the connection's other commits wait for no disk";
 }
