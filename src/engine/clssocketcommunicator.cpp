@@ -305,7 +305,6 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
         return refuseStart(noticeReason(notice));
     }
     m_running = true;
-    m_descriptors.hold();
     connectToServer();
     tmrStateClock.start();
     return 1;
@@ -408,6 +407,8 @@ void clsSocketCommunicator::connectToServer()
 
 void clsSocketCommunicator::sckWirelet_Connected()
 {
+    // Once the connection has its own: none is kept from it.
+    m_descriptors.hold();
     emit ResultString(QStringLiteral("Connected"));
     const qsizetype at = SenderAddress.indexOf(QLatin1Char('@'));
     sckWirelet->SayHELO((at < 0 ? SenderAddress : SenderAddress.mid(at + 1)).trimmed());

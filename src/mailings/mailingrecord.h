@@ -29,9 +29,10 @@ struct RunRecordRule
 // starts sending, brought up to date with every count (pendingruns.h), so
 // that however the program ends it is known; once it ends it goes onto the
 // mailing's row. While the system database cannot be written (another
-// program holds its write lock) the run is tried again every RetryMs for as
-// long as the program runs, and the send log and the send window say that
-// it waits; a program that ends first leaves it to the next start.
+// program holds its write lock, or it cannot be opened now) the run is tried
+// again every RetryMs for as long as the program runs, and the send log and
+// the send window say that it waits and why; a program that ends first
+// leaves it to the next start.
 class MailingRunRecorder : public QObject
 {
     Q_OBJECT

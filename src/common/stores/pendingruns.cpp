@@ -38,6 +38,7 @@ const QString UnreadableSuffix = QStringLiteral(".unreadable");
 const QString Started = QStringLiteral("started");
 const QString Ended = QStringLiteral("ended");
 const QString LeftRunsLocation = QStringLiteral("recordLeftRuns in PendingRuns");
+const QString RunLocation = QStringLiteral("PendingRun in PendingRuns");
 // Wide enough for any count: the counts at the head of a run's file keep
 // their length, so a new count is written over the old one in place.
 constexpr int CountWidth = 10;
@@ -199,12 +200,12 @@ class LeftRunLock
 
 // Keeps what has a run's name, or its copy's, for the user, out of the way of
 // the runs: the name is moved, whatever it names (a link stays a link), and
-// Errors.log says what it was (`what`) and where it is now.
-void setAside(const QString &file, const QString &what)
+// Errors.log says what it was (`what`) and where it is now, from where.
+void setAside(const QString &file, const QString &what, const QString &location = LeftRunsLocation)
 {
     const QString aside = file + UnreadableSuffix;
     const bool moved = ::rename(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) == 0;
-    LogError(LeftRunsLocation, VbErr::PathFileAccessError,
+    LogError(location, VbErr::PathFileAccessError,
              what + (moved ? QStringLiteral("; it is kept as ") + QDir::toNativeSeparators(aside)
                            : QStringLiteral("; it could not be moved aside: ") + QDir::toNativeSeparators(file)));
 }
@@ -218,11 +219,13 @@ QString unreadableRun(const QString &why)
 // Clears the name a run's copy is made under: what has it goes (a link
 // itself, never what it leads to), and what cannot go (a folder) is set
 // aside, so that nothing keeps a run's file from being written for good.
-void clearCopyName(const QString &copy)
+void clearCopyName(const QString &copy, const QString &location)
 {
     if (::unlink(QFile::encodeName(copy).constData()) != 0 && errno != ENOENT)
-        setAside(copy, QStringLiteral("Something that is not a file stood where a mailing's run is written (%1)")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        setAside(copy,
+                 QStringLiteral("Something that is not a file stood where a mailing's run is written (%1)")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno))),
+                 location);
 }
 
 // Removes the copies of runs' files that programs which ended while they
@@ -238,7 +241,7 @@ void removeLeftCopies()
             continue;
         if (copy.isOpen() && (copy.size() == 0 || ::flock(copy.descriptor(), LOCK_EX | LOCK_NB) != 0))
             continue;
-        clearCopyName(file);
+        clearCopyName(file, LeftRunsLocation);
     }
 }
 
@@ -355,7 +358,7 @@ int PendingRun::replaceFile(const QByteArray &text)
     const QString copy = m_file + QStringLiteral(".new");
     const QByteArray path = QFile::encodeName(copy);
     // The copy is made new, never through what has its name.
-    clearCopyName(copy);
+    clearCopyName(copy, RunLocation);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return loggedWriteFailure(errno);
@@ -377,7 +380,7 @@ int PendingRun::replaceFile(const QByteArray &text)
 
 int PendingRun::loggedWriteFailure(int error) const
 {
-    LogError(QStringLiteral("PendingRun in PendingRuns"), VbErr::PathFileAccessError,
+    LogError(RunLocation, VbErr::PathFileAccessError,
              QStringLiteral("The record of a mailing's run could not be written: ") + writeFailure(m_file, error));
     return error;
 }
