@@ -1,6 +1,5 @@
 #include "console/frmpvprofilewiz.h"
 
-#include "platform/ui/buttonletters.h"
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
@@ -110,7 +109,6 @@ frmPVProfileWiz::frmPVProfileWiz(ProfileWizardController &wizard, QWidget *paren
             row->addStretch(1);
     }
     layout->addLayout(row);
-    pressButtonsOnTheirLetters(*this);
 
     auto *selectAll = new SelectAllOnFocus(this);
     for (QLineEdit *box : findChildren<QLineEdit *>())

@@ -1,7 +1,6 @@
 #include "console/frmpvwalkwiz.h"
 
 #include "mailings/consolecontroller.h"
-#include "platform/ui/buttonletters.h"
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
@@ -118,7 +117,6 @@ frmPVWalkWiz::frmPVWalkWiz(MailingWizardHost host, QWidget *owner)
             buttons->addStretch();
     }
     outer->addLayout(buttons);
-    pressButtonsOnTheirLetters(*this);
     resize(525, 308);
     m_wizard.changed = [this] { refresh(); };
     m_wizard.load();

@@ -1,7 +1,6 @@
 #include "mailbox/frmpopwizard.h"
 
 #include "platform/twips.h"
-#include "platform/ui/buttonletters.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/wizardframe.h"
@@ -96,7 +95,6 @@ frmPOPWizard::frmPOPWizard(POPWizard &wizard, QWidget *parent)
         m_wizard.Finish();
         afterStep();
     });
-    pressButtonsOnTheirLetters(*this);
     m_wizard.changed = [this] { refresh(); };
     refresh();
 }

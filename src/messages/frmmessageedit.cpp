@@ -7,7 +7,6 @@
 #include "messages/spellcheck.h"
 
 #include "editor/ctlquillpad.h"
-#include "platform/ui/buttonletters.h"
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
@@ -265,8 +264,6 @@ void frmMessageEdit::buildControls()
     connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_cmdPVHelp, &QPushButton::clicked, this, [this] { ShowHelp(QStringLiteral("95"), this); });
     m_cboMergeFieldDB->installEventFilter(this);
-    // Alt+R inserts the field at once: what is typed next follows it in the body.
-    pressButtonsOnTheirLetters(*this);
     refresh();
 }
 

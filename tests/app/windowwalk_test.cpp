@@ -16,11 +16,14 @@
 #include "support/mailingfixture.h"
 #include "support/testhome.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -130,6 +133,153 @@ TEST_F(WindowWalkTest, EveryWindowTheCommandsOpenAnswersEachAltLetterOnce)
                              FormNames::PVWalkWiz, FormNames::PVProfileWiz})
         EXPECT_TRUE(walk.seen.contains(QLatin1String(name)))
             << name << " was not reached: " << walk.seen.join(", ").toStdString();
+}
+// A window worked with one choice by its letter: the way there (commands,
+// and a letter in a window on the way), keys first pressed in the window
+// (a tab's letter), then the first choice in view that a letter makes,
+// its letter, and Escape at once.
+struct LetterTrialCase
+{
+    const char *window;
+    QStringList commands;
+    const char *through = nullptr; // a window on the way, worked by its letter
+    Qt::Key throughLetter = Qt::Key_unknown;
+    QList<QKeyCombination> first;
+};
+
+// What the letter and the Escape did.
+struct LetterTrial
+{
+    bool reached = false;
+    QString choice;
+    bool madeAtOnce = false;
+    bool focusMoved = false; // to the choice, or where choosing it leads
+    bool escapeActed = false;
+};
+
+// The first choice or check box in view that its letter would change.
+QAbstractButton *choiceByLetter(QWidget *window)
+{
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        if (button->isCheckable() && button->isVisible() && button->isEnabled() &&
+            !QKeySequence::mnemonic(button->text()).isEmpty() && !(button->autoExclusive() && button->isChecked()))
+            return button;
+    return nullptr;
+}
+
+// Shows the windows asked for through the seam for real: works the way
+// there and the window tried, closes any other.
+class LetterTrials : public PromptResponder
+{
+  public:
+    explicit LetterTrials(const LetterTrialCase &trial)
+        : m_case(trial)
+    {
+        setPromptResponder(this);
+    }
+    ~LetterTrials() override { setPromptResponder(nullptr); }
+
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        PromptAnswer answer;
+        answer.button = request.kind == PromptKind::Message ? request.defaultButton() : vbCancel;
+        ++m_asked;
+        if (request.kind != PromptKind::Window || !request.showWindow)
+            return answer;
+        const QString name = request.text;
+        QTimer::singleShot(0, [this, name] {
+            QWidget *window = QApplication::activeModalWidget();
+            if (!window)
+                return;
+            if (m_case.through && name == QLatin1String(m_case.through))
+                QTest::keyClick(window->windowHandle(), m_case.throughLetter, Qt::AltModifier);
+            else if (name == QLatin1String(m_case.window))
+                tryIn(window);
+            else
+                window->close();
+        });
+        return request.showWindow();
+    }
+
+    // The window tried, once the commands are over, when it shows by itself.
+    void tryInOpenWindow()
+    {
+        if (result.reached)
+            return;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->objectName() == QLatin1String(m_case.window))
+                tryIn(window);
+    }
+
+    LetterTrial result;
+
+  private:
+    void tryIn(QWidget *window)
+    {
+        result.reached = true;
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window))
+            pressTheLetterAndEscape(window);
+        // A window the keys left open is not the trial's to keep.
+        if (window->isVisible())
+            window->hide();
+    }
+
+    void pressTheLetterAndEscape(QWidget *window)
+    {
+        QWindow *keys = window->windowHandle();
+        for (const QKeyCombination key : m_case.first)
+            QTest::keyClick(keys, key.key(), key.keyboardModifiers());
+        QAbstractButton *choice = choiceByLetter(window);
+        if (!choice)
+            return;
+        result.choice = choice->text();
+        const bool was = choice->isChecked();
+        const QWidget *focusWas = QApplication::focusWidget();
+        const int asked = m_asked;
+        QTest::keyClick(keys, QKeySequence::mnemonic(choice->text())[0].key(), Qt::AltModifier);
+        result.madeAtOnce = choice->isChecked() != was;
+        QWidget *focus = QApplication::focusWidget();
+        result.focusMoved = focus && window->isAncestorOf(focus) && (focus == choice || focus != focusWas);
+        QTest::keyClick(keys, Qt::Key_Escape);
+        result.escapeActed = !window->isVisible() || m_asked > asked;
+    }
+
+    const LetterTrialCase &m_case;
+    int m_asked = 0;
+};
+
+// In each window, a choice made by its letter is made on the key itself and
+// the focus goes where a click puts it, so the Escape typed at once reaches
+// the window rather than undoing a press still under way.
+TEST_F(WindowWalkTest, AChoiceByItsLetterIsMadeBeforeTheEscapeThatFollows)
+{
+    const LetterTrialCase cases[] = {
+        {FormNames::Configuration, {"ID_Options"}, nullptr, Qt::Key_unknown, {Qt::ALT | Qt::Key_D}},
+        {FormNames::PVWalkWiz, {"id_PVWiz"}, nullptr, Qt::Key_unknown, {Qt::ALT | Qt::Key_N}},
+        {FormNames::EmailWizard, {"id_ToolsImportMailbox"}, nullptr, Qt::Key_unknown, {Qt::ALT | Qt::Key_N}},
+        {FormNames::POPWizard, {"id_FileNewList"}, FormNames::NewSelect, Qt::Key_P},
+        {FormNames::MessageFindReplace, {"id_FileNewMessage", "id_EditFind"}},
+        {FormNames::FindReplace, {"id_FileNewList", "id_EditFind"}, FormNames::NewSelect, Qt::Key_B},
+    };
+    MainProgram program;
+    mdiMain &window = program.window();
+    window.show();
+    for (const LetterTrialCase &c : cases) {
+        SCOPED_TRACE(c.window);
+        LetterTrials trials(c);
+        for (const QString &command : c.commands) {
+            window.commands().click(command);
+            QCoreApplication::processEvents();
+        }
+        trials.tryInOpenWindow();
+        const LetterTrial &tried = trials.result;
+        ASSERT_TRUE(tried.reached);
+        ASSERT_FALSE(tried.choice.isEmpty()) << "no choice by letter in view";
+        EXPECT_TRUE(tried.madeAtOnce) << tried.choice.toStdString();
+        EXPECT_TRUE(tried.focusMoved) << tried.choice.toStdString();
+        EXPECT_TRUE(tried.escapeActed) << tried.choice.toStdString();
+    }
 }
 
 } // namespace

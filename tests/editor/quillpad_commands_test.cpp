@@ -336,13 +336,21 @@ TEST_F(QuillpadToolbar, ButtonsFollowTheCaret)
 }
 
 // Clicks into the page where a script says (it answers [x, y] in the
-// page's own coordinates), as the user puts the caret.
-void clickInPage(DHTMLEdit *editor, const QString &where)
+// page's own coordinates), as the user puts the caret, and waits until the
+// click has reached the page and the page has the keyboard focus (false
+// when it never does): a focus left from an earlier click says nothing
+// about this one.
+bool clickInPage(DHTMLEdit *editor, const QString &where)
 {
     const QVariantList at = pageValue(editor, where).toList();
-    ASSERT_EQ(at.size(), 2) << where.toStdString();
+    if (at.size() != 2)
+        return false;
+    pageValue(editor, "(() => { window.clickArrived = false; document.addEventListener('mouseup',"
+                      " () => { window.clickArrived = true; }, {once: true, capture: true}); return true; })()");
     QTest::mouseClick(editor->focusProxy(), Qt::LeftButton, {},
                       QPoint(qRound(at[0].toDouble()), qRound(at[1].toDouble())));
+    return QTest::qWaitFor(
+        [editor] { return pageValue(editor, "window.clickArrived && document.hasFocus()").toBool(); }, 60000);
 }
 
 // Whether the page has the keyboard focus; it takes it a moment after its view.
@@ -388,8 +396,7 @@ TEST_F(QuillpadToolbar, ListButtonsMakeTheListAtTheCaretAndLeaveTheCaretThere)
     auto *toolbar = pad->findChild<QToolBar *>("Toolbar1");
     for (const Case &c : cases) {
         load(c.html);
-        clickInPage(editor(), c.click);
-        ASSERT_TRUE(pageHasFocus(editor())) << c.what;
+        ASSERT_TRUE(clickInPage(editor(), c.click)) << c.what;
         if (c.typeLine) {
             typeToWindow(pad.get(), "one");
             QTest::keyClick(pad->windowHandle(), Qt::Key_Return);
@@ -420,9 +427,8 @@ TEST_F(QuillpadToolbar, TabMovesBetweenTheCellsOfATable)
     ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
     load("<p>before</p><table border=1><tr><td>&nbsp;</td><td>&nbsp;</td></tr>"
          "<tr><td>&nbsp;</td><td>&nbsp;</td></tr></table><p>after</p>");
-    clickInPage(editor(), "(() => { const b = document.querySelector('td').getBoundingClientRect();"
-                          "return [b.left + b.width / 2, b.top + b.height / 2]; })()");
-    ASSERT_TRUE(pageHasFocus(editor()));
+    ASSERT_TRUE(clickInPage(editor(), "(() => { const b = document.querySelector('td').getBoundingClientRect();"
+                                      "return [b.left + b.width / 2, b.top + b.height / 2]; })()"));
     typeToWindow(pad.get(), "a");
     for (const char *text : {"b", "c", "d", "e"}) {
         QTest::keyClick(pad->windowHandle(), Qt::Key_Tab);
@@ -450,9 +456,8 @@ TEST_F(QuillpadToolbar, BackByTabOrShiftTabTheCaretIsWhereItWas)
     pad->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
     load("<p>word</p>");
-    clickInPage(editor(), "(() => { const b = document.querySelector('p').getBoundingClientRect();"
-                          "return [b.right - 2, b.top + b.height / 2]; })()");
-    ASSERT_TRUE(pageHasFocus(editor()));
+    ASSERT_TRUE(clickInPage(editor(), "(() => { const b = document.querySelector('p').getBoundingClientRect();"
+                                      "return [b.right - 2, b.top + b.height / 2]; })()"));
     QTest::keyClick(pad->windowHandle(), Qt::Key_End);
     typeToWindow(pad.get(), "A1");
     const auto leaveAndComeBack = [this](Qt::KeyboardModifiers out, Qt::KeyboardModifiers back) {
@@ -541,8 +546,7 @@ TEST_F(QuillpadToolbar, APasteInsertsTheFragmentWithoutTheHeadAndUndoesInOneStep
     for (const Case &c : cases) {
         load("<html><head><title>Letter</title></head><body><p>one</p><p>two</p></body></html>");
         const QString before = pad->HTML_Content();
-        clickInPage(editor(), pointIn("two"));
-        ASSERT_TRUE(pageHasFocus(editor())) << c.what;
+        ASSERT_TRUE(clickInPage(editor(), pointIn("two"))) << c.what;
         auto *data = new QMimeData;
         data->setHtml(c.html);
         data->setText("new words");
@@ -571,8 +575,7 @@ TEST_F(QuillpadToolbar, APasteLeavesTheCaretAfterWhatItPasted)
     for (const QString block : blocks) {
         SCOPED_TRACE(block.toStdString());
         load("<html><body><p>one</p><p>two</p></body></html>");
-        clickInPage(editor(), pointIn("two"));
-        ASSERT_TRUE(pageHasFocus(editor()));
+        ASSERT_TRUE(clickInPage(editor(), pointIn("two")));
         for (const QString &text : {QStringLiteral("A1"), QStringLiteral("B2")}) {
             auto *data = new QMimeData;
             data->setHtml(QString(block).replace("A1", text));
@@ -608,8 +611,7 @@ TEST_F(QuillpadToolbar, TableEditsOfTheMenuAreUndoneOneByOne)
         load("<p>Prices</p><table border=\"1\"><tr><td>apple</td><td>pear</td></tr>"
              "<tr><td>plum</td><td>fig</td></tr></table>");
         const QString loaded = pad->HTML_Content();
-        clickInPage(editor(), pointIn("apple"));
-        ASSERT_TRUE(pageHasFocus(editor())) << item.toStdString();
+        ASSERT_TRUE(clickInPage(editor(), pointIn("apple"))) << item.toStdString();
         typeToWindow(pad.get(), "xy");
         const QString typed = "document.querySelector('td').textContent === 'axypple'";
         ASSERT_TRUE(QTest::qWaitFor([&] { return pageValue(editor(), typed).toBool(); }, 60000)) << item.toStdString();
@@ -640,8 +642,7 @@ TEST_F(QuillpadToolbar, TheSourceButtonGivesTheKeysToTheViewItShows)
     pad->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
     load("<p>words</p>");
-    clickInPage(editor(), "[30, 8]");
-    ASSERT_TRUE(pageHasFocus(editor()));
+    ASSERT_TRUE(clickInPage(editor(), "[30, 8]"));
     QWidget *sourceButton = pad->findChild<QToolBar *>("Toolbar1")->widgetForAction(pad->toolbarButton(31));
     QTest::mouseClick(sourceButton, Qt::LeftButton);
     ASSERT_EQ(pad->CurrentVisibleView(), v_Source);
@@ -669,8 +670,7 @@ TEST_F(QuillpadToolbar, TheSourceViewRoundTripIsOneStepOfTheHistory)
     for (const bool editSource : {false, true}) {
         SCOPED_TRACE(editSource ? "source edited" : "source as it was");
         load("<p>words</p>");
-        clickInPage(editor(), "[30, 8]");
-        ASSERT_TRUE(pageHasFocus(editor()));
+        ASSERT_TRUE(clickInPage(editor(), "[30, 8]"));
         QTest::keyClick(pad->windowHandle(), Qt::Key_End);
         typeToWindow(pad.get(), "xy");
         ASSERT_TRUE(QTest::qWaitFor([&] { return text() == "wordsxy"; }, 60000)) << text().toStdString();

@@ -599,6 +599,47 @@ TEST_F(Keyboard, EscapeInTheGreetingManagerShowsTheStoredGreeting)
     EXPECT_FALSE(greeting->isEnabled());
 }
 
+// A choice in the greeting manager made by its letter stands when the next
+// key follows at once: Return stores it, and Tab reaches the box it enables.
+TEST_F(Keyboard, AChoiceByItsLetterInTheGreetingManagerStandsForTheNextKey)
+{
+    struct Case
+    {
+        const char *message;
+        QList<QKeyCombination> keys; // pressed one after the other, then Return
+        QString typed;               // typed after the keys
+        QVariantMap stored;
+    };
+    const Case cases[] = {
+        {"Salutation", {Qt::ALT | Qt::Key_S, Qt::ALT | Qt::Key_P}, {}, {{"GreetingType", 1}}},
+        {"Address",
+         {Qt::ALT | Qt::Key_T, Qt::ALT | Qt::Key_G, Qt::Key_Tab},
+         "Members",
+         {{"AddressType", 0}, {"GroupAddress", "Members"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        addMessage(c.message, {{"UseGreetingManager", false}, {"GreetingType", -1}, {"AddressType", 1}});
+        frmMessageEdit *message = open(c.message);
+        ASSERT_TRUE(message);
+        waitForEditor(*message->Quillpad());
+        KeyedWindows windows(prompts);
+        windows.work([&c](QWidget *manager) {
+            for (const QKeyCombination key : c.keys)
+                QTest::keyClick(manager->windowHandle(), key.key(), key.keyboardModifiers());
+            for (const QChar letter : c.typed)
+                QTest::keyClick(manager->windowHandle(), letter.toLatin1());
+            QTest::keyClick(manager->windowHandle(), Qt::Key_Return);
+            EXPECT_FALSE(manager->isVisible());
+        });
+        window->commands().click("id_MessageToolsGreetingManager");
+        const QVariantMap stored = row(c.message);
+        for (auto it = c.stored.cbegin(); it != c.stored.cend(); ++it)
+            EXPECT_EQ(stored[it.key()], it.value()) << it.key().toStdString();
+        ASSERT_TRUE(closeWindow(message));
+    }
+}
+
 // Every formatting command of the toolbar has a key, or an entry of the
 // Message Tools menu's Format menu with a letter of its own, and acts where
 // the body's caret stands with the keys staying in the body.

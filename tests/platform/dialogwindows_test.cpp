@@ -1,11 +1,20 @@
 #include "platform/ui/dialogwindows.h"
 
+#include "support/accesskeys.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -80,6 +89,125 @@ TEST_F(DialogWindows, ADialogOpensWideEnoughForItsTitle)
     fixed.setFixedSize(120, 80);
     fixed.show();
     EXPECT_EQ(fixed.width(), 120);
+}
+
+} // namespace
+
+namespace {
+
+// A window with the controls a letter reaches: two choices, the second
+// enabling a box; a check box; a push button that counts its clicks,
+// added once the window shows; and OK as the default button.
+struct LetteredWindow
+{
+    QDialog dialog;
+    QLineEdit *name = new QLineEdit;
+    QRadioButton *personal = new QRadioButton(QStringLiteral("&Personal"));
+    QRadioButton *group = new QRadioButton(QStringLiteral("&Group"));
+    QLineEdit *groupName = new QLineEdit;
+    QCheckBox *remember = new QCheckBox(QStringLiteral("&Remember"));
+    QPushButton *ok = new QPushButton(QStringLiteral("OK"));
+    int added = 0;
+
+    LetteredWindow()
+    {
+        auto *layout = new QVBoxLayout(&dialog);
+        for (QWidget *control : std::initializer_list<QWidget *>{name, personal, group, groupName, remember, ok})
+            layout->addWidget(control);
+        personal->setChecked(true);
+        groupName->setEnabled(false);
+        QObject::connect(group, &QRadioButton::toggled, groupName, &QLineEdit::setEnabled);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        dialog.show();
+        auto *add = new QPushButton(QStringLiteral("&Add"));
+        QObject::connect(add, &QPushButton::clicked, [this] { ++added; });
+        layout->addWidget(add);
+        add->show();
+    }
+};
+
+// A button reached by its letter acts on the key itself, in any window and
+// for buttons added later: the keys that follow at once find the choice
+// made, the box it enables ready and the focus where a click puts it.
+TEST_F(DialogWindows, AButtonReachedByItsLetterActsBeforeTheNextKey)
+{
+    struct Case
+    {
+        const char *what;
+        Qt::Key letter;
+        QList<QKeyCombination> next;
+        QString typed;
+        std::function<void(const LetteredWindow &)> check;
+    };
+    const Case cases[] = {
+        {"a choice, then Return",
+         Qt::Key_G,
+         {Qt::Key_Return},
+         {},
+         [](const LetteredWindow &w) {
+             EXPECT_TRUE(w.group->isChecked());
+             EXPECT_EQ(w.dialog.result(), QDialog::Accepted);
+             EXPECT_FALSE(w.dialog.isVisible());
+         }},
+        {"a check box, then Escape",
+         Qt::Key_R,
+         {Qt::Key_Escape},
+         {},
+         [](const LetteredWindow &w) {
+             EXPECT_TRUE(w.remember->isChecked());
+             EXPECT_EQ(w.dialog.result(), QDialog::Rejected);
+             EXPECT_FALSE(w.dialog.isVisible());
+         }},
+        {"a choice, then Tab and its box",
+         Qt::Key_G,
+         {Qt::Key_Tab},
+         QStringLiteral("Members"),
+         [](const LetteredWindow &w) {
+             EXPECT_EQ(w.groupName->text(), QStringLiteral("Members"));
+             EXPECT_TRUE(w.dialog.isVisible());
+         }},
+        {"a push button, then typing",
+         Qt::Key_A,
+         {},
+         QStringLiteral("Ann"),
+         [](const LetteredWindow &w) {
+             EXPECT_EQ(w.added, 1);
+             EXPECT_EQ(w.name->text(), QStringLiteral("Ann")); // the focus stays where it was
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LetteredWindow window;
+        activate(window.dialog);
+        window.name->setFocus();
+        QWindow *keys = window.dialog.windowHandle();
+        QTest::keyClick(keys, c.letter, Qt::AltModifier);
+        for (const QKeyCombination key : c.next)
+            QTest::keyClick(keys, key.key(), key.keyboardModifiers());
+        for (const QChar letter : c.typed)
+            QTest::keyClick(keys, letter.toLatin1());
+        c.check(window);
+    }
+}
+
+// A letter two controls share still moves the focus between them and
+// presses neither.
+TEST_F(DialogWindows, ALetterTwoButtonsShareOnlyMovesTheFocus)
+{
+    const AccessKeyWatchPause clashOnPurpose;
+    QDialog dialog;
+    auto *first = new QCheckBox(QStringLiteral("&Bold"));
+    auto *second = new QCheckBox(QStringLiteral("&Blue"));
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    activate(dialog);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_B, Qt::AltModifier);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_B, Qt::AltModifier);
+    EXPECT_FALSE(first->isChecked());
+    EXPECT_FALSE(second->isChecked());
+    EXPECT_TRUE(first->hasFocus() || second->hasFocus());
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,18 +38,52 @@ int tryLockAs(uid_t uid, const QString &path)
     return WEXITSTATUS(status);
 }
 
-// The fcntl locks this process holds on a file, as the system lists them.
-int fcntlLocksOfThisProcessOn(const QString &path)
+// The fcntl locks this process holds on a file, range by range, as the
+// kernel answers a child process asking about each in turn: a question from
+// a descriptor of this process would end the locks when it closes, and
+// /proc/locks, read in pieces, can show a line twice or miss it while other
+// processes lock and unlock. The answer: the ranges as "start+length".
+std::string fcntlLocksOfThisProcessOn(const QString &path)
 {
-    struct stat st{};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
-    const QByteArray pid = ' ' + QByteArray::number(getpid()) + ' ';
-    int count = 0;
-    for (const QByteArray &line : readFileBytes("/proc/locks").split('\n'))
-        count += line.contains("POSIX") && line.contains(inode) && line.contains(pid);
-    return count;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return "no answer";
+    const QByteArray file = QFile::encodeName(path);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const int fd = ::open(file.constData(), O_RDONLY);
+        for (off_t start = 0; fd >= 0;) {
+            struct flock probe
+            {
+            };
+            probe.l_type = F_WRLCK; // met by a read lock and a write lock alike
+            probe.l_whence = SEEK_SET;
+            probe.l_start = start;
+            if (fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+                break;
+            if (probe.l_pid == parent) {
+                const off_t range[2] = {probe.l_start, probe.l_len};
+                if (write(pipeEnds[1], range, sizeof range) != sizeof range)
+                    break;
+            }
+            if (probe.l_len == 0)
+                break; // locked to the end of any file
+            start = probe.l_start + probe.l_len;
+        }
+        _exit(fd >= 0 ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string ranges;
+    off_t range[2];
+    while (child > 0 && read(pipeEnds[0], range, sizeof range) == sizeof range)
+        ranges += std::to_string(range[0]) + '+' + std::to_string(range[1]) + ' ';
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "no answer";
+    return ranges;
 }
 
 } // namespace
@@ -139,8 +176,9 @@ TEST_F(HomeTest, ALockLeavesTheDatabaseLocksOfThisProcessOnTheFile)
     Database list = Database::create(path);
     list.execute("CREATE TABLE AddressList (EAddress TEXT)");
     list.scalar("SELECT COUNT(*) FROM AddressList");
-    const int held = fcntlLocksOfThisProcessOn(path);
-    ASSERT_GT(held, 0) << "a database in write-ahead-log mode keeps a shared lock on its file";
+    const std::string held = fcntlLocksOfThisProcessOn(path);
+    ASSERT_FALSE(held.empty()) << "a database in write-ahead-log mode keeps a shared lock on its file";
+    ASSERT_NE(held, "no answer");
     for (int round = 0; round < 2; ++round) {
         ProcessFileLock lock;
         ASSERT_EQ(lock.tryLock(path), ProcessFileLock::Locked);

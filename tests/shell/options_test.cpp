@@ -337,3 +337,29 @@ TEST_F(Options, ARefusedBoxIsShownFromWhicheverTabShows)
 }
 
 } // namespace
+
+namespace {
+
+// Alt+D (the Display Preferences tab), Alt+C (Start with Plenvox Central),
+// then Return at once, as a user types: the box is ticked on its letter, so
+// OK keeps the new setting.
+TEST_F(Options, ACheckBoxTickedByItsLetterIsKeptByTheReturnThatFollows)
+{
+    mdiMain window(HostParts::noConsoleToShow);
+    window.show();
+    const bool was = window.StartPVCentral;
+    OptionsWindowRunner runner;
+    runner.steps = {[](QWidget *options) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+        QTest::keyClick(options->windowHandle(), Qt::Key_D, Qt::AltModifier);
+        QTest::keyClick(options->windowHandle(), Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(options->windowHandle(), Qt::Key_Return);
+        EXPECT_FALSE(options->isVisible());
+    }};
+    showOptions(window);
+    EXPECT_TRUE(runner.steps.empty());
+    EXPECT_NE(window.StartPVCentral, was);
+    EXPECT_EQ(key("StartPVCentral"), was ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 #include "support/accesskeys.h"
 #include "support/headless.h"
 
+#include "platform/ui/dialogwindows.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("PLENVOX_BIN_DIR"))
         qputenv("PLENVOX_BIN_DIR", PLENVOX_DEFAULT_BIN_DIR);
     QApplication app(argc, argv);
+    // The windows meet the keyboard and the window manager as in the programs.
+    setUpDialogWindows();
     watchAccessKeys();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,12 +1,12 @@
 #include "platform/ui/buttonletters.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QShortcutEvent>
-#include <QWidget>
 
 namespace {
 
-class ImmediateLetters : public QObject
+class ImmediateLetters final : public QObject
 {
   public:
     using QObject::QObject;
@@ -14,12 +14,14 @@ class ImmediateLetters : public QObject
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() != QEvent::Shortcut)
+            return false;
         auto *button = qobject_cast<QAbstractButton *>(watched);
-        if (!button || event->type() != QEvent::Shortcut)
+        if (!button)
             return false;
         const auto *shortcut = static_cast<const QShortcutEvent *>(event);
         // A letter that two controls share moves the focus between them, as before.
-        if (shortcut->isAmbiguous() || shortcut->key() != QKeySequence::mnemonic(button->text()))
+        if (shortcut->isAmbiguous() || shortcut->key() != button->shortcut())
             return false;
         // A choice takes the focus with its letter, as with Qt's own press.
         if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus))
@@ -31,9 +33,9 @@ class ImmediateLetters : public QObject
 
 } // namespace
 
-void pressButtonsOnTheirLetters(QWidget &window)
+void pressButtonsOnTheirLetters()
 {
-    auto *letters = new ImmediateLetters(&window);
-    for (QAbstractButton *button : window.findChildren<QAbstractButton *>())
-        button->installEventFilter(letters);
+    static ImmediateLetters *letters = nullptr;
+    if (!letters)
+        qApp->installEventFilter(letters = new ImmediateLetters(qApp));
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-class QWidget;
-
-// Every button the window holds now acts on its Alt-letter at once, as a
-// click does, so that the keys typed next go where it leads (the next
-// step's first field, the box a button fills). Qt shows the press and
-// clicks a tenth of a second later, and whatever was typed meanwhile went
-// to the control being left.
-void pressButtonsOnTheirLetters(QWidget &window);
+// Every button of every window acts on its Alt-letter at once, as a click
+// does: a choice is chosen and takes the focus, a check box toggles, a push
+// button is clicked. Whatever is typed next (Return, Escape, Tab, text) then
+// finds the choice made and the box it enables ready. Qt shows the press and
+// clicks a tenth of a second later; the keys typed meanwhile went to the
+// control being left, and an Escape only undid the press. Set up once per
+// program, before its first window shows.
+void pressButtonsOnTheirLetters();

@@ -1,5 +1,7 @@
 #include "platform/ui/dialogwindows.h"
 
+#include "platform/ui/buttonletters.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -105,4 +107,5 @@ void setUpDialogWindows()
     static DialogWindows *filter = nullptr;
     if (!filter)
         qApp->installEventFilter(filter = new DialogWindows(qApp));
+    pressButtonsOnTheirLetters();
 }

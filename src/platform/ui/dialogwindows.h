@@ -8,4 +8,6 @@
 //   when it showed. The window manager keeps it above that window and gives
 //   that window the focus back when it closes.
 // - A dialog opens wide enough for its whole title, where its size allows.
+// - A button reached by its Alt-letter, in any window, acts at once
+//   (pressButtonsOnTheirLetters).
 void setUpDialogWindows();

@@ -1,7 +1,6 @@
 #include "platform/ui/wizardframe.h"
 
 #include "platform/twips.h"
-#include "platform/ui/buttonletters.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -76,7 +75,6 @@ WizardFrame buildWizardFrame(QDialog &dialog, const WizardFrameLook &look, const
 
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), &dialog);
     QObject::connect(help, &QShortcut::activated, &dialog, [clicked] { clicked(WizardFrame::HelpButton); });
-    pressButtonsOnTheirLetters(dialog);
     return frame;
 }
 

@@ -36,8 +36,7 @@ struct WizardFrameLook
 
 // Lays the frame out on the dialog with the pages in order (named
 // "picPage_<n>") and calls `clicked` with a button's index when it is
-// clicked, and with the Help button's index on F1. Its buttons and those of
-// the pages act on their Alt-letters at once (pressButtonsOnTheirLetters).
+// clicked, and with the Help button's index on F1.
 WizardFrame buildWizardFrame(QDialog &dialog, const WizardFrameLook &look, const QList<QWidget *> &pages,
                              const std::function<void(int)> &clicked);
 

@@ -2,6 +2,7 @@
 #include "platform/db/criteria.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/usertextcollation.h"
+#include "platform/timescale.h"
 #include "platform/vberror.h"
 #include "support/errornumber.h"
 #include "support/filecalls.h"
@@ -18,12 +19,17 @@
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
+#include <cstdarg>
+#include <cstring>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -476,28 +482,113 @@ TEST_F(DatabaseTest, StoredTextReadsBackEveryCharacter)
               1);
 }
 
+// A writer in another process: the sqlite3 shell, reading its statements
+// from a pipe. It ends once its input does.
+class ShellWriter
+{
+  public:
+    explicit ShellWriter(const QString &path)
+    {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const QByteArray file = QFile::encodeName(path);
+        char *argv[] = {const_cast<char *>("sqlite3"), const_cast<char *>(file.constData()), nullptr};
+        if (posix_spawnp(&m_pid, "sqlite3", &actions, nullptr, argv, environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[0]);
+        m_input = ends[1];
+    }
+    ~ShellWriter()
+    {
+        close(m_input);
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+    ShellWriter(const ShellWriter &) = delete;
+    ShellWriter &operator=(const ShellWriter &) = delete;
+
+    bool started() const { return m_pid > 0; }
+    // Async-signal-safe: it may be called from inside a system call's wrapper.
+    void send(const char *statements) const
+    {
+        [[maybe_unused]] const ssize_t written = write(m_input, statements, strlen(statements));
+    }
+
+  private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+};
+
+// Whether a process other than this one holds the byte SQLite's writers
+// lock (its reserved byte). This process holds no lock on the file while it
+// asks, so closing the descriptor ends none.
+bool anotherProcessWrites(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct flock probe{};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000001;
+    probe.l_len = 1;
+    const bool held = fd >= 0 && fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_WRLCK && probe.l_pid != getpid();
+    close(fd);
+    return held;
+}
+
+// Watches SQLite's lock requests in this process and tells the shell writer
+// to commit the first time one for the write lock is refused.
+const ShellWriter *writerToRelease = nullptr;
+std::atomic<bool> writeLockRefused{false};
+int (*systemFcntl)(int, int, ...) = nullptr;
+
+int fcntlReleasingTheWriter(int fd, int op, ...)
+{
+    va_list args;
+    va_start(args, op);
+    void *argument = va_arg(args, void *);
+    va_end(args);
+    const int result = systemFcntl(fd, op, argument);
+    if (result != 0 && op == F_SETLK && static_cast<struct flock *>(argument)->l_type == F_WRLCK &&
+        !writeLockRefused.exchange(true))
+        writerToRelease->send("COMMIT;\n");
+    return result;
+}
+
 // A file made by another tool (the sqlite3 shell) is in rollback-journal
 // mode; opening it switches it to WAL, which takes the write lock. SQLite
 // refuses that switch at once when another connection writes, without
-// waiting; it waits here like every other locked step.
+// waiting; it waits here like every other locked step. The writer, another
+// process, commits once the switch has been refused, and its commit waits
+// for the opening connection's read to end.
 TEST_F(DatabaseTest, SwitchingAFileToWalWaitsForAnotherWriter)
 {
     makePeople().close();
     EXPECT_EQ(journalVersions(), QByteArray("\x02\x02", 2)); // made here: WAL from the start
 
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
-    ASSERT_EQ(journalVersions(), QByteArray("\x01\x01", 2));
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread writer([other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    });
+    ShellWriter writer(dbPath);
+    ASSERT_TRUE(writer.started());
+    writer.send(".timeout 5000\nPRAGMA journal_mode=DELETE;\n");
+    const auto rollbackJournal = [&] { return journalVersions() == QByteArray("\x01\x01", 2); };
+    ASSERT_TRUE(waitUntil([&] { return rollbackJournal() && !anotherProcessWrites(dbPath); }, 60000));
+    writer.send("BEGIN IMMEDIATE;\n");
+    ASSERT_TRUE(waitUntil([&] { return anotherProcessWrites(dbPath); }, 60000));
+
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    systemFcntl = reinterpret_cast<int (*)(int, int, ...)>(vfs->xGetSystemCall(vfs, "fcntl"));
+    writerToRelease = &writer;
+    writeLockRefused = false;
+    ASSERT_EQ(vfs->xSetSystemCall(vfs, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(fcntlReleasingTheWriter)),
+              SQLITE_OK);
     Database db;
     EXPECT_EQ(errorNumberOf([&] { db = Database::open(dbPath); }), 0);
-    writer.join();
-    sqlite3_close(other);
+    vfs->xSetSystemCall(vfs, "fcntl", nullptr);
+    EXPECT_TRUE(writeLockRefused) << "the writer was never met";
     ASSERT_TRUE(db.isOpen());
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     db.close();
