@@ -253,10 +253,11 @@ QString SendWindowController::windowTitle() const
 
 bool SendWindowController::requestClose()
 {
-    // Closing a window that sends is a Stop, which the user confirms; when
-    // the system ends the program no one is there to answer, and the Stop
-    // says why in the send log. It ends the run at once, as closing again
-    // does after a Stop that waits for the server's answer.
+    // Closing a window that sends is a Stop, which the user confirms. When
+    // the system ends the program no one is there to answer: the run ends at
+    // once, whatever the window shows, and says why in the send log. Closing
+    // after a Stop whose run still waits for the server's answer ends that
+    // run at once, as a second Stop does.
     const bool sending = m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED;
     if (terminationRequested()) {
         if (m_engine && (sending || m_engine->running()))
