@@ -120,7 +120,7 @@ void SendWindowController::cmdSend(int Index)
             return;
         }
         if (Index == 2)
-            m_engine->stopBecause(StoppedAgainReason);
+            endStoppedRunAtOnce();
     }
     m_sendState = nextState(m_sendState, Index);
     SetSendState();
@@ -243,7 +243,15 @@ void SendWindowController::tmrWiz_Timer()
 
 bool SendWindowController::runEnding() const
 {
-    return m_sendState == SEND_STOPPED && m_engine && m_engine->running();
+    return m_sendState == SEND_STOPPED && m_engine && (m_engine->running() || m_engine->inWait());
+}
+
+void SendWindowController::endStoppedRunAtOnce()
+{
+    // A start still under way ends by itself on the Stop: it has no message
+    // to abandon.
+    if (m_engine->running())
+        m_engine->stopBecause(StoppedAgainReason);
 }
 
 QString SendWindowController::windowTitle() const
@@ -266,7 +274,7 @@ bool SendWindowController::requestClose()
         if (MsgBox(StopAndCloseQuestion, vbYesNo | vbQuestion, windowTitle()) != vbYes)
             return false;
     } else if (runEnding()) {
-        m_engine->stopBecause(StoppedAgainReason);
+        endStoppedRunAtOnce();
     }
     if (sending)
         cmdSend(2);

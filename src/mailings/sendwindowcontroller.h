@@ -71,7 +71,8 @@ class SendWindowController : public QObject
 
     enuSendState sendState() const { return m_sendState; }
     // Stopped, but the run has not ended yet: the server has still to answer
-    // the message under way.
+    // the message under way, or the engine is still inside one of its waits
+    // (a start that waits for its list).
     bool runEnding() const;
     const SendWindowSetup &setup() const { return m_setup; }
     SendEngine *SMTP1() const { return m_engine.get(); }
@@ -108,6 +109,8 @@ class SendWindowController : public QObject
 
   private:
     QString windowTitle() const;
+    // A second Stop, or a Close, after a Stop whose run still ends.
+    void endStoppedRunAtOnce();
     void SetSendState();
     void StartMailing();
     void setEngineFlags(bool paused, bool stopped);

@@ -398,6 +398,30 @@ TEST_F(SendWindowTest, WhileAStoppedRunEndsSendIsRefusedAndStopOrCloseEndsItAtOn
     EXPECT_EQ(prompts.asked().size(), 1) << "no question: the user has stopped it already";
 }
 
+// A start stopped while it waits (for a list that another mailing is being
+// sent to) ends by itself: Send meanwhile would start a second one inside it.
+TEST_F(SendWindowTest, WhileAStoppedStartStillWaitsSendIsRefused)
+{
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    auto window = makeController();
+    window->cmdSend(0);
+    lastEngine->waiting = true;
+    window->cmdSend(2);
+
+    window->cmdSend(0);
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].title, "Send Mailing");
+    EXPECT_EQ(lastEngine->starts.size(), 1u);
+    EXPECT_TRUE(lastEngine->Stopped()) << "the waiting start still sees the Stop";
+
+    window->cmdSend(2);
+    EXPECT_FALSE(lastEngine->endedAtOnce) << "a start has no message to abandon";
+    lastEngine->leaveWait();
+    window->cmdSend(0);
+    EXPECT_EQ(lastEngine->starts.size(), 2u);
+}
+
 TEST_F(SendWindowTest, WindowWiresButtonsAndCaption)
 {
     frmSendMail mainWindow(makeSetup(false));
