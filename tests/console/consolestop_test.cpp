@@ -27,10 +27,13 @@ constexpr int ReceivedAtTheSecondEnd = 1 + 2 * 4;
 
 const QString EndBlock = QStringLiteral("MAILING ENDS HERE");
 
+// A user's click, once the button is enabled: the window redraws its state
+// a moment after it changes.
 void click(frmSendMail &window, const char *button)
 {
     QAbstractButton *pressed = window.findChild<QAbstractButton *>(QLatin1String(button));
     ASSERT_TRUE(pressed) << button;
+    ASSERT_TRUE(waitUntil([pressed] { return pressed->isEnabled(); }, 5000)) << button;
     QTest::mouseClick(pressed, Qt::LeftButton);
 }
 
