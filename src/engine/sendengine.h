@@ -43,8 +43,9 @@ class SendEngine : public QObject
     virtual void setStopped(bool stopped) = 0;
     // Stops the running mailing as Stop does, for a reason its send log and
     // its result lines give, but at once: the system is ending the program,
-    // and nothing waits for the server. The message under way is abandoned
-    // (its recipients stay unmarked) and the run ends with its record.
+    // or the user will not wait for the server's answer after a Stop.
+    // Nothing waits for the server: the message under way is abandoned (its
+    // recipients stay unmarked) and the run ends with its record.
     void stopBecause(const QString &reason)
     {
         m_stopReason = reason;

@@ -11,6 +11,15 @@ namespace {
 const QString StopAndCloseQuestion =
     QStringLiteral("This mailing is still being sent.\r\n\r\nDo you want to stop it and close the window?");
 
+const QString RunStillEndingMessage =
+    QStringLiteral("The last run of this mailing is still ending: the mail server has not yet answered its last "
+                   "message.\r\n\r\nPress Send again once it has ended, or Stop to end it now.");
+
+// Why a run ends at once when its user stops it, or closes its window, again
+// after a Stop that waits for the server's answer.
+const QString StoppedAgainReason =
+    QStringLiteral("Stopped again before the mail server answered the message under way.");
+
 const QString BadFileNameMessage = QStringLiteral(
     "Windows complained of an invalid file name.  In this case the error may be due to accessing a drive letter "
     "assigned to a device which is not ready, for instance an empty ZIP drive or CD-ROM drive.");
@@ -103,6 +112,16 @@ void SendWindowController::cmdSend(int Index)
 {
     if (Index == 2 && m_sendState == SEND_IDLE)
         m_stopPressedWhileIdle = true;
+    // A mailing has one run at a time: the stopped one holds its list and
+    // its mailing until it has ended and recorded itself.
+    if (runEnding()) {
+        if (Index == 0) {
+            MsgBox(RunStillEndingMessage, vbOKOnly | vbInformation, windowTitle());
+            return;
+        }
+        if (Index == 2)
+            endStoppedRunAtOnce();
+    }
     m_sendState = nextState(m_sendState, Index);
     SetSendState();
 }
@@ -222,23 +241,43 @@ void SendWindowController::tmrWiz_Timer()
     }
 }
 
+bool SendWindowController::runEnding() const
+{
+    return m_sendState == SEND_STOPPED && m_engine && (m_engine->running() || m_engine->inWait());
+}
+
+void SendWindowController::endStoppedRunAtOnce()
+{
+    // A start still under way ends by itself on the Stop: it has no message
+    // to abandon.
+    if (m_engine->running())
+        m_engine->stopBecause(StoppedAgainReason);
+}
+
+QString SendWindowController::windowTitle() const
+{
+    return m_setup.unattended ? QStringLiteral("Plenvox Mailer") : QStringLiteral("Send Mailing");
+}
+
 bool SendWindowController::requestClose()
 {
-    // Closing a window that sends is a Stop, which the user confirms; when
-    // the system ends the program no one is there to answer, and the Stop
-    // says why in the send log.
-    if (m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED) {
-        if (terminationRequested()) {
-            if (m_engine)
-                m_engine->stopBecause(terminationReason());
-        } else {
-            const QString title =
-                m_setup.unattended ? QStringLiteral("Plenvox Mailer") : QStringLiteral("Send Mailing");
-            if (MsgBox(StopAndCloseQuestion, vbYesNo | vbQuestion, title) != vbYes)
-                return false;
-        }
-        cmdSend(2);
+    // Closing a window that sends is a Stop, which the user confirms. When
+    // the system ends the program no one is there to answer: the run ends at
+    // once, whatever the window shows, and says why in the send log. Closing
+    // after a Stop whose run still waits for the server's answer ends that
+    // run at once, as a second Stop does.
+    const bool sending = m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED;
+    if (terminationRequested()) {
+        if (m_engine && (sending || m_engine->running()))
+            m_engine->stopBecause(terminationReason());
+    } else if (sending) {
+        if (MsgBox(StopAndCloseQuestion, vbYesNo | vbQuestion, windowTitle()) != vbYes)
+            return false;
+    } else if (runEnding()) {
+        endStoppedRunAtOnce();
     }
+    if (sending)
+        cmdSend(2);
     // The stopped run writes its lines and its record before the engine goes:
     // the message under way is finished first. While the engine is inside
     // one of its own event loops it cannot go either.

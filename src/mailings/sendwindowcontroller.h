@@ -53,7 +53,9 @@ class SendWindowController : public QObject
     // Loading: the engine is created and the window shows the idle state.
     void load();
 
-    // The three command buttons: 0 Send, 1 Pause, 2 Stop.
+    // The three command buttons: 0 Send, 1 Pause, 2 Stop. After a Stop that
+    // waits for the server's answer to the message under way, Send is
+    // refused until the run has ended, and Stop again ends it at once.
     void cmdSend(int Index);
     // The unattended sender's start: the same as pressing Send, but a Stop
     // pressed while the window came up ends the run before it sends.
@@ -61,12 +63,17 @@ class SendWindowController : public QObject
 
     // Unloading. Returns true when the window may close now: the engine has
     // been released. A mailing being sent is stopped first, when the user
-    // says so (else the window stays), or without a question when the system
-    // ends the program; closeAgain() comes once its run has ended and the
-    // engine has left its waits.
+    // says so (else the window stays), or at once without a question when
+    // the system ends the program; a run still ending after a Stop is ended
+    // at once. closeAgain() comes once its run has ended and the engine has
+    // left its waits.
     bool requestClose();
 
     enuSendState sendState() const { return m_sendState; }
+    // Stopped, but the run has not ended yet: the server has still to answer
+    // the message under way, or the engine is still inside one of its waits
+    // (a start that waits for its list).
+    bool runEnding() const;
     const SendWindowSetup &setup() const { return m_setup; }
     SendEngine *SMTP1() const { return m_engine.get(); }
 
@@ -101,6 +108,9 @@ class SendWindowController : public QObject
     void closeAgain();
 
   private:
+    QString windowTitle() const;
+    // A second Stop, or a Close, after a Stop whose run still ends.
+    void endStoppedRunAtOnce();
     void SetSendState();
     void StartMailing();
     void setEngineFlags(bool paused, bool stopped);

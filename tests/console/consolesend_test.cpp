@@ -33,6 +33,7 @@
 #include "support/scriptedserver.h"
 #include "support/storedmailing.h"
 #include "support/testhome.h"
+#include "consolesendfixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,73 +55,6 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
-
-namespace {
-
-QStringList recipientsReceived(const ScriptedServer &server)
-{
-    return server.received().filter(QStringLiteral("RCPT TO:"));
-}
-
-class ConsoleSendTest : public HomeTest
-{
-  protected:
-    void SetUp() override
-    {
-        // Waits of a second or more run ten times faster, while the mail
-        // server's reply limit stays seconds away from a busy machine.
-        setTimeScale(0.1);
-        setEngineHost(mainProgramEngineHost());
-        bindEnginePrompts();
-        mailingNumber = StoredMailing::create(StoredMailing::recipients(3));
-        state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
-        state.currentMailing = std::make_unique<clsListMgr>();
-        state.settings.MailServer = QStringLiteral("127.0.0.1");
-        setProgramState(&state);
-        useServer(server.port());
-        window = std::make_unique<mdiMain>([this] { mailings->showConsole(); });
-        // No list or message window is opened here.
-        mailings = std::make_unique<MailingCommands>(
-            *window, wizard, [](const QString &) {}, [](const QString &, const QString &) {});
-        registerMailingCommands(*mailings, *window);
-    }
-
-    void TearDown() override
-    {
-        mailings.reset();
-        window.reset();
-        setProgramState(nullptr);
-        setTimeScale(1.0);
-    }
-
-    void useServer(quint16 port) { state.settings.SMTPPort = port; }
-
-    ConsoleController &console() { return mailings->console().controller(); }
-
-    // Sends the stored mailing from its outline row.
-    void sendFromConsole()
-    {
-        const int row = console().outline().FindRowByMailingID(mailingNumber);
-        ASSERT_GE(row, 0);
-        console().SendPlenvoxIfPossible(row);
-    }
-
-    DbRow results() const
-    {
-        return OpenSystemDatabase().firstRow(
-            "SELECT SentCount, SentCountFailed, DateSent FROM MailEvent WHERE MailEventName = ?", {mailingNumber});
-    }
-
-    SendingPrompts prompts;
-    ScriptedServer server;
-    ProgramState state;
-    RecordingWizard wizard;
-    qint32 mailingNumber = 0;
-    std::unique_ptr<mdiMain> window;
-    std::unique_ptr<MailingCommands> mailings;
-};
-
-} // namespace
 
 TEST_F(ConsoleSendTest, ConsoleSendsThroughTheSendWindowAndShowsTheResults)
 {
@@ -244,26 +178,6 @@ TEST_F(ConsoleSendTest, ResendingOnlyNotYetSentAfterAnInterruptedMailingSendsThe
     EXPECT_EQ(results().values.value(0).toInt(), 3);
     EXPECT_EQ(console().outline().row(console().outline().FindRowByMailingID(mailingNumber)).mailing.total, 3);
 }
-
-namespace {
-
-// Runs `act` once on the console's send window as soon as it has counted
-// its first message.
-void afterTheFirstMessage(QObject *context, std::function<void(frmSendMail &)> act)
-{
-    auto *poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        auto *window = qobject_cast<frmSendMail *>(QApplication::activeModalWidget());
-        if (window && window->controller().msgCount() == QLatin1String("1")) {
-            poll->stop();
-            poll->deleteLater();
-            act(*window);
-        }
-    });
-    poll->start(5);
-}
-
-} // namespace
 
 // Stop with the window's button, or its frame's close box (which asks
 // first), mid-mailing: the message under way is finished, the send log gets

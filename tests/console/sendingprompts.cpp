@@ -17,7 +17,10 @@ void driveSendWindow(const SendingPrompts &prompts)
     window->Start();
     auto *poll = new QTimer(window);
     QObject::connect(poll, &QTimer::timeout, window, [window, &prompts] {
-        if (window->controller().sendState() == SEND_STOPPED && !prompts.keepOpen)
+        // As a user closes it once its run has ended: closing it while the
+        // run still ends would abandon the message under way.
+        const SendWindowController &controller = window->controller();
+        if (controller.sendState() == SEND_STOPPED && !controller.runEnding() && !prompts.keepOpen)
             window->close();
     });
     poll->start(20);

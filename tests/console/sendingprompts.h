@@ -3,7 +3,7 @@
 #include "support/scriptedprompts.h"
 
 // Answers as scripted, but shows the send window, presses Send once it is up
-// and closes the window when its mailing has stopped.
+// and closes the window when its mailing has stopped and its run has ended.
 class SendingPrompts : public ScriptedPrompts
 {
   public:

@@ -361,6 +361,67 @@ TEST_F(SendWindowTest, ClosingWhileSendingAsksAndWaitsForTheRunToEnd)
     EXPECT_TRUE(engine.isNull());
 }
 
+// After a Stop the run may still wait for the server's answer to the message
+// under way: Send is refused, saying so, without touching the engine's flags
+// (the stopped run goes on ending), and Stop or Close again ends it at once.
+TEST_F(SendWindowTest, WhileAStoppedRunEndsSendIsRefusedAndStopOrCloseEndsItAtOnce)
+{
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    auto window = makeController(true);
+    window->cmdSend(0);
+    lastEngine->isRunning = true;
+    window->cmdSend(2);
+    ASSERT_TRUE(window->runEnding());
+
+    window->cmdSend(0);
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].title, "Plenvox Mailer");
+    EXPECT_TRUE(prompts.asked()[0].text.startsWith("The last run of this mailing is still ending"));
+    EXPECT_EQ(lastEngine->starts.size(), 1u);
+    EXPECT_EQ(window->sendState(), SEND_STOPPED);
+    EXPECT_TRUE(lastEngine->Stopped());
+    EXPECT_FALSE(lastEngine->endedAtOnce);
+
+    window->cmdSend(2);
+    EXPECT_TRUE(lastEngine->endedAtOnce);
+    EXPECT_EQ(window->sendState(), SEND_STOPPED);
+
+    lastEngine->endedAtOnce = false;
+    QSignalSpy closeAgain(window.get(), &SendWindowController::closeAgain);
+    EXPECT_FALSE(window->requestClose());
+    EXPECT_TRUE(lastEngine->endedAtOnce);
+    lastEngine->isRunning = false;
+    emit lastEngine->ReenableSendButton();
+    EXPECT_TRUE(closeAgain.wait(1000));
+    EXPECT_TRUE(window->requestClose());
+    EXPECT_EQ(prompts.asked().size(), 1) << "no question: the user has stopped it already";
+}
+
+// A start stopped while it waits (for a list that another mailing is being
+// sent to) ends by itself: Send meanwhile would start a second one inside it.
+TEST_F(SendWindowTest, WhileAStoppedStartStillWaitsSendIsRefused)
+{
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    auto window = makeController();
+    window->cmdSend(0);
+    lastEngine->waiting = true;
+    window->cmdSend(2);
+
+    window->cmdSend(0);
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].title, "Send Mailing");
+    EXPECT_EQ(lastEngine->starts.size(), 1u);
+    EXPECT_TRUE(lastEngine->Stopped()) << "the waiting start still sees the Stop";
+
+    window->cmdSend(2);
+    EXPECT_FALSE(lastEngine->endedAtOnce) << "a start has no message to abandon";
+    lastEngine->leaveWait();
+    window->cmdSend(0);
+    EXPECT_EQ(lastEngine->starts.size(), 2u);
+}
+
 TEST_F(SendWindowTest, WindowWiresButtonsAndCaption)
 {
     frmSendMail mainWindow(makeSetup(false));
