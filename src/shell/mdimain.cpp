@@ -257,17 +257,24 @@ void mdiMain::refreshTick()
     AddToWindowList();
 }
 
+// The console opens by itself a moment into the start. A window the user
+// has opened meanwhile keeps the keyboard and stays in front: the console
+// comes up behind it.
 void mdiMain::consoleTick()
 {
+    QMdiSubWindow *usersWindow = m_area->currentSubWindow();
     if (StartPVCentral) {
         showConsole();
         AddToWindowList();
+        if (usersWindow)
+            m_area->setActiveSubWindow(usersWindow); // its tools come with it
     } else {
         UncheckPVCentral(*m_tools);
     }
     if (m_listbar)
         ReadListbarPositions(*m_listbar, settingsFile());
-    setupActiveMenus(QLatin1String(FormNames::ConsoleCaption));
+    if (!usersWindow)
+        setupActiveMenus(QLatin1String(FormNames::ConsoleCaption));
 }
 
 bool mdiMain::QueryUnload()

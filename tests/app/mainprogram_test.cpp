@@ -23,10 +23,12 @@
 #include "support/testhome.h"
 #include "support/typeahead.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QTest>
 #include <QWindow>
@@ -130,6 +132,33 @@ TEST_F(MainProgramTest, TheSubjectTypedAtOnceAfterTheFirstCtrlNGoesIntoTheNewMes
         << subject->text().toStdString();
     EXPECT_EQ(window.windowHandle(), native.data());
     EXPECT_EQ(window.winId(), id);
+}
+
+// Plenvox Central opens by itself at the start, once the start's load has
+// run its timer. A message the user opened first (here, before the timer
+// ticks) stays the active window, and the keys typed go on into its subject.
+TEST_F(MainProgramTest, PlenvoxCentralOpeningByItselfLeavesTheKeysInTheUsersWindow)
+{
+    MainProgram program;
+    mdiMain &window = program.window();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), Qt::Key_N, Qt::ControlModifier);
+    const QList<QWidget *> messages = Forms::named(QLatin1String(FormNames::Message));
+    ASSERT_EQ(messages.size(), 1);
+    auto *subject = messages.first()->findChild<QLineEdit *>(QStringLiteral("txSubject"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == subject; }));
+
+    window.Load(); // the console's timer starts
+    ASSERT_TRUE(window.tools().isChecked(QStringLiteral("id_PVCentral")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownConsoles() == 1; }));
+    for (const char c : std::string("typed on"))
+        QTest::keyClick(window.windowHandle(), c);
+    EXPECT_EQ(subject->text(), QLatin1String("typed on"));
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), messages.first());
+    EXPECT_EQ(QApplication::focusWidget(), subject);
+    EXPECT_TRUE(prompts.asked().isEmpty());
 }
 
 // A list open in two windows, then deleted: each window is asked as its
