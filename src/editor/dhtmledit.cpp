@@ -174,6 +174,7 @@ DHTMLEdit::DHTMLEdit(QWidget *parent)
 {
     WindowCommandKeys::install(this);
     PlainTabFocus::install(this);
+    m_keysAfterTab = KeysAfterTab::install(this, [this] { return m_pageOpen && editable(); });
     openPage();
 }
 
@@ -188,6 +189,7 @@ void DHTMLEdit::openPage()
     editingPage->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     connect(bridge, &EditingBridge::reported, this, &DHTMLEdit::takeFacts);
     connect(bridge, &EditingBridge::tabbedOut, this, &DHTMLEdit::leaveByTab);
+    connect(bridge, &EditingBridge::tabbedWithin, m_keysAfterTab, &KeysAfterTab::tabDone);
     connect(editingPage, &QWebEnginePage::loadFinished, this, &DHTMLEdit::pageOpened);
     connect(editingPage, &QWebEnginePage::renderProcessTerminated, this, &DHTMLEdit::pageLost, Qt::QueuedConnection);
     setPage(editingPage);
@@ -204,9 +206,10 @@ void DHTMLEdit::leaveByTab(bool backward)
         if (control != this && !isAncestorOf(control) && control->isVisible() && control->isEnabled() &&
             (control->focusPolicy() & Qt::TabFocus) && !control->focusProxy()) {
             control->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-            return;
+            break;
         }
     } while (control != this);
+    m_keysAfterTab->tabDone();
 }
 
 // The page's process has ended (it crashed or was killed), and its document
@@ -217,6 +220,7 @@ void DHTMLEdit::pageLost()
 {
     ++m_pagesLost;
     m_pageOpen = false;
+    m_keysAfterTab->tabDone();
     m_state = {};
     m_facts.clear();
     m_pendingDocument = QString();

@@ -98,6 +98,8 @@ void prepareWindowForEditingPanes(QWidget &window);
 // that read or change the document wait for the page's answer (a bounded
 // wait that holds back the user's clicks and keys), and report a page that
 // does not answer as an error.
+class KeysAfterTab;
+
 class DHTMLEdit : public QWebEngineView
 {
     Q_OBJECT
@@ -191,6 +193,7 @@ class DHTMLEdit : public QWebEngineView
     bool m_showDetails = true;
     bool m_showBorders = true;
     bool m_pageOpen = false;
+    KeysAfterTab *m_keysAfterTab = nullptr;
     int m_pagesLost = 0;
     std::optional<QString> m_pendingDocument;
     int m_waiting = 0; // calls to the page in progress

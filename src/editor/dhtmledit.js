@@ -438,9 +438,16 @@ var quill = (function () {
                 bridge.leaveByTab(event.shiftKey);
             return;
         }
+        moveToCell(cells, event.shiftKey);
+        // The window holds the keys typed after the Tab till it knows.
+        if (bridge)
+            bridge.tabWithin();
+    }
+
+    function moveToCell(cells, back) {
         const table = cells[0].closest('table');
         const all = Array.from(table.querySelectorAll('td,th')).filter(c => c.closest('table') === table);
-        const target = event.shiftKey ? all[all.indexOf(cells[0]) - 1] : all[all.indexOf(cells[cells.length - 1]) + 1];
+        const target = back ? all[all.indexOf(cells[0]) - 1] : all[all.indexOf(cells[cells.length - 1]) + 1];
         if (!target)
             return;
         const contents = document.createRange();

@@ -42,10 +42,13 @@ class EditingBridge : public QObject
     void stateChanged(const QVariantMap &facts) { emit reported(facts); }
     // Tab or Shift+Tab outside a table: the focus leaves the page.
     void leaveByTab(bool backward) { emit tabbedOut(backward); }
+    // Tab or Shift+Tab in a table: the page moved between its cells.
+    void tabWithin() { emit tabbedWithin(); }
 
   signals:
     void reported(const QVariantMap &facts);
     void tabbedOut(bool backward);
+    void tabbedWithin();
 };
 
 // What the page last reported about its selection: the answers the control

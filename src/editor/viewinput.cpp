@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -24,6 +25,16 @@ bool windowHasCommandFor(const QWidget *widget, const QKeySequence &keys)
     return std::any_of(actions.cbegin(), actions.cend(), [&keys](const QAction *action) {
         return action->isEnabled() && action->shortcuts().contains(keys);
     });
+}
+
+// A page that has not answered a Tab by then never will (its script not
+// yet in place, its process gone).
+constexpr int kTabAnswerLimitMs = 1000;
+
+bool isTabKey(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 } // namespace
@@ -68,4 +79,49 @@ bool PlainTabFocus::filter(QWidget *watched, QEvent *event)
     QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
     QCoreApplication::sendEvent(watched, &plain);
     return true;
+}
+
+KeysAfterTab::KeysAfterTab(QWebEngineView *view, std::function<bool()> pageTakesTab)
+    : ViewInputFilter(view)
+    , m_pageTakesTab(std::move(pageTakesTab))
+{
+    m_limit.setSingleShot(true);
+    m_limit.setInterval(kTabAnswerLimitMs);
+    connect(&m_limit, &QTimer::timeout, this, &KeysAfterTab::tabDone);
+}
+
+bool KeysAfterTab::filter(QWidget *, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
+    if (m_waiting) {
+        // Taken as the widget's key, so no shortcut acts ahead of the keys
+        // before it; its press acts when it goes on.
+        if (type == QEvent::ShortcutOverride)
+            event->accept();
+        else
+            m_held.emplace_back(event->clone());
+        return true;
+    }
+    if (type == QEvent::KeyPress && isTabKey(static_cast<QKeyEvent *>(event)) && m_pageTakesTab()) {
+        m_waiting = true;
+        m_limit.start();
+    }
+    return false;
+}
+
+void KeysAfterTab::tabDone()
+{
+    m_waiting = false;
+    m_limit.stop();
+    QWindow *window = static_cast<QWidget *>(parent())->window()->windowHandle();
+    // A Tab among them that comes back to the page waits again, and the
+    // keys after it with it.
+    for (const std::unique_ptr<QEvent> &key : std::exchange(m_held, {})) {
+        if (m_waiting)
+            m_held.emplace_back(key->clone());
+        else if (window)
+            QCoreApplication::sendEvent(window, key.get());
+    }
 }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 class QWebEngineView;
 class QWidget;
@@ -51,4 +56,35 @@ class PlainTabFocus : public ViewInputFilter
 
   private:
     using ViewInputFilter::ViewInputFilter;
+};
+
+// A Tab or Shift+Tab in a page being edited is the page's: it moves between a
+// table's cells, or asks the window to move the focus on (leaveByTab), some
+// moments later. Keys typed meanwhile would reach the page too: a Shift+Tab
+// straight after a Tab would leave the page a second time, from the page,
+// instead of coming back to it. So they wait here until the page has acted
+// on the Tab, then go to the window as typed, reaching the control the Tab
+// chose. A page that never answers lets them go after a while.
+class KeysAfterTab : public ViewInputFilter
+{
+  public:
+    // pageTakesTab: whether the page acts on a Tab now (open and editable).
+    static KeysAfterTab *install(QWebEngineView *view, std::function<bool()> pageTakesTab)
+    {
+        return new KeysAfterTab(view, std::move(pageTakesTab));
+    }
+
+    // The page has acted on the Tab, or will not: the keys held go on.
+    void tabDone();
+
+  protected:
+    bool filter(QWidget *watched, QEvent *event) override;
+
+  private:
+    KeysAfterTab(QWebEngineView *view, std::function<bool()> pageTakesTab);
+
+    std::function<bool()> m_pageTakesTab;
+    bool m_waiting = false;
+    std::vector<std::unique_ptr<QEvent>> m_held;
+    QTimer m_limit;
 };

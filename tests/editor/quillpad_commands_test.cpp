@@ -475,6 +475,38 @@ TEST_F(QuillpadToolbar, BackByTabOrShiftTabTheCaretIsWhereItWas)
     EXPECT_EQ(pad->GetPlainText(), "wordA1B2C3");
 }
 
+// Tab out of the page and Shift+Tab back at once, or Shift+Tab and Tab, then
+// typing: the page acts on the first key some moments later, and the keys
+// after it reach the control that key chose (before, the second went to the
+// page as well and left it again, for the font-size box, which took the
+// typing).
+TEST_F(QuillpadToolbar, KeysStraightAfterATabOutOfThePageGoWhereTheTabWent)
+{
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    load("<p>word</p>");
+    clickInPage(editor(), "(() => { const b = document.querySelector('p').getBoundingClientRect();"
+                          "return [b.right - 2, b.top + b.height / 2]; })()");
+    ASSERT_TRUE(pageHasFocus(editor()));
+    QTest::keyClick(pad->windowHandle(), Qt::Key_End);
+    typeToWindow(pad.get(), "A1");
+    const auto outAndBackAtOnce = [this](Qt::KeyboardModifiers out, Qt::KeyboardModifiers back, const char *text) {
+        QTest::keyClick(pad->windowHandle(), Qt::Key_Tab, out);
+        QTest::keyClick(pad->windowHandle(), Qt::Key_Tab, back);
+        typeToWindow(pad.get(), text);
+    };
+    outAndBackAtOnce(Qt::NoModifier, Qt::ShiftModifier, "B2");
+    outAndBackAtOnce(Qt::ShiftModifier, Qt::NoModifier, "C3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pad->GetPlainText().contains("C3"); }, 60000))
+        << pad->GetPlainText().toStdString();
+    // Typed once the page has acted on both: the focus is still in it.
+    typeToWindow(pad.get(), "D4");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pad->GetPlainText().contains("D4"); }, 60000));
+    EXPECT_EQ(pad->GetPlainText(), "wordA1B2C3D4");
+    EXPECT_TRUE(editor()->focusProxy()->hasFocus());
+}
+
 // A script answering where the page draws the caret just after the first
 // character of the first occurrence of text.
 QString pointIn(const QString &text)
