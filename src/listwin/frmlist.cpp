@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -83,9 +84,15 @@ frmList::frmList(ListSaveChooser saveChooser, mdiMain *frame, QWidget *parent)
             setWindowTitle(caption);
     });
     // A chooser that reopened the stored list has closed this window already.
+    // The window the save opened on the stored list, in front, takes the
+    // keys at the cell the user was at here.
     connect(&m_ctl, &ListWindowController::closeRequested, this, [this] {
+        const QModelIndex at = m_grid->currentIndex();
         if (Forms::loaded().contains(this))
             close();
+        QMdiSubWindow *front = m_frame ? m_frame->mdiArea()->currentSubWindow() : nullptr;
+        if (auto *stored = qobject_cast<frmList *>(front); stored && stored != this)
+            stored->takeKeyboardAt(at.row(), at.column());
     });
     connect(&m_ctl.model(), &ListTableModel::rowsChanged, this, &frmList::showRecordPosition);
     connect(&m_ctl.model(), &ListTableModel::writeRefused, m_grid, &ListGridView::keepRefusedEdit);
@@ -212,6 +219,13 @@ void frmList::activate()
         m_frame->imgList_Click();
         m_frame->armRefresh();
     }
+}
+
+void frmList::takeKeyboardAt(int row, int column)
+{
+    if (const QModelIndex cell = m_ctl.model().index(row, column); cell.isValid())
+        m_grid->setCurrentIndex(cell);
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void frmList::UpdateCount()

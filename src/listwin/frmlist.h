@@ -60,6 +60,8 @@ class frmList : public DocumentWindow, public ListWindow
     void UpdateCount();
     // The first activation's set-up of the list file and the status bar.
     void activate();
+    // The keys go to the grid, at this cell when the list has it.
+    void takeKeyboardAt(int row, int column);
 
   protected:
     bool QueryUnload() override;

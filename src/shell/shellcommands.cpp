@@ -20,6 +20,7 @@
 #include <QDockWidget>
 #include <QIcon>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace {
@@ -54,12 +55,15 @@ void closeAll(mdiMain &window)
 }
 
 // After a save the main window takes the focus for the document: the
-// control that had it keeps it, so typing goes on where it went before.
-// (A document saved under a new name may have closed with its control.)
+// control that had it keeps it, so typing goes on where it went before. A
+// document saved under a new name may have closed with its control, its
+// stored copy open in front in a window of its own: that window takes it.
 void takeFocusBack(mdiMain &window, const QPointer<QWidget> &control)
 {
     if (control && control->isVisible() && window.isAncestorOf(control))
         control->setFocus(Qt::OtherFocusReason);
+    else if (QMdiSubWindow *front = window.mdiArea()->currentSubWindow())
+        front->setFocus(Qt::OtherFocusReason);
     else
         window.setFocus();
 }

@@ -9,6 +9,7 @@
 #include "engine/clslistmgr.h"
 #include "listdb/listdatabase.h"
 #include "listwin/frmlist.h"
+#include "listwin/listgridview.h"
 #include "listwin/listactions.h"
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
@@ -18,6 +19,7 @@
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "shell/toolset.h"
+#include "support/keyedwindows.h"
 #include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
@@ -158,6 +160,59 @@ TEST_F(MainProgramTest, PlenvoxCentralOpeningByItselfLeavesTheKeysInTheUsersWind
     EXPECT_EQ(subject->text(), QLatin1String("typed on"));
     EXPECT_EQ(window.mdiArea()->activeSubWindow(), messages.first());
     EXPECT_EQ(QApplication::focusWidget(), subject);
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+// A new list saved by keys (Ctrl+S, its name, Return in the chooser) opens
+// under its name in a window of its own: the keys go on in its grid, at the
+// cell the user was at.
+TEST_F(MainProgramTest, AfterSavingANewListByKeysItsGridHasTheKeys)
+{
+    MainProgram program;
+    mdiMain &window = program.window();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    KeyedWindows windows(prompts);
+    windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
+    // The main window made active again, as the window manager makes it
+    // once a dialog goes.
+    const auto activeAgain = [&window] {
+        window.activateWindow();
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; });
+    };
+    window.commands().click(QStringLiteral("id_FileNewList"));
+    ASSERT_TRUE(activeAgain());
+    const QList<QWidget *> lists = Forms::named(QLatin1String(FormNames::List));
+    ASSERT_EQ(lists.size(), 1);
+    ListGridView &untitled = qobject_cast<frmList *>(lists.first())->grid();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &untitled; }));
+    const auto type = [&window](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(window.windowHandle(), c.toLatin1());
+    };
+    type(QStringLiteral("ann@example.com"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+    ASSERT_EQ(untitled.currentIndex().row(), 0);
+    const int column = untitled.currentIndex().column();
+
+    windows.work([](QWidget *chooser) {
+        for (const char c : std::string("Members"))
+            QTest::keyClick(chooser->windowHandle(), c);
+        QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
+    });
+    QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(activeAgain());
+    auto *saved = qobject_cast<frmList *>(window.mdiArea()->activeSubWindow());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->windowTitle(), QLatin1String("Members"));
+    EXPECT_EQ(QApplication::focusWidget(), &saved->grid());
+    EXPECT_EQ(saved->grid().currentIndex().row(), 0);
+    EXPECT_EQ(saved->grid().currentIndex().column(), column);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+    EXPECT_EQ(saved->grid().currentIndex().column(), column + 1);
     EXPECT_TRUE(prompts.asked().isEmpty());
 }
 

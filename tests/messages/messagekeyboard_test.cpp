@@ -8,6 +8,7 @@
 #include "shell/commanddispatcher.h"
 #include "shell/opendeletechooser.h"
 #include "shell/toolset.h"
+#include "support/keyedwindows.h"
 #include "support/mailingfixture.h"
 #include "support/typeahead.h"
 
@@ -25,51 +26,12 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <vector>
 
 namespace {
 
 using namespace MailingFixture;
-
-// Shows the program's own modal windows for real and works each with keys
-// once it is up; every other prompt goes to the test's scripted answers.
-class KeyedWindows : public PromptResponder
-{
-  public:
-    explicit KeyedWindows(ScriptedPrompts &others) : m_others(others) { setPromptResponder(this); }
-    ~KeyedWindows() override { setPromptResponder(&m_others); }
-
-    void work(const std::function<void(QWidget *)> &keys) { m_keys.push_back(keys); }
-
-    PromptAnswer answer(const PromptRequest &request) override
-    {
-        if (request.kind != PromptKind::Window || m_keys.empty() || !request.showWindow)
-            return m_others.answer(request);
-        const std::function<void(QWidget *)> keys = m_keys.front();
-        m_keys.pop_front();
-        QTimer::singleShot(0, [keys] {
-            const QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog) << "no modal window up";
-            dialog->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-            keys(dialog);
-            // A window the keys left open fails the test rather than hang it.
-            QTimer::singleShot(20000, [dialog] {
-                if (dialog && dialog->isVisible()) {
-                    ADD_FAILURE() << "the keys left " << dialog->objectName().toStdString() << " open";
-                    dialog->reject();
-                }
-            });
-        });
-        return request.showWindow();
-    }
-
-  private:
-    ScriptedPrompts &m_others;
-    std::deque<std::function<void(QWidget *)>> m_keys;
-};
 
 class Keyboard : public MessageTest
 {
