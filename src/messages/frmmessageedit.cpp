@@ -234,6 +234,8 @@ void frmMessageEdit::buildControls()
     m_cmdPVHelp->resize(px(990), px(315));
     setTabOrder(m_txtFrom, m_txSubject);
     setTabOrder(m_txSubject, m_txAttachFile);
+    // Tab goes as the window reads: Help at the left, then Close.
+    setTabOrder(m_cmdPVHelp, m_cmdExit);
 
     m_controller = new MessageWindowController(
         *m_quillpad,

@@ -469,6 +469,33 @@ TEST_F(Keyboard, TheHtmlBodyLeavesTheKeysWhereTheUserTypes)
     ASSERT_TRUE(closeWindow(message));
 }
 
+// From the HTML body Tab goes on as the window reads, Help at the left
+// before Close, and Shift+Tab comes back the same way, into the body.
+TEST_F(Keyboard, TabFromTheHtmlBodyGoesOnInTheOrderTheWindowShows)
+{
+    addMessage("Round", {{"SendType", 1}, {"HTMLText", "<html><body><p>x</p></body></html>"}});
+    frmMessageEdit *message = open("Round");
+    ASSERT_TRUE(message);
+    ctlQuillpad &editor = *message->Quillpad();
+    waitForEditor(editor);
+    editor.setHTML_Content("<p>x</p>");
+    QCoreApplication::processEvents();
+    caretAtEndOfBody(editor);
+    const auto focusComesTo = [message](const char *name) {
+        return QTest::qWaitFor([&] { return focusedIn(message) == QLatin1String(name); });
+    };
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(focusComesTo("cmdPVHelp")) << focusedIn(message).toStdString();
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(focusComesTo("cmdExit")) << focusedIn(message).toStdString();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(focusComesTo("HTMLEditor")) << focusedIn(message).toStdString();
+    type("Z9");
+    EXPECT_TRUE(bodyHolds(editor, "xZ9")) << editor.GetPlainText().toStdString();
+    ASSERT_TRUE(closeWindow(message));
+}
+
 // Ctrl+Shift+H twice: the source view and back; the design view takes the
 // keys again, at the start of the body.
 TEST_F(Keyboard, AfterTheSourceViewAndBackTypingGoesIntoTheBody)
