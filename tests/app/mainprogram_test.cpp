@@ -59,6 +59,28 @@ class MainProgramTest : public HomeTest
         return std::count_if(consoles.begin(), consoles.end(), [](QWidget *w) { return w->isVisible(); });
     }
 
+    // The main window shown and made active.
+    static bool shownActive(mdiMain &window)
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    // The subject box of the one message window open, or null.
+    static QLineEdit *subjectOfTheMessage()
+    {
+        const QList<QWidget *> messages = Forms::named(QLatin1String(FormNames::Message));
+        return messages.size() == 1 ? messages.first()->findChild<QLineEdit *>(QStringLiteral("txSubject")) : nullptr;
+    }
+
+    // Keys as the user types them: they go wherever the focus is.
+    static void type(QWindow *window, const std::string &text)
+    {
+        for (const char c : text)
+            QTest::keyClick(window, c);
+    }
+
     ScriptedPrompts prompts;
     ProgramState state;
 };
@@ -118,17 +140,13 @@ TEST_F(MainProgramTest, TheSubjectTypedAtOnceAfterTheFirstCtrlNGoesIntoTheNewMes
 {
     MainProgram program;
     mdiMain &window = program.window();
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(shownActive(window));
     const QPointer<QWindow> native = window.windowHandle();
     const WId id = window.winId();
 
     TypedWhileBusy typing(window.windowHandle(), QKeySequence(QStringLiteral("Ctrl+N")), QStringLiteral("sub7"));
     QTest::keyClick(window.windowHandle(), Qt::Key_N, Qt::ControlModifier);
-    const QList<QWidget *> messages = Forms::named(QLatin1String(FormNames::Message));
-    ASSERT_EQ(messages.size(), 1);
-    auto *subject = messages.first()->findChild<QLineEdit *>(QStringLiteral("txSubject"));
+    QLineEdit *subject = subjectOfTheMessage();
     ASSERT_TRUE(subject);
     EXPECT_TRUE(QTest::qWaitFor([&] { return subject->text() == QLatin1String("sub7"); }, 20000))
         << subject->text().toStdString();
@@ -143,22 +161,18 @@ TEST_F(MainProgramTest, PlenvoxCentralOpeningByItselfLeavesTheKeysInTheUsersWind
 {
     MainProgram program;
     mdiMain &window = program.window();
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(shownActive(window));
     QTest::keyClick(window.windowHandle(), Qt::Key_N, Qt::ControlModifier);
-    const QList<QWidget *> messages = Forms::named(QLatin1String(FormNames::Message));
-    ASSERT_EQ(messages.size(), 1);
-    auto *subject = messages.first()->findChild<QLineEdit *>(QStringLiteral("txSubject"));
+    QLineEdit *subject = subjectOfTheMessage();
+    ASSERT_TRUE(subject);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == subject; }));
 
     window.Load(); // the console's timer starts
     ASSERT_TRUE(window.tools().isChecked(QStringLiteral("id_PVCentral")));
     ASSERT_TRUE(QTest::qWaitFor([] { return shownConsoles() == 1; }));
-    for (const char c : std::string("typed on"))
-        QTest::keyClick(window.windowHandle(), c);
+    type(window.windowHandle(), "typed on");
     EXPECT_EQ(subject->text(), QLatin1String("typed on"));
-    EXPECT_EQ(window.mdiArea()->activeSubWindow(), messages.first());
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), Forms::named(QLatin1String(FormNames::Message)).value(0));
     EXPECT_EQ(QApplication::focusWidget(), subject);
     EXPECT_TRUE(prompts.asked().isEmpty());
 }
@@ -170,9 +184,7 @@ TEST_F(MainProgramTest, AfterSavingANewListByKeysItsGridHasTheKeys)
 {
     MainProgram program;
     mdiMain &window = program.window();
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(shownActive(window));
     KeyedWindows windows(prompts);
     windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
     // The main window made active again, as the window manager makes it
@@ -187,11 +199,7 @@ TEST_F(MainProgramTest, AfterSavingANewListByKeysItsGridHasTheKeys)
     ASSERT_EQ(lists.size(), 1);
     ListGridView &untitled = qobject_cast<frmList *>(lists.first())->grid();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &untitled; }));
-    const auto type = [&window](const QString &text) {
-        for (const QChar c : text)
-            QTest::keyClick(window.windowHandle(), c.toLatin1());
-    };
-    type(QStringLiteral("ann@example.com"));
+    type(window.windowHandle(), "ann@example.com");
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     QTest::keyClick(window.windowHandle(), Qt::Key_Up);
     QTest::keyClick(window.windowHandle(), Qt::Key_Right);
@@ -199,8 +207,7 @@ TEST_F(MainProgramTest, AfterSavingANewListByKeysItsGridHasTheKeys)
     const int column = untitled.currentIndex().column();
 
     windows.work([](QWidget *chooser) {
-        for (const char c : std::string("Members"))
-            QTest::keyClick(chooser->windowHandle(), c);
+        type(chooser->windowHandle(), "Members");
         QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
     });
     QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);

@@ -317,7 +317,13 @@ TEST_F(EditingCommands, TheHyperlinkButtonEditsTheLinkItStandsIn)
     }
 }
 
-using QuillpadToolbar = QuillpadTest;
+class QuillpadToolbar : public QuillpadTest
+{
+  protected:
+    // The HTML pane in its active window, its caret clicked to the end of
+    // "word" and typed on there: "A1".
+    void typeOnAtTheEndOfAWord();
+};
 
 TEST_F(QuillpadToolbar, ButtonsFollowTheCaret)
 {
@@ -364,6 +370,18 @@ void typeToWindow(QWidget *window, const QString &text)
 {
     for (const QChar c : text)
         QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+void QuillpadToolbar::typeOnAtTheEndOfAWord()
+{
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    load("<p>word</p>");
+    ASSERT_TRUE(clickInPage(editor(), "(() => { const b = document.querySelector('p').getBoundingClientRect();"
+                                      "return [b.right - 2, b.top + b.height / 2]; })()"));
+    QTest::keyClick(pad->windowHandle(), Qt::Key_End);
+    typeToWindow(pad.get(), "A1");
 }
 
 // A list button makes the list around the caret, wherever it stands, and
@@ -452,14 +470,9 @@ TEST_F(QuillpadToolbar, TabMovesBetweenTheCellsOfATable)
 // start, some moments later.)
 TEST_F(QuillpadToolbar, BackByTabOrShiftTabTheCaretIsWhereItWas)
 {
-    pad->setMessageType(1);
-    pad->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
-    load("<p>word</p>");
-    ASSERT_TRUE(clickInPage(editor(), "(() => { const b = document.querySelector('p').getBoundingClientRect();"
-                                      "return [b.right - 2, b.top + b.height / 2]; })()"));
-    QTest::keyClick(pad->windowHandle(), Qt::Key_End);
-    typeToWindow(pad.get(), "A1");
+    typeOnAtTheEndOfAWord();
+    if (HasFatalFailure())
+        return;
     const auto leaveAndComeBack = [this](Qt::KeyboardModifiers out, Qt::KeyboardModifiers back) {
         QTest::keyClick(pad->windowHandle(), Qt::Key_Tab, out);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !editor()->focusProxy()->hasFocus(); }, 60000));
@@ -482,15 +495,9 @@ TEST_F(QuillpadToolbar, BackByTabOrShiftTabTheCaretIsWhereItWas)
 // typing).
 TEST_F(QuillpadToolbar, KeysStraightAfterATabOutOfThePageGoWhereTheTabWent)
 {
-    pad->setMessageType(1);
-    pad->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
-    load("<p>word</p>");
-    clickInPage(editor(), "(() => { const b = document.querySelector('p').getBoundingClientRect();"
-                          "return [b.right - 2, b.top + b.height / 2]; })()");
-    ASSERT_TRUE(pageHasFocus(editor()));
-    QTest::keyClick(pad->windowHandle(), Qt::Key_End);
-    typeToWindow(pad.get(), "A1");
+    typeOnAtTheEndOfAWord();
+    if (HasFatalFailure())
+        return;
     const auto outAndBackAtOnce = [this](Qt::KeyboardModifiers out, Qt::KeyboardModifiers back, const char *text) {
         QTest::keyClick(pad->windowHandle(), Qt::Key_Tab, out);
         QTest::keyClick(pad->windowHandle(), Qt::Key_Tab, back);

@@ -125,6 +125,22 @@ class Keyboard : public MessageTest
         return message;
     }
 
+    // A stored HTML message, "Round", open with "x" in its body and the
+    // caret after it, the body having the keys; null when it did not open.
+    frmMessageEdit *roundWithTheCaretAtTheEnd()
+    {
+        addMessage("Round", {{"SendType", 1}, {"HTMLText", "<html><body><p>x</p></body></html>"}});
+        frmMessageEdit *message = open("Round");
+        if (!message)
+            return nullptr;
+        ctlQuillpad &editor = *message->Quillpad();
+        waitForEditor(editor);
+        editor.setHTML_Content("<p>x</p>");
+        QCoreApplication::processEvents();
+        caretAtEndOfBody(editor);
+        return message;
+    }
+
     // Ctrl+S on a new message, or Ctrl+Shift+S on any, through the real
     // chooser: the name typed, then Return; the main window is active again
     // at once, as the window manager makes it once the chooser goes. Keys
@@ -473,14 +489,9 @@ TEST_F(Keyboard, TheHtmlBodyLeavesTheKeysWhereTheUserTypes)
 // before Close, and Shift+Tab comes back the same way, into the body.
 TEST_F(Keyboard, TabFromTheHtmlBodyGoesOnInTheOrderTheWindowShows)
 {
-    addMessage("Round", {{"SendType", 1}, {"HTMLText", "<html><body><p>x</p></body></html>"}});
-    frmMessageEdit *message = open("Round");
+    frmMessageEdit *message = roundWithTheCaretAtTheEnd();
     ASSERT_TRUE(message);
     ctlQuillpad &editor = *message->Quillpad();
-    waitForEditor(editor);
-    editor.setHTML_Content("<p>x</p>");
-    QCoreApplication::processEvents();
-    caretAtEndOfBody(editor);
     const auto focusComesTo = [message](const char *name) {
         return QTest::qWaitFor([&] { return focusedIn(message) == QLatin1String(name); });
     };
@@ -500,14 +511,9 @@ TEST_F(Keyboard, TabFromTheHtmlBodyGoesOnInTheOrderTheWindowShows)
 // keys again, at the start of the body.
 TEST_F(Keyboard, AfterTheSourceViewAndBackTypingGoesIntoTheBody)
 {
-    addMessage("Round", {{"SendType", 1}, {"HTMLText", "<html><body><p>x</p></body></html>"}});
-    frmMessageEdit *message = open("Round");
+    frmMessageEdit *message = roundWithTheCaretAtTheEnd();
     ASSERT_TRUE(message);
     ctlQuillpad &editor = *message->Quillpad();
-    waitForEditor(editor);
-    editor.setHTML_Content("<p>x</p>");
-    QCoreApplication::processEvents();
-    caretAtEndOfBody(editor);
     type("A1");
     ASSERT_TRUE(bodyHolds(editor, "xA1"));
 
