@@ -6,6 +6,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+// A descriptor more: a copy of one already held, or /dev/null for the first.
+int newDescriptor(const std::vector<int> &held)
+{
+    return held.empty() ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : ::fcntl(held.front(), F_DUPFD_CLOEXEC, 0);
+}
+
+} // namespace
+
 DescriptorReserve::~DescriptorReserve()
 {
     release();
@@ -14,8 +24,7 @@ DescriptorReserve::~DescriptorReserve()
 void DescriptorReserve::hold()
 {
     while (int(m_fds.size()) < Size) {
-        const int fd =
-            m_fds.empty() ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : ::fcntl(m_fds.front(), F_DUPFD_CLOEXEC, 0);
+        const int fd = newDescriptor(m_fds);
         if (fd < 0)
             return;
         m_fds.push_back(fd);
@@ -31,8 +40,7 @@ void DescriptorReserve::release()
 
 bool DescriptorReserve::spareLeft(QString *reason) const
 {
-    const int probe =
-        m_fds.empty() ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : ::fcntl(m_fds.front(), F_DUPFD_CLOEXEC, 0);
+    const int probe = newDescriptor(m_fds);
     if (probe >= 0) {
         ::close(probe);
         return true;

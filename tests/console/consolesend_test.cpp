@@ -196,9 +196,7 @@ TEST_F(ConsoleSendTest, StopOrTheCloseBoxMidMailingRecordsWhatTheServerAccepted)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        StoredMailing::writeList(StoredMailing::recipients(3));
-        OpenSystemDatabase().execute("UPDATE MailEvent SET SentCount = 0, DateSent = NULL");
-        QFile::remove(home.file("sendlog.log"));
+        freshMailingOfThree();
         ScriptedServer local;
         useServer(local.port());
         local.greet();

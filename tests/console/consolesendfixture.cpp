@@ -10,6 +10,7 @@
 #include "support/storedmailing.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 
 QStringList recipientsReceived(const ScriptedServer &server)
@@ -71,4 +72,11 @@ void ConsoleSendTest::sendFromConsole()
     const int row = console().outline().FindRowByMailingID(mailingNumber);
     ASSERT_GE(row, 0);
     console().SendPlenvoxIfPossible(row);
+}
+
+void ConsoleSendTest::freshMailingOfThree()
+{
+    StoredMailing::writeList(StoredMailing::recipients(3));
+    OpenSystemDatabase().execute("UPDATE MailEvent SET SentCount = 0, DateSent = NULL");
+    QFile::remove(home.file("sendlog.log"));
 }

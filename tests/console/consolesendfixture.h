@@ -42,6 +42,10 @@ class ConsoleSendTest : public HomeTest
     // Sends the stored mailing from its outline row.
     void sendFromConsole();
 
+    // Puts the mailing back as never sent, to three recipients, with no send
+    // log, so each case of a table starts alike.
+    void freshMailingOfThree();
+
     DbRow results() const
     {
         return OpenSystemDatabase().firstRow(

@@ -145,9 +145,7 @@ TEST_F(ConsoleStopTest, AfterStopASecondStopOrCloseAbandonsTheMessageInFlight)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        StoredMailing::writeList(StoredMailing::recipients(3));
-        OpenSystemDatabase().execute("UPDATE MailEvent SET SentCount = 0, DateSent = NULL");
-        QFile::remove(home.file("sendlog.log"));
+        freshMailingOfThree();
         ScriptedServer held;
         useServer(held.port());
         holdTheSecondMessagesEnd(held);
