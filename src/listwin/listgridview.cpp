@@ -35,6 +35,25 @@ class CellDelegate : public QStyledItemDelegate
             return;
         QStyledItemDelegate::setModelData(editor, model, index);
     }
+
+  protected:
+    // Enter writes the cell and closes its editor on the key itself. Qt's
+    // own delegate does it once the loop next runs, and keys the user typed
+    // straight after (an arrow, a letter) would act before it, on a cell
+    // still open and in the wrong place.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, SubmitModelCache);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 };
 
 } // namespace
@@ -90,12 +109,6 @@ void ListGridView::keyPressEvent(QKeyEvent *event)
     int shift = gridShiftState(event->modifiers());
     if (event->key() == Qt::Key_Backtab)
         shift |= GridKey::ShiftDown;
-    // Enter that an open editor lets through is the editor's: closing it
-    // writes the cell and moves on (closeEditor).
-    if (code == GridKey::Enter && isEditing()) {
-        event->accept();
-        return;
-    }
     if (code != 0 && m_keyHandler && m_keyHandler(code, shift) == 0) {
         event->accept();
         return;

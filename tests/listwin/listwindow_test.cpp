@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+#include <vector>
+
 namespace {
 
 class ListWindow : public ListWinTest
@@ -235,6 +238,79 @@ TEST_F(ListWindow, KeysAndTypingInTheGridWriteRowsAndMoveOn)
 
     QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 0));
+}
+
+// Keys typed at speed reach the program together: each goes to the widget
+// with the focus when it comes, nothing running between them. They act as
+// typed slowly would: Enter has written its cell and moved on before the
+// next key, so an arrow after it starts from the cell below and typing goes
+// into that cell, not into the one just left.
+TEST_F(ListWindow, KeysTypedStraightAfterEnterActInTheOrderTyped)
+{
+    using Key = std::variant<const char *, QKeyCombination>;
+    struct Case
+    {
+        const char *name;
+        QList<QStringList> rows;
+        GridCell start;
+        std::vector<Key> keys;
+        QStringList addresses;
+        QStringList firstNames;
+        QStringList lastNames;
+    } cases[] = {
+        {"a new list's first address, then up and right to its first name",
+         {},
+         {0, 0},
+         {"ann@x.org", Qt::Key_Return, Qt::Key_Up, Qt::Key_Right, "Ann", Qt::Key_Return},
+         {"ann@x.org"},
+         {"Ann"},
+         {""}},
+        {"a new row below stored rows, then up and right",
+         {{"a@x.org", "Al"}},
+         {1, 0},
+         {"ann@x.org", Qt::Key_Return, Qt::Key_Up, Qt::Key_Right, "Ann", Qt::Key_Return},
+         {"a@x.org", "ann@x.org"},
+         {"Al", "Ann"},
+         {"", ""}},
+        {"a stored cell, then typing into the one below",
+         {{"a@x.org", "Al"}, {"b@x.org", "Bo"}, {"c@x.org", "Cy"}},
+         {0, 1},
+         {"Amy", Qt::Key_Return, "Ben", Qt::Key_Return},
+         {"a@x.org", "b@x.org", "c@x.org"},
+         {"Amy", "Ben", "Cy"},
+         {"", "", ""}},
+        {"a stored cell, then up and right",
+         {{"a@x.org", "Al"}, {"b@x.org", "Bo"}, {"c@x.org", "Cy"}},
+         {1, 1},
+         {"Bea", Qt::Key_Return, Qt::Key_Up, Qt::Key_Right, "Cole", Qt::Key_Return},
+         {"a@x.org", "b@x.org", "c@x.org"},
+         {"Al", "Bea", "Cy"},
+         {"", "Cole", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeTempList(c.rows);
+        frmList *w = open(path, false);
+        ListGridView &grid = w->grid();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(c.start.row, c.start.column));
+        for (const Key &key : c.keys) {
+            if (const auto *text = std::get_if<const char *>(&key))
+                for (const char *ch = *text; *ch; ++ch)
+                    QTest::keyClick(QApplication::focusWidget(), *ch);
+            else
+                QTest::keyClick(QApplication::focusWidget(), std::get<QKeyCombination>(key).key(),
+                                std::get<QKeyCombination>(key).keyboardModifiers());
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(addresses(path), c.addresses);
+        EXPECT_EQ(values(path, QStringLiteral("FirstName")), c.firstNames);
+        EXPECT_EQ(values(path, QStringLiteral("LastName")), c.lastNames);
+        EXPECT_TRUE(prompts.asked().isEmpty());
+        delete w;
+    }
 }
 
 TEST_F(ListWindow, TheColumnMenuFollowsTheColumnSelectionAndSorts)
