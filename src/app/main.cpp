@@ -1,5 +1,6 @@
 #include "app/mainprogram.h"
 
+#include "common/errorlog.h"
 #include "common/programinfo.h"
 #include "engine/enginehost.h"
 #include "listwin/listenginecalls.h"
@@ -45,6 +46,8 @@ int main(int argc, char **argv)
     setUpDialogWindows();
     // SIGTERM closes the windows as their close boxes do, in every state.
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    // A crash or a fatal error says so before it ends the program.
+    LogFatalSignals(QStringLiteral("main in plenvox"));
     setProgramTitle(QString::fromLatin1(ProgramInfo::Title));
     setEngineHost(mainProgramEngineHost());
     bindEnginePrompts();
