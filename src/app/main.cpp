@@ -40,6 +40,7 @@ void allowBrowserEngineAsRoot()
 int main(int argc, char **argv)
 {
     keepNewFilesPrivate();
+    keepRunningWhenOutputCloses(); // before anything is written
     allowBrowserEngineAsRoot();
     QApplication app(argc, argv);
     useIconTheme(QStringLiteral("internet-mail"));

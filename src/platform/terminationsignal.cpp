@@ -157,6 +157,14 @@ void leaveWordOnFatalSignals(const QString &logPath, const std::function<FatalSi
     }
 }
 
+void keepRunningWhenOutputCloses()
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
 QString keptWorkName(const QString &name, const std::function<bool(const QString &)> &taken)
 {
     const QString kept = name + QStringLiteral(" (kept ") +

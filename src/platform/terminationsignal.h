@@ -40,6 +40,11 @@ struct FatalSignalWord
 // its exit status and its core dump. Set once per process.
 void leaveWordOnFatalSignals(const QString &logPath, const std::function<FatalSignalWord(const QString &reason)> &wordFor);
 
+// A write to an output whose reader has gone (standard output or error a
+// pipe that was closed) fails instead of ending the process without a word
+// (SIGPIPE), as it does once the editor's browser engine runs.
+void keepRunningWhenOutputCloses();
+
 // The name under which a window's unsaved work is kept when the program ends
 // for the system: "Untitled Message 1 (kept 2026-12-14 17.45)", with a number
 // after it while taken() says the name is taken. The time has no colon, as a

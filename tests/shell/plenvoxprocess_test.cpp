@@ -14,8 +14,10 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,7 +29,9 @@ class PlenvoxProcess
   public:
     // With windows, prompts shows the program's boxes as a user sees them
     // (nobody answers them); without, they go to standard error.
-    explicit PlenvoxProcess(const QString &home, bool windows = false)
+    // A standard error that is not a pipe to the test (stderrFd >= 0) is
+    // that descriptor.
+    explicit PlenvoxProcess(const QString &home, bool windows = false, int stderrFd = -1)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PLENVOX_HOME", home);
@@ -36,9 +40,11 @@ class PlenvoxProcess
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
         // A crash the tests cause leaves no core file behind.
-        process.setChildProcessModifier([] {
+        process.setChildProcessModifier([stderrFd] {
             const rlimit none = {0, 0};
             ::setrlimit(RLIMIT_CORE, &none);
+            if (stderrFd >= 0)
+                ::dup2(stderrFd, STDERR_FILENO);
         });
         process.start(binPath("plenvox"), {});
     }
@@ -54,7 +60,9 @@ class PlenvoxProcess
     // program folder and set up its handling of SIGTERM.
     bool waitForLock(const QString &home)
     {
-        return waitUntil([&] { return QFile::exists(home + "/system/plenvox.lock"); }, 60000);
+        const QString lock = home + "/system/plenvox.lock";
+        waitUntil([&] { return QFile::exists(lock) || process.state() == QProcess::NotRunning; }, 60000);
+        return QFile::exists(lock) && process.state() == QProcess::Running;
     }
     bool terminateAndWait()
     {
@@ -156,6 +164,24 @@ TEST(PlenvoxProcess, SigtermDuringAStartUpBoxEndsTheProgram)
     ASSERT_TRUE(next.terminateAndWait());
     EXPECT_EQ(next.process.exitCode(), 0);
     EXPECT_FALSE(next.errors().contains("already running")) << next.errors().toStdString();
+}
+
+// The program's output is a pipe whose reader has gone: its first line
+// (the unattended answer to the start's question) fails to be written, and
+// the program goes on.
+TEST(PlenvoxProcess, AClosedOutputDoesNotEndTheProgram)
+{
+    TestHome home;
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    ::close(pipeEnds[0]);
+    PlenvoxProcess plenvox(home.path(), false, pipeEnds[1]);
+    ::close(pipeEnds[1]);
+    ASSERT_TRUE(plenvox.waitForLock(home.path())) << "ended by itself: exit " << plenvox.process.exitCode();
+    ASSERT_TRUE(plenvox.terminateAndWait());
+    EXPECT_EQ(plenvox.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(plenvox.process.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(home.file("system/plenvox.pvf"))) << "the start went on past its question";
 }
 
 // Every way the system can end the program leaves a word of why, on its
