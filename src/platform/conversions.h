@@ -33,9 +33,9 @@ QString formatShortDate(const QDate &date);         // 12/5/2026
 QString formatMediumDate(const QDate &date);        // 05-Dec-26
 QString formatLongTime(const QTime &time);          // 1:05:09 PM
 QString formatGeneralDate(const QDateTime &moment); // 12/5/2026 1:05:09 PM; no time part at midnight
-// The same text for a moment after 1970 given as seconds since 1970 (UTC) and
-// the local time's offset from UTC, made without allocating, as a signal
-// handler must; returns its length.
-std::size_t formatGeneralDate(std::int64_t utcSeconds, std::int64_t utcOffset, char (&text)[32]);
 QString formatDouble(double value);                 // as CStr shows a double
 QString formatSingle(float value);                  // as CStr shows a float (single precision)
+// formatGeneralDate's text for a moment after 1970 given as seconds since
+// 1970 (UTC) and the local time's offset from UTC, made without allocating,
+// as a signal handler must; returns its length.
+std::size_t formatGeneralDate(std::int64_t utcSeconds, std::int64_t utcOffset, char (&text)[32]);
