@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     // SIGTERM closes the windows as their close boxes do, in every state.
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
     // A crash or a fatal error says so before it ends the program.
-    LogFatalSignals(QStringLiteral("main in plenvox"));
+    logFatalSignals(QStringLiteral("main in plenvox"));
     setProgramTitle(QString::fromLatin1(ProgramInfo::Title));
     setEngineHost(mainProgramEngineHost());
     bindEnginePrompts();

@@ -47,7 +47,7 @@ void LogError(const QString &location, int number, const QString &description)
         log.write(record.beforeDate + formatGeneralDate(QDateTime::currentDateTime()).toUtf8() + record.afterDate);
 }
 
-void LogProgramEnd(const QString &location, const QString &reason)
+void logProgramEnd(const QString &location, const QString &reason)
 {
     const QByteArray line = endWordLine(reason);
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
@@ -55,7 +55,7 @@ void LogProgramEnd(const QString &location, const QString &reason)
     LogError(location, 0, reason);
 }
 
-void LogFatalSignals(const QString &location)
+void logFatalSignals(const QString &location)
 {
     leaveWordOnFatalSignals(errorLogPath(), [&location](const QString &reason) {
         const ErrorRecord record = errorRecord(location, 0, reason);

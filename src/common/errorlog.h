@@ -28,7 +28,7 @@ ErrorRecord errorRecord(const QString &location, int number, const QString &desc
 // The word the main program leaves when it ends without its user closing it,
 // so no end goes unexplained: the reason on standard error ("Plenvox HTML: "
 // and the reason) and as a record in Errors.log (number 0, the reason).
-void LogProgramEnd(const QString &location, const QString &reason);
+void logProgramEnd(const QString &location, const QString &reason);
 // From now on a fatal signal (a crash, a fatal error) leaves that word, with
 // fatalSignalReason(), before it ends the program as it would have.
-void LogFatalSignals(const QString &location);
+void logFatalSignals(const QString &location);

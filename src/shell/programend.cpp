@@ -52,7 +52,7 @@ void endProgramAsItsCloseBoxesDo()
     if (g_steps)
         return; // the closing is under way
     // The windows close with nobody asked: the output and the error log say why.
-    LogProgramEnd(QStringLiteral("endProgramAsItsCloseBoxesDo in programend"), terminationReason());
+    logProgramEnd(QStringLiteral("endProgramAsItsCloseBoxesDo in programend"), terminationReason());
     g_steps = new QTimer(QCoreApplication::instance());
     g_steps->setInterval(StepMs);
     QObject::connect(g_steps, &QTimer::timeout, g_steps, closeNextWindow);
