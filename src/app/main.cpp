@@ -1,5 +1,6 @@
 #include "app/mainprogram.h"
 
+#include "common/errorlog.h"
 #include "common/programinfo.h"
 #include "engine/enginehost.h"
 #include "listwin/listenginecalls.h"
@@ -39,12 +40,15 @@ void allowBrowserEngineAsRoot()
 int main(int argc, char **argv)
 {
     keepNewFilesPrivate();
+    keepRunningWhenOutputCloses(); // before anything is written
     allowBrowserEngineAsRoot();
     QApplication app(argc, argv);
     useIconTheme(QStringLiteral("internet-mail"));
     setUpDialogWindows();
     // SIGTERM closes the windows as their close boxes do, in every state.
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    // A crash or a fatal error says so before it ends the program.
+    logFatalSignals(QStringLiteral("main in plenvox"));
     setProgramTitle(QString::fromLatin1(ProgramInfo::Title));
     setEngineHost(mainProgramEngineHost());
     bindEnginePrompts();

@@ -3,27 +3,64 @@
 #include "common/programinfo.h"
 #include "platform/apppath.h"
 #include "platform/conversions.h"
+#include "platform/terminationsignal.h"
 #include "platform/vberror.h"
 
 #include <QDateTime>
 #include <QFile>
 
+#include <cstdio>
 #include <exception>
+
+namespace {
+
+QString errorLogPath()
+{
+    return appFile(QString::fromLatin1(AppNames::ErrorLog));
+}
+
+QByteArray endWordLine(const QString &reason)
+{
+    return (QString::fromLatin1(ProgramInfo::Title) + QStringLiteral(": ") + reason + QLatin1Char('\n')).toUtf8();
+}
+
+} // namespace
+
+ErrorRecord errorRecord(const QString &location, int number, const QString &description)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString version = QStringLiteral("%1.%2.%3")
+                                .arg(ProgramInfo::MajorVersion)
+                                .arg(ProgramInfo::MinorVersion)
+                                .arg(ProgramInfo::Revision);
+    return {(version + crlf).toUtf8(), (crlf + QStringLiteral("Called From: ") + location + crlf +
+                                        QString::number(number) + QStringLiteral(" - ") + description + crlf + crlf)
+                                           .toUtf8()};
+}
 
 void LogError(const QString &location, int number, const QString &description)
 {
-    const QString crlf = QStringLiteral("\r\n");
-    const QString record = QStringLiteral("%1.%2.%3")
-                               .arg(ProgramInfo::MajorVersion)
-                               .arg(ProgramInfo::MinorVersion)
-                               .arg(ProgramInfo::Revision) +
-                           crlf + formatGeneralDate(QDateTime::currentDateTime()) + crlf +
-                           QStringLiteral("Called From: ") + location + crlf + QString::number(number) +
-                           QStringLiteral(" - ") + description + crlf + crlf;
+    const ErrorRecord record = errorRecord(location, number, description);
     // One write per record, so records never interleave; a failure loses the record silently.
-    QFile log(appFile(QString::fromLatin1(AppNames::ErrorLog)));
+    QFile log(errorLogPath());
     if (log.open(QIODevice::WriteOnly | QIODevice::Append))
-        log.write(record.toUtf8());
+        log.write(record.beforeDate + formatGeneralDate(QDateTime::currentDateTime()).toUtf8() + record.afterDate);
+}
+
+void logProgramEnd(const QString &location, const QString &reason)
+{
+    const QByteArray line = endWordLine(reason);
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    std::fflush(stderr);
+    LogError(location, 0, reason);
+}
+
+void logFatalSignals(const QString &location)
+{
+    leaveWordOnFatalSignals(errorLogPath(), [&location](const QString &reason) {
+        const ErrorRecord record = errorRecord(location, 0, reason);
+        return FatalSignalWord{endWordLine(reason), record.beforeDate, record.afterDate};
+    });
 }
 
 void LogError(const QString &location, const VbError &error)

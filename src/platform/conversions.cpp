@@ -109,6 +109,59 @@ QString formatGeneralDate(const QDateTime &moment)
     return formatShortDate(moment.date()) + QLatin1Char(' ') + formatLongTime(moment.time());
 }
 
+namespace {
+
+// Writes value in decimal, at least `digits` long, at text[at]; returns the new end.
+std::size_t putNumber(char *text, std::size_t at, std::int64_t value, int digits)
+{
+    char reversed[20];
+    int count = 0;
+    do {
+        reversed[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || count < digits);
+    while (count > 0)
+        text[at++] = reversed[--count];
+    return at;
+}
+
+} // namespace
+
+std::size_t formatGeneralDate(std::int64_t utcSeconds, std::int64_t utcOffset, char (&text)[32])
+{
+    const std::int64_t local = utcSeconds + utcOffset;
+    const std::int64_t secondOfDay = local % 86400;
+    // The civil date of a day number counted from 1970-01-01 (Hinnant's days_to_civil).
+    const std::int64_t z = local / 86400 + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153; // March is 0
+    const std::int64_t day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const std::int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+
+    std::size_t at = putNumber(text, 0, month, 1);
+    text[at++] = '/';
+    at = putNumber(text, at, day, 1);
+    text[at++] = '/';
+    at = putNumber(text, at, year, 4);
+    if (secondOfDay == 0)
+        return at;
+    const std::int64_t hour = secondOfDay / 3600;
+    text[at++] = ' ';
+    at = putNumber(text, at, (hour + 11) % 12 + 1, 1);
+    text[at++] = ':';
+    at = putNumber(text, at, secondOfDay / 60 % 60, 2);
+    text[at++] = ':';
+    at = putNumber(text, at, secondOfDay % 60, 2);
+    text[at++] = ' ';
+    text[at++] = hour < 12 ? 'A' : 'P';
+    text[at++] = 'M';
+    return at;
+}
+
 QString formatDouble(double value)
 {
     return formatSignificant(value, 15);

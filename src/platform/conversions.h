@@ -6,6 +6,9 @@
 #include <QTime>
 #include <QVariant>
 
+#include <cstddef>
+#include <cstdint>
+
 // VB's conversions of a variant value, with the fixed en-US forms that files,
 // logs and mail use whatever the user's locale. A null QVariant stands for
 // VB's Null: converting it raises "Invalid use of Null" (94), as VB did.
@@ -32,3 +35,7 @@ QString formatLongTime(const QTime &time);          // 1:05:09 PM
 QString formatGeneralDate(const QDateTime &moment); // 12/5/2026 1:05:09 PM; no time part at midnight
 QString formatDouble(double value);                 // as CStr shows a double
 QString formatSingle(float value);                  // as CStr shows a float (single precision)
+// formatGeneralDate's text for a moment after 1970 given as seconds since
+// 1970 (UTC) and the local time's offset from UTC, made without allocating,
+// as a signal handler must; returns its length.
+std::size_t formatGeneralDate(std::int64_t utcSeconds, std::int64_t utcOffset, char (&text)[32]);

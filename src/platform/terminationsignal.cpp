@@ -1,11 +1,18 @@
 #include "platform/terminationsignal.h"
 
+#include "platform/conversions.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +27,79 @@ void handleSignal(int signal)
 {
     const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
+}
+
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+// All a fatal signal's handler needs, made beforehand: it may not allocate.
+struct FatalWord
+{
+    int signal = 0;
+    FatalSignalWord word;
+};
+std::array<FatalWord, kFatalSignals.size()> g_fatalWords;
+QByteArray g_logPath;
+std::int64_t g_utcOffset = 0; // the local time's, at set-up
+
+void writeAll(int fd, const char *bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written <= 0)
+            return;
+        bytes += written;
+        size -= std::size_t(written);
+    }
+}
+
+// Copies bytes into record from at, as far as it has room; returns the new end.
+std::size_t append(char *record, std::size_t room, std::size_t at, const char *bytes, std::size_t size)
+{
+    const std::size_t count = std::min(size, room - at);
+    std::memcpy(record + at, bytes, count);
+    return at + count;
+}
+
+void appendRecord(const FatalSignalWord &word)
+{
+    const int log = ::open(g_logPath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                           0666);
+    if (log < 0)
+        return;
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    char date[32];
+    const std::size_t dateSize = formatGeneralDate(now.tv_sec, g_utcOffset, date);
+    // One write, as every record of the log is written.
+    char record[2048];
+    std::size_t size = append(record, sizeof record, 0, word.recordBeforeDate.constData(),
+                              std::size_t(word.recordBeforeDate.size()));
+    size = append(record, sizeof record, size, date, dateSize);
+    size = append(record, sizeof record, size, word.recordAfterDate.constData(),
+                  std::size_t(word.recordAfterDate.size()));
+    writeAll(log, record, size);
+    ::close(log);
+}
+
+void handleFatalSignal(int signal)
+{
+    const auto word = std::find_if(g_fatalWords.begin(), g_fatalWords.end(),
+                                   [signal](const FatalWord &w) { return w.signal == signal; });
+    if (word != g_fatalWords.end()) {
+        writeAll(STDERR_FILENO, word->word.output.constData(), std::size_t(word->word.output.size()));
+        appendRecord(word->word);
+    }
+    // The handler was reset to the default on entry: raised again, the
+    // signal ends the process once this returns (a fault's instruction would
+    // fault again), with the exit status and core dump it has without us.
+    ::raise(signal);
+}
+
+std::int64_t localUtcOffset()
+{
+    const std::time_t now = std::time(nullptr);
+    struct tm local = {};
+    return ::localtime_r(&now, &local) ? std::int64_t(local.tm_gmtoff) : 0;
 }
 
 } // namespace
@@ -52,6 +132,37 @@ QString terminationReason()
 {
     const char *name = sigabbrev_np(g_signal);
     return QStringLiteral("The program was asked to end (SIG%1).").arg(QString::fromLatin1(name ? name : "TERM"));
+}
+
+QString fatalSignalReason(int signal)
+{
+    const char *name = sigabbrev_np(signal);
+    return QStringLiteral("The program ended on a fatal error (SIG%1).").arg(QString::fromLatin1(name ? name : "?"));
+}
+
+void leaveWordOnFatalSignals(const QString &logPath, const std::function<FatalSignalWord(const QString &reason)> &wordFor)
+{
+    if (!g_logPath.isEmpty())
+        return;
+    g_logPath = QFile::encodeName(logPath);
+    g_utcOffset = localUtcOffset();
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+        const int signal = kFatalSignals[i];
+        g_fatalWords[i] = {signal, wordFor(fatalSignalReason(signal))};
+        struct sigaction action = {};
+        action.sa_handler = handleFatalSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+void keepRunningWhenOutputCloses()
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 QString keptWorkName(const QString &name, const std::function<bool(const QString &)> &taken)

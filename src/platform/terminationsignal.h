@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,33 @@ bool terminationRequested();
 // Why the program ends, for its logs: "The program was asked to end
 // (SIGTERM)."
 QString terminationReason();
+
+// Why a fatal signal ends the program: "The program ended on a fatal error
+// (SIGSEGV)."
+QString fatalSignalReason(int signal);
+
+// What the process leaves when a fatal signal ends it: a line for standard
+// error, and a record for a log file around the moment of the end, which the
+// handler writes as formatGeneralDate writes it.
+struct FatalSignalWord
+{
+    QByteArray output;
+    QByteArray recordBeforeDate;
+    QByteArray recordAfterDate;
+};
+
+// From now on a fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE: a crash;
+// SIGABRT: a fatal error or an abort) writes the word that wordFor made, at
+// this call, from its fatalSignalReason(): to standard error, and appended
+// in one write to the file logPath (not followed when a link, never waited
+// for when a pipe). Then the signal ends the process as it would have, with
+// its exit status and its core dump. Set once per process.
+void leaveWordOnFatalSignals(const QString &logPath, const std::function<FatalSignalWord(const QString &reason)> &wordFor);
+
+// A write to an output whose reader has gone (standard output or error a
+// pipe that was closed) fails instead of ending the process without a word
+// (SIGPIPE), as it does once the editor's browser engine runs.
+void keepRunningWhenOutputCloses();
 
 // The name under which a window's unsaved work is kept when the program ends
 // for the system: "Untitled Message 1 (kept 2026-12-14 17.45)", with a number

@@ -1,5 +1,8 @@
 #include "shell/programend.h"
 
+#include "common/errorlog.h"
+#include "platform/terminationsignal.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -48,6 +51,8 @@ void endProgramAsItsCloseBoxesDo()
 {
     if (g_steps)
         return; // the closing is under way
+    // The windows close with nobody asked: the output and the error log say why.
+    logProgramEnd(QStringLiteral("endProgramAsItsCloseBoxesDo in programend"), terminationReason());
     g_steps = new QTimer(QCoreApplication::instance());
     g_steps->setInterval(StepMs);
     QObject::connect(g_steps, &QTimer::timeout, g_steps, closeNextWindow);

@@ -3,6 +3,8 @@
 #include "platform/vberror.h"
 #include "support/errornumber.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +46,32 @@ TEST(Conversions, DatesUseFixedEnglishForms)
     EXPECT_EQ(formatMediumDate(QDate(2026, 12, 5)), QStringLiteral("05-Dec-26"));
     EXPECT_EQ(CStr(afternoon), QStringLiteral("12/5/2026 1:05:09 PM"));
     EXPECT_EQ(CStr(QDate(2026, 3, 4)), QStringLiteral("3/4/2026"));
+}
+
+// The text a signal handler writes is the one formatGeneralDate gives for the
+// same local moment: around midnight and noon, leap days, century years, and
+// offsets that move the local day away from UTC's.
+TEST(Conversions, TheAllocationFreeGeneralDateMatchesTheQtOne)
+{
+    struct Case
+    {
+        QDate date;
+        QTime time;
+        int offsetHours;
+    };
+    const Case cases[] = {
+        {{1970, 1, 1}, {0, 0}, 0},        {{1970, 1, 1}, {9, 0, 1}, 9},     {{2026, 12, 5}, {13, 5, 9}, 1},
+        {{2026, 12, 14}, {0, 0, 1}, -5},  {{2026, 12, 31}, {23, 59, 59}, 14}, {{2026, 6, 30}, {12, 0}, -10},
+        {{2026, 6, 30}, {11, 59, 59}, 2}, {{2024, 2, 29}, {0, 0}, -3},      {{2000, 2, 29}, {18, 30, 5}, 0},
+        {{2100, 3, 1}, {0, 59, 0}, 5},    {{2038, 1, 19}, {3, 14, 8}, 0},   {{2026, 3, 1}, {12, 0, 1}, -8},
+    };
+    for (const Case &c : cases) {
+        const QDateTime moment(c.date, c.time, QTimeZone(c.offsetHours * 3600));
+        char text[32];
+        const std::size_t length = formatGeneralDate(moment.toSecsSinceEpoch(), c.offsetHours * 3600, text);
+        EXPECT_EQ(QString::fromLatin1(text, qsizetype(length)), formatGeneralDate(moment))
+            << moment.toString(Qt::ISODate).toStdString();
+    }
 }
 
 TEST(Conversions, CLngRoundsHalvesToEven)

@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QRegularExpression>
+
 #include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +29,9 @@ class PlenvoxProcess
   public:
     // With windows, prompts shows the program's boxes as a user sees them
     // (nobody answers them); without, they go to standard error.
-    explicit PlenvoxProcess(const QString &home, bool windows = false)
+    // A standard error that is not a pipe to the test (stderrFd >= 0) is
+    // that descriptor.
+    explicit PlenvoxProcess(const QString &home, bool windows = false, int stderrFd = -1)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PLENVOX_HOME", home);
@@ -31,6 +39,13 @@ class PlenvoxProcess
             env.insert("PLENVOX_PROMPTS", "stderr");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
+        // A crash the tests cause leaves no core file behind.
+        process.setChildProcessModifier([stderrFd] {
+            const rlimit none = {0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+            if (stderrFd >= 0)
+                ::dup2(stderrFd, STDERR_FILENO);
+        });
         process.start(binPath("plenvox"), {});
     }
     ~PlenvoxProcess()
@@ -45,7 +60,9 @@ class PlenvoxProcess
     // program folder and set up its handling of SIGTERM.
     bool waitForLock(const QString &home)
     {
-        return waitUntil([&] { return QFile::exists(home + "/system/plenvox.lock"); }, 60000);
+        const QString lock = home + "/system/plenvox.lock";
+        waitUntil([&] { return QFile::exists(lock) || process.state() == QProcess::NotRunning; }, 60000);
+        return QFile::exists(lock) && process.state() == QProcess::Running;
     }
     bool terminateAndWait()
     {
@@ -147,6 +164,71 @@ TEST(PlenvoxProcess, SigtermDuringAStartUpBoxEndsTheProgram)
     ASSERT_TRUE(next.terminateAndWait());
     EXPECT_EQ(next.process.exitCode(), 0);
     EXPECT_FALSE(next.errors().contains("already running")) << next.errors().toStdString();
+}
+
+// The program's output is a pipe whose reader has gone: its first line
+// (the unattended answer to the start's question) fails to be written, and
+// the program goes on.
+TEST(PlenvoxProcess, AClosedOutputDoesNotEndTheProgram)
+{
+    TestHome home;
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    ::close(pipeEnds[0]);
+    PlenvoxProcess plenvox(home.path(), false, pipeEnds[1]);
+    ::close(pipeEnds[1]);
+    ASSERT_TRUE(plenvox.waitForLock(home.path())) << "ended by itself: exit " << plenvox.process.exitCode();
+    ASSERT_TRUE(plenvox.terminateAndWait());
+    EXPECT_EQ(plenvox.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(plenvox.process.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(home.file("system/plenvox.pvf"))) << "the start went on past its question";
+}
+
+// Every way the system can end the program leaves a word of why, on its
+// output and in Errors.log: a request to end (the program closes as its
+// close boxes do and exits with 0) and a fatal signal (it ends as the signal
+// ends it, with its status).
+TEST(PlenvoxProcess, AnEndTheUserDidNotAskForLeavesAWordOfWhy)
+{
+    struct Case
+    {
+        int signal;
+        bool fatal;
+    };
+    const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false},
+                          {SIGSEGV, true},  {SIGABRT, true}, {SIGBUS, true}};
+    TestHome home;
+    home.makeDataFolders();
+    for (const Case &c : cases) {
+        const std::string name = sigabbrev_np(c.signal);
+        const QString reason = QString::fromLatin1(c.fatal ? "The program ended on a fatal error (SIG%1)."
+                                                           : "The program was asked to end (SIG%1).")
+                                   .arg(QString::fromStdString(name));
+        QFile::remove(home.file("Errors.log"));
+        QFile::remove(home.file("system/plenvox.lock")); // a crash leaves it: wait for this start's
+        PlenvoxProcess plenvox(home.path());
+        ASSERT_TRUE(plenvox.waitForLock(home.path())) << name << plenvox.errors().toStdString();
+        const QDateTime signalled = QDateTime::currentDateTime().addSecs(-1);
+        ASSERT_TRUE(signalProcess(plenvox.process, c.signal)) << name;
+        ASSERT_TRUE(plenvox.process.waitForFinished(60000)) << name;
+        const QDateTime ended = QDateTime::currentDateTime().addSecs(1);
+
+        EXPECT_EQ(plenvox.process.exitStatus(), c.fatal ? QProcess::CrashExit : QProcess::NormalExit) << name;
+        EXPECT_EQ(plenvox.process.exitCode(), c.fatal ? c.signal : 0) << name;
+        const QString errors = plenvox.errors();
+        EXPECT_TRUE(errors.contains("Plenvox HTML: " + reason + "\n")) << name << errors.toStdString();
+        const QString log = QString::fromUtf8(readFileBytes(home.file("Errors.log")));
+        const QRegularExpressionMatch record =
+            QRegularExpression(QStringLiteral("^4\\.1\\.0\r\n(.+)\r\nCalled From: .+\r\n0 - ") +
+                               QRegularExpression::escape(reason) + QStringLiteral("\r\n\r\n$"))
+                .match(log);
+        ASSERT_TRUE(record.hasMatch()) << name << log.toStdString();
+        QDateTime dated = QDateTime::fromString(record.captured(1), QStringLiteral("M/d/yyyy h:mm:ss AP"));
+        if (!dated.isValid()) // at midnight the time is left out
+            dated = QDateTime(QDate::fromString(record.captured(1), QStringLiteral("M/d/yyyy")), QTime(0, 0));
+        EXPECT_TRUE(dated >= signalled && dated <= ended)
+            << name << record.captured(1).toStdString() << " not within the signal's second";
+    }
 }
 
 } // namespace
