@@ -183,6 +183,32 @@ TEST_F(Keyboard, TypingAheadOfANewMessageWindowGoesIntoItsSubject)
     EXPECT_TRUE(QTest::qWaitFor([&] { return subject->text() == "sub7"; }, 20000)) << subject->text().toStdString();
 }
 
+// Ctrl+S and the name typed at once, while the program is still busy (at a
+// start, the message's editor loading): the window system hands the name
+// to the main window, the Save box not having the keyboard yet. The name
+// goes into the box that Ctrl+S brought up, and Return saves under it.
+TEST_F(Keyboard, ANameTypedAheadOfTheSaveBoxGoesIntoIt)
+{
+    frmMessageEdit *opened = newMessage();
+    ASSERT_TRUE(opened);
+    press(Qt::Key_S, Qt::AltModifier);
+    type("Offer");
+    desk->setChooser([](MessageDesk &, int operation, bool reopen, frmMessageEdit *asking) {
+        return OpenSaveDelete(int(ObjectKind::Message), operation, reopen, asking);
+    });
+    KeyedWindows windows(prompts);
+    windows.work([](QWidget *chooser) {
+        auto *name = chooser->findChild<QLineEdit *>("txtNewName");
+        EXPECT_TRUE(QTest::qWaitFor([name] { return name->text() == "Members"; }, 5000)) << name->text().toStdString();
+        QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
+    });
+    TypedWhileBusy typing(window->windowHandle(), QKeySequence("Ctrl+S"), "Members");
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(activeAgain());
+    EXPECT_TRUE(desk->windowShowing("Members"));
+    EXPECT_EQ(row("Members")["Subject"].toString(), "Offer");
+}
+
 // Letters the keyboard map lacks (a tool that types them maps a spare key to
 // each) come from the window system with their text: the window's key
 // handling passes every one to the subject, in order.
