@@ -141,6 +141,14 @@ class Keyboard : public MessageTest
         return message;
     }
 
+    // Save questions go to the chooser window itself.
+    void chooseInTheRealChooser()
+    {
+        desk->setChooser([](MessageDesk &, int operation, bool reopen, frmMessageEdit *asking) {
+            return OpenSaveDelete(int(ObjectKind::Message), operation, reopen, asking);
+        });
+    }
+
     // Ctrl+S on a new message, or Ctrl+Shift+S on any, through the real
     // chooser: the name typed, then Return; the main window is active again
     // at once, as the window manager makes it once the chooser goes. Keys
@@ -148,9 +156,7 @@ class Keyboard : public MessageTest
     // message is stored, as the window system sends them.
     void saveByKeys(Qt::KeyboardModifiers modifiers, const QString &name, const QString &typedAfterReturn = {})
     {
-        desk->setChooser([](MessageDesk &, int operation, bool reopen, frmMessageEdit *asking) {
-            return OpenSaveDelete(int(ObjectKind::Message), operation, reopen, asking);
-        });
+        chooseInTheRealChooser();
         KeyedWindows windows(prompts);
         windows.work([name, typedAfterReturn](QWidget *chooser) {
             for (const QChar c : name)
@@ -193,9 +199,7 @@ TEST_F(Keyboard, ANameTypedAheadOfTheSaveBoxGoesIntoIt)
     ASSERT_TRUE(opened);
     press(Qt::Key_S, Qt::AltModifier);
     type("Offer");
-    desk->setChooser([](MessageDesk &, int operation, bool reopen, frmMessageEdit *asking) {
-        return OpenSaveDelete(int(ObjectKind::Message), operation, reopen, asking);
-    });
+    chooseInTheRealChooser();
     KeyedWindows windows(prompts);
     windows.work([](QWidget *chooser) {
         auto *name = chooser->findChild<QLineEdit *>("txtNewName");
