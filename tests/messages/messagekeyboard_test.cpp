@@ -141,6 +141,14 @@ class Keyboard : public MessageTest
         return message;
     }
 
+    // Save questions go to the chooser window itself.
+    void chooseInTheRealChooser()
+    {
+        desk->setChooser([](MessageDesk &, int operation, bool reopen, frmMessageEdit *asking) {
+            return OpenSaveDelete(int(ObjectKind::Message), operation, reopen, asking);
+        });
+    }
+
     // Ctrl+S on a new message, or Ctrl+Shift+S on any, through the real
     // chooser: the name typed, then Return; the main window is active again
     // at once, as the window manager makes it once the chooser goes. Keys
@@ -148,9 +156,7 @@ class Keyboard : public MessageTest
     // message is stored, as the window system sends them.
     void saveByKeys(Qt::KeyboardModifiers modifiers, const QString &name, const QString &typedAfterReturn = {})
     {
-        desk->setChooser([](MessageDesk &, int operation, bool reopen, frmMessageEdit *asking) {
-            return OpenSaveDelete(int(ObjectKind::Message), operation, reopen, asking);
-        });
+        chooseInTheRealChooser();
         KeyedWindows windows(prompts);
         windows.work([name, typedAfterReturn](QWidget *chooser) {
             for (const QChar c : name)
@@ -181,6 +187,30 @@ TEST_F(Keyboard, TypingAheadOfANewMessageWindowGoesIntoItsSubject)
     ASSERT_NE(created, first);
     auto *subject = created->findChild<QLineEdit *>("txSubject");
     EXPECT_TRUE(QTest::qWaitFor([&] { return subject->text() == "sub7"; }, 20000)) << subject->text().toStdString();
+}
+
+// Ctrl+S and the name typed at once, while the program is still busy (at a
+// start, the message's editor loading): the window system hands the name
+// to the main window, the Save box not having the keyboard yet. The name
+// goes into the box that Ctrl+S brought up, and Return saves under it.
+TEST_F(Keyboard, ANameTypedAheadOfTheSaveBoxGoesIntoIt)
+{
+    frmMessageEdit *opened = newMessage();
+    ASSERT_TRUE(opened);
+    press(Qt::Key_S, Qt::AltModifier);
+    type("Offer");
+    chooseInTheRealChooser();
+    KeyedWindows windows(prompts);
+    windows.work([](QWidget *chooser) {
+        auto *name = chooser->findChild<QLineEdit *>("txtNewName");
+        EXPECT_TRUE(QTest::qWaitFor([name] { return name->text() == "Members"; }, 5000)) << name->text().toStdString();
+        QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
+    });
+    TypedWhileBusy typing(window->windowHandle(), QKeySequence("Ctrl+S"), "Members");
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(activeAgain());
+    EXPECT_TRUE(desk->windowShowing("Members"));
+    EXPECT_EQ(row("Members")["Subject"].toString(), "Offer");
 }
 
 // Letters the keyboard map lacks (a tool that types them maps a spare key to

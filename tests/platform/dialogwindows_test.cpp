@@ -1,6 +1,7 @@
 #include "platform/ui/dialogwindows.h"
 
 #include "support/accesskeys.h"
+#include "support/typeahead.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -208,6 +209,26 @@ TEST_F(DialogWindows, ALetterTwoButtonsShareOnlyMovesTheFocus)
     EXPECT_FALSE(first->isChecked());
     EXPECT_FALSE(second->isChecked());
     EXPECT_TRUE(first->hasFocus() || second->hasFocus());
+}
+
+// Keys the window system handed to a window before a modal box took the
+// keyboard reach the box; with no box up they stay where they were typed.
+TEST_F(DialogWindows, KeysForAWindowThatABoxBlocksGoToTheBox)
+{
+    auto *typedInMain = new QLineEdit(&main);
+    activate(main);
+    typedInMain->setFocus();
+    typeAhead(main.windowHandle(), QStringLiteral("ab"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typedInMain->text() == QLatin1String("ab"); }));
+
+    QDialog box(&main);
+    box.setModal(true);
+    auto *name = new QLineEdit(&box);
+    box.show();
+    name->setFocus();
+    typeAhead(main.windowHandle(), QStringLiteral("Members"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QLatin1String("Members"); })) << name->text().toStdString();
+    EXPECT_EQ(typedInMain->text(), QLatin1String("ab"));
 }
 
 } // namespace

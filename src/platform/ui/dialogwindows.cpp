@@ -1,6 +1,7 @@
 #include "platform/ui/dialogwindows.h"
 
 #include "platform/ui/buttonletters.h"
+#include "platform/ui/modalkeys.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -108,4 +109,5 @@ void setUpDialogWindows()
     if (!filter)
         qApp->installEventFilter(filter = new DialogWindows(qApp));
     pressButtonsOnTheirLetters();
+    sendBlockedKeysToTheModalWindow();
 }

@@ -10,4 +10,6 @@
 // - A dialog opens wide enough for its whole title, where its size allows.
 // - A button reached by its Alt-letter, in any window, acts at once
 //   (pressButtonsOnTheirLetters).
+// - Keys typed before a modal box took the keyboard go to the box
+//   (sendBlockedKeysToTheModalWindow).
 void setUpDialogWindows();
