@@ -3,6 +3,7 @@
 #include "common/programinfo.h"
 #include "platform/apppath.h"
 #include "platform/conversions.h"
+#include "platform/ownfile.h"
 #include "platform/terminationsignal.h"
 #include "platform/vberror.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <unistd.h>
 
 namespace {
 
@@ -41,10 +43,16 @@ ErrorRecord errorRecord(const QString &location, int number, const QString &desc
 void LogError(const QString &location, int number, const QString &description)
 {
     const ErrorRecord record = errorRecord(location, number, description);
-    // One write per record, so records never interleave; a failure loses the record silently.
-    QFile log(errorLogPath());
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
-        log.write(record.beforeDate + formatGeneralDate(QDateTime::currentDateTime()).toUtf8() + record.afterDate);
+    // One write per record, so records never interleave; a failure loses the
+    // record silently. A link or a pipe in the log's place is not written
+    // through or waited on.
+    const int log = openOwnFileToAppend(QFile::encodeName(errorLogPath()).constData());
+    if (log < 0)
+        return;
+    const QByteArray text =
+        record.beforeDate + formatGeneralDate(QDateTime::currentDateTime()).toUtf8() + record.afterDate;
+    [[maybe_unused]] const ssize_t written = ::write(log, text.constData(), std::size_t(text.size()));
+    ::close(log);
 }
 
 void logProgramEnd(const QString &location, const QString &reason)

@@ -47,3 +47,9 @@ class OwnFile
     int m_fd = -1;
     qint64 m_size = 0;
 };
+
+// Opens the file of the program's own folders at path to append to it,
+// making it if it is missing: a descriptor only when it is a regular file,
+// never through a link and never waiting on a pipe; -1 otherwise. Safe in a
+// signal handler. For logs, whose records are lost rather than held up.
+int openOwnFileToAppend(const char *path);

@@ -1,6 +1,7 @@
 #include "platform/terminationsignal.h"
 
 #include "platform/conversions.h"
+#include "platform/ownfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,8 +62,7 @@ std::size_t append(char *record, std::size_t room, std::size_t at, const char *b
 
 void appendRecord(const FatalSignalWord &word)
 {
-    const int log = ::open(g_logPath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                           0666);
+    const int log = openOwnFileToAppend(g_logPath.constData());
     if (log < 0)
         return;
     struct timespec now = {};

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,45 @@ TEST(PlenvoxProcess, AnEndTheUserDidNotAskForLeavesAWordOfWhy)
             dated = QDateTime(QDate::fromString(record.captured(1), QStringLiteral("M/d/yyyy")), QTime(0, 0));
         EXPECT_TRUE(dated >= signalled && dated <= ended)
             << name << record.captured(1).toStdString() << " not within the signal's second";
+    }
+}
+
+// Something else in Errors.log's place (a pipe no one reads, a link to a
+// file elsewhere) is neither waited on nor written through: the word of why
+// the program ends still reaches its output, and SIGTERM or a crash still
+// ends it at once.
+TEST(PlenvoxProcess, AnErrorLogThatIsAPipeOrALinkDoesNotHoldUpTheEnd)
+{
+    struct Case
+    {
+        const char *what;
+        int signal;
+    };
+    const Case cases[] = {{"pipe", SIGTERM}, {"link", SIGTERM}, {"pipe", SIGSEGV}, {"link", SIGSEGV}};
+    TestHome home;
+    home.makeDataFolders();
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath("elsewhere.txt");
+    {
+        QFile file(elsewhere);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("kept\n") == 5);
+    }
+    for (const Case &c : cases) {
+        const std::string name = std::string(c.what) + " " + sigabbrev_np(c.signal);
+        const QString log = home.file("Errors.log");
+        QFile::remove(log);
+        if (std::string(c.what) == "pipe")
+            ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0) << name;
+        else
+            ASSERT_TRUE(QFile::link(elsewhere, log)) << name;
+        QFile::remove(home.file("system/plenvox.lock")); // a crash leaves it: wait for this start's
+        PlenvoxProcess plenvox(home.path());
+        ASSERT_TRUE(plenvox.waitForLock(home.path())) << name << plenvox.errors().toStdString();
+        ASSERT_TRUE(signalProcess(plenvox.process, c.signal)) << name;
+        ASSERT_TRUE(plenvox.process.waitForFinished(60000)) << name << ": the program was held up";
+        EXPECT_EQ(plenvox.process.exitCode(), c.signal == SIGTERM ? 0 : c.signal) << name;
+        EXPECT_TRUE(plenvox.errors().contains("Plenvox HTML: The program")) << name;
+        EXPECT_EQ(readFileBytes(elsewhere), QByteArray("kept\n")) << name;
     }
 }
 
