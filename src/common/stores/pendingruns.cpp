@@ -286,6 +286,15 @@ QString flushListMarks(Database &systemDb, const Mailing &mailing, const Mailing
     return {};
 }
 
+// A left run as Errors.log names it.
+QString leftRunNamed(const KeptRun &kept)
+{
+    return QStringLiteral("The run of mailing %1 (%2 sent, %3 failed)")
+        .arg(kept.mailEventName)
+        .arg(kept.run.sent)
+        .arg(kept.run.failed);
+}
+
 // Writes one left run onto its mailing's row and removes its file; a run of a
 // mailing that no longer exists is dropped, and one whose list cannot be
 // reached now is kept for a later start, each with a word in Errors.log.
@@ -296,23 +305,17 @@ void recordLeftRun(Database &systemDb, const QString &file, const KeptRun &kept)
     const std::optional<Mailing> mailing = MailingStore(systemDb).find(kept.mailEventName);
     if (!mailing) {
         LogError(LeftRunsLocation, JetErr::NoCurrentRecord,
-                 QStringLiteral("The run of mailing %1 (%2 sent, %3 failed) is not recorded: the mailing no "
-                                "longer exists. Its record is removed: %4")
-                     .arg(kept.mailEventName)
-                     .arg(kept.run.sent)
-                     .arg(kept.run.failed)
-                     .arg(QDir::toNativeSeparators(file)));
+                 leftRunNamed(kept) + QStringLiteral(" is not recorded: the mailing no longer exists. Its record "
+                                                     "is removed: %1")
+                                          .arg(QDir::toNativeSeparators(file)));
         QFile::remove(file);
         return;
     }
     if (const QString unreachable = flushListMarks(systemDb, *mailing, kept.run); !unreachable.isEmpty()) {
         LogError(LeftRunsLocation, VbErr::PathFileAccessError,
-                 QStringLiteral("The run of mailing %1 (%2 sent, %3 failed) waits for its list '%4', which cannot "
-                                "be read now: %5. It is kept for a later start: %6")
-                     .arg(kept.mailEventName)
-                     .arg(kept.run.sent)
-                     .arg(kept.run.failed)
-                     .arg(mailing->ListName, unreachable, QDir::toNativeSeparators(file)));
+                 leftRunNamed(kept) + QStringLiteral(" waits for its list '%1', which cannot be read now: %2. It is "
+                                                     "kept for a later start: %3")
+                                          .arg(mailing->ListName, unreachable, QDir::toNativeSeparators(file)));
         return;
     }
     MailingStore(systemDb).recordRun(kept.mailEventName, kept.run);

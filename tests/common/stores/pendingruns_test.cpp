@@ -71,6 +71,14 @@ class PendingRunsTest : public HomeTest
         std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), 50)->end(ended(sent, 0));
     }
 
+    // A run whose program was killed as it sent, with these counts; its file.
+    QString leaveCutShort(qint32 addresses, qint32 sent, qint32 failed)
+    {
+        PendingRun run(mailing, started("Dec 13 2026  07:00 PM"), addresses);
+        run.progress(sent, failed);
+        return run.file();
+    }
+
     static MailingRun started(const QString &dateSent)
     {
         MailingRun run;
@@ -276,10 +284,7 @@ TEST_F(PendingRunsTest, ALeftRunCountsAsItsProgramWroteItAndAnEditedOneIsSetAsid
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(home.file("Errors.log"));
-        auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), c.addresses);
-        run->progress(c.sent, c.failed);
-        const QString file = run->file();
-        run.reset(); // its program is killed
+        const QString file = leaveCutShort(c.addresses, c.sent, c.failed);
         if (!c.edit.isEmpty()) {
             QJsonObject text = QJsonDocument::fromJson(readFileBytes(file)).object();
             for (auto field = c.edit.begin(); field != c.edit.end(); ++field)
@@ -318,9 +323,7 @@ TEST_F(PendingRunsTest, ARunsFileCopiedUnderAnotherNameCountsNothing)
 // next start records the run that sent to more rows than the list has now.
 TEST_F(PendingRunsTest, RowsDeletedSinceARunDoNotMakeItUnreadable)
 {
-    auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), ListRows);
-    run->progress(150, 40);
-    run.reset(); // its program is killed
+    leaveCutShort(ListRows, 150, 40);
     Database list = Database::open(ListFolder() + "Customers.mdb");
     list.execute("DELETE FROM [AddressList] WHERE _rowid_ > 10");
     ASSERT_EQ(list.scalar("SELECT COUNT(*) FROM [AddressList]").toInt(), 10);
@@ -336,10 +339,7 @@ TEST_F(PendingRunsTest, RowsDeletedSinceARunDoNotMakeItUnreadable)
 // the list is back.
 TEST_F(PendingRunsTest, ALeftRunWaitsWhileItsListCannotBeRead)
 {
-    auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), 50);
-    run->progress(30, 2);
-    const QString file = run->file();
-    run.reset(); // its program is killed
+    const QString file = leaveCutShort(50, 30, 2);
     const QString list = ListFolder() + "Customers.mdb";
     ASSERT_TRUE(QFile::rename(list, list + ".away"));
 
