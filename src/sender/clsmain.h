@@ -58,7 +58,7 @@ class clsMain : public QObject
     // its delivery options give them, when they can be read.
     SendLogMailing logHeading();
 
-    MailingSettings m_settings; // read from the settings file by SendMail
+    MailingSettings m_settings; // read from the settings file as the mailing loads
     // The current-mailing object of the process, and the send window.
     std::unique_ptr<clsListMgr> m_mailing;
     QPointer<frmSendMail> m_window;

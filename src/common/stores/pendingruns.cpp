@@ -9,7 +9,6 @@
 #include "platform/vberror.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,6 +16,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -86,13 +86,23 @@ int makeRunsFolder()
 // bound or its mailing, or a copy under another run's name, no longer
 // matches the seal, while the list's rows, which its user may delete any
 // time, take no part. It proves no forgery impossible, only that the file is
-// not as its program wrote it.
+// not as its program wrote it; a 64-bit FNV-1a hash is ample for that, and
+// costs next to nothing with each message's count.
 QByteArray countsSeal(const QString &id, qint32 mailEventName, qint32 addresses, qint32 sent, qint32 failed)
 {
-    const QByteArray sealed = id.toUtf8() + ':' + QByteArray::number(mailEventName) + ':' +
-                              QByteArray::number(addresses) + ':' + QByteArray::number(sent) + ':' +
-                              QByteArray::number(failed);
-    return QCryptographicHash::hash(sealed, QCryptographicHash::Sha256).toHex().left(SealLength);
+    quint64 hash = 14695981039346656037ULL;
+    const auto add = [&hash](const char *bytes, qsizetype size) {
+        for (qsizetype i = 0; i < size; ++i)
+            hash = (hash ^ quint8(bytes[i])) * 1099511628211ULL;
+    };
+    const QByteArray name = id.toUtf8();
+    add(name.constData(), name.size());
+    // In one byte order whatever machine shares the folder.
+    for (const qint32 number : {mailEventName, addresses, sent, failed}) {
+        const qint32 bytes = qToLittleEndian(number);
+        add(reinterpret_cast<const char *>(&bytes), sizeof bytes);
+    }
+    return QByteArray::number(hash, 16).rightJustified(SealLength, '0');
 }
 
 // The head of a run's file: its counts, right-aligned in blanks (JSON allows

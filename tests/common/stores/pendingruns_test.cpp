@@ -363,7 +363,7 @@ TEST_F(PendingRunsTest, ALeftRunWaitsWhileItsListCannotBeRead)
 // A left run of a mailing that no longer exists adds nothing anywhere and
 // is dropped with a word in Errors.log; one whose list is no longer in
 // Plenvox is recorded, as no marks of that list are left to keep.
-TEST_F(PendingRunsTest, ALeftRunOfAMailingOrListThatIsGoneIsNamed)
+TEST_F(PendingRunsTest, ALeftRunOfAGoneMailingIsNamedAndOneOfAGoneListRecorded)
 {
     auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), 50);
     run->progress(3, 1);
