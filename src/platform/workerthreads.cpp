@@ -1,11 +1,20 @@
 #include "platform/workerthreads.h"
 
+#include "platform/timescale.h"
+
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
-void keepWorkerThreads()
+namespace {
+// Far beyond what starting a few threads takes on the busiest machine.
+constexpr int StartLimitMs = 5000;
+} // namespace
+
+bool keepWorkerThreads()
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     pool->setExpiryTimeout(-1);
@@ -20,6 +29,15 @@ void keepWorkerThreads()
             allStarted->acquire();
         });
     }
-    started->acquire(threads);
+    // A thread the system refuses never runs its task, and the pool says no
+    // more than a warning: only the time it takes tells.
+    const bool all = started->tryAcquire(threads, scaledInterval(StartLimitMs));
     allStarted->release(threads);
+    return all;
+}
+
+void exitWithoutWorkerThreads(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

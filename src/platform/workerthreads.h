@@ -4,5 +4,15 @@
 // the life of the process. Qt paints wide areas on that pool, and a thread
 // needs a descriptor of its own when it starts: one started once the
 // program's descriptors have run out would end the program on the spot,
-// with nothing written, instead of letting it end its work.
-void keepWorkerThreads();
+// with nothing written, instead of letting it end its work. False when they
+// have not all started within 5 seconds (scaled by the time scale): the
+// system refused some (a limit on the user's processes reached, or no
+// memory), and work given to the pool may never run. Those that did start
+// are let go.
+bool keepWorkerThreads();
+
+// Ends the process with the exit code at once, for a process whose threads
+// were refused: the pool counts those it could not start as busy for ever,
+// and the application's end would wait for them. Standard output and error
+// are flushed; everything else must be written already.
+[[noreturn]] void exitWithoutWorkerThreads(int code);

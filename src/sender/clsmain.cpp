@@ -3,8 +3,12 @@
 #include "sender/senderstartup.h"
 
 #include "engine/clslistmgr.h"
+#include "engine/enginehost.h"
+#include "engine/headerblock.h"
+#include "engine/sendlog.h"
 #include "engine/sendsettings.h"
 #include "mailings/frmsendmail.h"
+#include "mailings/mailingrecord.h"
 #include "mailings/mailingsendsetup.h"
 
 #include "common/errorlog.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QPointer>
 
@@ -41,6 +46,11 @@ template <typename Step> auto retryIfReadOnly(const QString &path, Step step)
         return step();
     }
 }
+
+// Every run goes to the mailing's row as the main program records it, dated
+// by its start; the scheduler's launch mark stays, so a failed run is not
+// started twice, and the mailing can be scheduled again.
+const RunRecordRule SenderRunRecord{QStringLiteral("Courlane"), false};
 
 } // namespace
 
@@ -71,21 +81,10 @@ frmSendMail *clsMain::sendWindow() const
 
 bool clsMain::SendMail(qint32 nMailEventID, const QString &)
 {
-    try {
-        m_mailing = std::make_unique<clsListMgr>();
-        m_settings = readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile)));
-        if (!loadMailing(nMailEventID))
-            return false;
-    } catch (const VbError &error) {
-        // A mailing that cannot be loaded is told, never dropped in silence.
-        MsgBox(startupErrorMessage(error), vbOKOnly);
+    if (!load(nMailEventID))
         return false;
-    }
     MailingReports reports;
-    // Every run goes to the mailing's row as the main program records it,
-    // dated by its start; the scheduler's launch mark stays, so a failed run
-    // is not started twice, and the mailing can be scheduled again.
-    reports.record = {QStringLiteral("Courlane"), false};
+    reports.record = SenderRunRecord;
     // Engine failures are kept as the main program keeps them.
     reports.logError = [](const QString &location, qint32 number, const QString &description) {
         LogError(location, number, description);
@@ -104,6 +103,52 @@ bool clsMain::SendMail(qint32 nMailEventID, const QString &)
     if (m_window && m_window->isVisible())
         m_window->Start();
     return true;
+}
+
+bool clsMain::EndBeforeStart(qint32 nMailEventID, const QString &reason)
+{
+    if (!load(nMailEventID))
+        return false;
+    SendStatistics stats;
+    stats.start = QDateTime::currentDateTime();
+    stats.end = stats.start;
+    const QString dateSent = StartDateText(stats.start);
+    // Recorded before the log's end block, which tells a watcher it is all done.
+    mailingRunRecorder().record({nMailEventID, MailingOutcome::Failed, 0, 0, dateSent, reason}, dateSent,
+                                SenderRunRecord.program);
+    SendLog().writeLines(sendLogStartBlock(logHeading(), stats.start)
+                         << logValue(QStringLiteral("Reason: ") + reason) << sendLogEndBlock(stats));
+    return true;
+}
+
+bool clsMain::load(qint32 nMailEventID)
+{
+    try {
+        m_mailing = std::make_unique<clsListMgr>();
+        m_settings = readSenderSettings(appFile(QString::fromLatin1(AppNames::SettingsFile)));
+        return loadMailing(nMailEventID);
+    } catch (const VbError &error) {
+        // A mailing that cannot be loaded is told, never dropped in silence.
+        MsgBox(startupErrorMessage(error), vbOKOnly);
+        return false;
+    }
+}
+
+SendLogMailing clsMain::logHeading()
+{
+    SendLogMailing heading{m_mailing->Plenvox(), m_mailing->MsgName(), m_mailing->AddrListName(),
+                           m_mailing->MailOptionsName()};
+    heading.port = m_settings.send.SMTPPort;
+    heading.productVersion = engineHost().productVersion;
+    try {
+        const MailingStart start = mailingSendSetup(*m_mailing, true, [this] { return m_settings; }).loadMailingStart();
+        heading.server = start.MailServer;
+        heading.port = start.settings.SMTPPort;
+        heading.from = start.FromAddress;
+    } catch (const VbError &) {
+        // Delivery options that cannot be read leave their lines empty.
+    }
+    return heading;
 }
 
 bool clsMain::loadMailing(qint32 nMailEventID)

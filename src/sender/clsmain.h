@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/clslistmgr.h"
+#include "engine/sendlog.h"
 #include "engine/sendsettings.h"
 #include "mailings/mailingsendsetup.h"
 
@@ -34,6 +35,13 @@ class clsMain : public QObject
     // been told through the prompt seam).
     bool SendMail(qint32 nMailEventID, const QString &sPVAppDir);
 
+    // Ends the run of mailing nMailEventID before anything is sent, for the
+    // reason given, showing no window: the send log says why between the
+    // mailing's start and end blocks, and the run is recorded as a failed
+    // attempt. False when the mailing cannot be loaded (told through the
+    // prompt seam).
+    bool EndBeforeStart(qint32 nMailEventID, const QString &reason);
+
     // The send window of the running mailing, while it is open.
     frmSendMail *sendWindow() const;
 
@@ -43,9 +51,14 @@ class clsMain : public QObject
     void SystemDatabaseUnavailable(qint32 number);
 
   private:
+    // Loads the mailing and the settings; false when it cannot be (told).
+    bool load(qint32 nMailEventID);
     bool loadMailing(qint32 nMailEventID);
+    // The send log's names of the loaded mailing: its server and sender as
+    // its delivery options give them, when they can be read.
+    SendLogMailing logHeading();
 
-    MailingSettings m_settings; // read from the settings file by SendMail
+    MailingSettings m_settings; // read from the settings file as the mailing loads
     // The current-mailing object of the process, and the send window.
     std::unique_ptr<clsListMgr> m_mailing;
     QPointer<frmSendMail> m_window;

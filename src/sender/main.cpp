@@ -1,6 +1,7 @@
 #include "sender/clsmain.h"
 #include "sender/senderstartup.h"
 
+#include "common/errorlog.h"
 #include "common/launchkey.h"
 #include "common/programinfo.h"
 #include "common/stores/pendingruns.h"
@@ -18,6 +19,10 @@
 #include <QApplication>
 
 namespace {
+
+const QString NoThreadsReason =
+    QStringLiteral("The sender could not start its worker threads: the system refused them (too many processes or "
+                   "threads for this user, or too little memory).");
 
 // The system asks the sender to end: its window closes as its close box
 // closes it, without the question, stopping the mailing as Stop does; the
@@ -40,7 +45,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
-    keepWorkerThreads();
+    const bool threadsKept = keepWorkerThreads();
     useIconTheme(QStringLiteral("mail-send"));
     setUpDialogWindows();
     setEngineHost(
@@ -56,12 +61,26 @@ int main(int argc, char **argv)
         ended = 1;
         app.exit(ended);
     });
+    // The pool of a process whose threads were refused is waited for at its
+    // end for ever: such a process ends without it.
+    const auto end = [threadsKept](int code) {
+        if (!threadsKept)
+            exitWithoutWorkerThreads(code);
+        return code;
+    };
     try {
         const SenderCommandLine commandLine =
             checkSenderCommandLine(senderCommandLineText(app.arguments().mid(1)), LaunchKey());
         if (!commandLine.accepted()) {
             MsgBox(commandLine.refusal, vbOKOnly);
-            return 1;
+            return end(1);
+        }
+        if (!threadsKept) {
+            // Without them work given to the pool, a wide area painted, may
+            // wait for ever: the run ends before its window shows, saying why.
+            logProgramEnd(QStringLiteral("main in Courlane"), NoThreadsReason);
+            sender.EndBeforeStart(CLng(commandLine.mailingNumber()), NoThreadsReason);
+            return end(1);
         }
         if (!sender.SendMail(CLng(commandLine.mailingNumber()), AppPath()))
             return 1;
@@ -72,7 +91,7 @@ int main(int argc, char **argv)
     } catch (const VbError &error) {
         // A failing step is not tried again: the program ends.
         MsgBox(startupErrorMessage(error), vbOKOnly);
-        return 1;
+        return end(1);
     }
     // The window stays open with its results until the user closes it.
     return app.exec();

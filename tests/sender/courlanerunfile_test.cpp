@@ -9,6 +9,7 @@
 #include "platform/timescale.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QSet>
 
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,7 +58,108 @@ class CourlaneDescriptorsTest : public SinkMailingTest
     {}
 };
 
+// courlane run as a user of its own, whose processes the system limits to
+// `limit` (threads count as processes): a user no other process has, so
+// that the limit counts this sender alone. Only root can start it so.
+class LimitedCourlane
+{
+  public:
+    LimitedCourlane(const TestHome &home, rlim_t limit)
+        : m_uid(uid_t(3000000 + ::getpid()))
+    {
+        const QString runtime = home.file("runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        giveTo(home.path());
+        QProcessEnvironment env = senderEnvironment(home);
+        env.insert("HOME", home.path());
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("PLENVOX_TIME_SCALE", "0.1"); // the wait for the threads in half a second
+        m_process.setProcessEnvironment(env);
+        const uid_t uid = m_uid;
+        m_process.setChildProcessModifier([uid, limit] {
+            const rlimit processes{limit, limit};
+            if (::setrlimit(RLIMIT_NPROC, &processes) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 ||
+                ::setuid(uid) != 0)
+                ::_exit(120);
+        });
+    }
+
+    QProcess &process() { return m_process; }
+
+  private:
+    // Everything below the folder, the folder too, is the user's.
+    void giveTo(const QString &folder) const
+    {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), m_uid, m_uid), 0);
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), m_uid, m_uid), 0)
+                << it.filePath().toStdString();
+    }
+
+    uid_t m_uid;
+    QProcess m_process;
+};
+
+class CourlaneThreadsTest : public SinkMailingTest
+{
+  protected:
+    CourlaneThreadsTest()
+        : SinkMailingTest(3)
+    {}
+};
+
 } // namespace
+
+// A sender that the system allows no thread beyond its first (its user's
+// processes limited) ends its run at its start instead of waiting for ever:
+// the reason in the send log between the start and end blocks, on standard
+// error and in Errors.log, the failed attempt on the mailing's row, nothing
+// sent, and an exit code that is not 0. The same user allowed 64 sends.
+TEST_F(CourlaneThreadsTest, ASenderRefusedItsThreadsEndsItsRunSayingWhy)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start the sender as a user of its own";
+    const QString reason = "The sender could not start its worker threads: the system refused them (too many "
+                           "processes or threads for this user, or too little memory).";
+    {
+        LimitedCourlane limited(home, 1);
+        QProcess &courlane = limited.process();
+        courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+        ASSERT_TRUE(courlane.waitForStarted(10000));
+        const bool ended = courlane.waitForFinished(60000);
+        if (!ended) {
+            courlane.kill();
+            courlane.waitForFinished(10000);
+        }
+        ASSERT_TRUE(ended) << "still waiting for its threads";
+        const QString stderrText = QString::fromUtf8(courlane.readAllStandardError());
+        EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(courlane.exitCode(), 1) << stderrText.toStdString();
+        EXPECT_TRUE(stderrText.contains(reason)) << stderrText.toStdString();
+    }
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("*** MAILING STARTS HERE")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Reason: " + reason + "\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("*** MAILING ENDS HERE")) << log.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(readFileBytes(home.file("Errors.log"))).contains(reason));
+    const QList<ErrorRow> attempts = StoredMailing::failedAttempts(mailingNumber);
+    ASSERT_EQ(attempts.size(), 1);
+    EXPECT_EQ(attempts[0].ErrDescription, reason);
+    EXPECT_EQ(StoredMailing::record(mailingNumber).first, 0);
+    EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
+    EXPECT_TRUE(sink.dumpedMessages().isEmpty());
+
+    LimitedCourlane allowed(home, 64);
+    allowed.process().start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    ASSERT_TRUE(allowed.process().waitForStarted(10000));
+    EXPECT_TRUE(endCourlaneOncePassed(allowed.process(), 3))
+        << StoredMailing::sendLog().toStdString() << allowed.process().readAllStandardError().toStdString();
+}
 
 // A plain file where the folder of runs should be: the start is refused
 // before anything is sent, the prompt and the send log's reason

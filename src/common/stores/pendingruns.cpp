@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -42,6 +43,7 @@ const QString RunLocation = QStringLiteral("PendingRun in PendingRuns");
 // Wide enough for any count: the counts at the head of a run's file keep
 // their length, so a new count is written over the old one in place.
 constexpr int CountWidth = 10;
+constexpr int SealLength = 16;
 // A run's file is a few hundred bytes; its one long text, the reason it
 // failed, is cut to keep it far below the bound its readers read.
 constexpr qint64 MaxRunFileSize = 64 * 1024;
@@ -80,12 +82,37 @@ int makeRunsFolder()
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+// What a run's counts are sealed with: a hand's edit of its counts, its
+// bound or its mailing, or a copy under another run's name, no longer
+// matches the seal, while the list's rows, which its user may delete any
+// time, take no part. It proves no forgery impossible, only that the file is
+// not as its program wrote it; a 64-bit FNV-1a hash is ample for that, and
+// costs next to nothing with each message's count.
+QByteArray countsSeal(const QString &id, qint32 mailEventName, qint32 addresses, qint32 sent, qint32 failed)
+{
+    quint64 hash = 14695981039346656037ULL;
+    const auto add = [&hash](const char *bytes, qsizetype size) {
+        for (qsizetype i = 0; i < size; ++i)
+            hash = (hash ^ quint8(bytes[i])) * 1099511628211ULL;
+    };
+    const QByteArray name = id.toUtf8();
+    add(name.constData(), name.size());
+    // In one byte order whatever machine shares the folder.
+    for (const qint32 number : {mailEventName, addresses, sent, failed}) {
+        const qint32 bytes = qToLittleEndian(number);
+        add(reinterpret_cast<const char *>(&bytes), sizeof bytes);
+    }
+    return QByteArray::number(hash, 16).rightJustified(SealLength, '0');
+}
+
 // The head of a run's file: its counts, right-aligned in blanks (JSON allows
-// blanks before a value).
-QByteArray countsHead(qint32 sent, qint32 failed)
+// blanks before a value), and their seal, all of one length whatever the
+// counts.
+QByteArray countsHead(const QString &id, qint32 mailEventName, qint32 addresses, qint32 sent, qint32 failed)
 {
     return QByteArrayLiteral("{\"sent\":") + QByteArray::number(sent).rightJustified(CountWidth, ' ') +
-           QByteArrayLiteral(",\"failed\":") + QByteArray::number(failed).rightJustified(CountWidth, ' ') + ',';
+           QByteArrayLiteral(",\"failed\":") + QByteArray::number(failed).rightJustified(CountWidth, ' ') +
+           QByteArrayLiteral(",\"seal\":\"") + countsSeal(id, mailEventName, addresses, sent, failed) + "\",";
 }
 
 QByteArray runText(qint32 mailEventName, const MailingRun &run, qint32 addresses, const QString &state)
@@ -98,7 +125,8 @@ QByteArray runText(qint32 mailEventName, const MailingRun &run, qint32 addresses
                            {QStringLiteral("reason"), run.reason.left(MaxReasonLength)},
                            {QStringLiteral("when"), run.when.toString(Qt::ISODateWithMs)},
                            {QStringLiteral("program"), run.program}};
-    return countsHead(run.sent, run.failed) + QJsonDocument(rest).toJson(QJsonDocument::Compact).mid(1);
+    return countsHead(run.id, mailEventName, addresses, run.sent, run.failed) +
+           QJsonDocument(rest).toJson(QJsonDocument::Compact).mid(1);
 }
 
 struct KeptRun
@@ -123,27 +151,31 @@ std::optional<qint32> wholeNumber(const QJsonObject &object, const QString &key,
 
 // The run a file holds, its identity the file's name; nullopt when the file
 // cannot be read as one: a count no run can have reached (below 0, not
-// whole, or sent and failed together above the addresses it selected) is a
-// damaged file, never counted. A run that never ended is one whose program
-// died while it sent: a failed attempt at the moment of its last count.
+// whole, or sent and failed together above the addresses it selected) or
+// counts that do not match their seal make a damaged file, never counted. A
+// run that never ended is one whose program died while it sent: a failed
+// attempt at the moment of its last count.
 std::optional<KeptRun> readRun(const QString &file, const QByteArray &text)
 {
     QJsonParseError error;
     const QJsonObject object = QJsonDocument::fromJson(text, &error).object();
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
+    const QString id = QFileInfo(file).completeBaseName();
     const std::optional<qint32> mailing = wholeNumber(object, QStringLiteral("mailing"));
     const std::optional<qint32> addresses = wholeNumber(object, QStringLiteral("addresses"));
     const std::optional<qint32> sent =
         addresses ? wholeNumber(object, QStringLiteral("sent"), *addresses) : std::nullopt;
     const std::optional<qint32> failed =
         addresses ? wholeNumber(object, QStringLiteral("failed"), *addresses) : std::nullopt;
-    if (!mailing || !sent || !failed || qint64(*sent) + *failed > *addresses)
+    if (!mailing || !sent || !failed || qint64(*sent) + *failed > *addresses ||
+        object.value(QStringLiteral("seal")).toString().toLatin1() !=
+            countsSeal(id, *mailing, *addresses, *sent, *failed))
         return std::nullopt;
     KeptRun kept;
     kept.mailEventName = *mailing;
     MailingRun &run = kept.run;
-    run.id = QFileInfo(file).completeBaseName();
+    run.id = id;
     run.sent = *sent;
     run.failed = *failed;
     run.dateSent = object.value(QStringLiteral("dateSent")).toString();
@@ -245,56 +277,55 @@ void removeLeftCopies()
     }
 }
 
-// Why a run's counts cannot be its mailing's, or the empty text: sent and
-// failed together are at most the rows of the mailing's list. The marks the
-// list holds are put on the disk first, as the record is about to count them.
-QString countsBeyondList(Database &systemDb, const Mailing &mailing, const MailingRun &run)
+// Puts the sent marks the list of the run's mailing holds on the disk, as
+// the record is about to count them: the empty text, or why the list cannot
+// be reached now (locked, on a disk not mounted, moved). A run that counted
+// nothing has no marks, and a list no longer in Plenvox none to keep.
+QString flushListMarks(Database &systemDb, const Mailing &mailing, const MailingRun &run)
 {
-    const qint64 counted = qint64(run.sent) + run.failed;
-    if (counted == 0)
+    if (qint64(run.sent) + run.failed == 0)
         return {};
     const std::optional<QString> listPath = ListRegistryStore(systemDb).listPath(mailing.ListName);
     if (!listPath)
-        return QStringLiteral("its counts cannot be checked: the list '%1' is no longer in Plenvox")
-            .arg(mailing.ListName);
-    qint64 rows = 0;
-    try {
-        Database list = Database::open(ListFolder() + *listPath);
-        list.flushCommitted();
-        rows = list.scalar(QStringLiteral("SELECT COUNT(*) FROM [AddressList]")).toLongLong();
-    } catch (const VbError &error) {
-        return QStringLiteral("its counts cannot be checked: the list '%1' cannot be read: %2")
-            .arg(mailing.ListName, error.description());
-    }
-    if (counted <= rows)
         return {};
-    return QStringLiteral("%1 sent and %2 failed, more than the %3 rows of the list '%4'")
-        .arg(run.sent)
-        .arg(run.failed)
-        .arg(rows)
-        .arg(mailing.ListName);
+    try {
+        Database::open(ListFolder() + *listPath).flushCommitted();
+    } catch (const VbError &error) {
+        return error.description();
+    }
+    return {};
+}
+
+// A left run as Errors.log names it.
+QString leftRunNamed(const KeptRun &kept)
+{
+    return QStringLiteral("The run of mailing %1 (%2 sent, %3 failed)")
+        .arg(kept.mailEventName)
+        .arg(kept.run.sent)
+        .arg(kept.run.failed);
 }
 
 // Writes one left run onto its mailing's row and removes its file; a run of a
-// mailing that no longer exists is dropped, and one whose counts its list
-// cannot hold is set aside, each with a word in Errors.log. Raises VbError
-// when the system database fails: the run is then kept for the next start.
+// mailing that no longer exists is dropped, and one whose list cannot be
+// reached now is kept for a later start, each with a word in Errors.log.
+// Raises VbError when the system database fails: the run is then kept for
+// the next start.
 void recordLeftRun(Database &systemDb, const QString &file, const KeptRun &kept)
 {
     const std::optional<Mailing> mailing = MailingStore(systemDb).find(kept.mailEventName);
     if (!mailing) {
         LogError(LeftRunsLocation, JetErr::NoCurrentRecord,
-                 QStringLiteral("The run of mailing %1 (%2 sent, %3 failed) is not recorded: the mailing no "
-                                "longer exists. Its record is removed: %4")
-                     .arg(kept.mailEventName)
-                     .arg(kept.run.sent)
-                     .arg(kept.run.failed)
-                     .arg(QDir::toNativeSeparators(file)));
+                 leftRunNamed(kept) + QStringLiteral(" is not recorded: the mailing no longer exists. Its record "
+                                                     "is removed: %1")
+                                          .arg(QDir::toNativeSeparators(file)));
         QFile::remove(file);
         return;
     }
-    if (const QString beyond = countsBeyondList(systemDb, *mailing, kept.run); !beyond.isEmpty()) {
-        setAside(file, unreadableRun(beyond));
+    if (const QString unreachable = flushListMarks(systemDb, *mailing, kept.run); !unreachable.isEmpty()) {
+        LogError(LeftRunsLocation, VbErr::PathFileAccessError,
+                 leftRunNamed(kept) + QStringLiteral(" waits for its list '%1', which cannot be read now: %2. It is "
+                                                     "kept for a later start: %3")
+                                          .arg(mailing->ListName, unreachable, QDir::toNativeSeparators(file)));
         return;
     }
     MailingStore(systemDb).recordRun(kept.mailEventName, kept.run);
@@ -398,7 +429,7 @@ void PendingRun::progress(qint32 sent, qint32 failed)
         replaceFile(runText(m_mailEventName, m_run, m_addresses, Started));
         return;
     }
-    const QByteArray head = countsHead(sent, failed);
+    const QByteArray head = countsHead(m_run.id, m_mailEventName, m_addresses, sent, failed);
     // A count that does not reach the file leaves the record short, never
     // wrong: the run's end writes it whole.
     [[maybe_unused]] const ssize_t written = ::pwrite(m_fd, head.constData(), size_t(head.size()), 0);

@@ -66,15 +66,17 @@ QString newRunId(qint32 mailEventName);
 
 // Writes onto their rows the runs whose programs have gone (ended, or cut
 // short); each program calls it as it starts. A file that cannot be read as
-// a run (damaged, counts that sent and failed together exceed the rows of
-// the mailing's list, or not a file a program made: a link, a pipe, a
+// a run (damaged, counts above the addresses the run selected or that do
+// not match their seal, or not a file a program made: a link, a pipe, a
 // folder) is moved aside (its name with ".unreadable" added, a link never
 // followed) and named in Errors.log, and the others are written all the
 // same; the list's sent marks are put on the disk before a run that counts
-// them is recorded. A run of a mailing that no longer exists is dropped,
-// with a word in Errors.log. A run's copy left half made by a program that
-// died is removed (a folder in its place set aside). Runs stay kept while
-// another program holds the database's write lock. Nothing is raised.
+// them is recorded, and a run whose list cannot be read now stays for a
+// later start, with a word in Errors.log. A run of a mailing that no longer
+// exists is dropped, with a word in Errors.log. A run's copy left half made
+// by a program that died is removed (a folder in its place set aside). Runs
+// stay kept while another program holds the database's write lock. Nothing
+// is raised.
 void recordLeftRuns();
 
 // Adds the runs kept for the mailings, ended or under way, to them as read

@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,14 @@ class PendingRunsTest : public HomeTest
     void leaveRun(qint32 sent)
     {
         std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), 50)->end(ended(sent, 0));
+    }
+
+    // A run whose program was killed as it sent, with these counts; its file.
+    QString leaveCutShort(qint32 addresses, qint32 sent, qint32 failed)
+    {
+        PendingRun run(mailing, started("Dec 13 2026  07:00 PM"), addresses);
+        run.progress(sent, failed);
+        return run.file();
     }
 
     static MailingRun started(const QString &dateSent)
@@ -243,61 +253,117 @@ TEST_F(PendingRunsTest, AnUnreadableRunIsSetAsideAndTheOthersAreWritten)
     }
 }
 
-// A left run's counts are bounded, when they are applied, by the rows of its
-// mailing's list, sent and failed together: counts no run of the list can
-// have reached (a file edited by hand or damaged) are set aside and named,
-// never added; counts within the list go onto the row, whatever number of
-// addresses the file says the run selected.
-TEST_F(PendingRunsTest, ALeftRunCountsAtMostTheRowsOfItsList)
+// A left run is recorded as its program wrote it, whatever the rows of its
+// list now; a file whose counts, bound or mailing a hand edited (or damage
+// changed), or one copied under another run's name, no longer matches its
+// seal: it is set aside and named, never added.
+TEST_F(PendingRunsTest, ALeftRunCountsAsItsProgramWroteItAndAnEditedOneIsSetAside)
 {
+    const qint32 other = MailingStore(db).add({0, "Other", "Customers", "Autumn", "Weekly"});
     const struct
     {
         const char *name;
-        qint64 sent;
-        qint64 failed;
-        qint64 addresses;
+        qint32 sent;
+        qint32 failed;
+        qint32 addresses;
+        QJsonObject edit; // of the file its program left
         bool recorded;
     } cases[] = {
-        {"999999999 sent of 999999999", 999999999, 0, 999999999, false},
-        {"2147483647 sent of 2147483647", 2147483647, 0, 2147483647, false},
-        {"250 sent of 250 on 200 rows", 250, 0, 250, false},
-        {"41 sent and 199 failed of 200", 41, 199, 200, false},
-        {"41 sent and 199 failed of 240 on 200 rows", 41, 199, 240, false},
-        {"2147483647 sent and 2147483647 failed", 2147483647, 2147483647, 2147483647, false},
-        {"every row", 150, 50, 200, true},
-        {"more selected than the list holds now", 120, 0, 300, true},
-        {"nothing", 0, 0, 0, true},
+        {"every row", 150, 50, 200, {}, true},
+        {"more selected than the list holds now", 120, 0, 300, {}, true},
+        {"nothing", 0, 0, 0, {}, true},
+        {"999999999 sent of 999999999", 5, 0, 50, {{"sent", 999999999}, {"addresses", 999999999}}, false},
+        {"2147483647 sent of 2147483647", 5, 0, 50, {{"sent", 2147483647}, {"addresses", 2147483647}}, false},
+        {"250 sent of 250 on 200 rows", 5, 0, 50, {{"sent", 250}, {"addresses", 250}}, false},
+        {"41 sent and 199 failed of 240 on 200 rows", 41, 0, 240, {{"failed", 199}}, false},
+        {"fewer sent", 41, 0, 50, {{"sent", 40}}, false},
+        {"another mailing's", 5, 0, 50, {{"mailing", other}}, false},
     };
     QDir().mkpath(runsFolder());
     qint64 recorded = 0;
-    int number = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(home.file("Errors.log"));
-        const QString name = QString("%1-1-1-%2.run").arg(mailing).arg(++number); // a run's identity each
-        writeFile(runsFolder() + name, QString(R"({"sent": %1, "failed": %2, "mailing": %3, "addresses": %4, )"
-                                               R"("state": "ended", "dateSent": "Dec 13 2026  07:00 PM"})")
-                                           .arg(c.sent)
-                                           .arg(c.failed)
-                                           .arg(mailing)
-                                           .arg(c.addresses)
-                                           .toUtf8());
+        const QString file = leaveCutShort(c.addresses, c.sent, c.failed);
+        if (!c.edit.isEmpty()) {
+            QJsonObject text = QJsonDocument::fromJson(readFileBytes(file)).object();
+            for (auto field = c.edit.begin(); field != c.edit.end(); ++field)
+                text[field.key()] = field.value();
+            writeFile(file, QJsonDocument(text).toJson());
+        }
         recordLeftRuns();
         if (c.recorded)
             recorded += c.sent;
         EXPECT_EQ(stored().SentCount, recorded);
+        EXPECT_EQ(MailingStore(db).find(other)->SentCount, 0);
+        const QString name = QFileInfo(file).fileName();
         EXPECT_EQ(keptNames(), c.recorded ? QStringList() : QStringList{name + ".unreadable"});
         if (!c.recorded) {
-            EXPECT_TRUE(errorsLog().contains(runsFolder() + name + ".unreadable")) << errorsLog().toStdString();
+            EXPECT_TRUE(errorsLog().contains(file + ".unreadable")) << errorsLog().toStdString();
         }
-        QFile::remove(runsFolder() + name + ".unreadable");
+        QFile::remove(file + ".unreadable");
     }
 }
 
+// A run's file copied under another run's name would count the run twice:
+// the copy is set aside, the run itself recorded once.
+TEST_F(PendingRunsTest, ARunsFileCopiedUnderAnotherNameCountsNothing)
+{
+    leaveRun(7);
+    const QString file = runsFolder() + keptFiles().value(0);
+    const QString copy = runsFolder() + QString("%1-1-1-1.run").arg(mailing);
+    ASSERT_TRUE(QFile::copy(file, copy));
+    EXPECT_EQ(shown().SentCount, 7) << "a copy counts nothing as it is kept";
+    recordLeftRuns();
+    EXPECT_EQ(stored().SentCount, 7);
+    EXPECT_EQ(keptNames(), QStringList{QFileInfo(copy).fileName() + ".unreadable"});
+}
+
+// Rows the user deletes from the list after a run make it no less real: the
+// next start records the run that sent to more rows than the list has now.
+TEST_F(PendingRunsTest, RowsDeletedSinceARunDoNotMakeItUnreadable)
+{
+    leaveCutShort(ListRows, 150, 40);
+    Database list = Database::open(ListFolder() + "Customers.mdb");
+    list.execute("DELETE FROM [AddressList] WHERE _rowid_ > 10");
+    ASSERT_EQ(list.scalar("SELECT COUNT(*) FROM [AddressList]").toInt(), 10);
+
+    recordLeftRuns();
+    EXPECT_EQ(stored().SentCount, 150);
+    EXPECT_TRUE(keptNames().isEmpty());
+}
+
+// A list that cannot be read now (its disk not mounted yet, the file moved
+// away for a while) keeps nothing from being recorded for good: the run
+// stays as it is, Errors.log says why, and a later start records it once
+// the list is back.
+TEST_F(PendingRunsTest, ALeftRunWaitsWhileItsListCannotBeRead)
+{
+    const QString file = leaveCutShort(50, 30, 2);
+    const QString list = ListFolder() + "Customers.mdb";
+    ASSERT_TRUE(QFile::rename(list, list + ".away"));
+
+    recordLeftRuns();
+    EXPECT_EQ(stored().SentCount, 0);
+    EXPECT_EQ(keptNames(), QStringList{QFileInfo(file).fileName()}) << "kept as it is";
+    EXPECT_TRUE(errorsLog().contains(QString("The run of mailing %1 (30 sent, 2 failed) waits for its list "
+                                             "'Customers', which cannot be read now: ")
+                                         .arg(mailing)))
+        << errorsLog().toStdString();
+    EXPECT_TRUE(errorsLog().contains(file)) << errorsLog().toStdString();
+    recordLeftRuns();
+    EXPECT_EQ(stored().SentCount, 0) << "still waiting";
+
+    ASSERT_TRUE(QFile::rename(list + ".away", list));
+    recordLeftRuns();
+    EXPECT_EQ(stored().SentCount, 30);
+    EXPECT_TRUE(keptNames().isEmpty());
+}
+
 // A left run of a mailing that no longer exists adds nothing anywhere and
-// is dropped with a word in Errors.log; one whose list is gone cannot have
-// its counts checked, and is set aside and named.
-TEST_F(PendingRunsTest, ALeftRunOfAMailingOrListThatIsGoneIsNamed)
+// is dropped with a word in Errors.log; one whose list is no longer in
+// Plenvox is recorded, as no marks of that list are left to keep.
+TEST_F(PendingRunsTest, ALeftRunOfAGoneMailingIsNamedAndOneOfAGoneListRecorded)
 {
     auto run = std::make_unique<PendingRun>(mailing, started("Dec 13 2026  07:00 PM"), 50);
     run->progress(3, 1);
@@ -316,10 +382,10 @@ TEST_F(PendingRunsTest, ALeftRunOfAMailingOrListThatIsGoneIsNamed)
     mailing = MailingStore(db).add({0, "News", "Gone", "Autumn", "Weekly"});
     leaveRun(3);
     const QString name = keptFiles().value(0);
+    ASSERT_FALSE(name.isEmpty());
     recordLeftRuns();
-    EXPECT_EQ(stored().SentCount, 0);
-    EXPECT_EQ(keptNames(), QStringList{name + ".unreadable"});
-    EXPECT_TRUE(errorsLog().contains("the list 'Gone' is no longer in Plenvox")) << errorsLog().toStdString();
+    EXPECT_EQ(stored().SentCount, 3);
+    EXPECT_TRUE(keptNames().isEmpty());
 }
 
 // A folder where a run's copy is made keeps no run from being written: it
