@@ -79,6 +79,33 @@ bool StringFunctionsObject::isLong(const QString &strTemp)
     }
 }
 
+namespace {
+
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Whether text begins with needle regardless of case, as Qt compares: pairs
+// of ASCII characters are compared here, which rules out most places at the
+// second character; from the first other character on Qt compares.
+bool startsWithNoCase(QStringView text, QStringView needle)
+{
+    if (text.size() < needle.size())
+        return false;
+    for (qsizetype i = 0; i < needle.size(); ++i) {
+        const char16_t t = text[i].unicode();
+        const char16_t n = needle[i].unicode();
+        if (t >= 0x80 || n >= 0x80)
+            return text.sliced(i).startsWith(needle.sliced(i), Qt::CaseInsensitive);
+        if (asciiLower(t) != asciiLower(n))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 qsizetype indexOfNoCase(QStringView text, QStringView needle, qsizetype from)
 {
     const QChar first = needle.isEmpty() ? QChar() : needle.front();
@@ -92,7 +119,7 @@ qsizetype indexOfNoCase(QStringView text, QStringView needle, qsizetype from)
     while (nextLower >= 0 || nextUpper >= 0) {
         const bool takeLower = nextUpper < 0 || (nextLower >= 0 && nextLower < nextUpper);
         const qsizetype at = takeLower ? nextLower : nextUpper;
-        if (text.sliced(at).startsWith(needle, Qt::CaseInsensitive))
+        if (startsWithNoCase(text.sliced(at), needle))
             return at;
         if (takeLower)
             nextLower = text.indexOf(lower, at + 1);

@@ -356,6 +356,10 @@ ListOpResult findDuplicates(const QString &db1, const QString &db2)
     first.close();
     second.close();
     createUnionTable(result, columns, true);
+    // The second list's keys are gathered in memory, a few bytes an address:
+    // past SQLite's small page cache they would go through a temporary file,
+    // whose reads and writes took longer than the search itself.
+    result.execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
     result.attach(db1, QStringLiteral("list1"));
     result.attach(db2, QStringLiteral("list2"));
     copyRows(result, QStringLiteral("list1"), copiedColumns(firstColumns, columns),

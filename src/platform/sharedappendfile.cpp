@@ -70,19 +70,30 @@ void SharedAppendFile::closeHandle()
     m_fd = -1;
 }
 
+bool SharedAppendFile::openHandle()
+{
+    m_fd = ::open(m_nativePath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0 && ::fstat(m_fd, &m_held) == 0)
+        return true;
+    closeHandle();
+    return false;
+}
+
 bool SharedAppendFile::lockCurrentFile()
 {
     for (int attempt = 0; attempt < MaxReopens; ++attempt) {
-        if (m_fd < 0)
-            m_fd = ::open(m_nativePath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        struct stat held = {};
-        if (m_fd < 0 || lockExclusive(m_fd) != 0 || ::fstat(m_fd, &held) != 0) {
+        // The file a handle names never changes: it is asked once, as the
+        // handle is opened, not at every append.
+        if (m_fd < 0 && !openHandle())
+            return false;
+        if (lockExclusive(m_fd) != 0) {
             closeHandle();
             return false;
         }
+        // The same file at the path, its size is the handle's.
         struct stat atPath = {};
-        if (::stat(m_nativePath.constData(), &atPath) == 0 && sameFile(held, atPath)) {
-            if (m_maxSize <= 0 || held.st_size <= m_maxSize)
+        if (::stat(m_nativePath.constData(), &atPath) == 0 && sameFile(m_held, atPath)) {
+            if (m_maxSize <= 0 || atPath.st_size <= m_maxSize)
                 return true;
             // Under the lock no other process is part way through a write.
             // A file that cannot be deleted is appended to as it is.

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
+
 // A file that several processes append to, each through its own handle, and
 // that any of them begins again once it has grown past a size limit.
 //
@@ -33,10 +35,12 @@ class SharedAppendFile
   private:
     // Holds the lock on the file now at the path, begun again when too long.
     bool lockCurrentFile();
+    bool openHandle();
     void closeHandle();
 
     QString m_path;
     QByteArray m_nativePath;
     qint64 m_maxSize = 0;
     int m_fd = -1;
+    struct stat m_held = {}; // the file m_fd names
 };

@@ -84,6 +84,9 @@ TEST(StringFunctions, IndexOfNoCaseFindsAsQtDoes)
         {"no match here", "<body", 0},
         {"STRASSE straße", "straße", 0},
         {"--qvxmixedmessage and --QVXMixedMessage", "--QVXMixedMessage", 3},
+        {"a s\u212Ay", "sky", 0},   // a Kelvin sign past the first letter folds to k
+        {"t\u017Ft tst", "tst", 0}, // so does a long s to s
+        {"Stra\u00DFe", "sTRA\u00DFE", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(indexOfNoCase(c.text, c.needle, c.from), c.text.indexOf(c.needle, c.from, Qt::CaseInsensitive))

@@ -12,6 +12,26 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The handles this thread asks about while a test counts them.
+thread_local bool countingFstat = false;
+thread_local int fstatCalls = 0;
+
+} // namespace
+
+// Ahead of the C library's: counts, then asks it.
+extern "C" int fstat(int fd, struct stat *status)
+{
+    static const auto real = reinterpret_cast<int (*)(int, struct stat *)>(dlsym(RTLD_NEXT, "fstat"));
+    if (countingFstat)
+        ++fstatCalls;
+    return real(fd, status);
+}
+
 namespace {
 
 // Runs write(w) for each writer on its own thread, side by side, and waits for all.
@@ -92,4 +112,20 @@ TEST_F(HomeTest, SharedAppendFileThatCannotBeOpenedSaysSo)
 {
     SharedAppendFile file(home.file("no such folder/x.log"), 0);
     EXPECT_FALSE(file.append("line\n"));
+}
+
+// Each line of a mailing is appended: once its handle is open, an append asks
+// nothing more about it (the system calls add up over thousands of messages),
+// and every line still lands in the file.
+TEST_F(HomeTest, SharedAppendsAskAboutTheirHandleOnlyAsItOpens)
+{
+    const QString path = home.file("counted.log");
+    SharedAppendFile file(path, 0);
+    ASSERT_TRUE(file.append("first\r\n"));
+    countingFstat = true;
+    for (int line = 0; line < 10; ++line)
+        ASSERT_TRUE(file.append("line\r\n"));
+    countingFstat = false;
+    EXPECT_EQ(fstatCalls, 0);
+    EXPECT_EQ(linesOf(path).size(), 11);
 }
