@@ -75,6 +75,10 @@ const QString StoppedBeforeStart = QStringLiteral("The mailing was stopped befor
 // that says why: its last reply ("354 go ahead") would say nothing.
 const QString ServerClosedConnection = QStringLiteral("The mail server closed the connection.");
 
+// Why a mailing ends when the server leaves a command unanswered past the
+// reply limit.
+const QString ServerTimedOut = QStringLiteral("Server timed out.");
+
 // The server the mailing is sent through is one the user has set: not
 // blank, and not the first-run placeholder of the settings file.
 bool mailServerSet(const QString &server)
@@ -112,7 +116,7 @@ QString noticeReason(const EngineNotice &notice)
     case EngineNotice::ErrorsToAddressRefused:
         return QStringLiteral("The 'Error-To:' address of the Delivery Options is invalid.");
     case EngineNotice::ServerNotResponding:
-        return QStringLiteral("Server timed out.");
+        return ServerTimedOut;
     case EngineNotice::FilesMissing:
         return QStringLiteral("Files of the message are missing or cannot be read: ") +
                notice.detail.split(QStringLiteral("\r\n")).join(QStringLiteral(", "));
@@ -218,6 +222,11 @@ void clsSocketCommunicator::tell(const EngineNotice &notice)
     // system asked to end before it came (a selection it cut short).
     if (!m_running && m_startFailure.isEmpty() && stopReason().isEmpty())
         m_startFailure = noticeReason(notice);
+    show(notice);
+}
+
+void clsSocketCommunicator::show(const EngineNotice &notice)
+{
     WaitDepth::Scope wait(m_waits); // the program shows it and waits for the user
     emit Notice(notice);
 }
@@ -850,10 +859,14 @@ void clsSocketCommunicator::TimeoutAndCleanup()
     LogSend(QStringLiteral("Server Timeout."));
     LogSend(QStringLiteral("Last Data recieved was : ") + sckWirelet->Data());
     LogSend(QStringLiteral("Last data transmitted : ") + sckWirelet->GetLastCmd());
-    tell({EngineNotice::ServerNotResponding});
-    m_abortReason = QStringLiteral("Server timed out.");
+    // The run ends, is recorded and frees its list before the box tells of
+    // it: nobody may be there to answer it (a run stopped and left), and
+    // another sender may be waiting for the list.
+    m_abortReason = ServerTimedOut;
+    LogSend(QStringLiteral("Reason: ") + m_abortReason);
     AbortCleanup();
-    emit Mailed(QStringLiteral("Server timed out."), false, false);
+    emit Mailed(ServerTimedOut, false, false);
+    show({EngineNotice::ServerNotResponding});
 }
 
 void clsSocketCommunicator::sckWirelet_DataRecieved(const QString &sCMD, const QString &sResponse)

@@ -125,6 +125,8 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     void reportOutcome(MailingOutcome::End end, const QString &reason);
     // Something the user must be told, through the Notice signal.
     void tell(const EngineNotice &notice);
+    // Shows a notice and waits for it, whatever the run's state.
+    void show(const EngineNotice &notice);
     // One moment of waiting for a list that another mailing is being sent
     // to, told in the log the first time; false once the user stops.
     bool waitForBusyList(bool first);

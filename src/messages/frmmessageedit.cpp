@@ -76,7 +76,13 @@ frmMessageEdit::frmMessageEdit(MessageDesk &desk)
     // A normal window is never smaller than its boxes and its editor need;
     // arranging the windows keeps to it too.
     setMinimumSize(QSize(px(kMinWidth), px(kMinHeight)).expandedTo(minimumSizeHint()));
-    // The editor builds each of its panes once before a message fills it.
+    connect(this, &DocumentWindow::unloaded, this, &frmMessageEdit::leave);
+}
+
+frmMessageEdit::~frmMessageEdit() = default;
+
+void frmMessageEdit::buildEditorPanes()
+{
     // Keys typed meanwhile wait for the window, which has no focus yet.
     constexpr auto holdingInput = QEventLoop::ExcludeUserInputEvents;
     m_quillpad->setMessageType(2);
@@ -86,11 +92,7 @@ frmMessageEdit::frmMessageEdit(MessageDesk &desk)
     QCoreApplication::processEvents(holdingInput);
     m_quillpad->setMessageType(0);
     QCoreApplication::processEvents(holdingInput);
-
-    connect(this, &DocumentWindow::unloaded, this, &frmMessageEdit::leave);
 }
-
-frmMessageEdit::~frmMessageEdit() = default;
 
 void frmMessageEdit::buildControls()
 {

@@ -30,6 +30,11 @@ class frmMessageEdit : public DocumentWindow, public MessageWindow
     explicit frmMessageEdit(MessageDesk &desk);
     ~frmMessageEdit() override;
 
+    // The editor builds each of its panes once before a message fills it,
+    // the loop running after each: a step of its own, never of the
+    // constructor, so whatever the loop runs meets a whole window.
+    void buildEditorPanes();
+
     MessageWindowController &controller() { return *m_controller; }
     ctlQuillpad *Quillpad() const { return m_quillpad; }
     QString key() const { return m_key; }

@@ -6,10 +6,12 @@
 #include "common/stores/messagestore.h"
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 #include "shell/mdimain.h"
 #include "shell/opendeletechooser.h"
+#include "shell/programend.h"
 #include "shell/programstate.h"
 
 #include <QMdiArea>
@@ -72,6 +74,7 @@ frmMessageEdit *MessageDesk::loadWindow()
 {
     const qsizetype others = windows().size();
     auto *window = new frmMessageEdit(*this);
+    window->buildEditorPanes();
     m_frame.addDocumentWindow(window);
     window->takeOpeningPlace(m_frame.mdiArea()->viewport()->size(), int(others));
     m_frame.mdiArea()->setActiveSubWindow(window);
@@ -80,6 +83,11 @@ frmMessageEdit *MessageDesk::loadWindow()
 
 frmMessageEdit *MessageDesk::newMessage()
 {
+    // Once the end has begun nobody is there: a command queued behind the
+    // signal opens nothing the end would have to close half built.
+    if (terminationRequested())
+        return nullptr;
+    const WindowBuilding building;
     frmMessageEdit *window = loadWindow();
     return window->CreateNewMessage() ? window : nullptr;
 }
@@ -91,7 +99,10 @@ bool MessageDesk::OpenMessage(const QString &name, const QString &listName)
         shown->setFocus();
         return true;
     }
+    if (terminationRequested())
+        return false;
     try {
+        const WindowBuilding building;
         return loadWindow()->OpenMessage(name, listName);
     } catch (const VbError &error) {
         LogError(QStringLiteral("OpenMessage in frmOpenDelete"), error);

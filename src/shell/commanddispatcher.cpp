@@ -6,6 +6,7 @@
 #include "shell/programstate.h"
 #include "shell/toolset.h"
 
+#include "platform/terminationsignal.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -65,7 +66,9 @@ void CommandDispatcher::click(const QString &id)
 
 void CommandDispatcher::atbMain_ToolClick(QAction *tool)
 {
-    if (listBarBusy)
+    // A click or shortcut queued behind the system's signal to end is
+    // nobody's: it would open what the end is closing.
+    if (listBarBusy || terminationRequested())
         return;
     const QString id = tool->objectName();
     if (refusedForWizard(tool) || refusedAtLimit(id))

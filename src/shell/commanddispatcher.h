@@ -12,7 +12,8 @@ class ToolSet;
 // Runs the main window's tools: atbMain_ToolClick takes a click on any menu
 // entry or toolbar button and runs the command that the tool's subsystem set
 // for its ID. Around every command it applies what holds for all of them: a
-// click during the list-bar toggle is ignored, the mailing wizard refuses
+// click during the list-bar toggle, or once the system has asked the
+// program to end, is ignored, the mailing wizard refuses
 // what does not fit while it is open, New and Open of lists and messages
 // refuse at the document-window limit, a failure is told and the click goes
 // on, and a document window captioned like the tool is brought to the front.

@@ -18,6 +18,7 @@ QTimer *g_steps = nullptr;
 // The window in front that was asked to close last: it goes once its work
 // has stopped (the send window's mailing), and is not asked again meanwhile.
 QPointer<QWidget> g_askedFront;
+int g_windowsBeingBuilt = 0;
 
 bool anyWindowShown()
 {
@@ -37,6 +38,8 @@ void closeNextWindow()
         }
         return;
     }
+    if (g_windowsBeingBuilt > 0)
+        return; // closed once whole, at a later step
     QApplication::closeAllWindows();
     // The main window's close ends the loop; one closed before the loop ran
     // could not, and the loop would run on without a window: the steps go on
@@ -58,6 +61,18 @@ void endProgramAsItsCloseBoxesDo()
     QObject::connect(g_steps, &QTimer::timeout, g_steps, closeNextWindow);
     g_steps->start();
     closeNextWindow();
+}
+
+WindowBuilding::WindowBuilding()
+{
+    ++g_windowsBeingBuilt;
+}
+
+WindowBuilding::~WindowBuilding()
+{
+    // The keys held while it was built reach it before the next step closes it.
+    if (--g_windowsBeingBuilt == 0 && g_steps)
+        g_steps->start();
 }
 
 int runProgramLoop()

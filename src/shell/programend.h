@@ -11,6 +11,20 @@
 // the program ends once the loop runs.
 void endProgramAsItsCloseBoxesDo();
 
+// One lives while a window is being built, its code letting the loop run (a
+// message window's editor starting, its first document loading): the end
+// closes the windows once it is whole, never half built, and what was typed
+// into it meanwhile is kept as the window keeps it. A box in front is closed
+// as ever.
+class WindowBuilding
+{
+  public:
+    WindowBuilding();
+    ~WindowBuilding();
+    WindowBuilding(const WindowBuilding &) = delete;
+    WindowBuilding &operator=(const WindowBuilding &) = delete;
+};
+
 // The program's event loop, from the end of the start-up to the end of the
 // program.
 int runProgramLoop();

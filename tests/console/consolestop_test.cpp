@@ -4,12 +4,14 @@
 #include "consolesendfixture.h"
 
 #include "mailings/frmsendmail.h"
+#include "platform/processfilelock.h"
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
 #include "shell/programend.h"
 #include "support/storedmailing.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -195,5 +197,47 @@ TEST_F(ConsoleStopTest, TheReplyLimitEndsAHeldAnswerAfterStop)
 
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(StoredMailing::sendLog().contains("Server Timeout.")) << StoredMailing::sendLog().toStdString();
+    expectTheStoppedRunRecorded(server);
+}
+
+// The reply limit ends a run stopped while the server held its answer
+// without waiting for anyone: by the time "No response from Mail Server" is
+// on the screen the run is recorded, its run file is gone, its list is free
+// for another sender, and the end block says why the run ended.
+TEST_F(ConsoleStopTest, TheReplyLimitAfterStopEndsTheRunBeforeItsBoxIsAnswered)
+{
+    setTimeScale(0.01);
+    holdTheSecondMessagesEnd(server);
+    struct
+    {
+        bool asked = false;
+        int sentCount = -1;
+        QStringList runFiles;
+        bool listFree = false;
+        QString log;
+    } atTheBox;
+    prompts.shown([&](QWidget *front) {
+        atTheBox.asked = true;
+        atTheBox.sentCount = results().values.value(0).toInt();
+        atTheBox.runFiles = StoredMailing::pendingRuns();
+        ProcessFileLock probe;
+        atTheBox.listFree = probe.tryLock(StoredMailing::listPath()) == ProcessFileLock::Locked;
+        probe.unlock();
+        atTheBox.log = StoredMailing::sendLog();
+        qobject_cast<QMessageBox *>(front)->defaultButton()->click();
+    });
+    whileTheServerHoldsItsAnswer(server, [](frmSendMail &w) { click(w, "cmdSend_2"); });
+    sendFromConsole();
+
+    ASSERT_TRUE(atTheBox.asked);
+    ASSERT_EQ(prompts.asked().size(), 1);
+    EXPECT_EQ(prompts.asked()[0].title, "No response from Mail Server");
+    EXPECT_EQ(atTheBox.sentCount, 1) << "the run is recorded";
+    EXPECT_TRUE(atTheBox.runFiles.isEmpty()) << atTheBox.runFiles.join(' ').toStdString();
+    EXPECT_TRUE(atTheBox.listFree) << "the list is free for another sender";
+    const qsizetype reason = atTheBox.log.indexOf("\r\nReason: Server timed out.\r\n");
+    EXPECT_GT(reason, atTheBox.log.indexOf("Server Timeout.")) << atTheBox.log.toStdString();
+    EXPECT_LT(reason, atTheBox.log.indexOf("Mailing Aborted...Sending Quit\r\n")) << atTheBox.log.toStdString();
+    EXPECT_EQ(atTheBox.log.count(EndBlock), 1) << atTheBox.log.toStdString();
     expectTheStoppedRunRecorded(server);
 }

@@ -11,11 +11,15 @@
 #include "shell/opendeletechooser.h"
 #include "shell/programend.h"
 #include "support/mailingfixture.h"
+#include "support/typeahead.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -117,5 +121,77 @@ INSTANTIATE_TEST_SUITE_P(Signals, MessageEnd, ::testing::Combine(::testing::Valu
                              return std::string(std::get<0>(info.param).name) + "_SIG" +
                                     sigabbrev_np(std::get<1>(info.param));
                          });
+
+// The signal comes while Ctrl+N builds its window, the window letting the
+// loop run as its editor starts.
+class MessageEndWhileOpening : public MessageTest
+{
+  protected:
+    void SetUp() override
+    {
+        onTerminationRequest(endProgramAsItsCloseBoxesDo);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+};
+
+// Raises a signal the first time the work of a key lets the loop run.
+class SignalWhileBusy : public QObject
+{
+  public:
+    SignalWhileBusy(const QKeySequence &keys, int signal)
+        : m_keys(keys)
+        , m_signal(signal)
+    {
+        qApp->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->key() == m_keys) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { ::raise(m_signal); });
+        }
+        return false;
+    }
+
+  private:
+    QKeySequence m_keys;
+    int m_signal;
+};
+
+// Ctrl+N and the subject typed at once, the signal coming while the window
+// is being built: the window is built whole before the end closes it, and
+// the subject typed into it is kept.
+TEST_F(MessageEndWhileOpening, ASignalWhileTheWindowIsBuiltKeepsWhatWasTyped)
+{
+    TypedWhileBusy typing(window->windowHandle(), QKeySequence("Ctrl+N"), "sub7");
+    SignalWhileBusy signalling(QKeySequence("Ctrl+N"), SIGTERM);
+    QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 60000)) << "the program ends";
+
+    const QStringList names = rowNames();
+    ASSERT_EQ(names.size(), 1) << names.join(" | ").toStdString();
+    EXPECT_TRUE(names[0].startsWith("Untitled Message 1 (kept ")) << names[0].toStdString();
+    EXPECT_EQ(row(names[0])["Subject"], "sub7");
+    EXPECT_TRUE(desk->windows().isEmpty());
+}
+
+// A command that comes once the end has begun (a Ctrl+N or an Open queued
+// behind the signal) builds no window: nobody is there, and the end would
+// find it half built.
+TEST_F(MessageEndWhileOpening, NoWindowIsBuiltOnceTheEndHasBegun)
+{
+    MailingFixture::addMessage("Named", {{"Subject", "old"}});
+    ::raise(SIGTERM);
+    ASSERT_TRUE(waitUntil([] { return terminationRequested(); }, 30000));
+
+    EXPECT_EQ(desk->newMessage(), nullptr);
+    EXPECT_FALSE(desk->OpenMessage("Named"));
+    EXPECT_TRUE(desk->windows().isEmpty());
+    EXPECT_EQ(rowNames(), QStringList{"Named"});
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 30000)) << "the program ends";
+}
 
 } // namespace
