@@ -113,8 +113,12 @@ bool MessageDesk::OpenMessage(const QString &name, const QString &listName)
 bool MessageDesk::DeleteMessage(const QString &name)
 {
     try {
+        // A close lets the loop run, and another window may go meanwhile.
+        QList<QPointer<frmMessageEdit>> shown;
         for (frmMessageEdit *window : windows())
-            if (window->Caption() == name)
+            shown.append(window);
+        for (const QPointer<frmMessageEdit> &window : shown)
+            if (window && window->Caption() == name)
                 window->close();
         MessageStore().remove(name);
     } catch (const VbError &error) {

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,22 @@ TEST_F(Actions, DeletingAnOpenMessageClosesItsWindowFirst)
     EXPECT_EQ(rowNames(), QStringList{"Kept"});
     ASSERT_EQ(desk->windows().size(), 1);
     EXPECT_EQ(desk->windows().first()->Caption(), "Kept");
+}
+
+// Closing the doomed window lets the loop run (its editor answers): another
+// window that goes meanwhile, as one whose editor failed to load does, is
+// passed over, never read after it has gone.
+TEST_F(Actions, DeletingAMessageOutlivesAnotherWindowGoingMeanwhile)
+{
+    addMessage("Doomed", {});
+    addMessage("Other", {});
+    open("Doomed");
+    frmMessageEdit *other = open("Other");
+    QTimer::singleShot(0, other, [other] { delete other; });
+    EXPECT_TRUE(desk->DeleteMessage("Doomed"));
+    settle();
+    EXPECT_EQ(rowNames(), QStringList{"Other"});
+    EXPECT_TRUE(desk->windows().isEmpty());
 }
 
 // The chooser's Open and Delete reach the desk through the routines it was given.
