@@ -2,6 +2,7 @@
 #include "sender/senderstartup.h"
 
 #include "common/launchkey.h"
+#include "common/uiservices.h"
 #include "common/programinfo.h"
 #include "common/stores/pendingruns.h"
 #include "engine/enginehost.h"
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
         unattendedSenderEngineHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
     bindEnginePrompts();
     onTerminationRequest(endOnRequest);
+    logPromptsAnsweredForTheEnd();
     recordLeftRuns();
     clsMain sender;
     int ended = 0; // the exit code once the sender must end
