@@ -137,6 +137,8 @@ class PromptBox final : public QMessageBox
   public:
     using QMessageBox::QMessageBox;
 
+    bool answeredForTheEnd() const { return m_answeredForTheEnd; }
+
   protected:
     void closeEvent(QCloseEvent *event) override
     {
