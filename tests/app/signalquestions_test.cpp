@@ -28,6 +28,7 @@
 #include "platform/timescale.h"
 #include "platform/ui/forms.h"
 #include "shell/opendeletechooser.h"
+#include "shell/commanddispatcher.h"
 #include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
@@ -130,7 +131,8 @@ class SignalQuestions : public HomeTest, public ::testing::WithParamInterface<st
         StoredMailing::addMailing();
         StoredMailing::addMailing();
         StoredMailing::addOptions(QStringLiteral("Daily"), {});
-        StoredMailing::setMessage({{QStringLiteral("Attachments"), home.file(QStringLiteral("terms.pdf")) + ';'}});
+        StoredMailing::setMessage(
+            QVariantMap{{QStringLiteral("Attachments"), home.file(QStringLiteral("terms.pdf")) + ';'}});
         Pop3AccountStore().add(
             {QStringLiteral("Work"), QStringLiteral("ann"), QString(), QStringLiteral("pop.x.test")});
         // A list whose address is there twice, as the close of its window finds it.

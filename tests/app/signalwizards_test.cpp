@@ -8,6 +8,7 @@
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "platform/ui/forms.h"
+#include "shell/commanddispatcher.h"
 #include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"

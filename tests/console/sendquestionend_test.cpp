@@ -29,7 +29,7 @@ TEST_P(InvalidFieldsEnd, TheQuestionOpenWhenTheSignalComesSendsNothing)
     const int signal = GetParam();
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
     logPromptsAnsweredForTheEnd();
-    StoredMailing::setMessage({{"MessageText", "Hello <<FirstName>> <<Bogus>>"}});
+    StoredMailing::setMessage(QVariantMap{{"MessageText", "Hello <<FirstName>> <<Bogus>>"}});
     window->show();
     server.greet();
     server.accept(3);
