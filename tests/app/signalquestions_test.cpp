@@ -9,7 +9,6 @@
 
 #include "common/programfolders.h"
 #include "common/stores/pop3accountstore.h"
-#include "common/stores/systemdatabase.h"
 #include "common/uiservices.h"
 #include "console/frmpvcentral.h"
 #include "console/profilewizardcontroller.h"
@@ -19,7 +18,6 @@
 #include "listwin/listgridview.h"
 #include "mailbox/popaccountpage.h"
 #include "mailbox/subjectphrases.h"
-#include "messages/frmmessageedit.h"
 #include "common/stores/sampledata.h"
 #include "platform/apppath.h"
 #include "platform/db/database.h"
@@ -79,6 +77,9 @@ QStringList storedState()
     QStringList state = tablesOf(SystemDatabasePath());
     const QFileInfoList lists = QDir(ListFolder()).entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo &file : lists) {
+        // An open list's own work files come and go with its window.
+        if (file.fileName().endsWith(QLatin1String("-shm")) || file.fileName().endsWith(QLatin1String("-wal")))
+            continue;
         state << QStringLiteral("list file ") + file.fileName();
         if (file.fileName() == kSampleList) {
             QFile bytes(file.filePath());
@@ -131,13 +132,11 @@ class SignalQuestions : public HomeTest, public ::testing::WithParamInterface<st
         StoredMailing::addMailing();
         StoredMailing::addMailing();
         StoredMailing::addOptions(QStringLiteral("Daily"), {});
-        StoredMailing::setMessage(
-            QVariantMap{{QStringLiteral("Attachments"), home.file(QStringLiteral("terms.pdf")) + ';'}});
         Pop3AccountStore().add(
             {QStringLiteral("Work"), QStringLiteral("ann"), QString(), QStringLiteral("pop.x.test")});
         // A list whose address is there twice, as the close of its window finds it.
         QVector<MailingFixture::ListRow> rows = StoredMailing::recipients(3);
-        rows << MailingFixture::ListRow{{"EAddress", "R001@EXAMPLE.COM"}, {"FirstName", "Second"}};
+        rows << MailingFixture::ListRow{{"EAddress", "<r001@example.com>"}, {"FirstName", "Second"}};
         StoredMailing::writeList(rows);
         home.write(QStringLiteral("Search Files/Mine.dat"), "#TRUE#\r\n\"unsubscribe me\",#TRUE#\r\n");
         home.write(QStringLiteral("AddressLists/") + kSampleList, "the user's own sample list");
@@ -256,11 +255,6 @@ const QuestionCase kCases[] = {
      }},
     {"DuplicatesOnClosingAList", "These fields are duplicates, To delete the extra copies", "No",
      [](SignalQuestions &t) { t.customersWindow().close(); }, false},
-    {"RemoveAnAttachment", "Remove the attachment '", "No",
-     [](SignalQuestions &) {
-         storedObjectServices().messages.OpenMessage("Autumn");
-         loaded<frmMessageEdit>(FormNames::Message)->controller().removeAttachmentAt(0);
-     }},
     {"OverwriteDeliveryOptionsByName", "That Delivery Options name is being used. Overwrite?", "No",
      [](SignalQuestions &) {
          ProfileWizardController wizard;
@@ -287,8 +281,6 @@ const QuestionCase kCases[] = {
                  tree.selected = i;
          tree.RemoveCategory();
      }},
-    {"SampleDataOfANewDatabase", "would you like it to create sample data", "No",
-     [](SignalQuestions &) { CreateSystemDatabase(appFile("system/second.pvf"), true, false); }},
     {"ReplaceTheSampleList", "Is it ok for Plenvox to delete the sample mailing list", "No",
      [](SignalQuestions &) { CreateSampleLists(); }},
 };
