@@ -2,6 +2,7 @@
 
 #include "common/errorlog.h"
 #include "common/programinfo.h"
+#include "common/uiservices.h"
 #include "engine/enginehost.h"
 #include "listwin/listenginecalls.h"
 #include "listwin/resynclists.h"
@@ -49,6 +50,8 @@ int main(int argc, char **argv)
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
     // A crash or a fatal error says so before it ends the program.
     logFatalSignals(QStringLiteral("main in plenvox"));
+    // A question the end answers is named there too, with its answer.
+    logPromptsAnsweredForTheEnd();
     setProgramTitle(QString::fromLatin1(ProgramInfo::Title));
     setEngineHost(mainProgramEngineHost());
     bindEnginePrompts();

@@ -1,5 +1,6 @@
 #include "common/uiservices.h"
 
+#include "common/errorlog.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
@@ -38,4 +39,9 @@ void BrowseURL(QString &address, QWidget *owner)
     MsgBox(QStringLiteral("Plenvox is unable to go to: \r\n") + address +
                QStringLiteral("\r\nBecause it cannot find your browser."),
            vbInformation + vbOKOnly, {}, owner);
+}
+
+void logPromptsAnsweredForTheEnd()
+{
+    setEndAnswerLog([](const QString &said) { LogError(QStringLiteral("ask in prompt"), 0, said); });
 }

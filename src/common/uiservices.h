@@ -17,3 +17,7 @@ bool IsFormVisible(const QString &name);
 // the caller's text changes too; only http and https addresses are opened.
 // A failure says so in a message box.
 void BrowseURL(QString &address, QWidget *owner = nullptr);
+
+// From now on each prompt that the end of the program answers, nobody being
+// there to answer it, is named in Errors.log with its answer.
+void logPromptsAnsweredForTheEnd();

@@ -7,6 +7,7 @@
 #include "common/stores/systemstore.h"
 #include "mailings/consolecontroller.h"
 #include "mailings/mailinggroups.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/prompt.h"
 #include "shell/objectnames.h"
 #include "shell/programstate.h"
@@ -346,7 +347,9 @@ void MailingWizardController::HidePVWalkWiz()
 
 bool MailingWizardController::queryClose()
 {
-    if (m_finishing)
+    // The system ends the program: nobody is there to answer, and the wizard
+    // goes as its Exit lets it go, keeping the items it already saved.
+    if (m_finishing || terminationRequested())
         return true;
     return MsgBox(QStringLiteral("Are you sure you wish to exit?  Any changes you made in the wizard will be \r\n"
                                  "lost, although any created items are already saved.  Use the finish button to \r\n"

@@ -5,6 +5,7 @@
 
 #include "listdb/importtypes.h"
 #include "platform/apppath.h"
+#include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
 #include "shell/programstate.h"
@@ -143,7 +144,8 @@ bool DBImportWizardController::Form_QueryUnload()
         cmdCancelCount_Click();
         return false;
     }
-    if (exited) {
+    // The system ends the program: nobody is there to answer, the wizard goes.
+    if (exited && !terminationRequested()) {
         const int answer = MsgBox(QStringLiteral("Are you sure you wish to exit?  Any changes you made in the wizard "
                                                  "will be lost\nUse the finish button to save modifications."),
                                   vbYesNo | vbInformation, m_title);

@@ -3,6 +3,7 @@
 #include "import/addrmanager.h"
 #include "import/emailparser.h"
 #include "listdb/templistnames.h"
+#include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
 #include "shell/filedisplay.h"
@@ -128,10 +129,11 @@ bool EmailWizardController::Form_QueryUnload()
         return false;
     }
     if (m_confirmExit) {
-        const int answer = MsgBox(QStringLiteral("Are you sure you wish to exit?  Any changes you made in the wizard "
-                                                 "will be lost\nUse the finish button to save modifications."),
-                                  vbYesNo | vbInformation, mstrTitle);
-        if (answer != vbYes) {
+        // The system ends the program: nobody is there to answer, the wizard goes.
+        if (!terminationRequested() &&
+            MsgBox(QStringLiteral("Are you sure you wish to exit?  Any changes you made in the wizard "
+                                  "will be lost\nUse the finish button to save modifications."),
+                   vbYesNo | vbInformation, mstrTitle) != vbYes) {
             m_cancelled = false;
             m_confirmExit = true;
             return false;

@@ -6,6 +6,7 @@
 
 #include "common/mainwindowservices.h"
 #include "listwin/listcolumns.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menukeys.h"
 #include "platform/ui/prompt.h"
@@ -492,6 +493,12 @@ bool frmList::findPreviousString(const QString &searchString)
 
 bool frmList::QueryUnload()
 {
+    if (terminationRequested()) {
+        // Nobody is there to answer: the rows of a missing file become a
+        // changed new list, which the close keeps as it keeps one.
+        keepRowsOfMissingFile();
+        return commitEdits() && m_ctl.QueryUnload();
+    }
     if (m_ctl.model().isFileMissing()) {
         switch (askAboutMissingFile(QStringLiteral("Closing the window loses the rows it shows. Do you want to save "
                                                    "them as a new list first?"),

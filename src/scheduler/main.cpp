@@ -6,6 +6,7 @@
 
 #include "backup/clsbackup.h"
 #include "common/launchkey.h"
+#include "common/uiservices.h"
 #include "common/stores/pendingruns.h"
 #include "platform/apppath.h"
 #include "platform/terminationsignal.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
         if (shown)
             shown->askToClose();
     });
+    logPromptsAnsweredForTheEnd();
     SchedulerLock lock;
     if (!lock.acquire()) {
         MsgBox(QString::fromLatin1(AlreadyRunningMessage), vbExclamation);

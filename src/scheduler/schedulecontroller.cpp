@@ -3,6 +3,7 @@
 #include "scheduler/adoutils.h"
 #include "scheduler/senderlaunch.h"
 
+#include "platform/terminationsignal.h"
 #include "platform/ui/prompt.h"
 
 #include <algorithm>
@@ -236,8 +237,10 @@ void ScheduleController::mnuBackup()
 bool ScheduleController::mnuExit_Click()
 {
     m_timer.KillTimerNow();
-    if (MsgBox(QStringLiteral("All Scheduled Events will be STOPPED !"), vbOKCancel,
-               QStringLiteral("Exit Horadex!")) != vbOK) {
+    // The system ends the scheduler: nobody is there to answer, and ending
+    // is what was asked.
+    if (!terminationRequested() && MsgBox(QStringLiteral("All Scheduled Events will be STOPPED !"), vbOKCancel,
+                                          QStringLiteral("Exit Horadex!")) != vbOK) {
         m_timer.StartTimerCallback();
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include "common/errorlog.h"
 #include "common/launchkey.h"
+#include "common/uiservices.h"
 #include "common/programinfo.h"
 #include "common/stores/pendingruns.h"
 #include "engine/enginehost.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
         unattendedSenderEngineHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
     bindEnginePrompts();
     onTerminationRequest(endOnRequest);
+    logPromptsAnsweredForTheEnd();
     recordLeftRuns();
     clsMain sender;
     int ended = 0; // the exit code once the sender must end

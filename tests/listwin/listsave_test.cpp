@@ -323,5 +323,24 @@ TEST_P(ListSaveEnd, AChangedNewListIsKeptUnderANameOfItsOwn)
     EXPECT_EQ(prompts.pending(), 0);
 }
 
+// The system ends the program with a list window whose file was deleted:
+// nobody is asked whether to keep the rows it shows (No or Cancel would
+// lose them or keep the window, and so the program); they are kept as a
+// changed new list is, under a name of their own, and the program ends.
+TEST_P(ListSaveEnd, TheRowsOfAListWhoseFileWasDeletedAreKept)
+{
+    onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    makeStoredList(QStringLiteral("Friends"), {{"a@x.org", "Al"}});
+    QPointer<frmList> w = openAndDeleteItsFile(QStringLiteral("Friends"));
+    ASSERT_TRUE(w);
+    ::raise(GetParam());
+    ASSERT_TRUE(waitUntil([&] { return !frame.isVisible(); }, 30000)) << "the program ends";
+
+    const QStringList kept = ListRegistryStore().listNames().filter(QStringLiteral(" (kept "));
+    ASSERT_EQ(kept.size(), 1) << ListRegistryStore().listNames().join(" | ").toStdString();
+    EXPECT_EQ(addresses(ListFolder() + kept[0] + ".mdb"), QStringList{"a@x.org"});
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, ListSaveEnd, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto &info) { return std::string("SIG") + sigabbrev_np(info.param); });

@@ -83,6 +83,7 @@ TEST(PromptSeam, DescribesPromptsOnOneLine)
 TEST(PromptSeam, StderrModeAnswersDefaults)
 {
     qputenv("PLENVOX_PROMPTS", "stderr");
+    EXPECT_EQ(MsgBox("Delete it?", vbYesNo), vbYes); // no signal: the default, as a script expects
     EXPECT_EQ(MsgBox("Go on?", vbYesNo + vbDefaultButton2), vbNo);
     EXPECT_EQ(InputBox("Name?", {}, "dflt"), std::optional<QString>("dflt"));
     EXPECT_TRUE(OpenFileDialog("Open", "*.txt").isEmpty());

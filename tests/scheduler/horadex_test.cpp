@@ -254,8 +254,9 @@ TEST_P(HoradexEnd, ASignalEndsTheSchedulerAsCloseHoradexDoes)
     ASSERT_TRUE(scheduler.process().waitForFinished(60000));
     EXPECT_EQ(scheduler.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(scheduler.process().exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(scheduler.process().readAllStandardError())
-                    .contains("PROMPT Exit Horadex!: All Scheduled Events will be STOPPED !"));
+    // Ending is what was asked: nobody is asked whether to stop the events.
+    EXPECT_FALSE(QString::fromUtf8(scheduler.process().readAllStandardError())
+                     .contains("PROMPT Exit Horadex!: All Scheduled Events will be STOPPED !"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HoradexEnd, ::testing::Values(SIGTERM, SIGINT, SIGHUP),

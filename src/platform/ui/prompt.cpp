@@ -22,6 +22,7 @@ namespace {
 
 QString g_programTitle = QStringLiteral("Plenvox");
 PromptResponder *g_responder = nullptr;
+std::function<void(const QString &)> g_endAnswerLog;
 
 QList<int> buttonsOf(int style)
 {
@@ -82,24 +83,81 @@ QString titleOf(const PromptRequest &request)
     return request.title.isEmpty() ? g_programTitle : request.title;
 }
 
-// A message box that the system's request to end closes answers as nobody
-// there would: with its default button, whatever buttons it has. Otherwise
-// a box without a Cancel keeps its user's close box from closing it, as VB's
-// did.
+void writeToStandardError(const PromptRequest &request)
+{
+    const QByteArray line = describePrompt(request).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString buttonName(int button)
+{
+    switch (button) {
+    case vbCancel:
+        return QStringLiteral("Cancel");
+    case vbAbort:
+        return QStringLiteral("Abort");
+    case vbRetry:
+        return QStringLiteral("Retry");
+    case vbIgnore:
+        return QStringLiteral("Ignore");
+    case vbYes:
+        return QStringLiteral("Yes");
+    case vbNo:
+        return QStringLiteral("No");
+    default:
+        return QStringLiteral("OK");
+    }
+}
+
+// Names a prompt that the end of the program answered, and its answer: the
+// user finds in the log what was not asked of them.
+void logEndAnswer(const PromptRequest &request, int button)
+{
+    if (g_endAnswerLog)
+        g_endAnswerLog(QStringLiteral("%1 Answered %2, which changes nothing: %3")
+                           .arg(terminationReason(), buttonName(button), describePrompt(request)));
+}
+
+// A prompt asked once the system has asked the program to end.
+PromptAnswer answerForTheEnd(const PromptRequest &request)
+{
+    writeToStandardError(request);
+    const PromptAnswer a = endingAnswer(request);
+    if (request.kind != PromptKind::Beep && request.kind != PromptKind::Help)
+        logEndAnswer(request, a.button);
+    return a;
+}
+
+// A message box that the system's request to end closes answers with its
+// escape button, the answer that changes nothing, whatever its default:
+// nobody pressed a button. Otherwise its close box answers as Escape does.
 class PromptBox final : public QMessageBox
 {
   public:
     using QMessageBox::QMessageBox;
 
+    bool answeredForTheEnd() const { return m_answeredForTheEnd; }
+
   protected:
     void closeEvent(QCloseEvent *event) override
     {
-        if (terminationRequested() && defaultButton()) {
-            defaultButton()->click();
+        if (terminationRequested()) {
+            pressEscapeForTheEnd();
             return;
         }
         QMessageBox::closeEvent(event);
     }
+
+  private:
+    void pressEscapeForTheEnd()
+    {
+        m_answeredForTheEnd = true;
+        if (QAbstractButton *escape = escapeButton())
+            escape->click();
+    }
+
+    bool m_answeredForTheEnd = false;
 };
 
 // Shows the system's real dialogs.
@@ -195,7 +253,16 @@ class DialogResponder final : public PromptResponder
         for (int b : buttons)
             box.addButton(standardButton(b));
         box.setDefaultButton(standardButton(r.defaultButton()));
+        box.setEscapeButton(standardButton(r.escapeButton()));
         box.exec();
+        const int answer = pressedButton(box, buttons);
+        if (box.answeredForTheEnd())
+            logEndAnswer(r, answer);
+        return answer;
+    }
+
+    static int pressedButton(const QMessageBox &box, const QList<int> &buttons)
+    {
         const auto pressed = box.standardButton(box.clickedButton());
         for (int b : buttons)
             if (standardButton(b) == pressed)
@@ -211,9 +278,7 @@ class StderrResponder final : public PromptResponder
   public:
     PromptAnswer answer(const PromptRequest &r) override
     {
-        const QByteArray line = describePrompt(r).toUtf8() + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-        std::fflush(stderr);
+        writeToStandardError(r);
         return unattendedAnswer(r);
     }
 };
@@ -271,6 +336,15 @@ int PromptRequest::defaultButton() const
     return buttons.value(index, buttons.first());
 }
 
+int PromptRequest::escapeButton() const
+{
+    const QList<int> buttons = buttonsOf(style);
+    for (const int changesNothing : {vbCancel, vbNo, vbAbort})
+        if (buttons.contains(changesNothing))
+            return changesNothing;
+    return buttons.first();
+}
+
 void setPromptResponder(PromptResponder *responder)
 {
     g_responder = responder;
@@ -315,11 +389,33 @@ PromptAnswer unattendedAnswer(const PromptRequest &request)
     return a;
 }
 
+PromptAnswer endingAnswer(const PromptRequest &request)
+{
+    PromptAnswer a;
+    switch (request.kind) {
+    case PromptKind::Message:
+        a.button = request.escapeButton();
+        break;
+    case PromptKind::Beep:
+    case PromptKind::Help:
+        break;
+    default:
+        a.button = vbCancel;
+        break;
+    }
+    return a;
+}
+
+void setEndAnswerLog(std::function<void(const QString &said)> log)
+{
+    g_endAnswerLog = std::move(log);
+}
+
 PromptAnswer ask(const PromptRequest &request)
 {
     // The program is ending for the system: nobody is there to answer.
     if (terminationRequested())
-        return unattendedResponder().answer(request);
+        return answerForTheEnd(request);
     return promptResponder()->answer(request);
 }
 

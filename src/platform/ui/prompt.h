@@ -18,9 +18,10 @@ class VbError;
 // common dialog of the system is asked through here, in the vocabulary of
 // VB's MsgBox. The program shows real dialogs; a test installs a scripted
 // responder; PLENVOX_PROMPTS=stderr answers every prompt with its default
-// and writes it to standard error, so programs can run unattended. A message
-// box still open when the system asks the program to end answers with its
-// default button once something closes it.
+// and writes it to standard error, so programs can run unattended. Once the
+// system has asked the program to end, nobody answers for the user: every
+// question, the box open then and every one asked later, gets the answer
+// that changes nothing (see endingAnswer()).
 
 enum class PromptKind {
     Message, // MsgBox
@@ -51,8 +52,11 @@ struct PromptRequest
     // modally and gives its answer (program only).
     std::function<struct PromptAnswer()> showWindow;
 
-    // The button a Message answers with when nobody is there to press one.
+    // The button a Message answers with when it runs unattended.
     int defaultButton() const;
+    // The button of a Message that changes nothing: Cancel, else No, else
+    // Abort; an OK-only box's OK. The Escape key and the close box press it.
+    int escapeButton() const;
 };
 
 struct PromptAnswer
@@ -85,12 +89,21 @@ void setProgramTitle(const QString &title);
 QString programTitle();
 
 // Asks the responder in charge. Once the system has asked the program to
-// end, nobody is there to answer: every prompt is written to standard error
-// and answered as unattendedAnswer() says, whoever is in charge.
+// end, nobody is there to answer: every prompt is written to standard error,
+// named with its answer where setEndAnswerLog() says, and answered as
+// endingAnswer() says, whoever is in charge.
 PromptAnswer ask(const PromptRequest &request);
-// The answer of a prompt that nobody is there to answer: a message box's
-// default button, an input box's default text, Cancel for the dialogs.
+// The answer of a prompt when the program runs unattended
+// (PLENVOX_PROMPTS=stderr): a message box's default button, an input box's
+// default text, Cancel for the dialogs.
 PromptAnswer unattendedAnswer(const PromptRequest &request);
+// The answer of a prompt once the system has asked the program to end: a
+// message box's escape button, Cancel for an input box, a dialog or a window
+// of our own. No deletion, overwrite, send or import goes on from it.
+PromptAnswer endingAnswer(const PromptRequest &request);
+// Where each prompt answered for the end is named, with its answer, besides
+// standard error (the program's error log): log is given one line of text.
+void setEndAnswerLog(std::function<void(const QString &said)> log);
 
 // VB's MsgBox: returns the button pressed.
 int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {}, QWidget *parent = nullptr);

@@ -1,0 +1,81 @@
+// A wizard whose close asks "Are you sure you wish to exit?" is open when
+// the system asks the program to end: nobody is there to answer, and the
+// question's answer that changes nothing (No) would keep the wizard and so
+// the program. The close asks nothing then, and the program ends.
+#include "app/mainprogram.h"
+
+#include "engine/clslistmgr.h"
+#include "platform/terminationsignal.h"
+#include "platform/timescale.h"
+#include "platform/ui/forms.h"
+#include "shell/commanddispatcher.h"
+#include "shell/programend.h"
+#include "shell/programstate.h"
+#include "shell/settingsfile.h"
+#include "support/mailingfixture.h"
+#include "support/scriptedprompts.h"
+#include "support/testhome.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+struct WizardCase
+{
+    const char *name;
+    const char *command;
+    const char *form; // a wizard of the main window; null for a modal one
+};
+
+const WizardCase kWizards[] = {
+    {"MailingWizard", "id_PVWiz", FormNames::PVWalkWiz},
+    {"DeliveryOptionsWizard", "id_FileNewPlenvoxSetup", nullptr},
+    {"ContactDatabaseImportWizard", "id_ToolsImportContactDatabase", nullptr},
+    {"MailboxExtractionWizard", "id_ToolsImportMailbox", nullptr},
+};
+
+class SignalWizards : public HomeTest, public ::testing::WithParamInterface<std::tuple<WizardCase, int>>
+{
+  protected:
+    SignalWizards()
+    {
+        home.makeDataFolders();
+        MailingFixture::makeSystemDatabase();
+        state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
+        state.currentMailing = std::make_unique<clsListMgr>();
+        setProgramState(&state);
+    }
+    ~SignalWizards() override { setProgramState(nullptr); }
+
+    ScriptedPrompts prompts;
+    ProgramState state;
+};
+
+TEST_P(SignalWizards, TheWizardClosesAskingNothingAndTheProgramEnds)
+{
+    const auto [c, signal] = GetParam();
+    MainProgram program;
+    program.window().show();
+    onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    if (!c.form)
+        prompts.shown([signal](QWidget *) { ::raise(signal); });
+    program.window().commands().click(QString::fromLatin1(c.command));
+    if (c.form) {
+        ASSERT_TRUE(waitUntil([&] { return !Forms::named(QLatin1String(c.form)).isEmpty(); }, 30000));
+        ::raise(signal);
+    }
+    EXPECT_TRUE(waitUntil([&] { return !program.window().isVisible(); }, 30000)) << "the program ends";
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(" | ").toStdString();
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wizards, SignalWizards,
+                         ::testing::Combine(::testing::ValuesIn(kWizards), ::testing::Values(SIGTERM, SIGHUP)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "_SIG" +
+                                    sigabbrev_np(std::get<1>(info.param));
+                         });
+
+} // namespace
