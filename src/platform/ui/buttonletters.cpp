@@ -2,9 +2,28 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QShortcutEvent>
 
 namespace {
+
+// A message box takes its buttons' letters without Alt as well ("n" for
+// "&No"), as the key reaches the box itself.
+bool pressMessageBoxLetter(QMessageBox &box, const QKeyEvent &key)
+{
+    if (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    const QList<QAbstractButton *> buttons = box.buttons();
+    for (QAbstractButton *button : buttons) {
+        const QKeySequence letter = button->shortcut();
+        if (!letter.isEmpty() && letter[0].key() == key.key() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
 
 class ImmediateLetters final : public QObject
 {
@@ -14,6 +33,9 @@ class ImmediateLetters final : public QObject
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::KeyPress)
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                return pressMessageBoxLetter(*box, *static_cast<QKeyEvent *>(event));
         if (event->type() != QEvent::Shortcut)
             return false;
         auto *button = qobject_cast<QAbstractButton *>(watched);

@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -169,6 +171,20 @@ class SystemDatabaseTest : public HomeTest
     void SetUp() override { SetupFolders(); }
     QString path = SystemDatabasePath();
 };
+
+// "n" and Return typed at once on the sample data question: the letter has
+// answered No before the Return comes, and no sample data is made.
+TEST_F(SystemDatabaseTest, NThenReturnAtOnceOnTheSampleDataQuestionMakesNone)
+{
+    ScriptedPrompts prompts;
+    prompts.shown([](QWidget *question) {
+        QTest::keyClick(question->windowHandle(), Qt::Key_N);
+        QTest::keyClick(question->windowHandle(), Qt::Key_Return);
+    });
+    CreateSystemDatabase(path, true, true);
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_EQ(Database::open(path).scalar(QStringLiteral("SELECT count(*) FROM Plenvox")).toInt(), 0);
+}
 
 TEST_F(SystemDatabaseTest, NewFileHasTheTablesColumnsKeysAndDefaults)
 {
