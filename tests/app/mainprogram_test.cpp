@@ -246,7 +246,7 @@ TEST_F(MainProgramTest, KeysTypedAheadOfTheOverwriteQuestionLeaveTheStoredListWh
     type(window.windowHandle(), "ann@x.test");
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
 
-    for (const QString typedAhead : {QStringLiteral("\r"), QStringLiteral("dave@x.test\tDave\tMoss\r")}) {
+    for (const QString &typedAhead : {QStringLiteral("\r"), QStringLiteral("dave@x.test\tDave\tMoss\r")}) {
         SCOPED_TRACE(typedAhead.toStdString());
         bool waited = false;
         windows.work([&](QWidget *chooser) {

@@ -331,15 +331,13 @@ TEST_F(DialogWindows, AnInputBoxTakesTheTextTypedAheadOfIt)
 }
 
 // A box's plain letter acts on the key itself: a Return typed at once
-// finds the box answered, not its default button waiting.
+// finds the box answered, not its default button waiting; nor does it
+// reach the box once answered, which still has the keyboard.
 TEST_F(DialogWindows, AMessageBoxLetterActsBeforeTheNextKey)
 {
     activate(main);
     RealBoxes boxes;
-    onceUp([](QWidget *box) {
-        QTest::keyClick(box->windowHandle(), Qt::Key_N);
-        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-    });
+    onceUp([](QWidget *box) { typeAhead(box->windowHandle(), QStringLiteral("n\r")); });
     EXPECT_EQ(MsgBox(QStringLiteral("Create sample data?"), vbYesNo | vbQuestion), vbNo);
 }
 

@@ -33,9 +33,16 @@ class ImmediateLetters final : public QObject
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress)
-            if (auto *box = qobject_cast<QMessageBox *>(watched))
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            auto *box = qobject_cast<QMessageBox *>(static_cast<QWidget *>(watched)->window());
+            // Answered, the box may still have the keyboard for a moment:
+            // a Return typed next must not press its default button, which
+            // would change the answer given.
+            if (box && !box->isVisible())
+                return true;
+            if (box && box == watched)
                 return pressMessageBoxLetter(*box, *static_cast<QKeyEvent *>(event));
+        }
         if (event->type() != QEvent::Shortcut)
             return false;
         auto *button = qobject_cast<QAbstractButton *>(watched);

@@ -7,10 +7,11 @@
 #include "platform/vberror.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
+#include "support/typeahead.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTest>
+#include <QWidget>
 #include <QWindow>
 
 namespace {
@@ -177,10 +178,8 @@ class SystemDatabaseTest : public HomeTest
 TEST_F(SystemDatabaseTest, NThenReturnAtOnceOnTheSampleDataQuestionMakesNone)
 {
     ScriptedPrompts prompts;
-    prompts.shown([](QWidget *question) {
-        QTest::keyClick(question->windowHandle(), Qt::Key_N);
-        QTest::keyClick(question->windowHandle(), Qt::Key_Return);
-    });
+    // Both come as one burst, to the box that has the keyboard.
+    prompts.shown([](QWidget *question) { typeAhead(question->windowHandle(), QStringLiteral("n\r")); });
     CreateSystemDatabase(path, true, true);
     EXPECT_EQ(prompts.pending(), 0);
     EXPECT_EQ(Database::open(path).scalar(QStringLiteral("SELECT count(*) FROM Plenvox")).toInt(), 0);
