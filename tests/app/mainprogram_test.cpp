@@ -67,6 +67,14 @@ class MainProgramTest : public HomeTest
         return QTest::qWaitForWindowActive(&window);
     }
 
+    // The main window made active again, as the window manager makes it
+    // once a dialog goes.
+    static bool activeAgain(mdiMain &window)
+    {
+        window.activateWindow();
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; });
+    }
+
     // The subject box of the one message window open, or null.
     static QLineEdit *subjectOfTheMessage()
     {
@@ -187,14 +195,8 @@ TEST_F(MainProgramTest, AfterSavingANewListByKeysItsGridHasTheKeys)
     ASSERT_TRUE(shownActive(window));
     KeyedWindows windows(prompts);
     windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
-    // The main window made active again, as the window manager makes it
-    // once a dialog goes.
-    const auto activeAgain = [&window] {
-        window.activateWindow();
-        return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; });
-    };
     window.commands().click(QStringLiteral("id_FileNewList"));
-    ASSERT_TRUE(activeAgain());
+    ASSERT_TRUE(activeAgain(window));
     const QList<QWidget *> lists = Forms::named(QLatin1String(FormNames::List));
     ASSERT_EQ(lists.size(), 1);
     ListGridView &untitled = qobject_cast<frmList *>(lists.first())->grid();
@@ -211,7 +213,7 @@ TEST_F(MainProgramTest, AfterSavingANewListByKeysItsGridHasTheKeys)
         QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
     });
     QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(activeAgain());
+    ASSERT_TRUE(activeAgain(window));
     auto *saved = qobject_cast<frmList *>(window.mdiArea()->activeSubWindow());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->windowTitle(), QLatin1String("Members"));
@@ -221,6 +223,52 @@ TEST_F(MainProgramTest, AfterSavingANewListByKeysItsGridHasTheKeys)
     QTest::keyClick(window.windowHandle(), Qt::Key_Right);
     EXPECT_EQ(saved->grid().currentIndex().column(), column + 1);
     EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+// A new list saved by keys under the name of a stored list, and keys typed
+// at once after the chooser's Return: a Return, or the next row. They were
+// typed before "This name already exists, would you like to overwrite it?"
+// showed, so they never answer it: the question waits for a key typed to
+// it, and No leaves the stored list whole.
+TEST_F(MainProgramTest, KeysTypedAheadOfTheOverwriteQuestionLeaveTheStoredListWhole)
+{
+    MainProgram program;
+    mdiMain &window = program.window();
+    const QString stored = ListFolder() + QStringLiteral("Members.mdb");
+    Database::copyFile(ListEngine::CreateBlankDatabase(), stored);
+    Database::open(stored).execute(QStringLiteral("INSERT INTO AddressList (EAddress) VALUES ('old@x.test')"));
+    ListRegistryStore().add(QStringLiteral("Members"), QStringLiteral("Members.mdb"), QString());
+    ASSERT_TRUE(shownActive(window));
+    KeyedWindows windows(prompts);
+    windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
+    window.commands().click(QStringLiteral("id_FileNewList"));
+    ASSERT_TRUE(activeAgain(window));
+    type(window.windowHandle(), "ann@x.test");
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+
+    for (const QString &typedAhead : {QStringLiteral("\r"), QStringLiteral("dave@x.test\tDave\tMoss\r")}) {
+        SCOPED_TRACE(typedAhead.toStdString());
+        bool waited = false;
+        windows.work([&](QWidget *chooser) {
+            type(chooser->windowHandle(), "Members");
+            TypedWhileBusy typing(chooser->windowHandle(), QKeySequence(Qt::Key_Return), typedAhead);
+            prompts.shown([&](QWidget *question) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return typing.typed() && typedAheadDelivered(); }));
+                waited = question->isVisible();
+                if (waited)
+                    QTest::keyClick(question->windowHandle(), Qt::Key_N);
+            });
+            QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
+            if (chooser->isVisible()) // No keeps the chooser up, to choose another name
+                QTest::keyClick(chooser->windowHandle(), Qt::Key_Escape);
+        });
+        QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(activeAgain(window));
+        EXPECT_TRUE(waited) << "answered by keys typed before it showed";
+        EXPECT_EQ(prompts.messages().last(), QLatin1String("This name already exists, would you like to overwrite it?"));
+        EXPECT_EQ(Database::open(stored).scalar(QStringLiteral("SELECT group_concat(EAddress) FROM AddressList")),
+                  QStringLiteral("old@x.test"));
+    }
 }
 
 // A list open in two windows, then deleted: each window is asked as its

@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/forms.h"
+#include "support/typeahead.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -533,6 +535,54 @@ TEST_F(ListWindow, EscapeAbandonsANewRowWhoseAddressWasRefused)
     EXPECT_EQ(addresses(path), (QStringList{"a@x.org", "n@x.org"}));
     EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Al", ""}));
     EXPECT_EQ(prompts.messages().size(), 1);
+}
+
+// An address the list holds, Tab, and the rest of the row typed on at
+// once: the keys typed before the refusal showed go nowhere, neither into
+// the box nor into another column. Once the refusal is answered, the
+// editor Tab opened takes the keys, where the user sees it.
+TEST_F(ListWindow, KeysTypedAheadOfARefusedAddressGoIntoNoColumn)
+{
+    const QString path = makeTempList({{"a@x.org", "Al"}});
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    bool waited = false;
+    prompts.shown([&](QWidget *refusal) {
+        EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+        waited = refusal->isVisible();
+        if (waited)
+            QTest::keyClick(refusal->windowHandle(), Qt::Key_Return);
+    });
+    QTest::keyClick(&grid, Qt::Key_A); // typing opens the editor
+    QWidget *addressEditor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(addressEditor, nullptr);
+    QTest::keyClicks(addressEditor, QStringLiteral("@x.org"));
+    typeAhead(w->windowHandle(), QStringLiteral("Dave\tMoss\r"));
+    QTest::keyClick(addressEditor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waited) << "the refusal was answered by keys typed before it showed";
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().startsWith(QStringLiteral("This email address already exists")));
+    for (int column = 0; column < grid.model()->columnCount(); ++column)
+        EXPECT_TRUE(grid.model()->index(1, column).data().toString().isEmpty()) << column;
+    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 1));
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(editor)->text().isEmpty());
+    EXPECT_EQ(addresses(path), QStringList{"a@x.org"});
+
+    // The window active again, as the window manager makes it once the box
+    // goes: what the user types now goes into the open editor.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    for (const char c : {'D', 'a', 'v', 'e'})
+        QTest::keyClick(w->windowHandle(), c);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(editor)->text(), QStringLiteral("Dave"));
 }
 
 TEST_F(ListWindow, EscapeAfterTabAbandonsTheNewRowWhole)

@@ -1,5 +1,7 @@
 #include "platform/ui/dialogwindows.h"
 
+#include "platform/ui/prompt.h"
+
 #include "support/accesskeys.h"
 #include "support/typeahead.h"
 
@@ -7,9 +9,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -229,6 +233,112 @@ TEST_F(DialogWindows, KeysForAWindowThatABoxBlocksGoToTheBox)
     typeAhead(main.windowHandle(), QStringLiteral("Members"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QLatin1String("Members"); })) << name->text().toStdString();
     EXPECT_EQ(typedInMain->text(), QLatin1String("ab"));
+}
+
+} // namespace
+
+namespace {
+
+// The program's own boxes, shown for real through the prompt seam; the
+// beeps asked for are counted.
+class RealBoxes final : public PromptResponder
+{
+  public:
+    RealBoxes()
+    {
+        qunsetenv("PLENVOX_PROMPTS");
+        setPromptResponder(nullptr);
+        m_boxes = promptResponder();
+        setPromptResponder(this);
+    }
+    ~RealBoxes() override { setPromptResponder(nullptr); }
+
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        if (request.kind != PromptKind::Beep)
+            return m_boxes->answer(request);
+        ++beeps;
+        return {};
+    }
+
+    int beeps = 0;
+
+  private:
+    PromptResponder *m_boxes;
+};
+
+// Runs `whileUp` with the box in front once it is up.
+void onceUp(const std::function<void(QWidget *box)> &whileUp)
+{
+    QTimer::singleShot(0, [whileUp] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_TRUE(box) << "no box up";
+        whileUp(box);
+    });
+}
+
+// A question the program asks takes no key typed before it showed: the
+// keys reach the window it blocks, are dropped with a beep each, and the
+// question waits for a key typed to it.
+TEST_F(DialogWindows, KeysTypedBeforeAQuestionShowedNeverAnswerIt)
+{
+    struct Case
+    {
+        const char *what;
+        QList<QKeyCombination> typed;
+    };
+    const Case cases[] = {
+        {"Return", {Qt::Key_Return}},
+        {"its letter", {Qt::Key_Y}},
+        {"its Alt-letter", {QKeyCombination(Qt::AltModifier, Qt::Key_Y)}},
+        {"Tab, Space, Escape", {Qt::Key_Tab, Qt::Key_Space, Qt::Key_Escape}},
+    };
+    activate(main);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RealBoxes boxes;
+        bool waited = false;
+        int beeps = 0;
+        onceUp([&](QWidget *box) {
+            for (const QKeyCombination key : c.typed)
+                typeAhead(main.windowHandle(), key);
+            EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+            waited = box->isVisible();
+            beeps = boxes.beeps;
+            if (waited)
+                QTest::keyClick(box->windowHandle(), Qt::Key_N);
+        });
+        const int answer = MsgBox(QStringLiteral("You are about to delete 120 record(s)."), vbYesNo | vbQuestion);
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(answer, vbNo);
+        EXPECT_EQ(beeps, c.typed.size());
+    }
+}
+
+// A box that takes text still takes what was typed for it before it had
+// the keyboard.
+TEST_F(DialogWindows, AnInputBoxTakesTheTextTypedAheadOfIt)
+{
+    activate(main);
+    RealBoxes boxes;
+    onceUp([&](QWidget *box) {
+        typeAhead(main.windowHandle(), QStringLiteral("Members"));
+        ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    });
+    EXPECT_EQ(InputBox(QStringLiteral("Name?")), std::optional<QString>(QStringLiteral("Members")));
+    EXPECT_EQ(boxes.beeps, 0);
+}
+
+// A box's plain letter acts on the key itself: a Return typed at once
+// finds the box answered, not its default button waiting; nor does it
+// reach the box once answered, which still has the keyboard.
+TEST_F(DialogWindows, AMessageBoxLetterActsBeforeTheNextKey)
+{
+    activate(main);
+    RealBoxes boxes;
+    onceUp([](QWidget *box) { typeAhead(box->windowHandle(), QStringLiteral("n\r")); });
+    EXPECT_EQ(MsgBox(QStringLiteral("Create sample data?"), vbYesNo | vbQuestion), vbNo);
 }
 
 } // namespace

@@ -73,9 +73,11 @@ PromptAnswer ScriptedPrompts::showAsTheProgramDoes(const PromptRequest &request,
         whileShown(front);
     });
     watch.start(0);
+    // Given back to the responder in charge, which may hand prompts on to this one.
+    PromptResponder *inCharge = promptResponder();
     setPromptResponder(nullptr);
     const PromptAnswer a = ask(request);
-    setPromptResponder(this);
+    setPromptResponder(inCharge);
     return a;
 }
 

@@ -7,9 +7,12 @@
 #include "platform/vberror.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
+#include "support/typeahead.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -169,6 +172,18 @@ class SystemDatabaseTest : public HomeTest
     void SetUp() override { SetupFolders(); }
     QString path = SystemDatabasePath();
 };
+
+// "n" and Return typed at once on the sample data question: the letter has
+// answered No before the Return comes, and no sample data is made.
+TEST_F(SystemDatabaseTest, NThenReturnAtOnceOnTheSampleDataQuestionMakesNone)
+{
+    ScriptedPrompts prompts;
+    // Both come as one burst, to the box that has the keyboard.
+    prompts.shown([](QWidget *question) { typeAhead(question->windowHandle(), QStringLiteral("n\r")); });
+    CreateSystemDatabase(path, true, true);
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_EQ(Database::open(path).scalar(QStringLiteral("SELECT count(*) FROM Plenvox")).toInt(), 0);
+}
 
 TEST_F(SystemDatabaseTest, NewFileHasTheTablesColumnsKeysAndDefaults)
 {
