@@ -123,14 +123,13 @@ template <typename Test> qsizetype runEnd(QStringView text, qsizetype from, Test
 // (&#38; &#x26; &amp;), or -1.
 qsizetype entityEnd(QStringView text, qsizetype amp)
 {
-    qsizetype from = amp + 1;
-    if (from < text.size() && text.at(from) == QLatin1Char('#')) {
-        const bool hex = from + 1 < text.size() && (text.at(from + 1).unicode() | 0x20) == u'x';
-        from += hex ? 2 : 1;
-        const qsizetype end = hex ? runEnd(text, from, isHexDigit) : runEnd(text, from, isAsciiDigit);
-        return end > from && end < text.size() && text.at(end) == QLatin1Char(';') ? end : -1;
-    }
-    const qsizetype end = runEnd(text, from, isAsciiLetter);
+    const qsizetype afterAmp = amp + 1;
+    const bool numeric = afterAmp < text.size() && text.at(afterAmp) == QLatin1Char('#');
+    const bool hex = numeric && afterAmp + 1 < text.size() && (text.at(afterAmp + 1).unicode() | 0x20) == u'x';
+    const qsizetype from = afterAmp + (hex ? 2 : numeric ? 1 : 0);
+    const qsizetype end = hex       ? runEnd(text, from, isHexDigit)
+                          : numeric ? runEnd(text, from, isAsciiDigit)
+                                    : runEnd(text, from, isAsciiLetter);
     return end > from && end < text.size() && text.at(end) == QLatin1Char(';') ? end : -1;
 }
 
