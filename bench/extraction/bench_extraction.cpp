@@ -2,8 +2,11 @@
 // small mail files (headers, a body with a quoted reply and a signature),
 // each scanned in mailbox "all addresses" mode with names guessed, every
 // address stored in one new list. Then one large text file without a line
-// break: its time and how far it raised the peak memory.
+// break: its time and how far it raised the peak memory. Then the reading of
+// HTML as text (htmlText) over 1 MB and 8 MB of each of many shapes, in
+// seconds per MB. "bench_extraction html" runs only the last.
 #include "common/fileobject.h"
+#include "import/addressscan.h"
 #include "import/emailparser.h"
 #include "listdb/extractiontarget.h"
 #include "platform/ui/prompt.h"
@@ -142,6 +145,69 @@ double scanLongLine(const QString &path, qint64 &rows)
     return scanFiles({path}, source, rows);
 }
 
+// Shapes of HTML, each repeated to the size wanted: long runs of what the
+// reading of HTML as text does per tag, per blank or per entity.
+struct HtmlShape
+{
+    const char *name;
+    QString unit;
+};
+
+const QList<HtmlShape> &htmlShapes()
+{
+    static const QList<HtmlShape> Shapes = {
+        {"<a ", QStringLiteral("<a ")},
+        {"<p>", QStringLiteral("<p>")},
+        {"<br>", QStringLiteral("<br>")},
+        {"&nbsp;", QStringLiteral("&nbsp;")},
+        {"entities", QStringLiteral("&amp;&#64;&#x41;&lt;&Quot;&unknown;x")},
+        {"broken entities", QStringLiteral("&#12a&amp &x")},
+        {"spaces", QStringLiteral(" ")},
+        {"word space", QStringLiteral("w ")},
+        {"tabs, newlines", QStringLiteral("\t\r\n")},
+        {"unclosed tag", QStringLiteral("<div class=\"x\" ")},
+        {"<<", QStringLiteral("<")},
+        {"comments", QStringLiteral("<!-- note -->")},
+        {"unclosed comment", QStringLiteral("<!-- ")},
+        {"closed scripts", QStringLiteral("<script>a</script>")},
+        {"</ in a script", QStringLiteral("<script></p")},
+        {"<pre> text", QStringLiteral("<pre>a  b\n</pre>")},
+        {"mixed", QStringLiteral("<tr><td class=c>Ann&nbsp;Reader</td>\r\n  <td>ann@example.com</td></tr><!-- x -->"
+                                 "<br/>&#64; &amp; <p>Text of a  notice.</p>\t")},
+    };
+    return Shapes;
+}
+
+QString repeatedTo(const QString &unit, qsizetype size)
+{
+    QString html;
+    html.reserve(size + unit.size());
+    while (html.size() < size)
+        html += unit;
+    return html;
+}
+
+// Seconds per MB of htmlText over each shape, at 1 MB and 8 MB.
+void benchHtmlText()
+{
+    constexpr qsizetype MB = 1024 * 1024;
+    std::printf("htmlText, seconds per MB of each shape, at 1 MB and 8 MB\n");
+    for (const HtmlShape &shape : htmlShapes()) {
+        std::printf("  %-18s", shape.name);
+        for (const int megabytes : {1, 8}) {
+            const QString html = repeatedTo(shape.unit, megabytes * MB);
+            QElapsedTimer timer;
+            timer.start();
+            const qsizetype length = htmlText(html).size();
+            const double seconds = timer.nsecsElapsed() / 1e9;
+            std::printf("  %8.4f s/MB (%d MB, %lld characters out)", seconds / megabytes, megabytes,
+                        static_cast<long long>(length));
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+}
+
 double grepFolder(const QString &folder, qint64 &matches)
 {
     QProcess grep;
@@ -167,6 +233,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The scanner runs in the main program, whose event loop it lets run between lines.
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "html") == 0) {
+        benchHtmlText();
+        return 0;
+    }
     QTemporaryDir home;
     qputenv("PLENVOX_HOME", home.path().toUtf8());
     QDir(home.path()).mkpath(QStringLiteral("temp"));
@@ -191,5 +261,6 @@ int main(int argc, char **argv)
     std::printf("one %d MB text file without a line break\n", LongLineMegabytes);
     std::printf("  scanner:  %8.3f s  (%lld addresses offered to the list)\n", longSeconds, longRows);
     std::printf("  peak memory raised by %lld MB\n", (peakMemoryKb() - peakBefore) / 1024);
+    benchHtmlText();
     return 0;
 }

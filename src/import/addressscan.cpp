@@ -3,12 +3,13 @@
 #include "common/generalprocedures.h"
 #include "common/mailheaders.h"
 
-#include <QHash>
-#include <QSet>
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -66,22 +67,70 @@ bool endsWithFileExtension(const QString &domain)
 }
 
 // The character an entity (without "&" and ";") stands for.
-QString entityText(const QString &entity)
+QString entityText(QStringView entity)
 {
-    static const QHash<QString, QString> Named = {
-        {QStringLiteral("amp"), QStringLiteral("&")},    {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},     {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")},   {QStringLiteral("nbsp"), QStringLiteral(" ")},
-        {QStringLiteral("commat"), QStringLiteral("@")}, {QStringLiteral("period"), QStringLiteral(".")}};
-    if (!entity.startsWith(QLatin1Char('#')))
-        return Named.value(entity.toLower(), QStringLiteral(" "));
+    struct Named
+    {
+        QLatin1StringView name;
+        char16_t character;
+    };
+    static constexpr Named Names[] = {{QLatin1StringView("amp"), u'&'},    {QLatin1StringView("lt"), u'<'},
+                                      {QLatin1StringView("gt"), u'>'},     {QLatin1StringView("quot"), u'"'},
+                                      {QLatin1StringView("apos"), u'\''},  {QLatin1StringView("nbsp"), u' '},
+                                      {QLatin1StringView("commat"), u'@'}, {QLatin1StringView("period"), u'.'}};
+    if (!entity.startsWith(QLatin1Char('#'))) {
+        for (const Named &named : Names)
+            if (entity.compare(named.name, Qt::CaseInsensitive) == 0)
+                return QString(QChar(named.character));
+        return QStringLiteral(" ");
+    }
     const bool hex = entity.size() > 1 && entity.at(1).toLower() == QLatin1Char('x');
     bool ok = false;
-    const uint code = entity.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+    const uint code = entity.sliced(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
     if (!ok || code == 0 || code > 0x10FFFF)
         return QStringLiteral(" ");
     const char32_t c = code;
     return QString::fromUcs4(&c, 1);
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isHexDigit(QChar c)
+{
+    const char16_t lower = c.unicode() | 0x20;
+    return isAsciiDigit(c) || (lower >= u'a' && lower <= u'f');
+}
+
+bool isAsciiLetter(QChar c)
+{
+    const char16_t lower = c.unicode() | 0x20;
+    return lower >= u'a' && lower <= u'z';
+}
+
+// Past the last character of the run that starts at `from` and whose
+// characters pass the test.
+template <typename Test> qsizetype runEnd(QStringView text, qsizetype from, Test inRun)
+{
+    while (from < text.size() && inRun(text.at(from)))
+        ++from;
+    return from;
+}
+
+// The index of the ";" that ends an entity whose "&" stands at `amp`
+// (&#38; &#x26; &amp;), or -1.
+qsizetype entityEnd(QStringView text, qsizetype amp)
+{
+    const qsizetype afterAmp = amp + 1;
+    const bool numeric = afterAmp < text.size() && text.at(afterAmp) == QLatin1Char('#');
+    const bool hex = numeric && afterAmp + 1 < text.size() && (text.at(afterAmp + 1).unicode() | 0x20) == u'x';
+    const qsizetype from = afterAmp + (hex ? 2 : numeric ? 1 : 0);
+    const qsizetype end = hex       ? runEnd(text, from, isHexDigit)
+                          : numeric ? runEnd(text, from, isAsciiDigit)
+                                    : runEnd(text, from, isAsciiLetter);
+    return end > from && end < text.size() && text.at(end) == QLatin1Char(';') ? end : -1;
 }
 
 // The text with what each match of the pattern captured as "value"
@@ -207,75 +256,203 @@ QStringList addressListPieces(const QString &text)
 
 QString decodeHtmlEntities(const QString &text)
 {
-    static const QRegularExpression Entity(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[A-Za-z]+);"));
-    if (!text.contains(QLatin1Char('&')))
+    qsizetype amp = text.indexOf(QLatin1Char('&'));
+    if (amp < 0)
         return text;
     QString out;
+    out.reserve(text.size());
     qsizetype done = 0;
-    for (QRegularExpressionMatchIterator it = Entity.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.mid(done, m.capturedStart() - done) + entityText(m.captured(1));
-        done = m.capturedEnd();
+    for (; amp >= 0; amp = text.indexOf(QLatin1Char('&'), amp + 1)) {
+        const qsizetype end = entityEnd(text, amp);
+        if (end < 0)
+            continue;
+        out += QStringView(text).sliced(done, amp - done);
+        out += entityText(QStringView(text).sliced(amp + 1, end - amp - 1));
+        done = end + 1;
+        amp = end;
     }
-    return out + text.mid(done);
+    return out += QStringView(text).sliced(done);
 }
 
 namespace {
 
-// The text is checked for whole UTF-16 once, at its first match: checked at
-// every match, it would be read whole as many times as it holds tags.
-constexpr auto AlreadyChecked = QRegularExpression::DontCheckSubjectStringMatchOption;
+// The blanks that fold into one: ASCII white space.
+bool isFoldedBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+// A character of markup as names are compared, case-blind: an ASCII letter
+// in lower case, the Kelvin sign and the long s as the k and s they fold
+// to, any other character as it is.
+char16_t foldedLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z')
+        return u + (u'a' - u'A');
+    if (u == 0x212A)
+        return u'k';
+    if (u == 0x017F)
+        return u's';
+    return u;
+}
+
+bool startsName(QChar c)
+{
+    const char16_t folded = foldedLetter(c);
+    return folded >= u'a' && folded <= u'z';
+}
+
+bool isNameCharacter(QChar c)
+{
+    return startsName(c) || isAsciiDigit(c);
+}
+
+// A character that goes on a word where a script's or style's name ends.
+bool isWordCharacter(QChar c)
+{
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_');
+}
+
+// Whether the name (in lower case) is spelt at `at`, in any case.
+bool spells(QStringView html, qsizetype at, QLatin1StringView name)
+{
+    if (html.size() - at < name.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (foldedLetter(html.at(at + i)) != char16_t(name.at(i).unicode()))
+            return false;
+    return true;
+}
+
+// Markup that begins with a "<": a comment, the opening of a script or style
+// (whose text up to its closing tag is no reader's), or a tag.
+struct Markup
+{
+    enum Kind { Comment, Script, Style, Tag };
+    Kind kind = Tag;
+    qsizetype start = 0;
+    qsizetype end = 0; // past the tag, or past the opening "<!--", "<script", "<style"
+    bool closing = false;
+    QStringView name;
+};
+
+std::optional<Markup> markupAt(QStringView html, qsizetype at)
+{
+    if (html.sliced(at).startsWith(u"<!--"))
+        return Markup{Markup::Comment, at, at + 4};
+    for (const auto &[kind, name] : {std::pair(Markup::Script, QLatin1StringView("script")),
+                                     std::pair(Markup::Style, QLatin1StringView("style"))}) {
+        const qsizetype end = at + 1 + name.size();
+        if (spells(html, at + 1, name) && (end == html.size() || !isWordCharacter(html.at(end))))
+            return Markup{kind, at, end};
+    }
+    const bool closing = at + 1 < html.size() && html.at(at + 1) == QLatin1Char('/');
+    const qsizetype nameStart = at + (closing ? 2 : 1);
+    if (nameStart >= html.size() || !startsName(html.at(nameStart)))
+        return std::nullopt;
+    const qsizetype nameEnd = runEnd(html, nameStart, isNameCharacter);
+    for (qsizetype i = nameEnd; i < html.size(); ++i) {
+        if (html.at(i) == QLatin1Char('>'))
+            return Markup{Markup::Tag, at, i + 1, closing, html.sliced(nameStart, nameEnd - nameStart)};
+        if (html.at(i) == QLatin1Char('<'))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The first markup at or after `from`, or none.
+std::optional<Markup> nextMarkup(QStringView html, qsizetype from)
+{
+    for (qsizetype at = html.indexOf(QLatin1Char('<'), from); at >= 0; at = html.indexOf(QLatin1Char('<'), at + 1))
+        if (const std::optional<Markup> markup = markupAt(html, at))
+            return markup;
+    return std::nullopt;
+}
 
 // Where a comment or a script's or style's text that begins at `from` ends
 // (past its closing mark): one never closed runs to the end of the text, as
 // a browser reads it, so no part of the text is searched twice.
-qsizetype rawTextEnd(const QString &html, qsizetype from, const QString &element)
+qsizetype rawTextEnd(QStringView html, qsizetype from, Markup::Kind kind)
 {
-    static const QRegularExpression ScriptEnd(QStringLiteral("</script\\s*>"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression StyleEnd(QStringLiteral("</style\\s*>"), QRegularExpression::CaseInsensitiveOption);
-    if (element.isEmpty()) {
-        const qsizetype close = html.indexOf(QLatin1String("-->"), from);
+    if (kind == Markup::Comment) {
+        const qsizetype close = html.indexOf(u"-->", from);
         return close < 0 ? html.size() : close + 3;
     }
-    const QRegularExpressionMatch close =
-        (element.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0 ? ScriptEnd : StyleEnd)
-            .match(html, from, QRegularExpression::NormalMatch, AlreadyChecked);
-    return close.hasMatch() ? close.capturedEnd() : html.size();
+    const QLatin1StringView name(kind == Markup::Script ? "script" : "style");
+    for (qsizetype close = html.indexOf(u"</", from); close >= 0; close = html.indexOf(u"</", close + 1)) {
+        if (!spells(html, close + 2, name))
+            continue;
+        const qsizetype end = runEnd(html, close + 2 + name.size(), isFoldedBlank);
+        if (end < html.size() && html.at(end) == QLatin1Char('>'))
+            return end + 1;
+    }
+    return html.size();
+}
+
+// Whether the tag's name is the known one (in lower case), in any case.
+bool named(QStringView name, QLatin1StringView known)
+{
+    return name.size() == known.size() && spells(name, 0, known);
+}
+
+// What a tag puts into the text: a line break where it ends a line of text,
+// a blank for a table cell, else nothing.
+std::optional<QChar> tagBreak(QStringView name)
+{
+    static constexpr QLatin1StringView LineEnders[] = {
+        QLatin1StringView("br"), QLatin1StringView("p"),   QLatin1StringView("div"),       QLatin1StringView("tr"),
+        QLatin1StringView("li"), QLatin1StringView("pre"), QLatin1StringView("hr"),        QLatin1StringView("table"),
+        QLatin1StringView("h1"), QLatin1StringView("h2"),  QLatin1StringView("h3"),        QLatin1StringView("h4"),
+        QLatin1StringView("h5"), QLatin1StringView("h6"),  QLatin1StringView("blockquote")};
+    if (std::any_of(std::begin(LineEnders), std::end(LineEnders),
+                    [name](QLatin1StringView ender) { return named(name, ender); }))
+        return QLatin1Char('\n');
+    if (named(name, QLatin1StringView("td")) || named(name, QLatin1StringView("th")))
+        return QLatin1Char(' ');
+    return std::nullopt;
+}
+
+// The source text appended with each run of blanks as one blank.
+void appendFolded(QString &text, QStringView source)
+{
+    for (qsizetype i = 0; i < source.size();) {
+        const qsizetype wordEnd = runEnd(source, i, [](QChar c) { return !isFoldedBlank(c); });
+        text += source.sliced(i, wordEnd - i);
+        if (wordEnd == source.size())
+            break;
+        text += QLatin1Char(' ');
+        i = runEnd(source, wordEnd, isFoldedBlank);
+    }
 }
 
 } // namespace
 
 QString htmlText(const QString &html)
 {
-    static const QRegularExpression Markup(QStringLiteral("<!--|<(script|style)\\b|<(/?)([A-Za-z][A-Za-z0-9]*)[^<>]*>"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression Blanks(QStringLiteral("\\s+"));
-    static const QStringList Enders =
-        QStringLiteral("br p div tr li pre hr table h1 h2 h3 h4 h5 h6 blockquote").split(QLatin1Char(' '));
-    static const QSet<QString> LineEnders(Enders.cbegin(), Enders.cend());
     QString text;
+    text.reserve(html.size());
     bool preformatted = false;
     qsizetype done = 0;
     const auto addSource = [&](qsizetype to) {
-        const QString piece = html.mid(done, to - done);
-        text += preformatted ? piece : QString(piece).replace(Blanks, QStringLiteral(" "));
+        const QStringView piece = QStringView(html).sliced(done, to - done);
+        if (preformatted)
+            text += piece;
+        else
+            appendFolded(text, piece);
     };
-    for (QRegularExpressionMatch m = Markup.match(html); m.hasMatch();
-         m = Markup.match(html, done, QRegularExpression::NormalMatch, AlreadyChecked)) {
-        addSource(m.capturedStart());
-        const QString name = m.captured(3).toLower();
-        if (name.isEmpty()) {
-            done = rawTextEnd(html, m.capturedEnd(), m.captured(1));
+    for (std::optional<Markup> m = nextMarkup(html, 0); m; m = nextMarkup(html, done)) {
+        addSource(m->start);
+        if (m->kind != Markup::Tag) {
+            done = rawTextEnd(html, m->end, m->kind);
             continue;
         }
-        done = m.capturedEnd();
-        if (name == QLatin1String("pre"))
-            preformatted = m.captured(2).isEmpty();
-        if (LineEnders.contains(name))
-            text += QLatin1Char('\n');
-        else if (name == QLatin1String("td") || name == QLatin1String("th"))
-            text += QLatin1Char(' ');
+        done = m->end;
+        if (named(m->name, QLatin1StringView("pre")))
+            preformatted = !m->closing;
+        if (const std::optional<QChar> mark = tagBreak(m->name))
+            text += *mark;
     }
     addSource(html.size());
     return decodeHtmlEntities(text);

@@ -5,6 +5,28 @@ namespace {
 constexpr char EndOfReply[] = "\r\n.\r\n";
 constexpr qsizetype EndOfReplySize = sizeof EndOfReply - 1;
 
+// A line of mail holds at most 998 characters and its CR LF.
+constexpr qsizetype LongestMailLine = 1000;
+
+// Where bytes cut at the limit end. Only whole lines are kept: a cut line
+// could read as another word. A longer line than mail allows, such as a body
+// of HTML written as one line, would drop all of the body that way: it is
+// kept up to its last blank or tag's edge, where no word is cut.
+qsizetype keptEnd(const QByteArray &kept)
+{
+    const qsizetype lineStart = kept.lastIndexOf('\n') + 1;
+    if (kept.size() - lineStart <= LongestMailLine)
+        return lineStart;
+    for (qsizetype i = kept.size() - 1; i >= lineStart; --i) {
+        const char c = kept.at(i);
+        if (c == '>')
+            return i + 1;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '<')
+            return i;
+    }
+    return lineStart;
+}
+
 } // namespace
 
 void MultiLineReply::start(qint64 keepLimit)
@@ -36,9 +58,7 @@ void MultiLineReply::absorb(const QByteArray &piece)
     }
     if (!m_cut) {
         m_kept += piece.left(room);
-        // Only whole lines are kept: a cut line could read as another word.
-        const qsizetype lastLineEnd = m_kept.lastIndexOf('\n');
-        m_kept.truncate(lastLineEnd + 1);
+        m_kept.truncate(keptEnd(m_kept));
         m_cut = true;
     }
 }

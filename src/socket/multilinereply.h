@@ -5,8 +5,9 @@
 // A multi-line POP3 reply (LIST, UIDL, RETR, TOP) as it arrives, one piece at
 // a time. Each piece is looked at once: the reply's end is its last five
 // bytes, CR LF "." CR LF. With a limit, only the first bytes up to it are
-// kept, cut back to a whole line; the rest is counted and dropped, so a
-// reply of any size takes bounded memory.
+// kept, cut back to a whole line (a line longer than mail allows, to its
+// last blank or tag's edge); the rest is counted and dropped, so a reply of
+// any size takes bounded memory.
 class MultiLineReply
 {
   public:

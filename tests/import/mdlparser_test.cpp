@@ -205,6 +205,27 @@ TEST(HtmlText, ReadsAsTheReaderSeesIt)
         EXPECT_EQ(htmlText(html), text) << qPrintable(html);
 }
 
+// The edges of the rules: the blanks on either side of a tag fold apart, a
+// "<" before a tag's ">" is text, a name that goes on is no script and a
+// tag may end a line, only ASCII white space folds, and an entity not known
+// or too large reads as a blank while one not ended is text.
+TEST(HtmlText, EdgesOfTagsBlanksAndEntities)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"a <b> c", "a  c"},
+        {"<a <p>x", "<a \nx"},
+        {"1 < 2 > 0", "1 < 2 > 0"},
+        {"<scripts>x</scripts>y", "xy"},
+        {"<div\nclass=a>b</div\n>", "\nb\n"},
+        {"<PRE>a  b</PRE > c  d", "\na  b\n c d"},
+        {"x<!-->y-->z", "xz"},
+        {QString::fromUtf8("a\t\v\f\r\nb\u00A0 c"), QString::fromUtf8("a b\u00A0 c")},
+        {"&#x41;&#65;&#0;&#12a;&unknown;&Amp;&#99999999999;", "AA &#12a; & "},
+    };
+    for (const auto &[html, text] : cases)
+        EXPECT_EQ(htmlText(html).toStdString(), text.toStdString()) << qPrintable(html);
+}
+
 // A comment, script or style never closed runs to the end of the text, as a
 // browser reads it: nothing after it is shown, however many follow.
 TEST(HtmlText, UnclosedScriptStyleOrCommentRunsToTheEnd)

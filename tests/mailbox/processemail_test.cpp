@@ -554,6 +554,47 @@ TEST_F(ProcessorTest, ReturnedMailTakesTheFailedRecipientFromTheBody)
     EXPECT_FALSE(server.received().contains("QUIT"));
 }
 
+// A failure notice in HTML alone whose failed recipient stands at its start,
+// padded with markup to the size, all on one line or in lines.
+QByteArray htmlNoticeOfSize(const QByteArray &recipient, qsizetype size, bool oneLine)
+{
+    QByteArray html = "<html><body><p>Delivery to the following recipient failed permanently:</p><p><b>" + recipient +
+                      "</b></p><p>550 5.1.1 The email account that you tried to reach does not exist.</p>";
+    while (html.size() < size)
+        html += QByteArray("<span style=\"color:#ffffff\">&nbsp;</span>") + (oneLine ? "" : "\r\n");
+    return "Return-Path: <>\r\nFrom: Mail Delivery Subsystem <mailer-daemon@mx.example.test>\r\n"
+           "To: news@ourcompany.test\r\nSubject: Delivery Status Notification (Failure)\r\n"
+           "Message-ID: <" +
+           recipient +
+           ".ndr@mx.example.test>\r\nMIME-Version: 1.0\r\nContent-Type: text/html; charset=us-ascii\r\n\r\n" + html +
+           "</body></html>\r\n";
+}
+
+// Only the first megabyte of a message is read; a notice written as one
+// line of HTML longer than that is read up to the limit, not dropped whole.
+TEST_F(ProcessorTest, ReturnedMailReadsTheStartOfAnHtmlLineOverTheLimit)
+{
+    constexpr qsizetype MB = 1024 * 1024;
+    const QList<QByteArray> notices = {
+        htmlNoticeOfSize("half.mb@example.com", MB / 2, true),
+        htmlNoticeOfSize("one.mb@example.com", MB + 4096, true),
+        htmlNoticeOfSize("two.mb@example.com", 2 * MB, true),
+        htmlNoticeOfSize("two.mb.lines@example.com", 2 * MB, false),
+    };
+    scriptLogin(notices);
+    server.reply(uidlReply({"u-1", "u-2", "u-3", "u-4"}));
+    for (const QByteArray &notice : notices)
+        server.reply(topReply(notice)).reply(retrReply(notice));
+    ASSERT_TRUE(login());
+    processor->setSearchVariables(true, false, QStringList{""});
+    QStringList taken;
+    for (const QString &row : listRows(processor->processMailBox(true, marked, true)))
+        taken << row.section('|', 0, 0);
+    EXPECT_EQ(taken.join(" ").toStdString(),
+              "half.mb@example.com one.mb@example.com two.mb.lines@example.com two.mb@example.com");
+    EXPECT_EQ(marked.size(), 4);
+}
+
 TEST_F(ProcessorTest, PhrasesPickSendersAndARepeatedSenderGivesOneRow)
 {
     const QByteArray again = QByteArray(Subscribe).replace("sub-1", "sub-2");

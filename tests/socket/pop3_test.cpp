@@ -279,6 +279,41 @@ TEST_F(Pop3Test, LimitKeepsTheStartOfALongMessage)
     EXPECT_EQ(sock.ReturnedHeader(), header + "\r\n");
 }
 
+// A line longer than mail allows (a body of HTML written as one line) is
+// kept up to the limit, cut back to its last blank or tag's edge so that no
+// word is cut; a line with neither is dropped whole, as a cut word could
+// read as another.
+TEST_F(Pop3Test, LimitKeepsTheStartOfALineLongerThanMailAllows)
+{
+    struct Case
+    {
+        const char *name;
+        QString unit;
+        qsizetype kept;
+    };
+    const QList<Case> cases = {
+        {"words", "abcd ", 1994},     // 1995 bytes fit, the last of them a blank
+        {"tags", "<i>abc</i>", 1993}, // "...<i>ab" fit: "ab" is part of a word
+        {"no edge", "x", 0},
+    };
+    constexpr int LineSize = 20000;
+    scriptLogin();
+    server.reply("+OK 3 60006").reply("+OK 3 messages\r\n1 20002\r\n2 20002\r\n3 20002\r\n.");
+    open(CS_POP);
+    ASSERT_TRUE(log.waitFor("Connected"));
+    sock.setReplyLimit(2000);
+    for (qint32 number = 1; number <= cases.size(); ++number) {
+        const Case &c = cases[number - 1];
+        SCOPED_TRACE(c.name);
+        const QString line = c.unit.repeated(LineSize / c.unit.size());
+        server.reply("+OK\r\n" + line + "\r\n.");
+        sock.GetMessage(number);
+        ASSERT_TRUE(log.waitFor("POPStatus 14"));
+        EXPECT_TRUE(sock.ReturnedCut());
+        EXPECT_EQ(sock.ReturnedMessage(), "+OK\r\n" + line.left(c.kept) + (c.kept ? "\r\n.\r\n" : ".\r\n"));
+    }
+}
+
 // LIST gave the message 120 bytes: a reply that runs far past that is from a
 // server out of step (or one that never ends the message); the client stops
 // reading and ends the conversation instead of taking memory without end.
