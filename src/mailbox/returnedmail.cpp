@@ -278,15 +278,22 @@ bool isDeliveryStatusPart(const MimePart &part)
            part.type == QLatin1String("message/global-delivery-status");
 }
 
-// What follows a reply code written after words: more words or an enhanced
-// status code ("550 5.1.1 unknown", "550-Mailbox", "550 - 5.1.1"), a mark
-// that closes it ("'550'", "(reason: 550)"), or the line's end; never
-// another number, as in a telephone number ("555 0100", "550-0199"), nor a
-// letter or digit glued to it, as in an identifier ("550A-1F2B",
-// "550-ABC123").
+// What follows a reply code: more words or an enhanced status code ("550
+// 5.1.1 unknown", "550 - 5.1.1"), a reply's continuation ("550-5.1.1",
+// "550-Mailbox", "550-<ann@x.test>"), a mark that closes it ("'550'",
+// "(reason: 550)"), or the line's end; never another number, as in a
+// telephone number ("555 0100", "550-0199"), nor a letter or digit glued to
+// it, as in an identifier ("550A-1F2B", "550-ABC123").
 const QString CodeAfterWordsEnds = QStringLiteral(
     "(?=[ \\t]*\\r?$|[ \\t]+[^\\s\\d.,]|[:;)\\]'\"\\x{2019}\\x{201D}>]|[ \\t]+\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|"
-    "-(?:\\d\\.\\d|\\p{L}\\p{Ll}+(?![\\p{L}\\p{N}])))");
+    "-(?:\\d\\.\\d|[^\\s\\p{L}\\p{N}]|\\p{L}\\p{Ll}+(?![\\p{L}\\p{N}])))");
+
+// At a line's start: the line quotes no subject ("Subject: Sale: 500
+// offers", "The subject of the message is: ...", "  Betreff: ..."), whose
+// words are the sender's own.
+const QString QuotesNoSubject =
+    QStringLiteral("(?![^:\\n]*(?:subject|betreff|objet|oggetto|asunto|assunto|onderwerp|temat|"
+                   "\\x{0422}\\x{0435}\\x{043C}\\x{0430}|\\x{4EF6}\\x{540D}|\\x{4E3B}\\x{9898})[^:\\n]*:)");
 
 // The words that introduce a server's answer in a notice, in the languages
 // mail systems write them in: "said", "replied", "error", "reason",
@@ -297,8 +304,9 @@ const QString AnswerWords = QStringLiteral(
     "reason\\p{L}*|\\p{L}*server\\p{L}*[ \\t]+(?:heeft|hat|har|ha)(?!\\p{L})|"
     "cause|diagnos\\p{L}*|fail\\p{L}*|reject\\p{L}*|refus\\p{L}*|"
     // German, Dutch, Scandinavian
-    "sagte|antwort\\p{L}*|fehler\\p{L}*|grund|ursache|meldung|zur\\x{FC}ckgegeben|zei|fout\\p{L}*|"
-    "reden|oorzaak|\\p{L}*retourneerd\\p{L}*|svar\\p{L}*|fel|feil\\p{L}*|fejl\\p{L}*|orsak|\\x{E5}rsa[kg]|"
+    "sagte|antwort\\p{L}*|fehler\\p{L}*|grund|ursache|\\p{L}*meldung|zur\\x{FC}ckgegeben|zei|fout\\p{L}*|"
+    "reden|oorzaak|\\p{L}*retourneerd\\p{L}*|svar\\p{L}*|fel|felmeddelande|felkod|feil\\p{L}*|fejl\\p{L}*|orsak|\\x{E5}"
+    "rsa[kg]|"
     "anledning|returner\\p{L}+|sagde|sade|"
     // French, Italian, Spanish, Portuguese, Romanian
     "dit|r\\x{E9}pon\\p{L}*|erreur|raison|motif|renvoy\\p{L}*|retourn\\p{L}*|\\x{E9}chec|detto|"
@@ -306,13 +314,14 @@ const QString AnswerWords = QStringLiteral(
     "errore|motivo|causa|restituit\\p{L}*|dijo|respuesta|respondi\\p{L}*|razon|raz\\x{F3}n|devolvi\\p{L}*|"
     "devuelt\\p{L}*|disse|resposta|erro|retornou|devolveu|r\\x{103}spuns|eroare|motiv|"
     // Polish, Czech, Slovak, Hungarian, Finnish, Turkish, others
-    "odpowied\\p{L}*|b\\x{142}\\x{105}d|powod|pow\\x{F3}d|przyczyn\\p{L}*|zwr\\x{F3}ci\\p{L}*|chyb\\p{L}*|"
+    "odpowied\\p{L}*|b\\x{142}\\x{105}d|b\\x{142}\\x{119}d\\p{L}*|powod|pow\\x{F3}d|przyczyn\\p{L}*|zwr\\x{F3}ci\\p{L}*"
+    "|chyb\\p{L}*|"
     "odpov\\p{L}*|d\\x{16F}vod|d\\x{F4}vod|vr\\x{E1}ti\\p{L}*|v\\x{E1}lasz\\p{L}*|hiba\\p{L}*|vastaus|"
     "virhe\\p{L}*|syy|palautti|"
     "yan\\x{131}t\\p{L}*|cevap\\p{L}*|hata\\p{L}*|sebep|neden|sunucu\\p{L}*|l\\x{1ED7}i|"
     "ph\\x{1EA3}n h\\x{1ED3}i|kesalahan|balasan|alasan|"
     // Greek, Cyrillic
-    "\\x{3C3}\\x{3C6}\\x{3AC}\\x{3BB}\\x{3BC}\\x{3B1}|"
+    "\\x{3C3}\\x{3C6}\\x{3AC}\\x{3BB}\\x{3BC}\\x{3B1}\\p{L}*|"
     "\\x{3B1}\\x{3C0}\\x{3AC}\\x{3BD}\\x{3C4}\\x{3B7}\\x{3C3}\\x{3B7}|"
     "\\x{3B1}\\x{3B9}\\x{3C4}\\x{3AF}\\x{3B1}|\\x{43E}\\x{442}\\x{432}\\x{435}\\x{442}\\p{L}*|"
     "\\x{43E}\\x{448}\\x{438}\\x{431}\\x{43A}\\p{L}*|\\x{43F}\\x{440}\\x{438}\\x{447}\\x{438}\\x{43D}\\p{L}*|"
@@ -348,14 +357,14 @@ const QString LabelNouns = QStringLiteral(
 // transcript's reply line, also after the ":" that follows an entry's
 // address), after a transcript's "<<<" or "<--", after "host
 // mx.x.test[192.0.2.1]:" and its like, "after <an SMTP command>:",
-// "smtp;", in a Diagnostic-Code field (a Status field's enhanced code), in
-// Exchange's and qmail's "#550 5.1.1" and "#5.1.1"; or after the colon or
-// quote that ends a phrase introducing an answer in any language ("said:
+// "smtp;", in a Diagnostic-Code field, as a Status field's enhanced code,
+// in Exchange's and qmail's "#550 5.1.1" and "#5.1.1"; or after the colon
+// or quote that ends a phrase introducing an answer in any language ("said:
 // 550", "Errore permanente: 550", "a dit : 550", "ha restituito '550"),
-// there followed by words or an enhanced code, never by another number
-// ("Tel: 555 0100"), and never on a line that quotes a subject ("Subject:
-// Sale: 500 offers"). A number after any other label ("Quarantine ID:",
-// "Total:", "Ticket:") or anywhere else (a price, running text) is none.
+// never on a line that quotes a subject ("Subject: Sale: 500 offers"). It
+// is followed as CodeAfterWordsEnds says, so no telephone number or
+// identifier. A number after any other label ("Quarantine ID:", "Total:",
+// "Ticket:", "Error ID:") or anywhere else (a price, running text) is none.
 // Success (2xx) is read too: it settles a transcript's entry.
 const QRegularExpression &replyCodePattern()
 {
@@ -367,13 +376,13 @@ const QRegularExpression &replyCodePattern()
                        "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)"
                        "(?::[ \\t]*<[^>\\n]{0,255}>)?[ \\t]*:|smtp;|"
                        "^[ \\t]*Diagnostic-Code[ \\t]*:[^\\n;]{0,64};?)"
-                       "[ \\t]*([245])(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})(?=[\\s:;,)'>-]|$)|"
-                       "^[ \\t]*Status[ \\t]*:[ \\t]*([245])\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|"
-                       "#([245])(?:\\d\\d[ \\t]+(?=\\d\\.\\d{1,3}\\.\\d)|\\.\\d{1,3}\\.\\d{1,3}(?!\\d))|"
-                       "^(?![^:\\n]*(?:subject|betreff|objet|oggetto|asunto|assunto|onderwerp|temat|"
-                       "\\x{0422}\\x{0435}\\x{043C}\\x{0430}|\\x{4EF6}\\x{540D}|\\x{4E3B}\\x{9898})[^:\\n]*:)"
-                       "[^\\n]*?") +
-            AnswerWords + QStringLiteral("(?:[ \\t]+(?!") + LabelNouns +
+                       "[ \\t]*([245])(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})") +
+            CodeAfterWordsEnds +
+            QStringLiteral("|"
+                           "^[ \\t]*Status[ \\t]*:[ \\t]*([245])\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|"
+                           "#([245])(?:\\d\\d[ \\t]+(?=\\d\\.\\d{1,3}\\.\\d)|\\.\\d{1,3}\\.\\d{1,3}(?!\\d))|"
+                           "^") +
+            QuotesNoSubject + QStringLiteral("[^\\n]*?") + AnswerWords + QStringLiteral("(?:[ \\t]+(?!") + LabelNouns +
             QStringLiteral(
                 "[ \\t]*[:\\x{FF1A}])[\\p{L}'\\x{2019}-]+){0,3}"
                 "[ \\t]*[:\\x{FF1A}'\\x{2018}\\x{2019}\\x{201C}\\x{201E}\\x{AB}\\x{300C}\"][ \\t]*([245])\\d\\d") +
@@ -469,35 +478,38 @@ QString afterAddress(const QString &line, qsizetype addressEnd)
     return line.mid(from);
 }
 
-// Whether a notice tells of a message that reached its recipient or waits
-// for someone: delivered, held for a moderator, quarantined, released, or
-// changed on its way (an attachment removed). Such a notice names nobody,
-// whatever numbers it holds.
-bool reportsNoFailure(const QString &subject, const QString &notice)
+// Whether a notice's own words (not a subject it quotes, which may be ours)
+// tell of a message that reached its recipient or waits for someone:
+// delivered, held for a moderator, quarantined, released, or changed on its
+// way (an attachment removed). Such a notice names nobody, whatever numbers
+// it holds.
+bool reportsNoFailure(const QString &notice)
 {
+    static const QString Words = QStringLiteral(
+        "quarant|cuarentena|kwarantann|\\x{43A}\\x{430}\\x{440}\\x{430}\\x{43D}\\x{442}\\x{438}\\x{43D}|"
+        "\\x{9694}\\x{79BB}|\\x{9694}\\x{96E2}|\\x{ACA9}\\x{B9AC}|"
+        "held (?:for (?:moderat|review|approv|the moderator|confirm)|until)|being held|"
+        "awaiting (?:the )?moderat|awaits (?:the )?moderat|pending moderat|moderator (?:approval|review)|"
+        "(?:needs|requires) (?:moderator )?approval|"
+        "(?:was|has been|have been|were)(?: successfully)? delivered|successfully delivered|"
+        "delivered successfully|delivery (?:to (?:the following|these) recipients? )?(?:was successful|succeeded)|"
+        "(?:message|mail|it) (?:was|has been|have been) released|"
+        "attachments? (?:(?:was|were|has been|have been) )?(?:removed|stripped|deleted)|"
+        "(?:removed|stripped) (?:the |an |\\d+ )?attachment|(?:has|have) been (?:modified|altered|changed)|"
+        // German, French, Spanish, Italian, Portuguese, Dutch
+        "(?<!nicht )(?:erfolgreich )?zugestellt wurde|wurde (?:erfolgreich )?zugestellt|"
+        "wartet auf (?:die )?(?:Freigabe|Moderation|Genehmigung)|zur\\x{FC}ckgehalten|"
+        "Anhang (?:wurde )?entfernt|(?<!pas )a \\x{E9}t\\x{E9} (?:remis|distribu|d\\x{E9}livr)|"
+        "en attente de (?:mod\\x{E9}ration|validation|approbation)|"
+        "pi\\x{E8}ce jointe (?:a \\x{E9}t\\x{E9} )?supprim|"
+        "(?<!no )(?:ha sido|fue) entregad|pendiente de (?:moderaci|aprobaci)|"
+        "adjunto (?:ha sido |fue )?eliminado|(?<!non )\\x{E8} stato consegnat|"
+        "in attesa di (?:moderazione|approvazione)|allegato (?:\\x{E8} stato )?rimosso|"
+        "(?<!n\\x{E3}o )foi entregue|(?<!niet )is afgeleverd");
     static const QRegularExpression NoFailure(
-        QStringLiteral(
-            "quarant|cuarentena|kwarantann|\\x{43A}\\x{430}\\x{440}\\x{430}\\x{43D}\\x{442}\\x{438}\\x{43D}|"
-            "\\x{9694}\\x{79BB}|\\x{9694}\\x{96E2}|\\x{ACA9}\\x{B9AC}|"
-            "held (?:for (?:moderat|review|approv|the moderator|confirm)|until)|being held|"
-            "awaiting (?:the )?moderat|awaits (?:the )?moderat|pending moderat|moderator (?:approval|review)|"
-            "(?:needs|requires) (?:moderator )?approval|"
-            "(?:was|has been|have been|were)(?: successfully)? delivered|successfully delivered|delivered successfully|"
-            "delivery (?:to (?:the following|these) recipients? )?(?:was successful|succeeded)|"
-            "(?:was|has been|were|have been) released|"
-            "attachments? (?:(?:was|were|has been|have been) )?(?:removed|stripped|deleted)|"
-            "(?:removed|stripped) (?:the |an |\\d+ )?attachment|(?:has|have) been (?:modified|altered|changed)|"
-            // German, French, Spanish, Italian, Portuguese, Dutch
-            "(?<!nicht )(?:erfolgreich )?zugestellt wurde|wurde (?:erfolgreich )?zugestellt|"
-            "wartet auf (?:die )?(?:Freigabe|Moderation|Genehmigung)|zur\\x{FC}ckgehalten|Anhang (?:wurde )?entfernt|"
-            "(?<!pas )a \\x{E9}t\\x{E9} (?:remis|distribu|d\\x{E9}livr)|"
-            "en attente de (?:mod\\x{E9}ration|validation|approbation)|"
-            "pi\\x{E8}ce jointe (?:a \\x{E9}t\\x{E9} )?supprim|"
-            "(?<!no )(?:ha sido|fue) entregad|pendiente de (?:moderaci|aprobaci)|adjunto (?:ha sido |fue )?eliminado|"
-            "(?<!non )\\x{E8} stato consegnat|in attesa di (?:moderazione|approvazione)|"
-            "allegato (?:\\x{E8} stato )?rimosso|(?<!n\\x{E3}o )foi entregue|(?<!niet )is afgeleverd"),
-        QRegularExpression::CaseInsensitiveOption);
-    return NoFailure.match(subject).hasMatch() || NoFailure.match(notice).hasMatch();
+        QStringLiteral("^") + QuotesNoSubject + QStringLiteral("[^\\n]*?(?:") + Words + QLatin1Char(')'),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    return NoFailure.match(notice).hasMatch();
 }
 
 // Whether a notice speaks as a mail system's own failure notice does
@@ -823,7 +835,7 @@ ReturnedRecipients returnedRecipients(const QString &message, const QSet<QString
         return {};
     const QString subject = subjectOf(head);
     const QString notice = noticeText(parts);
-    if (isDelayNotice(subject, notice) || reportsNoFailure(subject, notice))
+    if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
     if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice)) {
         QStringList unsettled;

@@ -541,6 +541,8 @@ TEST(ReturnedMail, ANumberAfterALabelIsNoServersAnswer)
         "Ticket: 512 opened",
         "Ref: 550-ABC123",
         "Reference: 550-ABC",
+        "Your reference:\r\n550-ABC123",
+        "Questions? Call our desk:\r\n555 0100",
         "Quarantine ID: 550A-1F2B",
         "Size limit: 500 KB",
         "Held message number: 554 of 600",
