@@ -278,38 +278,114 @@ bool isDeliveryStatusPart(const MimePart &part)
            part.type == QLatin1String("message/global-delivery-status");
 }
 
-// What follows a reply code written after words: more words or an enhanced
-// status code ("550 5.1.1 unknown", "550-Mailbox", "550 - 5.1.1"), or the
-// line's end; never another number, as in a telephone number ("555 0100",
-// "550-0199").
-const QString CodeAfterWordsEnds = QStringLiteral("(?=[ \\t]*\\r?$|[ \\t]+[^\\s\\d.,]|[^\\s\\d.,-]|"
-                                                  "[ \\t]+\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|-(?:\\d\\.\\d|\\p{L}))");
+// What follows a reply code: more words or an enhanced status code ("550
+// 5.1.1 unknown", "550 - 5.1.1"), a reply's continuation ("550-5.1.1",
+// "550-Mailbox", "550-<ann@x.test>"), a mark that closes it ("'550'",
+// "(reason: 550)"), or the line's end; never another number, as in a
+// telephone number ("555 0100", "550-0199"), nor a letter or digit glued to
+// it, as in an identifier ("550A-1F2B", "550-ABC123").
+const QString CodeAfterWordsEnds = QStringLiteral(
+    "(?=[ \\t]*\\r?$|[ \\t]+[^\\s\\d.,]|[:;)\\]'\"\\x{2019}\\x{201D}>]|[ \\t]+\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|"
+    "-(?:\\d\\.\\d|[^\\s\\p{L}\\p{N}]|\\p{L}\\p{Ll}+(?![\\p{L}\\p{N}])))");
 
-// A reply code where a reply stands: at a line's start (a transcript's
-// reply line, also after the ":" that follows an address), after a
-// transcript's "<<<" or "<--", after "host mx.x.test[192.0.2.1]:" and its
-// like, "after <an SMTP command>:", "smtp;", in a Status or
-// Diagnostic-Code field, or in the form "#550" or "#5.1.1"; or after the
-// colon or quote that ends a phrase in any language ("said: 550", "Errore
-// permanente: 550", "a dit : 550", "ha restituito '550"), there followed by
-// words or an enhanced code, never by another number ("Tel: 555 0100"), and
-// never on a line that quotes a subject ("Subject: Sale: 500 offers", "The
-// subject of the message is: ..."). A number anywhere else (a price, running
-// text) is none. Success (2xx) is read too: it settles a transcript's entry.
+// At a line's start: the line quotes no subject ("Subject: Sale: 500
+// offers", "The subject of the message is: ...", "  Betreff: ..."), whose
+// words are the sender's own.
+const QString QuotesNoSubject =
+    QStringLiteral("(?![^:\\n]*(?:subject|betreff|objet|oggetto|asunto|assunto|onderwerp|temat|"
+                   "\\x{0422}\\x{0435}\\x{043C}\\x{0430}|\\x{4EF6}\\x{540D}|\\x{4E3B}\\x{9898})[^:\\n]*:)");
+
+// The words that introduce a server's answer in a notice, in the languages
+// mail systems write them in: "said", "replied", "error", "reason",
+// "returned", "response", "diagnostic" and their like. Words of Latin,
+// Greek or Cyrillic letters start a word; the others stand anywhere.
+const QString AnswerWords = QStringLiteral(
+    "(?:(?<!\\p{L})(?:said|repl(?:y|ied|ies)|respon(?:se|ded|ds?)|answer\\p{L}*|returned|error\\p{L}*|"
+    "reason\\p{L}*|\\p{L}*server\\p{L}*[ \\t]+(?:heeft|hat|har|ha)(?!\\p{L})|"
+    "cause|diagnos\\p{L}*|fail\\p{L}*|reject\\p{L}*|refus\\p{L}*|"
+    // German, Dutch, Scandinavian
+    "sagte|antwort\\p{L}*|fehler\\p{L}*|grund|ursache|\\p{L}*meldung|zur\\x{FC}ckgegeben|zei|fout\\p{L}*|"
+    "reden|oorzaak|\\p{L}*retourneerd\\p{L}*|svar\\p{L}*|fel|felmeddelande|felkod|feil\\p{L}*|fejl\\p{L}*|orsak|\\x{E5}"
+    "rsa[kg]|"
+    "anledning|returner\\p{L}+|sagde|sade|"
+    // French, Italian, Spanish, Portuguese, Romanian
+    "dit|r\\x{E9}pon\\p{L}*|erreur|raison|motif|renvoy\\p{L}*|retourn\\p{L}*|\\x{E9}chec|detto|"
+    "rispost\\p{L}*|"
+    "errore|motivo|causa|restituit\\p{L}*|dijo|respuesta|respondi\\p{L}*|razon|raz\\x{F3}n|devolvi\\p{L}*|"
+    "devuelt\\p{L}*|disse|resposta|erro|retornou|devolveu|r\\x{103}spuns|eroare|motiv|"
+    // Polish, Czech, Slovak, Hungarian, Finnish, Turkish, others
+    "odpowied\\p{L}*|b\\x{142}\\x{105}d|b\\x{142}\\x{119}d\\p{L}*|powod|pow\\x{F3}d|przyczyn\\p{L}*|zwr\\x{F3}ci\\p{L}*"
+    "|chyb\\p{L}*|"
+    "odpov\\p{L}*|d\\x{16F}vod|d\\x{F4}vod|vr\\x{E1}ti\\p{L}*|v\\x{E1}lasz\\p{L}*|hiba\\p{L}*|vastaus|"
+    "virhe\\p{L}*|syy|palautti|"
+    "yan\\x{131}t\\p{L}*|cevap\\p{L}*|hata\\p{L}*|sebep|neden|sunucu\\p{L}*|l\\x{1ED7}i|"
+    "ph\\x{1EA3}n h\\x{1ED3}i|kesalahan|balasan|alasan|"
+    // Greek, Cyrillic
+    "\\x{3C3}\\x{3C6}\\x{3AC}\\x{3BB}\\x{3BC}\\x{3B1}\\p{L}*|"
+    "\\x{3B1}\\x{3C0}\\x{3AC}\\x{3BD}\\x{3C4}\\x{3B7}\\x{3C3}\\x{3B7}|"
+    "\\x{3B1}\\x{3B9}\\x{3C4}\\x{3AF}\\x{3B1}|\\x{43E}\\x{442}\\x{432}\\x{435}\\x{442}\\p{L}*|"
+    "\\x{43E}\\x{448}\\x{438}\\x{431}\\x{43A}\\p{L}*|\\x{43F}\\x{440}\\x{438}\\x{447}\\x{438}\\x{43D}\\p{L}*|"
+    "\\x{432}\\x{435}\\x{440}\\x{43D}\\x{443}\\x{43B}\\p{L}*|"
+    "\\x{441}\\x{43E}\\x{43E}\\x{431}\\x{449}\\x{438}\\x{43B}\\p{L}*|"
+    "\\x{432}\\x{456}\\x{434}\\x{43F}\\x{43E}\\x{432}\\x{456}\\x{434}\\p{L}*|"
+    "\\x{43F}\\x{43E}\\x{43C}\\x{438}\\x{43B}\\x{43A}\\p{L}*|"
+    "\\x{43F}\\x{43E}\\x{432}\\x{435}\\x{440}\\x{43D}\\x{443}\\p{L}*|"
+    "\\x{3B5}\\x{3C0}\\x{3AD}\\x{3C3}\\x{3C4}\\x{3C1}\\x{3B5}\\x{3C8}\\x{3B5}|"
+    "\\x{433}\\x{440}\\x{435}\\x{448}\\x{43A}\\p{L}*|"
+    "\\x{43E}\\x{442}\\x{433}\\x{43E}\\x{432}\\x{43E}\\x{440}\\p{L}*)|"
+    // Hebrew, Arabic, Chinese, Japanese, Korean
+    "(?:\\x{5E9}\\x{5D2}\\x{5D9}\\x{5D0}\\x{5D4}|\\x{5EA}\\x{5D2}\\x{5D5}\\x{5D1}\\x{5D4}|"
+    "\\x{5E1}\\x{5D9}\\x{5D1}\\x{5D4}|"
+    "\\x{62E}\\x{637}\\x{623}|\\x{627}\\x{644}\\x{631}\\x{62F}|\\x{627}\\x{644}\\x{633}\\x{628}\\x{628}|"
+    "\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|\\x{56DE}\\x{590D}|\\x{56DE}\\x{8986}|\\x{56DE}\\x{5E94}|"
+    "\\x{56DE}\\x{61C9}|"
+    "\\x{54CD}\\x{5E94}|\\x{97FF}\\x{61C9}|\\x{5E94}\\x{7B54}|\\x{61C9}\\x{7B54}|\\x{539F}\\x{56E0}|"
+    "\\x{7406}\\x{7531}|"
+    "\\x{8BCA}\\x{65AD}|\\x{8A3A}\\x{65B7}|\\x{8A3A}\\x{65AD}|\\x{8FD4}\\x{56DE}|\\x{8FD4}\\x{7B54}|"
+    "\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5FDC}\\x{7B54}|\\x{C624}\\x{B958}|\\x{C5D0}\\x{B7EC}|\\x{C751}\\x{B2F5}|"
+    "\\x{C6D0}\\x{C778}|\\x{C774}\\x{C720}|\\x{C9C4}\\x{B2E8}|\\x{50B3}\\x{56DE}|"
+    "\\x{30B5}\\x{30FC}\\x{30D0}\\x{30FC}\\x{304B}\\x{3089}|"
+    "\\x{C11C}\\x{BC84}\\x{AC00})\\p{L}*)");
+
+// The last word of a label that names a count, a measure or an identifier
+// ("Error ID:", "Response time:"): what follows it is no answer.
+const QString LabelNouns = QStringLiteral(
+    "(?:id|no|nr|n[u\\x{FA}]m\\p{L}*|n\\x{B0}|ref\\p{L}*|ticket\\p{L}*|count|total\\p{L}*|time|size|limit|"
+    "amount|price|betrag|preis|montant|prix|importe|precio|zeit|gr\\x{F6}\\x{DF}e|taille|tempo|tiempo)");
+
+// A reply code where a server's answer stands: at a line's start (a
+// transcript's reply line, also after the ":" that follows an entry's
+// address), after a transcript's "<<<" or "<--", after "host
+// mx.x.test[192.0.2.1]:" and its like, "after <an SMTP command>:",
+// "smtp;", in a Diagnostic-Code field, as a Status field's enhanced code,
+// in Exchange's and qmail's "#550 5.1.1" and "#5.1.1"; or after the colon
+// or quote that ends a phrase introducing an answer in any language ("said:
+// 550", "Errore permanente: 550", "a dit : 550", "ha restituito '550"),
+// never on a line that quotes a subject ("Subject: Sale: 500 offers"). It
+// is followed as CodeAfterWordsEnds says, so no telephone number or
+// identifier. A number after any other label ("Quarantine ID:", "Total:",
+// "Ticket:", "Error ID:") or anywhere else (a price, running text) is none.
+// Success (2xx) is read too: it settles a transcript's entry.
 const QRegularExpression &replyCodePattern()
 {
     static const QRegularExpression Reply(
-        QStringLiteral("(?:^[ \\t]*>?[ \\t]*:?|<<<|<--|"
-                       "\\bhost[ \\t]+[a-z0-9-]+(?:\\.[a-z0-9-]+)*[ \\t]*(?:\\[[^\\]\\n]{1,64}\\])?"
+        QStringLiteral("(?:^[ \\t]*:?|<<<|<--|"
+                       "\\bhost[ \\t]+[a-z0-9-]+(?:(?:\\.[a-z0-9-]+)+[ \\t]*(?:\\[[^\\]\\n]{1,64}\\])?|"
+                       "[ \\t]*\\[[^\\]\\n]{1,64}\\]|(?=[ \\t]+(?:said|refused)))"
                        "(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
                        "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)"
                        "(?::[ \\t]*<[^>\\n]{0,255}>)?[ \\t]*:|smtp;|"
-                       "^[ \\t]*(?:Status|Diagnostic-Code)[ \\t]*:[^\\n;]{0,64};?|#)"
-                       "[ \\t]*([245])(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})(?=[\\s:;,)'>-]|$)|"
-                       "^(?![^:\\n]*(?:subject|betreff|objet|oggetto|asunto|assunto|onderwerp|temat|"
-                       "\\x{0422}\\x{0435}\\x{043C}\\x{0430}|\\x{4EF6}\\x{540D}|\\x{4E3B}\\x{9898})[^:\\n]*:)"
-                       "[^\\n]*?\\p{L}[ \\t]*[:\\x{FF1A}'\\x{2018}\\x{2019}\\x{201C}\\x{201E}\\x{AB}\\x{300C}\"]"
-                       "[ \\t]*([245])\\d\\d") +
+                       "^[ \\t]*Diagnostic-Code[ \\t]*:[^\\n;]{0,64};?)"
+                       "[ \\t]*([245])(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})") +
+            CodeAfterWordsEnds +
+            QStringLiteral("|"
+                           "^[ \\t]*Status[ \\t]*:[ \\t]*([245])\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|"
+                           "#([245])(?:\\d\\d[ \\t]+(?=\\d\\.\\d{1,3}\\.\\d)|\\.\\d{1,3}\\.\\d{1,3}(?!\\d))|"
+                           "^") +
+            QuotesNoSubject + QStringLiteral("[^\\n]*?") + AnswerWords + QStringLiteral("(?:[ \\t]+(?!") + LabelNouns +
+            QStringLiteral(
+                "[ \\t]*[:\\x{FF1A}])[\\p{L}'\\x{2019}-]+){0,3}"
+                "[ \\t]*[:\\x{FF1A}'\\x{2018}\\x{2019}\\x{201C}\\x{201E}\\x{AB}\\x{300C}\"][ \\t]*([245])\\d\\d") +
             CodeAfterWordsEnds,
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     return Reply;
@@ -367,12 +443,88 @@ bool isDelayNotice(const QString &subject, const QString &notice)
 
 // A line that introduces the recipients that failed for good ("Delivery to
 // the following recipient failed permanently:", "This is a permanent error.
-// The following address(es) failed:"): those listed under it need no code.
+// The following address(es) failed:", IIS's and Exchange 2000's "Delivery to
+// the following recipients failed.", Domino's "was not delivered to:"):
+// those listed under it need no code.
 bool introducesPermanentFailures(const QString &line)
 {
-    static const QRegularExpression Intro(QStringLiteral("permanent.*:$|failed permanently.*:$"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Intro(
+        QStringLiteral("permanent.*:$|failed permanently.*:$|^delivery to the following recipients? failed\\.?$|"
+                       "^was not delivered to:$"),
+        QRegularExpression::CaseInsensitiveOption);
     return Intro.match(line.trimmed()).hasMatch();
+}
+
+// The words a mail system gives for a recipient it failed for good without
+// a reply code: Postfix's "Host or domain name not found", "unknown user",
+// "mail forwarding loop" and a local mailbox's "File too large", Exchange
+// 5.5's "The recipient name is not recognized", Domino's "No route found to
+// domain", Exim's "Unrouteable address".
+bool givesFailureWithoutCode(const QString &text)
+{
+    static const QRegularExpression Failure(
+        QStringLiteral("host or domain name not found|\\bunknown user\\b|mail forwarding loop|file too large|"
+                       "recipient name is not recognized|no route found to domain|unrouteable address"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Failure.match(text).hasMatch();
+}
+
+// The rest of an entry's line after its address and the bracket that
+// closes it ("<ann@x.test>: 550 ..." -> ": 550 ...").
+QString afterAddress(const QString &line, qsizetype addressEnd)
+{
+    const qsizetype from =
+        addressEnd < line.size() && line.at(addressEnd) == QLatin1Char('>') ? addressEnd + 1 : addressEnd;
+    return line.mid(from);
+}
+
+// Whether a notice's own words (not a subject it quotes, which may be ours)
+// tell of a message that reached its recipient or waits for someone:
+// delivered, held for a moderator, quarantined, released, or changed on its
+// way (an attachment removed). Such a notice names nobody, whatever numbers
+// it holds.
+bool reportsNoFailure(const QString &notice)
+{
+    static const QString Words = QStringLiteral(
+        "quarant|cuarentena|kwarantann|\\x{43A}\\x{430}\\x{440}\\x{430}\\x{43D}\\x{442}\\x{438}\\x{43D}|"
+        "\\x{9694}\\x{79BB}|\\x{9694}\\x{96E2}|\\x{ACA9}\\x{B9AC}|"
+        "held (?:for (?:moderat|review|approv|the moderator|confirm)|until)|being held|"
+        "awaiting (?:the )?moderat|awaits (?:the )?moderat|pending moderat|moderator (?:approval|review)|"
+        "(?:needs|requires) (?:moderator )?approval|"
+        "(?:was|has been|have been|were)(?: successfully)? delivered|successfully delivered|"
+        "delivered successfully|delivery (?:to (?:the following|these) recipients? )?(?:was successful|succeeded)|"
+        "(?:message|mail|it) (?:was|has been|have been) released|"
+        "attachments? (?:(?:was|were|has been|have been) )?(?:removed|stripped|deleted)|"
+        "(?:removed|stripped) (?:the |an |\\d+ )?attachment|(?:has|have) been (?:modified|altered|changed)|"
+        // German, French, Spanish, Italian, Portuguese, Dutch
+        "(?<!nicht )(?:erfolgreich )?zugestellt wurde|wurde (?:erfolgreich )?zugestellt|"
+        "wartet auf (?:die )?(?:Freigabe|Moderation|Genehmigung)|zur\\x{FC}ckgehalten|"
+        "Anhang (?:wurde )?entfernt|(?<!pas )a \\x{E9}t\\x{E9} (?:remis|distribu|d\\x{E9}livr)|"
+        "en attente de (?:mod\\x{E9}ration|validation|approbation)|"
+        "pi\\x{E8}ce jointe (?:a \\x{E9}t\\x{E9} )?supprim|"
+        "(?<!no )(?:ha sido|fue) entregad|pendiente de (?:moderaci|aprobaci)|"
+        "adjunto (?:ha sido |fue )?eliminado|(?<!non )\\x{E8} stato consegnat|"
+        "in attesa di (?:moderazione|approvazione)|allegato (?:\\x{E8} stato )?rimosso|"
+        "(?<!n\\x{E3}o )foi entregue|(?<!niet )is afgeleverd");
+    static const QRegularExpression NoFailure(
+        QStringLiteral("^") + QuotesNoSubject + QStringLiteral("[^\\n]*?(?:") + Words + QLatin1Char(')'),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    return NoFailure.match(notice).hasMatch();
+}
+
+// Whether a notice speaks as a mail system's own failure notice does
+// (Postfix's and Exim's "could not be delivered to one or more recipients",
+// Sendmail's "permanent fatal errors", Gmail's "failed permanently"): such
+// a notice is believed without a reply code, even marked as an automatic
+// answer.
+bool speaksAsAFailureNotice(const QString &notice)
+{
+    static const QRegularExpression Words(
+        QStringLiteral("could not\\s+be\\s+delivered\\s+to\\s+one\\s+or\\s+more|permanent\\s+fatal\\s+errors|"
+                       "failed\\s+permanently|this is a permanent error|"
+                       "delivery to the following recipients? failed|^[ \\t]*was not delivered to:[ \\t]*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    return Words.match(notice).hasMatch();
 }
 
 // What a delivery transcript says of the addresses it lists: those that
@@ -388,7 +540,8 @@ struct TranscriptReading
 // ann@x.test", "<ann@x.test>", Exchange's "ann@x.test on <date>", "ann@x.test
 // <words> 550 ...", also with a quoted local part) or that holds an SMTP
 // session's "RCPT TO:<ann@x.test>", with the lines after it up to a blank
-// line or the next entry; its answer is the first reply code in them. Those
+// line or the next entry; its answer is the first reply code in them, or
+// else a mail system's words of failure without a code. Those
 // answered 5xx failed, as do the entries of a list under a statement of
 // permanent failure (up to the next text between entries), and those
 // answered 4xx when the notice says its mail system gave up. Nothing when
@@ -439,9 +592,11 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
             continue;
         // The code after an entry's address and words is its answer too.
         const QString codeAfterWords = entry.captured(2);
-        const std::optional<QChar> answer = !codeAfterWords.isEmpty()
-                                                ? std::optional<QChar>(codeAfterWords.at(0))
-                                                : answerClass(entry.hasMatch() ? line.mid(entry.capturedEnd(1)) : line);
+        const QString said = entry.hasMatch() ? afterAddress(line, entry.capturedEnd(1)) : line;
+        std::optional<QChar> answer =
+            !codeAfterWords.isEmpty() ? std::optional<QChar>(codeAfterWords.at(0)) : answerClass(said);
+        if (!answer && givesFailureWithoutCode(said))
+            answer = QLatin1Char('5');
         if (!answer)
             continue;
         settle(address, *answer);
@@ -602,8 +757,11 @@ bool hasMailSystemSender(const QString &header)
         QStringLiteral("^(?:mailer-?daemon|mail-?daemon|postmaster|mdaemon|microsoftexchange[0-9a-f]{32})$"),
         QRegularExpression::CaseInsensitiveOption);
     // The name shown beside the address is anybody's to choose.
-    const QString address =
-        mailboxValueAddress(headerField(headerBlock(header), QStringLiteral("From")).value_or(QString()));
+    const std::optional<QString> from = headerField(headerBlock(header), QStringLiteral("From"));
+    const QString address = mailboxValueAddress(from.value_or(QString()));
+    // Courier sends its notices from the null address "<@>".
+    if (from && from->contains(QLatin1Char('<')) && (address.isEmpty() || address == QLatin1String("@")))
+        return true;
     QString local = address.left(address.lastIndexOf(QLatin1Char('@')));
     if (local.size() >= 2 && local.startsWith(QLatin1Char('"')) && local.endsWith(QLatin1Char('"')))
         local = local.mid(1, local.size() - 2);
@@ -677,7 +835,7 @@ ReturnedRecipients returnedRecipients(const QString &message, const QSet<QString
         return {};
     const QString subject = subjectOf(head);
     const QString notice = noticeText(parts);
-    if (isDelayNotice(subject, notice))
+    if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
     if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice)) {
         QStringList unsettled;
@@ -688,10 +846,12 @@ ReturnedRecipients returnedRecipients(const QString &message, const QSet<QString
     }
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
     // them to), so the mark alone proves nothing; but an automatic answer
-    // that gives no permanent reply code of its own ("this mailbox is not
-    // monitored; your message is undeliverable") names no failed recipient.
-    const bool failed = isAutomaticAnswer(head) ? givesAnswerOfClass(notice, QLatin1Char('5'))
-                                                : statesPermanentFailure(subject, notice);
+    // that gives no permanent reply code of its own and does not speak as a
+    // failure notice ("this mailbox is not monitored; your message is
+    // undeliverable") names no failed recipient.
+    const bool failed =
+        statesPermanentFailure(subject, notice) &&
+        (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) || speaksAsAFailureNotice(notice));
     if (!hasNoEnvelopeSender(head) || !failed)
         return {};
     const QList<FoundAddress> quotedTo =

@@ -30,8 +30,9 @@ bool declaresOtherReport(const QString &header);
 
 // The From's address is the mail system's: its local part is MAILER-DAEMON,
 // postmaster, MDaemon or one of their like, whatever name is shown beside
-// it. Anyone can send with an empty envelope sender (automatic answers are
-// asked to) or under any name, so those tell nothing.
+// it, or it is the null address ("<@>", as Courier writes it). Anyone can
+// send with an empty envelope sender (automatic answers are asked to) or
+// under any name, so those tell nothing.
 bool hasMailSystemSender(const QString &header);
 // The header carries failure evidence of its own: it declares a
 // delivery-status report or holds X-Failed-Recipients.
@@ -67,11 +68,14 @@ struct ReturnedRecipients
 // delivery-status parts (also of a report attached as a message, or
 // forwarded inside one) or,
 // without them, in its text; else, for a notice from a mail-system sender
-// that reports no mere delay, the addresses its own text (before the copy
-// of the returned message, an SMTP session's transcript included) gives a
-// 5xx answer (a 4xx one when it says it gave up) or lists under a
+// that reports no mere delay and does not tell of a message delivered,
+// held, quarantined, released or changed, the addresses its own text
+// (before the copy of the returned message, an SMTP session's transcript
+// included) gives a 5xx answer (a 4xx one when it says it gave up) or a
+// mail system's words of failure without a code, or lists under a
 // statement of permanent failure; and only then, for such a notice that is
-// no automatic answer (or whose text gives a 5xx answer), without an
+// no automatic answer (or whose text gives a 5xx answer or speaks as a
+// mail system's failure notice), without an
 // envelope sender of its own, that states a permanent failure, the quoted
 // original's To when it holds exactly one address that is not ours, or
 // without a quoted To, the one address its subject names when its own words

@@ -526,6 +526,78 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
     }
 }
 
+// A number after a label in a mail system's notice (an identifier, a
+// price, a count, a size, in any language) is no server's answer: such a
+// notice, stating no failure and quoting one recipient, names nobody for
+// it. The same notice with a server's answer, after the words that
+// introduce one or at a reply line's start, names the recipient.
+TEST(ReturnedMail, ANumberAfterALabelIsNoServersAnswer)
+{
+    const QString head = "Return-Path: <>\r\nFrom: postmaster@mx.example.test\r\nSubject: Message notice\r\n\r\n"
+                         "Your message was processed by mx.example.test.\r\n\r\n";
+    const QString quotedOne = "\r\n\r\nFrom: news@ourcompany.test\r\nTo: Ann Lee <ann@example.com>\r\n";
+    const QStringList labelled = {
+        "Total: 500 EUR",
+        "Ticket: 512 opened",
+        "Ref: 550-ABC123",
+        "Reference: 550-ABC",
+        "Your reference:\r\n550-ABC123",
+        "Questions? Call our desk:\r\n555 0100",
+        "Quarantine ID: 550A-1F2B",
+        "Size limit: 500 KB",
+        "Held message number: 554 of 600",
+        "Invoice number: 551 of 2025",
+        "Order: 554 items",
+        "Amount due: 500,00 EUR",
+        "Queue: 512 messages",
+        "Room: 502 (second floor)",
+        "Ticket #550 opened",
+        "Error ID: 550A",
+        "Error reference: 550-ABC123",
+        "Response time: 500 ms",
+        "Server load: 512 connections",
+        "Rechnungsnummer: 550 vom 1.12.2025",
+        "Gesamtbetrag: 500 EUR",
+        QStringLiteral("Gr\u00F6\u00DFe: 512 KB"),
+        QStringLiteral("R\u00E9f\u00E9rence : 550-XYZ"),
+        "Montant : 500 euros",
+        "Taille maximale : 500 Ko",
+        "Importe total: 500 euros",
+        "Pedido: 551 de 600",
+        "Totale: 500 EUR",
+        "Numero pratica: 550 aperta",
+        "Bestelnummer: 512 verzonden",
+        QString::fromUtf8("\xE5\x90\x88\xE8\xA8\x88: 500 \xE5\x86\x86"),
+        QString::fromUtf8("\xD0\xA1\xD1\x83\xD0\xBC\xD0\xBC\xD0\xB0: 500 \xD1\x80\xD1\x83\xD0\xB1."),
+    };
+    const QStringList answers = {
+        "Remote Server returned '550 5.1.1 RESOLVER.ADR.RecipNotFound; not found'",
+        "Errore permanente: 550 5.1.1 Utente sconosciuto",
+        QString::fromUtf8("R\xC3\xA9ponse du serveur : 550 5.1.1 Adresse inconnue"),
+        "Fehlermeldung: 550 5.1.1 Benutzer unbekannt",
+        "Respuesta del servidor: 550 5.1.1 Usuario desconocido",
+        QString::fromUtf8("\xE9\x8C\xAF\xE8\xAA\xA4\xE8\xA8\x8A\xE6\x81\xAF: 550 5.1.1 User unknown"),
+        QString::fromUtf8(
+            "\xD0\x9E\xD1\x82\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x81\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80"
+            "\xD0\xB0: 550 5.1.1 \xD0\xBD\xD0\xB5\xD1\x82 \xD1\x82\xD0\xB0\xD0\xBA\xD0\xBE\xD0\xB3\xD0\xBE"),
+        "The error that the other server returned was: 550-5.1.1 The email account does not exist.",
+        "ERROR CODE :550 - 5.1.1 Recipient address rejected",
+        "#550 5.1.1 RESOLVER.ADR.RecipNotFound; not found ##",
+        "550 5.1.1 Recipient address rejected: User unknown",
+    };
+    const QSet<QString> own = {"news@ourcompany.test"};
+    for (const QString &line : labelled) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(returnedRecipients(head + line + quotedOne, own).failed.isEmpty());
+    }
+    for (const QString &line : answers) {
+        SCOPED_TRACE(line.toStdString());
+        const QList<FoundAddress> failed = returnedRecipients(head + line + quotedOne, own).failed;
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_EQ(failed[0].address.toStdString(), "ann@example.com");
+    }
+}
+
 TEST_F(ProcessorTest, ReturnedMailTakesTheFailedRecipientFromTheBody)
 {
     scriptLogin({Bounce1, Ordinary, Bounce2});
@@ -1217,6 +1289,7 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
     MailingFixture::addProfile("Spring", {{"From", "sender@example.com"},
                                           {"ReplyTo", "Replies <reply@example.com>"},
                                           {"ErrorsTo", "bounces@ourcompany.test"}});
+    MailingFixture::addProfile("Winter", {{"From", "news@ourcompany.test"}, {"ReplyTo", "reply@ourcompany.test"}});
     struct Written
     {
         const char *file;
@@ -1297,14 +1370,32 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
         {"report-without-type.eml", {"untyped.gone@partner.example"}},
         {"report-forwarded-twice.eml", {"fw2.gone@example.com"}},
         {"subject-address-only.eml", {"subj.only@example.com"}},
+        // Notices of mail systems that tell of no failure name nobody,
+        // whatever numbers stand after their labels: a quarantine, a
+        // removed attachment, a moderator's hold, a delivery, a ticket.
+        {"quarantine-notice.eml", {}},
+        {"quarantine-german.eml", {}},
+        {"attachment-removed.eml", {}},
+        {"moderation-held.eml", {}},
+        {"delivered-notice.eml", {}},
+        {"postmaster-invoice-ticket.eml", {}},
+        // A mail system's own failure notice needs no reply code, also
+        // when it is marked as an automatic answer.
+        {"exchange55-not-recognized.eml", {"ex55.gone@acme.example"}},
+        {"exchange2000-flattened.eml", {"e2k.gone@corp.example"}},
+        {"postfix-auto-host-not-found.eml", {"pfa.dns@nodomain.example"}},
+        {"postfix-auto-file-too-large.eml", {"pfa.big@remote.test"}},
+        {"postfix-auto-unknown-user.eml", {"pfa.nouser@remote.test"}},
+        {"postfix-auto-forwarding-loop.eml", {"pfa.loop@remote.test"}},
+        {"domino-no-route.eml", {"dom.noroute@partner.example"}},
     };
     QList<Shape> shapes;
     for (const Written &w : written)
         shapes << Shape{w.file, fixtureMail(w.file), w.taken, {}, w.stays};
     shapes << Shape{"HTML notice on one 300 KB line", singleLineHtmlNotice(), {"ndr.line@example.com"}, {}};
-    for (int set = 1; set <= 6; ++set)
+    for (int set = 1; set <= 8; ++set)
         shapes << writtenShapes(set);
-    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55);
+    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13);
 
     QList<QByteArray> mails;
     QSet<QString> expected;
