@@ -628,8 +628,9 @@ TEST_F(ImportTest, ATableWithMoreColumnsThanAListHoldsIsRefusedInWords)
         try {
             auto db = import(DBTEXTFILE, folder, "", "wide#csv", names.join(',') + ",");
             EXPECT_EQ(db && db->isOpen(), c.made);
-            if (db && db->isOpen())
+            if (db && db->isOpen()) {
                 EXPECT_EQ(readColumns(db->path()).size(), 8 + c.others);
+            }
         } catch (const VbError &e) {
             EXPECT_EQ(e.number(), JetErr::TooManyFields);
             failure = e.description();
@@ -640,8 +641,9 @@ TEST_F(ImportTest, ATableWithMoreColumnsThanAListHoldsIsRefusedInWords)
                                    " has 1993 columns beyond a list's standard ones, but a list holds at most 2000 "
                                    "columns: its 8 standard ones and 1992 more.\r\nNo list was made.")
                                .toStdString());
-        if (!c.made)
+        if (!c.made) {
             EXPECT_EQ(tempFiles(), before);
+        }
     }
 }
 

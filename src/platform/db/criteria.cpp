@@ -527,18 +527,18 @@ const QList<LikeElement> &cachedLikePattern(const QString &pattern)
     return *it;
 }
 
-// Each place but '*' takes one character, so a failure goes back to the
-// last '*' only, which then takes one character more.
-bool likeMatches(const LikeText &value, const QList<LikeElement> &pattern)
+// A value of `values` characters against a pattern of `places`: each place
+// but '*' (isRun) takes one character, so a failure goes back to the last
+// '*' only, which then takes one character more.
+template <typename IsRun, typename Takes>
+bool wildcardMatch(qsizetype values, qsizetype places, IsRun isRun, Takes takes)
 {
-    const qsizetype vn = value.size();
-    const qsizetype pn = pattern.size();
     qsizetype vi = 0, pi = 0, star = -1, mark = 0;
-    while (vi < vn) {
-        if (pi < pn && pattern.at(pi).kind == LikeElement::AnyRun) {
+    while (vi < values) {
+        if (pi < places && isRun(pi)) {
             star = pi++;
             mark = vi;
-        } else if (pi < pn && pattern.at(pi).matches(value.at(vi))) {
+        } else if (pi < places && takes(pi, vi)) {
             ++vi;
             ++pi;
         } else if (star >= 0) {
@@ -548,9 +548,16 @@ bool likeMatches(const LikeText &value, const QList<LikeElement> &pattern)
             return false;
         }
     }
-    while (pi < pn && pattern.at(pi).kind == LikeElement::AnyRun)
+    while (pi < places && isRun(pi))
         ++pi;
-    return pi == pn;
+    return pi == places;
+}
+
+bool likeMatches(const LikeText &value, const QList<LikeElement> &pattern)
+{
+    return wildcardMatch(
+        value.size(), pattern.size(), [&](qsizetype pi) { return pattern.at(pi).kind == LikeElement::AnyRun; },
+        [&](qsizetype pi, qsizetype vi) { return pattern.at(pi).matches(value.at(vi)); });
 }
 
 // Patterns of ASCII literals, '*' and '?' alone (the common "Bo*") are
@@ -580,27 +587,9 @@ unsigned char foldAscii(unsigned char c)
 
 bool simpleLike(const unsigned char *v, int vn, const unsigned char *p, int pn)
 {
-    int vi = 0, pi = 0, star = -1, mark = 0;
-    while (vi < vn) {
-        if (pi < pn && p[pi] == '?') {
-            ++vi;
-            ++pi;
-        } else if (pi < pn && p[pi] == '*') {
-            star = pi++;
-            mark = vi;
-        } else if (pi < pn && foldAscii(p[pi]) == foldAscii(v[vi])) {
-            ++vi;
-            ++pi;
-        } else if (star >= 0) {
-            pi = star + 1;
-            vi = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (pi < pn && p[pi] == '*')
-        ++pi;
-    return pi == pn;
+    return wildcardMatch(
+        vn, pn, [&](qsizetype pi) { return p[pi] == '*'; },
+        [&](qsizetype pi, qsizetype vi) { return p[pi] == '?' || foldAscii(p[pi]) == foldAscii(v[vi]); });
 }
 
 void jetLikeFunction(sqlite3_context *context, int, sqlite3_value **args)
