@@ -37,14 +37,14 @@ QString withReason(const QString &message, const QString &reason)
            reason;
 }
 
-// The columns of a table, 0 when they cannot be read. `reason` gets what a
-// driver says itself of a file it cannot read (a quote never closed, a 0
-// byte and their line); the engine's own numbers say nothing more than the
-// message.
-int fieldCountOf(const QString &table, const SourceDatabase *source, QString &reason)
+// The columns of a table, 0 when they cannot be read or their reading was
+// stopped. `reason` gets what a driver says itself of a file it cannot read
+// (a quote never closed, a 0 byte and their line); the engine's own numbers
+// say nothing more than the message.
+int fieldCountOf(const QString &table, const SourceDatabase &source, const RowProgress &progress, QString &reason)
 {
     try {
-        return ListEngine::SourceFieldCount(table, source);
+        return int(source.columns(table, progress).size());
     } catch (const VbError &e) {
         if (!isJetError(e, e.number()))
             reason = e.description();
@@ -200,7 +200,10 @@ bool DBImportWizardController::LoadSourceTables()
     if (m_tables.size() == 1) {
         const QString table = m_tables.first();
         QString reason;
-        if (fieldCountOf(table, m_source.get(), reason) < 1) {
+        const int fields = readFieldCount(table, reason);
+        if (m_countCancelled)
+            return false;
+        if (fields < 1) {
             MsgBox(withReason(invalidSource(table), reason));
             return false;
         }
@@ -219,7 +222,9 @@ bool DBImportWizardController::selectedTableReadable()
 {
     const QString table = m_tables.at(m_tableIndex);
     QString reason;
-    const int fields = fieldCountOf(table, m_source.get(), reason);
+    const int fields = readFieldCount(table, reason);
+    if (m_countCancelled)
+        return false;
     const QString unreadable =
         QStringLiteral("Plenvox cannot read the selected file.\r\nThe selected file may have no records, it may be "
                        "opened exclusively \r\nby another application, or it may be an incorrect type or corrupt.\r\n"
@@ -233,37 +238,67 @@ bool DBImportWizardController::selectedTableReadable()
     return goOnWithoutMissingPart(table);
 }
 
-// Counts the table's rows, showing the count as it grows and letting the
-// window answer, Cancel included. A table the count finds is not of its kind
-// is refused with `unreadable`, as one whose columns cannot be read; an
-// empty table, or one that cannot be read to its end (a text file with a
-// quote never closed or a 0 byte), with the reason; a cancelled count
-// refuses quietly.
-bool DBImportWizardController::tableHasRows(const QString &table, const QString &unreadable)
+// Runs a walk over the table (a count of its rows, a reading of its
+// columns' names that may take long), showing what it has reached as it
+// grows and letting the window answer, Cancel included: Cancel stops the
+// walk (m_countCancelled tells).
+void DBImportWizardController::walkShowingProgress(const std::function<QString(qint64)> &caption,
+                                                   const std::function<void(const RowProgress &)> &walk)
 {
     m_counting = true;
     m_countCancelled = false;
-    const auto showCount = [&](qint64 rows) {
-        m_countCaption = QStringLiteral("Counting the rows of %1: %2").arg(table).arg(rows);
+    const auto show = [&](qint64 reached) {
+        m_countCaption = caption(reached);
         emit changed();
     };
-    showCount(0);
+    show(0);
+    struct Ended
+    {
+        DBImportWizardController &wizard;
+        ~Ended()
+        {
+            wizard.m_counting = false;
+            wizard.m_countCaption.clear();
+            emit wizard.changed();
+        }
+    } ended{*this};
+    walk([&](qint64 reached) {
+        show(reached);
+        DoEvents();
+        return !m_countCancelled;
+    });
+}
+
+// The table's columns, read with their progress shown (see fieldCountOf).
+int DBImportWizardController::readFieldCount(const QString &table, QString &reason)
+{
+    int fields = 0;
+    walkShowingProgress(
+        [&](qint64 read) { return QStringLiteral("Reading the columns of %1: %2").arg(table).arg(read); },
+        [&](const RowProgress &progress) { fields = fieldCountOf(table, *m_source, progress, reason); });
+    return fields;
+}
+
+// Counts the table's rows, showing the count as it grows. A table the count
+// finds is not of its kind is refused with `unreadable`, as one whose
+// columns cannot be read; an empty table, or one that cannot be read to its
+// end (a text file with a quote never closed or a 0 byte), with the reason;
+// a cancelled count refuses quietly.
+bool DBImportWizardController::tableHasRows(const QString &table, const QString &unreadable)
+{
     qint64 rows = 0;
     QString reason;
     bool notOfItsKind = false;
-    try {
-        rows = m_source->rowCount(table, [&](qint64 counted) {
-            showCount(counted);
-            DoEvents();
-            return !m_countCancelled;
+    walkShowingProgress(
+        [&](qint64 counted) { return QStringLiteral("Counting the rows of %1: %2").arg(table).arg(counted); },
+        [&](const RowProgress &progress) {
+            try {
+                rows = m_source->rowCount(table, progress);
+            } catch (const VbError &e) {
+                notOfItsKind = isJetError(e, JetErr::NotExpectedFormat);
+                reason = e.description();
+            }
         });
-    } catch (const VbError &e) {
-        notOfItsKind = isJetError(e, JetErr::NotExpectedFormat);
-        reason = e.description();
-    }
-    m_counting = false;
-    m_countCaption.clear();
-    emit changed();
     if (m_countCancelled)
         return false;
     if (notOfItsKind) {
@@ -303,12 +338,12 @@ bool DBImportWizardController::goOnWithoutMissingPart(const QString &table)
     }
     if (!missing)
         return true;
-    const QString question =
-        QStringLiteral("The memo file \"") + missing->file + QStringLiteral("\" of the table ") + table +
-        (missing->present ? QStringLiteral(" cannot be read.") : QStringLiteral(" is missing.")) +
-        QStringLiteral("\r\nThese columns are kept in it and cannot be imported: ") +
-        missing->columns.join(QStringLiteral(", ")) +
-        QStringLiteral("\r\n\r\nDo you want to import the table without these columns?");
+    const QString question = QStringLiteral("The memo file \"") + missing->file + QStringLiteral("\" of the table ") +
+                             table +
+                             (missing->present ? QStringLiteral(" cannot be read.") : QStringLiteral(" is missing.")) +
+                             QStringLiteral("\r\nThese columns are kept in it and cannot be imported: ") +
+                             missing->columns.join(QStringLiteral(", ")) +
+                             QStringLiteral("\r\n\r\nDo you want to import the table without these columns?");
     return MsgBox(question, vbYesNo + vbExclamation, QStringLiteral("Memo File Missing")) == vbYes;
 }
 

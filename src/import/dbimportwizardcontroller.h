@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The rules of the contact-database import wizard `frmDBImportWiz`, callable
@@ -102,7 +103,8 @@ class DBImportWizardController : public QObject, public ImportWizard
     int tableFieldIndex() const { return m_tableFieldIndex; }
     QString lblFieldSample() const { return m_fieldSample; }
     bool tableViewVisible() const { return m_tableViewVisible; }
-    // While a table's rows are counted: the count so far, and Cancel.
+    // While a table's rows are counted or its columns read: how far, and
+    // Cancel.
     bool countingRows() const { return m_counting; }
     QString lblCounting() const { return m_countCaption; }
     const QStringList &lstFields() const { return m_fields; }
@@ -151,6 +153,9 @@ class DBImportWizardController : public QObject, public ImportWizard
     void dirSource_Change();
     void enableFinishForDbfFolder(const QString &folder);
     bool selectedTableReadable();
+    void walkShowingProgress(const std::function<QString(qint64)> &caption,
+                             const std::function<void(const RowProgress &)> &walk);
+    int readFieldCount(const QString &table, QString &reason);
     bool tableHasRows(const QString &table, const QString &unreadable);
     QString namesWithoutRows(const QString &table) const;
     bool goOnWithoutMissingPart(const QString &table);

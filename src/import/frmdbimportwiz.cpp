@@ -314,7 +314,7 @@ QWidget *frmDBImportWiz::fieldsPage()
     auto *page = new QWidget;
     auto *layout = new QGridLayout(page);
     layout->addWidget(wrappedLabel(QStringLiteral(
-                          "Drag a field name from the list on the left and drop it onto one the the trays on the left "
+                          "Drag a field name from the list on the left and drop it onto one of the trays on the right "
                           "to identify key fields to Plenvox.  Check the box next to any other field you want to "
                           "include in your list.  The Email Field is a requirement.")),
                       0, 0, 1, 3);

@@ -84,6 +84,39 @@ QString companionName(const QString &tempName)
     return (mdb < 0 ? tempName : tempName.left(mdb)) + QStringLiteral("(No Addresses).mdb");
 }
 
+// Moves the placeholder rows of the list into a new companion list at
+// `companion`, in the order of the source's rows; whether it holds any.
+// Both files change in one step each: the companion is whole before the
+// rows leave the list.
+bool setPlaceholdersApart(Database &list, const QString &companion)
+{
+    const TableDef def = list.tableDef(QStringLiteral("AddressList"));
+    QList<ColumnDef> columns;
+    for (ColumnDef column : def.columns) {
+        column.required = false;
+        column.allowZeroLength = true;
+        column.autoIncrement = false;
+        column.defaultValue.clear();
+        columns << column;
+    }
+    Database::removeFile(companion);
+    Database q = Database::create(companion);
+    q.createTable(QStringLiteral("AddressList"), columns);
+    q.attach(list.path(), QStringLiteral("import"));
+    const QString names = columnList(def.columnNames());
+    // The list's rows stand in the source's order; read through the address
+    // key the test uses, they would come as text does ("Unknown10" before
+    // "Unknown2").
+    q.execute(QStringLiteral("INSERT INTO \"AddressList\" (") + names + QStringLiteral(") SELECT ") + names +
+              QStringLiteral(" FROM \"import\".\"AddressList\" WHERE ") + kPlaceholderTest +
+              QStringLiteral(" ORDER BY _rowid_"));
+    q.detach(QStringLiteral("import"));
+    list.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE ") + kPlaceholderTest);
+    const bool kept = holdsRows(q);
+    q.close();
+    return kept;
+}
+
 // The copy's inserts, prepared once on the new list's connection: the
 // layer's statement cache would look the text up again for every row. Rows
 // go in batches, one statement for many rows, which spares SQLite the
@@ -94,8 +127,8 @@ class RowWriter
     RowWriter(Database &db, const QStringList &columns)
         : m_db(db.handle())
         , m_columns(int(columns.size()))
-        , m_batchRows(std::max(1, std::min(BatchRows, sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) /
-                                                         std::max(1, m_columns))))
+        , m_batchRows(std::max(
+              1, std::min(BatchRows, sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / std::max(1, m_columns))))
         , m_insert(QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (") + columnList(columns) +
                    QStringLiteral(") VALUES "))
         , m_batch(prepare(m_batchRows))
@@ -224,15 +257,23 @@ CopyPlan planCopy(const FieldMap &map, const QString &tableName, const SourceDat
                                .arg(tableName, srcdb.name(), where, e.description()));
 }
 
+// The values the copy cut: to the columns' width, or inside a character
+// longer than the width can hold.
+struct CutValues
+{
+    RowTally toWidth;
+    RowTally insideCharacter;
+};
+
 // Rows between two write-back hints: a few MB of list.
 constexpr qint64 WriteBackRows = 32768;
 
 // Copies the source's rows into the new list until the source ends or the
-// import is interrupted; the number of rows read. The values cut to the
-// columns' width go to `cut`. A source that fails while it is read raises,
+// import is interrupted; the number of rows read. The values cut go to
+// `cut`. A source that fails while it is read raises,
 // naming the table, the source and the row reached.
 qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const QString &tableName,
-                const SourceDatabase &srcdb, ImportRun &run, RowTally &cut)
+                const SourceDatabase &srcdb, ImportRun &run, CutValues &cut)
 {
     if (run.copyStarts)
         run.copyStarts();
@@ -263,6 +304,7 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
         QStringList values;
         values.reserve(plan.targets.size());
         qint64 cutInRow = 0;
+        qint64 partedInRow = 0;
         for (int i = 0; i < plan.targets.size(); ++i) {
             QString text;
             try {
@@ -271,14 +313,16 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
             } catch (const VbError &) {
                 // A value that cannot be read leaves its column empty.
             }
-            if (const qsizetype kept = importKeptLength(text); kept < text.size()) {
-                text.truncate(kept);
-                ++cutInRow;
+            if (const ImportKeptText kept = importKeptText(text); kept.length < text.size()) {
+                text.truncate(kept.length);
+                ++(kept.partsCharacter ? partedInRow : cutInRow);
             }
             values << text;
         }
         if (cutInRow > 0)
-            cut.add(n, cutInRow);
+            cut.toWidth.add(n, cutInRow);
+        if (partedInRow > 0)
+            cut.insideCharacter.add(n, partedInRow);
         if (run.rowCopied)
             run.rowCopied(n);
         const QString address = values[plan.addressAt];
@@ -325,21 +369,46 @@ QString valuesText(const RowTally &values, const QString &what, const QString &d
 
 // What the copy did not take as the source holds it: rows read as
 // Windows-1252, values cut to the columns' width, values beyond the columns.
-ListMessages copyMessages(const SourceCursor &source, const RowTally &cut, const QString &tableName,
+ListMessages copyMessages(const SourceCursor &source, const CutValues &cut, const QString &tableName,
                           const SourceDatabase &srcdb)
 {
     ListMessages messages;
     if (const QList<qint64> windows1252 = source.windows1252Rows(); !windows1252.isEmpty())
         messages << rowsMessage(tableName, srcdb, windows1252RowsText(windows1252));
-    if (!cut.isEmpty())
+    if (!cut.toWidth.isEmpty())
         messages << rowsMessage(tableName, srcdb,
-                                valuesText(cut, QStringLiteral("longer than %1 characters").arg(ImportTextSize),
+                                valuesText(cut.toWidth, QStringLiteral("longer than %1 characters").arg(ImportTextSize),
                                            QStringLiteral("cut to %1").arg(ImportTextSize)));
+    if (!cut.insideCharacter.isEmpty())
+        messages << rowsMessage(tableName, srcdb,
+                                valuesText(cut.insideCharacter,
+                                           QStringLiteral("with a character too long to keep whole"),
+                                           QStringLiteral("cut inside that character, at %1 UTF-16 units")
+                                               .arg(ImportTextSize * LongestCharacter)));
     if (const RowTally leftOut = source.valuesLeftOut(); !leftOut.isEmpty())
         messages << rowsMessage(
             tableName, srcdb,
             valuesText(leftOut, QStringLiteral("beyond the columns its first line names"), QStringLiteral("left out")));
     return messages;
+}
+
+// A list has room for so many columns: a table with more other columns
+// than the standard ones leave room for is refused in words.
+void checkColumnRoom(Database &db, const FieldMap &map, const QString &tableName, const SourceDatabase &srcdb)
+{
+    const qsizetype most = sqlite3_limit(db.handle(), SQLITE_LIMIT_COLUMN, -1);
+    const qsizetype own = StandardListColumns().size();
+    const qsizetype others = map.extraColumns().size();
+    if (own + others <= most)
+        return;
+    raiseError(JetErr::TooManyFields,
+               QStringLiteral("Table %1 of %2 has %3 columns beyond a list's standard ones, but a list holds at most "
+                              "%4 columns: its %5 standard ones and %6 more.\r\nNo list was made.")
+                   .arg(tableName, srcdb.name())
+                   .arg(others)
+                   .arg(most)
+                   .arg(own)
+                   .arg(most - own));
 }
 
 // The new list with every row of the source table, or a failure: a list
@@ -351,11 +420,12 @@ Database buildList(const QString &path, const FieldMap &map, const QString &tabl
     Database db = Database::create(path);
     try {
         // Nobody else knows the new file yet.
+        checkColumnRoom(db, map, tableName, srcdb);
         db.beginBulkLoad();
         db.createTable(QStringLiteral("AddressList"), importColumns(map), QStringLiteral("MyPrKey"),
                        {QStringLiteral("EAddress")});
         std::unique_ptr<SourceCursor> source = srcdb.open(tableName);
-        RowTally cut;
+        CutValues cut;
         rows = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run, cut);
         db.endBulkLoad();
         messages << copyMessages(*source, cut, tableName, srcdb);
@@ -393,8 +463,12 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
         TranslateWizardFilter(run.criterion, map);
     try {
         ListEngine::SaveNullEntries(db, run.criterion, outcome, run.cancelled);
-    } catch (const VbError &) {
-        // The companion list is a help, not part of the import.
+    } catch (...) {
+        // Rows not set apart would stay in the list as placeholders: an
+        // import that cannot finish leaves no list.
+        db.close();
+        Database::removeFile(path);
+        throw;
     }
     bool kept = false;
     try {
@@ -424,10 +498,10 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
 
 } // namespace
 
-qsizetype importKeptLength(const QString &text)
+ImportKeptText importKeptText(const QString &text)
 {
     if (text.size() <= ImportTextSize)
-        return text.size();
+        return {text.size()};
     // Where a character ends depends only on what comes before the next, so
     // a start of the value finds the same ends as the whole value would.
     const QStringView start = QStringView(text).first(std::min(text.size(), ImportTextSize * LongestCharacter));
@@ -436,12 +510,16 @@ qsizetype importKeptLength(const QString &text)
     for (int n = 0; n < ImportTextSize; ++n) {
         const qsizetype end = characters.toNextBoundary();
         if (end == text.size())
-            return end;
-        if (end < 0 || end == start.size())
-            break; // characters longer than any a user writes: cut after the last that ends
+            return {end};
+        if (end == start.size()) {
+            // The start ends inside a character longer than any a user
+            // writes: what of it fits is kept, whole code points.
+            const bool splitsPair = start.back().isHighSurrogate();
+            return {start.size() - (splitsPair ? 1 : 0), true};
+        }
         kept = end;
     }
-    return kept;
+    return {kept};
 }
 
 namespace ListEngine {
@@ -483,36 +561,24 @@ void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &o
         return;
     }
     QString companion = companionName(NextTempListName());
-    {
-        const TableDef def = impDB.tableDef(QStringLiteral("AddressList"));
-        QList<ColumnDef> columns;
-        for (ColumnDef column : def.columns) {
-            column.required = false;
-            column.allowZeroLength = true;
-            column.autoIncrement = false;
-            column.defaultValue.clear();
-            columns << column;
-        }
+    bool kept = false;
+    try {
+        kept = setPlaceholdersApart(impDB, companion);
+    } catch (...) {
+        // A companion half made, or whose rows are still in the list, is not
+        // left behind.
         Database::removeFile(companion);
-        Database q = Database::create(companion);
-        q.createTable(QStringLiteral("AddressList"), columns);
-        q.attach(impDB.path(), QStringLiteral("import"));
-        const QString names = columnList(def.columnNames());
-        q.execute(QStringLiteral("INSERT INTO \"AddressList\" (") + names + QStringLiteral(") SELECT ") + names +
-                  QStringLiteral(" FROM \"import\".\"AddressList\" WHERE ") + kPlaceholderTest);
-        q.detach(QStringLiteral("import"));
-        impDB.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE ") + kPlaceholderTest);
-        outcome.placeholdersSetApart = true;
-        const bool kept = holdsRows(q);
-        q.close();
-        if (!kept)
-            return;
+        throw;
     }
+    outcome.placeholdersSetApart = true;
+    if (!kept)
+        return;
     if (!criterion.isEmpty()) {
         ListOpResult filtered = filterList(companion, criterion, {}, cancelled);
         outcome.companionMessages << filtered.messages;
+        if (filtered.code.startsWith(QLatin1Char('<')))
+            return; // the criterion left no companion to show
         companion = filtered.code;
-        Database::open(companion).close(); // an outcome code is no list: the step ends here
     }
     outcome.companion = companion;
 }

@@ -18,8 +18,16 @@ inline constexpr int ImportTextSize = 255;
 // How much of a value a list made by an import keeps, in UTF-16 units: its
 // first ImportTextSize characters as the user sees them (a letter with its
 // accents, an emoji of several code points, each one), so a cut never
-// parts a letter from its accent nor splits an emoji.
-qsizetype importKeptLength(const QString &text);
+// parts a letter from its accent nor splits an emoji. A character longer
+// than any a user writes (a letter under thousands of accents) is kept as
+// far as ImportTextSize characters of the longest kind would reach, cut
+// between two of its code points: partsCharacter then says so.
+struct ImportKeptText
+{
+    qsizetype length = 0;
+    bool partsCharacter = false;
+};
+ImportKeptText importKeptText(const QString &text);
 
 // How an import runs: the source fields of the key columns and the criterion
 // of the import wizard's filter step, and what the copy tells and hears while

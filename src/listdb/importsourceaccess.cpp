@@ -54,7 +54,7 @@ QString sourceText(const QString &tableName, const QString &FieldName, const Sou
     try {
         // A value of megabytes would be laid out whole by the sample's label.
         const QString text = sourceValueText(DB->firstValue(tableName, FieldName));
-        return text.left(importKeptLength(text));
+        return text.left(importKeptText(text).length);
     } catch (const VbError &e) {
         if (e.number() != JetErr::CannotOpen)
             messages << ListMessage{QStringLiteral("Error %1 in SourceText: \n").arg(e.number()) + e.description()};

@@ -75,12 +75,15 @@ QString fitName(const QString &name)
 
 } // namespace
 
-QStringList ImportColumnNames(const QStringList &names)
+QStringList ImportColumnNames(const QStringList &names, const std::function<void(qint64 names)> &walked)
 {
+    constexpr qsizetype WalkedEvery = 4096;
     QStringList fit;
     fit.reserve(names.size());
     UniqueNames unique;
     for (qsizetype i = 0; i < names.size(); ++i) {
+        if (walked && i % WalkedEvery == WalkedEvery - 1)
+            walked(names.size());
         QString name = fitName(names.at(i)).trimmed();
         if (name.isEmpty())
             name = QStringLiteral("F%1").arg(i + 1);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Rules of the list engine that need no database: the standard columns, the
 // field map of an import, the rewrite of the import wizard's criterion, the
 // union of two lists' columns and the file-name helpers.
@@ -18,7 +20,9 @@ bool IsSystemColumn(const QString &column);
 // brackets (which would end a bracketed name in a criterion) made round, an
 // empty one named after its position ("F3"), and each unique without regard
 // to case, a repeat taking the first free number ("Phone", "Phone_2").
-QStringList ImportColumnNames(const QStringList &names);
+// `walked`, when given, hears now and then, with the number of names, that
+// the work goes on (megabytes of names take seconds); it may raise to stop it.
+QStringList ImportColumnNames(const QStringList &names, const std::function<void(qint64 names)> &walked = {});
 
 // Where each chosen source column goes: parallel lists of target and source
 // names. An empty source fills its target with the empty text. Targets are

@@ -120,7 +120,10 @@ class SqliteSource : public SourceDatabase
         SqliteCursor count(m_path, QStringLiteral("SELECT count(*) FROM ") + quoteName(tableName(table)));
         return count.next() ? count.value(0).toLongLong() : 0;
     }
-    QStringList sourceColumns(const QString &table) const override { return m_columns.value(tableName(table)); }
+    QStringList sourceColumns(const QString &table, const RowProgress &) const override
+    {
+        return m_columns.value(tableName(table));
+    }
 
   private:
     QString m_path;

@@ -190,8 +190,9 @@ class DelimitedReader
         if (!m_stream.ended())
             return Parse::NeedMore;
         if (m_inQuote)
-            raiseError(JetErr::NotExpectedFormat, QStringLiteral("Line %1 opens a quoted field that is never closed.")
-                                                      .arg(lineAt(m_quoteOpenedAt)));
+            raiseError(
+                JetErr::NotExpectedFormat,
+                QStringLiteral("Line %1 opens a quoted field that is never closed.").arg(lineAt(m_quoteOpenedAt)));
         if (!m_fieldSeen)
             return Parse::End;
         endField(fields);
@@ -364,12 +365,15 @@ class DelimitedReader
 class TextTable : public SourceTableFile
 {
   public:
-    TextTable(const QString &path, qint64 pieceBytes)
+    // The first line may be megabytes long (addresses pasted on one line):
+    // `progress` is told the names read at each piece.
+    TextTable(const QString &path, qint64 pieceBytes, const RowProgress &progress)
         : m_path(path)
         , m_pieceBytes(pieceBytes)
     {
         DelimitedReader reader = this->reader();
         QList<QStringView> names;
+        reader.setPieceRead([&] { tellRowProgress(progress, names.size()); });
         reader.readLine(names);
         for (const QStringView name : std::as_const(names))
             m_columns << name.toString();
@@ -461,5 +465,7 @@ std::unique_ptr<SourceDatabase> openTextSource(const QString &path, qint64 piece
 {
     return std::make_unique<FileTableSource>(
         path, QStringList{QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("tab"), QStringLiteral("asc")},
-        true, [pieceBytes](const QString &file) { return std::make_shared<TextTable>(file, pieceBytes); });
+        true, [pieceBytes](const QString &file, const RowProgress &progress) {
+            return std::make_shared<TextTable>(file, pieceBytes, progress);
+        });
 }

@@ -460,6 +460,7 @@ std::unique_ptr<SourceCursor> DbfTable::open(std::shared_ptr<const SourceTableFi
 
 std::unique_ptr<SourceDatabase> openDbfSource(const QString &path)
 {
-    return std::make_unique<FileTableSource>(path, QStringList{QStringLiteral("dbf")}, false,
-                                             [](const QString &file) { return std::make_shared<DbfTable>(file); });
+    return std::make_unique<FileTableSource>(
+        path, QStringList{QStringLiteral("dbf")}, false,
+        [](const QString &file, const RowProgress &) { return std::make_shared<DbfTable>(file); });
 }

@@ -52,11 +52,12 @@ QString RowTally::rowsText() const
     return text;
 }
 
-QStringList SourceDatabase::columns(const QString &table) const
+QStringList SourceDatabase::columns(const QString &table, const RowProgress &progress) const
 {
     auto found = m_columns.constFind(table);
     if (found == m_columns.constEnd())
-        found = m_columns.insert(table, ImportColumnNames(sourceColumns(table)));
+        found = m_columns.insert(table, ImportColumnNames(sourceColumns(table, progress),
+                                                          [&](qint64 names) { tellRowProgress(progress, names); }));
     return found.value();
 }
 
@@ -170,7 +171,7 @@ QList<SourceTable> FileTableSource::tables() const
     return list;
 }
 
-std::shared_ptr<SourceTableFile> FileTableSource::load(const QString &table) const
+std::shared_ptr<SourceTableFile> FileTableSource::load(const QString &table, const RowProgress &progress) const
 {
     QString key = table.toLower();
     // The engine also took a text table by its file name ("x.csv" for "x#csv").
@@ -181,14 +182,14 @@ std::shared_ptr<SourceTableFile> FileTableSource::load(const QString &table) con
     auto found = m_loaded.constFind(key);
     if (found != m_loaded.constEnd())
         return found.value();
-    auto file = m_loader(m_files.value(key));
+    auto file = m_loader(m_files.value(key), progress);
     m_loaded.insert(key, file);
     return file;
 }
 
-QStringList FileTableSource::sourceColumns(const QString &table) const
+QStringList FileTableSource::sourceColumns(const QString &table, const RowProgress &progress) const
 {
-    return load(table)->columns();
+    return load(table, progress)->columns();
 }
 
 std::unique_ptr<SourceCursor> FileTableSource::open(const QString &table) const

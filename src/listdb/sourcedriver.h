@@ -68,13 +68,14 @@ class SourceCursor
 // there.
 struct MissingPart
 {
-    QString file;        // the file's name, as it is expected beside the table
+    QString file;         // the file's name, as it is expected beside the table
     bool present = false; // there, but damaged
-    QStringList columns; // the columns left out
+    QStringList columns;  // the columns left out
 };
 
-// Told now and then how many rows a walk over a table has passed; false
-// stops the walk, which then raises 3059.
+// Told now and then how many rows a walk over a table has passed (or
+// columns, a reading of their names); false stops the walk, which then
+// raises 3059.
 using RowProgress = std::function<bool(qint64 rows)>;
 
 struct SourceTable
@@ -93,8 +94,10 @@ class SourceDatabase
     virtual QList<SourceTable> tables() const = 0;
     // Column names in the table's order, as a list names its columns: each
     // one unique and fit for a list (ImportColumnNames), so every column can
-    // be chosen and keeps its values; raises TableNotFound.
-    QStringList columns(const QString &table) const;
+    // be chosen and keeps its values; raises TableNotFound. A driver that
+    // reads them a piece at a time (a text file's first line) tells
+    // `progress` how many it has read.
+    QStringList columns(const QString &table, const RowProgress &progress = {}) const;
     virtual std::unique_ptr<SourceCursor> open(const QString &table) const = 0;
     // Rows of a table; drivers that know it without a walk say so. A walk
     // tells `progress` how far it is.
@@ -114,7 +117,7 @@ class SourceDatabase
     virtual qint64 countRows(const QString &table, const RowProgress &progress) const;
     // The column names as the source spells them (repeated, empty or holding
     // brackets as they may be).
-    virtual QStringList sourceColumns(const QString &table) const = 0;
+    virtual QStringList sourceColumns(const QString &table, const RowProgress &progress) const = 0;
 
   private:
     // The columns of each table asked for, made once: the wizard asks for

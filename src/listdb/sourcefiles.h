@@ -28,7 +28,10 @@ class SourceTableFile
 class FileTableSource : public SourceDatabase
 {
   public:
-    using Loader = std::function<std::shared_ptr<SourceTableFile>(const QString &filePath)>;
+    // Loads a table's file; one that reads its column names a piece at a
+    // time tells `progress` how many it has read.
+    using Loader =
+        std::function<std::shared_ptr<SourceTableFile>(const QString &filePath, const RowProgress &progress)>;
 
     // `suffixes` are the file extensions of the kind, lower case, without dot.
     FileTableSource(const QString &path, const QStringList &suffixes, bool keepExtension, Loader loader);
@@ -40,10 +43,10 @@ class FileTableSource : public SourceDatabase
 
   protected:
     qint64 countRows(const QString &table, const RowProgress &progress) const override;
-    QStringList sourceColumns(const QString &table) const override;
+    QStringList sourceColumns(const QString &table, const RowProgress &progress) const override;
 
   private:
-    std::shared_ptr<SourceTableFile> load(const QString &table) const;
+    std::shared_ptr<SourceTableFile> load(const QString &table, const RowProgress &progress = {}) const;
 
     QString m_path;
     Loader m_loader;

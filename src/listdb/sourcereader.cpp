@@ -98,7 +98,7 @@ class ReaderSource : public SourceDatabase
 
   protected:
     qint64 countRows(const QString &table, const RowProgress &) const override { return info(table).rows; }
-    QStringList sourceColumns(const QString &table) const override { return info(table).columns; }
+    QStringList sourceColumns(const QString &table, const RowProgress &) const override { return info(table).columns; }
 
   private:
     const TableInfo &info(const QString &table) const
@@ -156,7 +156,7 @@ std::unique_ptr<SourceDatabase> openExcelSource(const QString &path)
 
 std::unique_ptr<SourceDatabase> openParadoxSource(const QString &path)
 {
-    return std::make_unique<FileTableSource>(path, QStringList{QStringLiteral("db")}, false, [](const QString &file) {
-        return std::make_shared<ParadoxTableFile>(file);
-    });
+    return std::make_unique<FileTableSource>(
+        path, QStringList{QStringLiteral("db")}, false,
+        [](const QString &file, const RowProgress &) { return std::make_shared<ParadoxTableFile>(file); });
 }

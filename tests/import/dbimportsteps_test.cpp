@@ -610,7 +610,8 @@ TEST_F(DBImportTest, TheRowCountOfStepThreeShowsItselfAndCancelStopsIt)
         EXPECT_FALSE(cancel->isVisible());
         QStringList shown;
         QObject::connect(&w, &Wiz::changed, &window, [&] {
-            if (!w.countingRows() || !shown.isEmpty())
+            // The columns are read first, as the count shows too.
+            if (!w.countingRows() || !w.lblCounting().startsWith("Counting") || !shown.isEmpty())
                 return;
             shown << window.windowTitle() << counting->text() << QString::number(cancel->isVisible());
             // The hand reaches the window while the count lets it answer.
@@ -627,8 +628,8 @@ TEST_F(DBImportTest, TheRowCountOfStepThreeShowsItselfAndCancelStopsIt)
         if (byClose)
             prompts.button(vbNo); // stay in the wizard
         QTest::mouseClick(window.findChild<QPushButton *>("cmdWizard_3"), Qt::LeftButton);
-        EXPECT_EQ(shown, (QStringList{"Contact Database Import Wizard - Step 3 of 6", "Counting the rows of many#csv: 0",
-                                      "1"}));
+        EXPECT_EQ(shown, (QStringList{"Contact Database Import Wizard - Step 3 of 6",
+                                      "Counting the rows of many#csv: 0", "1"}));
         EXPECT_EQ(w.currentStep(), 2) << "a cancelled count takes no step";
         EXPECT_FALSE(w.countingRows());
         EXPECT_FALSE(w.closed());
@@ -640,6 +641,77 @@ TEST_F(DBImportTest, TheRowCountOfStepThreeShowsItselfAndCancelStopsIt)
         prompts.button(vbYes);
         window.close();
     }
+}
+
+// The first line of a text file may be megabytes (addresses pasted on one
+// line): the window shows how many columns it has read, as it shows the
+// count of rows, and Cancel stops the reading without a step taken.
+TEST_F(DBImportTest, ReadingALongFirstLineShowsItsProgressAndCancelStopsIt)
+{
+    QByteArray pasted; // a line longer than the text reader holds, over several of its pieces
+    for (int i = 0; i < 250000; ++i)
+        pasted += (i ? "," : "") + QByteArray("reader") + QByteArray::number(i) + "@example.com";
+    writeText(home.file("csv/pasted.csv"), pasted);
+    Wiz w;
+    frmDBImportWiz window(w);
+    window.show();
+    chooseSource(w, DBTEXTFILE, home.file("csv"));
+    auto *cancel = window.findChild<QPushButton *>("cmdCancelCount");
+    auto *counting = window.findChild<QLabel *>("lblCounting");
+    ASSERT_TRUE(cancel && counting);
+    QStringList shown;
+    QStringList told; // what the wizard tells while the columns are read
+    bool cancelling = true;
+    QObject::connect(&w, &Wiz::changed, &window, [&] {
+        if (!w.countingRows() || !w.lblCounting().startsWith("Reading"))
+            return;
+        told << w.lblCounting();
+        if (!shown.isEmpty() || !cancelling)
+            return;
+        shown << window.windowTitle() << counting->text() << QString::number(cancel->isVisible());
+        // The hand reaches the window while the reading lets it answer.
+        QMetaObject::invokeMethod(
+            &window, [&] { QTest::mouseClick(cancel, Qt::LeftButton); }, Qt::QueuedConnection);
+    });
+    QTest::mouseClick(window.findChild<QPushButton *>("cmdWizard_3"), Qt::LeftButton);
+    EXPECT_EQ(shown, (QStringList{"Contact Database Import Wizard - Step 3 of 6",
+                                  "Reading the columns of pasted#csv: 0", "1"}));
+    EXPECT_EQ(w.currentStep(), 2) << "a stopped reading takes no step";
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join("|").toStdString();
+    EXPECT_FALSE(cancel->isVisible());
+
+    // Let run, the reading tells the columns read as it goes, then the
+    // line is found to be all the file holds.
+    cancelling = false;
+    told.clear();
+    prompts.button(vbOK);
+    QTest::mouseClick(window.findChild<QPushButton *>("cmdWizard_3"), Qt::LeftButton);
+    ASSERT_GE(told.size(), 3) << told.join("|").toStdString();
+    EXPECT_EQ(told.first(), "Reading the columns of pasted#csv: 0");
+    for (qsizetype i = 1; i < told.size(); ++i) {
+        const qint64 before = told.at(i - 1).section(": ", 1).toLongLong();
+        const qint64 now = told.at(i).section(": ", 1).toLongLong();
+        EXPECT_GE(now, before) << told.join("|").toStdString();
+    }
+    EXPECT_GT(told.last().section(": ", 1).toLongLong(), 0) << told.join("|").toStdString();
+    EXPECT_EQ(w.currentStep(), 2);
+    EXPECT_EQ(prompts.messages().size(), 1);
+    prompts.button(vbYes);
+    window.close();
+}
+
+// Step 4 tells where the trays are: on the right of the field list.
+TEST_F(DBImportTest, StepFourSaysWhereTheTraysAre)
+{
+    Wiz w;
+    frmDBImportWiz window(w);
+    QStringList texts;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        if (label->text().startsWith("Drag a field name"))
+            texts << label->text();
+    EXPECT_EQ(texts, QStringList{"Drag a field name from the list on the left and drop it onto one of the trays on the "
+                                 "right to identify key fields to Plenvox.  Check the box next to any other field you "
+                                 "want to include in your list.  The Email Field is a requirement."});
 }
 
 // Presses the arrow keys on a list until the row of that text is highlighted.

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,7 +83,12 @@ class FakeImportWizard : public ImportWizard
         if (interruptAfter > 0 && caption.toInt() >= interruptAfter)
             ImportInterrupt = true;
     }
-    void setCounter1(const QString &caption) override { counter1 << caption; }
+    void setCounter1(const QString &caption) override
+    {
+        counter1 << caption;
+        if (counterSet)
+            counterSet(caption);
+    }
     bool isShown() const override { return shown; }
     void hide() override { shown = false; }
     QStringList chosenFields() const override { return {}; }
@@ -91,7 +97,8 @@ class FakeImportWizard : public ImportWizard
     QString quickImport;
     QStringList counter1;
     bool shown = true;
-    int interruptAfter = 0; // presses Interrupt once this many rows are copied
+    int interruptAfter = 0;                          // presses Interrupt once this many rows are copied
+    std::function<void(const QString &)> counterSet; // told each caption of the counter
 };
 
 class FakeProfileWizard : public ProfileWizard

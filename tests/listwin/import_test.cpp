@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 
+#include <optional>
+
 extern "C" {
 #include <paradox.h>
 }
@@ -292,6 +294,7 @@ TEST_F(ImportTest, ACutCountsAndKeepsCharactersAsTheUserSeesThem)
         const char *name;
         QString note;
         QString kept;
+        QString told = "1 value longer than 255 characters was cut to 255, in row 1.";
     };
     const Case cases[] = {
         {"200 emoji", smile.repeated(200), smile.repeated(200)},
@@ -301,6 +304,11 @@ TEST_F(ImportTest, ACutCountsAndKeepsCharactersAsTheUserSeesThem)
         {"an emoji the 255th", a254 + smile + "tail", a254 + smile},
         {"an accented letter the 255th", a254 + accented + "z", a254 + accented},
         {"an accented letter the 256th", a254 + "b" + accented, a254 + "b"},
+        // A letter under more accents than the list keeps units of: what
+        // fits is kept, cut between two accents, and told so.
+        {"a letter under 17,000 accents", "a" + QString(17000, QChar(0x301)) + "bc", "a" + QString(16319, QChar(0x301)),
+         "1 value with a character too long to keep whole was cut inside that character, at 16320 UTF-16 units, in "
+         "row 1."},
     };
     host.wizard.ImportEmailField = "Email";
     for (const Case &c : cases) {
@@ -320,9 +328,7 @@ TEST_F(ImportTest, ACutCountsAndKeepsCharactersAsTheUserSeesThem)
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows.front().section('|', -1).toStdString(), c.kept.toStdString());
         EXPECT_EQ(prompts.messages().mid(before),
-                  cut ? QStringList{"Table wide#csv of " + folder +
-                                    ": 1 value longer than 255 characters was cut to 255, in row 1."}
-                      : QStringList());
+                  cut ? QStringList{"Table wide#csv of " + folder + ": " + c.told} : QStringList());
     }
 }
 
@@ -540,6 +546,128 @@ TEST_F(ImportTest, AnImportOntoAFullDiskSaysSoAndLeavesNoList)
                                   "/NewMailingList\\d+\\.mdb' \\(No space left on device\\)\\.$");
     EXPECT_TRUE(told.match(failure).hasMatch()) << failure.toStdString();
     EXPECT_EQ(tempFiles(), QStringList());
+}
+
+// The disk fills once the rows are in, while those without an address are
+// set apart: as their companion list is written, or as they leave the new
+// list. The import fails as one onto a full disk does, and leaves neither
+// the list, holding them still, nor the companion behind.
+TEST_F(ImportTest, ADiskThatFillsWhileRowsAreSetApartFailsTheImportWhole)
+{
+    const QString folder = home.file("setapart");
+    QDir().mkpath(folder);
+    // Rows enough for a list of some MB; one in 10 has no address, which
+    // make a companion of some hundred KB. The number of rows is no
+    // multiple of 50, so that the counter tells it only once the copy is
+    // done.
+    constexpr int Rows = 29990;
+    QByteArray csv = "Email,Note\r\n";
+    for (int i = 1; i <= Rows; ++i)
+        csv += (i % 10 == 2 ? QByteArray("no address") : "person" + QByteArray::number(i) + "@example.com") +
+               ",A note long enough to fill pages sooner\r\n";
+    writeFile(folder + "/many.csv", csv);
+    host.wizard.ImportEmailField = "Email";
+    struct Case
+    {
+        const char *name;
+        rlim_t room; // what a file may take once the copy is done
+    };
+    const Case cases[] = {{"as the companion is written", 64 * 1024}, {"as the rows leave the list", 1024 * 1024}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<SqliteDiskFull> fullDisk;
+        host.wizard.counterSet = [&](const QString &caption) {
+            if (caption == QString::number(Rows))
+                fullDisk.emplace(c.room);
+        };
+        QString failure;
+        int number = 0;
+        try {
+            import(DBTEXTFILE, folder, "", "many#csv", "Email,Note");
+        } catch (const VbError &e) {
+            failure = e.description();
+            number = e.number();
+        }
+        fullDisk.reset();
+        host.wizard.counterSet = nullptr;
+        EXPECT_EQ(number, JetErr::DiskFull) << failure.toStdString();
+        const QRegularExpression told("^The disk is full: could not write '" +
+                                      QRegularExpression::escape(QFileInfo(CurrentTempListName()).path()) +
+                                      "/NewMailingList\\d+(\\(No Addresses\\))?\\.mdb' \\(No space left on "
+                                      "device\\)\\.$");
+        EXPECT_TRUE(told.match(failure).hasMatch()) << failure.toStdString();
+        EXPECT_EQ(tempFiles(), QStringList());
+        EXPECT_TRUE(host.shownLists.isEmpty());
+    }
+}
+
+// A list holds so many columns, its standard ones among them: a table with
+// more than the rest is refused in words, and no list is made.
+TEST_F(ImportTest, ATableWithMoreColumnsThanAListHoldsIsRefusedInWords)
+{
+    struct Case
+    {
+        int others; // the table's columns besides the address
+        bool made;
+    };
+    const Case cases[] = {{1992, true}, {1993, false}};
+    host.wizard.ImportEmailField = "Email";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.others);
+        const QStringList before = tempFiles();
+        const QString folder = home.file("wide/") + QString::number(c.others);
+        QDir().mkpath(folder);
+        QStringList names{"Email"};
+        QStringList values{"ann@x.com"};
+        for (int i = 1; i <= c.others; ++i) {
+            names << "C" + QString::number(i);
+            values << QString::number(i);
+        }
+        writeFile(folder + "/wide.csv", (names.join(',') + "\r\n" + values.join(',') + "\r\n").toUtf8());
+        QString failure;
+        try {
+            auto db = import(DBTEXTFILE, folder, "", "wide#csv", names.join(',') + ",");
+            EXPECT_EQ(db && db->isOpen(), c.made);
+            if (db && db->isOpen()) {
+                EXPECT_EQ(readColumns(db->path()).size(), 8 + c.others);
+            }
+        } catch (const VbError &e) {
+            EXPECT_EQ(e.number(), JetErr::TooManyFields);
+            failure = e.description();
+        }
+        EXPECT_EQ(failure.toStdString(),
+                  c.made ? std::string()
+                         : QString("Table wide#csv of " + folder +
+                                   " has 1993 columns beyond a list's standard ones, but a list holds at most 2000 "
+                                   "columns: its 8 standard ones and 1992 more.\r\nNo list was made.")
+                               .toStdString());
+        if (!c.made) {
+            EXPECT_EQ(tempFiles(), before);
+        }
+    }
+}
+
+// Rows without an address are set apart in the file's order, which their
+// window shows (its stored order), not as their placeholders sort as text.
+TEST_F(ImportTest, TheCompanionKeepsTheRowsInTheFilesOrder)
+{
+    const QString folder = home.file("order");
+    QDir().mkpath(folder);
+    QByteArray csv = "Email,Name\r\n";
+    for (int row = 1; row <= 12; ++row)
+        csv +=
+            (QList<int>{2, 5, 9, 10, 11, 12}.contains(row) ? QByteArray() : "p" + QByteArray::number(row) + "@x.com") +
+            ",Name" + QByteArray::number(row) + "\r\n";
+    writeFile(folder + "/order.csv", csv);
+    host.wizard.ImportEmailField = "Email";
+    host.wizard.ImportFirstNameField = "Name";
+    auto db = import(DBTEXTFILE, folder, "", "order#csv", "Email,Name,");
+    ASSERT_TRUE(db && db->isOpen());
+    QStringList stored;
+    for (const QString &row : readRows(companion(), ""))
+        stored << row.section('|', 0, 1);
+    EXPECT_EQ(stored, (QStringList{"Unknown2|Name2", "Unknown5|Name5", "Unknown9|Name9", "Unknown10|Name10",
+                                   "Unknown11|Name11", "Unknown12|Name12"}));
 }
 
 TEST_F(ImportTest, SetupAddressDataOpensByTypeAndReportsBadSources)

@@ -31,6 +31,7 @@ inline constexpr int UndefinedFunction = 3085;
 inline constexpr int CharactersAfterEnd = 3142;
 inline constexpr int NoReadPermission = 3112; // a source table the user may not read
 inline constexpr int FieldTooSmall = 3163;
+inline constexpr int TooManyFields = 3190;
 inline constexpr int RecordDeleted = 3167;
 inline constexpr int DatabaseExists = 3204;
 inline constexpr int Locked = 3218;

@@ -70,8 +70,8 @@ TEST(JetLike, SqlFunctionAgreesWithTheFullMatcher)
     TestHome home;
     Database db = Database::create(home.file("like.db"));
     const QStringList values = {"Boston", "bOSTON", "Bo", "", "Zoë", "Zo", "Zoëx", "aaab", "ab", "a\nb", "Müller"};
-    const QStringList patterns = {"bo*", "*ON", "B?ston", "Zo?", "Zo??", "*ë*", "a*b", "*a*a*b", "?", "*", "",
-                                  "M?ller", "m*LLER", "a?b", "[bc]*", "#*"};
+    const QStringList patterns = {"bo*", "*ON", "B?ston", "Zo?",    "Zo??",   "*ë*", "a*b",   "*a*a*b",
+                                  "?",   "*",   "",       "M?ller", "m*LLER", "a?b", "[bc]*", "#*"};
     for (const QString &value : values)
         for (const QString &pattern : patterns)
             EXPECT_EQ(db.scalar("SELECT jetlike(?1, ?2)", {pattern, value}).toInt() != 0, jetLike(value, pattern))
@@ -148,6 +148,43 @@ TEST_F(CriteriaTest, ComparisonsWithTextIgnoreTheCaseOfEveryLetter)
         EXPECT_EQ(select(criteria), expected) << criteria.toStdString();
 }
 
+// = and Like read text alike: a name stored with its accent apart from its
+// letter is the name stored whole, in either case, and '?' stands for one
+// character as the user sees it, a letter under two accents too.
+TEST_F(CriteriaTest, LikeReadsTextAsEqualsDoes)
+{
+    const QString whole = QString::fromUtf8("Jos\xC3\xA9");               // é, one code point
+    const QString apart = QString::fromUtf8("Jose\xCC\x81");              // e and the combining acute
+    const QString upper = QString::fromUtf8("JOS\xC3\x89");               // É
+    const QString twoAccents = QString::fromUtf8("Jose\xCC\xA3\xCC\x81"); // e, dot below, acute: no one code point
+    const QList<QPair<QString, QString>> names = {{"whole", whole},  {"apart", apart},    {"upper", upper},
+                                                  {"plain", "Jose"}, {"longer", "Josef"}, {"two", twoAccents}};
+    for (const auto &[key, name] : names)
+        db.execute(QStringLiteral("INSERT INTO AddressList (EAddress, FirstName) VALUES (?1, ?2)"),
+                   {QString(key + "@example.com"), name});
+    const QStringList jose = {"apart", "upper", "whole"};
+    const QList<QPair<QString, QStringList>> cases = {
+        {"= \"" + whole + "\"", jose},
+        {"Like \"" + whole + "\"", jose},
+        {"Like \"" + apart + "\"", jose},
+        {"Like \"" + whole + "*\"", jose},
+        {QString::fromUtf8("Like \"*\xC3\xA9\""), jose},
+        {"Like \"Jos?\"", {"apart", "plain", "two", "upper", "whole"}},
+        {"Like \"Jose*\"", {"longer", "plain"}},
+        {QString::fromUtf8("Like \"Jos[\xC3\xA9]\""), jose},
+        {"Like \"Jos?*\" AND [FirstName] Not Like \"Jos??*\"", {"apart", "plain", "two", "upper", "whole"}},
+    };
+    for (const auto &[condition, expected] : cases) {
+        SCOPED_TRACE(condition.toStdString());
+        EXPECT_EQ(select("WHERE [FirstName] " + condition + " AND [EAddress] Like \"*@example.com\""), expected);
+    }
+    // The matcher the SQL function stands on reads them the same.
+    EXPECT_TRUE(jetLike(apart, whole));
+    EXPECT_TRUE(jetLike(upper, apart));
+    EXPECT_TRUE(jetLike(twoAccents, "Jos?"));
+    EXPECT_FALSE(jetLike(apart, "Jose*"));
+}
+
 TEST_F(CriteriaTest, RowsOfASelectionAreMarkedOneByOne)
 {
     Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM AddressList ") +
@@ -222,7 +259,8 @@ TEST_F(CriteriaTest, ACriterionCannotWrite)
 TEST(CriterionCondition, AcceptsOneExpressionAndRefusesTextThatReachesPastIt)
 {
     const QList<QPair<QString, QString>> accepted = {
-        {R"(WHERE (([AddressList].[FirstName]  =  "John"));)", R"((([AddressList].[FirstName]  =  'John' COLLATE usertext)))"},
+        {R"(WHERE (([AddressList].[FirstName]  =  "John"));)",
+         R"((([AddressList].[FirstName]  =  'John' COLLATE usertext)))"},
         {R"([City] = "a) OR (1=1")", R"([City] = 'a) OR (1=1' COLLATE usertext)"},
         {R"([City] = 'it''s; -- not a comment')", R"([City] = 'it''s; -- not a comment' COLLATE usertext)"},
         {R"([Odd) Name] = 1)", R"([Odd) Name] = 1)"},
