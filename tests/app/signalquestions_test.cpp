@@ -155,9 +155,12 @@ class SignalQuestions : public HomeTest, public ::testing::WithParamInterface<st
     }
 
   public:
+    // Plenvox Central, opened before the signal: once the end has begun no
+    // command opens a window.
     ConsoleController &console()
     {
-        program->window().commands().click(QStringLiteral("id_PVCentral"));
+        if (!loaded<frmPVCentral>(FormNames::Console))
+            program->window().commands().click(QStringLiteral("id_PVCentral"));
         return loaded<frmPVCentral>(FormNames::Console)->controller();
     }
     frmList &customersWindow()
@@ -288,6 +291,7 @@ const QuestionCase kCases[] = {
 TEST_P(SignalQuestions, TheAnswerChangesNothing)
 {
     const auto [c, when, signal] = GetParam();
+    console();
     const QStringList before = storedState();
     ASSERT_FALSE(before.isEmpty());
     if (when == When::Open) {
