@@ -255,8 +255,10 @@ TEST_F(MainProgramTest, KeysTypedAheadOfTheOverwriteQuestionLeaveTheStoredListWh
             prompts.shown([&](QWidget *question) {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return typing.typed() && typedAheadDelivered(); }));
                 waited = question->isVisible();
-                if (waited)
-                    QTest::keyClick(question->windowHandle(), Qt::Key_N);
+                if (waited) {
+                    typeAfterAPause(question->windowHandle(), QStringLiteral("n"));
+                    EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+                }
             });
             QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
             if (chooser->isVisible()) // No keeps the chooser up, to choose another name
@@ -265,7 +267,61 @@ TEST_F(MainProgramTest, KeysTypedAheadOfTheOverwriteQuestionLeaveTheStoredListWh
         QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
         ASSERT_TRUE(activeAgain(window));
         EXPECT_TRUE(waited) << "answered by keys typed before it showed";
-        EXPECT_EQ(prompts.messages().last(), QLatin1String("This name already exists, would you like to overwrite it?"));
+        EXPECT_EQ(prompts.messages().last(),
+                  QLatin1String("This name already exists, would you like to overwrite it?"));
+        EXPECT_EQ(Database::open(stored).scalar(QStringLiteral("SELECT group_concat(EAddress) FROM AddressList")),
+                  QStringLiteral("old@x.test"));
+    }
+}
+
+// The window manager hands a question the keyboard as soon as it shows, in
+// the middle of the user's typing: the rest of the row typed straight after
+// the Return is addressed to the box itself. None of it answers the box;
+// the key typed after a pause, once the question could be read, does.
+TEST_F(MainProgramTest, TheRowTypedOnIntoTheOverwriteQuestionLeavesTheStoredListWhole)
+{
+    MainProgram program;
+    mdiMain &window = program.window();
+    const QString stored = ListFolder() + QStringLiteral("Members.mdb");
+    Database::copyFile(ListEngine::CreateBlankDatabase(), stored);
+    Database::open(stored).execute(QStringLiteral("INSERT INTO AddressList (EAddress) VALUES ('old@x.test')"));
+    ListRegistryStore().add(QStringLiteral("Members"), QStringLiteral("Members.mdb"), QString());
+    ASSERT_TRUE(shownActive(window));
+    KeyedWindows windows(prompts);
+    windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
+    window.commands().click(QStringLiteral("id_FileNewList"));
+    ASSERT_TRUE(activeAgain(window));
+    type(window.windowHandle(), "ann@x.test");
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+
+    for (const ulong apart : {5UL, 30UL}) {
+        SCOPED_TRACE(apart);
+        bool answeredByTheBurst = true;
+        bool asked = false;
+        windows.work([&](QWidget *chooser) {
+            type(chooser->windowHandle(), "Members");
+            const ulong returned = keyClock();
+            prompts.shown([&](QWidget *question) {
+                typeAheadAt(question->windowHandle(), QStringLiteral("dave@x.test\tDave\tMoss\r"), returned + apart,
+                            apart);
+                EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+                answeredByTheBurst = !question->isVisible();
+                if (!answeredByTheBurst) {
+                    typeAfterAPause(question->windowHandle(), QStringLiteral("n"));
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); })) << "a key after a pause";
+                }
+                asked = true;
+            });
+            typeAheadAt(chooser->windowHandle(), QStringLiteral("\r"), returned, 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }));
+            if (chooser->isVisible()) // No keeps the chooser up, to choose another name
+                QTest::keyClick(chooser->windowHandle(), Qt::Key_Escape);
+        });
+        QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(activeAgain(window));
+        EXPECT_FALSE(answeredByTheBurst) << "answered by the typing that began before it showed";
+        EXPECT_EQ(prompts.messages().last(),
+                  QLatin1String("This name already exists, would you like to overwrite it?"));
         EXPECT_EQ(Database::open(stored).scalar(QStringLiteral("SELECT group_concat(EAddress) FROM AddressList")),
                   QStringLiteral("old@x.test"));
     }

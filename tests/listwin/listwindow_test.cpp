@@ -554,8 +554,10 @@ TEST_F(ListWindow, KeysTypedAheadOfARefusedAddressGoIntoNoColumn)
     prompts.shown([&](QWidget *refusal) {
         EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
         waited = refusal->isVisible();
-        if (waited)
-            QTest::keyClick(refusal->windowHandle(), Qt::Key_Return);
+        if (waited) {
+            typeAfterAPause(refusal->windowHandle(), QStringLiteral("\r"));
+            EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+        }
     });
     QTest::keyClick(&grid, Qt::Key_A); // typing opens the editor
     QWidget *addressEditor = grid.indexWidget(grid.currentIndex());

@@ -231,7 +231,8 @@ TEST_F(DialogWindows, KeysForAWindowThatABoxBlocksGoToTheBox)
     box.show();
     name->setFocus();
     typeAhead(main.windowHandle(), QStringLiteral("Members"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QLatin1String("Members"); })) << name->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QLatin1String("Members"); }))
+        << name->text().toStdString();
     EXPECT_EQ(typedInMain->text(), QLatin1String("ab"));
 }
 
@@ -306,13 +307,58 @@ TEST_F(DialogWindows, KeysTypedBeforeAQuestionShowedNeverAnswerIt)
             waited = box->isVisible();
             beeps = boxes.beeps;
             if (waited)
-                QTest::keyClick(box->windowHandle(), Qt::Key_N);
+                typeAfterAPause(box->windowHandle(), QStringLiteral("n"));
         });
         const int answer = MsgBox(QStringLiteral("You are about to delete 120 record(s)."), vbYesNo | vbQuestion);
         EXPECT_TRUE(waited);
         EXPECT_EQ(answer, vbNo);
         EXPECT_EQ(beeps, c.typed.size());
     }
+}
+
+// The window manager hands a question the keyboard in the middle of the
+// user's typing: the rest of the burst is addressed to the box itself. It
+// answers nothing; each press is dropped with a beep, and the first key
+// typed after a pause answers the box. A key typed after a pause, with no
+// burst before, answers it at once.
+TEST_F(DialogWindows, TheRestOfABurstTypedIntoAQuestionNeverAnswersIt)
+{
+    struct Case
+    {
+        const char *what;
+        QList<QKeyCombination> typed;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"Return", {Qt::Key_Return}},
+        {"its letter", {Qt::Key_Y}},
+        {"its Alt-letter", {QKeyCombination(Qt::AltModifier, Qt::Key_Y)}},
+        {"Tab, Tab, Return", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}},
+        {"Tab, Space, Escape", {Qt::Key_Tab, Qt::Key_Space, Qt::Key_Escape}},
+    };
+    activate(main);
+    for (const ulong apart : {5UL, 30UL})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(apart) + " ms apart");
+            RealBoxes boxes;
+            bool waited = false;
+            int beeps = 0;
+            const ulong began = keyClock();
+            typeAheadAt(main.windowHandle(), QStringLiteral("x"), began, 0); // the burst began before it showed
+            ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+            onceUp([&](QWidget *box) {
+                typeAheadAt(box->windowHandle(), c.typed, began + apart, apart);
+                EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+                waited = box->isVisible();
+                beeps = boxes.beeps;
+                if (waited)
+                    typeAfterAPause(box->windowHandle(), QStringLiteral("n"));
+            });
+            const int answer = MsgBox(QStringLiteral("You are about to delete 120 record(s)."), vbYesNo | vbQuestion);
+            EXPECT_TRUE(waited);
+            EXPECT_EQ(answer, vbNo);
+            EXPECT_EQ(beeps, c.typed.size());
+        }
 }
 
 // A box that takes text still takes what was typed for it before it had

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -14,6 +15,16 @@ class QWindow;
 void typeAhead(QWindow *window, const QString &text);
 // One key, with its modifiers, queued the same way.
 void typeAhead(QWindow *window, QKeyCombination key);
+// Keys stamped as the window system stamps them: the first at `at` (in
+// milliseconds), each next one `apart` later, queued the same way. Returns
+// the stamp of the last.
+ulong typeAheadAt(QWindow *window, const QString &text, ulong at, ulong apart);
+ulong typeAheadAt(QWindow *window, const QList<QKeyCombination> &keys, ulong at, ulong apart);
+// The stamp the window system gives a key typed now.
+ulong keyClock();
+// Keys typed at once after a pause in typing: stamped a typing pause after
+// every key typed so far, queued the same way.
+void typeAfterAPause(QWindow *window, const QString &text);
 // Whether every key typed ahead has been handed to the program.
 bool typedAheadDelivered();
 

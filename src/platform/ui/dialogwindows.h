@@ -10,6 +10,7 @@
 // - A dialog opens wide enough for its whole title, where its size allows.
 // - A button reached by its Alt-letter, in any window, acts at once
 //   (pressButtonsOnTheirLetters).
-// - Keys typed before a modal box took the keyboard go to the box
-//   (sendBlockedKeysToTheModalWindow).
+// - Keys typed before a modal box took the keyboard go to the box, unless it
+//   is a message box; a message box takes no key of a burst of typing begun
+//   before it showed (sendBlockedKeysToTheModalWindow).
 void setUpDialogWindows();

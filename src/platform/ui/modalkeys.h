@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 // Keys the window system hands to a window that a modal box blocks go to
 // that box, as if typed into it. They were typed before the box took the
 // keyboard: while the program was busy and the box not yet up (Ctrl+S and
@@ -12,5 +14,20 @@
 // with a beep and the box waits for keys typed to it. A box that takes
 // text (the Save box's name, an input box) takes them as typed for it.
 //
+// Nor does a message box take the keys of a burst of typing that began
+// before it showed: the window manager hands it the keyboard in the middle
+// of the burst, and the rest of the burst is addressed to the box itself.
+// The box arms on the first key press that follows a pause in typing (the
+// typing pause since the previous key press to any window of the program);
+// until then each press it gets is dropped with a beep. Once armed it takes
+// every key. Gaps are measured between the keys' own timestamps (the time
+// the window system saw each key), so a program too busy to take its keys
+// neither makes a burst look like a pause nor a pause like a burst.
+//
 // Set up once per program, before its first window shows.
 void sendBlockedKeysToTheModalWindow();
+
+// The pause in typing after which a message box takes keys: 400 ms.
+std::chrono::milliseconds typingPause();
+// Tests that key a message box faster than a hand can read it shorten it.
+void setTypingPause(std::chrono::milliseconds pause);

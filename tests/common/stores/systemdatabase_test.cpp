@@ -178,8 +178,9 @@ class SystemDatabaseTest : public HomeTest
 TEST_F(SystemDatabaseTest, NThenReturnAtOnceOnTheSampleDataQuestionMakesNone)
 {
     ScriptedPrompts prompts;
-    // Both come as one burst, to the box that has the keyboard.
-    prompts.shown([](QWidget *question) { typeAhead(question->windowHandle(), QStringLiteral("n\r")); });
+    // Both come as one burst, once the question is read, to the box that has
+    // the keyboard.
+    prompts.shown([](QWidget *question) { typeAfterAPause(question->windowHandle(), QStringLiteral("n\r")); });
     CreateSystemDatabase(path, true, true);
     EXPECT_EQ(prompts.pending(), 0);
     EXPECT_EQ(Database::open(path).scalar(QStringLiteral("SELECT count(*) FROM Plenvox")).toInt(), 0);
