@@ -135,6 +135,8 @@ struct QuestionCase
     const char *answer;
     std::function<void(SignalQuestions &)> command;
     bool askedLater = true; // false: after the signal the command asks nothing
+    // Opens what the command works in: a click after the signal opens nothing.
+    std::function<void(SignalQuestions &)> beforeTheSignal = {};
 };
 
 class SignalQuestions : public HomeTest, public ::testing::WithParamInterface<std::tuple<QuestionCase, When, int>>
@@ -171,9 +173,11 @@ class SignalQuestions : public HomeTest, public ::testing::WithParamInterface<st
     }
 
   public:
+    // The mailings console, opened by its tool unless it is open.
     ConsoleController &console()
     {
-        program->window().commands().click(QStringLiteral("id_PVCentral"));
+        if (!loaded<frmPVCentral>(FormNames::Console))
+            program->window().commands().click(QStringLiteral("id_PVCentral"));
         return loaded<frmPVCentral>(FormNames::Console)->controller();
     }
     frmList &customersWindow()
@@ -239,13 +243,15 @@ const QuestionCase kCases[] = {
      [](SignalQuestions &t) {
          ConsoleController &console = t.console();
          console.DeleteSelectedMailing(console.outline().FindRowByMailingID(t.mailing));
-     }},
+     },
+     true, [](SignalQuestions &t) { t.console(); }},
     {"DeleteGroupInTheConsole", "Are you sure you wish to delete the group 'News'?", "No",
      [](SignalQuestions &t) {
          ConsoleController &console = t.console();
          console.setCurrentRow(console.outline().FindGroupRow("News"));
          console.mnuDeletePlenvox();
-     }},
+     },
+     true, [](SignalQuestions &t) { t.console(); }},
     {"DeleteRecords", "You are about to delete 4 record(s) from your", "No",
      [](SignalQuestions &t) {
          frmList &list = t.customersWindow();
@@ -304,6 +310,8 @@ const QuestionCase kCases[] = {
 TEST_P(SignalQuestions, TheAnswerChangesNothing)
 {
     const auto [c, when, signal] = GetParam();
+    if (c.beforeTheSignal)
+        c.beforeTheSignal(*this);
     const QStringList before = storedState();
     ASSERT_FALSE(before.isEmpty());
     if (when == When::Open) {
