@@ -16,6 +16,7 @@
 #include "listwin/frmfindreplace.h"
 #include "listwin/frmlist.h"
 #include "listwin/listgridview.h"
+#include "messages/frmmessageedit.h"
 #include "mailbox/popaccountpage.h"
 #include "mailbox/subjectphrases.h"
 #include "common/stores/sampledata.h"
@@ -39,6 +40,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -100,6 +102,19 @@ QStringList storedState()
     return state;
 }
 
+// The lines one state has and the other lacks, to show what changed.
+QString changedLines(const QStringList &before, const QStringList &after)
+{
+    QStringList said;
+    for (const QString &line : before)
+        if (!after.contains(line))
+            said << QStringLiteral("- ") + line;
+    for (const QString &line : after)
+        if (!before.contains(line))
+            said << QStringLiteral("+ ") + line;
+    return said.join(QLatin1Char('\n'));
+}
+
 template <typename Window> Window *loaded(const char *name)
 {
     const QList<QWidget *> windows = Forms::named(QLatin1String(name));
@@ -120,6 +135,8 @@ struct QuestionCase
     const char *answer;
     std::function<void(SignalQuestions &)> command;
     bool askedLater = true; // false: after the signal the command asks nothing
+    // Opens what the command works in: a click after the signal opens nothing.
+    std::function<void(SignalQuestions &)> beforeTheSignal = {};
 };
 
 class SignalQuestions : public HomeTest, public ::testing::WithParamInterface<std::tuple<QuestionCase, When, int>>
@@ -138,6 +155,7 @@ class SignalQuestions : public HomeTest, public ::testing::WithParamInterface<st
         QVector<MailingFixture::ListRow> rows = StoredMailing::recipients(3);
         rows << MailingFixture::ListRow{{"EAddress", "<r001@example.com>"}, {"FirstName", "Second"}};
         StoredMailing::writeList(rows);
+        StoredMailing::setMessage({{"Attachments", "/data/a.txt; /data/b c.txt;"}});
         home.write(QStringLiteral("Search Files/Mine.dat"), "#TRUE#\r\n\"unsubscribe me\",#TRUE#\r\n");
         home.write(QStringLiteral("AddressLists/") + kSampleList, "the user's own sample list");
         state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
@@ -155,8 +173,7 @@ class SignalQuestions : public HomeTest, public ::testing::WithParamInterface<st
     }
 
   public:
-    // Plenvox Central, opened before the signal: once the end has begun no
-    // command opens a window.
+    // The mailings console, opened by its tool unless it is open.
     ConsoleController &console()
     {
         if (!loaded<frmPVCentral>(FormNames::Console))
@@ -226,13 +243,15 @@ const QuestionCase kCases[] = {
      [](SignalQuestions &t) {
          ConsoleController &console = t.console();
          console.DeleteSelectedMailing(console.outline().FindRowByMailingID(t.mailing));
-     }},
+     },
+     true, [](SignalQuestions &t) { t.console(); }},
     {"DeleteGroupInTheConsole", "Are you sure you wish to delete the group 'News'?", "No",
      [](SignalQuestions &t) {
          ConsoleController &console = t.console();
          console.setCurrentRow(console.outline().FindGroupRow("News"));
          console.mnuDeletePlenvox();
-     }},
+     },
+     true, [](SignalQuestions &t) { t.console(); }},
     {"DeleteRecords", "You are about to delete 4 record(s) from your", "No",
      [](SignalQuestions &t) {
          frmList &list = t.customersWindow();
@@ -291,7 +310,8 @@ const QuestionCase kCases[] = {
 TEST_P(SignalQuestions, TheAnswerChangesNothing)
 {
     const auto [c, when, signal] = GetParam();
-    console();
+    if (c.beforeTheSignal)
+        c.beforeTheSignal(*this);
     const QStringList before = storedState();
     ASSERT_FALSE(before.isEmpty());
     if (when == When::Open) {
@@ -309,7 +329,8 @@ TEST_P(SignalQuestions, TheAnswerChangesNothing)
 
     EXPECT_TRUE(terminationRequested());
     EXPECT_EQ(prompts.pending(), 0) << "the question was asked";
-    EXPECT_EQ(storedState(), before);
+    const QStringList after = storedState();
+    EXPECT_TRUE(after == before) << "changed: " << changedLines(before, after).toStdString();
     const QString said = QStringLiteral("The program was asked to end (SIG%1). Answered %2, which changes nothing: ")
                              .arg(sigabbrev_np(signal), c.answer);
     const qsizetype at = errorLog().indexOf(said);
@@ -320,6 +341,70 @@ TEST_P(SignalQuestions, TheAnswerChangesNothing)
         EXPECT_LT(at, 0) << errorLog().toStdString();
     }
 }
+
+// A stored message's window writes what it holds into its row as it closes,
+// with a signal as without one: the attachment the question was about stays,
+// and nothing else changes from what the window's own close writes.
+class RemoveAttachmentEnd : public SignalQuestions
+{
+  protected:
+    QLineEdit *openAttachments()
+    {
+        storedObjectServices().messages.OpenMessage(QStringLiteral("Autumn"));
+        frmMessageEdit *window = loaded<frmMessageEdit>(FormNames::Message);
+        return window ? window->findChild<QLineEdit *>("txAttachFile") : nullptr;
+    }
+};
+
+TEST_P(RemoveAttachmentEnd, TheAttachmentStays)
+{
+    const auto [c, when, signal] = GetParam();
+    ASSERT_NE(openAttachments(), nullptr);
+    loaded<frmMessageEdit>(FormNames::Message)->close();
+    ASSERT_TRUE(waitUntil([] { return Forms::named(QLatin1String(FormNames::Message)).isEmpty(); }, 30000));
+    const QStringList before = storedState();
+
+    QLineEdit *attachments = nullptr;
+    if (when == When::Open) {
+        onTerminationRequest(endProgramAsItsCloseBoxesDo);
+        prompts.shown([signal](QWidget *) { ::raise(signal); });
+        attachments = openAttachments();
+    } else {
+        attachments = openAttachments();
+        onTerminationRequest([] {});
+        ::raise(signal);
+        ASSERT_TRUE(waitUntil(terminationRequested, 30000));
+    }
+    ASSERT_NE(attachments, nullptr);
+    attachments->setFocus();
+    attachments->setCursorPosition(0);
+    QTest::keyClick(attachments, Qt::Key_Delete);
+    if (when == When::Open)
+        ASSERT_TRUE(waitUntil([&] { return !program->window().isVisible(); }, 30000)) << "the program ends";
+    else
+        program.reset(); // the end closes the window
+
+    EXPECT_EQ(prompts.pending(), 0) << "the question was asked";
+    const QStringList after = storedState();
+    EXPECT_TRUE(after == before) << "changed: " << changedLines(before, after).toStdString();
+    const QString said = QStringLiteral("The program was asked to end (SIG%1). Answered No, which changes nothing: ")
+                             .arg(sigabbrev_np(signal));
+    const qsizetype at = errorLog().indexOf(said);
+    ASSERT_GE(at, 0) << errorLog().toStdString();
+    EXPECT_TRUE(errorLog().mid(at, said.size() + 400).contains(c.question)) << errorLog().toStdString();
+}
+
+const QuestionCase kRemoveAttachment[] = {
+    {"RemoveAnAttachment", "Remove the attachment '/data/a.txt' from this message?", "No", {}}};
+
+INSTANTIATE_TEST_SUITE_P(Questions, RemoveAttachmentEnd,
+                         ::testing::Combine(::testing::ValuesIn(kRemoveAttachment),
+                                            ::testing::Values(When::Open, When::Later),
+                                            ::testing::Values(SIGTERM, SIGHUP)),
+                         [](const auto &info) {
+                             return std::string(std::get<1>(info.param) == When::Open ? "Open" : "Later") + "_SIG" +
+                                    sigabbrev_np(std::get<2>(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Questions, SignalQuestions,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(When::Open, When::Later),
