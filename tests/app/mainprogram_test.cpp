@@ -52,6 +52,15 @@ class MainProgramTest : public HomeTest
     }
     ~MainProgramTest() override { setProgramState(nullptr); }
 
+    // The overwrite question was asked, and the stored list kept its row.
+    void expectAskedAndLeftWhole(const QString &stored)
+    {
+        EXPECT_EQ(prompts.messages().last(),
+                  QLatin1String("This name already exists, would you like to overwrite it?"));
+        EXPECT_EQ(Database::open(stored).scalar(QStringLiteral("SELECT group_concat(EAddress) FROM AddressList")),
+                  QStringLiteral("old@x.test"));
+    }
+
     // The loaded console windows that are shown.
     static qsizetype shownConsoles()
     {
@@ -225,6 +234,16 @@ TEST_F(MainProgramTest, AfterSavingANewListByKeysItsGridHasTheKeys)
     EXPECT_TRUE(prompts.asked().isEmpty());
 }
 
+// The stored list "Members" with its one row, which an overwrite would lose.
+QString storedMembersList()
+{
+    const QString stored = ListFolder() + QStringLiteral("Members.mdb");
+    Database::copyFile(ListEngine::CreateBlankDatabase(), stored);
+    Database::open(stored).execute(QStringLiteral("INSERT INTO AddressList (EAddress) VALUES ('old@x.test')"));
+    ListRegistryStore().add(QStringLiteral("Members"), QStringLiteral("Members.mdb"), QString());
+    return stored;
+}
+
 // A new list saved by keys under the name of a stored list, and keys typed
 // at once after the chooser's Return: a Return, or the next row. They were
 // typed before "This name already exists, would you like to overwrite it?"
@@ -234,10 +253,7 @@ TEST_F(MainProgramTest, KeysTypedAheadOfTheOverwriteQuestionLeaveTheStoredListWh
 {
     MainProgram program;
     mdiMain &window = program.window();
-    const QString stored = ListFolder() + QStringLiteral("Members.mdb");
-    Database::copyFile(ListEngine::CreateBlankDatabase(), stored);
-    Database::open(stored).execute(QStringLiteral("INSERT INTO AddressList (EAddress) VALUES ('old@x.test')"));
-    ListRegistryStore().add(QStringLiteral("Members"), QStringLiteral("Members.mdb"), QString());
+    const QString stored = storedMembersList();
     ASSERT_TRUE(shownActive(window));
     KeyedWindows windows(prompts);
     windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
@@ -267,10 +283,7 @@ TEST_F(MainProgramTest, KeysTypedAheadOfTheOverwriteQuestionLeaveTheStoredListWh
         QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
         ASSERT_TRUE(activeAgain(window));
         EXPECT_TRUE(waited) << "answered by keys typed before it showed";
-        EXPECT_EQ(prompts.messages().last(),
-                  QLatin1String("This name already exists, would you like to overwrite it?"));
-        EXPECT_EQ(Database::open(stored).scalar(QStringLiteral("SELECT group_concat(EAddress) FROM AddressList")),
-                  QStringLiteral("old@x.test"));
+        expectAskedAndLeftWhole(stored);
     }
 }
 
@@ -282,10 +295,7 @@ TEST_F(MainProgramTest, TheRowTypedOnIntoTheOverwriteQuestionLeavesTheStoredList
 {
     MainProgram program;
     mdiMain &window = program.window();
-    const QString stored = ListFolder() + QStringLiteral("Members.mdb");
-    Database::copyFile(ListEngine::CreateBlankDatabase(), stored);
-    Database::open(stored).execute(QStringLiteral("INSERT INTO AddressList (EAddress) VALUES ('old@x.test')"));
-    ListRegistryStore().add(QStringLiteral("Members"), QStringLiteral("Members.mdb"), QString());
+    const QString stored = storedMembersList();
     ASSERT_TRUE(shownActive(window));
     KeyedWindows windows(prompts);
     windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
@@ -320,10 +330,7 @@ TEST_F(MainProgramTest, TheRowTypedOnIntoTheOverwriteQuestionLeavesTheStoredList
         QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
         ASSERT_TRUE(activeAgain(window));
         EXPECT_FALSE(answeredByTheBurst) << "answered by the typing that began before it showed";
-        EXPECT_EQ(prompts.messages().last(),
-                  QLatin1String("This name already exists, would you like to overwrite it?"));
-        EXPECT_EQ(Database::open(stored).scalar(QStringLiteral("SELECT group_concat(EAddress) FROM AddressList")),
-                  QStringLiteral("old@x.test"));
+        expectAskedAndLeftWhole(stored);
     }
 }
 
