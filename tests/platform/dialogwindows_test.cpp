@@ -278,6 +278,28 @@ void onceUp(const std::function<void(QWidget *box)> &whileUp)
     });
 }
 
+// Asks a question and, once it shows, types as typeKeys does: the question
+// is still up after those keys, beeped once for each, and the key typed
+// after a pause answers it No.
+void expectTheQuestionWaits(const std::function<void(QWidget *box)> &typeKeys, qsizetype presses)
+{
+    RealBoxes boxes;
+    bool waited = false;
+    int beeps = 0;
+    onceUp([&](QWidget *box) {
+        typeKeys(box);
+        EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+        waited = box->isVisible();
+        beeps = boxes.beeps;
+        if (waited)
+            typeAfterAPause(box->windowHandle(), QStringLiteral("n"));
+    });
+    const int answer = MsgBox(QStringLiteral("You are about to delete 120 record(s)."), vbYesNo | vbQuestion);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(answer, vbNo);
+    EXPECT_EQ(beeps, presses);
+}
+
 // A question the program asks takes no key typed before it showed: the
 // keys reach the window it blocks, are dropped with a beep each, and the
 // question waits for a key typed to it.
@@ -297,22 +319,12 @@ TEST_F(DialogWindows, KeysTypedBeforeAQuestionShowedNeverAnswerIt)
     activate(main);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        RealBoxes boxes;
-        bool waited = false;
-        int beeps = 0;
-        onceUp([&](QWidget *box) {
-            for (const QKeyCombination key : c.typed)
-                typeAhead(main.windowHandle(), key);
-            EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
-            waited = box->isVisible();
-            beeps = boxes.beeps;
-            if (waited)
-                typeAfterAPause(box->windowHandle(), QStringLiteral("n"));
-        });
-        const int answer = MsgBox(QStringLiteral("You are about to delete 120 record(s)."), vbYesNo | vbQuestion);
-        EXPECT_TRUE(waited);
-        EXPECT_EQ(answer, vbNo);
-        EXPECT_EQ(beeps, c.typed.size());
+        expectTheQuestionWaits(
+            [&](QWidget *) {
+                for (const QKeyCombination key : c.typed)
+                    typeAhead(main.windowHandle(), key);
+            },
+            c.typed.size());
     }
 }
 
@@ -340,24 +352,11 @@ TEST_F(DialogWindows, TheRestOfABurstTypedIntoAQuestionNeverAnswersIt)
     for (const ulong apart : {5UL, 30UL})
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.what) + " " + std::to_string(apart) + " ms apart");
-            RealBoxes boxes;
-            bool waited = false;
-            int beeps = 0;
             const ulong began = keyClock();
             typeAheadAt(main.windowHandle(), QStringLiteral("x"), began, 0); // the burst began before it showed
             ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
-            onceUp([&](QWidget *box) {
-                typeAheadAt(box->windowHandle(), c.typed, began + apart, apart);
-                EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
-                waited = box->isVisible();
-                beeps = boxes.beeps;
-                if (waited)
-                    typeAfterAPause(box->windowHandle(), QStringLiteral("n"));
-            });
-            const int answer = MsgBox(QStringLiteral("You are about to delete 120 record(s)."), vbYesNo | vbQuestion);
-            EXPECT_TRUE(waited);
-            EXPECT_EQ(answer, vbNo);
-            EXPECT_EQ(beeps, c.typed.size());
+            expectTheQuestionWaits(
+                [&](QWidget *box) { typeAheadAt(box->windowHandle(), c.typed, began + apart, apart); }, c.typed.size());
         }
 }
 
