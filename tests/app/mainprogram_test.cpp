@@ -52,6 +52,16 @@ class MainProgramTest : public HomeTest
     }
     ~MainProgramTest() override { setProgramState(nullptr); }
 
+    // A new list, taken from the File menu's New by keys, with one row typed.
+    void typeANewListRow(mdiMain &window, KeyedWindows &windows)
+    {
+        windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
+        window.commands().click(QStringLiteral("id_FileNewList"));
+        ASSERT_TRUE(activeAgain(window));
+        type(window.windowHandle(), "ann@x.test");
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    }
+
     // The overwrite question was asked, and the stored list kept its row.
     void expectAskedAndLeftWhole(const QString &stored)
     {
@@ -256,11 +266,7 @@ TEST_F(MainProgramTest, KeysTypedAheadOfTheOverwriteQuestionLeaveTheStoredListWh
     const QString stored = storedMembersList();
     ASSERT_TRUE(shownActive(window));
     KeyedWindows windows(prompts);
-    windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
-    window.commands().click(QStringLiteral("id_FileNewList"));
-    ASSERT_TRUE(activeAgain(window));
-    type(window.windowHandle(), "ann@x.test");
-    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeANewListRow(window, windows));
 
     for (const QString &typedAhead : {QStringLiteral("\r"), QStringLiteral("dave@x.test\tDave\tMoss\r")}) {
         SCOPED_TRACE(typedAhead.toStdString());
@@ -298,11 +304,7 @@ TEST_F(MainProgramTest, TheRowTypedOnIntoTheOverwriteQuestionLeavesTheStoredList
     const QString stored = storedMembersList();
     ASSERT_TRUE(shownActive(window));
     KeyedWindows windows(prompts);
-    windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
-    window.commands().click(QStringLiteral("id_FileNewList"));
-    ASSERT_TRUE(activeAgain(window));
-    type(window.windowHandle(), "ann@x.test");
-    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeANewListRow(window, windows));
 
     for (const ulong apart : {5UL, 30UL}) {
         SCOPED_TRACE(apart);
