@@ -418,6 +418,7 @@ void clsSocketCommunicator::sckWirelet_Connected()
 {
     // Once the connection has its own: none is kept from it.
     m_descriptors.hold();
+    m_checkDescriptors = true;
     emit ResultString(QStringLiteral("Connected"));
     const qsizetype at = SenderAddress.indexOf(QLatin1Char('@'));
     sckWirelet->SayHELO((at < 0 ? SenderAddress : SenderAddress.mid(at + 1)).trimmed());
@@ -439,14 +440,16 @@ void clsSocketCommunicator::sckWirelet_Ready()
         return;
     // A program that can open no more files could neither log nor record
     // what it sends next: the run ends while its end can still be written.
-    if (QString why; !m_descriptors.spareLeft(&why)) {
+    // A message opens no file of its own, so asking once a tick of the state
+    // clock is enough, not before each of thousands a second.
+    if (QString why; std::exchange(m_checkDescriptors, false) && !m_descriptors.spareLeft(&why)) {
         abortWithReason(QStringLiteral("No more files can be opened (%1).").arg(why));
         return;
     }
     emit ResultString(QStringLiteral("Ready for send"));
-    // The lines of one message go to the log in one write once it is through:
-    // those of the last message are written once the next recipient is on
-    // its way, while the server answers it.
+    // The lines of a message are held until it is through; those of the
+    // messages through go to the log together at the next tick of the state
+    // clock, while the server answers, never one write for each message.
     m_holdLog = true;
     m_lastMessageLines = m_heldLog.size();
     logExchange({QStringLiteral("Ready for Send")});
@@ -640,7 +643,6 @@ void clsSocketCommunicator::sckWirelet_SENDTo()
     }
     m_pendingBody = std::move(*body);
     sckWirelet->MessageTo(CurrentRecipient);
-    writeHeldLog(std::exchange(m_lastMessageLines, 0));
 }
 
 void clsSocketCommunicator::sckWirelet_SENDToArray()
@@ -656,7 +658,6 @@ void clsSocketCommunicator::sckWirelet_SENDToArray()
     }
     m_pendingBody = std::move(*body);
     sckWirelet->MessageToArray(RecipientBlock);
-    writeHeldLog(std::exchange(m_lastMessageLines, 0));
 }
 
 void clsSocketCommunicator::sckWirelet_SENDBody()
@@ -901,6 +902,8 @@ void clsSocketCommunicator::sckWirelet_Timeout(const QString &)
 void clsSocketCommunicator::tmrStateClock_Timer()
 {
     sckWirelet->SocketState();
+    writeHeldLog(std::exchange(m_lastMessageLines, 0));
+    m_checkDescriptors = true;
 }
 
 void clsSocketCommunicator::logExchange(const QStringList &lines)

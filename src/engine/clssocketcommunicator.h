@@ -159,7 +159,9 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // descriptors run out.
     DescriptorReserve m_descriptors;
     std::unique_ptr<clsSocket> sckWirelet;
-    QTimer tmrStateClock{this}; // polls the connection state
+    // Polls the connection state, and paces what a run need not do for each
+    // message: writing the lines of the messages through, the descriptor check.
+    QTimer tmrStateClock{this};
     MessageComposer m_composer;
     GreetingSettings m_greeting;
 
@@ -171,7 +173,8 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     bool m_bodyRefused = false; // the server refused the last message after its body
     bool m_holdLog = false;     // a message is under way: its log lines wait
     QStringList m_heldLog;
-    qsizetype m_lastMessageLines = 0; // held lines of the message before the one under way
+    qsizetype m_lastMessageLines = 0; // held lines of the messages before the one under way
+    bool m_checkDescriptors = false;  // the next message first asks for a spare descriptor
     qint32 m_offered = 0;      // recipients offered to the server (timed blocks count these)
     QString m_startFailure;    // what the first notice of a start said
     QString m_abortReason;     // why the running mailing is being aborted

@@ -18,6 +18,7 @@
 #include "platform/db/jeterrors.h"
 
 #include "platform/apppath.h"
+#include "platform/descriptorreserve.h"
 #include "platform/timescale.h"
 #include "support/scriptedprompts.h"
 #include "support/scriptedserver.h"
@@ -39,6 +40,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <cstdarg>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -46,8 +51,43 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+
+namespace {
+
+// While a test counts them: the exclusive locks taken on files (the send log
+// takes one for each write) and the descriptors copied (the engine's check
+// for a spare one copies one).
+std::atomic<bool> countingCalls = false;
+std::atomic<int> exclusiveLocks = 0;
+std::atomic<int> descriptorCopies = 0;
+
+} // namespace
+
+// Ahead of the C library's: count, then ask it.
+extern "C" int flock(int fd, int operation)
+{
+    static const auto real = reinterpret_cast<int (*)(int, int)>(dlsym(RTLD_NEXT, "flock"));
+    if (countingCalls && (operation & LOCK_EX))
+        ++exclusiveLocks;
+    return real(fd, operation);
+}
+
+extern "C" int fcntl(int fd, int cmd, ...)
+{
+    static const auto real = reinterpret_cast<int (*)(int, int, ...)>(dlsym(RTLD_NEXT, "fcntl"));
+    va_list args;
+    va_start(args, cmd);
+    void *argument = va_arg(args, void *);
+    va_end(args);
+    if (countingCalls && cmd == F_DUPFD_CLOEXEC)
+        ++descriptorCopies;
+    return real(fd, cmd, argument);
+}
 
 namespace {
 
@@ -236,26 +276,53 @@ TEST_F(SendSessionTest, SendsEveryAddressMarksItAndLogsTheMailing)
     EXPECT_TRUE(log.contains("*** MAILING ENDS HERE \r\n"));
 }
 
-// A message's lines reach the send log once the next recipient is on its
-// way: a server slow to answer it holds back none of them.
+// A message's lines reach the send log while the next recipient is
+// answered: a server slow to answer it holds back none of them, and the
+// message under way is not logged before it is through.
 TEST_F(SendSessionTest, AMessagesLinesAreLoggedWhileTheNextRecipientIsAnswered)
 {
-    setTimeScale(0.2); // the reply time-out of 30 s runs in 6 s, far above the slow answer
+    setTimeScale(0.2); // the reply time-out of 30 s runs in 6 s, far above the wait for the log
     server.greet();
     server.accept(1);
-    server.reply("250 sender ok").replyAfter(1500, "250 recipient ok").reply("354 go ahead").reply("250 queued");
+    server.reply("250 sender ok").replyWhenReleased("250 recipient ok").reply("354 go ahead").reply("250 queued");
     server.accept(1);
     server.reply("221 bye");
     start();
 
     ASSERT_TRUE(server.waitForReceived(1 + 4 + 2)); // the second RCPT TO
-    const QString log = StoredMailing::sendLog();
-    EXPECT_TRUE(log.contains("C: RCPT TO:<r000@example.com>\r\nS: 250 recipient ok\r\nC: DATA\r\nS: 354 go ahead\r\n"
-                             "C: <CrLf>.<CrLf>\r\nS: 250 queued\r\n"))
-        << log.toStdString();
-    EXPECT_FALSE(log.contains("C: RCPT TO:<r001@example.com>"));
+    const QString firstMessage = "C: RCPT TO:<r000@example.com>\r\nS: 250 recipient ok\r\nC: DATA\r\nS: 354 go ahead\r\n"
+                                 "C: <CrLf>.<CrLf>\r\nS: 250 queued\r\n";
+    EXPECT_TRUE(waitUntil([&] { return StoredMailing::sendLog().contains(firstMessage); }, 10000))
+        << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(StoredMailing::sendLog().count("Ready for Send\r\n"), 1); // the second message is held
+    server.release();
     ASSERT_TRUE(waitForStop());
     EXPECT_EQ(window->controller().msgCount(), "3");
+}
+
+// A run asks the system for little beyond its conversation: its log is
+// written, and a spare descriptor asked for, a few times a second (a tick of
+// the engine's 50 ms clock), not for each of a fast server's thousands of
+// messages a second.
+TEST_F(SendSessionTest, AFastRunWritesItsLogAndChecksItsDescriptorsAFewTimesASecond)
+{
+    constexpr int Messages = 200;
+    StoredMailing::writeList(StoredMailing::recipients(Messages));
+    server.greet();
+    server.accept(Messages);
+    server.reply("221 bye");
+    QElapsedTimer elapsed;
+    elapsed.start();
+    countingCalls = true;
+    run();
+    countingCalls = false;
+    // Each tick at most once, beside the start's and the end's writes (the
+    // log's, the run's file) and the descriptors set aside at the start.
+    const qint64 ticks = elapsed.elapsed() / 45 + 1;
+    EXPECT_LE(exclusiveLocks, ticks + 20) << "in " << elapsed.elapsed() << " ms";
+    EXPECT_LE(descriptorCopies, ticks + DescriptorReserve::Size) << "in " << elapsed.elapsed() << " ms";
+    EXPECT_EQ(StoredMailing::sendLog().count("Ready for Send\r\n"), Messages + 1);
+    EXPECT_TRUE(StoredMailing::sendLog().contains("*** Total Passed:      200\r\n"));
 }
 
 TEST_F(SendSessionTest, RefusedRecipientsAreCountedAndNotMarked)

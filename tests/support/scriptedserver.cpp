@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QByteArray CrLf("\r\n");
@@ -51,6 +52,20 @@ ScriptedServer &ScriptedServer::replyAfter(int delayMs, const QString &text)
 {
     // An empty first piece: the reply itself follows after the pause.
     return replyInPieces({QString(), text}, delayMs);
+}
+
+ScriptedServer &ScriptedServer::replyWhenReleased(const QString &text)
+{
+    reply(text);
+    m_steps.back().kind = Step::Held;
+    return *this;
+}
+
+void ScriptedServer::release()
+{
+    if (m_heldReply.isEmpty())
+        return;
+    writePieces(m_client, {std::exchange(m_heldReply, {})}, 0);
 }
 
 ScriptedServer &ScriptedServer::replyEndless(const QString &head, const QString &line)
@@ -109,6 +124,7 @@ void ScriptedServer::onNewConnection()
         m_incoming.clear();
         m_inBody = false;
         m_writing = false; // a reply still being written went with the old connection
+        m_heldReply.clear();
         connect(next, &QTcpSocket::readyRead, this, &ScriptedServer::onReadyRead);
         answer(); // the greeting
     }
@@ -141,8 +157,9 @@ void ScriptedServer::processIncoming()
         m_received.append(unit);
         const bool wasData = !m_inBody && unit.compare(QLatin1String("DATA"), Qt::CaseInsensitive) == 0;
         m_inBody = false;
-        const bool replyIsGoAhead =
-            !m_steps.empty() && m_steps.front().kind == Step::Reply && m_steps.front().pieces.first().startsWith('3');
+        const bool replyIsGoAhead = !m_steps.empty() &&
+                                    (m_steps.front().kind == Step::Reply || m_steps.front().kind == Step::Held) &&
+                                    m_steps.front().pieces.first().startsWith('3');
         m_inBody = wasData && replyIsGoAhead;
         answer();
     }
@@ -162,6 +179,10 @@ void ScriptedServer::answer()
         break;
     case Step::Reply:
         writePieces(m_client, step.pieces, step.pauseMs);
+        break;
+    case Step::Held:
+        m_writing = true; // nothing later is answered before it
+        m_heldReply = step.pieces.first();
         break;
     case Step::Endless:
         writeEndless(m_client, step.pieces.first(), step.pieces.last());

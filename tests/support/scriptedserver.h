@@ -44,6 +44,11 @@ class ScriptedServer : public QObject
     ScriptedServer &replyTrickling(const QString &head, const QString &rest, int pauseMs);
     // Answer with this reply delayMs after the client's line arrived.
     ScriptedServer &replyAfter(int delayMs, const QString &text);
+    // Answer with this reply once the test calls release(): a server as slow
+    // as the test needs, whatever the machine's speed.
+    ScriptedServer &replyWhenReleased(const QString &text);
+    // Writes the reply held by replyWhenReleased, if its line has come.
+    void release();
     // Answer with head, then the line again and again for as long as the
     // client reads: a reply that never ends. Nothing after it is answered.
     ScriptedServer &replyEndless(const QString &head, const QString &line);
@@ -72,7 +77,7 @@ class ScriptedServer : public QObject
   private:
     struct Step
     {
-        enum Kind { Reply, Endless, Silent, HangUp } kind = Reply;
+        enum Kind { Reply, Held, Endless, Silent, HangUp } kind = Reply;
         QList<QByteArray> pieces;
         int pauseMs = 0;
     };
@@ -92,4 +97,5 @@ class ScriptedServer : public QObject
     int m_connections = 0;
     bool m_inBody = false;
     bool m_writing = false;
+    QByteArray m_heldReply; // a reply waiting for release()
 };
