@@ -228,8 +228,10 @@ TEST_F(HomeTest, FourCourlanesStartedTogetherAllSendAndLogTheirEnds)
     ASSERT_TRUE(remakeWithSqliteShell(SystemDatabasePath()));
     for (const QString &list : std::as_const(lists))
         ASSERT_TRUE(remakeWithSqliteShell(list));
-    // Room for a start block or two: the log is begun again while all four run.
-    home.write(QStringLiteral("sendlog.log"), QByteArray(SendLog::MaxSize - 3000, 'x'));
+    // Room for a line or two, less than a start block: the log is begun again
+    // as the four start, before any of them can have ended (a run holds its
+    // messages' lines for a moment, and a short one writes them with its end).
+    home.write(QStringLiteral("sendlog.log"), QByteArray(SendLog::MaxSize - 200, 'x'));
 
     std::vector<std::unique_ptr<QProcess>> senders;
     for (qint32 mailing : mailings) {
