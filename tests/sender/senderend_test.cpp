@@ -99,10 +99,27 @@ TEST_F(SenderEndTest, ASignalStopsTheMailingRecordsItsRunAndEndsTheProgram)
         EXPECT_TRUE(log.contains("*** MAILING ENDS HERE")) << log.toStdString();
         const int marked = markedSent();
         EXPECT_LT(marked, Recipients);
+        // Every message through is in the log, also those its last moment held.
+        EXPECT_EQ(log.count("C: <CrLf>.<CrLf>\r\nS: 250"), marked);
         EXPECT_EQ(StoredMailing::record(mailingNumber).first, marked);
         EXPECT_FALSE(StoredMailing::record(mailingNumber).second.isEmpty()) << "dated as sent";
         EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
     }
+}
+
+// A signal while the mailing goes as fast as the server takes it: every
+// message through is in the send log, also those whose lines the run still
+// held, before its reason and end block.
+TEST_F(SenderEndTest, ASignalAtFullSpeedLeavesEveryMessageThroughInTheLog)
+{
+    StoredMailing::writeList(StoredMailing::recipients(5000));
+    StoredMailing::setOptions({{"bInsertTimeDelay", 0}});
+    sendSome();
+    ASSERT_TRUE(signalProcess(courlane, SIGTERM));
+    ASSERT_TRUE(courlane.waitForFinished(30000));
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("*** MAILING ENDS HERE")) << log.right(2000).toStdString();
+    EXPECT_EQ(log.count("C: <CrLf>.<CrLf>\r\nS: 250"), markedSent());
 }
 
 // kill -9 in the middle of a send: the run is known from its start, and the
