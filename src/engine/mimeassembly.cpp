@@ -271,8 +271,8 @@ MimeMessage BuildMimeMessage(int sendType, const QString &text, const QString &h
             mime.append(kCrLf + delimiter(MimeBoundary::Alternative) + kCrLf);
     }
     if (images && hasHtml)
-        mime.append(multipartHead(QStringLiteral("related"), MimeBoundary::Related,
-                                  QStringLiteral("; type=\"text/html\"")));
+        mime.append(
+            multipartHead(QStringLiteral("related"), MimeBoundary::Related, QStringLiteral("; type=\"text/html\"")));
     if (hasHtml)
         mime.append(QStringLiteral("Content-Type: text/html") + kCrLf + kCrLf + html + kCrLf);
     if (images && hasHtml) {

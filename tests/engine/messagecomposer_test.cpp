@@ -34,8 +34,8 @@ FieldRecord recipient(const QString &address, const QString &first, const QStrin
 
 // A Message-ID line as the composer writes it: the run's time, its random
 // value and the message's number, at the sender's domain.
-const QRegularExpression kMessageIdLine(
-    QStringLiteral("\r\nMessage-ID: <([0-9a-z]+\\.[0-9a-f]{32}\\.[0-9a-z]+)@([^>\r\n]+)>\r\n"));
+const QRegularExpression
+    kMessageIdLine(QStringLiteral("\r\nMessage-ID: <([0-9a-z]+\\.[0-9a-f]{32}\\.[0-9a-z]+)@([^>\r\n]+)>\r\n"));
 
 // The message with its Message-ID's value as "<ID>".
 QString withIdMasked(QString message)
@@ -438,9 +438,9 @@ TEST_F(ComposerTest, EveryMessageHasAMessageIdOfItsOwn)
         for (int run = 0; run < 2; ++run) {
             MessageComposer composer = prepared(c.content);
             for (int n = 0; n < 500; ++n, ++messages) {
-                const QString message = wholeText(composer.personalizedMode()
-                                                      ? composer.personalizedMessage(c.row, "Name")
-                                                      : composer.groupMessage("Members"));
+                const QString message =
+                    wholeText(composer.personalizedMode() ? composer.personalizedMessage(c.row, "Name")
+                                                          : composer.groupMessage("Members"));
                 const QString head = message.left(message.indexOf("\r\n\r\n") + 2);
                 const QRegularExpressionMatch id = kMessageIdLine.match(head);
                 ASSERT_TRUE(id.hasMatch()) << c.name << head.toStdString();
@@ -622,8 +622,7 @@ TEST_F(ComposerTest, FilesNamedAnyWayArriveTypedAndWithoutTheirFolders)
 
     // Each attachment holds its own name as text: the database types it by
     // its name where it knows the name, else as the text it holds.
-    const QStringList types{"text/plain", "text/x-readme", "text/plain", "text/plain", "application/pdf",
-                            "text/plain"};
+    const QStringList types{"text/plain", "text/x-readme", "text/plain", "text/plain", "application/pdf", "text/plain"};
     QStringList sentNames;
     QStringList sentTypes;
     for (qsizetype i = 1; i < body["parts"].toArray().size(); ++i) {

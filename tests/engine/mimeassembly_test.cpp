@@ -25,7 +25,9 @@ TEST(MimeAssembly, LayoutsBySendTypeAndContent)
         {0, {}, {}, "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nTEXT\r\n\r\n"},
         {0, image, {}, "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nTEXT\r\n\r\n"},
         {1, {}, {}, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\nHTML\r\n"},
-        {2, {}, {},
+        {2,
+         {},
+         {},
          "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"QVXAlternativeMessage\"\r\n\r\n"
          "--QVXAlternativeMessage\r\nContent-Type: text/plain\r\n\r\nTEXT\r\n\r\n\r\n--QVXAlternativeMessage\r\n"
          "Content-Type: text/html\r\n\r\nHTML\r\n--QVXAlternativeMessage--\r\n"},

@@ -1704,8 +1704,10 @@ class ReceivedMailTest : public SendSessionTest
             bytes += body.size();
         const QString size = QString::number((bytes + bodies.size() / 2) / bodies.size());
         const QStringList lines = windowLines();
-        const std::string shown = (lines.filter("Message Size:") + lines.filter("bytes / Sec:")).join('|').toStdString();
-        EXPECT_TRUE(lines.contains("Message Size:      " + size + " bytes")) << "received " << size.toStdString() << ": " << shown;
+        const std::string shown =
+            (lines.filter("Message Size:") + lines.filter("bytes / Sec:")).join('|').toStdString();
+        EXPECT_TRUE(lines.contains("Message Size:      " + size + " bytes"))
+            << "received " << size.toStdString() << ": " << shown;
         const int seconds = std::max(lines.filter("Total Time:").value(0).section(' ', -2, -2).toInt(), 1);
         EXPECT_TRUE(lines.contains("bytes / Sec:       " + formatSingle(float(double(bytes) / seconds)) + " (Approx)"))
             << shown;

@@ -7,9 +7,9 @@
 // returned-mail processing reads mail with) finds it.
 struct SentMessage
 {
-    int messageIdFields = 0; // Message-ID fields of the message's header
-    QString messageId;       // the first one's value
-    QStringList types;       // the type of the message and of each part, in order
+    int messageIdFields = 0;  // Message-ID fields of the message's header
+    QString messageId;        // the first one's value
+    QStringList types;        // the type of the message and of each part, in order
     QStringList relatedTypes; // of each multipart/related, its type parameter
     QStringList relatedRoots; // of each multipart/related, its first part's type
 };
