@@ -352,7 +352,8 @@ qint64 clsSocket::MessageBody(const QString &sMsg, const QList<QByteArray> &tail
         sent += stuffed.size();
     }
     transmitCommand(EndOfBody);
-    return sent;
+    // The end's first CR LF ends the message's last line: the server keeps it.
+    return sent + 2;
 }
 
 void clsSocket::SayRSET()

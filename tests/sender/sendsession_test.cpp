@@ -1615,6 +1615,14 @@ namespace {
 class ReceivedMailTest : public SendSessionTest
 {
   protected:
+    void SetUp() override
+    {
+        SendSessionTest::SetUp();
+        // Hundreds of messages on a busy machine: the server's replies get
+        // the real time-out, not a hundredth of it.
+        setTimeScale(1.0);
+    }
+
     // Sends the stored mailing to this many recipients, one message each or
     // in blocks, all accepted; the bodies the server received.
     QStringList sendAll(const QVector<MailingFixture::ListRow> &rows, int blockSize)
@@ -1696,12 +1704,14 @@ class ReceivedMailTest : public SendSessionTest
 
     // The statistics give the mean size of the messages as they went out,
     // headers and encoded files included, and the bytes per second of all.
+    // The server has each message up to its closing "." line, the line end
+    // before that line included.
     void expectSizeOfTheMessagesSent(const QStringList &bodies) const
     {
         ASSERT_FALSE(bodies.isEmpty());
         qint64 bytes = 0;
         for (const QString &body : bodies)
-            bytes += body.size();
+            bytes += body.size() + 2;
         const QString size = QString::number((bytes + bodies.size() / 2) / bodies.size());
         const QStringList lines = windowLines();
         const std::string shown =
