@@ -58,7 +58,8 @@ QString attachmentType(const QString &path)
 
 // A picture's type. Only a file whose first bytes show a picture is sent as
 // one: those bytes tell what it is, whatever its name says; its name tells
-// only where the database knows the bytes as no image.
+// only where the database knows the bytes as no image, and without the
+// database the kind the first bytes show gives the subtype.
 QString imageType(const QString &path)
 {
     const QMimeDatabase database;
