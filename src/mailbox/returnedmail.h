@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -83,7 +84,7 @@ struct ReturnedRecipients
 // even when it names no failed recipient (a report of a delay). A message
 // without a text part is read by the text of its HTML parts. Names come
 // from the quoted original's To or Cc line where it holds the address.
-ReturnedRecipients returnedRecipients(const QString &message, const QSet<QString> &own);
+ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QString> &own);
 
 // The found addresses that are none of `own` (mailbox keys).
 QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString> &own);
