@@ -184,12 +184,8 @@ Label labelBefore(QStringView lead)
                            "\\x{201C}\\x{201E}\\x{AB}\\x{300C}\"]|[ \\t](with|mit|met|avec|con|com|med))[ \\t]*$"),
         Insensitive);
     static const QRegularExpression Verb(QStringLiteral("^") + VerbWords + QStringLiteral("$"), Insensitive);
-    static const QRegularExpression Server(QStringLiteral("^") + ServerWords + QStringLiteral("$"), Insensitive);
     static const QRegularExpression Link(QStringLiteral("^(?:de|di|del|della|do|da|du|des|d'|of|van|von|the)$"),
                                          Insensitive);
-    static const QRegularExpression Auxiliary(
-        QStringLiteral("^(?:heeft|hat|har|ha|has|have|had|is|was|war|a|est|fue|foi|era|\\x{E8}|var|by\\x{142}\\p{L}*)$"),
-        Insensitive);
     const QRegularExpressionMatch m = Phrase.match(lead);
     if (!m.hasMatch())
         return Label::None;
@@ -215,13 +211,17 @@ Label labelBefore(QStringView lead)
     }
     if (measure && !code)
         return Label::None;
-    QStringList phrase = QStringList{word} + after;
-    while (phrase.size() > 1 && holds(Auxiliary, phrase.last()))
-        phrase.removeLast();
-    const bool verb = std::any_of(phrase.cbegin(), phrase.cend(), [&](const QString &w) { return holds(Verb, w); });
+    // A verb answers for its subject ("Remote host said:", "The server
+    // returned"); alone at the start ("Returned: 503") it labels a count.
+    const QStringList phrase = QStringList{word} + after;
+    const qsizetype verbAt =
+        std::find_if(phrase.cbegin(), phrase.cend(), [&](const QString &w) { return holds(Verb, w); }) -
+        phrase.cbegin();
+    const bool verb = verbAt < phrase.size();
+    const bool subject = verbAt > 0 || !before.isEmpty();
     if (!m.captured(3).isEmpty() && !verb)
         return Label::None; // "with" follows a verb alone
-    if (code || verb || holds(Server, phrase.last()))
+    if (code || (verb && subject))
         return Label::Strong;
     return Label::Noun;
 }
@@ -284,14 +284,72 @@ bool unitFollows(QStringView tail)
     return holds(Unit, tail);
 }
 
-// Whether what follows a reply code reads as a server's answer: words that
-// are no unit, an enhanced code, an address, a continuation, or (when the
-// label allows a bare code) nothing but closing marks.
+// The words of a server's reply, in the languages mail systems write
+// them in: what it says of the recipient or the mail (unknown, not found,
+// rejected, full, try again later, OK). A number followed by other words
+// ("550 new users", "512 so far") is a count, not a reply.
+bool holdsWordsOfAReply(QStringView tail)
+{
+    static const QRegularExpression Reply = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:unknown|not\\s+found|no\\s+such|does\\s*n[o'\\x{2019}]t\\s+exist|not\\s+exist|reject\\p{L}*|"
+        "refus\\p{L}*|denied|unavailable|invalid|disabled|inactive|suspended|blocked|quota|full|exceed\\p{L}*|"
+        "not\\s+taken|aborted|error|fail\\p{L}*|permanent\\p{L}*|unrout\\p{L}*|closed|prohibit\\p{L}*|forbidden|"
+        "not\\s+allowed|not\\s+permitted|sorry|try\\s+again|later|greylist\\p{L}*|temporar\\p{L}*|defer\\p{L}*|busy|"
+        "too\\s+many|insufficient|blacklist\\p{L}*|listed|detected|violat\\p{L}*|ok|accepted|queued|unable|cannot|"
+        "can['\\x{2019}]t|unverifi\\p{L}*|expired|loop\\p{L}*|timed?\\s*out|no\\s+mailbox|not\\s+local|relaying|"
+        // German, Dutch, Swedish
+        "unbekannt|nicht\\s+gefunden|existiert\\s+nicht|nicht\\s+vorhanden|abgelehnt|verweigert|ung\\x{FC}ltig|gesperrt|"
+        "voll|unzustellbar|fehler|sp\\x{E4}ter|\\x{FC}berschritten|onbekend|niet\\s+gevonden|bestaat\\s+niet|geweigerd|"
+        "ongeldig|geblokkeerd|vol|fout|overschreden|ok\\x{E4}nd|finns\\s+inte|hittades\\s+inte|avvis\\p{L}*|nekad|"
+        "ogiltig|blockerad|\\x{F6}verskrid\\p{L}*|senare|"
+        // French, Spanish, Portuguese, Italian
+        "inconnu\\p{L}*|introuvable|n['\\x{2019}]existe\\s+pas|refus\\x{E9}\\p{L}*|rejet\\x{E9}\\p{L}*|invalide|"
+        "bloqu\\x{E9}\\p{L}*|pleine?|erreur|d\\x{E9}pass\\p{L}*|desconocid\\p{L}*|no\\s+existe|no\\s+encontrad\\p{L}*|"
+        "rechazad\\p{L}*|denegad\\p{L}*|inv\\x{E1}lid\\p{L}*|bloquead\\p{L}*|llen[oa]|excedid\\p{L}*|"
+        "desconhecid\\p{L}*|n\\x{E3}o\\s+existe|n\\x{E3}o\\s+encontrad\\p{L}*|rejeitad\\p{L}*|recusad\\p{L}*|chei[oa]|"
+        "sconosciut\\p{L}*|inesistente|non\\s+esiste|non\\s+trovat\\p{L}*|rifiutat\\p{L}*|respint\\p{L}*|"
+        "non\\s+valid\\p{L}*|bloccat\\p{L}*|pien[oa]|superat\\p{L}*|"
+        // Polish, Russian
+        "nieznan\\p{L}*|nie\\s+istnieje|nie\\s+ma\\s+takiego|odrzucon\\p{L}*|odmow\\p{L}*|nieprawid\\x{142}ow\\p{L}*|"
+        "zablokowan\\p{L}*|pe\\x{142}n\\p{L}*|przekroczon\\p{L}*|\\x{43D}\\x{435}\\x{438}\\x{437}\\x{432}\\x{435}\\x{441}"
+        "\\x{442}\\x{43D}\\p{L}*|\\x{43D}\\x{435}\\s+\\x{441}\\x{443}\\x{449}\\x{435}\\x{441}\\x{442}\\x{432}\\p{L}*|"
+        "\\x{43D}\\x{435}\\x{442}\\s+\\x{442}\\x{430}\\x{43A}\\x{43E}\\x{433}\\x{43E}|\\x{43D}\\x{435}\\s+\\x{43D}"
+        "\\x{430}\\x{439}\\x{434}\\x{435}\\x{43D}\\p{L}*|\\x{43E}\\x{442}\\x{43A}\\x{43B}\\x{43E}\\x{43D}\\x{435}\\x{43D}"
+        "\\p{L}*|\\x{43E}\\x{442}\\x{43A}\\x{430}\\x{437}\\p{L}*|\\x{437}\\x{430}\\x{431}\\x{43B}\\x{43E}\\x{43A}"
+        "\\x{438}\\x{440}\\x{43E}\\x{432}\\x{430}\\x{43D}\\p{L}*|\\x{43F}\\x{435}\\x{440}\\x{435}\\x{43F}\\x{43E}"
+        "\\x{43B}\\x{43D}\\x{435}\\x{43D}\\p{L}*)(?!\\p{L})|"
+        // Korean, Japanese, Chinese
+        "\\x{C874}\\x{C7AC}\\x{D558}\\x{C9C0}|\\x{C5C6}\\x{B294}|\\x{C5C6}\\x{C2B5}\\x{B2C8}\\x{B2E4}|"
+        "\\x{C54C}\\s*\\x{C218}\\s*\\x{C5C6}|\\x{AC70}\\x{BD80}|\\x{CC28}\\x{B2E8}|\\x{CD08}\\x{ACFC}|\\x{C2E4}\\x{D328}|"
+        "\\x{C624}\\x{B958}|\\x{5B58}\\x{5728}\\x{3057}\\x{307E}\\x{305B}\\x{3093}|\\x{4E0D}\\x{660E}|\\x{62D2}\\x{5426}|"
+        "\\x{898B}\\x{3064}\\x{304B}\\x{308A}\\x{307E}\\x{305B}\\x{3093}|\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5931}\\x{6557}|"
+        "\\x{8D85}\\x{904E}|\\x{4E0D}\\x{5B58}\\x{5728}|\\x{672A}\\x{77E5}|\\x{62D2}\\x{7EDD}|\\x{62D2}\\x{7D55}|"
+        "\\x{627E}\\x{4E0D}\\x{5230}|\\x{5DF2}\\x{6EE1}|\\x{5DF2}\\x{6EFF}|\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|"
+        "\\x{5931}\\x{8D25}"));
+    return holds(Reply, tail);
+}
+
+// A reply's own shape right after its code: an enhanced code, an
+// address, or a continuation ("550-Mailbox", "550-<ann@x.test>").
+bool continuesAsAReply(QStringView tail)
+{
+    static const QRegularExpression Shape(
+        QStringLiteral("^(?:[ \\t]*-?[ \\t]*\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|[ \\t]*[-:]?[ \\t]*(?:<|[^\\s<>@]+@)|"
+                       "-\\p{L}\\p{Ll}+)"));
+    return holds(Shape, tail);
+}
+
+// Whether what follows a reply code reads as a server's answer: its shape
+// (an enhanced code, an address, a continuation), or words of a reply that
+// do not begin with a unit, a currency, a count or a time; or, when the
+// label allows a bare code, nothing but closing marks.
 bool tailReadsAsAnswer(QStringView tail, bool bareAllowed)
 {
     if (isBare(tail))
         return bareAllowed;
-    return holds(codeEnd(), tail) && !unitFollows(tail);
+    if (!holds(codeEnd(), tail))
+        return false;
+    return continuesAsAReply(tail) || (!unitFollows(tail) && holdsWordsOfAReply(tail));
 }
 
 // An enhanced status code of the class right after a reply code ("550
@@ -305,14 +363,14 @@ bool enhancedCodeFollows(QStringView tail, QChar replyClass)
     return m.hasMatch() && m.capturedView(1).front() == replyClass;
 }
 
-// Where an answer stands by the layout of a transcript or report: at a
-// line's start (also after the ":" that follows an entry's address), after
+// Where an answer stands by the layout of a transcript or report: after the
+// ":" that follows an entry's address, after
 // "<<<" or "<--", after "host mx.x.test[192.0.2.1]:" and its like, "after
 // <an SMTP command>:", "smtp;" or in a Diagnostic-Code field.
 bool isReplyPosition(QStringView lead)
 {
     static const QRegularExpression Position = insensitive(QStringLiteral(
-        "(?:^[ \\t]*:?|<<<|<--|\\bhost[ \\t]+[a-z0-9-]+(?:(?:\\.[a-z0-9-]+)+[ \\t]*(?:\\[[^\\]]{1,64}\\])?|"
+        "(?:^[ \\t]*:|<<<|<--|\\bhost[ \\t]+[a-z0-9-]+(?:(?:\\.[a-z0-9-]+)+[ \\t]*(?:\\[[^\\]]{1,64}\\])?|"
         "[ \\t]*\\[[^\\]]{1,64}\\]|(?=[ \\t]+(?:said|refused)))(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
         "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)"
         "(?::[ \\t]*<[^>]{0,255}>)?[ \\t]*:|smtp;|^[ \\t]*Diagnostic-Code[ \\t]*:[^;]{0,64};?)[ \\t]*$"));
@@ -328,9 +386,19 @@ const QRegularExpression &codeCandidate()
     return Candidate;
 }
 
+// Whether a code stands at the start of a line that an answer's
+// introduction went before ("The server said:" on the line above, or an
+// entry's address), or follows with a reply's own shape: a reply line. A
+// number that merely begins a line ("550 new users") is none.
+bool isReplyLine(QStringView lead, QStringView tail, bool introduced)
+{
+    static const QRegularExpression LineStart(QStringLiteral("^[ \\t]*$"));
+    return holds(LineStart, lead) && (introduced || continuesAsAReply(tail));
+}
+
 // Whether the code that `m` found in `line` stands where a server's answer
-// stands.
-bool isAnswer(QStringView line, const QRegularExpressionMatch &m)
+// stands; `introduced` tells that the line before introduces an answer.
+bool isAnswer(QStringView line, const QRegularExpressionMatch &m, bool introduced)
 {
     const QChar replyClass = m.capturedView(2).front();
     const bool hash = !m.capturedView(1).isEmpty();
@@ -341,7 +409,7 @@ bool isAnswer(QStringView line, const QRegularExpressionMatch &m)
             return true;
         if (hash)
             return false; // Exchange's "#550" goes with an enhanced code
-        if (isReplyPosition(lead))
+        if (isReplyPosition(lead) || isReplyLine(lead, tail, introduced))
             return tailReadsAsAnswer(tail, true);
         const Label label = labelBefore(lead);
         return label != Label::None && tailReadsAsAnswer(tail, label == Label::Strong);
@@ -351,19 +419,50 @@ bool isAnswer(QStringView line, const QRegularExpressionMatch &m)
     static const QRegularExpression StatusField(QStringLiteral("^[ \\t]*Status[ \\t]*:[ \\t]*$"), Insensitive);
     if (hash || holds(StatusField, lead))
         return true;
-    return (isReplyPosition(lead) || labelBefore(lead) != Label::None) && holds(codeEnd(), tail);
+    return (isReplyPosition(lead) || isReplyLine(lead, tail, introduced) || labelBefore(lead) != Label::None) &&
+           holds(codeEnd(), tail);
 }
 
-// Calls `found` with the class and position of each server's answer in a
-// line, in order, until it returns true; whether it did.
-bool anyAnswerInLine(QStringView line, const std::function<bool(QChar, qsizetype)> &found)
+// Calls `found` with the class of each server's answer in a line, in
+// order, until it returns true; whether it did.
+bool anyAnswerInLine(QStringView line, bool introduced, const std::function<bool(QChar)> &found)
 {
     for (QRegularExpressionMatchIterator it = codeCandidate().globalMatch(line); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (isAnswer(line, m) && found(m.capturedView(2).front(), m.capturedStart()))
+        if (isAnswer(line, m, introduced) && found(m.capturedView(2).front()))
             return true;
     }
     return false;
+}
+
+// A line of a notice's own text, and whether the line before introduces
+// an answer: it ends with a colon ("Remote host said:", "The response from
+// the remote server was:") or is an entry's address alone.
+struct NoticeLine
+{
+    QStringView text;
+    bool introduced = false;
+};
+
+QList<NoticeLine> noticeLines(const QString &text)
+{
+    static const QRegularExpression Introduction(
+        QStringLiteral("(?:[:\\x{FF1A}]|^[ \\t]*<?[^\\s<>@]+@[^\\s<>]+>?[ \\t]*:?)$"));
+    QList<NoticeLine> lines;
+    QStringView before;
+    for (const QStringView line : ownLines(text)) {
+        lines << NoticeLine{line, !before.isEmpty() && holds(Introduction, before)};
+        before = line;
+    }
+    return lines;
+}
+
+// Whether a text gives a server's answer for which `found` returns true.
+bool givesAnswer(const QString &text, const std::function<bool(QChar)> &found)
+{
+    const QList<NoticeLine> lines = noticeLines(text);
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const NoticeLine &line) { return anyAnswerInLine(line.text, line.introduced, found); });
 }
 
 // ---------------------------------------------------------------------------
@@ -572,7 +671,8 @@ QList<Prose> proseOf(const QString &notice, bool &givesPermanentAnswer)
     QList<Prose> paragraphs{Prose{}};
     bool inAnswer = false;
     givesPermanentAnswer = false;
-    for (const QStringView line : ownLines(notice)) {
+    for (const NoticeLine &noticeLine : noticeLines(notice)) {
+        const QStringView line = noticeLine.text;
         if (line == QLatin1String("--"))
             break;
         if (line.trimmed().isEmpty()) {
@@ -584,7 +684,7 @@ QList<Prose> proseOf(const QString &notice, bool &givesPermanentAnswer)
         if (inAnswer)
             continue;
         bool permanent = false;
-        inAnswer = anyAnswerInLine(line, [&](QChar replyClass, qsizetype) {
+        inAnswer = anyAnswerInLine(line, noticeLine.introduced, [&](QChar replyClass) {
             permanent = replyClass == QLatin1Char('5');
             return true;
         });
@@ -605,24 +705,20 @@ bool quotesSubject(QStringView line)
     return holds(Quotes, line);
 }
 
-std::optional<QChar> answerClass(const QString &text)
+std::optional<QChar> entryAnswerClass(QStringView line)
 {
     std::optional<QChar> first;
-    for (const QStringView line : ownLines(text))
-        if (anyAnswerInLine(line, [&](QChar replyClass, qsizetype) {
-                first = replyClass;
-                return true;
-            }))
-            break;
+    if (!quotesSubject(line))
+        anyAnswerInLine(line, true, [&](QChar replyClass) {
+            first = replyClass;
+            return true;
+        });
     return first;
 }
 
 bool givesAnswerOfClass(const QString &text, QChar replyClass)
 {
-    const QList<QStringView> lines = ownLines(text);
-    return std::any_of(lines.cbegin(), lines.cend(), [&](QStringView line) {
-        return anyAnswerInLine(line, [&](QChar found, qsizetype) { return found == replyClass; });
-    });
+    return givesAnswer(text, [&](QChar found) { return found == replyClass; });
 }
 
 bool isDelayNotice(const QString &subject, const QString &notice)
@@ -630,11 +726,9 @@ bool isDelayNotice(const QString &subject, const QString &notice)
     if (statesGivingUp(notice) || givesAnswerOfClass(notice, QLatin1Char('5')))
         return false;
     const QList<QStringView> lines = ownLines(notice);
-    const bool temporaryCode = std::any_of(lines.cbegin(), lines.cend(), [](QStringView line) {
-        return givesTemporaryStatus(line) ||
-               anyAnswerInLine(line, [](QChar found, qsizetype) { return found == QLatin1Char('4'); });
-    });
-    return temporaryCode || promisesRetry(subject) || promisesRetry(withoutSubjectLines(notice));
+    const bool temporaryStatus = std::any_of(lines.cbegin(), lines.cend(), givesTemporaryStatus);
+    return temporaryStatus || givesAnswerOfClass(notice, QLatin1Char('4')) || promisesRetry(subject) ||
+           promisesRetry(withoutSubjectLines(notice));
 }
 
 bool reportsNoFailure(const QString &notice)
@@ -661,12 +755,24 @@ bool reportsNoFailure(const QString &notice)
 
 bool statesPermanentFailure(const QString &subject, const QString &notice)
 {
-    static const QRegularExpression Failure = insensitive(QStringLiteral(
+    // A subject is the notice's own title ("Mail delivery failed",
+    // "Returned mail"); in the text a failure is told of the message or its
+    // recipient ("could not be delivered", "was rejected", "user unknown"),
+    // not of whatever else a line counts ("Failed login attempts: 512").
+    static const QRegularExpression FailedSubject = insensitive(QStringLiteral(
         "fail|undeliver|not (?:be )?delivered|rejected|returned|no such|does not exist|"
         "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
         "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
-    return givesAnswerOfClass(notice, QLatin1Char('5')) ||
-           holds(Failure, QString(subject + QLatin1Char('\n') + withoutSubjectLines(notice)));
+    static const QRegularExpression FailedMessage = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
+        "(?:was|were|has\\s+been|have\\s+been|is|been)\\s+(?:\\S+\\s+)?(?:rejected|refused|returned|bounced)|"
+        "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(?:failed|failure)|fail(?:ed|ure)\\s+(?:\\S+\\s+){0,2}?deliver|"
+        "failed\\s+to\\s+(?:deliver|send|reach)|returned\\s+to\\s+(?:the\\s+)?sender|"
+        "no\\s+such\\s+(?:user|recipient|mailbox|address)|does\\s+not\\s+exist|permanent(?:ly)?\\s+(?:error|fail\\p{L}*)|"
+        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
+        "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
+    return givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject) ||
+           holds(FailedMessage, withoutSubjectLines(notice));
 }
 
 bool speaksAsAFailureNotice(const QString &notice)

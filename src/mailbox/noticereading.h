@@ -17,8 +17,9 @@
 // so no answer, delay or statement of the notice stands in it.
 bool quotesSubject(QStringView line);
 
-// The class ('2', '4' or '5') of the first server's answer in a text.
-std::optional<QChar> answerClass(const QString &text);
+// The class ('2', '4' or '5') of the first server's answer in a line of a
+// transcript's entry, where a reply line needs no introduction of its own.
+std::optional<QChar> entryAnswerClass(QStringView line);
 // Whether a text gives a server's answer of this class anywhere.
 bool givesAnswerOfClass(const QString &text, QChar replyClass);
 

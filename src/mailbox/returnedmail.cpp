@@ -440,7 +440,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         if (address.isEmpty())
             continue;
         const QString said = entry ? entry->said : line;
-        std::optional<QChar> answer = entry && entry->codeAfterWords ? entry->codeAfterWords : answerClass(said);
+        std::optional<QChar> answer = entry && entry->codeAfterWords ? entry->codeAfterWords : entryAnswerClass(said);
         if (!answer && givesFailureWithoutCode(said))
             answer = QLatin1Char('5');
         if (!answer)
