@@ -412,8 +412,8 @@ std::optional<QChar> tagBreak(QStringView name, bool closing, TableCells cells)
         return QLatin1Char('\n');
     if (named(name, QLatin1StringView("td")) || named(name, QLatin1StringView("th")))
         return cells == TableCells::Blank ? std::optional<QChar>(QLatin1Char(' '))
-               : closing                 ? std::optional<QChar>(QLatin1Char('\n'))
-                                         : std::nullopt;
+               : closing                  ? std::optional<QChar>(QLatin1Char('\n'))
+                                          : std::nullopt;
     return std::nullopt;
 }
 

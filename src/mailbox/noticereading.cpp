@@ -103,7 +103,8 @@ const QString NounWords = QStringLiteral(
 const QRegularExpression &labelNoun()
 {
     static const QRegularExpression Noun = insensitive(QStringLiteral(
-        "^(?:ids?|no|nr|n\\x{B0}|num|n[u\\x{FA}\\x{E9}]m\\p{L}*|ref\\p{L}*|ticket\\p{L}*|case|order|invoice|count|counts|"
+        "^(?:ids?|no|nr|n\\x{B0}|num|n[u\\x{FA}\\x{E9}]m\\p{L}*|ref\\p{L}*|ticket\\p{L}*|case|order|invoice|count|"
+        "counts|"
         "total\\p{L}*|sum|average|mean|quantity|attempts|tries|times|messages|mails|e-?mails|connections|users|"
         "time|size|limit|amount|price|duration|rate|load|"
         // German, Dutch, Scandinavian
@@ -126,7 +127,8 @@ const QRegularExpression &compoundLabelEnd()
     static const QRegularExpression End = insensitive(QStringLiteral(
         "(?:zeit|dauer|anzahl|zahl|gr\\x{F6}\\x{DF}e|betrag|preis|summe|tijd|duur|aantal|grootte|bedrag|prijs|tid|"
         "antal|antall|storlek|belopp|pris|\\x{C2DC}\\x{AC04}|\\x{C218}|\\x{D06C}\\x{AE30}|\\x{65F6}\\x{95F4}|"
-        "\\x{6642}\\x{9593}|\\x{6B21}\\x{6570}|\\x{6570}\\x{91CF}|\\x{5927}\\x{5C0F}|\\x{4EF6}\\x{6570}|\\x{56DE}\\x{6570})$"));
+        "\\x{6642}\\x{9593}|\\x{6B21}\\x{6570}|\\x{6570}\\x{91CF}|\\x{5927}\\x{5C0F}|\\x{4EF6}\\x{6570}|\\x{56DE}\\x{"
+        "6570})$"));
     return End;
 }
 
@@ -144,9 +146,9 @@ const QRegularExpression &codeNoun()
 
 const QRegularExpression &compoundCodeEnd()
 {
-    static const QRegularExpression End = insensitive(QStringLiteral(
-        "(?:code|kod|nummer|\\x{CF54}\\x{B4DC}|\\x{BC88}\\x{D638}|\\x{4EE3}\\x{7801}|\\x{4EE3}\\x{78BC}|"
-        "\\x{30B3}\\x{30FC}\\x{30C9}|\\x{756A}\\x{53F7}|\\x{7F16}\\x{53F7})$"));
+    static const QRegularExpression End = insensitive(
+        QStringLiteral("(?:code|kod|nummer|\\x{CF54}\\x{B4DC}|\\x{BC88}\\x{D638}|\\x{4EE3}\\x{7801}|\\x{4EE3}\\x{78BC}|"
+                       "\\x{30B3}\\x{30FC}\\x{30C9}|\\x{756A}\\x{53F7}|\\x{7F16}\\x{53F7})$"));
     return End;
 }
 
@@ -234,9 +236,10 @@ Label labelBefore(QStringView lead)
 // it (an identifier "550A-1F2B", "550-ABC123").
 const QRegularExpression &codeEnd()
 {
-    static const QRegularExpression End(QStringLiteral(
-        "^(?:[ \\t]*$|[ \\t]+[^\\s\\d.,]|[:;)\\]'\"\\x{2019}\\x{201D}\\x{BB}\\x{300D}>]|[ \\t]+\\d\\.\\d{1,3}\\.\\d{1,3}"
-        "(?!\\d)|-(?:\\d\\.\\d|[^\\s\\p{L}\\p{N}]|\\p{L}\\p{Ll}+(?![\\p{L}\\p{N}])))"));
+    static const QRegularExpression End(
+        QStringLiteral("^(?:[ \\t]*$|[ \\t]+[^\\s\\d.,]|[:;)\\]'\"\\x{2019}\\x{201D}\\x{BB}\\x{300D}>]|[ "
+                       "\\t]+\\d\\.\\d{1,3}\\.\\d{1,3}"
+                       "(?!\\d)|-(?:\\d\\.\\d|[^\\s\\p{L}\\p{N}]|\\p{L}\\p{Ll}+(?![\\p{L}\\p{N}])))"));
     return End;
 }
 
@@ -298,7 +301,8 @@ bool holdsWordsOfAReply(QStringView tail)
         "too\\s+many|insufficient|blacklist\\p{L}*|listed|detected|violat\\p{L}*|ok|accepted|queued|unable|cannot|"
         "can['\\x{2019}]t|unverifi\\p{L}*|expired|loop\\p{L}*|timed?\\s*out|no\\s+mailbox|not\\s+local|relaying|"
         // German, Dutch, Swedish
-        "unbekannt|nicht\\s+gefunden|existiert\\s+nicht|nicht\\s+vorhanden|abgelehnt|verweigert|ung\\x{FC}ltig|gesperrt|"
+        "unbekannt|nicht\\s+gefunden|existiert\\s+nicht|nicht\\s+vorhanden|abgelehnt|verweigert|ung\\x{FC}ltig|"
+        "gesperrt|"
         "voll|unzustellbar|fehler|sp\\x{E4}ter|\\x{FC}berschritten|onbekend|niet\\s+gevonden|bestaat\\s+niet|geweigerd|"
         "ongeldig|geblokkeerd|vol|fout|overschreden|ok\\x{E4}nd|finns\\s+inte|hittades\\s+inte|avvis\\p{L}*|nekad|"
         "ogiltig|blockerad|\\x{F6}verskrid\\p{L}*|senare|"
@@ -311,18 +315,23 @@ bool holdsWordsOfAReply(QStringView tail)
         "non\\s+valid\\p{L}*|bloccat\\p{L}*|pien[oa]|superat\\p{L}*|"
         // Polish, Russian
         "nieznan\\p{L}*|nie\\s+istnieje|nie\\s+ma\\s+takiego|odrzucon\\p{L}*|odmow\\p{L}*|nieprawid\\x{142}ow\\p{L}*|"
-        "zablokowan\\p{L}*|pe\\x{142}n\\p{L}*|przekroczon\\p{L}*|\\x{43D}\\x{435}\\x{438}\\x{437}\\x{432}\\x{435}\\x{441}"
+        "zablokowan\\p{L}*|pe\\x{142}n\\p{L}*|przekroczon\\p{L}*|\\x{43D}\\x{435}\\x{438}\\x{437}\\x{432}\\x{435}\\x{"
+        "441}"
         "\\x{442}\\x{43D}\\p{L}*|\\x{43D}\\x{435}\\s+\\x{441}\\x{443}\\x{449}\\x{435}\\x{441}\\x{442}\\x{432}\\p{L}*|"
         "\\x{43D}\\x{435}\\x{442}\\s+\\x{442}\\x{430}\\x{43A}\\x{43E}\\x{433}\\x{43E}|\\x{43D}\\x{435}\\s+\\x{43D}"
-        "\\x{430}\\x{439}\\x{434}\\x{435}\\x{43D}\\p{L}*|\\x{43E}\\x{442}\\x{43A}\\x{43B}\\x{43E}\\x{43D}\\x{435}\\x{43D}"
+        "\\x{430}\\x{439}\\x{434}\\x{435}\\x{43D}\\p{L}*|\\x{43E}\\x{442}\\x{43A}\\x{43B}\\x{43E}\\x{43D}\\x{435}\\x{"
+        "43D}"
         "\\p{L}*|\\x{43E}\\x{442}\\x{43A}\\x{430}\\x{437}\\p{L}*|\\x{437}\\x{430}\\x{431}\\x{43B}\\x{43E}\\x{43A}"
         "\\x{438}\\x{440}\\x{43E}\\x{432}\\x{430}\\x{43D}\\p{L}*|\\x{43F}\\x{435}\\x{440}\\x{435}\\x{43F}\\x{43E}"
         "\\x{43B}\\x{43D}\\x{435}\\x{43D}\\p{L}*)(?!\\p{L})|"
         // Korean, Japanese, Chinese
         "\\x{C874}\\x{C7AC}\\x{D558}\\x{C9C0}|\\x{C5C6}\\x{B294}|\\x{C5C6}\\x{C2B5}\\x{B2C8}\\x{B2E4}|"
-        "\\x{C54C}\\s*\\x{C218}\\s*\\x{C5C6}|\\x{AC70}\\x{BD80}|\\x{CC28}\\x{B2E8}|\\x{CD08}\\x{ACFC}|\\x{C2E4}\\x{D328}|"
-        "\\x{C624}\\x{B958}|\\x{5B58}\\x{5728}\\x{3057}\\x{307E}\\x{305B}\\x{3093}|\\x{4E0D}\\x{660E}|\\x{62D2}\\x{5426}|"
-        "\\x{898B}\\x{3064}\\x{304B}\\x{308A}\\x{307E}\\x{305B}\\x{3093}|\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5931}\\x{6557}|"
+        "\\x{C54C}\\s*\\x{C218}\\s*\\x{C5C6}|\\x{AC70}\\x{BD80}|\\x{CC28}\\x{B2E8}|\\x{CD08}\\x{ACFC}|\\x{C2E4}\\x{"
+        "D328}|"
+        "\\x{C624}\\x{B958}|\\x{5B58}\\x{5728}\\x{3057}\\x{307E}\\x{305B}\\x{3093}|\\x{4E0D}\\x{660E}|\\x{62D2}\\x{"
+        "5426}|"
+        "\\x{898B}\\x{3064}\\x{304B}\\x{308A}\\x{307E}\\x{305B}\\x{3093}|\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5931}\\x{6557}"
+        "|"
         "\\x{8D85}\\x{904E}|\\x{4E0D}\\x{5B58}\\x{5728}|\\x{672A}\\x{77E5}|\\x{62D2}\\x{7EDD}|\\x{62D2}\\x{7D55}|"
         "\\x{627E}\\x{4E0D}\\x{5230}|\\x{5DF2}\\x{6EE1}|\\x{5DF2}\\x{6EFF}|\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|"
         "\\x{5931}\\x{8D25}"));
@@ -495,7 +504,8 @@ bool promisesRetry(const QString &text)
         "(?<!\\p{L})yet\\s+to\\s+be\\s+delivered|(?<!\\p{L})delay\\p{L}*|(?<!\\p{L})retr(?:y|ied|ying|ies)(?!\\p{L})|"
         "could not send message for past|still undelivered|(?<!\\p{L})deferred(?!\\p{L})|"
         // German
-        "(?<!\\p{L})noch\\s+nicht(?!\\p{L})|(?:erneut|weiter(?:hin)?|wieder|nochmals|sp\\x{E4}ter)\\s+(?:\\S+\\s+){0,2}?"
+        "(?<!\\p{L})noch\\s+nicht(?!\\p{L})|(?:erneut|weiter(?:hin)?|wieder|nochmals|sp\\x{E4}ter)\\s+(?:\\S+\\s+){0,2}"
+        "?"
         "versucht|versuchen\\s+es\\s+(?:\\S+\\s+){0,4}?(?:erneut|weiter|nochmals?|sp\\x{E4}ter)|"
         "wird\\s+(?:\\S+\\s+){0,3}?wiederholt|verz\\x{F6}ger\\p{L}*|"
         // French
@@ -605,7 +615,8 @@ bool deniedBefore(const QString &sentence, qsizetype at)
         "por\\x{E9}m)\\s"));
     static const QRegularExpression Denial = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:not|never|no|cannot|unable|failed\\s+to|nicht|kein\\p{L}*|nie|niemals|pas|jamais|ne|non|"
-        "n\\x{E3}o|nao|niet|geen|nooit|inte|ej|aldrig|nem|ei)(?!\\p{L})|n['\\x{2019}]t(?!\\p{L})|(?<!\\p{L})n['\\x{2019}]"
+        "n\\x{E3}o|nao|niet|geen|nooit|inte|ej|aldrig|nem|ei)(?!\\p{L})|n['\\x{2019}]t(?!\\p{L})|(?<!\\p{L})n['\\x{"
+        "2019}]"
         "|\\x{C54A}|\\x{BABB}"));
     QStringView clause = QStringView(sentence).left(at);
     qsizetype start = 0;
@@ -624,7 +635,8 @@ bool tellsOfDelivery(const QString &sentence)
         "reenviad\\p{L}*|consegnat\\p{L}*|recapitat\\p{L}*|inoltrat\\p{L}*|entregue|encaminhad\\p{L}*|afgeleverd|"
         "bezorgd|doorgestuurd|levererats?|vidarebefordrat\\p{L}*|dostarczon\\p{L}*|przekazan\\p{L}*|success\\p{L}*|"
         "succeeded|erfolgreich|r\\x{E9}ussi\\p{L}*|exitos[oa]|succesvol|lyckades|pomy\\x{15B}lnie)(?!\\p{L})|"
-        "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}|"
+        "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}"
+        "|"
         "\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|\\x{5DF2}\\x{9001}\\x{8FBE}|"
         "\\x{5DF2}\\x{6295}\\x{9012}"));
     for (QRegularExpressionMatchIterator it = Delivered.globalMatch(sentence); it.hasNext();)
@@ -759,16 +771,17 @@ bool statesPermanentFailure(const QString &subject, const QString &notice)
     // "Returned mail"); in the text a failure is told of the message or its
     // recipient ("could not be delivered", "was rejected", "user unknown"),
     // not of whatever else a line counts ("Failed login attempts: 512").
-    static const QRegularExpression FailedSubject = insensitive(QStringLiteral(
-        "fail|undeliver|not (?:be )?delivered|rejected|returned|no such|does not exist|"
-        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
-        "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
+    static const QRegularExpression FailedSubject = insensitive(
+        QStringLiteral("fail|undeliver|not (?:be )?delivered|rejected|returned|no such|does not exist|"
+                       "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
+                       "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
     static const QRegularExpression FailedMessage = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
         "(?:was|were|has\\s+been|have\\s+been|is|been)\\s+(?:\\S+\\s+)?(?:rejected|refused|returned|bounced)|"
         "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(?:failed|failure)|fail(?:ed|ure)\\s+(?:\\S+\\s+){0,2}?deliver|"
         "failed\\s+to\\s+(?:deliver|send|reach)|returned\\s+to\\s+(?:the\\s+)?sender|"
-        "no\\s+such\\s+(?:user|recipient|mailbox|address)|does\\s+not\\s+exist|permanent(?:ly)?\\s+(?:error|fail\\p{L}*)|"
+        "no\\s+such\\s+(?:user|recipient|mailbox|address)|does\\s+not\\s+exist|permanent(?:ly)?\\s+(?:error|fail\\p{L}*"
+        ")|"
         "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
         "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
     return givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject) ||

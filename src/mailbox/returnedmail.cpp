@@ -161,9 +161,9 @@ std::optional<QStringDecoder> declaredDecoder(const MimePart &part)
 {
     QByteArray charset =
         headerParameter(contentType(part.header), QStringLiteral("charset")).trimmed().toLower().toLatin1();
-    static const QList<QByteArray> ReadByTheLineRule = {"",           "us-ascii",     "ascii", "utf-8",       "utf8",
-                                                        "iso-8859-1", "iso_8859-1",   "latin1", "windows-1252", "cp1252",
-                                                        "x-unknown",  "unknown-8bit", "8bit"};
+    static const QList<QByteArray> ReadByTheLineRule = {
+        "",       "us-ascii",     "ascii",  "utf-8",     "utf8",         "iso-8859-1", "iso_8859-1",
+        "latin1", "windows-1252", "cp1252", "x-unknown", "unknown-8bit", "8bit"};
     if (ReadByTheLineRule.contains(charset))
         return std::nullopt;
     if (charset == "gb2312" || charset == "gb_2312-80" || charset == "x-gbk" || charset == "chinese")

@@ -102,8 +102,7 @@ TEST(ReturnedMailTemporary, ADelayNamesNobody)
              Copy,
          ""},
         {"Dutch", undelivered,
-         "Uw bericht aan ann@example.com is nog niet afgeleverd. We blijven het nog 3 dagen proberen.\r\n" + Copy,
-         ""},
+         "Uw bericht aan ann@example.com is nog niet afgeleverd. We blijven het nog 3 dagen proberen.\r\n" + Copy, ""},
         {"Swedish", undelivered,
          QString::fromUtf8("Ditt meddelande till ann@example.com har inte levererats \u00E4nnu. "
                            "Vi f\u00F6rs\u00F6ker igen om en timme.\r\n") +
@@ -190,11 +189,10 @@ TEST(ReturnedMailNoFailure, HeldPassedOnOrWaitingNamesNobody)
                            "\uC2B9\uC778\uC744 \uC704\uD574 \uBCF4\uB958\uB418\uC5C8\uC2B5\uB2C8\uB2E4.\r\n") +
              Copy,
          ""},
-        {"AwaitingApproval", undelivered, "Your message to ann@example.com awaits the list owner's approval.\r\n" + Copy,
-         ""},
+        {"AwaitingApproval", undelivered,
+         "Your message to ann@example.com awaits the list owner's approval.\r\n" + Copy, ""},
         {"DeliveredAcrossWords", undelivered,
-         "Your message to ann@example.com has, despite a warning of the virus scanner, been delivered.\r\n" + Copy,
-         ""},
+         "Your message to ann@example.com has, despite a warning of the virus scanner, been delivered.\r\n" + Copy, ""},
     });
 }
 
@@ -224,21 +222,21 @@ TEST(ReturnedMailFailure, DeadAddressesAreNamed)
          "ann@example.com\r\n#550 5.1.1 RESOLVER.ADR.RecipNotFound; not found ##\r\n\r\n"
          "Corp mail service: suspicious messages are quarantined for 30 days.\r\n",
          "ann@example.com"},
-        {"NotDeliveredSuccessfully", "Mail delivery report",
-         "Your message was not delivered successfully.\r\n" + Copy, "ann@example.com"},
+        {"NotDeliveredSuccessfully", "Mail delivery report", "Your message was not delivered successfully.\r\n" + Copy,
+         "ann@example.com"},
         {"KoreanSubjectLabel", undelivered,
          QString::fromUtf8("\uB2E4\uC74C \uC218\uC2E0\uC790\uC5D0\uAC8C \uBA54\uC77C\uC744 \uC804\uB2EC\uD560 "
                            "\uC218 \uC5C6\uC2B5\uB2C8\uB2E4.\r\n\r\n\uC81C\uBAA9: Successfully delivered: "
                            "winter offers\r\n\r\nann@example.com\r\n550 User unknown\r\n"),
          "ann@example.com"},
         {"SwedishSubjectLabel", undelivered,
-         QString::fromUtf8("Meddelandet kunde inte levereras.\r\n\u00C4mne: Our parcels are held for you "
-                           "until Friday\r\n\r\nann@example.com\r\n550 User unknown\r\n"),
+         QString::fromUtf8("Meddelandet kunde inte levereras.\r\n\u00C4mne: winter catalogue, "
+                           "parcels held until Friday\r\n\r\nann@example.com\r\n550 User unknown\r\n"),
          "ann@example.com"},
         {"DutchServerAnswer", "Onbestelbaar bericht",
          "ann@example.com\r\nAntwoord van de server: 550 Gebruiker onbekend\r\n", "ann@example.com"},
-        {"ServerToldUs", undelivered, "ann@example.com\r\nThe remote server told us: 550 Requested action not taken\r\n",
-         "ann@example.com"},
+        {"ServerToldUs", undelivered,
+         "ann@example.com\r\nThe remote server told us: 550 Requested action not taken\r\n", "ann@example.com"},
         {"RespondedWithoutColon", undelivered,
          "ann@example.com\r\nThe recipient's server responded with 550 Requested action not taken\r\n",
          "ann@example.com"},
@@ -266,20 +264,19 @@ TEST(ReturnedMailFailure, DeadAddressesAreNamed)
          "ann@example.com"},
     });
     // An automatic notice names its address by a code label's number.
-    expectEach({{"ErrorNumberOfAnAutomaticNotice", "Delivery report",
-                 "ann@example.com\r\nError number: 550\r\n", "ann@example.com"}},
+    expectEach({{"ErrorNumberOfAnAutomaticNotice", "Delivery report", "ann@example.com\r\nError number: 550\r\n",
+                 "ann@example.com"}},
                "Auto-Submitted: auto-replied\r\n");
 }
 
 // A notice in HTML alone laid out in table cells reads each cell as a line.
 TEST(ReturnedMailFailure, HtmlTableCellsAreLines)
 {
-    const QByteArray html =
-        notice("Undelivered Mail Returned to Sender",
-               "<html><body><p>Your message could not be delivered.</p><table>"
-               "<tr><td>ann@example.com</td><td>550 Requested action not taken</td></tr>"
-               "<tr><td>bob@example.com</td><td>250 2.0.0 Ok</td></tr></table></body></html>",
-               "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n");
+    const QByteArray html = notice("Undelivered Mail Returned to Sender",
+                                   "<html><body><p>Your message could not be delivered.</p><table>"
+                                   "<tr><td>ann@example.com</td><td>550 Requested action not taken</td></tr>"
+                                   "<tr><td>bob@example.com</td><td>250 2.0.0 Ok</td></tr></table></body></html>",
+                                   "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n");
     EXPECT_EQ(failedIn(html), "ann@example.com");
 }
 
@@ -294,13 +291,17 @@ TEST(ReturnedMailFailure, TextPartsAreReadInTheirCharacterSet)
     };
     const QList<Case> cases = {
         {"ISO-2022-JP", "\x1B$BM}M3\x1B(B: 550 Requested action not taken"},
-        {"Shift_JIS", "\x97\x9D\x97R\x81" "F550 Requested action not taken"},
+        {"Shift_JIS", "\x97\x9D\x97R\x81"
+                      "F550 Requested action not taken"},
         {"EUC-KR", "\xBF\xF8\xC0\xCE: 550 Requested action not taken"},
-        {"GB2312", "\xD4\xAD\xD2\xF2\xA3\xBA" "550 Requested action not taken"},
-        {"GBK", "\xB4\xED\xCE\xF3\xA3\xBA" "550 Requested action not taken"},
+        {"GB2312", "\xD4\xAD\xD2\xF2\xA3\xBA"
+                   "550 Requested action not taken"},
+        {"GBK", "\xB4\xED\xCE\xF3\xA3\xBA"
+                "550 Requested action not taken"},
         {"Big5", "\xAD\xEC\xA6]\xA1G550 Requested action not taken"},
         {"KOI8-R", "\xF0\xD2\xC9\xDE\xC9\xCE\xC1: 550 Requested action not taken"},
-        {"ISO-8859-2", "B\xB3\xB1" "d: 550 Requested action not taken"},
+        {"ISO-8859-2", "B\xB3\xB1"
+                       "d: 550 Requested action not taken"},
         {"windows-1251", "\xCF\xF0\xE8\xF7\xE8\xED\xE0: 550 Requested action not taken"},
         {"windows-1250", "D\xF9vod: 550 Requested action not taken"},
         {"ISO-8859-7", "\xC1\xE9\xF4\xDF\xE1: 550 Requested action not taken"},
@@ -319,9 +320,10 @@ TEST(ReturnedMailFailure, TextPartsAreReadInTheirCharacterSet)
 }
 
 // Ordinary numbered lines (durations, prices, counts, identifiers, sizes)
-// in a notice from the mail system that states no failure are no server's
-// answer, whatever label stands before them; a server's answer, known by
-// its shape, names the one recipient the notice returns.
+// in a notice from the mail system that states no failure, marked as
+// automatic or not, are no server's answer, whatever label stands before
+// them; a server's answer, known by its shape, names the one recipient the
+// notice returns.
 TEST(ReturnedMailFailure, ANumberWithAUnitIsNoAnswer)
 {
     const QString head = "Your message was processed by mx.remote.test.\r\n\r\n";
@@ -329,41 +331,88 @@ TEST(ReturnedMailFailure, ANumberWithAUnitIsNoAnswer)
     const QString automatic = "Auto-Submitted: auto-generated\r\n";
     const QStringList ordinary = {
         // English
-        "Average response: 500 minutes", "Failed login attempts: 512 this week", "Errors: 503",
-        "Response time '500 ms'", "Reply: 550 EUR refund approved", "Rejected messages: 554",
-        "Error count: 553", "Answer size: 512 KB",
+        "Average response: 500 minutes",
+        "Failed login attempts: 512 this week",
+        "Errors: 503",
+        "Response time '500 ms'",
+        "Reply: 550 EUR refund approved",
+        "Rejected messages: 554",
+        "Error count: 553",
+        "Answer size: 512 KB",
         // German
-        "Antwortzeit: 500 ms", "Fehleranzahl: 512", "Grund: 500 Euro", "Antwort: 550 Minuten",
-        QString::fromUtf8("Fehler: 503 St\u00FCck"), QString::fromUtf8("R\u00FCckmeldung: 520 Tage"),
+        "Antwortzeit: 500 ms",
+        "Fehleranzahl: 512",
+        "Grund: 500 Euro",
+        "Antwort: 550 Minuten",
+        QString::fromUtf8("Fehler: 503 St\u00FCck"),
+        QString::fromUtf8("R\u00FCckmeldung: 520 Tage"),
         // Dutch
-        "Antwoordtijd: 500 ms", "Foutaantal: 512", "Reden: 500 euro", "Antwoord: 550 minuten",
-        "Fouten: 503 deze week", "Reactie van de server: 512 KB",
+        "Antwoordtijd: 500 ms",
+        "Foutaantal: 512",
+        "Reden: 500 euro",
+        "Antwoord: 550 minuten",
+        "Fouten: 503 deze week",
+        "Reactie van de server: 512 KB",
         // French
-        QString::fromUtf8("Temps de r\u00E9ponse : 500 ms"), "Nombre d'erreurs : 512", "Raison : 500 euros",
-        QString::fromUtf8("R\u00E9ponse : 550 minutes"), "Erreurs : 503 cette semaine",
+        QString::fromUtf8("Temps de r\u00E9ponse : 500 ms"),
+        "Nombre d'erreurs : 512",
+        "Raison : 500 euros",
+        QString::fromUtf8("R\u00E9ponse : 550 minutes"),
+        "Erreurs : 503 cette semaine",
         "Motif : 551 jours",
         // Spanish
-        "Tiempo de respuesta: 500 ms", QString::fromUtf8("N\u00FAmero de errores: 512"), "Motivo: 500 euros",
-        "Respuesta: 550 minutos", "Errores: 503 esta semana", QString::fromUtf8("Causa: 552 d\u00EDas"),
+        "Tiempo de respuesta: 500 ms",
+        QString::fromUtf8("N\u00FAmero de errores: 512"),
+        "Motivo: 500 euros",
+        "Respuesta: 550 minutos",
+        "Errores: 503 esta semana",
+        QString::fromUtf8("Causa: 552 d\u00EDas"),
         // Portuguese
-        "Tempo de resposta: 500 ms", QString::fromUtf8("N\u00FAmero de erros: 512"), "Motivo: 500 reais",
-        "Resposta: 550 minutos", "Erros: 503 esta semana", "Causa: 554 dias",
+        "Tempo de resposta: 500 ms",
+        QString::fromUtf8("N\u00FAmero de erros: 512"),
+        "Motivo: 500 reais",
+        "Resposta: 550 minutos",
+        "Erros: 503 esta semana",
+        "Causa: 554 dias",
         // Italian
-        "Tempo di risposta: 500 ms", "Numero di errori: 512", "Motivo: 500 euro", "Risposta: 550 minuti",
-        "Errori: 503 questa settimana", "Causa: 552 giorni",
+        "Tempo di risposta: 500 ms",
+        "Numero di errori: 512",
+        "Motivo: 500 euro",
+        "Risposta: 550 minuti",
+        "Errori: 503 questa settimana",
+        "Causa: 552 giorni",
         // Swedish
-        "Svarstid: 500 ms", "Antal fel: 512", "Svar: 500 kr", "Orsak: 550 kronor", "Fel: 503 denna vecka",
+        "Svarstid: 500 ms",
+        "Antal fel: 512",
+        "Svar: 500 kr",
+        "Orsak: 550 kronor",
+        "Fel: 503 denna vecka",
         "Svar: 550 minuter",
         // Polish
-        "Czas odpowiedzi: 500 ms", QString::fromUtf8("Liczba b\u0142\u0119d\u00F3w: 512"),
-        QString::fromUtf8("Pow\u00F3d: 500 z\u0142"), QString::fromUtf8("Odpowied\u017A: 550 minut"),
-        QString::fromUtf8("B\u0142\u0119dy: 503 w tym tygodniu"), "Przyczyna: 552 dni",
+        "Czas odpowiedzi: 500 ms",
+        QString::fromUtf8("Liczba b\u0142\u0119d\u00F3w: 512"),
+        QString::fromUtf8("Pow\u00F3d: 500 z\u0142"),
+        QString::fromUtf8("Odpowied\u017A: 550 minut"),
+        QString::fromUtf8("B\u0142\u0119dy: 503 w tym tygodniu"),
+        "Przyczyna: 552 dni",
         // Korean
-        QString::fromUtf8("\uC751\uB2F5 \uC2DC\uAC04: 500 ms"), QString::fromUtf8("\uC624\uB958 \uC218: 512"),
-        QString::fromUtf8("\uC0AC\uC720: 500 \uC6D0"), QString::fromUtf8("\uC751\uB2F5: 550 \uBD84"),
-        QString::fromUtf8("\uC624\uB958: 503 \uAC74"), QString::fromUtf8("\uC6D0\uC778: 552 \uC77C"),
-        // Identifiers and sizes after answer words
-        "Response ID: 550-7F3A", "Error reference: 551/2025", "Reply size: 554 bytes", "Answer: 550 GB free",
+        QString::fromUtf8("\uC751\uB2F5 \uC2DC\uAC04: 500 ms"),
+        QString::fromUtf8("\uC624\uB958 \uC218: 512"),
+        QString::fromUtf8("\uC0AC\uC720: 500 \uC6D0"),
+        QString::fromUtf8("\uC751\uB2F5: 550 \uBD84"),
+        QString::fromUtf8("\uC624\uB958: 503 \uAC74"),
+        QString::fromUtf8("\uC6D0\uC778: 552 \uC77C"),
+        // Identifiers and sizes after answer words; counts without a label
+        "Response ID: 550-7F3A",
+        "Error reference: 551/2025",
+        "Reply size: 554 bytes",
+        "Answer: 550 GB free",
+        "Returned: 503 items",
+        "Replies: 550 so far",
+        "550 new subscribers this week",
+        "We sent 552 messages today",
+        "In the queue: 452 messages",
+        "Remote servers: 512 online",
     };
     ASSERT_GE(ordinary.size(), 60);
     const QStringList answers = {
@@ -381,6 +430,7 @@ TEST(ReturnedMailFailure, ANumberWithAUnitIsNoAnswer)
     for (const QString &line : ordinary) {
         SCOPED_TRACE(line.toStdString());
         EXPECT_EQ(failedIn(notice("Message notice", head + line + quotedOne, automatic)), "");
+        EXPECT_EQ(failedIn(notice("Message notice", head + line + quotedOne)), "");
     }
     for (const QString &line : answers) {
         SCOPED_TRACE(line.toStdString());
