@@ -19,13 +19,25 @@ constexpr int MaxPartDepth = 8;
 
 // A part of a message as it travelled: its header read as text, its body
 // still its bytes, one character each, until its transfer encoding and
-// character set are known.
+// character set are known; a text part's text once it is read.
 struct MimePart
 {
     QString type; // lower case, "text/plain" when not declared
     QString header;
     QString body;
+    QString text;
 };
+
+// The body of a message as a view into it, not a copy (a notice may be
+// megabytes long): valid as long as `message` lives and is not changed.
+QString bodyView(const QString &message)
+{
+    const qsizetype emptyLine = headerBlock(message).size();
+    if (emptyLine >= message.size())
+        return {};
+    const qsizetype after = emptyLine + (message.at(emptyLine) == QLatin1Char('\r') ? 2 : 1);
+    return QString::fromRawData(message.constData() + after, message.size() - after);
+}
 
 // Bytes (one character each) read by the line rule of all mail: each line
 // as UTF-8 where it is valid UTF-8, else as Windows-1252.
@@ -116,12 +128,13 @@ std::optional<QString> attachedReport(const QString &message, int depth)
 // an attached message (a bounce of a bounce, a forwarded bounce) is read as
 // the report it is, and the address it was sent to, where the mail system
 // returns our mail, joins `own`; any other attached message stays one leaf,
-// the copy of the returned mail.
+// the copy of the returned mail. The message itself (depth 0), which
+// outlives its parts, lends its body to them without a copy.
 void collectParts(const QString &entity, int depth, QList<MimePart> &leaves, QSet<QString> &own)
 {
     const QString header = headerBlock(entity);
     const QString type = contentType(header);
-    MimePart part{headerToken(type), lineText(header), bodyOf(entity)};
+    MimePart part{headerToken(type), lineText(header), depth == 0 ? bodyView(entity) : bodyOf(entity), {}};
     if (depth >= MaxPartDepth) {
         leaves << part;
         return;
@@ -142,11 +155,15 @@ void collectParts(const QString &entity, int depth, QList<MimePart> &leaves, QSe
         collectParts(inner, depth + 1, leaves, own);
 }
 
+QString transferEncoding(const MimePart &part)
+{
+    return headerToken(headerField(part.header, QStringLiteral("Content-Transfer-Encoding")).value_or(QString()));
+}
+
 // The bytes of a part with its transfer encoding undone.
 QByteArray transferDecoded(const MimePart &part)
 {
-    const QString encoding =
-        headerToken(headerField(part.header, QStringLiteral("Content-Transfer-Encoding")).value_or(QString()));
+    const QString encoding = transferEncoding(part);
     if (encoding == QLatin1String("base64"))
         return QByteArray::fromBase64(part.body.toLatin1());
     if (encoding == QLatin1String("quoted-printable"))
@@ -159,6 +176,8 @@ QByteArray transferDecoded(const MimePart &part)
 // as (GB2312 as GBK, EUC-KR as its Windows form, both supersets).
 std::optional<QStringDecoder> declaredDecoder(const MimePart &part)
 {
+    if (!part.type.startsWith(QLatin1String("text/")))
+        return std::nullopt;
     QByteArray charset =
         headerParameter(contentType(part.header), QStringLiteral("charset")).trimmed().toLower().toLatin1();
     static const QList<QByteArray> ReadByTheLineRule = {
@@ -291,26 +310,36 @@ std::optional<QStringList> failedAddresses(const QString &report)
     return failed;
 }
 
-// The header of the message the report returns, when it is quoted.
+// The header of the message the report returns, when it is quoted, as it
+// travelled (one character per byte).
 QString quotedOriginalHeader(const QList<MimePart> &parts)
 {
     for (const MimePart &part : parts) {
-        if (isMessagePart(part))
-            return decodeUtf8OrWindows1252(headerBlock(QString::fromLatin1(transferDecoded(part))).toLatin1());
-        if (part.type == QLatin1String("text/rfc822-headers"))
-            return decodedBody(part);
+        const bool headers = part.type == QLatin1String("text/rfc822-headers");
+        if (!headers && !isMessagePart(part))
+            continue;
+        // Only an encoded part is copied to be decoded.
+        const QString encoding = transferEncoding(part);
+        const bool encoded = encoding == QLatin1String("base64") || encoding == QLatin1String("quoted-printable");
+        const QString body = encoded ? QString::fromLatin1(transferDecoded(part)) : part.body;
+        return headers ? body : headerBlock(body);
     }
     return {};
 }
 
+// The addresses of a field of a quoted header (as it travelled), its value
+// read by the line rule.
+QList<FoundAddress> quotedAddresses(const QString &quotedHeader, const QString &field)
+{
+    return addressesIn(lineText(headerField(quotedHeader, field).value_or(QString())));
+}
+
 FoundAddress withNames(const QString &address, const QString &quotedHeader)
 {
-    for (const char *field : {"To", "Cc"}) {
-        const std::optional<QString> value = headerField(quotedHeader, QLatin1String(field));
-        for (const FoundAddress &found : addressesIn(value.value_or(QString())))
+    for (const char *field : {"To", "Cc"})
+        for (const FoundAddress &found : quotedAddresses(quotedHeader, QLatin1String(field)))
             if (mailboxKey(found.address) == mailboxKey(address))
                 return {address, found.firstName, found.lastName};
-    }
     const QList<FoundAddress> alone = addressesIn(address);
     return alone.isEmpty() ? FoundAddress{address, {}, {}}
                            : FoundAddress{address, alone[0].firstName, alone[0].lastName};
@@ -460,17 +489,29 @@ bool isText(const MimePart &part)
     return part.type == QLatin1String("text/plain");
 }
 
-// A notice sent as HTML alone is read as the text its HTML parts show
-// (tags dropped, entities decoded, each table cell a line), as a text part
-// is read.
-void readHtmlAsText(QList<MimePart> &parts)
+// Reads each text part's text, once. A notice sent as HTML alone is read as
+// the text its HTML parts show (tags dropped, entities decoded, each table
+// cell a line), as a text part is read.
+void readTexts(QList<MimePart> &parts)
 {
-    if (std::any_of(parts.cbegin(), parts.cend(), isText))
-        return;
-    for (MimePart &part : parts)
-        if (part.type == QLatin1String("text/html"))
-            part = MimePart{QStringLiteral("text/plain"), QString(),
-                            QString::fromLatin1(htmlText(decodedBody(part), TableCells::Lines).toUtf8())};
+    const bool plain = std::any_of(parts.cbegin(), parts.cend(), isText);
+    for (MimePart &part : parts) {
+        if (isText(part)) {
+            part.text = decodedBody(part);
+        } else if (!plain && part.type == QLatin1String("text/html")) {
+            part.text = htmlText(decodedBody(part), TableCells::Lines);
+            part.type = QStringLiteral("text/plain");
+        } else {
+            continue;
+        }
+        part.body.clear();
+    }
+}
+
+// The text of a part: a text part's as read, any other's decoded.
+QString textOf(const MimePart &part)
+{
+    return isText(part) ? part.text : decodedBody(part);
 }
 
 // What `reads` finds in the parts `picks` picks, all together; nothing when
@@ -481,7 +522,7 @@ std::optional<QStringList> gathered(const QList<MimePart> &parts, Picks picks, R
     std::optional<QStringList> all;
     for (const MimePart &part : parts)
         if (picks(part))
-            if (const std::optional<QStringList> found = reads(decodedBody(part)))
+            if (const std::optional<QStringList> found = reads(textOf(part)))
                 all = all.value_or(QStringList()) + *found;
     return all;
 }
@@ -508,7 +549,7 @@ QString noticeText(const QList<MimePart> &parts)
     QString text;
     for (const MimePart &part : parts)
         if (isText(part))
-            text += ownText(decodedBody(part)) + QLatin1Char('\n');
+            text += ownText(part.text) + QLatin1Char('\n');
     return text;
 }
 
@@ -647,11 +688,12 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     QList<MimePart> parts;
     QSet<QString> ours = own;
     collectParts(bytes, 0, parts, ours);
-    readHtmlAsText(parts);
     const QString head = lineText(headerBlock(bytes));
+    // The header of the returned original, else the whole body where a
+    // copy may stand, as they travelled.
     QString quoted = quotedOriginalHeader(parts);
     if (quoted.isEmpty())
-        quoted = lineText(bodyOf(bytes));
+        quoted = bodyView(bytes);
     const auto named = [&](const QStringList &addresses) {
         QList<FoundAddress> found;
         for (const QString &address : addresses)
@@ -662,6 +704,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         return {named(listedAddresses(*field))};
     if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failedAddresses))
         return {named(*reported)};
+    readTexts(parts);
     if (const std::optional<QStringList> written = gathered(parts, isText, failedAddresses))
         return {named(*written)};
     if (!hasMailSystemSender(head))
@@ -687,8 +730,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) || speaksAsAFailureNotice(notice));
     if (!hasNoEnvelopeSender(head) || !failed)
         return {};
-    const QList<FoundAddress> quotedTo =
-        notOwn(addressesIn(headerField(quoted, QStringLiteral("To")).value_or(QString())), ours);
+    const QList<FoundAddress> quotedTo = notOwn(quotedAddresses(quoted, QStringLiteral("To")), ours);
     if (!quotedTo.isEmpty())
         return {quotedTo.size() == 1 ? quotedTo : QList<FoundAddress>()};
     // Without a copy, the one address the notice names: in its subject, or
