@@ -26,8 +26,9 @@ const QString SubjectLabels = QStringLiteral(
     "(?:(?<!\\p{L})(?:subject|betreff|objet|sujet|oggetto|asunto|assunto|onderwerp|temat|\\x{E4}mne|emne|aihe|"
     "t\\x{E1}rgy|p\\x{159}edm\\x{11B}t|predmet|subiect|konu|perihal|subjek|\\x{3B8}\\x{3AD}\\x{3BC}\\x{3B1}|"
     "\\x{442}\\x{435}\\x{43C}\\x{430})(?!\\p{L})|\\x{5E0}\\x{5D5}\\x{5E9}\\x{5D0}|"
-    "\\x{627}\\x{644}\\x{645}\\x{648}\\x{636}\\x{648}\\x{639}|\\x{4E3B}\\x{9898}|\\x{4E3B}\\x{984C}|\\x{4E3B}\\x{65E8}|"
-    "\\x{4EF6}\\x{540D}|\\x{C81C}\\x{BAA9}|ti\\x{EA}u \\x{111}\\x{1EC1}|ch\\x{1EE7} \\x{111}\\x{1EC1})");
+    "\\x{627}\\x{644}\\x{645}\\x{648}\\x{636}\\x{648}\\x{639}|\\x{4E3B}\\x{9898}|\\x{4E3B}\\x{984C}|"
+    "\\x{4E3B}\\x{65E8}|\\x{4EF6}\\x{540D}|\\x{C81C}\\x{BAA9}|ti\\x{EA}u \\x{111}\\x{1EC1}|"
+    "ch\\x{1EE7} \\x{111}\\x{1EC1})");
 
 // The lines of a text that quote no subject, each without its line end
 // and trailing blanks.
@@ -47,11 +48,11 @@ QList<QStringView> ownLines(const QString &text)
 // Server answers
 
 // The words that introduce a server's answer, in the languages mail systems
-// write them in. Verbs of answering ("said", "returned", "a renvoyé")
-// introduce an answer by themselves; so does a word of a server ending the
-// label ("Remote server:"); a noun ("Reason:", "Grund:", "原因：") needs the
-// words of a reply after the code. Words of Latin, Greek or Cyrillic letters
-// start a word; the others stand anywhere.
+// write them in. A verb of answering with its subject ("Remote host said:",
+// "Le serveur distant a renvoyé") introduces an answer by itself; a noun
+// ("Reason:", "Grund:", "Remote server:", "原因：") needs the words of a
+// reply after the code. Words of Latin, Greek or Cyrillic letters start a
+// word; the others stand anywhere.
 const QString VerbWords = QStringLiteral(
     "(?:(?<!\\p{L})(?:said|replied|respon(?:ded|ds)|answered|returned|reported|told|wrote|sagte|antwortete|meldete|"
     "zur\\x{FC}ckgegeben|zei|antwoordde|geantwoord|\\p{L}*retourneerd|gaf|svarade|sade|sagde|returnerade|dit|"
@@ -59,14 +60,17 @@ const QString VerbWords = QStringLiteral(
     "devolvi\\p{L}*|devuelt\\p{L}*|disse|respondeu|retornou|devolveu|odpowiedzia\\x{142}\\p{L}*|zwr\\x{F3}ci\\p{L}*|"
     "powiedzia\\x{142}\\p{L}*|vr\\x{E1}ti\\p{L}*|odpov\\x{11B}d\\x{11B}l\\p{L}*|v\\x{E1}laszolt|palautti|vastasi|"
     "yan\\x{131}tlad\\x{131}|\\x{3B5}\\x{3C0}\\x{3AD}\\x{3C3}\\x{3C4}\\x{3C1}\\x{3B5}\\x{3C8}\\x{3B5}|"
-    "\\x{432}\\x{435}\\x{440}\\x{43D}\\x{443}\\x{43B}\\p{L}*|\\x{441}\\x{43E}\\x{43E}\\x{431}\\x{449}\\x{438}\\x{43B}"
-    "\\p{L}*|\\x{43E}\\x{442}\\x{432}\\x{435}\\x{442}\\x{438}\\x{43B}\\p{L}*|\\x{43F}\\x{43E}\\x{432}\\x{435}\\x{440}"
-    "\\x{43D}\\x{443}\\p{L}*)(?!\\p{L})|\\x{8FD4}\\x{56DE}|\\x{8FD4}\\x{7B54}|\\x{50B3}\\x{56DE}|"
-    "\\x{C751}\\x{B2F5}\\x{D588}|\\x{BC18}\\x{D658}\\x{D588}|\\x{D68C}\\x{C2E0}\\x{D588})");
-const QString ServerWords = QStringLiteral(
-    "(?:(?<!\\p{L})\\p{L}*(?:server|serveur|servidor|serwer|szerver|sunucu|palvelin|host|\\x{441}\\x{435}\\x{440}"
-    "\\x{432}\\x{435}\\x{440})\\p{L}*(?!\\p{L})|(?<!\\p{L})mx(?!\\p{L})|\\x{C11C}\\x{BC84}\\p{L}*|"
-    "\\x{30B5}\\x{30FC}\\x{30D0}\\x{30FC}?\\p{L}*|\\x{670D}\\x{52A1}\\x{5668}|\\x{4F3A}\\x{670D}\\x{5668})");
+    "\\x{432}\\x{435}\\x{440}\\x{43D}\\x{443}\\x{43B}\\p{L}*|"
+    "\\x{441}\\x{43E}\\x{43E}\\x{431}\\x{449}\\x{438}\\x{43B}\\p{L}*|"
+    "\\x{43E}\\x{442}\\x{432}\\x{435}\\x{442}\\x{438}\\x{43B}\\p{L}*|"
+    "\\x{43F}\\x{43E}\\x{432}\\x{435}\\x{440}\\x{43D}\\x{443}\\p{L}*)(?!\\p{L})|\\x{8FD4}\\x{56DE}|"
+    "\\x{8FD4}\\x{7B54}|\\x{50B3}\\x{56DE}|\\x{C751}\\x{B2F5}\\x{D588}|\\x{BC18}\\x{D658}\\x{D588}|"
+    "\\x{D68C}\\x{C2E0}\\x{D588})");
+const QString ServerWords =
+    QStringLiteral("(?:(?<!\\p{L})\\p{L}*(?:server|serveur|servidor|serwer|szerver|sunucu|palvelin|host|"
+                   "\\x{441}\\x{435}\\x{440}\\x{432}\\x{435}\\x{440})\\p{L}*(?!\\p{L})|(?<!\\p{L})mx(?!\\p{L})|"
+                   "\\x{C11C}\\x{BC84}\\p{L}*|\\x{30B5}\\x{30FC}\\x{30D0}\\x{30FC}?\\p{L}*|\\x{670D}\\x{52A1}\\x{5668}|"
+                   "\\x{4F3A}\\x{670D}\\x{5668})");
 const QString NounWords = QStringLiteral(
     "(?:(?<!\\p{L})(?:repl(?:y|ies)|respon(?:se|ses)|answer\\p{L}*|error\\p{L}*|reason\\p{L}*|cause|diagnos\\p{L}*|"
     "fail\\p{L}*|reject\\p{L}*|refus\\p{L}*|status|"
@@ -82,19 +86,21 @@ const QString NounWords = QStringLiteral(
     "yan\\x{131}t\\p{L}*|cevap\\p{L}*|hata\\p{L}*|sebep|neden|l\\x{1ED7}i|ph\\x{1EA3}n h\\x{1ED3}i|kesalahan|balasan|"
     "alasan|"
     // Greek, Cyrillic
-    "\\x{3C3}\\x{3C6}\\x{3AC}\\x{3BB}\\x{3BC}\\x{3B1}\\p{L}*|\\x{3B1}\\x{3C0}\\x{3AC}\\x{3BD}\\x{3C4}\\x{3B7}\\x{3C3}"
-    "\\x{3B7}|\\x{3B1}\\x{3B9}\\x{3C4}\\x{3AF}\\x{3B1}|\\x{43E}\\x{442}\\x{432}\\x{435}\\x{442}\\p{L}*|"
-    "\\x{43E}\\x{448}\\x{438}\\x{431}\\x{43A}\\p{L}*|\\x{43F}\\x{440}\\x{438}\\x{447}\\x{438}\\x{43D}\\p{L}*|"
-    "\\x{432}\\x{456}\\x{434}\\x{43F}\\x{43E}\\x{432}\\x{456}\\x{434}\\p{L}*|\\x{43F}\\x{43E}\\x{43C}\\x{438}\\x{43B}"
-    "\\x{43A}\\p{L}*|\\x{433}\\x{440}\\x{435}\\x{448}\\x{43A}\\p{L}*|\\x{43E}\\x{442}\\x{433}\\x{43E}\\x{432}\\x{43E}"
-    "\\x{440}\\p{L}*)(?!\\p{L})|"
+    "\\x{3C3}\\x{3C6}\\x{3AC}\\x{3BB}\\x{3BC}\\x{3B1}\\p{L}*|"
+    "\\x{3B1}\\x{3C0}\\x{3AC}\\x{3BD}\\x{3C4}\\x{3B7}\\x{3C3}\\x{3B7}|\\x{3B1}\\x{3B9}\\x{3C4}\\x{3AF}\\x{3B1}|"
+    "\\x{43E}\\x{442}\\x{432}\\x{435}\\x{442}\\p{L}*|\\x{43E}\\x{448}\\x{438}\\x{431}\\x{43A}\\p{L}*|"
+    "\\x{43F}\\x{440}\\x{438}\\x{447}\\x{438}\\x{43D}\\p{L}*|"
+    "\\x{432}\\x{456}\\x{434}\\x{43F}\\x{43E}\\x{432}\\x{456}\\x{434}\\p{L}*|"
+    "\\x{43F}\\x{43E}\\x{43C}\\x{438}\\x{43B}\\x{43A}\\p{L}*|\\x{433}\\x{440}\\x{435}\\x{448}\\x{43A}\\p{L}*|"
+    "\\x{43E}\\x{442}\\x{433}\\x{43E}\\x{432}\\x{43E}\\x{440}\\p{L}*)(?!\\p{L})|"
     // Hebrew, Arabic, Chinese, Japanese, Korean
-    "(?:\\x{5E9}\\x{5D2}\\x{5D9}\\x{5D0}\\x{5D4}|\\x{5EA}\\x{5D2}\\x{5D5}\\x{5D1}\\x{5D4}|\\x{5E1}\\x{5D9}\\x{5D1}"
-    "\\x{5D4}|\\x{62E}\\x{637}\\x{623}|\\x{627}\\x{644}\\x{631}\\x{62F}|\\x{627}\\x{644}\\x{633}\\x{628}\\x{628}|"
-    "\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|\\x{56DE}\\x{590D}|\\x{56DE}\\x{8986}|\\x{56DE}\\x{5E94}|\\x{56DE}\\x{61C9}|"
-    "\\x{54CD}\\x{5E94}|\\x{97FF}\\x{61C9}|\\x{5E94}\\x{7B54}|\\x{61C9}\\x{7B54}|\\x{539F}\\x{56E0}|\\x{7406}\\x{7531}|"
-    "\\x{8BCA}\\x{65AD}|\\x{8A3A}\\x{65B7}|\\x{8A3A}\\x{65AD}|\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5FDC}\\x{7B54}|"
-    "\\x{C624}\\x{B958}|\\x{C5D0}\\x{B7EC}|\\x{C751}\\x{B2F5}|\\x{C6D0}\\x{C778}|\\x{C774}\\x{C720}|\\x{C0AC}\\x{C720}|"
+    "(?:\\x{5E9}\\x{5D2}\\x{5D9}\\x{5D0}\\x{5D4}|\\x{5EA}\\x{5D2}\\x{5D5}\\x{5D1}\\x{5D4}|"
+    "\\x{5E1}\\x{5D9}\\x{5D1}\\x{5D4}|\\x{62E}\\x{637}\\x{623}|\\x{627}\\x{644}\\x{631}\\x{62F}|"
+    "\\x{627}\\x{644}\\x{633}\\x{628}\\x{628}|\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|\\x{56DE}\\x{590D}|"
+    "\\x{56DE}\\x{8986}|\\x{56DE}\\x{5E94}|\\x{56DE}\\x{61C9}|\\x{54CD}\\x{5E94}|\\x{97FF}\\x{61C9}|"
+    "\\x{5E94}\\x{7B54}|\\x{61C9}\\x{7B54}|\\x{539F}\\x{56E0}|\\x{7406}\\x{7531}|\\x{8BCA}\\x{65AD}|"
+    "\\x{8A3A}\\x{65B7}|\\x{8A3A}\\x{65AD}|\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5FDC}\\x{7B54}|\\x{C624}\\x{B958}|"
+    "\\x{C5D0}\\x{B7EC}|\\x{C751}\\x{B2F5}|\\x{C6D0}\\x{C778}|\\x{C774}\\x{C720}|\\x{C0AC}\\x{C720}|"
     "\\x{C9C4}\\x{B2E8})\\p{L}*)");
 
 // A word that names a count, a measure or an identifier ("time", "ID",
@@ -104,16 +110,15 @@ const QRegularExpression &labelNoun()
 {
     static const QRegularExpression Noun = insensitive(QStringLiteral(
         "^(?:ids?|no|nr|n\\x{B0}|num|n[u\\x{FA}\\x{E9}]m\\p{L}*|ref\\p{L}*|ticket\\p{L}*|case|order|invoice|count|"
-        "counts|"
-        "total\\p{L}*|sum|average|mean|quantity|attempts|tries|times|messages|mails|e-?mails|connections|users|"
-        "time|size|limit|amount|price|duration|rate|load|"
+        "counts|total\\p{L}*|sum|average|mean|quantity|attempts|tries|times|messages|mails|e-?mails|connections|"
+        "users|time|size|limit|amount|price|duration|rate|load|"
         // German, Dutch, Scandinavian
         "anzahl|zahl|summe|durchschnitt\\p{L}*|zeit|dauer|gr\\x{F6}\\x{DF}e|betrag|preis|versuche|aantal|tijd|duur|"
         "grootte|bedrag|prijs|gemiddeld\\p{L}*|pogingen|antal|antall|tid|storlek|belopp|pris|f\\x{F6}rs\\x{F6}k|"
         // French, Spanish, Portuguese, Italian
         "nombre|temps|dur\\x{E9}e|taille|montant|prix|moyen\\p{L}*|tentatives|cantidad|tiempo|duraci\\x{F3}n|"
-        "tama\\x{F1}o|importe|precio|promedio|intentos|quantidade|tempo|dura\\x{E7}\\x{E3}o|tamanho|valor|pre\\x{E7}o|"
-        "m\\x{E9}dia|tentativas|quantit\\x{E0}|durata|dimensione|importo|prezzo|medio|tentativi|"
+        "tama\\x{F1}o|importe|precio|promedio|intentos|quantidade|tempo|dura\\x{E7}\\x{E3}o|tamanho|valor|"
+        "pre\\x{E7}o|m\\x{E9}dia|tentativas|quantit\\x{E0}|durata|dimensione|importo|prezzo|medio|tentativi|"
         // Polish, Korean, Chinese, Japanese
         "liczba|czas|rozmiar|kwota|cena|\\x{15B}redni\\p{L}*|pr\\x{F3}b\\p{L}*|\\x{C2DC}\\x{AC04}|\\x{D06C}\\x{AE30}|"
         "\\x{C218}|\\x{AE08}\\x{C561}|\\x{AC00}\\x{ACA9}|\\x{D69F}\\x{C218}|\\x{D3C9}\\x{ADE0})$"));
@@ -127,8 +132,8 @@ const QRegularExpression &compoundLabelEnd()
     static const QRegularExpression End = insensitive(QStringLiteral(
         "(?:zeit|dauer|anzahl|zahl|gr\\x{F6}\\x{DF}e|betrag|preis|summe|tijd|duur|aantal|grootte|bedrag|prijs|tid|"
         "antal|antall|storlek|belopp|pris|\\x{C2DC}\\x{AC04}|\\x{C218}|\\x{D06C}\\x{AE30}|\\x{65F6}\\x{95F4}|"
-        "\\x{6642}\\x{9593}|\\x{6B21}\\x{6570}|\\x{6570}\\x{91CF}|\\x{5927}\\x{5C0F}|\\x{4EF6}\\x{6570}|\\x{56DE}\\x{"
-        "6570})$"));
+        "\\x{6642}\\x{9593}|\\x{6B21}\\x{6570}|\\x{6570}\\x{91CF}|\\x{5927}\\x{5C0F}|\\x{4EF6}\\x{6570}|"
+        "\\x{56DE}\\x{6570})$"));
     return End;
 }
 
@@ -237,9 +242,9 @@ Label labelBefore(QStringView lead)
 const QRegularExpression &codeEnd()
 {
     static const QRegularExpression End(
-        QStringLiteral("^(?:[ \\t]*$|[ \\t]+[^\\s\\d.,]|[:;)\\]'\"\\x{2019}\\x{201D}\\x{BB}\\x{300D}>]|[ "
-                       "\\t]+\\d\\.\\d{1,3}\\.\\d{1,3}"
-                       "(?!\\d)|-(?:\\d\\.\\d|[^\\s\\p{L}\\p{N}]|\\p{L}\\p{Ll}+(?![\\p{L}\\p{N}])))"));
+        QStringLiteral("^(?:[ \\t]*$|[ \\t]+[^\\s\\d.,]|[:;)\\]'\"\\x{2019}\\x{201D}\\x{BB}\\x{300D}>]|"
+                       "[ \\t]+\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|-(?:\\d\\.\\d|[^\\s\\p{L}\\p{N}]|"
+                       "\\p{L}\\p{Ll}+(?![\\p{L}\\p{N}])))"));
     return End;
 }
 
@@ -252,35 +257,34 @@ bool isBare(QStringView tail)
 }
 
 // A unit, a currency, a count or a time after a number ("500 ms", "500
-// kr", "512 this week", "551 of 600", "500 \x{20AC}"), perhaps after a word
+// kr", "512 this week", "551 of 600", "500 €"), perhaps after a word
 // or two such as "per" or "this": the number is a measure, no reply code.
 bool unitFollows(QStringView tail)
 {
     static const QRegularExpression Unit = insensitive(QStringLiteral(
         "^[ \\t]*(?:\\p{Sc}|(?:(?:this|these|last|next|per|a|an|each|every|in|within|over|diese[mnrs]?|letzte[mnrs]?|"
-        "pro|je|im|deze|dit|vorige|afgelopen|cette|ces|ce|par|en|derni\\p{L}+|esta|este|estos|estas|por|al|essa|"
-        "esse|nesta|neste|questa|questo|nella|nel|denna|detta|den|senaste|i|p\\x{E5}|w|tym|ten|ta|na|za|przez|"
-        "\\x{C774}\\x{BC88}|\\x{B9E4}|\\x{C9C0}\\x{B09C})[ \\t]+){0,2}"
-        "(?:"
+        "pro|je|im|deze|dit|vorige|afgelopen|cette|ces|ce|par|en|derni\\p{L}+|esta|este|estos|estas|por|al|essa|esse|"
+        "nesta|neste|questa|questo|nella|nel|denna|detta|den|senaste|i|p\\x{E5}|w|tym|ten|ta|na|za|przez|"
+        "\\x{C774}\\x{BC88}|\\x{B9E4}|\\x{C9C0}\\x{B09C})[ \\t]+){0,2}(?:"
         // time
         "ms|msec\\p{L}*|millisec\\p{L}*|s|secs?|seconds?|mins?|minutes?|h|hrs?|hours?|days?|d|weeks?|months?|years?|"
         "sekunden?|minuten?|stunden?|std|tage?n?|wochen?|monate?n?|jahre?n?|seconden?|minuut|uur|uren|dagen|dag|"
         "weken|maanden?|jaar|jaren|secondes?|heures?|jours?|semaines?|mois|ans|ann\\x{E9}es?|segundos?|minutos?|"
         "horas?|d\\x{ED}as?|dias?|semanas?|mes|meses|a\\x{F1}os?|anos?|m\\x{EA}s|secondi|minuti|ore|ora|giorni|"
         "giorno|settiman[ae]|mesi|mese|anni|anno|sekund(?:er|y|a)?|minut(?:er|y|a)?|timm(?:e|ar)|dagar|veckor|vecka|"
-        "m\\x{E5}nad(?:er)?|\\x{E5}r|godzin[ay]?|dni|dzie\\x{144}|tygodni[aeu]?|tydzie\\x{144}|miesi\\p{L}*|lat|roku?|"
-        "\\x{CD08}|\\x{BD84}|\\x{C2DC}\\x{AC04}|\\x{C77C}|\\x{C8FC}|\\x{AC1C}\\x{C6D4}|\\x{B144}|"
+        "m\\x{E5}nad(?:er)?|\\x{E5}r|godzin[ay]?|dni|dzie\\x{144}|tygodni[aeu]?|tydzie\\x{144}|miesi\\p{L}*|lat|"
+        "roku?|\\x{CD08}|\\x{BD84}|\\x{C2DC}\\x{AC04}|\\x{C77C}|\\x{C8FC}|\\x{AC1C}\\x{C6D4}|\\x{B144}|"
         // currency
-        "eur|euros?|usd|dollars?|gbp|pounds?|chf|francs?|sek|nok|dkk|kr|kronor|kroner|pln|z\\x{142}|zl|z\\x{142}otych|"
-        "jpy|yen|krw|won|cny|rmb|yuan|brl|reais|inr|rub|rubles?|cents?|\\x{C6D0}|\\x{5143}|\\x{5186}|"
+        "eur|euros?|usd|dollars?|gbp|pounds?|chf|francs?|sek|nok|dkk|kr|kronor|kroner|pln|z\\x{142}|zl|"
+        "z\\x{142}otych|jpy|yen|krw|won|cny|rmb|yuan|brl|reais|inr|rub|rubles?|cents?|\\x{C6D0}|\\x{5143}|\\x{5186}|"
         "\\x{440}\\x{443}\\x{431}\\p{L}*|"
         // size
         "b|bytes?|octets?|kb|kib|mb|mib|gb|gib|tb|ko|mo|go|kilobytes?|megabytes?|\\x{BC14}\\x{C774}\\x{D2B8}|"
         // count
         "times|x|attempts?|tries|messages|mails|e-?mails|errors|connections|users|items|pieces|pcs|st\\x{FC}ck|stk|"
         "stuks?|keer|pogingen|berichten|fouten|fois|tentatives|erreurs|veces|intentos|mensajes|errores|vezes|"
-        "tentativas|mensagens|erros|volte|tentativi|messaggi|errori|g\\x{E5}nger|f\\x{F6}rs\\x{F6}k|meddelanden|"
-        "razy|pr\\x{F3}b|wiadomo\\x{15B}ci|b\\x{142}\\x{119}d\\x{F3}w|percent|prozent|procent|\\x{BC88}|\\x{D68C}|"
+        "tentativas|mensagens|erros|volte|tentativi|messaggi|errori|g\\x{E5}nger|f\\x{F6}rs\\x{F6}k|meddelanden|razy|"
+        "pr\\x{F3}b|wiadomo\\x{15B}ci|b\\x{142}\\x{119}d\\x{F3}w|percent|prozent|procent|\\x{BC88}|\\x{D68C}|"
         "\\x{AC74}|\\x{AC1C}|\\x{D1B5}|\\x{BA85})(?![\\p{L}\\p{N}])|"
         // a count of a whole: "551 of 600", "554 von 600"
         "(?:of|von|van|de|du|des|di|da|do|av|af|z|ze|na|sur|su|em|out of|aus|uit)[ \\t]+\\d)"));
@@ -302,39 +306,35 @@ bool holdsWordsOfAReply(QStringView tail)
         "can['\\x{2019}]t|unverifi\\p{L}*|expired|loop\\p{L}*|timed?\\s*out|no\\s+mailbox|not\\s+local|relaying|"
         // German, Dutch, Swedish
         "unbekannt|nicht\\s+gefunden|existiert\\s+nicht|nicht\\s+vorhanden|abgelehnt|verweigert|ung\\x{FC}ltig|"
-        "gesperrt|"
-        "voll|unzustellbar|fehler|sp\\x{E4}ter|\\x{FC}berschritten|onbekend|niet\\s+gevonden|bestaat\\s+niet|geweigerd|"
-        "ongeldig|geblokkeerd|vol|fout|overschreden|ok\\x{E4}nd|finns\\s+inte|hittades\\s+inte|avvis\\p{L}*|nekad|"
-        "ogiltig|blockerad|\\x{F6}verskrid\\p{L}*|senare|"
+        "gesperrt|voll|unzustellbar|fehler|sp\\x{E4}ter|\\x{FC}berschritten|onbekend|niet\\s+gevonden|"
+        "bestaat\\s+niet|geweigerd|ongeldig|geblokkeerd|vol|fout|overschreden|ok\\x{E4}nd|finns\\s+inte|"
+        "hittades\\s+inte|avvis\\p{L}*|nekad|ogiltig|blockerad|\\x{F6}verskrid\\p{L}*|senare|"
         // French, Spanish, Portuguese, Italian
         "inconnu\\p{L}*|introuvable|n['\\x{2019}]existe\\s+pas|refus\\x{E9}\\p{L}*|rejet\\x{E9}\\p{L}*|invalide|"
-        "bloqu\\x{E9}\\p{L}*|pleine?|erreur|d\\x{E9}pass\\p{L}*|desconocid\\p{L}*|no\\s+existe|no\\s+encontrad\\p{L}*|"
-        "rechazad\\p{L}*|denegad\\p{L}*|inv\\x{E1}lid\\p{L}*|bloquead\\p{L}*|llen[oa]|excedid\\p{L}*|"
-        "desconhecid\\p{L}*|n\\x{E3}o\\s+existe|n\\x{E3}o\\s+encontrad\\p{L}*|rejeitad\\p{L}*|recusad\\p{L}*|chei[oa]|"
-        "sconosciut\\p{L}*|inesistente|non\\s+esiste|non\\s+trovat\\p{L}*|rifiutat\\p{L}*|respint\\p{L}*|"
-        "non\\s+valid\\p{L}*|bloccat\\p{L}*|pien[oa]|superat\\p{L}*|"
+        "bloqu\\x{E9}\\p{L}*|pleine?|erreur|d\\x{E9}pass\\p{L}*|desconocid\\p{L}*|no\\s+existe|"
+        "no\\s+encontrad\\p{L}*|rechazad\\p{L}*|denegad\\p{L}*|inv\\x{E1}lid\\p{L}*|bloquead\\p{L}*|llen[oa]|"
+        "excedid\\p{L}*|desconhecid\\p{L}*|n\\x{E3}o\\s+existe|n\\x{E3}o\\s+encontrad\\p{L}*|rejeitad\\p{L}*|"
+        "recusad\\p{L}*|chei[oa]|sconosciut\\p{L}*|inesistente|non\\s+esiste|non\\s+trovat\\p{L}*|rifiutat\\p{L}*|"
+        "respint\\p{L}*|non\\s+valid\\p{L}*|bloccat\\p{L}*|pien[oa]|superat\\p{L}*|"
         // Polish, Russian
         "nieznan\\p{L}*|nie\\s+istnieje|nie\\s+ma\\s+takiego|odrzucon\\p{L}*|odmow\\p{L}*|nieprawid\\x{142}ow\\p{L}*|"
-        "zablokowan\\p{L}*|pe\\x{142}n\\p{L}*|przekroczon\\p{L}*|\\x{43D}\\x{435}\\x{438}\\x{437}\\x{432}\\x{435}\\x{"
-        "441}"
-        "\\x{442}\\x{43D}\\p{L}*|\\x{43D}\\x{435}\\s+\\x{441}\\x{443}\\x{449}\\x{435}\\x{441}\\x{442}\\x{432}\\p{L}*|"
-        "\\x{43D}\\x{435}\\x{442}\\s+\\x{442}\\x{430}\\x{43A}\\x{43E}\\x{433}\\x{43E}|\\x{43D}\\x{435}\\s+\\x{43D}"
-        "\\x{430}\\x{439}\\x{434}\\x{435}\\x{43D}\\p{L}*|\\x{43E}\\x{442}\\x{43A}\\x{43B}\\x{43E}\\x{43D}\\x{435}\\x{"
-        "43D}"
-        "\\p{L}*|\\x{43E}\\x{442}\\x{43A}\\x{430}\\x{437}\\p{L}*|\\x{437}\\x{430}\\x{431}\\x{43B}\\x{43E}\\x{43A}"
-        "\\x{438}\\x{440}\\x{43E}\\x{432}\\x{430}\\x{43D}\\p{L}*|\\x{43F}\\x{435}\\x{440}\\x{435}\\x{43F}\\x{43E}"
-        "\\x{43B}\\x{43D}\\x{435}\\x{43D}\\p{L}*)(?!\\p{L})|"
+        "zablokowan\\p{L}*|pe\\x{142}n\\p{L}*|przekroczon\\p{L}*|"
+        "\\x{43D}\\x{435}\\x{438}\\x{437}\\x{432}\\x{435}\\x{441}\\x{442}\\x{43D}\\p{L}*|"
+        "\\x{43D}\\x{435}\\s+\\x{441}\\x{443}\\x{449}\\x{435}\\x{441}\\x{442}\\x{432}\\p{L}*|"
+        "\\x{43D}\\x{435}\\x{442}\\s+\\x{442}\\x{430}\\x{43A}\\x{43E}\\x{433}\\x{43E}|"
+        "\\x{43D}\\x{435}\\s+\\x{43D}\\x{430}\\x{439}\\x{434}\\x{435}\\x{43D}\\p{L}*|"
+        "\\x{43E}\\x{442}\\x{43A}\\x{43B}\\x{43E}\\x{43D}\\x{435}\\x{43D}\\p{L}*|"
+        "\\x{43E}\\x{442}\\x{43A}\\x{430}\\x{437}\\p{L}*|"
+        "\\x{437}\\x{430}\\x{431}\\x{43B}\\x{43E}\\x{43A}\\x{438}\\x{440}\\x{43E}\\x{432}\\x{430}\\x{43D}\\p{L}*|"
+        "\\x{43F}\\x{435}\\x{440}\\x{435}\\x{43F}\\x{43E}\\x{43B}\\x{43D}\\x{435}\\x{43D}\\p{L}*)(?!\\p{L})|"
         // Korean, Japanese, Chinese
         "\\x{C874}\\x{C7AC}\\x{D558}\\x{C9C0}|\\x{C5C6}\\x{B294}|\\x{C5C6}\\x{C2B5}\\x{B2C8}\\x{B2E4}|"
-        "\\x{C54C}\\s*\\x{C218}\\s*\\x{C5C6}|\\x{AC70}\\x{BD80}|\\x{CC28}\\x{B2E8}|\\x{CD08}\\x{ACFC}|\\x{C2E4}\\x{"
-        "D328}|"
-        "\\x{C624}\\x{B958}|\\x{5B58}\\x{5728}\\x{3057}\\x{307E}\\x{305B}\\x{3093}|\\x{4E0D}\\x{660E}|\\x{62D2}\\x{"
-        "5426}|"
-        "\\x{898B}\\x{3064}\\x{304B}\\x{308A}\\x{307E}\\x{305B}\\x{3093}|\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5931}\\x{6557}"
-        "|"
-        "\\x{8D85}\\x{904E}|\\x{4E0D}\\x{5B58}\\x{5728}|\\x{672A}\\x{77E5}|\\x{62D2}\\x{7EDD}|\\x{62D2}\\x{7D55}|"
-        "\\x{627E}\\x{4E0D}\\x{5230}|\\x{5DF2}\\x{6EE1}|\\x{5DF2}\\x{6EFF}|\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|"
-        "\\x{5931}\\x{8D25}"));
+        "\\x{C54C}\\s*\\x{C218}\\s*\\x{C5C6}|\\x{AC70}\\x{BD80}|\\x{CC28}\\x{B2E8}|\\x{CD08}\\x{ACFC}|"
+        "\\x{C2E4}\\x{D328}|\\x{C624}\\x{B958}|\\x{5B58}\\x{5728}\\x{3057}\\x{307E}\\x{305B}\\x{3093}|"
+        "\\x{4E0D}\\x{660E}|\\x{62D2}\\x{5426}|\\x{898B}\\x{3064}\\x{304B}\\x{308A}\\x{307E}\\x{305B}\\x{3093}|"
+        "\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5931}\\x{6557}|\\x{8D85}\\x{904E}|\\x{4E0D}\\x{5B58}\\x{5728}|"
+        "\\x{672A}\\x{77E5}|\\x{62D2}\\x{7EDD}|\\x{62D2}\\x{7D55}|\\x{627E}\\x{4E0D}\\x{5230}|\\x{5DF2}\\x{6EE1}|"
+        "\\x{5DF2}\\x{6EFF}|\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|\\x{5931}\\x{8D25}"));
     return holds(Reply, tail);
 }
 
@@ -381,8 +381,9 @@ bool isReplyPosition(QStringView lead)
     static const QRegularExpression Position = insensitive(QStringLiteral(
         "(?:^[ \\t]*:|<<<|<--|\\bhost[ \\t]+[a-z0-9-]+(?:(?:\\.[a-z0-9-]+)+[ \\t]*(?:\\[[^\\]]{1,64}\\])?|"
         "[ \\t]*\\[[^\\]]{1,64}\\]|(?=[ \\t]+(?:said|refused)))(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
-        "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)"
-        "(?::[ \\t]*<[^>]{0,255}>)?[ \\t]*:|smtp;|^[ \\t]*Diagnostic-Code[ \\t]*:[^;]{0,64};?)[ \\t]*$"));
+        "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|"
+        "initial connection)(?::[ \\t]*<[^>]{0,255}>)?[ \\t]*:|smtp;|"
+        "^[ \\t]*Diagnostic-Code[ \\t]*:[^;]{0,64};?)[ \\t]*$"));
     return holds(Position, lead);
 }
 
@@ -493,29 +494,30 @@ bool promisesRetry(const QString &text)
 {
     static const QRegularExpression Retry = insensitive(QStringLiteral(
         // English
-        "(?<!\\p{L})(?:will|shall)\\s+(?:be\\s+)?(?:re-?tried|re-?attempted|retrying)|"
-        "(?:(?<!\\p{L})(?:will|shall)|['\\x{2019}]ll)\\s+(?:(?:continue|keep)\\s+(?:on\\s+)?(?:to\\s+)?"
-        "(?:try|attempt|retry|deliver)\\p{L}*|re-?try|re-?attempt|(?:try|attempt)\\s+(?:\\S+\\s+){0,5}?"
-        "(?:again|later)(?!\\p{L}))|(?<!\\p{L})keep(?:s|ing)?\\s+(?:on\\s+)?trying|"
-        "(?<!\\p{L})still\\s+(?:being\\s+)?(?:tr(?:y|ied|ying)|retr(?:y|ied|ying)|attempt\\p{L}*)|"
-        "(?<!\\p{L})(?:attempt|try)(?:ing)?\\s+(?:delivery|to\\s+deliver(?:\\s+it)?|delivering(?:\\s+it)?)\\s+again|"
-        "delivery\\s+attempts\\s+will\\s+continue|will\\s+continue\\s+to\\s+be\\s+attempted|"
-        "(?<!\\p{L})not(?:\\s+\\S+){0,6}?\\s+yet(?!\\p{L})|n['\\x{2019}]t(?:\\s+\\S+){0,6}?\\s+yet(?!\\p{L})|"
-        "(?<!\\p{L})yet\\s+to\\s+be\\s+delivered|(?<!\\p{L})delay\\p{L}*|(?<!\\p{L})retr(?:y|ied|ying|ies)(?!\\p{L})|"
-        "could not send message for past|still undelivered|(?<!\\p{L})deferred(?!\\p{L})|"
+        "(?<!\\p{L})(?:will|shall)\\s+(?:be\\s+)?(?:re-?tried|re-?attempted|retrying)|(?:(?<!\\p{L})(?:will|shall)|"
+        "['\\x{2019}]ll)\\s+(?:(?:continue|keep)\\s+(?:on\\s+)?(?:to\\s+)?(?:try|attempt|retry|deliver)\\p{L}*|"
+        "re-?try|re-?attempt|(?:try|attempt)\\s+(?:\\S+\\s+){0,5}?(?:again|later)(?!\\p{L}))|(?<!\\p{L})keep(?:s|"
+        "ing)?\\s+(?:on\\s+)?trying|(?<!\\p{L})still\\s+(?:being\\s+)?(?:tr(?:y|ied|ying)|retr(?:y|ied|ying)|"
+        "attempt\\p{L}*)|(?<!\\p{L})(?:attempt|try)(?:ing)?\\s+(?:delivery|to\\s+deliver(?:\\s+it)?|"
+        "delivering(?:\\s+it)?)\\s+again|delivery\\s+attempts\\s+will\\s+continue|"
+        "will\\s+continue\\s+to\\s+be\\s+attempted|(?<!\\p{L})not(?:\\s+\\S+){0,6}?\\s+yet(?!\\p{L})|"
+        "n['\\x{2019}]t(?:\\s+\\S+){0,6}?\\s+yet(?!\\p{L})|(?<!\\p{L})yet\\s+to\\s+be\\s+delivered|"
+        "(?<!\\p{L})delay\\p{L}*|(?<!\\p{L})retr(?:y|ied|ying|ies)(?!\\p{L})|could not send message for past|"
+        "still undelivered|(?<!\\p{L})deferred(?!\\p{L})|"
         // German
-        "(?<!\\p{L})noch\\s+nicht(?!\\p{L})|(?:erneut|weiter(?:hin)?|wieder|nochmals|sp\\x{E4}ter)\\s+(?:\\S+\\s+){0,2}"
-        "?"
-        "versucht|versuchen\\s+es\\s+(?:\\S+\\s+){0,4}?(?:erneut|weiter|nochmals?|sp\\x{E4}ter)|"
-        "wird\\s+(?:\\S+\\s+){0,3}?wiederholt|verz\\x{F6}ger\\p{L}*|"
+        "(?<!\\p{L})noch\\s+nicht(?!\\p{L})|(?:erneut|weiter(?:hin)?|wieder|nochmals|"
+        "sp\\x{E4}ter)\\s+(?:\\S+\\s+){0,2}?versucht|versuchen\\s+es\\s+(?:\\S+\\s+){0,4}?(?:erneut|weiter|nochmals?|"
+        "sp\\x{E4}ter)|wird\\s+(?:\\S+\\s+){0,3}?wiederholt|verz\\x{F6}ger\\p{L}*|"
         // French
         "(?<!\\p{L})pas\\s+encore|r\\x{E9}essaier(?:a|ai|ons|ont)|sera\\s+(?:\\S+\\s+){0,2}?r\\x{E9}essay\\p{L}*|"
-        "nouvelle\\s+tentative|(?:continuer(?:a|ons)|poursuivr(?:a|ons))\\s+(?:\\S+\\s+){0,2}?(?:d['\\x{2019}]essayer|"
-        "les\\s+tentatives|la\\s+livraison|la\\s+distribution)|(?<!\\p{L})retard\\p{L}*|"
+        "nouvelle\\s+tentative|(?:continuer(?:a|ons)|poursuivr(?:a|"
+        "ons))\\s+(?:\\S+\\s+){0,2}?(?:d['\\x{2019}]essayer|les\\s+tentatives|la\\s+livraison|la\\s+distribution)|"
+        "(?<!\\p{L})retard\\p{L}*|"
         // Spanish
-        "todav\\x{ED}a\\s+no(?!\\p{L})|(?<!\\p{L})a\\x{FA}n\\s+no(?!\\p{L})|(?<!\\p{L})no\\s+(?:\\S+\\s+){0,3}?"
-        "(?:todav\\x{ED}a|a\\x{FA}n)(?!\\p{L})|seguir(?:emos|\\x{E1})\\s+intent\\p{L}*|volver(?:emos|\\x{E1})\\s+a\\s+"
-        "intent\\p{L}*|reintentar(?:emos|\\x{E1})|(?<!\\p{L})retras\\p{L}*|"
+        "todav\\x{ED}a\\s+no(?!\\p{L})|(?<!\\p{L})a\\x{FA}n\\s+no(?!\\p{L})|"
+        "(?<!\\p{L})no\\s+(?:\\S+\\s+){0,3}?(?:todav\\x{ED}a|a\\x{FA}n)(?!\\p{L})|seguir(?:emos|"
+        "\\x{E1})\\s+intent\\p{L}*|volver(?:emos|\\x{E1})\\s+a\\s+intent\\p{L}*|reintentar(?:emos|\\x{E1})|"
+        "(?<!\\p{L})retras\\p{L}*|"
         // Portuguese
         "ainda\\s+n\\x{E3}o|n\\x{E3}o\\s+(?:\\S+\\s+){0,3}?ainda|tentaremos|tentar\\x{E1}\\s+novamente|"
         "continuar(?:emos|\\x{E1})\\s+(?:a\\s+)?tentar|nova\\s+tentativa|atrasad\\p{L}*|(?<!\\p{L})atraso|"
@@ -527,17 +529,19 @@ bool promisesRetry(const QString &text)
         "(?<!\\p{L})nog\\s+niet(?!\\p{L})|blijven\\s+(?:\\S+\\s+){0,4}?proberen|opnieuw\\s+(?:ge)?probeerd|"
         "zullen\\s+(?:\\S+\\s+){0,3}?opnieuw|wordt\\s+(?:\\S+\\s+){0,3}?opnieuw|vertraag\\p{L}*|vertraging|"
         // Swedish
-        "(?<!\\p{L})inte\\s+(?:\\S+\\s+){0,2}?\\x{E4}nnu|\\x{E4}nnu\\s+inte|f\\x{F6}rs\\x{F6}ker\\s+(?:\\S+\\s+){0,3}?"
-        "igen|kommer\\s+att\\s+f\\x{F6}rs\\x{F6}ka|f\\x{F6}rsenad\\p{L}*|f\\x{F6}rdr\\x{F6}jd\\p{L}*|"
+        "(?<!\\p{L})inte\\s+(?:\\S+\\s+){0,2}?\\x{E4}nnu|\\x{E4}nnu\\s+inte|"
+        "f\\x{F6}rs\\x{F6}ker\\s+(?:\\S+\\s+){0,3}?igen|kommer\\s+att\\s+f\\x{F6}rs\\x{F6}ka|f\\x{F6}rsenad\\p{L}*|"
+        "f\\x{F6}rdr\\x{F6}jd\\p{L}*|"
         // Polish
         "jeszcze\\s+nie(?!\\p{L})|(?<!\\p{L})nie\\s+(?:\\S+\\s+){0,3}?jeszcze|ponowimy|spr\\x{F3}bujemy|"
         "b\\x{119}dziemy\\s+pr\\x{F3}bowa\\p{L}*|zostanie\\s+ponowion\\p{L}*|op\\x{F3}\\x{17A}ni\\p{L}*|"
         // Korean, Japanese, Chinese
-        "\\x{C544}\\x{C9C1}|\\x{B2E4}\\x{C2DC}\\s*\\x{C2DC}\\x{B3C4}(?:\\x{D569}\\x{B2C8}\\x{B2E4}|\\x{D558}\\x{AC9F}|"
-        "\\x{D560}\\s*\\x{C608}\\x{C815}|\\x{B429}\\x{B2C8}\\x{B2E4})|\\x{C7AC}\\x{C2DC}\\x{B3C4}(?:\\x{D569}\\x{B2C8}"
-        "\\x{B2E4}|\\x{D558}\\x{AC9F}|\\x{D560}\\s*\\x{C608}\\x{C815}|\\x{B429}\\x{B2C8}\\x{B2E4}|\\s*\\x{C911})|"
-        "\\x{C9C0}\\x{C5F0}|\\x{307E}\\x{3060}|\\x{518D}\\x{9001}(?:\\x{3057}\\x{307E}\\x{3059}|\\x{3092}\\x{8A66}"
-        "\\x{307F}|\\x{3055}\\x{308C}\\x{307E}\\x{3059})|\\x{518D}\\x{8A66}\\x{884C}|\\x{9045}\\x{5EF6}|"
+        "\\x{C544}\\x{C9C1}|\\x{B2E4}\\x{C2DC}\\s*\\x{C2DC}\\x{B3C4}(?:\\x{D569}\\x{B2C8}\\x{B2E4}|"
+        "\\x{D558}\\x{AC9F}|\\x{D560}\\s*\\x{C608}\\x{C815}|\\x{B429}\\x{B2C8}\\x{B2E4})|"
+        "\\x{C7AC}\\x{C2DC}\\x{B3C4}(?:\\x{D569}\\x{B2C8}\\x{B2E4}|\\x{D558}\\x{AC9F}|"
+        "\\x{D560}\\s*\\x{C608}\\x{C815}|\\x{B429}\\x{B2C8}\\x{B2E4}|\\s*\\x{C911})|\\x{C9C0}\\x{C5F0}|"
+        "\\x{307E}\\x{3060}|\\x{518D}\\x{9001}(?:\\x{3057}\\x{307E}\\x{3059}|\\x{3092}\\x{8A66}\\x{307F}|"
+        "\\x{3055}\\x{308C}\\x{307E}\\x{3059})|\\x{518D}\\x{8A66}\\x{884C}|\\x{9045}\\x{5EF6}|"
         "\\x{7A0D}\\x{540E}\\x{91CD}\\x{8BD5}|\\x{5C06}\\x{91CD}\\x{8BD5}|\\x{4ECD}\\x{5728}\\x{5C1D}\\x{8BD5}|"
         "\\x{5EF6}\\x{8FDF}|\\x{5C1A}\\x{672A}"));
     return holds(Retry, text);
@@ -563,15 +567,14 @@ const QRegularExpression &heldWords()
         "(?<!\\p{L})(?:held|holds?|holding|withheld|retained|moderat\\p{L}*|await\\p{L}*|pending|waiting)(?!\\p{L})|"
         "quar[ae]nt\\p{L}*|(?<!\\p{L})[ck]arant[e\\x{E4}\\x{E9}i]n\\p{L}*|kwarantann\\p{L}*|cuarentena|"
         "zur\\x{FC}ckgehalten|festgehalten|angehalten|(?<!\\p{L})wartet|warten\\s+auf|"
-        "(?<!\\p{L})retenue?s?(?!\\p{L})|en\\s+attente|mod\\x{E9}ration|"
-        "retenid[oa]s?|en\\s+espera|pendiente|moderaci\\x{F3}n|retid[oa]s?|aguard\\p{L}*|pendente|"
-        "modera\\x{E7}\\x{E3}o|em\\s+an\\x{E1}lise|trattenut\\p{L}|in\\s+attesa|moderazione|"
-        "vastgehouden|tegengehouden|in\\s+afwachting|wacht\\s+op|moderatie|"
-        "kvarh\\x{E5}ll\\p{L}*|h\\x{E5}ll(?:its|s)\\s+kvar|v\\x{E4}ntar\\s+p\\x{E5}|moderering|"
-        "wstrzyman\\p{L}*|zatrzyman\\p{L}*|oczekuj\\p{L}*|moderacj\\p{L}*|\\x{43A}\\x{430}\\x{440}\\x{430}\\x{43D}"
-        "\\x{442}\\x{438}\\x{43D}\\p{L}*|\\x{BCF4}\\x{B958}|\\x{ACA9}\\x{B9AC}|\\x{B300}\\x{AE30}|"
-        "\\x{9694}\\x{79BB}|\\x{9694}\\x{96E2}|\\x{4FDD}\\x{7559}|\\x{5F85}\\x{5BA1}|\\x{627F}\\x{8A8D}\\x{5F85}"
-        "\\x{3061}"));
+        "(?<!\\p{L})retenue?s?(?!\\p{L})|en\\s+attente|mod\\x{E9}ration|retenid[oa]s?|en\\s+espera|pendiente|"
+        "moderaci\\x{F3}n|retid[oa]s?|aguard\\p{L}*|pendente|modera\\x{E7}\\x{E3}o|em\\s+an\\x{E1}lise|"
+        "trattenut\\p{L}|in\\s+attesa|moderazione|vastgehouden|tegengehouden|in\\s+afwachting|wacht\\s+op|moderatie|"
+        "kvarh\\x{E5}ll\\p{L}*|h\\x{E5}ll(?:its|s)\\s+kvar|v\\x{E4}ntar\\s+p\\x{E5}|moderering|wstrzyman\\p{L}*|"
+        "zatrzyman\\p{L}*|oczekuj\\p{L}*|moderacj\\p{L}*|"
+        "\\x{43A}\\x{430}\\x{440}\\x{430}\\x{43D}\\x{442}\\x{438}\\x{43D}\\p{L}*|\\x{BCF4}\\x{B958}|"
+        "\\x{ACA9}\\x{B9AC}|\\x{B300}\\x{AE30}|\\x{9694}\\x{79BB}|\\x{9694}\\x{96E2}|\\x{4FDD}\\x{7559}|"
+        "\\x{5F85}\\x{5BA1}|\\x{627F}\\x{8A8D}\\x{5F85}\\x{3061}"));
     return Held;
 }
 
@@ -595,9 +598,9 @@ bool tellsOfAChange(const QString &sentence)
         "\\x{6DFB}\\x{4ED8}|\\x{9644}\\x{4EF6}"));
     static const QRegularExpression Removed = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:removed|stripped|deleted|dropped|entfernt|gel\\x{F6}scht|supprim\\p{L}*|retir\\x{E9}\\p{L}*|"
-        "eliminad\\p{L}*|eliminat\\p{L}*|rimoss\\p{L}*|removid\\p{L}*|exclu\\x{ED}d\\p{L}*|apagad\\p{L}*|"
-        "verwijderd|borttag\\p{L}*|raderad\\p{L}*|usuni\\x{119}t\\p{L}*)(?!\\p{L})|\\x{C0AD}\\x{C81C}|"
-        "\\x{C81C}\\x{AC70}|\\x{524A}\\x{9664}|\\x{5220}\\x{9664}"));
+        "eliminad\\p{L}*|eliminat\\p{L}*|rimoss\\p{L}*|removid\\p{L}*|exclu\\x{ED}d\\p{L}*|apagad\\p{L}*|verwijderd|"
+        "borttag\\p{L}*|raderad\\p{L}*|usuni\\x{119}t\\p{L}*)(?!\\p{L})|\\x{C0AD}\\x{C81C}|\\x{C81C}\\x{AC70}|"
+        "\\x{524A}\\x{9664}|\\x{5220}\\x{9664}"));
     static const QRegularExpression Changed = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:message|mail|e-?mail|nachricht|mensaje|messaggio|mensagem|bericht|meddelande\\p{L}*|"
         "wiadomo\\x{15B}\\x{107})(?!\\p{L}).*(?<!\\p{L})(?:modified|altered|changed|ge\\x{E4}ndert|ver\\x{E4}ndert|"
@@ -615,9 +618,8 @@ bool deniedBefore(const QString &sentence, qsizetype at)
         "por\\x{E9}m)\\s"));
     static const QRegularExpression Denial = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:not|never|no|cannot|unable|failed\\s+to|nicht|kein\\p{L}*|nie|niemals|pas|jamais|ne|non|"
-        "n\\x{E3}o|nao|niet|geen|nooit|inte|ej|aldrig|nem|ei)(?!\\p{L})|n['\\x{2019}]t(?!\\p{L})|(?<!\\p{L})n['\\x{"
-        "2019}]"
-        "|\\x{C54A}|\\x{BABB}"));
+        "n\\x{E3}o|nao|niet|geen|nooit|inte|ej|aldrig|nem|ei)(?!\\p{L})|n['\\x{2019}]t(?!\\p{L})|"
+        "(?<!\\p{L})n['\\x{2019}]|\\x{C54A}|\\x{BABB}"));
     QStringView clause = QStringView(sentence).left(at);
     qsizetype start = 0;
     for (QRegularExpressionMatchIterator it = ClauseBreak.globalMatch(clause); it.hasNext();)
@@ -635,10 +637,9 @@ bool tellsOfDelivery(const QString &sentence)
         "reenviad\\p{L}*|consegnat\\p{L}*|recapitat\\p{L}*|inoltrat\\p{L}*|entregue|encaminhad\\p{L}*|afgeleverd|"
         "bezorgd|doorgestuurd|levererats?|vidarebefordrat\\p{L}*|dostarczon\\p{L}*|przekazan\\p{L}*|success\\p{L}*|"
         "succeeded|erfolgreich|r\\x{E9}ussi\\p{L}*|exitos[oa]|succesvol|lyckades|pomy\\x{15B}lnie)(?!\\p{L})|"
-        "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}"
-        "|"
-        "\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|\\x{5DF2}\\x{9001}\\x{8FBE}|"
-        "\\x{5DF2}\\x{6295}\\x{9012}"));
+        "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|"
+        "\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}|\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|"
+        "\\x{5DF2}\\x{9001}\\x{8FBE}|\\x{5DF2}\\x{6295}\\x{9012}"));
     for (QRegularExpressionMatchIterator it = Delivered.globalMatch(sentence); it.hasNext();)
         if (!deniedBefore(sentence, it.next().capturedStart()))
             return true;
@@ -654,9 +655,9 @@ bool namesThisMessage(const QString &sentence)
     static const QRegularExpression This = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:your|the|this|that|its)\\s+(?:\\S+\\s+){0,2}?(?:message|mail|e-?mail|attachment)(?!\\p{L})|"
         "(?<!\\p{L})it\\s+(?:was|has|is|will)(?!\\p{L})|(?<!\\p{L})(?:ihre|die|diese)\\s+(?:nachricht|e-?mail)|"
-        "(?:votre|le|ce)\\s+(?:message|courriel)|(?:su|el|este)\\s+(?:mensaje|correo)|"
-        "(?:il|questo|tuo|suo)\\s+messaggio|(?:a|sua|esta)\\s+mensagem|(?:uw|het|dit)\\s+bericht|"
-        "meddelandet|ditt\\s+meddelande|wiadomo\\x{15B}\\x{107}|\\x{BA54}\\x{C77C}|\\x{BA54}\\x{C2DC}\\x{C9C0}"));
+        "(?:votre|le|ce)\\s+(?:message|courriel)|(?:su|el|este)\\s+(?:mensaje|correo)|(?:il|questo|tuo|"
+        "suo)\\s+messaggio|(?:a|sua|esta)\\s+mensagem|(?:uw|het|dit)\\s+bericht|meddelandet|ditt\\s+meddelande|"
+        "wiadomo\\x{15B}\\x{107}|\\x{BA54}\\x{C77C}|\\x{BA54}\\x{C2DC}\\x{C9C0}"));
     return holds(This, sentence);
 }
 
@@ -779,11 +780,10 @@ bool statesPermanentFailure(const QString &subject, const QString &notice)
         "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
         "(?:was|were|has\\s+been|have\\s+been|is|been)\\s+(?:\\S+\\s+)?(?:rejected|refused|returned|bounced)|"
         "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(?:failed|failure)|fail(?:ed|ure)\\s+(?:\\S+\\s+){0,2}?deliver|"
-        "failed\\s+to\\s+(?:deliver|send|reach)|returned\\s+to\\s+(?:the\\s+)?sender|"
-        "no\\s+such\\s+(?:user|recipient|mailbox|address)|does\\s+not\\s+exist|permanent(?:ly)?\\s+(?:error|fail\\p{L}*"
-        ")|"
-        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
-        "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
+        "failed\\s+to\\s+(?:deliver|send|reach)|returned\\s+to\\s+(?:the\\s+)?sender|no\\s+such\\s+(?:user|recipient|"
+        "mailbox|address)|does\\s+not\\s+exist|permanent(?:ly)?\\s+(?:error|fail\\p{L}*)|"
+        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
+        "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
     return givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject) ||
            holds(FailedMessage, withoutSubjectLines(notice));
 }
@@ -792,8 +792,8 @@ bool speaksAsAFailureNotice(const QString &notice)
 {
     static const QRegularExpression Words(
         QStringLiteral("could not\\s+be\\s+delivered\\s+to\\s+one\\s+or\\s+more|permanent\\s+fatal\\s+errors|"
-                       "failed\\s+permanently|this is a permanent error|"
-                       "delivery to the following recipients? failed|^[ \\t]*was not delivered to:[ \\t]*$"),
+                       "failed\\s+permanently|this is a permanent error|delivery to the following recipients? failed|"
+                       "^[ \\t]*was not delivered to:[ \\t]*$"),
         Insensitive | QRegularExpression::MultilineOption);
     return holds(Words, notice);
 }
@@ -818,10 +818,10 @@ bool introducesPermanentFailures(const QString &line)
 bool givesFailureWithoutCode(const QString &text)
 {
     static const QRegularExpression Failure = insensitive(QStringLiteral(
-        "host or domain name not found|(?<!\\p{L})unknown (?:user|recipient)(?!\\p{L})|"
-        "(?<!\\p{L})(?:user|recipient) unknown(?!\\p{L})|(?<!\\p{L})(?:user|recipient|mailbox) not found|"
-        "(?<!\\p{L})no such (?:user|recipient|mailbox)|mail forwarding loop|file too large|"
-        "recipient name is not recognized|no route found to domain|unrouteable address"));
+        "host or domain name not found|(?<!\\p{L})unknown (?:user|recipient)(?!\\p{L})|(?<!\\p{L})(?:user|"
+        "recipient) unknown(?!\\p{L})|(?<!\\p{L})(?:user|recipient|mailbox) not found|(?<!\\p{L})no such (?:user|"
+        "recipient|mailbox)|mail forwarding loop|file too large|recipient name is not recognized|"
+        "no route found to domain|unrouteable address"));
     return holds(Failure, text);
 }
 
