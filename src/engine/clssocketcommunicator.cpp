@@ -413,7 +413,6 @@ QString clsSocketCommunicator::startSession(const MailingStart &mailingStart)
     LogSend(QStringLiteral("Initializing the greeting manager..."));
     LogSend(QStringLiteral("Encoding Images..."));
     LogSend(QStringLiteral("Encoding Attachments..."));
-    m_stats.messageSize = m_composer.messageSize();
     return {};
 }
 
@@ -688,7 +687,7 @@ void clsSocketCommunicator::sckWirelet_SENDBody()
     m_bodyRefused = false;
     const MimeMessage body = std::exchange(m_pendingBody, MimeMessage());
     try {
-        sckWirelet->MessageBody(body.text, body.tail);
+        m_stats.countMessage(sckWirelet->MessageBody(body.text, body.tail));
     } catch (const VbError &error) {
         abortWithReason(error.description());
     }

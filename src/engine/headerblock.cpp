@@ -5,6 +5,8 @@
 #include "common/generalprocedures.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
+#include <QSysInfo>
 
 #include <algorithm>
 
@@ -30,6 +32,12 @@ QString ZoneText(int offsetFromUtcSeconds)
 bool isAtext(QChar c)
 {
     return (c.unicode() < 0x80 && c.isLetterOrNumber()) || QStringLiteral("!#$%&'*+-/=?^_`{|}~").contains(c);
+}
+
+// A run of atext, as dot-atom-text joins them.
+bool isAtom(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), isAtext);
 }
 
 QString phrase(const QString &name)
@@ -122,4 +130,39 @@ QString BuildSubjectBlock(const QString &subject, const QString &replyTo, const 
            optionalLine(QStringLiteral("Reply-To"), headerSafe(replyTo).trimmed()) +
            optionalLine(QStringLiteral("Errors-To"), headerSafe(errorsTo).trimmed()) +
            (xUrl.trimmed().isEmpty() ? QString() : QStringLiteral("X-URL: ") + XUrlValue(xUrl) + kCrLf);
+}
+
+bool isDotAtomText(QStringView text)
+{
+    for (const QStringView atom : qTokenize(text, u'.')) {
+        if (!isAtom(atom))
+            return false;
+    }
+    return !text.isEmpty();
+}
+
+QString MessageIdDomain(const QString &senderAddress)
+{
+    const QString domain = senderAddress.mid(senderAddress.lastIndexOf(QLatin1Char('@')) + 1).trimmed();
+    if (isDotAtomText(domain))
+        return domain;
+    const QString host = QSysInfo::machineHostName();
+    return isDotAtomText(host) ? host : QStringLiteral("localhost");
+}
+
+MessageIds::MessageIds(const QString &domain)
+{
+    quint32 random[4];
+    QRandomGenerator::system()->fillRange(random);
+    QString randomText;
+    for (const quint32 word : random)
+        randomText += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+    m_head = QStringLiteral("Message-ID: <") + QString::number(QDateTime::currentMSecsSinceEpoch(), 36) +
+             QLatin1Char('.') + randomText + QLatin1Char('.');
+    m_tail = QLatin1Char('@') + domain + QLatin1Char('>') + kCrLf;
+}
+
+QString MessageIds::nextLine()
+{
+    return m_head + QString::number(++m_count, 36) + m_tail;
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 
 // The Date header's value, in English whatever the locale:
 // "Sat, 12 Dec 2026  13:37:05 +0100" (two blanks before the time).
@@ -28,3 +29,31 @@ QString XUrlValue(const QString &url);
 // The Subject line, then the Reply-To, Errors-To and X-URL lines of the
 // values that are not blank (the addresses already checked).
 QString BuildSubjectBlock(const QString &subject, const QString &replyTo, const QString &errorsTo, const QString &xUrl);
+
+// RFC 5322 dot-atom-text: runs of atext joined by single dots.
+bool isDotAtomText(QStringView text);
+
+// The right side of the Message-IDs of a sender: the domain of its address
+// when that is a dot-atom, as every domain name is; for a domain literal
+// ("[192.0.2.1]"), which a msg-id cannot hold so, the machine's host name
+// when that is a dot-atom, else "localhost".
+QString MessageIdDomain(const QString &senderAddress);
+
+// The Message-ID lines of one run of a mailing. Each left side holds the
+// time the run began, a 128-bit random value drawn for the run from the
+// system's source and the message's number in the run: no two messages, of
+// one run or of runs of any program on any machine, share one.
+class MessageIds
+{
+  public:
+    MessageIds() = default;
+    explicit MessageIds(const QString &domain);
+
+    // "Message-ID: <left@domain>" and CR LF, a new one at every call.
+    QString nextLine();
+
+  private:
+    QString m_head; // the line up to the message's number
+    QString m_tail; // the domain and what ends the line
+    quint64 m_count = 0;
+};

@@ -111,6 +111,7 @@ MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresse
     if (!from)
         return refuse(EngineNotice::FromAddressRefused);
     m_senderAddress = *from;
+    m_messageIds = MessageIds(MessageIdDomain(m_senderAddress));
     // The sender's display name is typed text and may hold line breaks.
     m_headerBlock =
         BuildHeaderBlock(engineHost().xMailerLine, m_senderAddress, content.fromName, DateStampText(startTime));
@@ -159,13 +160,13 @@ MessageComposer::Start MessageComposer::prepare(const MailingAddresses &addresse
     return Start::Ready;
 }
 
-MimeMessage MessageComposer::personalizedMessage(const FieldRecord &recipient, const QString &toName) const
+MimeMessage MessageComposer::personalizedMessage(const FieldRecord &recipient, const QString &toName)
 {
     const QString greeting = BuildGreetingText(recipient, m_content.greeting, true);
     const QString address = mailboxAddress(GetFieldText(recipient, QStringLiteral("EAddress")));
     const QString ascii = asciiDomainAddress(address);
     QString text = HasMergeFields(m_headerSegments) ? MergeMessage(m_headerSegments, recipient) : m_headerBlock;
-    text += PersonalToLine(toName, ascii.isEmpty() ? address : ascii);
+    text += PersonalToLine(toName, ascii.isEmpty() ? address : ascii) + m_messageIds.nextLine();
 
     const bool textOnly =
         m_settings.CheckIfDomainWantsTextOnly && m_content.sendType != SendType::PlainText &&
@@ -184,9 +185,9 @@ MimeMessage MessageComposer::personalizedMessage(const FieldRecord &recipient, c
     return finish(text, built.tail);
 }
 
-MimeMessage MessageComposer::groupMessage(const QString &toName) const
+MimeMessage MessageComposer::groupMessage(const QString &toName)
 {
-    return finish(m_headerBlock + GroupToLine(toName) + m_mail.text, m_mail.tail);
+    return finish(m_headerBlock + GroupToLine(toName) + m_messageIds.nextLine() + m_mail.text, m_mail.tail);
 }
 
 MimeMessage MessageComposer::finish(QString text, const QList<QByteArray> &tail) const

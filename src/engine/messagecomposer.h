@@ -4,6 +4,7 @@
 #include "engine/enginenotice.h"
 #include "engine/fieldrecord.h"
 #include "engine/greeting.h"
+#include "engine/headerblock.h"
 #include "engine/mergefields.h"
 #include "engine/mimeassembly.h"
 #include "engine/sendsettings.h"
@@ -63,10 +64,11 @@ class MessageComposer
 
     // The message for one recipient (its list row) with the To line's name;
     // the To line's address is the row's, as mailboxAddress and
-    // asciiDomainAddress give it.
-    MimeMessage personalizedMessage(const FieldRecord &recipient, const QString &toName) const;
+    // asciiDomainAddress give it. Each message has a Message-ID of its own,
+    // on the line after the To line.
+    MimeMessage personalizedMessage(const FieldRecord &recipient, const QString &toName);
     // The message of a block of recipients, To line with the group text.
-    MimeMessage groupMessage(const QString &toName) const;
+    MimeMessage groupMessage(const QString &toName);
 
     // Where a message holding the end marker is recorded; none: not recorded.
     void setErrorLog(EngineErrorLog *log) { m_errorLog = log; }
@@ -79,7 +81,6 @@ class MessageComposer
     // The sender's address as the envelope and headers carry it.
     QString senderAddress() const { return m_senderAddress; }
     QString startDateText() const { return m_startDateText; }
-    int messageSize() const { return int(m_mail.size()); }
 
   private:
     MimeMessage finish(QString text, const QList<QByteArray> &tail) const;
@@ -91,6 +92,7 @@ class MessageComposer
     QString m_startDateText;
     QString m_senderAddress;
     QString m_headerBlock;
+    MessageIds m_messageIds;
     MimeMessage m_mail;
     MimeMessage m_textOnly; // for domains that want text only
     MergeSegments m_headerSegments;

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QUrl>
 
 #include <algorithm>
@@ -22,8 +23,10 @@ constexpr qsizetype LineBytes = 57;
 constexpr qsizetype LineChars = 76;
 constexpr qsizetype ReadLines = 16384; // about 1 MB of the file at a time
 
-// RFC 2045 token: what a media subtype may be made of.
-bool isMimeToken(const QString &text)
+const QString OctetStream = QStringLiteral("application/octet-stream");
+
+// RFC 2045 token: what a media type and subtype are made of.
+bool isMimeToken(QStringView text)
 {
     static const QString Specials = QStringLiteral("()<>@,;:\\\"/[]?=");
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
@@ -31,33 +34,41 @@ bool isMimeToken(const QString &text)
     });
 }
 
-// The extension of the file's own name, as a subtype may carry it: the
-// folders before it never count ("dir.v2/README" has none), nor the
-// leading dot of a hidden file's name.
-QString fileNameExtension(const QString &path)
+// A media type as a Content-Type line carries it: lower case, a type and a
+// subtype of token characters. The database's names for what is no file of
+// data to send (a folder, an empty file) are not.
+std::optional<QString> sentType(const QMimeType &type)
 {
-    const QString name = FileNameFromPath(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
-    return isMimeToken(extension) ? extension : QString();
+    const QString name = type.name().toLower();
+    const qsizetype slash = name.indexOf(QLatin1Char('/'));
+    if (!type.isValid() || type.isDefault() || slash < 0 || name.startsWith(QLatin1String("inode/")) ||
+        name == QLatin1String("application/x-zerosize") || !isMimeToken(QStringView(name).left(slash)) ||
+        !isMimeToken(QStringView(name).mid(slash + 1)))
+        return std::nullopt;
+    return name;
 }
 
-const QString OctetStream = QStringLiteral("application/octet-stream");
-
-// A picture's type: from its name's extension as written, else from its
-// first bytes.
-QString imageType(const QString &path)
-{
-    QString subtype = fileNameExtension(path);
-    if (subtype.isEmpty())
-        subtype = pictureSubtype(path);
-    return QStringLiteral("IMAGE/") + subtype;
-}
-
+// An attachment's type, from the system's MIME database by the file's name
+// and its content (the content decides where the name is unknown or
+// ambiguous); application/octet-stream when neither tells.
 QString attachmentType(const QString &path)
 {
-    const QString extension = fileNameExtension(path);
-    return extension.isEmpty() ? OctetStream : QStringLiteral("Application/") + extension;
+    return sentType(QMimeDatabase().mimeTypeForFile(path)).value_or(OctetStream);
+}
+
+// A picture's type. Only a file whose first bytes show a picture is sent as
+// one: those bytes tell what it is, whatever its name says; its name tells
+// only where the database knows the bytes as no image, and without the
+// database the kind the first bytes show gives the subtype.
+QString imageType(const QString &path)
+{
+    const QMimeDatabase database;
+    for (const QMimeDatabase::MatchMode mode : {QMimeDatabase::MatchContent, QMimeDatabase::MatchDefault}) {
+        const std::optional<QString> type = sentType(database.mimeTypeForFile(path, mode));
+        if (type && type->startsWith(QLatin1String("image/")))
+            return *type;
+    }
+    return QStringLiteral("image/") + pictureSubtype(path);
 }
 
 QString delimiter(const QString &boundary)
@@ -65,10 +76,12 @@ QString delimiter(const QString &boundary)
     return QStringLiteral("--") + boundary;
 }
 
-QString multipartHead(const QString &subtype, const QString &boundary)
+// The head of a multipart part and its first delimiter; parameters, such as
+// the type of a related part's root, follow the boundary.
+QString multipartHead(const QString &subtype, const QString &boundary, const QString &parameters = {})
 {
     return QStringLiteral("Content-Type: multipart/") + subtype + QStringLiteral("; boundary=\"") + boundary +
-           QStringLiteral("\"") + kCrLf + kCrLf + delimiter(boundary) + kCrLf;
+           QStringLiteral("\"") + parameters + kCrLf + kCrLf + delimiter(boundary) + kCrLf;
 }
 
 // A name that is not ASCII as RFC 2231 writes it, utf-8 and percent
@@ -259,7 +272,8 @@ MimeMessage BuildMimeMessage(int sendType, const QString &text, const QString &h
             mime.append(kCrLf + delimiter(MimeBoundary::Alternative) + kCrLf);
     }
     if (images && hasHtml)
-        mime.append(multipartHead(QStringLiteral("related"), MimeBoundary::Related));
+        mime.append(
+            multipartHead(QStringLiteral("related"), MimeBoundary::Related, QStringLiteral("; type=\"text/html\"")));
     if (hasHtml)
         mime.append(QStringLiteral("Content-Type: text/html") + kCrLf + kCrLf + html + kCrLf);
     if (images && hasHtml) {

@@ -50,17 +50,19 @@ QString pictureSubtype(const QString &path);
 
 // One part per image whose file exists and is a picture by its first bytes,
 // in list order; an image without a part leaves the list, so that no
-// reference is rewritten to a part that is not there. A picture's type comes
-// from its file name's extension, else from its first bytes.
+// reference is rewritten to a part that is not there. A picture's type
+// ("image/png") is the one the system's MIME database finds in its content.
 EncodedParts EncodeImages(ImageList &images, const QString &boundary);
 
 // One part per ";"-separated entry whose file exists, in list order. Its
-// type comes from the file name's extension ("Application/pdf"), else it is
-// application/octet-stream; no header holds a folder of its path.
+// type is the one the system's MIME database gives its name and content, in
+// lower case ("application/pdf", "text/plain"), application/octet-stream
+// when the database knows neither; no header holds a folder of its path.
 EncodedParts EncodeAttachments(const QString &list, const QString &boundary);
 
 // The MIME message of this send type: text/plain, text/html,
-// multipart/related with the images, multipart/alternative for both, and
-// multipart/mixed around it all when there are attachments.
+// multipart/related with the images (its type parameter naming its root,
+// the HTML), multipart/alternative for both, and multipart/mixed around it
+// all when there are attachments.
 MimeMessage BuildMimeMessage(int sendType, const QString &text, const QString &html, const EncodedParts &imageParts,
                              const EncodedParts &attachmentParts);

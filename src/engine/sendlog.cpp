@@ -27,6 +27,17 @@ QStringList rulers(int count)
 
 } // namespace
 
+void SendStatistics::countMessage(qint64 bytes)
+{
+    ++messagesOnWire;
+    bytesOnWire += bytes;
+}
+
+qint64 SendStatistics::messageSize() const
+{
+    return messagesOnWire > 0 ? (bytesOnWire + messagesOnWire / 2) / messagesOnWire : 0;
+}
+
 qint32 SendStatistics::elapsedSeconds() const
 {
     if (!start.isValid() || !end.isValid())
@@ -41,7 +52,7 @@ float SendStatistics::messagesPerSecond() const
 
 float SendStatistics::bytesPerSecond() const
 {
-    return float(double(totalSent) * double(messageSize) / double(std::max(elapsedSeconds(), 1)));
+    return float(double(bytesOnWire) / double(std::max(elapsedSeconds(), 1)));
 }
 
 QString szTrimCRLF(const QString &szString)
@@ -114,7 +125,7 @@ QStringList sendLogEndBlock(const SendStatistics &stats)
     if (stats.totalNotMarked > 0)
         lines << logLabel(QStringLiteral("Not Marked Sent:")) + QString::number(stats.totalNotMarked);
     lines << rulers(2);
-    lines << logLabel(QStringLiteral("Message Size:")) + QString::number(stats.messageSize) + QStringLiteral(" bytes")
+    lines << logLabel(QStringLiteral("Message Size:")) + QString::number(stats.messageSize()) + QStringLiteral(" bytes")
           << logLabel(QStringLiteral("Messages / Sec:")) + formatSingle(stats.messagesPerSecond()) +
                  QStringLiteral(" (Approx)")
           << logLabel(QStringLiteral("bytes / Sec:")) + formatSingle(stats.bytesPerSecond()) +
@@ -136,7 +147,7 @@ QStringList sendStatisticsLines(const SendStatistics &stats)
     if (stats.totalNotMarked > 0)
         lines << windowLabel(QStringLiteral("Not Marked Sent:")) + QString::number(stats.totalNotMarked);
     lines << QStringList{
-        windowLabel(QStringLiteral("Message Size:")) + QString::number(stats.messageSize) + QStringLiteral(" bytes"),
+        windowLabel(QStringLiteral("Message Size:")) + QString::number(stats.messageSize()) + QStringLiteral(" bytes"),
         windowLabel(QStringLiteral("Messages / Sec:")) + formatSingle(stats.messagesPerSecond()) +
             QStringLiteral(" (Approx)"),
         windowLabel(QStringLiteral("bytes / Sec:")) + formatSingle(stats.bytesPerSecond()) +

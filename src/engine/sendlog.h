@@ -34,8 +34,15 @@ struct SendStatistics
     qint32 totalPassed = 0;
     qint32 totalFailed = 0;
     qint32 totalNotMarked = 0; // accepted, but the sent mark could not be written
-    qint32 messageSize = 0;
+    // The messages put on the wire (one for a whole block of recipients) and
+    // their bytes as they went out, closing "." line aside.
+    qint32 messagesOnWire = 0;
+    qint64 bytesOnWire = 0;
 
+    void countMessage(qint64 bytes);
+    // The bytes of a message on the wire, the mean of the run's messages
+    // (which merge fields make of different sizes); 0 when none went out.
+    qint64 messageSize() const;
     qint32 elapsedSeconds() const;
     // A mailing that ended within the second it began counts as one second,
     // so the rates always have a value.

@@ -326,12 +326,12 @@ void clsSocket::MessageToArray(const QList<udtAddressList> &sToAddresses)
     m_nextRecipientIndex = 1;
 }
 
-void clsSocket::MessageBody(const QString &sMsg)
+qint64 clsSocket::MessageBody(const QString &sMsg)
 {
-    MessageBody(sMsg, {});
+    return MessageBody(sMsg, {});
 }
 
-void clsSocket::MessageBody(const QString &sMsg, const QList<QByteArray> &tail)
+qint64 clsSocket::MessageBody(const QString &sMsg, const QList<QByteArray> &tail)
 {
     // The body goes out one byte per character: it is converted once, and its
     // line ends, blanks and dots are seen to in the bytes, where the search
@@ -344,10 +344,16 @@ void clsSocket::MessageBody(const QString &sMsg, const QList<QByteArray> &tail)
         raiseError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
                    QStringLiteral("Wirelet.clsSocket"));
     m_transport->send(body);
+    qint64 sent = body.size();
     // Each piece begins a line; most hold no dot and are sent as they are.
-    for (const QByteArray &piece : tail)
-        m_transport->send(dotStuff(piece));
+    for (const QByteArray &piece : tail) {
+        const QByteArray stuffed = dotStuff(piece);
+        m_transport->send(stuffed);
+        sent += stuffed.size();
+    }
     transmitCommand(EndOfBody);
+    // The end's first CR LF ends the message's last line: the server keeps it.
+    return sent + 2;
 }
 
 void clsSocket::SayRSET()

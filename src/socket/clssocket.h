@@ -131,13 +131,14 @@ class clsSocket : public QObject
     void MessageFrom(const QString &sFromAddress);
     void MessageTo(const udtAddressList &sToAddress);
     void MessageToArray(const QList<udtAddressList> &sToAddresses);
-    // Sends the body and the closing dot. Throws VbError 40006 when the
-    // connection is gone.
-    void MessageBody(const QString &sMsg);
+    // Sends the body and the closing dot; returns the bytes of the message
+    // as they went out (line ends made CR LF, dots stuffed) up to the line
+    // of the closing dot. Throws VbError 40006 when the connection is gone.
+    qint64 MessageBody(const QString &sMsg);
     // The same for a body whose text is followed by prepared pieces (encoded
     // attachments, ASCII lines ending in CR LF), which go out as they are,
     // without a copy: the text ends with a line break.
-    void MessageBody(const QString &sMsg, const QList<QByteArray> &tail);
+    qint64 MessageBody(const QString &sMsg, const QList<QByteArray> &tail);
     void SayRSET();
     void SayQUIT();
 

@@ -1,6 +1,8 @@
 #include "engine/headerblock.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,77 @@ TEST(HeaderBlock, GroupToLineIsAnAddressOrAnEmptyGroup)
     };
     for (const auto &c : cases)
         EXPECT_EQ(GroupToLine(c.text), c.line) << c.text.toStdString();
+}
+
+TEST(MessageId, DotAtomText)
+{
+    const struct
+    {
+        QString text;
+        bool dotAtom;
+    } cases[] = {
+        {"example.com", true},
+        {"xn--bcher-kva.example", true},
+        {"localhost", true},
+        {"a!#$%&'*+-/=?^_`{|}~.b", true},
+        {"", false},
+        {".example.com", false},
+        {"example.com.", false},
+        {"exa..mple.com", false},
+        {"[192.0.2.1]", false},
+        {"exa mple.com", false},
+        {"b\u00FCcher.example", false},
+        {"a@b", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isDotAtomText(c.text), c.dotAtom) << c.text.toStdString();
+}
+
+// The right side is the sender's domain; a domain literal, which a msg-id
+// cannot hold as a dot-atom, gives way to a name that is one.
+TEST(MessageId, DomainOfTheSender)
+{
+    const struct
+    {
+        QString sender;
+        QString domain; // empty: one that is not the sender's
+    } cases[] = {
+        {"news@example.com", "example.com"},
+        {"news@Shop.Example", "Shop.Example"},
+        {"news@xn--bcher-kva.example", "xn--bcher-kva.example"},
+        {"\"news@desk\"@example.org", "example.org"},
+        {"news@[192.0.2.1]", ""},
+        {"news@[IPv6:2001:db8::1]", ""},
+    };
+    for (const auto &c : cases) {
+        const QString domain = MessageIdDomain(c.sender);
+        EXPECT_TRUE(isDotAtomText(domain)) << c.sender.toStdString() << " " << domain.toStdString();
+        if (c.domain.isEmpty())
+            EXPECT_FALSE(c.sender.contains(domain)) << c.sender.toStdString() << " " << domain.toStdString();
+        else
+            EXPECT_EQ(domain, c.domain) << c.sender.toStdString();
+    }
+}
+
+// Each line is one well-formed msg-id; two runs begun in the same
+// millisecond for the same domain share none.
+TEST(MessageId, LinesAreWellFormedAndNeverRepeat)
+{
+    const QRegularExpression line(QStringLiteral("^Message-ID: <([^@<>]+)@example\\.com>\r\n$"));
+    QSet<QString> seen;
+    MessageIds first(QStringLiteral("example.com"));
+    MessageIds second(QStringLiteral("example.com"));
+    for (int n = 0; n < 5000; ++n) {
+        for (MessageIds *ids : {&first, &second}) {
+            const QString text = ids->nextLine();
+            const QRegularExpressionMatch match = line.match(text);
+            ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+            EXPECT_TRUE(isDotAtomText(match.captured(1))) << text.toStdString();
+            EXPECT_LE(text.size() - 2, 78) << "a line as long as RFC 5322 would have it";
+            seen.insert(match.captured(1));
+        }
+    }
+    EXPECT_EQ(seen.size(), 10000);
 }
 
 TEST(SubjectBlock, OptionalLinesAndUrlScheme)

@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 
@@ -29,6 +30,17 @@ FieldRecord recipient(const QString &address, const QString &first, const QStrin
     r.append("Sent", QVariant());
     r.append("City", city);
     return r;
+}
+
+// A Message-ID line as the composer writes it: the run's time, its random
+// value and the message's number, at the sender's domain.
+const QRegularExpression
+    kMessageIdLine(QStringLiteral("\r\nMessage-ID: <([0-9a-z]+\\.[0-9a-f]{32}\\.[0-9a-z]+)@([^>\r\n]+)>\r\n"));
+
+// The message with its Message-ID's value as "<ID>".
+QString withIdMasked(QString message)
+{
+    return message.replace(kMessageIdLine, QStringLiteral("\r\nMessage-ID: <ID>\r\n"));
 }
 
 GreetingSettings personalGreeting()
@@ -138,6 +150,7 @@ TEST_F(ComposerTest, PersonalisedHtmlWithTextImageAndAttachment)
         EXPECT_LE(line.size(), 40);
 
     EXPECT_EQ(parsedPart(body, {0, 1})["type"], "multipart/related");
+    EXPECT_EQ(parsedPart(body, {0, 1})["params"].toObject()["type"], "text/html") << "the type of its root";
     const QString html = parsedPart(body, {0, 1, 0})["text"].toString();
     EXPECT_TRUE(html.contains("<body bgcolor=\"#ffffff\">Dear Ann Lee,\n<br><p>Hi Ann</p>")) << html.toStdString();
     const QJsonObject img = parsedPart(body, {0, 1, 1});
@@ -215,7 +228,8 @@ TEST_F(ComposerTest, GroupHtmlMessageWithImage)
     MessageComposer composer = prepared(c);
     ASSERT_FALSE(composer.personalizedMode());
     const QString text = wholeText(composer.groupMessage("Members"));
-    EXPECT_TRUE(text.contains("\r\nTo: Members:;\r\nSubject: Weekly news\r\n"));
+    EXPECT_TRUE(withIdMasked(text).contains("\r\nTo: Members:;\r\nMessage-ID: <ID>\r\nSubject: Weekly news\r\n"))
+        << text.left(400).toStdString();
     const QJsonObject parsed = parse(text);
     const QJsonObject body = parsed["body"].toObject();
     EXPECT_EQ(body["type"], "multipart/related");
@@ -232,7 +246,7 @@ TEST_F(ComposerTest, GroupPlainTextIsWrappedOnceOnly)
     EXPECT_TRUE(text.endsWith("Content-Type: text/plain\r\n\r\none two three four \r\nfive six seven \r\n"
                               "eight nine ten \r\neleven twelve\r\n\r\n\r\n"))
         << QString(text).replace("\r", "<CR>").replace("\n", "<LF>").toStdString();
-    EXPECT_EQ(wholeText(composer.groupMessage("All")), text);
+    EXPECT_EQ(withIdMasked(wholeText(composer.groupMessage("All"))), withIdMasked(text));
 }
 
 TEST_F(ComposerTest, TheEndMarkerInAMergedMessageIsLogged)
@@ -295,10 +309,12 @@ TEST_F(ComposerTest, PureAsciiKeepsTheLayoutByteForByte)
     MessageContent c = plainContent("Hi", "Body");
     c.addressType = 1;
     MessageComposer composer = prepared(c);
-    EXPECT_EQ(wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee")),
+    const QString message = wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"));
+    EXPECT_TRUE(kMessageIdLine.match(message).hasMatch()) << message.toStdString();
+    EXPECT_EQ(withIdMasked(message),
               "X-Mailer: Quorvex Dispatra Version 2.1.0\r\nX-Sender: news@shop.example\r\n"
               "Date: Sat, 12 Dec 2026  13:45:01 +0100\r\nFrom: \"Shop News\" <news@shop.example>\r\n"
-              "To: \"Ann Lee\" <ann@x.org>\r\nSubject: Hi\r\nReply-To: reply@shop.example\r\n"
+              "To: \"Ann Lee\" <ann@x.org>\r\nMessage-ID: <ID>\r\nSubject: Hi\r\nReply-To: reply@shop.example\r\n"
               "X-URL: http://www.shop.example\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\n"
               "Body\r\n\r\n");
 }
@@ -394,6 +410,55 @@ TEST_F(ComposerTest, HeaderValuesFromListDataAreCleanedAndFolded)
     }
 }
 
+// Every message, personalised, for a domain that wants text only, or of a
+// block, carries one Message-ID after its To line, at the sender's domain,
+// that a reader parses as one msg-id; no two messages share one, also not
+// those of a second run begun in the same millisecond with the same
+// mailing.
+TEST_F(ComposerTest, EveryMessageHasAMessageIdOfItsOwn)
+{
+    settings.CheckIfDomainWantsTextOnly = true;
+    settings.DomainsToCheck = "y.org";
+    MessageContent group = plainContent("Weekly", "Hello all");
+    group.sendType = 1;
+    group.html = "<html><body><p>Hello all</p><img src=\"" + home.file("Attach/logo.gif") + "\"></body></html>";
+    const struct
+    {
+        const char *name;
+        MessageContent content;
+        FieldRecord row;
+    } cases[] = {
+        {"personalised", content(2), recipient("ann@x.org", "Ann", "Lee")},
+        {"text only", content(2), recipient("bo@y.org", "Bo", "Berg")},
+        {"group", group, {}},
+    };
+    QSet<QString> ids;
+    int messages = 0;
+    for (const auto &c : cases) {
+        for (int run = 0; run < 2; ++run) {
+            MessageComposer composer = prepared(c.content);
+            for (int n = 0; n < 500; ++n, ++messages) {
+                const QString message =
+                    wholeText(composer.personalizedMode() ? composer.personalizedMessage(c.row, "Name")
+                                                          : composer.groupMessage("Members"));
+                const QString head = message.left(message.indexOf("\r\n\r\n") + 2);
+                const QRegularExpressionMatch id = kMessageIdLine.match(head);
+                ASSERT_TRUE(id.hasMatch()) << c.name << head.toStdString();
+                EXPECT_EQ(head.count("Message-ID:"), 1) << c.name;
+                EXPECT_EQ(id.captured(2), "shop.example") << c.name;
+                const QString before = head.left(id.capturedStart());
+                EXPECT_TRUE(before.mid(before.lastIndexOf("\r\n") + 2).startsWith("To: ")) << c.name;
+                ids.insert(id.captured(1));
+                if (n == 0 && run == 0) {
+                    const QJsonObject parsed = parse(message);
+                    EXPECT_EQ(parsedHeader(parsed, "Message-ID"), "<" + id.captured(1) + "@shop.example>") << c.name;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(ids.size(), messages);
+}
+
 TEST_F(ComposerTest, InvalidFieldsAreListedBodyFirst)
 {
     MessageContent c = content(0);
@@ -450,6 +515,7 @@ TEST_F(ComposerTest, SenderAddressesGoWithoutBracketsAndWithAnAsciiDomain)
         EXPECT_EQ(parsedHeader(parsed, "X-Sender"), "news@xn--bcher-kva.example");
         EXPECT_EQ(parsedHeader(parsed, "Reply-To"), "reply@xn--bcher-kva.example");
         EXPECT_TRUE(message.contains("Content-ID: <qvx0news@xn--bcher-kva.example6497657>")) << message.toStdString();
+        EXPECT_TRUE(parsedHeader(parsed, "Message-ID").endsWith("@xn--bcher-kva.example>"));
 
         ScriptedPrompts prompts;
         prompts.button(vbOK);
@@ -466,7 +532,7 @@ TEST_F(ComposerTest, SenderAddressesGoWithoutBracketsAndWithAnAsciiDomain)
 // list's brackets, the domain in ASCII; only the name is encoded.
 TEST_F(ComposerTest, ToLinesHoldTheAddressAsItIsSent)
 {
-    const MessageComposer composer = prepared(content(0));
+    MessageComposer composer = prepared(content(0));
     const struct
     {
         QString address;
@@ -531,7 +597,7 @@ TEST_F(ComposerTest, FilesNamedAnyWayArriveTypedAndWithoutTheirFolders)
     EXPECT_EQ(unreadableFiles(messageFiles(c)), QStringList());
     EXPECT_EQ(messageFiles(c).size(), pictures.size() + attachments.size());
 
-    const MessageComposer composer = prepared(c);
+    MessageComposer composer = prepared(c);
     const QString message = wholeText(composer.personalizedMessage(recipient("ann@x.org", "Ann", "Lee"), "Ann Lee"));
     EXPECT_FALSE(message.contains(home.path())) << "no header or part names a folder";
     const QJsonObject body = parse(message)["body"].toObject();
@@ -554,17 +620,19 @@ TEST_F(ComposerTest, FilesNamedAnyWayArriveTypedAndWithoutTheirFolders)
     EXPECT_EQ(sentPictures, QSet<QByteArray>({png, gif}));
     EXPECT_EQ(parsedPart(related, {1})["type"], "image/png") << "the picture without an extension";
 
+    // Each attachment holds its own name as text: the database types it by
+    // its name where it knows the name, else as the text it holds.
+    const QStringList types{"text/plain", "text/x-readme", "text/plain", "text/plain", "application/pdf", "text/plain"};
     QStringList sentNames;
+    QStringList sentTypes;
     for (qsizetype i = 1; i < body["parts"].toArray().size(); ++i) {
         const QJsonObject part = parsedPart(body, {int(i)});
-        const QString name = part["filename"].toString();
-        sentNames << name;
-        const QString type = part["type"].toString();
-        EXPECT_TRUE(type == "application/octet-stream" || type == "application/" + name.section('.', -1).toLower())
-            << name.toStdString() << " " << type.toStdString();
-        EXPECT_EQ(QByteArray::fromBase64(part["bytes"].toString().toLatin1()), name.toUtf8());
+        sentNames << part["filename"].toString();
+        sentTypes << part["type"].toString();
+        EXPECT_EQ(QByteArray::fromBase64(part["bytes"].toString().toLatin1()), sentNames.last().toUtf8());
     }
     EXPECT_EQ(sentNames, attachments);
+    EXPECT_EQ(sentTypes, types);
 }
 
 } // namespace

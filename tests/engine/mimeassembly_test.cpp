@@ -5,6 +5,7 @@
 #include "support/testhome.h"
 
 #include <QJsonArray>
+#include <QMimeDatabase>
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,16 @@ TEST(MimeAssembly, LayoutsBySendTypeAndContent)
         {0, {}, {}, "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nTEXT\r\n\r\n"},
         {0, image, {}, "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nTEXT\r\n\r\n"},
         {1, {}, {}, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\nHTML\r\n"},
-        {2, {}, {},
+        {2,
+         {},
+         {},
          "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"QVXAlternativeMessage\"\r\n\r\n"
          "--QVXAlternativeMessage\r\nContent-Type: text/plain\r\n\r\nTEXT\r\n\r\n\r\n--QVXAlternativeMessage\r\n"
          "Content-Type: text/html\r\n\r\nHTML\r\n--QVXAlternativeMessage--\r\n"},
         {1, image, attachment,
          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"QVXMixedMessage\"\r\n\r\n--QVXMixedMessage\r\n"
-         "Content-Type: multipart/related; boundary=\"QVXRelatedMessage\"\r\n\r\n--QVXRelatedMessage\r\n"
+         "Content-Type: multipart/related; boundary=\"QVXRelatedMessage\"; type=\"text/html\"\r\n\r\n"
+         "--QVXRelatedMessage\r\n"
          "Content-Type: "
          "text/html\r\n\r\nHTML\r\n\r\n--QVXRelatedMessage\r\nIMG\r\n\r\n\r\n--QVXRelatedMessage--\r\n\r\n"
          "\r\n--QVXMixedMessage\r\nATT\r\n\r\n--QVXMixedMessage--\r\n\r\n"},
@@ -70,41 +74,58 @@ TEST_F(HomeTest, AttachmentPartsInListOrderForExistingFilesOnly)
     const QString list =
         home.file("Attach/b.txt") + "; ;" + home.file("Attach/none.txt") + ";" + home.file("Attach/c.pdf");
     EXPECT_EQ(EncodeAttachments(list, "B"),
-              EncodedParts({"--B\r\nContent-Type: Application/txt\r\nContent-Disposition: attachment; "
+              EncodedParts({"--B\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; "
                             "filename=\"b.txt\"\r\nContent-Transfer-Encoding: BASE64\r\n\r\nYmVl\r\n\r\n",
-                            "--B\r\nContent-Type: Application/pdf\r\nContent-Disposition: attachment; "
+                            "--B\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; "
                             "filename=\"c.pdf\"\r\nContent-Transfer-Encoding: BASE64\r\n\r\nc2Vl\r\n\r\n"}));
 }
 
-// The type comes from the file's own name: never from its folders, never
-// holding a path; a name without an extension is application/octet-stream.
-TEST_F(HomeTest, AttachmentTypeIsTakenFromTheFileNameOnly)
+// The type is the one the system's MIME database gives the file's name and
+// content, in lower case: the name where the database knows it, else the
+// content; application/octet-stream when neither tells. The folders never
+// count, and no header holds the path.
+TEST_F(HomeTest, AttachmentTypeComesFromTheMimeDatabaseByNameAndContent)
 {
+    const QByteArray binary = QByteArrayLiteral("\x01\x02\x03\0\xfe\xff\0\x10 opaque");
     const struct
     {
         QString file;
+        QByteArray bytes;
         QString type;
     } cases[] = {
-        {"Attach/notes", "application/octet-stream"},
-        {"Attach/dir.v2/README", "application/octet-stream"},
-        {"Attach/.profile", "application/octet-stream"},
-        {"Attach/ends with dot.", "application/octet-stream"},
-        {"Attach/odd.t\"x", "application/octet-stream"},
-        {"Attach/dir.v2/report.PDF", "Application/PDF"},
-        {"Attach/archive.tar.gz", "Application/gz"},
+        {"Attach/notes.txt", "some notes", "text/plain"},
+        {"Attach/letter.doc", binary, "application/msword"},
+        {"Attach/photo.JPG", binary, "image/jpeg"},
+        {"Attach/dir.v2/report.PDF", "%PDF-1.4\n", "application/pdf"},
+        {"Attach/archive.tar.gz", binary, "application/x-compressed-tar"},
+        {"Attach/page.html", "<html></html>", "text/html"},
+        {"Attach/sheet.csv", "a,b\n1,2\n", "text/csv"},
+        // Names the database does not know: the content tells.
+        {"Attach/notes", "plain words", "text/plain"},
+        {"Attach/scan", "%PDF-1.4\n", "application/pdf"},
+        {"Attach/ends with dot.", "plain words", "text/plain"},
+        {"Attach/odd.t\"x", "plain words", "text/plain"},
+        {"Attach/.profile", "plain words", "text/plain"},
+        // Neither tells.
+        {"Attach/dir.v2/blob", binary, "application/octet-stream"},
+        {"Attach/data.qqq", binary, "application/octet-stream"},
+        {"Attach/empty", "", "application/octet-stream"},
     };
+    const QMimeDatabase database;
     for (const auto &c : cases) {
-        home.write(c.file, "content");
+        home.write(c.file, c.bytes);
         const EncodedParts parts = EncodeAttachments(home.file(c.file), "B");
         ASSERT_EQ(parts.size(), 1) << c.file.toStdString();
         const QByteArray head = parts.first().left(parts.first().indexOf("\r\n\r\n"));
         EXPECT_TRUE(head.contains(QByteArray("\r\nContent-Type: " + c.type.toLatin1() + "\r\n"))) << head.toStdString();
+        EXPECT_EQ(database.mimeTypeForName(c.type).name(), c.type) << "registered under that name";
         EXPECT_FALSE(head.contains(home.path().toLatin1())) << head.toStdString();
     }
 }
 
-// A picture without an extension is the image its first bytes show.
-TEST_F(HomeTest, PictureTypeFromItsNameElseFromItsFirstBytes)
+// A picture is the image its bytes show, whatever its name says; the type
+// is the database's name for it.
+TEST_F(HomeTest, PictureTypeIsTheImageItsBytesShow)
 {
     const struct
     {
@@ -112,14 +133,16 @@ TEST_F(HomeTest, PictureTypeFromItsNameElseFromItsFirstBytes)
         QByteArray bytes;
         QString type;
     } cases[] = {
-        {"Pictures/logo", QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), "IMAGE/png"},
-        {"Pictures/photo", QByteArrayLiteral("\xff\xd8\xff\xe0\0\x10JFIF"), "IMAGE/jpeg"},
-        {"Pictures/anim", QByteArrayLiteral("GIF89a\x01\0\x01\0"), "IMAGE/gif"},
-        {"Pictures/web", QByteArrayLiteral("RIFF\x10\0\0\0WEBPVP8 "), "IMAGE/webp"},
-        {"Pictures/dir.v2/scan", QByteArrayLiteral("II*\0\x08\0\0\0"), "IMAGE/tiff"},
-        {"Pictures/old", QByteArrayLiteral("BM\x3e\0\0\0\0\0\0\0\x3e\0\0\0\x28\0\0\0"), "IMAGE/bmp"},
-        {"Pictures/icon", QByteArrayLiteral("\0\0\1\0\1\0\x10\x10"), "IMAGE/x-icon"},
-        {"Pictures/named.GIF", QByteArrayLiteral("\x89PNG\r\n\x1a\n"), "IMAGE/GIF"},
+        {"Pictures/logo", QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), "image/png"},
+        {"Pictures/photo", QByteArrayLiteral("\xff\xd8\xff\xe0\0\x10JFIF"), "image/jpeg"},
+        {"Pictures/anim", QByteArrayLiteral("GIF89a\x01\0\x01\0"), "image/gif"},
+        {"Pictures/web", QByteArrayLiteral("RIFF\x10\0\0\0WEBPVP8 "), "image/webp"},
+        {"Pictures/dir.v2/scan", QByteArrayLiteral("II*\0\x08\0\0\0"), "image/tiff"},
+        {"Pictures/old", QByteArrayLiteral("BM\x3e\0\0\0\0\0\0\0\x3e\0\0\0\x28\0\0\0"), "image/bmp"},
+        {"Pictures/icon", QByteArrayLiteral("\0\0\1\0\1\0\x10\x10"), "image/vnd.microsoft.icon"},
+        {"Pictures/named.GIF", QByteArrayLiteral("\x89PNG\r\n\x1a\n"), "image/png"},
+        {"Pictures/photo.png", QByteArrayLiteral("\xff\xd8\xff\xe0\0\x10JFIF"), "image/jpeg"},
+        {"Pictures/Logo.PNG", QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), "image/png"},
     };
     for (const auto &c : cases) {
         home.write(c.file, c.bytes);
@@ -185,7 +208,7 @@ TEST_F(HomeTest, ImagePartsForExistingPicturesOnly)
     for (const char *file : {"Attach/gone.png", ".ssh/id_rsa", "Attach/text.png", "Attach/bm.bmp"})
         EXPECT_TRUE(pictureSubtype(home.file(file)).isEmpty()) << file;
     const QByteArray base64 = gif.toBase64();
-    EXPECT_EQ(parts, EncodedParts{"--R\r\nContent-ID: <qvx0S>\r\nContent-Type: IMAGE/GIF\r\nContent-Transfer-Encoding: "
+    EXPECT_EQ(parts, EncodedParts{"--R\r\nContent-ID: <qvx0S>\r\nContent-Type: image/gif\r\nContent-Transfer-Encoding: "
                                   "BASE64\r\n\r\n" +
                                   base64.left(76) + "\r\n" + base64.mid(76) + "\r\n\r\n\r\n"});
 }

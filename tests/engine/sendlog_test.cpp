@@ -85,7 +85,8 @@ TEST(SendLogText, EndBlockAndStatisticsAcrossMidnight)
     stats.totalSent = 30;
     stats.totalPassed = 29;
     stats.totalFailed = 1;
-    stats.messageSize = 1000;
+    stats.messagesOnWire = 30;
+    stats.bytesOnWire = 30000;
     EXPECT_EQ(stats.elapsedSeconds(), 20);
 
     const QStringList end = sendLogEndBlock(stats);
@@ -109,11 +110,45 @@ TEST(SendLogText, ElapsedTimeOfZeroStillGivesRates)
     SendStatistics stats;
     stats.start = stats.end = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
     stats.totalSent = 3;
-    stats.messageSize = 7;
+    stats.countMessage(7);
+    stats.countMessage(7);
+    stats.countMessage(7);
     EXPECT_EQ(stats.elapsedSeconds(), 0);
     EXPECT_EQ(formatSingle(stats.messagesPerSecond()), "3");
     EXPECT_EQ(formatSingle(stats.bytesPerSecond()), "21");
     EXPECT_EQ(formatSingle(1.0f / 3.0f), "0.3333333");
+}
+
+// The size and the rate count the bytes that went out: a message of a
+// block goes out once for all its recipients, merged messages differ in
+// size, and a run that sent nothing sent no bytes.
+TEST(SendLogText, MessageSizeAndRateCountTheBytesOnTheWire)
+{
+    const struct
+    {
+        const char *name;
+        qint32 recipients;
+        QList<qint64> messages; // the bytes of each message on the wire
+        QString size;
+        QString rate;
+    } cases[] = {
+        {"personalised", 3, {1776, 1777, 1779}, "1777", "533.2"},
+        {"one block of fifty", 50, {5000}, "5000", "500"},
+        {"blocks", 7, {900, 900, 901}, "900", "270.1"},
+        {"nothing sent", 4, {}, "0", "0"},
+    };
+    for (const auto &c : cases) {
+        SendStatistics stats;
+        stats.start = QDateTime(QDate(2026, 5, 1), QTime(9, 0, 0));
+        stats.end = stats.start.addSecs(10);
+        stats.totalSent = c.recipients;
+        for (const qint64 bytes : c.messages)
+            stats.countMessage(bytes);
+        const QStringList lines = sendStatisticsLines(stats);
+        EXPECT_TRUE(lines.contains("Message Size:      " + c.size + " bytes")) << c.name;
+        EXPECT_TRUE(lines.contains("bytes / Sec:       " + c.rate + " (Approx)")) << lines.join('|').toStdString();
+        EXPECT_TRUE(sendLogEndBlock(stats).contains("*** Message Size:      " + c.size + " bytes")) << c.name;
+    }
 }
 
 TEST_F(HomeTest, SendLogAppendsLinesWithCrLf)

@@ -107,8 +107,15 @@ TEST_F(HomeTest, CourlaneSendsAStoredMailingThroughSmtpSink)
     QSet<QString> seen;
     const QStringList messages = sink.dumpedMessages();
     EXPECT_EQ(messages.size(), recipients.size());
-    for (const QString &message : messages) {
-        const QJsonObject parsed = parseWithPythonEmail(message.toUtf8());
+    QList<QByteArray> raw;
+    for (const QString &message : messages)
+        raw << message.toUtf8();
+    // One run of the parser for all: it starts slowly on a busy machine.
+    const QJsonArray parsedMessages = parseAllWithPythonEmail(raw);
+    ASSERT_EQ(parsedMessages.size(), messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QString &message = messages[i];
+        const QJsonObject parsed = parsedMessages[i].toObject();
         EXPECT_TRUE(parsed["defects"].toArray().isEmpty()) << message.left(400).toStdString();
         const QString to = parsed["headers"].toObject()["To"].toArray().first().toString();
         const qsizetype open = to.indexOf('<');

@@ -1,11 +1,14 @@
 // Whole mailings of the unattended sender against the scripted mail server:
 // counts, sent marks, send log and the send window's lines.
+#include "sentmessage.h"
+#include "support/mimeparse.h"
 #include "support/storedmailing.h"
 #include "support/testhome.h"
 
 #include "mailings/frmsendmail.h"
 
 #include "engine/enginehost.h"
+#include "engine/headerblock.h"
 #include "engine/sendsettings.h"
 #include "mailings/engineprompts.h"
 #include "mailings/mailingsendsetup.h"
@@ -18,12 +21,14 @@
 #include "platform/db/jeterrors.h"
 
 #include "platform/apppath.h"
+#include "platform/conversions.h"
 #include "platform/descriptorreserve.h"
 #include "platform/timescale.h"
 #include "support/scriptedprompts.h"
 #include "support/scriptedserver.h"
 #include "support/walcalls.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -31,7 +36,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QImage>
+#include <QJsonArray>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -141,6 +149,25 @@ QStringList markedAddresses()
             marked << it.key();
     }
     return marked;
+}
+
+// The message bodies the server received, in order.
+QStringList receivedBodies(const ScriptedServer &server)
+{
+    QStringList bodies;
+    const QStringList received = server.received();
+    for (qsizetype i = 1; i < received.size(); ++i) {
+        if (received[i - 1].compare("DATA", Qt::CaseInsensitive) == 0)
+            bodies << received[i];
+    }
+    return bodies;
+}
+
+// The server's replies to blocks of recipients, each accepted whole.
+void acceptBlocks(ScriptedServer &server, int recipients, int blockSize)
+{
+    for (int first = 0; first < recipients; first += blockSize)
+        groupMessage(server, QList<bool>(std::min(blockSize, recipients - first), true));
 }
 
 class SendSessionTest : public HomeTest
@@ -1580,4 +1607,165 @@ TEST_F(SendSessionTest, TheSentMarksAreOnTheDiskBeforeTheRunIsRecorded)
     }
     EXPECT_TRUE(syncedAfterLastMark);
     EXPECT_LE(listSyncs, 2) << "SQLite's own when the log begins, and the run's";
+}
+
+namespace {
+
+// Whole mailings whose every received message is looked at.
+class ReceivedMailTest : public SendSessionTest
+{
+  protected:
+    void SetUp() override
+    {
+        SendSessionTest::SetUp();
+        // Hundreds of messages on a busy machine: the server's replies get
+        // the real time-out, not a hundredth of it.
+        setTimeScale(1.0);
+    }
+
+    // Sends the stored mailing to this many recipients, one message each or
+    // in blocks, all accepted; the bodies the server received.
+    QStringList sendAll(const QVector<MailingFixture::ListRow> &rows, int blockSize)
+    {
+        StoredMailing::writeList(rows);
+        server.greet();
+        if (blockSize > 0)
+            acceptBlocks(server, int(rows.size()), blockSize);
+        else
+            server.accept(int(rows.size()));
+        server.reply("221 bye");
+        start();
+        EXPECT_TRUE(waitForStop(600000));
+        EXPECT_EQ(window->controller().msgCount(), QString::number(rows.size()));
+        return receivedBodies(server);
+    }
+
+    // A message with a picture, an attachment, a text and an HTML part.
+    void useMessageWithFiles()
+    {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&png, "PNG"));
+        home.write("Pictures/logo.png", png.data());
+        home.write("Attach/price list.pdf", "%PDF-1.4\n% prices\n");
+        StoredMailing::setMessage({{"SendType", 2},
+                                   {"HTMLText", QString("<html><body><p>Our prices</p><img src=\"" +
+                                                        home.file("Pictures/logo.png") + "\"></body></html>")},
+                                   {"Attachments", home.file("Attach/price list.pdf")}});
+    }
+
+    // Each message has one Message-ID of its own at the sender's domain,
+    // each part a type the shared MIME database registers, each related
+    // part its root's type, as the program's own reading and Python's find
+    // them; Python's finds no defect.
+    static void expectOwnIdsAndRegisteredTypes(const QStringList &bodies)
+    {
+        QSet<QString> ids;
+        QSet<QString> types;
+        const QMimeDatabase database;
+        for (const QString &body : bodies) {
+            const SentMessage read = readSentMessage(body);
+            EXPECT_EQ(read.messageIdFields, 1);
+            const QString id = read.messageId;
+            ASSERT_TRUE(id.startsWith('<') && id.endsWith('>')) << id.toStdString();
+            const qsizetype at = id.indexOf('@');
+            EXPECT_TRUE(isDotAtomText(id.mid(1, at - 1))) << id.toStdString();
+            EXPECT_EQ(id.mid(at + 1).chopped(1), "example.com") << id.toStdString();
+            ids.insert(id);
+            for (const QString &type : read.types) {
+                EXPECT_EQ(database.mimeTypeForName(type).name(), type) << "registered: " << type.toStdString();
+                types.insert(type);
+            }
+            EXPECT_EQ(read.relatedTypes, QStringList{"text/html"});
+            EXPECT_EQ(read.relatedRoots, read.relatedTypes);
+        }
+        EXPECT_EQ(ids.size(), bodies.size());
+        EXPECT_EQ(types, (QSet<QString>{"multipart/mixed", "multipart/alternative", "text/plain", "multipart/related",
+                                        "text/html", "image/png", "application/pdf"}));
+
+        QList<QByteArray> raw;
+        for (const QString &body : bodies)
+            raw << body.toLatin1();
+        const QJsonArray parsed = parseAllWithPythonEmail(raw);
+        ASSERT_EQ(parsed.size(), bodies.size());
+        QSet<QString> pythonIds;
+        for (const QJsonValue &message : parsed) {
+            const QJsonObject one = message.toObject();
+            EXPECT_TRUE(one["defects"].toArray().isEmpty()) << parsedHeader(one, "Message-ID").toStdString();
+            pythonIds.insert(parsedHeader(one, "Message-ID"));
+            const QJsonObject related = parsedPart(one["body"].toObject(), {0, 1});
+            EXPECT_EQ(related["type"], "multipart/related");
+            EXPECT_EQ(related["params"].toObject()["type"], "text/html");
+        }
+        EXPECT_EQ(pythonIds, ids);
+    }
+
+    // The statistics give the mean size of the messages as they went out,
+    // headers and encoded files included, and the bytes per second of all.
+    // The server has each message up to its closing "." line, the line end
+    // before that line included.
+    void expectSizeOfTheMessagesSent(const QStringList &bodies) const
+    {
+        ASSERT_FALSE(bodies.isEmpty());
+        qint64 bytes = 0;
+        for (const QString &body : bodies)
+            bytes += body.size() + 2;
+        const QString size = QString::number((bytes + bodies.size() / 2) / bodies.size());
+        const QStringList lines = windowLines();
+        const std::string shown =
+            (lines.filter("Message Size:") + lines.filter("bytes / Sec:")).join('|').toStdString();
+        EXPECT_TRUE(lines.contains("Message Size:      " + size + " bytes"))
+            << "received " << size.toStdString() << ": " << shown;
+        const int seconds = std::max(lines.filter("Total Time:").value(0).section(' ', -2, -2).toInt(), 1);
+        EXPECT_TRUE(lines.contains("bytes / Sec:       " + formatSingle(float(double(bytes) / seconds)) + " (Approx)"))
+            << shown;
+        EXPECT_TRUE(StoredMailing::sendLog().contains("*** Message Size:      " + size + " bytes\r\n"));
+    }
+};
+
+} // namespace
+
+TEST_F(ReceivedMailTest, EveryPersonalisedMessageHasItsOwnIdAndRegisteredTypes)
+{
+    useMessageWithFiles();
+    const QStringList bodies = sendAll(StoredMailing::recipients(200), 0);
+    ASSERT_EQ(bodies.size(), 200);
+    expectOwnIdsAndRegisteredTypes(bodies);
+    expectSizeOfTheMessagesSent(bodies);
+}
+
+TEST_F(ReceivedMailTest, EveryMessageOfABlockHasItsOwnIdAndRegisteredTypes)
+{
+    useGroupMode(10);
+    useMessageWithFiles();
+    const QStringList bodies = sendAll(StoredMailing::recipients(200), 10);
+    ASSERT_EQ(bodies.size(), 20);
+    expectOwnIdsAndRegisteredTypes(bodies);
+    expectSizeOfTheMessagesSent(bodies);
+}
+
+// Merged names of different lengths give messages of different sizes; a
+// block's one message goes out once for all its recipients.
+TEST_F(ReceivedMailTest, TheStatisticsGiveTheSizeOfTheMessagesAsTheyWentOut)
+{
+    home.write("Attach/notes.txt", QByteArray(3000, 'n'));
+    StoredMailing::setMessage({{"Attachments", home.file("Attach/notes.txt")}});
+    QVector<MailingFixture::ListRow> rows = StoredMailing::recipients(3);
+    rows[0]["FirstName"] = "Maximiliane-Alexandrina";
+    const QStringList bodies = sendAll(rows, 0);
+    ASSERT_EQ(bodies.size(), 3);
+    EXPECT_NE(bodies[0].size(), bodies[1].size());
+    expectSizeOfTheMessagesSent(bodies);
+}
+
+TEST_F(ReceivedMailTest, TheStatisticsGiveTheSizeOfABlocksMessageOnce)
+{
+    useGroupMode(2);
+    home.write("Attach/notes.txt", QByteArray(3000, 'n'));
+    StoredMailing::setMessage({{"Attachments", home.file("Attach/notes.txt")}});
+    const QStringList bodies = sendAll(StoredMailing::recipients(5), 2);
+    ASSERT_EQ(bodies.size(), 3);
+    expectSizeOfTheMessagesSent(bodies);
 }

@@ -205,7 +205,8 @@ TEST_F(SmtpTest, BodyIsDotStuffedTrimmedAndEndedWithADot)
         startMessage(false);
         sock.MessageTo({"r@x", false});
         ASSERT_TRUE(log.waitFor("SENDBody"));
-        sock.MessageBody(c.body);
+        // The bytes of the message as they went out, to its closing "." line.
+        EXPECT_EQ(sock.MessageBody(c.body), c.wire.size() + 2);
         ASSERT_TRUE(log.waitFor("Ready"));
         EXPECT_EQ(server.received().last(), c.wire);
         EXPECT_EQ(sock.GetLastCmd(), "\r\n.\r\n");
@@ -225,10 +226,11 @@ TEST_F(SmtpTest, BodyWithPreparedPiecesArrivesWhole)
     for (int line = 0; large.size() < 600 * 1024; ++line)
         large += QByteArray::number(line).rightJustified(76, 'A') + "\r\n";
     const QList<QByteArray> tail{large, ".a line with a dot\r\n", "--end--\r\n"};
-    sock.MessageBody(" Subject: x\r\n\r\nhello\r\n", tail);
+    const qint64 sent = sock.MessageBody(" Subject: x\r\n\r\nhello\r\n", tail);
     ASSERT_TRUE(log.waitFor("Ready"));
     EXPECT_EQ(server.received().last(),
               "Subject: x\r\n\r\nhello\r\n" + QString::fromLatin1(large) + "..a line with a dot\r\n--end--\r\n");
+    EXPECT_EQ(sent, server.received().last().size() + 2);
 }
 
 TEST_F(SmtpTest, LongBodyArrivesWhole)

@@ -2,15 +2,20 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <initializer_list>
 
-// Parses a message with Python's standard e-mail package (through python3)
-// and returns its headers (decoded, by name; lists of values), its defects
-// and its tree of parts: type, and for a leaf its decoded text (line breaks as LF) or the
-// base64 of its decoded bytes, its Content-ID and file name.
+// Parses a message with Python's standard e-mail package (through python3,
+// policy default) and returns its headers (decoded, by name; lists of
+// values), its defects (of the message, its parts and every header field)
+// and its tree of parts: type and Content-Type parameters, and for a leaf
+// the base64 of its decoded bytes, for a text its decoded text as well
+// (line breaks as LF), its Content-ID and file name.
 QJsonObject parseWithPythonEmail(const QByteArray &message);
+// The same for many messages, in one run of python3.
+QJsonArray parseAllWithPythonEmail(const QList<QByteArray> &messages);
 
 // The part of a parsed message at path: each number picks a child part.
 inline QJsonObject parsedPart(const QJsonObject &node, std::initializer_list<int> path)

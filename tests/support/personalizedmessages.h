@@ -25,8 +25,7 @@ struct PersonalizedMessage
 // Walks the mailing's selection as the send session does: each valid address
 // gets its personalised message, addressed to the personal name or, without
 // one, to the address.
-inline void forEachPersonalizedMessage(clsListMgr &mailing, const MessageComposer &composer,
-                                       const GreetingSettings &greeting,
+inline void forEachPersonalizedMessage(clsListMgr &mailing, MessageComposer &composer, const GreetingSettings &greeting,
                                        const std::function<void(const PersonalizedMessage &)> &take)
 {
     for (QString address = mailing.GetFirstAddr(); address != kEndOfList; address = mailing.GetNextAddr()) {
