@@ -72,6 +72,34 @@ void makeList(const QString &path, int from, int rows)
     db.close();
 }
 
+// Names with letters beyond ASCII in all but one in 125: Latin with accents and
+// pairs, Greek, Cyrillic, Turkish, Vietnamese, Thai and Han syllables, three
+// to a name, some stored with their accents apart.
+QString foreignName(int n)
+{
+    static const QStringList syllables =
+        QString::fromUtf8("José Zoë Łu ká Ægi Åsa Jür gen Ñu ño Çe lik Đor đe Şük rü İl kay Øy vind Αν να Ди ма "
+                          "Nguy ễn Ngô สม ชาย 李 佐藤 Mu\u0308l ler Björk Šime Če émi le Franç ois")
+            .split(u' ');
+    const qsizetype k = syllables.size();
+    return syllables.at(n % k) + syllables.at(n / k % k) + syllables.at(n / (k * k) % k);
+}
+
+// A list of `rows` people with such names, in their LastName.
+void makeForeignList(const QString &path, int rows)
+{
+    Database db = Database::create(path);
+    db.execute(QStringLiteral("CREATE TABLE AddressList (") + columnsSql(true) + QLatin1Char(')'));
+    Transaction t(db);
+    for (int n = 0; n < rows; ++n)
+        db.execute(
+            QStringLiteral("INSERT INTO AddressList (EAddress, LastName) VALUES (?1, ?2)"),
+            {QStringLiteral("person%1@example.com").arg(n, 6, 10, QLatin1Char('0')),
+             foreignName(n).normalized(n % 3 == 0 ? QString::NormalizationForm_D : QString::NormalizationForm_C)});
+    t.commit();
+    db.close();
+}
+
 void makeCsv(const QString &path)
 {
     QFile file(path);
@@ -220,6 +248,31 @@ int main(int argc, char **argv)
                                     "INSERT INTO AddressList (" + quotedColumns() + ") SELECT " + quotedColumns() +
                                     " FROM a.AddressList WHERE " + f.where + ";\n");
         report(f.name, ours, theirs);
+    }
+
+    // Like beside = on the same 100,000 names beyond ASCII: each pattern
+    // selects the rows = selects (the name of row 4321 and its twins in
+    // case and form).
+    const QString foreign = lists + "foreign.mdb";
+    makeForeignList(foreign, Rows);
+    const QString name = foreignName(4321).toUpper();
+    const QString filterByName = QStringLiteral(R"(WHERE ([AddressList].[LastName] %1 "%2"))");
+    ListEngine::filterList(foreign, filterByName.arg("Like", "x*"));
+    const qint64 equals = timed([&] { result = ListEngine::filterList(foreign, filterByName.arg("=", name)).code; });
+    const QString without = name.left(name.size() - 2);
+    const QList<std::pair<const char *, QString>> likes = {
+        {"Like without wildcards", name},
+        {"Like, its start and *", without + "*"},
+        {"Like, * and its end", "*" + name.mid(2)},
+        {"Like with ?", name.left(3) + "?" + name.mid(4)},
+    };
+    for (const auto &[what, pattern] : likes) {
+        const qint64 like =
+            timed([&] { result = ListEngine::filterList(foreign, filterByName.arg("Like", pattern)).code; });
+        std::printf("%-42s %7lld ms   = on the same rows %7lld ms   ratio %.2f\n",
+                    qPrintable(QStringLiteral("filter 100,000 names beyond ASCII, %1").arg(QLatin1String(what))),
+                    static_cast<long long>(like), static_cast<long long>(equals),
+                    equals > 0 ? double(like) / double(equals) : 0.0);
     }
 
     ours = timed([&] {

@@ -34,3 +34,28 @@ QString storedText(QByteArrayView utf8)
     text.truncate(decode(utf8, text.data()) - text.constData());
     return text;
 }
+
+bool replaceLoneSurrogates(QString &text)
+{
+    bool replaced = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        text[i] = QChar::ReplacementCharacter;
+        replaced = true;
+    }
+    return replaced;
+}
+
+QByteArray storableUtf8(const QString &text)
+{
+    QString copy = text; // shares the text until a replacement is written
+    replaceLoneSurrogates(copy);
+    return copy.toUtf8();
+}
