@@ -1,5 +1,6 @@
 #include "platform/db/usertextlike.h"
 
+#include "platform/db/collationelementkeys.h"
 #include "platform/db/storedtext.h"
 #include "platform/db/usertextorder.h"
 #include "platform/usercharacters.h"
@@ -102,38 +103,16 @@ class CharacterWeights
         return m_pool.constData() + weights.offset + weights.primaries;
     }
 
-    // A text's weights, from its collation elements. An element comes in
-    // two 32-bit halves when its weights need more bits: the second, marked
-    // by 11 in its two tertiary bits (in the first half they are the case
-    // bits, and 11 is no case), holds the lower bytes.
+    // A text's weights, from its collation elements.
     Weights weigh(QStringView text)
     {
         Weights weights;
-        const QStringView decomposed = m_text.decomposed(text);
-        UErrorCode status = U_ZERO_ERROR;
-        ucol_setText(m_elements, reinterpret_cast<const UChar *>(decomposed.utf16()), int32_t(decomposed.size()),
-                     &status);
-        quint32 primary = 0;
-        quint32 secondary = 0;
-        const auto flush = [&] {
+        forEachElement(m_elements, m_text.decomposed(text), [&](quint32 primary, quint32 secondary) {
             if (primary != 0)
                 weights.primaries.append(primary);
             if (secondary != 0)
                 weights.secondaries.append(secondary);
-            primary = secondary = 0;
-        };
-        for (int32_t element; U_SUCCESS(status) && (element = ucol_next(m_elements, &status)) != UCOL_NULLORDER;) {
-            const auto half = quint32(element);
-            if ((half & 0xc0) == 0xc0) {
-                primary |= half >> 16;
-                secondary |= (half >> 8) & 0xff;
-                continue;
-            }
-            flush();
-            primary = half & 0xffff0000;
-            secondary = half & 0xff00;
-        }
-        flush();
+        });
         return weights;
     }
 
