@@ -6,6 +6,7 @@
 #include "listdb/importengine.h"
 #include "listdb/listoperations.h"
 #include "listdb/importtypes.h"
+#include "platform/db/criteria.h"
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/prompt.h"
@@ -28,6 +29,7 @@ extern "C" {
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -252,28 +254,39 @@ int main(int argc, char **argv)
 
     // Like beside = on the same 100,000 names beyond ASCII: each pattern
     // selects the rows = selects (the name of row 4321 and its twins in
-    // case and form).
+    // case and form). Timed as a filter, which makes the new list, and as
+    // the count of the rows selected, which is the comparison alone.
     const QString foreign = lists + "foreign.mdb";
     makeForeignList(foreign, Rows);
     const QString name = foreignName(4321).toUpper();
-    const QString filterByName = QStringLiteral(R"(WHERE ([AddressList].[LastName] %1 "%2"))");
-    ListEngine::filterList(foreign, filterByName.arg("Like", "x*"));
-    const qint64 equals = timed([&] { result = ListEngine::filterList(foreign, filterByName.arg("=", name)).code; });
-    const QString without = name.left(name.size() - 2);
+    const QString byName = QStringLiteral(R"(WHERE ([AddressList].[LastName] %1 "%2"))");
+    ListEngine::filterList(foreign, byName.arg("Like", "x*"));
+    Database names = Database::open(foreign);
+    const auto timedBoth = [&](const QString &criterion) {
+        const qint64 filter = timed([&] { result = ListEngine::filterList(foreign, criterion).code; });
+        int selected = 0;
+        const qint64 count = timed([&] {
+            selected = names.scalar("SELECT count(*) FROM AddressList WHERE " + criterionCondition(criterion)).toInt();
+        });
+        return std::tuple{filter, count, selected};
+    };
+    const auto [equalsFilter, equalsCount, equalsSelected] = timedBoth(byName.arg("=", name));
     const QList<std::pair<const char *, QString>> likes = {
-        {"Like without wildcards", name},
-        {"Like, its start and *", without + "*"},
-        {"Like, * and its end", "*" + name.mid(2)},
-        {"Like with ?", name.left(3) + "?" + name.mid(4)},
+        {"without wildcards", name},
+        {"its start and *", name.left(name.size() - 2) + "*"},
+        {"* and its end", "*" + name.mid(2)},
+        {"with ?", name.left(3) + "?" + name.mid(4)},
     };
     for (const auto &[what, pattern] : likes) {
-        const qint64 like =
-            timed([&] { result = ListEngine::filterList(foreign, filterByName.arg("Like", pattern)).code; });
-        std::printf("%-42s %7lld ms   = on the same rows %7lld ms   ratio %.2f\n",
-                    qPrintable(QStringLiteral("filter 100,000 names beyond ASCII, %1").arg(QLatin1String(what))),
-                    static_cast<long long>(like), static_cast<long long>(equals),
-                    equals > 0 ? double(like) / double(equals) : 0.0);
+        const auto [filter, count, selected] = timedBoth(byName.arg("Like", pattern));
+        std::printf("Like %-22s on 100,000 names beyond ASCII: filter %4lld ms (= %4lld ms, ratio %.2f), count %4lld "
+                    "ms (= %4lld ms, ratio %.2f), %d rows (= %d)\n",
+                    what, static_cast<long long>(filter), static_cast<long long>(equalsFilter),
+                    double(filter) / double(std::max<qint64>(equalsFilter, 1)), static_cast<long long>(count),
+                    static_cast<long long>(equalsCount), double(count) / double(std::max<qint64>(equalsCount, 1)),
+                    selected, equalsSelected);
     }
+    names.close();
 
     ours = timed([&] {
         QString file = "people.csv";

@@ -358,7 +358,7 @@ class UserTextLike::Matcher
         bool m_complete = true;
     };
 
-    using Positions = QVarLengthArray<qsizetype, 16>;
+    using Positions = QVarLengthArray<qsizetype, 64>;
 
     // The positions of the value each place can end at, place after place,
     // from the start: the value matches when its end is among the last.
