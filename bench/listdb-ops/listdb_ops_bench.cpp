@@ -255,36 +255,58 @@ int main(int argc, char **argv)
     // Like beside = on the same 100,000 names beyond ASCII: each pattern
     // selects the rows = selects (the name of row 4321 and its twins in
     // case and form). Timed as a filter, which makes the new list, and as
-    // the count of the rows selected, which is the comparison alone.
+    // the count of the rows selected, which is the comparison alone; each
+    // Like beside its own runs of =, the best of five of each, taken in
+    // turn so that both meet the same load.
     const QString foreign = lists + "foreign.mdb";
     makeForeignList(foreign, Rows);
     const QString name = foreignName(4321).toUpper();
     const QString byName = QStringLiteral(R"(WHERE ([AddressList].[LastName] %1 "%2"))");
     ListEngine::filterList(foreign, byName.arg("Like", "x*"));
     Database names = Database::open(foreign);
-    const auto timedBoth = [&](const QString &criterion) {
-        const qint64 filter = timed([&] { result = ListEngine::filterList(foreign, criterion).code; });
-        int selected = 0;
-        const qint64 count = timed([&] {
-            selected = names.scalar("SELECT count(*) FROM AddressList WHERE " + criterionCondition(criterion)).toInt();
-        });
-        return std::tuple{filter, count, selected};
+    int selected = 0;
+    const auto filter = [&](const QString &criterion) {
+        QElapsedTimer timer;
+        timer.start();
+        result = ListEngine::filterList(foreign, criterion).code;
+        return timer.elapsed();
     };
-    const auto [equalsFilter, equalsCount, equalsSelected] = timedBoth(byName.arg("=", name));
+    const auto count = [&](const QString &criterion) {
+        QElapsedTimer timer;
+        timer.start();
+        selected = names.scalar("SELECT count(*) FROM AddressList WHERE " + criterionCondition(criterion)).toInt();
+        return timer.elapsed();
+    };
+    // The best times of two criteria, run in turn.
+    const auto inTurns = [&](const std::function<qint64(const QString &)> &work, const QString &first,
+                             const QString &second) {
+        qint64 best[2] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+        int rows[2] = {0, 0};
+        for (int run = 0; run < 5; ++run) {
+            best[0] = std::min(best[0], work(first));
+            rows[0] = selected;
+            best[1] = std::min(best[1], work(second));
+            rows[1] = selected;
+        }
+        return std::tuple{best[0], best[1], rows[0], rows[1]};
+    };
+    const QString equals = byName.arg("=", name);
     const QList<std::pair<const char *, QString>> likes = {
         {"without wildcards", name},
-        {"its start and *", name.left(name.size() - 2) + "*"},
+        {"its start and *", name.chopped(1) + "*"},
         {"* and its end", "*" + name.mid(2)},
         {"with ?", name.left(3) + "?" + name.mid(4)},
     };
     for (const auto &[what, pattern] : likes) {
-        const auto [filter, count, selected] = timedBoth(byName.arg("Like", pattern));
-        std::printf("Like %-22s on 100,000 names beyond ASCII: filter %4lld ms (= %4lld ms, ratio %.2f), count %4lld "
-                    "ms (= %4lld ms, ratio %.2f), %d rows (= %d)\n",
-                    what, static_cast<long long>(filter), static_cast<long long>(equalsFilter),
-                    double(filter) / double(std::max<qint64>(equalsFilter, 1)), static_cast<long long>(count),
-                    static_cast<long long>(equalsCount), double(count) / double(std::max<qint64>(equalsCount, 1)),
-                    selected, equalsSelected);
+        const QString like = byName.arg("Like", pattern);
+        const auto [filterEquals, filterLike, filteredByEquals, filteredByLike] = inTurns(filter, equals, like);
+        const auto [countEquals, countLike, equalsRows, likeRows] = inTurns(count, equals, like);
+        std::printf("Like %-18s on 100,000 names beyond ASCII: filter %4lld ms (= %4lld ms, ratio %.2f), count "
+                    "%4lld ms (= %4lld ms, ratio %.2f), %d rows (= %d)\n",
+                    what, static_cast<long long>(filterLike), static_cast<long long>(filterEquals),
+                    double(filterLike) / double(std::max<qint64>(filterEquals, 1)), static_cast<long long>(countLike),
+                    static_cast<long long>(countEquals), double(countLike) / double(std::max<qint64>(countEquals, 1)),
+                    likeRows, equalsRows);
     }
     names.close();
 

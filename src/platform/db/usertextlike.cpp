@@ -172,6 +172,12 @@ struct LikePlace
 struct LikePattern
 {
     QList<LikePlace> places;
+    // Printable ASCII the language weighs letter by letter, with no '#' or
+    // list, is matched on the bytes of such a value: the weight of each of
+    // its characters, AnyOne for '?' and AnyRun for '*'.
+    QByteArray asciiWeights;
+    static constexpr uchar AnyOne = 0;
+    static constexpr uchar AnyRun = 0xff;
 
     // Only literal characters: = decides.
     bool wildcardFree() const
@@ -262,11 +268,12 @@ class UserTextLike::Matcher
     {
         const auto *valueBytes = reinterpret_cast<const uchar *>(value.data());
         const auto *patternBytes = reinterpret_cast<const uchar *>(pattern.data());
-        const AsciiWeights *ascii = m_comparison.asciiWeights();
-        if (ascii && !value.isEmpty() && isWeighedAscii(*ascii, value) && isWeighedAscii(*ascii, pattern) &&
-            !pattern.contains('#') && !pattern.contains('['))
-            return asciiMatch(*ascii, value, pattern);
         const LikePattern &compiled = compile(pattern);
+        if (!compiled.asciiWeights.isEmpty() && !value.isEmpty()) {
+            const AsciiWeights &ascii = *m_comparison.asciiWeights();
+            if (isWeighedAscii(ascii, value))
+                return asciiMatch(ascii, value, compiled.asciiWeights);
+        }
         // The empty text is no text: only '*' matches it, as = finds it
         // equal to no other, even one the order ignores whole.
         if (value.isEmpty())
@@ -280,13 +287,13 @@ class UserTextLike::Matcher
 
   private:
     // Each byte a character, weighed by the language.
-    static bool asciiMatch(const AsciiWeights &weights, QByteArrayView value, QByteArrayView pattern)
+    static bool asciiMatch(const AsciiWeights &weights, QByteArrayView value, const QByteArray &pattern)
     {
+        const auto *v = reinterpret_cast<const uchar *>(value.data());
+        const auto *p = reinterpret_cast<const uchar *>(pattern.constData());
         return wildcardMatch(
-            value.size(), pattern.size(), [&](qsizetype pi) { return pattern[pi] == '*'; },
-            [&](qsizetype pi, qsizetype vi) {
-                return pattern[pi] == '?' || weights[uchar(pattern[pi])] == weights[uchar(value[vi])];
-            });
+            value.size(), pattern.size(), [&](qsizetype pi) { return p[pi] == LikePattern::AnyRun; },
+            [&](qsizetype pi, qsizetype vi) { return p[pi] == LikePattern::AnyOne || p[pi] == weights[v[vi]]; });
     }
 
     // A value's characters with their weights, found as far as the match
@@ -478,17 +485,24 @@ class UserTextLike::Matcher
         if (found == m_patterns.cend()) {
             if (m_patterns.size() > 64)
                 m_patterns.clear();
-            found = m_patterns.insert(QByteArray(pattern.data(), pattern.size()), parse(storedText(pattern)));
+            found = m_patterns.insert(QByteArray(pattern.data(), pattern.size()), parse(pattern));
         }
         m_lastText = found.key();
         m_last = &*found;
         return *m_last;
     }
 
-    LikePattern parse(const QString &text)
+    LikePattern parse(QByteArrayView bytes)
     {
-        const PatternCharacters characters(text);
+        const PatternCharacters characters(storedText(bytes));
         LikePattern pattern;
+        const AsciiWeights *ascii = m_comparison.asciiWeights();
+        if (ascii && isWeighedAscii(*ascii, bytes) && !bytes.contains('#') && !bytes.contains('[')) {
+            for (const char c : bytes)
+                pattern.asciiWeights += char(c == '*'   ? LikePattern::AnyRun
+                                             : c == '?' ? LikePattern::AnyOne
+                                                        : (*ascii)[uchar(c)]);
+        }
         for (qsizetype i = 0; i < characters.size(); ++i) {
             const QStringView c = characters.at(i);
             LikePlace place;

@@ -209,15 +209,6 @@ std::shared_ptr<const AsciiWeights> sharedWeightsFor(const UserCollator &collato
     return *found;
 }
 
-const AsciiWeights *UserTextComparison::asciiWeights()
-{
-    if (!m_weightsKnown) {
-        m_weights = sharedWeightsFor(m_collator);
-        m_weightsKnown = true;
-    }
-    return m_weights.get();
-}
-
 int UserTextComparison::compare(const uchar *left, int leftLength, const uchar *right, int rightLength)
 {
     if (const AsciiWeights *weights = asciiWeights()) {

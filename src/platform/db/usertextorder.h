@@ -86,7 +86,14 @@ class UserTextComparison
     int compare(const uchar *left, int leftLength, const uchar *right, int rightLength);
 
     const UserCollator &collator() const { return m_collator; }
-    const AsciiWeights *asciiWeights();
+    const AsciiWeights *asciiWeights()
+    {
+        if (!m_weightsKnown) {
+            m_weights = sharedWeightsFor(m_collator);
+            m_weightsKnown = true;
+        }
+        return m_weights.get();
+    }
     // The reading of a text, for callers that go on to the collator.
     CollatorText &text() { return m_left; }
 
