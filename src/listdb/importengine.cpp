@@ -510,9 +510,10 @@ ImportKeptText importKeptText(const QString &text)
     if (text.size() <= ImportTextSize)
         return {text.size()};
     // Where a character ends depends only on what comes before it and on
-    // the unit after it, so the value's start, a unit past the room, finds
-    // every end within the room that the whole value would.
-    const QStringView start = QStringView(text).first(std::min(text.size(), ImportFieldRoom + 1));
+    // the code point after it, so the value's start, that code point past
+    // the room (two units, where it is a pair), finds every end within the
+    // room that the whole value would.
+    const QStringView start = QStringView(text).first(std::min(text.size(), ImportFieldRoom + 2));
     UserCharacters characters;
     characters.reset(start);
     qsizetype kept = 0;

@@ -329,6 +329,11 @@ TEST_F(ImportTest, ACutCountsAndKeepsCharactersAsTheUserSeesThem)
          astralLetter + astralAccent.repeated(32766),
          "1 value with a first character longer than a field holds (65535 UTF-16 units) was cut inside that "
          "character, in row 1."},
+        // The room ends between the halves of a pair: the cut is still
+        // inside the first character, and told so.
+        {"a room ending inside a pair", "a" + astralAccent.repeated(40000), "a" + astralAccent.repeated(32767),
+         "1 value with a first character longer than a field holds (65535 UTF-16 units) was cut inside that "
+         "character, in row 1."},
     };
     host.wizard.ImportEmailField = "Email";
     for (const Case &c : cases) {
