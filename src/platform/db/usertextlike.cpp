@@ -559,13 +559,15 @@ class UserTextLike::Matcher
     const LikePattern *m_last = nullptr;
 };
 
-UserTextLike::UserTextLike()
-    : m_matcher(std::make_unique<Matcher>())
-{}
+UserTextLike::UserTextLike() = default;
 
 UserTextLike::~UserTextLike() = default;
 
 bool UserTextLike::matches(QByteArrayView value, QByteArrayView pattern)
 {
+    // Made at the first Like: most connections never run one, and the
+    // collator's element walker costs milliseconds to open.
+    if (!m_matcher)
+        m_matcher = std::make_unique<Matcher>();
     return m_matcher->matches(value, pattern);
 }
