@@ -6,6 +6,7 @@
 #include "listdb/importengine.h"
 #include "listdb/listoperations.h"
 #include "listdb/importtypes.h"
+#include "platform/db/criteria.h"
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/prompt.h"
@@ -28,6 +29,7 @@ extern "C" {
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -68,6 +70,34 @@ void makeList(const QString &path, int from, int rows)
                     QStringLiteral("k%1").arg(n % 5), QStringLiteral("1/%1/99").arg(n % 28 + 1), QString(),
                     QStringLiteral("Title %1").arg(n % 7), QStringLiteral("City%1").arg(n % 50)});
     }
+    t.commit();
+    db.close();
+}
+
+// Names with letters beyond ASCII in all but one in 125: Latin with accents and
+// pairs, Greek, Cyrillic, Turkish, Vietnamese, Thai and Han syllables, three
+// to a name, some stored with their accents apart.
+QString foreignName(int n)
+{
+    static const QStringList syllables =
+        QString::fromUtf8("José Zoë Łu ká Ægi Åsa Jür gen Ñu ño Çe lik Đor đe Şük rü İl kay Øy vind Αν να Ди ма "
+                          "Nguy ễn Ngô สม ชาย 李 佐藤 Mu\u0308l ler Björk Šime Če émi le Franç ois")
+            .split(u' ');
+    const qsizetype k = syllables.size();
+    return syllables.at(n % k) + syllables.at(n / k % k) + syllables.at(n / (k * k) % k);
+}
+
+// A list of `rows` people with such names, in their LastName.
+void makeForeignList(const QString &path, int rows)
+{
+    Database db = Database::create(path);
+    db.execute(QStringLiteral("CREATE TABLE AddressList (") + columnsSql(true) + QLatin1Char(')'));
+    Transaction t(db);
+    for (int n = 0; n < rows; ++n)
+        db.execute(
+            QStringLiteral("INSERT INTO AddressList (EAddress, LastName) VALUES (?1, ?2)"),
+            {QStringLiteral("person%1@example.com").arg(n, 6, 10, QLatin1Char('0')),
+             foreignName(n).normalized(n % 3 == 0 ? QString::NormalizationForm_D : QString::NormalizationForm_C)});
     t.commit();
     db.close();
 }
@@ -221,6 +251,64 @@ int main(int argc, char **argv)
                                     " FROM a.AddressList WHERE " + f.where + ";\n");
         report(f.name, ours, theirs);
     }
+
+    // Like beside = on the same 100,000 names beyond ASCII: each pattern
+    // selects the rows = selects (the name of row 4321 and its twins in
+    // case and form). Timed as a filter, which makes the new list, and as
+    // the count of the rows selected, which is the comparison alone; each
+    // Like beside its own runs of =, the best of five of each, taken in
+    // turn so that both meet the same load.
+    const QString foreign = lists + "foreign.mdb";
+    makeForeignList(foreign, Rows);
+    const QString name = foreignName(4321).toUpper();
+    const QString byName = QStringLiteral(R"(WHERE ([AddressList].[LastName] %1 "%2"))");
+    ListEngine::filterList(foreign, byName.arg("Like", "x*"));
+    Database names = Database::open(foreign);
+    int selected = 0;
+    const auto filter = [&](const QString &criterion) {
+        QElapsedTimer timer;
+        timer.start();
+        result = ListEngine::filterList(foreign, criterion).code;
+        return timer.elapsed();
+    };
+    const auto count = [&](const QString &criterion) {
+        QElapsedTimer timer;
+        timer.start();
+        selected = names.scalar("SELECT count(*) FROM AddressList WHERE " + criterionCondition(criterion)).toInt();
+        return timer.elapsed();
+    };
+    // The best times of two criteria, run in turn.
+    const auto inTurns = [&](const std::function<qint64(const QString &)> &work, const QString &first,
+                             const QString &second) {
+        qint64 best[2] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+        int rows[2] = {0, 0};
+        for (int run = 0; run < 5; ++run) {
+            best[0] = std::min(best[0], work(first));
+            rows[0] = selected;
+            best[1] = std::min(best[1], work(second));
+            rows[1] = selected;
+        }
+        return std::tuple{best[0], best[1], rows[0], rows[1]};
+    };
+    const QString equals = byName.arg("=", name);
+    const QList<std::pair<const char *, QString>> likes = {
+        {"without wildcards", name},
+        {"its start and *", name.chopped(1) + "*"},
+        {"* and its end", "*" + name.mid(2)},
+        {"with ?", name.left(3) + "?" + name.mid(4)},
+    };
+    for (const auto &[what, pattern] : likes) {
+        const QString like = byName.arg("Like", pattern);
+        const auto [filterEquals, filterLike, filteredByEquals, filteredByLike] = inTurns(filter, equals, like);
+        const auto [countEquals, countLike, equalsRows, likeRows] = inTurns(count, equals, like);
+        std::printf("Like %-18s on 100,000 names beyond ASCII: filter %4lld ms (= %4lld ms, ratio %.2f), count "
+                    "%4lld ms (= %4lld ms, ratio %.2f), %d rows (= %d)\n",
+                    what, static_cast<long long>(filterLike), static_cast<long long>(filterEquals),
+                    double(filterLike) / double(std::max<qint64>(filterEquals, 1)), static_cast<long long>(countLike),
+                    static_cast<long long>(countEquals), double(countLike) / double(std::max<qint64>(countEquals, 1)),
+                    likeRows, equalsRows);
+    }
+    names.close();
 
     ours = timed([&] {
         QString file = "people.csv";

@@ -15,6 +15,7 @@
 #include "platform/db/jeterrors.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
+#include "platform/usercharacters.h"
 #include "platform/vberror.h"
 #include "shell/listenginehost.h"
 
@@ -272,7 +273,7 @@ void ActImport::CopyACTData()
         QString address;
         for (emails.moveFirst(); !emails.isEOF(); emails.moveNext()) {
             if (NullToLong(emails.value(EmailKindField)) == 1)
-                address = emails.value(EmailAddressField).toString().left(TextSize);
+                address = userCharactersLeft(emails.value(EmailAddressField).toString(), TextSize);
         }
         if (address.isEmpty())
             address = QStringLiteral("Unknown%1").arg(count);

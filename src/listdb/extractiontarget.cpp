@@ -2,6 +2,7 @@
 
 #include "listdb/listdatabase.h"
 #include "platform/timescale.h"
+#include "platform/usercharacters.h"
 #include "platform/vberror.h"
 
 namespace {
@@ -11,10 +12,10 @@ constexpr int kLongestValue = 254;
 // extraction waiting on the disk. Ending the target commits the rest.
 constexpr int kRowsPerCommit = 500;
 
+// Whole characters as the user sees them: never half of an emoji.
 void cut(QString &value)
 {
-    if (value.size() > kLongestValue)
-        value.truncate(kLongestValue);
+    value.truncate(userCharactersLength(value, kLongestValue));
 }
 
 void commitRows(Database &target)

@@ -11,13 +11,14 @@
 #include "listdb/listrules.h"
 #include "listdb/templistnames.h"
 #include "platform/db/jeterrors.h"
+#include "platform/db/storedtext.h"
 #include "platform/db/tabledef.h"
 #include "platform/timescale.h"
+#include "platform/usercharacters.h"
 #include "platform/vberror.h"
 
 #include <QFile>
 #include <QStringEncoder>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -53,11 +54,6 @@ QString columnList(const QStringList &names, const QString &prefix = {})
         quoted << prefix + quoteIdentifier(name);
     return quoted.join(QLatin1String(", "));
 }
-
-// No character a user sees is made of more UTF-16 units than this (an
-// emoji family with its skin tones takes about 20): a value is read for its
-// characters no further than ImportTextSize of them can reach.
-constexpr qsizetype LongestCharacter = 64;
 
 QString placeholderAddress(qint64 row)
 {
@@ -257,12 +253,22 @@ CopyPlan planCopy(const FieldMap &map, const QString &tableName, const SourceDat
                                .arg(tableName, srcdb.name(), where, e.description()));
 }
 
-// The values the copy cut: to the columns' width, or inside a character
-// longer than the width can hold.
+// The values the copy cut: to the columns' width, to the whole characters
+// that fit the field's room, or inside a character longer than that room.
 struct CutValues
 {
     RowTally toWidth;
+    RowTally toRoom;
     RowTally insideCharacter;
+
+    void add(qint64 row, const QList<ImportKeptText::Cut> &cuts)
+    {
+        for (const auto &[kind, tally] :
+             {std::pair{ImportKeptText::Cut::ToWidth, &toWidth}, std::pair{ImportKeptText::Cut::ToRoom, &toRoom},
+              std::pair{ImportKeptText::Cut::InsideCharacter, &insideCharacter}})
+            if (const qint64 values = cuts.count(kind); values > 0)
+                tally->add(row, values);
+    }
 };
 
 // Rows between two write-back hints: a few MB of list.
@@ -303,8 +309,7 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
         ++n;
         QStringList values;
         values.reserve(plan.targets.size());
-        qint64 cutInRow = 0;
-        qint64 partedInRow = 0;
+        QList<ImportKeptText::Cut> cutsInRow;
         for (int i = 0; i < plan.targets.size(); ++i) {
             QString text;
             try {
@@ -313,16 +318,15 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
             } catch (const VbError &) {
                 // A value that cannot be read leaves its column empty.
             }
-            if (const ImportKeptText kept = importKeptText(text); kept.length < text.size()) {
+            if (const ImportKeptText kept = importKeptText(text); kept.cut != ImportKeptText::Cut::None) {
                 text.truncate(kept.length);
-                ++(kept.partsCharacter ? partedInRow : cutInRow);
+                cutsInRow << kept.cut;
             }
+            // A source's own broken pair (a UTF-16 file cut inside one).
+            replaceLoneSurrogates(text);
             values << text;
         }
-        if (cutInRow > 0)
-            cut.toWidth.add(n, cutInRow);
-        if (partedInRow > 0)
-            cut.insideCharacter.add(n, partedInRow);
+        cut.add(n, cutsInRow);
         if (run.rowCopied)
             run.rowCopied(n);
         const QString address = values[plan.addressAt];
@@ -379,12 +383,14 @@ ListMessages copyMessages(const SourceCursor &source, const CutValues &cut, cons
         messages << rowsMessage(tableName, srcdb,
                                 valuesText(cut.toWidth, QStringLiteral("longer than %1 characters").arg(ImportTextSize),
                                            QStringLiteral("cut to %1").arg(ImportTextSize)));
+    const QString room = QStringLiteral("longer than a field holds (%1 UTF-16 units)").arg(ImportFieldRoom);
+    if (!cut.toRoom.isEmpty())
+        messages << rowsMessage(tableName, srcdb,
+                                valuesText(cut.toRoom, room, QStringLiteral("cut to the whole characters that fit")));
     if (!cut.insideCharacter.isEmpty())
         messages << rowsMessage(tableName, srcdb,
-                                valuesText(cut.insideCharacter,
-                                           QStringLiteral("with a character too long to keep whole"),
-                                           QStringLiteral("cut inside that character, at %1 UTF-16 units")
-                                               .arg(ImportTextSize * LongestCharacter)));
+                                valuesText(cut.insideCharacter, QStringLiteral("with a first character ") + room,
+                                           QStringLiteral("cut inside that character")));
     if (const RowTally leftOut = source.valuesLeftOut(); !leftOut.isEmpty())
         messages << rowsMessage(
             tableName, srcdb,
@@ -500,26 +506,30 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
 
 ImportKeptText importKeptText(const QString &text)
 {
+    // Every character takes a unit at least.
     if (text.size() <= ImportTextSize)
         return {text.size()};
-    // Where a character ends depends only on what comes before the next, so
-    // a start of the value finds the same ends as the whole value would.
-    const QStringView start = QStringView(text).first(std::min(text.size(), ImportTextSize * LongestCharacter));
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, start.data(), start.size());
+    // Where a character ends depends only on what comes before it and on
+    // the code point after it, so the value's start, that code point past
+    // the room (two units, where it is a pair), finds every end within the
+    // room that the whole value would.
+    const QStringView start = QStringView(text).first(std::min(text.size(), ImportFieldRoom + 2));
+    UserCharacters characters;
+    characters.reset(start);
     qsizetype kept = 0;
-    for (int n = 0; n < ImportTextSize; ++n) {
-        const qsizetype end = characters.toNextBoundary();
-        if (end == text.size())
-            return {end};
-        if (end == start.size()) {
-            // The start ends inside a character longer than any a user
-            // writes: what of it fits is kept, whole code points.
-            const bool splitsPair = start.back().isHighSurrogate();
-            return {start.size() - (splitsPair ? 1 : 0), true};
-        }
+    int count = 0;
+    for (qsizetype end = 0; count < ImportTextSize && (end = characters.next()) >= 0 && end <= ImportFieldRoom; ++count)
         kept = end;
-    }
-    return {kept};
+    if (kept == text.size())
+        return {kept};
+    if (count == ImportTextSize)
+        return {kept, ImportKeptText::Cut::ToWidth};
+    if (kept > 0)
+        return {kept, ImportKeptText::Cut::ToRoom};
+    // A first character longer than the room: what of it fits is kept, whole
+    // code points.
+    const bool splitsPair = text.at(ImportFieldRoom - 1).isHighSurrogate();
+    return {ImportFieldRoom - (splitsPair ? 1 : 0), ImportKeptText::Cut::InsideCharacter};
 }
 
 namespace ListEngine {

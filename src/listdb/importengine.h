@@ -15,17 +15,24 @@
 // columns take the engine's default width.
 inline constexpr int ImportTextSize = 255;
 
+// The most UTF-16 units a list's column keeps of one value: room for 255
+// characters of some hundred code points each, far beyond any name or
+// address a user writes; a value longer still (letters under thousands of
+// accents) would slow every window that shows the list.
+inline constexpr qsizetype ImportFieldRoom = 65535;
+
 // How much of a value a list made by an import keeps, in UTF-16 units: its
 // first ImportTextSize characters as the user sees them (a letter with its
 // accents, an emoji of several code points, each one), so a cut never
-// parts a letter from its accent nor splits an emoji. A character longer
-// than any a user writes (a letter under thousands of accents) is kept as
-// far as ImportTextSize characters of the longest kind would reach, cut
-// between two of its code points: partsCharacter then says so.
+// parts a letter from its accent nor splits an emoji. Where they do not fit
+// the field's room, the whole characters that do; where not even the first
+// does, as much of it as fits, cut between two of its code points. `cut`
+// says which cut was made.
 struct ImportKeptText
 {
+    enum class Cut { None, ToWidth, ToRoom, InsideCharacter };
     qsizetype length = 0;
-    bool partsCharacter = false;
+    Cut cut = Cut::None;
 };
 ImportKeptText importKeptText(const QString &text);
 

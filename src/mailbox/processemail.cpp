@@ -15,6 +15,7 @@
 #include "platform/textcodec.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
+#include "platform/usercharacters.h"
 #include "platform/vberror.h"
 #include "socket/clssocket.h"
 
@@ -254,11 +255,11 @@ QString ProcessEMail::readingName() const
 {
     constexpr qsizetype LongestSubject = 100;
     QString name = QStringLiteral("message %1 of %2").arg(m_reading).arg(m_popMain->MessageCount());
-    if (m_reading == m_walkMessage && !m_walkSubject.isEmpty())
-        name += QStringLiteral(" (\"") +
-                (m_walkSubject.size() > LongestSubject ? m_walkSubject.left(LongestSubject) + QChar(0x2026)
-                                                       : m_walkSubject) +
-                QStringLiteral("\")");
+    if (m_reading == m_walkMessage && !m_walkSubject.isEmpty()) {
+        const QString shown = userCharactersLeft(m_walkSubject, LongestSubject);
+        name += QStringLiteral(" (\"") + shown +
+                (shown.size() < m_walkSubject.size() ? QString(QChar(0x2026)) : QString()) + QStringLiteral("\")");
+    }
     return name;
 }
 

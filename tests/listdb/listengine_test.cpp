@@ -54,6 +54,30 @@ TEST_F(ListEngineTest, ExtractionWriterStoresOneRowPerCall)
     EXPECT_EQ(writer.TargetRecordCount(), 5);
 }
 
+// A found value is cut to 254 characters as the user sees them: an emoji
+// or a letter with its accent at the cut is kept whole or left out whole,
+// never half of it stored.
+TEST_F(ListEngineTest, ExtractionWriterCutsValuesToWholeCharacters)
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString accented = QString::fromUtf8("e\xCC\x81");
+    const QList<QPair<QString, QString>> cases = {
+        {QString(253, 'n') + smile + "x", QString(253, 'n') + smile},
+        {QString(254, 'n') + smile, QString(254, 'n')},
+        {smile.repeated(300), smile.repeated(254)},
+        {accented.repeated(300), accented.repeated(254)},
+    };
+    EXPECT_EQ(commit(writer, "a0@x.com", "", "", "INIT"), 0);
+    const QString target = CurrentTempListName();
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(commit(writer, QStringLiteral("a%1@x.com").arg(i + 1), "", cases.at(i).first), 0);
+    EXPECT_EQ(commit(writer, "", "", "", "CLOSE"), 0);
+    const QStringList rows = readRows(target, "EAddress");
+    ASSERT_EQ(rows.size(), cases.size() + 1);
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(rows.at(i + 1).section(u'|', 2, 2), cases.at(i).second) << i;
+}
+
 TEST_F(ListEngineTest, ExtractionWriterKeepsEveryRowOfATargetItLeaves)
 {
     EXPECT_EQ(commit(writer, "first@x.com", "", "", "INIT"), 0);

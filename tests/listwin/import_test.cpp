@@ -278,37 +278,62 @@ TEST_F(ImportTest, ValuesCutOrLeftOutAreNamedWithTheirRows)
     }
 }
 
-// A list keeps 255 characters as the user sees them: an emoji, a family of
-// them or a letter with its accent is one, whatever UTF-16 takes for it. A
-// longer value is cut after its 255th, so no character is split and no
-// letter parted from its accent, and only a cut value is told.
+// A list keeps 255 characters as the user sees them (as ICU splits them):
+// an emoji, a family of them or a letter with its accent is one, whatever
+// UTF-16 takes for it, an emoji after Thai text too. A longer value is cut
+// after its 255th, so no character is split and no letter parted from its
+// accent, and only a cut value is told. A value within 255 characters is
+// kept whole, however many units each takes, up to the field's room of
+// 65535 units; beyond it the whole characters that fit are kept, or, where
+// not even the first fits, as much of it as fits, between code points.
+// Each cut is told as what it did.
 TEST_F(ImportTest, ACutCountsAndKeepsCharactersAsTheUserSeesThem)
 {
     const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString family =
         QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
-    const QString accented = QString::fromUtf8("e\xCC\x81"); // e, then the combining acute accent
+    const QString accented = QString::fromUtf8("e\xCC\x81");            // e, then the combining acute accent
+    const QString thai = QString::fromUtf8("\xE0\xB8\x81\xE0\xB8\xB3"); // one character, two code points
     const QString a254(254, 'a');
+    // A letter under accents, `units` UTF-16 units in all.
+    const auto heavy = [](qsizetype units) -> QString { return "a" + QString(units - 1, QChar(0x301)); };
+    const QString astralAccent = QString::fromUtf8("\xF0\x90\x87\xBD"); // U+101FD, which combines
+    const QString astralLetter = QString::fromUtf8("\xF0\x9D\x90\x80"); // U+1D400
+    const QString toWidth = "1 value longer than 255 characters was cut to 255, in row 1.";
     struct Case
     {
         const char *name;
         QString note;
         QString kept;
-        QString told = "1 value longer than 255 characters was cut to 255, in row 1.";
+        QString told;
     };
     const Case cases[] = {
-        {"200 emoji", smile.repeated(200), smile.repeated(200)},
-        {"255 accented letters", accented.repeated(255), accented.repeated(255)},
-        {"300 emoji", smile.repeated(300), smile.repeated(255)},
-        {"300 families", family.repeated(300), family.repeated(255)},
-        {"an emoji the 255th", a254 + smile + "tail", a254 + smile},
-        {"an accented letter the 255th", a254 + accented + "z", a254 + accented},
-        {"an accented letter the 256th", a254 + "b" + accented, a254 + "b"},
-        // A letter under more accents than the list keeps units of: what
-        // fits is kept, cut between two accents, and told so.
-        {"a letter under 17,000 accents", "a" + QString(17000, QChar(0x301)) + "bc", "a" + QString(16319, QChar(0x301)),
-         "1 value with a character too long to keep whole was cut inside that character, at 16320 UTF-16 units, in "
+        {"200 emoji", smile.repeated(200), smile.repeated(200), {}},
+        {"255 accented letters", accented.repeated(255), accented.repeated(255), {}},
+        {"300 emoji", smile.repeated(300), smile.repeated(255), toWidth},
+        {"300 families", family.repeated(300), family.repeated(255), toWidth},
+        {"an emoji the 255th", a254 + smile + "tail", a254 + smile, toWidth},
+        {"an emoji the 255th after Thai", thai.repeated(254) + smile + "tail", thai.repeated(254) + smile, toWidth},
+        {"an accented letter the 255th", a254 + accented + "z", a254 + accented, toWidth},
+        {"an accented letter the 256th", a254 + "b" + accented, a254 + "b", toWidth},
+        {"300 characters of 80 units", heavy(80).repeated(300), heavy(80).repeated(255), toWidth},
+        {"255 characters of 65 units", heavy(65).repeated(255), heavy(65).repeated(255), {}},
+        {"255 characters filling the room", heavy(257).repeated(255), heavy(257).repeated(255), {}},
+        {"300 characters of 300 units", heavy(300).repeated(300), heavy(300).repeated(218),
+         "1 value longer than a field holds (65535 UTF-16 units) was cut to the whole characters that fit, in "
          "row 1."},
+        {"a letter under 70,000 accents", heavy(70000) + "bc", heavy(65535),
+         "1 value with a first character longer than a field holds (65535 UTF-16 units) was cut inside that "
+         "character, in row 1."},
+        {"a letter under accents of two units", astralLetter + astralAccent.repeated(40000),
+         astralLetter + astralAccent.repeated(32766),
+         "1 value with a first character longer than a field holds (65535 UTF-16 units) was cut inside that "
+         "character, in row 1."},
+        // The room ends between the halves of a pair: the cut is still
+        // inside the first character, and told so.
+        {"a room ending inside a pair", "a" + astralAccent.repeated(40000), "a" + astralAccent.repeated(32767),
+         "1 value with a first character longer than a field holds (65535 UTF-16 units) was cut inside that "
+         "character, in row 1."},
     };
     host.wizard.ImportEmailField = "Email";
     for (const Case &c : cases) {
@@ -316,7 +341,7 @@ TEST_F(ImportTest, ACutCountsAndKeepsCharactersAsTheUserSeesThem)
         const QString folder = home.file("cut/") + QString::number(&c - cases);
         QDir().mkpath(folder);
         writeFile(folder + "/wide.csv", "Email,Note\r\nann@x.com," + c.note.toUtf8() + "\r\n");
-        const bool cut = c.kept != c.note;
+        const bool cut = !c.told.isEmpty();
         if (cut)
             prompts.button(vbOK);
         const qsizetype before = prompts.messages().size();
@@ -326,7 +351,9 @@ TEST_F(ImportTest, ACutCountsAndKeepsCharactersAsTheUserSeesThem)
         db->close();
         const QStringList rows = readRows(path, "EAddress");
         ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows.front().section('|', -1).toStdString(), c.kept.toStdString());
+        const QString kept = rows.front().section('|', -1);
+        EXPECT_EQ(kept.size(), c.kept.size());
+        EXPECT_TRUE(kept == c.kept) << kept.left(40).toStdString();
         EXPECT_EQ(prompts.messages().mid(before),
                   cut ? QStringList{"Table wide#csv of " + folder + ": " + c.told} : QStringList());
     }

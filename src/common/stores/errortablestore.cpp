@@ -1,6 +1,7 @@
 #include "common/stores/errortablestore.h"
 
 #include "common/stringfunctions.h"
+#include "platform/usercharacters.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ void ErrorTableStore::appendFailedAttempt(qint32 mailEventName, const QString &r
 {
     db().execute(QStringLiteral("INSERT INTO [ErrorTable] ([Date], [Time], [ErrFunction], [ErrDescription], "
                                 "[ErrSQLStr], [ErrSource], [ErrNumber]) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                 {when.date(), when.time(), QString::fromLatin1(AttemptFunction), stored(reason.left(255)),
-                  attemptStatement(mailEventName), stored(program), totalMailed});
+                 {when.date(), when.time(), QString::fromLatin1(AttemptFunction),
+                  stored(userCharactersLeft(reason, 255)), attemptStatement(mailEventName), stored(program),
+                  totalMailed});
 }
 
 QHash<qint32, FailedAttempt> ErrorTableStore::lastFailedAttempts()

@@ -6,6 +6,7 @@
 #include "platform/db/jeterrors.h"
 #include "platform/durablefile.h"
 #include "platform/ownfile.h"
+#include "platform/usercharacters.h"
 #include "platform/vberror.h"
 
 #include <QCoreApplication>
@@ -122,7 +123,7 @@ QByteArray runText(qint32 mailEventName, const MailingRun &run, qint32 addresses
                            {QStringLiteral("state"), state},
                            {QStringLiteral("dateSent"), run.dateSent},
                            {QStringLiteral("failedAttempt"), run.failedAttempt},
-                           {QStringLiteral("reason"), run.reason.left(MaxReasonLength)},
+                           {QStringLiteral("reason"), userCharactersLeft(run.reason, MaxReasonLength)},
                            {QStringLiteral("when"), run.when.toString(Qt::ISODateWithMs)},
                            {QStringLiteral("program"), run.program}};
     return countsHead(run.id, mailEventName, addresses, run.sent, run.failed) +

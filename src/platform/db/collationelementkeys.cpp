@@ -50,34 +50,14 @@ void appendWeight(quint32 weight, QByteArray &bytes)
 }
 
 // The primary and secondary weights of a text, in order, read from the
-// collator's elements. An element comes in two 32-bit halves when its
-// weights need more bits: the second, marked by 11 in its two tertiary bits
-// (in the first half they are the case bits, and 11 is no case), holds the
-// lower bytes.
+// collator's elements.
 void appendElementWeights(UCollationElements *elements, const char16_t *text, int length, QByteArray &primaries,
                           QByteArray &secondaries)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    ucol_setText(elements, reinterpret_cast<const UChar *>(text), length, &status);
-    quint32 primary = 0;
-    quint32 secondary = 0;
-    const auto flush = [&] {
+    forEachElement(elements, QStringView(text, length), [&](quint32 primary, quint32 secondary) {
         appendWeight(primary, primaries);
         appendWeight(secondary << 16, secondaries);
-        primary = secondary = 0;
-    };
-    for (int32_t element; U_SUCCESS(status) && (element = ucol_next(elements, &status)) != UCOL_NULLORDER;) {
-        const auto half = quint32(element);
-        if ((half & 0xc0) == 0xc0) {
-            primary |= half >> 16;
-            secondary |= (half >> 8) & 0xff;
-            continue;
-        }
-        flush();
-        primary = half & 0xffff0000;
-        secondary = half & 0xff00;
-    }
-    flush();
+    });
 }
 
 // The strings in an ICU set that have more than one character.
@@ -131,7 +111,7 @@ class CollationElementTable
 {
   public:
     static std::shared_ptr<const CollationElementTable> make(const ContractionsAndContexts &strings,
-                                                            UCollationElements *elements);
+                                                             UCollationElements *elements);
 
     const Weights &single(char32_t c) const { return m_single[c]; }
     bool startsPair(char32_t c) const { return m_startsPair[c]; }

@@ -7,10 +7,40 @@
 
 #include <memory>
 
+#include <unicode/ucoleitr.h>
+
 struct UCollator;
-struct UCollationElements;
 
 class CollationElementTable;
+
+// The primary and secondary weight of each collation element of a text, in
+// order, to `take(primary, secondary)` (either may be zero). An element
+// comes in two 32-bit halves when its weights need more bits: the second,
+// marked by 11 in its two tertiary bits (in the first half they are the
+// case bits, and 11 is no case), holds the lower bytes.
+template <typename Take> void forEachElement(UCollationElements *elements, QStringView text, Take take)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ucol_setText(elements, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    quint32 primary = 0;
+    quint32 secondary = 0;
+    bool any = false;
+    for (int32_t element; U_SUCCESS(status) && (element = ucol_next(elements, &status)) != UCOL_NULLORDER;) {
+        const auto half = quint32(element);
+        if ((half & 0xc0) == 0xc0) {
+            primary |= half >> 16;
+            secondary |= (half >> 8) & 0xff;
+            continue;
+        }
+        if (any)
+            take(primary, secondary);
+        primary = half & 0xffff0000;
+        secondary = half & 0xff00;
+        any = true;
+    }
+    if (any)
+        take(primary, secondary);
+}
 
 // Sort keys of a collator at secondary strength written from its collation
 // elements: every primary weight, a 01, then every secondary weight, each

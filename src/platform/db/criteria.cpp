@@ -5,18 +5,14 @@
 #include "platform/db/storedtext.h"
 #include "platform/db/tabledef.h"
 #include "platform/db/usertextcollation.h"
+#include "platform/db/usertextlike.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
-#include <QVarLengthArray>
 
 #include <sqlite3.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -374,241 +370,24 @@ class Translator
     }
 };
 
-// A text as Like reads it, as = reads it through the collation: a letter
-// and its accents are one letter whether stored composed or apart, and
-// the text is taken as the characters a user sees (a letter with its
-// accents, an emoji of several code points), so that '?' stands for one.
-class LikeText
-{
-  public:
-    explicit LikeText(const QString &text)
-    {
-        // Below U+0300 no code point combines with another (no accent, no
-        // joiner) and each is in its composed form: one character each,
-        // except a line's end of CR and LF.
-        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300 && c != u'\r'; })) {
-            m_text = text;
-            return;
-        }
-        m_text = text.normalized(QString::NormalizationForm_C);
-        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, m_text);
-        for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary())
-            m_ends << end;
-    }
-
-    qsizetype size() const { return m_ends.isEmpty() ? m_text.size() : m_ends.size(); }
-    QStringView at(qsizetype i) const
-    {
-        if (m_ends.isEmpty())
-            return QStringView(m_text).sliced(i, 1);
-        const qsizetype start = i == 0 ? 0 : m_ends.at(i - 1);
-        return QStringView(m_text).sliced(start, m_ends.at(i) - start);
-    }
-
-  private:
-    QString m_text;
-    QVarLengthArray<qsizetype, 32> m_ends; // where each character ends; none when each unit is one
-};
-
-// One place of a Like pattern: a character as written, '?' (any one
-// character), '*' (any run, none too), '#' (a digit) or a list in
-// brackets ([a-f], [!bc]: one character in it, or not in it).
-struct LikeElement
-{
-    enum Kind { Literal, AnyOne, AnyRun, Digit, List } kind = Literal;
-    QString text;                                // the character, for Literal
-    QList<std::pair<char32_t, char32_t>> ranges; // for List: single code points are ranges of one
-    bool negated = false;
-
-    bool matches(QStringView character) const
-    {
-        switch (kind) {
-        case Literal:
-            return character.compare(text, Qt::CaseInsensitive) == 0;
-        case AnyOne:
-            return true;
-        case AnyRun:
-            return false;
-        case Digit:
-            return character.size() == 1 && character.at(0) >= u'0' && character.at(0) <= u'9';
-        case List:
-            return inList(character) != negated;
-        }
-        return false;
-    }
-
-  private:
-    // A list holds code points, so it takes a character of one code point,
-    // in any of its cases.
-    bool inList(QStringView character) const
-    {
-        const QList<uint> points = character.toUcs4();
-        if (points.size() != 1)
-            return false;
-        const char32_t c = points.first();
-        for (const char32_t form :
-             {c, char32_t(QChar::toCaseFolded(c)), char32_t(QChar::toLower(c)), char32_t(QChar::toUpper(c))}) {
-            for (const auto &[first, last] : ranges)
-                if (form >= first && form <= last)
-                    return true;
-        }
-        return false;
-    }
-};
-
-// The list between brackets: "!" first negates one of two or more code
-// points, a "-" between two makes a range.
-LikeElement likeList(const QString &inside)
-{
-    LikeElement list;
-    list.kind = LikeElement::List;
-    QList<uint> points = inside.toUcs4();
-    if (points.size() > 1 && points.first() == u'!') {
-        list.negated = true;
-        points.removeFirst();
-    }
-    for (qsizetype k = 0; k < points.size(); ++k) {
-        if (points.at(k) == u'-' && k > 0 && k + 1 < points.size() && !list.ranges.isEmpty()) {
-            list.ranges.last().second = points.at(++k);
-            continue;
-        }
-        list.ranges.append({points.at(k), points.at(k)});
-    }
-    return list;
-}
-
-// Where the list opened at `open` closes: the first "]" after at least one
-// character; -1 when none does, and the "[" stands for itself.
-qsizetype closingBracket(const LikeText &text, qsizetype open)
-{
-    for (qsizetype k = open + 2; k < text.size(); ++k)
-        if (text.at(k) == u"]")
-            return k;
-    return -1;
-}
-
-QList<LikeElement> likePattern(const QString &pattern)
-{
-    const LikeText text(pattern);
-    QList<LikeElement> elements;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QStringView c = text.at(i);
-        LikeElement element;
-        if (c == u"*") {
-            element.kind = LikeElement::AnyRun;
-        } else if (c == u"?") {
-            element.kind = LikeElement::AnyOne;
-        } else if (c == u"#") {
-            element.kind = LikeElement::Digit;
-        } else if (qsizetype close = -1; c == u"[" && (close = closingBracket(text, i)) > i) {
-            QString inside;
-            for (qsizetype k = i + 1; k < close; ++k)
-                inside += text.at(k);
-            element = likeList(inside);
-            i = close;
-        } else {
-            element.text = c.toString();
-        }
-        elements << element;
-    }
-    return elements;
-}
-
-const QList<LikeElement> &cachedLikePattern(const QString &pattern)
-{
-    // A criterion uses one pattern for every row; keep the few last ones.
-    static QHash<QString, QList<LikeElement>> cache;
-    auto it = cache.find(pattern);
-    if (it == cache.end()) {
-        if (cache.size() > 64)
-            cache.clear();
-        it = cache.insert(pattern, likePattern(pattern));
-    }
-    return *it;
-}
-
-// A value of `values` characters against a pattern of `places`: each place
-// but '*' (isRun) takes one character, so a failure goes back to the last
-// '*' only, which then takes one character more.
-template <typename IsRun, typename Takes>
-bool wildcardMatch(qsizetype values, qsizetype places, IsRun isRun, Takes takes)
-{
-    qsizetype vi = 0, pi = 0, star = -1, mark = 0;
-    while (vi < values) {
-        if (pi < places && isRun(pi)) {
-            star = pi++;
-            mark = vi;
-        } else if (pi < places && takes(pi, vi)) {
-            ++vi;
-            ++pi;
-        } else if (star >= 0) {
-            pi = star + 1;
-            vi = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (pi < places && isRun(pi))
-        ++pi;
-    return pi == places;
-}
-
-bool likeMatches(const LikeText &value, const QList<LikeElement> &pattern)
-{
-    return wildcardMatch(
-        value.size(), pattern.size(), [&](qsizetype pi) { return pattern.at(pi).kind == LikeElement::AnyRun; },
-        [&](qsizetype pi, qsizetype vi) { return pattern.at(pi).matches(value.at(vi)); });
-}
-
-// Patterns of ASCII literals, '*' and '?' alone (the common "Bo*") are
-// matched on the UTF-8 bytes of ASCII values, without a QString per row:
-// filters over large lists spend their time here. In ASCII every byte is a
-// character, but for a line's end of CR and LF.
-bool isSimplePattern(const unsigned char *p, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (p[i] >= 0x80 || p[i] == '#' || p[i] == '[' || p[i] == '\r')
-            return false;
-    return true;
-}
-
-bool isSimpleValue(const unsigned char *v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (v[i] >= 0x80 || v[i] == '\r')
-            return false;
-    return true;
-}
-
-unsigned char foldAscii(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-}
-
-bool simpleLike(const unsigned char *v, int vn, const unsigned char *p, int pn)
-{
-    return wildcardMatch(
-        vn, pn, [&](qsizetype pi) { return p[pi] == '*'; },
-        [&](qsizetype pi, qsizetype vi) { return p[pi] == '?' || foldAscii(p[pi]) == foldAscii(v[vi]); });
-}
-
 void jetLikeFunction(sqlite3_context *context, int, sqlite3_value **args)
 {
     if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const auto *pattern = sqlite3_value_text(args[0]);
-    const int patternLength = sqlite3_value_bytes(args[0]);
-    const auto *value = sqlite3_value_text(args[1]);
-    const int valueLength = sqlite3_value_bytes(args[1]);
-    if (isSimplePattern(pattern, patternLength) && isSimpleValue(value, valueLength)) {
-        sqlite3_result_int(context, simpleLike(value, valueLength, pattern, patternLength) ? 1 : 0);
-        return;
-    }
-    sqlite3_result_int(
-        context,
-        jetLike(storedText(storedBytes(value, valueLength)), storedText(storedBytes(pattern, patternLength))) ? 1 : 0);
+    // Text first, then its length: SQLite reads both in the text's encoding.
+    const unsigned char *pattern = sqlite3_value_text(args[0]);
+    const QByteArrayView patternBytes = storedBytes(pattern, sqlite3_value_bytes(args[0]));
+    const unsigned char *value = sqlite3_value_text(args[1]);
+    const QByteArrayView valueBytes = storedBytes(value, sqlite3_value_bytes(args[1]));
+    auto *like = static_cast<UserTextLike *>(sqlite3_user_data(context));
+    sqlite3_result_int(context, like->matches(valueBytes, patternBytes) ? 1 : 0);
+}
+
+void deleteLike(void *like)
+{
+    delete static_cast<UserTextLike *>(like);
 }
 
 // Whether SQL text is one expression as SQLite reads it: quoted literals and
@@ -666,11 +445,11 @@ QString translateCriteria(const QString &jetText)
 
 bool jetLike(const QString &value, const QString &pattern)
 {
-    return likeMatches(LikeText(value), cachedLikePattern(pattern));
+    return UserTextLike().matches(storableUtf8(value), storableUtf8(pattern));
 }
 
 void registerJetFunctions(sqlite3 *db)
 {
-    sqlite3_create_function_v2(db, "jetlike", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, jetLikeFunction, nullptr,
-                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jetlike", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new UserTextLike, jetLikeFunction,
+                               nullptr, nullptr, deleteLike);
 }

@@ -25,9 +25,12 @@ QString translateCriteria(const QString &jetText);
 // them.
 QString criterionCondition(const QString &criterion);
 
-// Jet's Like without regard to case: * any run, ? one character, # one digit,
-// [list] and [!list] one character in or not in the list (ranges a-z).
+// Jet's Like in the user's text order, as the SQL function runs it (see
+// UserTextLike): * any run, ? one character, # one digit, [list] and
+// [!list] one character in or not in the list (ranges a-z); without
+// wildcards it selects what = selects.
 bool jetLike(const QString &value, const QString &pattern);
 
-// Registers jetlike(pattern, value) on a connection.
+// Registers jetlike(pattern, value) on a connection, in the user's language
+// as the connection opens.
 void registerJetFunctions(sqlite3 *db);

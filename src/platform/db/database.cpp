@@ -123,7 +123,7 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         return;
     }
     const auto bindText = [&](const QString &text) {
-        const QByteArray utf8 = text.toUtf8();
+        const QByteArray utf8 = storableUtf8(text);
         sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     };
     switch (value.typeId()) {

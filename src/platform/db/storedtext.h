@@ -14,6 +14,15 @@ QString storedText(QByteArrayView utf8);
 // takes fewer bytes than UTF-16 units); the end of what was written.
 QChar *readStoredText(QByteArrayView utf8, QChar *out);
 
+// Half of a UTF-16 pair without its other half (a source cut inside a
+// character) is no text: it is stored as U+FFFD, as a malformed sequence
+// reads back, never as the '?' Qt's encoder would write. Whether any was
+// replaced.
+bool replaceLoneSurrogates(QString &text);
+
+// A text's UTF-8 as it is stored.
+QByteArray storableUtf8(const QString &text);
+
 // SQLite's bytes of a text as a view (a null pointer is the empty text).
 inline QByteArrayView storedBytes(const unsigned char *text, int length)
 {

@@ -5,6 +5,12 @@
 #include "platform/vberror.h"
 #include "support/testhome.h"
 
+#include "icucharacters.h"
+
+#include <QLocale>
+
+#include <unicode/ucol.h>
+
 namespace {
 
 TEST(TranslateCriteria, TurnsJetTextIntoSqlite)
@@ -183,6 +189,272 @@ TEST_F(CriteriaTest, LikeReadsTextAsEqualsDoes)
     EXPECT_TRUE(jetLike(upper, apart));
     EXPECT_TRUE(jetLike(twoAccents, "Jos?"));
     EXPECT_FALSE(jetLike(apart, "Jose*"));
+}
+
+// Names in a list, each keyed by a word of its own, in the user's language
+// as a connection opens: Like and = asked of the same rows.
+class LikeInALanguageTest : public HomeTest
+{
+  protected:
+    void TearDown() override { QLocale::setDefault(before); }
+
+    void open(const QLocale &language, const QList<QPair<QString, QString>> &names)
+    {
+        QLocale::setDefault(language);
+        db = Database::create(home.file(QStringLiteral("list%1.mdb").arg(++opened)));
+        db.execute(QStringLiteral("CREATE TABLE AddressList (EAddress TEXT(255) COLLATE NOCASE PRIMARY KEY, "
+                                  "FirstName TEXT(255) COLLATE NOCASE)"));
+        for (const auto &[key, name] : names)
+            db.execute(QStringLiteral("INSERT INTO AddressList VALUES (?1, ?2)"), {key, name});
+    }
+
+    // The keys of the rows a criterion on FirstName selects, as the
+    // criteria builder writes it, in order and joined.
+    std::string select(const QString &condition, const QString &literal)
+    {
+        QString quoted = literal;
+        const QString criterion = QStringLiteral("WHERE (([AddressList].[FirstName] %1 \"%2\"))")
+                                      .arg(condition, quoted.replace(u'"', QStringLiteral("\"\"")));
+        Recordset rs = db.openRecordset(QStringLiteral("SELECT EAddress FROM AddressList ") +
+                                            translateCriteria(criterion) + QStringLiteral(" ORDER BY EAddress"),
+                                        {}, RecordsetOption::Criteria);
+        QStringList found;
+        for (; !rs.eof(); rs.moveNext())
+            found << rs.value(0).toString();
+        return sorted(found);
+    }
+
+    static std::string sorted(QStringList keys)
+    {
+        keys.sort();
+        return keys.join(u' ').toStdString();
+    }
+
+    const QLocale before;
+    Database db;
+    int opened = 0;
+};
+
+QString utf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QList<QPair<QString, QString>> kFoldedNames = {
+    {"jose", "jose"},
+    {"jose-fullwidth", utf8("\xEF\xBD\x8A\xEF\xBD\x8F\xEF\xBD\x93\xEF\xBD\x85")},
+    {"jose-accent", utf8("Jos\xC3\xA9")},
+    {"fish", "fish"},
+    {"fish-ligature", utf8("\xEF\xAC\x81sh")},
+    {"dzok", utf8("d\xC5\xBEok")},
+    {"dzok-caps", utf8("\xC7\x84ok")},
+    {"dzok-title", utf8("\xC7\x85ok")},
+    {"dzok-small", utf8("\xC7\x86ok")},
+    {"pell", "Pell"},
+    {"pell-bom", utf8("\xEF\xBB\xBFPell")},
+    {"pell-zwsp", utf8("\xE2\x80\x8BPell")},
+    {"heart", utf8("\xE2\x9D\xA4")},
+    {"heart-vs16", utf8("\xE2\x9D\xA4\xEF\xB8\x8F")},
+    {"istanbul", "istanbul"},
+    {"istanbul-I", "Istanbul"},
+    {"istanbul-dotted", utf8("\xC4\xB0stanbul")},
+    {"istanbul-dot-apart", utf8("i\xCC\x87stanbul")},
+    {"istanbul-dotless", utf8("\xC4\xB1stanbul")},
+    {"digit", "5"},
+    {"digit-fullwidth", utf8("\xEF\xBC\x95")},
+    {"digit-arabic", utf8("\xD9\xA5")},
+    {"empty", ""},
+};
+
+// One rule: a pattern without wildcards selects exactly the rows = selects,
+// in the user's language: a fullwidth form, a ligature, the three cases of
+// a letter pair, a zero-width character before a name, a variation
+// selector, a dotted capital I whole or as i and its dot, and in Turkish
+// the dotted and dotless i as two letters.
+TEST_F(LikeInALanguageTest, LikeWithoutWildcardsSelectsWhatEqualsSelects)
+{
+    struct Case
+    {
+        QLocale language;
+        QString literal;
+        QStringList selected;
+    };
+    const QStringList fish = {"fish", "fish-ligature"};
+    const QStringList dzok = {"dzok", "dzok-caps", "dzok-title", "dzok-small"};
+    const Case cases[] = {
+        {QLocale(QLocale::English), "jose", {"jose", "jose-fullwidth"}},
+        {QLocale(QLocale::English), "fish", fish},
+        {QLocale(QLocale::English), utf8("\xEF\xAC\x81sh"), fish},
+        {QLocale(QLocale::English), utf8("d\xC5\xBEok"), dzok},
+        {QLocale(QLocale::English), "Pell", {"pell", "pell-bom", "pell-zwsp"}},
+        {QLocale(QLocale::English), utf8("\xE2\x9D\xA4"), {"heart", "heart-vs16"}},
+        {QLocale(QLocale::English), utf8("\xC4\xB0stanbul"), {"istanbul-dot-apart", "istanbul-dotted"}},
+        {QLocale(QLocale::English), "istanbul", {"istanbul", "istanbul-I"}},
+        {QLocale(QLocale::English), "5", {"digit", "digit-arabic", "digit-fullwidth"}},
+        {QLocale(QLocale::Turkish), "istanbul", {"istanbul", "istanbul-dotted"}},
+        {QLocale(QLocale::Turkish), "Istanbul", {"istanbul-I", "istanbul-dotless"}},
+        {QLocale(QLocale::Turkish), utf8("\xC4\xB0stanbul"), {"istanbul", "istanbul-dotted"}},
+        {QLocale(QLocale::Turkish), "fish", fish},
+        {QLocale(QLocale::English), "", {"empty"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.language.name() + " " + c.literal).toStdString());
+        open(c.language, kFoldedNames);
+        const std::string equal = select("=", c.literal);
+        EXPECT_EQ(equal, sorted(c.selected));
+        EXPECT_EQ(select("Like", c.literal), equal);
+        db.close();
+    }
+}
+
+// Every name as its own pattern, in languages that read letters otherwise
+// (two letters as one, a letter as two, accents from the end): Like
+// without wildcards and = select the same rows.
+TEST_F(LikeInALanguageTest, LikeAndEqualsAgreeOnEveryNameInEveryLanguage)
+{
+    QList<QPair<QString, QString>> names = kFoldedNames;
+    const char *more[] = {"Aarhus",
+                          "\xC3\x85rhus",
+                          "chata",
+                          "Chata",
+                          "cihla",
+                          "Stra\xC3\x9F"
+                          "e",
+                          "Strasse",
+                          "c\xC3\xB4te",
+                          "cot\xC3\xA9",
+                          "Gyula",
+                          "Gy\xC3\xBCla",
+                          "\xE0\xB9\x80\xE0\xB8\x81\xE0\xB8\xA1",
+                          "\xE0\xB8\x81\xE0\xB8\xB3\xF0\x9F\x98\x80",
+                          "\xE6\x9D\xB1\xE4\xBA\xAC",
+                          "M\xC3\xBCller",
+                          "Mu\xCC\x88ller",
+                          "MULLER"};
+    for (const char *name : more)
+        names.append({QStringLiteral("more%1").arg(names.size()), utf8(name)});
+    for (const QLocale &language :
+         {QLocale(QLocale::English), QLocale(QLocale::Turkish), QLocale(QLocale::Danish), QLocale(QLocale::Czech),
+          QLocale(QLocale::German), QLocale(QLocale::Hungarian), QLocale(QLocale::French, QLocale::Canada),
+          QLocale(QLocale::Thai), QLocale(QLocale::Japanese), QLocale::c()}) {
+        open(language, names);
+        for (const auto &[key, name] : names)
+            EXPECT_EQ(select("Like", name), select("=", name))
+                << language.name().toStdString() << " " << name.toStdString();
+        db.close();
+    }
+}
+
+// Wildcards stand for whole characters under the same folding: a stretch
+// of literals matches the characters = finds equal to it, '?' one
+// character as the user sees it (a ligature, a heart with its selector),
+// characters the order ignores are none, and a list or '#' compares in
+// the same order.
+TEST_F(LikeInALanguageTest, WildcardsStandForWholeCharactersUnderTheSameFolding)
+{
+    struct Case
+    {
+        QLocale language;
+        QString pattern;
+        QStringList selected;
+    };
+    const QStringList istanbul = {"istanbul", "istanbul-I", "istanbul-dot-apart", "istanbul-dotless",
+                                  "istanbul-dotted"};
+    const Case cases[] = {
+        {QLocale(QLocale::English), "jos*", {"jose", "jose-accent", "jose-fullwidth"}},
+        {QLocale(QLocale::English), "JOS?", {"jose", "jose-accent", "jose-fullwidth"}},
+        {QLocale(QLocale::English), "f?sh", {"fish"}},
+        {QLocale(QLocale::English), "?sh", {"fish-ligature"}},
+        {QLocale(QLocale::English), "fi*", {"fish", "fish-ligature"}},
+        {QLocale(QLocale::English), utf8("D\xC5\xBD*"), {"dzok", "dzok-caps", "dzok-title", "dzok-small"}},
+        {QLocale(QLocale::English), "Pel?", {"pell", "pell-bom", "pell-zwsp"}},
+        {QLocale(QLocale::English), "?ell", {"pell", "pell-bom", "pell-zwsp"}},
+        {QLocale(QLocale::English), "?", {"digit", "digit-arabic", "digit-fullwidth", "heart", "heart-vs16"}},
+        {QLocale(QLocale::English), "#", {"digit", "digit-arabic", "digit-fullwidth"}},
+        {QLocale(QLocale::English), utf8("\xC4\xB0*"), {"istanbul-dot-apart", "istanbul-dotted"}},
+        {QLocale(QLocale::English), "?stanbul", istanbul},
+        {QLocale(QLocale::English), "[h-j]stanbul", istanbul},
+        {QLocale(QLocale::English), "[c-e]?k", {"dzok-caps", "dzok-title", "dzok-small"}},
+        {QLocale(QLocale::English),
+         "*",
+         {"digit",
+          "digit-arabic",
+          "digit-fullwidth",
+          "dzok",
+          "dzok-caps",
+          "dzok-title",
+          "dzok-small",
+          "empty",
+          "fish",
+          "fish-ligature",
+          "heart",
+          "heart-vs16",
+          "istanbul",
+          "istanbul-I",
+          "istanbul-dot-apart",
+          "istanbul-dotless",
+          "istanbul-dotted",
+          "jose",
+          "jose-accent",
+          "jose-fullwidth",
+          "pell",
+          "pell-bom",
+          "pell-zwsp"}},
+        {QLocale(QLocale::Turkish), "i*", {"istanbul", "istanbul-dotted"}},
+        {QLocale(QLocale::Turkish), "I*", {"istanbul-I", "istanbul-dotless"}},
+        {QLocale(QLocale::Turkish), "[i]stanbul", {"istanbul", "istanbul-dotted"}},
+        {QLocale(QLocale::Turkish), "[!i]stanbul", {"istanbul-I", "istanbul-dot-apart", "istanbul-dotless"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.language.name() + " " + c.pattern).toStdString());
+        open(c.language, kFoldedNames);
+        EXPECT_EQ(select("Like", c.pattern), sorted(c.selected));
+        db.close();
+    }
+}
+
+// '?' stands for one character as ICU splits text, in scripts another
+// splitter reads otherwise (an emoji after Thai text was two characters);
+// a character the order ignores whole (a lone joiner) is none.
+TEST_F(LikeInALanguageTest, QuestionMarksCountCharactersAsIcuSplitsThem)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator *collator = ucol_open("en", &status);
+    ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+    ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    const auto ignored = [&](QStringView character) {
+        return ucol_strcoll(collator, reinterpret_cast<const UChar *>(character.utf16()), int32_t(character.size()),
+                            nullptr, 0) == UCOL_EQUAL;
+    };
+    QList<QPair<QString, QString>> rows;
+    const QStringList texts = mixedScriptTexts(3000, 8, 4);
+    for (const QString &text : texts) {
+        qsizetype start = 0;
+        QString pattern;
+        for (const qsizetype end : icuCharacterEnds(text)) {
+            if (!ignored(QStringView(text).sliced(start, end - start)))
+                pattern += u'?';
+            start = end;
+        }
+        if (!pattern.isEmpty())
+            rows.append({pattern, text});
+    }
+    ucol_close(collator);
+    const QString thai = utf8("\xE0\xB8\x81\xE0\xB8\xB3"); // one character, two code points
+    rows.append({"??", thai + utf8("\xF0\x9F\x98\x80")});
+    rows.append({"??", thai + utf8(" \xF0\x9F\x91\x8D")});
+    rows.append({"???", thai + utf8(" \xF0\x9F\x91\x8D")});
+    open(QLocale(QLocale::English), {});
+    db.execute(QStringLiteral("CREATE TABLE Counted (Pattern, Name)"));
+    for (const auto &[pattern, name] : rows)
+        db.execute(QStringLiteral("INSERT INTO Counted VALUES (?1, ?2)"), {pattern, name});
+    const auto count = [&](const char *where) {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM Counted WHERE ") + where).toInt();
+    };
+    EXPECT_EQ(count("jetlike(Pattern, Name)"), rows.size() - 1) << "the row of a blank counts its blank";
+    EXPECT_EQ(count("jetlike(Pattern || '?', Name) OR jetlike(substr(Pattern, 2), Name)"), 1);
+    EXPECT_FALSE(jetLike(thai + utf8("\xF0\x9F\x98\x80"), thai + "??"));
+    EXPECT_TRUE(jetLike(thai + utf8("\xF0\x9F\x98\x80"), thai + "?"));
 }
 
 TEST_F(CriteriaTest, RowsOfASelectionAreMarkedOneByOne)

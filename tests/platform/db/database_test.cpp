@@ -166,6 +166,28 @@ TEST_F(DatabaseTest, YesNoAndDatesAreStoredInTheirFixedForms)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Active + 0 FROM People WHERE Name = 'Cy'")).toInt(), -1);
 }
 
+// Half of a UTF-16 pair without its other half is no text: it is stored as
+// U+FFFD, as a malformed sequence reads back, never as a '?' that looks
+// typed; a whole pair is stored as it is.
+TEST_F(DatabaseTest, AHalfOfAPairAloneIsStoredAsAReplacementCharacter)
+{
+    Database db = makePeople();
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    const QList<QPair<QString, QString>> cases = {
+        {"Ann" + high, QString("Ann") + QChar::ReplacementCharacter},
+        {low + "Bo" + high, QChar::ReplacementCharacter + QString("Bo") + QChar::ReplacementCharacter},
+        {high + high + smile, QString(2, QChar::ReplacementCharacter) + smile},
+        {"Cy" + smile, "Cy" + smile},
+    };
+    for (const auto &[written, read] : cases) {
+        db.execute(QStringLiteral("DELETE FROM People"));
+        db.execute(QStringLiteral("INSERT INTO People (Name) VALUES (?1)"), {written});
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT Name FROM People")).toString(), read);
+    }
+}
+
 TEST_F(DatabaseTest, RecordsetWalksAndEdits)
 {
     Database db = makePeople();
@@ -477,9 +499,18 @@ TEST_F(DatabaseTest, StoredTextReadsBackEveryCharacter)
     Recordset named = db.openRecordset(QStringLiteral("SELECT \"\uFEFFCity\" FROM People ORDER BY ID"));
     EXPECT_EQ(named.value(QStringLiteral("\uFEFFCity")).toString(), texts.first());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Name FROM People WHERE ID = 2")).toString(), QStringLiteral("\uFEFF"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM People WHERE ") +
-                        criterionCondition(QStringLiteral("WHERE [Name] Like \"?K\u00F6ln\""))),
-              1);
+    // A criterion reads the whole value too: U+FEFF alone is no empty
+    // text. Before a name it is a character the user's order ignores, for
+    // Like as for =.
+    const auto selected = [&](const QString &criterion) {
+        return db.scalar(QStringLiteral("SELECT group_concat(ID) FROM People WHERE ") + criterionCondition(criterion))
+            .toString();
+    };
+    EXPECT_EQ(selected(QStringLiteral("WHERE [Name] Like \"\"")), QString());
+    EXPECT_EQ(selected(QStringLiteral("WHERE [Name] = \"\"")), QString());
+    EXPECT_EQ(selected(QStringLiteral("WHERE [Name] Like \"K\u00F6ln\"")), QStringLiteral("1"));
+    EXPECT_EQ(selected(QStringLiteral("WHERE [Name] = \"K\u00F6ln\"")), QStringLiteral("1"));
+    EXPECT_EQ(selected(QStringLiteral("WHERE [Name] Like \"?\u00F6ln\"")), QStringLiteral("1"));
 }
 
 // A writer in another process: the sqlite3 shell, reading its statements
