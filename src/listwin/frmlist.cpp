@@ -506,8 +506,12 @@ bool frmList::QueryUnload()
 {
     if (terminationRequested()) {
         // Nobody is there to answer: the rows of a missing file become a
-        // changed new list, which the close keeps as it keeps one.
+        // changed new list, which the close keeps as it keeps one. A value
+        // the list refuses (an address it holds) cannot be kept: it goes,
+        // and the close goes on.
         keepRowsOfMissingFile();
+        if (!m_grid->commitPending())
+            m_grid->takePendingEdit();
         return commitEdits() && m_ctl.QueryUnload();
     }
     if (m_ctl.model().isFileMissing()) {

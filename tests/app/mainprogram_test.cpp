@@ -12,7 +12,6 @@
 #include "listwin/listgridview.h"
 #include "listwin/listactions.h"
 #include "platform/db/database.h"
-#include "platform/ui/modalkeys.h"
 #include "platform/ui/forms.h"
 #include "shell/commanddispatcher.h"
 #include "shell/commandtable.h"
@@ -29,7 +28,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -54,12 +52,18 @@ class MainProgramTest : public HomeTest
     }
     ~MainProgramTest() override { setProgramState(nullptr); }
 
-    // A new list, taken from the File menu's New by keys, with one row typed.
-    void typeANewListRow(mdiMain &window, KeyedWindows &windows)
+    // A new list, taken from the File menu's New by keys.
+    void openANewList(mdiMain &window, KeyedWindows &windows)
     {
         windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
         window.commands().click(QStringLiteral("id_FileNewList"));
         ASSERT_TRUE(activeAgain(window));
+    }
+
+    // A new list with one row typed.
+    void typeANewListRow(mdiMain &window, KeyedWindows &windows)
+    {
+        ASSERT_NO_FATAL_FAILURE(openANewList(window, windows));
         type(window.windowHandle(), "ann@x.test");
         QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     }
@@ -364,9 +368,7 @@ TEST_F(MainProgramTest, AReturnSentWithoutATimeAnswersTheOverwriteQuestionAndThe
             sendKeys(question->windowHandle(), QStringLiteral("\r"));
             EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
             waited = question->isVisible();
-            QElapsedTimer paused;
-            paused.start();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return paused.elapsed() > typingPause().count(); }));
+            EXPECT_TRUE(letTheTypingPause());
             pressKeyAt(question->windowHandle(), Qt::Key_Return, 0);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); })) << "a Return sent after a pause";
             releaseKeyAt(window.windowHandle(), Qt::Key_Return, 0);
@@ -381,9 +383,7 @@ TEST_F(MainProgramTest, AReturnSentWithoutATimeAnswersTheOverwriteQuestionAndThe
     EXPECT_EQ(Database::open(stored).scalar(QStringLiteral("SELECT group_concat(EAddress) FROM AddressList")),
               QStringLiteral("ann@x.test"));
 
-    windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
-    window.commands().click(QStringLiteral("id_FileNewList"));
-    ASSERT_TRUE(activeAgain(window));
+    ASSERT_NO_FATAL_FAILURE(openANewList(window, windows));
     auto *untitled = qobject_cast<frmList *>(window.mdiArea()->activeSubWindow());
     ASSERT_TRUE(untitled);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &untitled->grid(); }));

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -419,15 +418,6 @@ TEST_F(DialogWindows, AHeldKeyNeverAnswersAQuestion)
     }
 }
 
-// Lets the typing pause: the keys another program sends without a time
-// are timed by their arrival, so the pause is a real one.
-void letTheTypingPause()
-{
-    QElapsedTimer paused;
-    paused.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paused.elapsed() > typingPause().count(); }));
-}
-
 // Keys another program sends without a time (an on-screen keyboard, a tool
 // that sends keys to a window) are timed by their arrival. Sent in a burst
 // as the question shows, or at once after typed keys (where the gap from a
@@ -477,7 +467,7 @@ TEST_F(DialogWindows, AKeySentWithoutATimeAnswersAQuestionOnlyAfterAPause)
             EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
             waited = box->isVisible();
             beeps = boxes.beeps;
-            letTheTypingPause();
+            EXPECT_TRUE(letTheTypingPause());
             sendKeys(box->windowHandle(), QStringLiteral("y"), c.answerMarkedRepeated);
             answeredByTheSentKey = QTest::qWaitFor([&] { return !box->isVisible(); });
             if (!answeredByTheSentKey)

@@ -3,8 +3,10 @@
 #include "platform/ui/modalkeys.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QShortcutEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
@@ -123,6 +125,13 @@ ulong keyClock()
 void typeAfterAPause(QWindow *window, const QString &text)
 {
     typeAheadAt(window, text, keyClock() + ulong(typingPause().count()), 0);
+}
+
+bool letTheTypingPause()
+{
+    QElapsedTimer paused;
+    paused.start();
+    return QTest::qWaitFor([&] { return paused.elapsed() > typingPause().count(); });
 }
 
 bool typedAheadDelivered()

@@ -49,6 +49,9 @@ ulong keyClock();
 // Keys typed at once after a pause in typing: stamped a typing pause after
 // every key typed so far, queued the same way.
 void typeAfterAPause(QWindow *window, const QString &text);
+// Lets the typing pause, for keys sent without a time: they are timed by
+// their arrival, so the pause is a real one. False if it never came.
+bool letTheTypingPause();
 // Whether every key typed ahead has been handed to the program.
 bool typedAheadDelivered();
 

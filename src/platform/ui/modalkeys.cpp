@@ -113,6 +113,20 @@ bool armed(QMessageBox *box, bool afterAPause)
     return box->property(armedProperty).toBool();
 }
 
+// A key addressed to a window that a modal window blocks goes to that
+// window when it takes text (the Save box, an input box). When a message
+// box blocks it, the key is to go nowhere: the box is returned.
+QWindow *messageBoxBlocking(KeyEvent &key)
+{
+    QWindow *blocking = nullptr;
+    if (!QGuiApplicationPrivate::instance()->isWindowBlocked(key.window, &blocking) || !blocking)
+        return nullptr;
+    if (answersOnlyKeysTypedToIt(blocking))
+        return blocking;
+    key.window = blocking;
+    return nullptr;
+}
+
 // The key is dropped, and the box asks for the keyboard, should the window
 // manager not have given it yet: the keys the user types once the question
 // is read reach it. A key pressed afresh beeps; a held key's repeats do not.
@@ -144,22 +158,10 @@ class BlockedKeysToTheModalWindow final : public QWindowSystemEventHandler
     {
         if (!key.window)
             return true;
+        // A modifier never counts as typing.
         if (isModifierKey(key.key))
-            return takesTheModifier(key);
+            return messageBoxBlocking(key) == nullptr;
         return key.keyType == QEvent::KeyPress ? takesThePress(key) : takesTheRelease(key);
-    }
-
-    // A modifier goes to the box that takes text, and nowhere else while a
-    // message box blocks its window; it never counts as typing.
-    static bool takesTheModifier(KeyEvent &key)
-    {
-        QWindow *blocking = nullptr;
-        if (QGuiApplicationPrivate::instance()->isWindowBlocked(key.window, &blocking) && blocking) {
-            if (answersOnlyKeysTypedToIt(blocking))
-                return false;
-            key.window = blocking;
-        }
-        return true;
     }
 
     bool takesThePress(KeyEvent &key)
@@ -176,12 +178,7 @@ class BlockedKeysToTheModalWindow final : public QWindowSystemEventHandler
                 return false;
             m_keysOfBoxes.erase(taken);
         }
-        QWindow *blocking = nullptr;
-        if (QGuiApplicationPrivate::instance()->isWindowBlocked(key.window, &blocking) && blocking) {
-            if (!answersOnlyKeysTypedToIt(blocking)) {
-                key.window = blocking;
-                return true;
-            }
+        if (QWindow *blocking = messageBoxBlocking(key)) {
             refuseForTheBox(blocking, !repeat);
             return false;
         }
@@ -204,13 +201,8 @@ class BlockedKeysToTheModalWindow final : public QWindowSystemEventHandler
         m_heldKeys.released(key);
         if (const auto taken = m_keysOfBoxes.find(keyOnTheKeyboard(key)); taken != m_keysOfBoxes.end())
             return taken->second && taken->second->isVisible();
-        QWindow *blocking = nullptr;
-        if (QGuiApplicationPrivate::instance()->isWindowBlocked(key.window, &blocking) && blocking) {
-            if (answersOnlyKeysTypedToIt(blocking))
-                return false;
-            key.window = blocking;
-            return true;
-        }
+        if (messageBoxBlocking(key))
+            return false;
         const QMessageBox *box = messageBoxOf(key.window);
         return !box || box->isVisible();
     }
