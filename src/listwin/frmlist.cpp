@@ -249,14 +249,21 @@ void frmList::showRecordPosition()
 }
 
 // A row without an address is started in its address cell.
+int frmList::startColumn(int row, int column) const
+{
+    const int address = m_ctl.model().addressColumn();
+    if (address < 0 || !m_ctl.model().value(row, address).toString().isEmpty())
+        return column;
+    return address;
+}
+
 void frmList::moveToAddressColumnOfEmptyRow()
 {
     const QModelIndex current = m_grid->currentIndex();
-    const int address = m_ctl.model().addressColumn();
-    if (!current.isValid() || address < 0 || current.column() == address || m_grid->isEditing())
+    if (!current.isValid() || m_grid->isEditing())
         return;
-    if (m_ctl.model().value(current.row(), address).toString().isEmpty())
-        m_grid->setCurrentIndex(m_ctl.model().index(current.row(), address));
+    if (const int column = startColumn(current.row(), current.column()); column != current.column())
+        m_grid->setCurrentIndex(m_ctl.model().index(current.row(), column));
 }
 
 QModelIndex frmList::keyTarget(int keyCode, int shift)
@@ -271,6 +278,10 @@ QModelIndex frmList::keyTarget(int keyCode, int shift)
     // down one; a row not written keeps the cell on its line.
     if (to->row > model.recordCount() && !model.writeNewRow())
         to->row = current.row();
+    // Another row is started where it starts, by the key itself: the keys
+    // typed straight after it go there.
+    if (to->row != current.row())
+        to->column = startColumn(to->row, to->column);
     return model.index(to->row, to->column);
 }
 
@@ -495,8 +506,12 @@ bool frmList::QueryUnload()
 {
     if (terminationRequested()) {
         // Nobody is there to answer: the rows of a missing file become a
-        // changed new list, which the close keeps as it keeps one.
+        // changed new list, which the close keeps as it keeps one. A value
+        // the list refuses (an address it holds) cannot be kept: it goes,
+        // and the close goes on.
         keepRowsOfMissingFile();
+        if (!m_grid->commitPending())
+            m_grid->takePendingEdit();
         return commitEdits() && m_ctl.QueryUnload();
     }
     if (m_ctl.model().isFileMissing()) {

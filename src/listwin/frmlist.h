@@ -86,6 +86,9 @@ class frmList : public DocumentWindow, public ListWindow
     int askAboutMissingFile(const QString &question, int buttons);
     void buildColumnMenu();
     void showRecordPosition();
+    // The column a row is started in from `column`: its address column
+    // when it has no address.
+    int startColumn(int row, int column) const;
     void moveToAddressColumnOfEmptyRow();
     void deleteSelectedRows();
     void sortOnSelectedColumn(bool ascending);

@@ -144,8 +144,7 @@ void ListGridView::keepRefusedEdit()
 void ListGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (std::exchange(m_editRefused, false)) {
-        if (editor)
-            editor->setFocus();
+        holdRefusedEditor(editor);
         return;
     }
     // The keys go on to the grid, also while its window is not the active
@@ -166,6 +165,18 @@ void ListGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHi
     }
 }
 
+// The refused value stays in its editor, selected, as a grid keeps a
+// value it refuses: the user types it again from its start, or Escape
+// drops it.
+void ListGridView::holdRefusedEditor(QWidget *editor)
+{
+    if (!editor)
+        return;
+    editor->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->selectAll();
+}
+
 bool ListGridView::commitPending()
 {
     if (state() != EditingState)
@@ -174,8 +185,10 @@ bool ListGridView::commitPending()
     if (!editor)
         return true;
     commitData(editor);
-    if (std::exchange(m_editRefused, false))
+    if (std::exchange(m_editRefused, false)) {
+        holdRefusedEditor(editor);
         return false;
+    }
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
 }

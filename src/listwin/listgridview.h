@@ -27,8 +27,8 @@ class ListGridView : public QTableView
     // write was refused, and the editor stays open on what the user typed.
     bool commitPending();
     // The model refused the write of the cell being committed: its editor
-    // stays open with what the user typed, so that it can be written again
-    // (or dropped with Escape).
+    // stays open with what the user typed, selected, so that it can be
+    // typed again or written again (or dropped with Escape).
     void keepRefusedEdit();
     // The open editor's cell and text when the user changed it; the editor
     // closes without writing.
@@ -57,6 +57,8 @@ class ListGridView : public QTableView
     void commitData(QWidget *editor) override;
 
   private:
+    void holdRefusedEditor(QWidget *editor);
+
     KeyHandler m_keyHandler;
     MoveRule m_moveRule;
     bool m_committing = false;

@@ -223,8 +223,13 @@ bool ListTableModel::setData(const QModelIndex &index, const QVariant &value, in
         return false; // nothing changed: nothing to check or write
     if (column == addressColumn()) {
         const std::optional<QString> accepted = m_editCheck ? m_editCheck(m_path, text) : text.trimmed();
-        if (!accepted)
+        if (!accepted) {
+            // An address refused as it stands (one the list holds) waits in
+            // its editor to be corrected; a blank one gives the old back.
+            if (!text.trimmed().isEmpty())
+                emit writeRefused();
             return false;
+        }
         text = *accepted;
     }
     if (isNewRowLine(row)) {

@@ -94,7 +94,8 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     void dataChangedByUser();
     void rowsChanged();
     // A write the user asked for was refused (the user has been told why,
-    // except for a missing file, which fileMissing reports).
+    // except for a missing file, which fileMissing reports): the database
+    // refused it, or the address rules refused an address as it stands.
     void writeRefused();
     void fileMissing();
 

@@ -246,8 +246,10 @@ void frmOpenDelete::press(int index)
         done(Accepted);
         return;
     }
-    if (m_chooser.wantsNameFocus())
+    if (m_chooser.wantsNameFocus()) {
         m_txtNewName->setFocus();
+        m_txtNewName->selectAll();
+    }
 }
 
 void frmOpenDelete::selectionChanged()

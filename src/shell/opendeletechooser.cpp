@@ -225,7 +225,8 @@ bool OpenDeleteChooser::refusesNewName()
 }
 
 // Save closes the window, and answers Save, only once the object is stored;
-// a refused name or store leaves it open with the user's text.
+// a refused name or store (No to overwriting) leaves it open with the
+// user's text, for another name.
 bool OpenDeleteChooser::save()
 {
     if (refusesNewName())
@@ -246,6 +247,8 @@ bool OpenDeleteChooser::save()
     }
     if (stored)
         m_result = Save;
+    else
+        m_wantsNameFocus = true;
     return stored;
 }
 
@@ -407,7 +410,8 @@ int OpenSaveDelete(int nObject, int nOperation, bool bReOpenListMsg, QWidget *as
     OpenDeleteChooser chooser(storedObjectServices());
     chooser.setup(ObjectKind(nObject), nOperation, bReOpenListMsg, asking);
     ShowModalWindow(QLatin1String(FormNames::OpenDelete), chooser.prompt(), [&] {
-        auto window = std::make_unique<frmOpenDelete>(chooser, asking ? asking->window() : QApplication::activeWindow());
+        auto window =
+            std::make_unique<frmOpenDelete>(chooser, asking ? asking->window() : QApplication::activeWindow());
         window->exec();
         keepClosedChooser(std::move(window));
         return PromptAnswer{.button = vbOK, .value = chooser.result()};

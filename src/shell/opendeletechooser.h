@@ -80,7 +80,9 @@ class OpenDeleteChooser
     std::function<void()> hideWindow;
 
     int result() const { return m_result; }
-    // Set when a refused name wants the focus back on the name box.
+    // Set when the name was not stored (refused, or No to overwriting): the
+    // name box takes the focus back, the name selected so that a new one
+    // typed replaces it.
     bool wantsNameFocus() const { return m_wantsNameFocus; }
 
   private:

@@ -52,12 +52,18 @@ class MainProgramTest : public HomeTest
     }
     ~MainProgramTest() override { setProgramState(nullptr); }
 
-    // A new list, taken from the File menu's New by keys, with one row typed.
-    void typeANewListRow(mdiMain &window, KeyedWindows &windows)
+    // A new list, taken from the File menu's New by keys.
+    void openANewList(mdiMain &window, KeyedWindows &windows)
     {
         windows.work([](QWidget *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier); });
         window.commands().click(QStringLiteral("id_FileNewList"));
         ASSERT_TRUE(activeAgain(window));
+    }
+
+    // A new list with one row typed.
+    void typeANewListRow(mdiMain &window, KeyedWindows &windows)
+    {
+        ASSERT_NO_FATAL_FAILURE(openANewList(window, windows));
         type(window.windowHandle(), "ann@x.test");
         QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     }
@@ -334,6 +340,65 @@ TEST_F(MainProgramTest, TheRowTypedOnIntoTheOverwriteQuestionLeavesTheStoredList
         EXPECT_FALSE(answeredByTheBurst) << "answered by the typing that began before it showed";
         expectAskedAndLeftWhole(stored);
     }
+}
+
+// A tool that sends keys to a window without a time (`xdotool key
+// --window`) answers the overwrite question: its Return sent at once after
+// keys typed on into the box answers nothing (the gap from a typed key to
+// time 0 once wrapped round and answered the box at once); sent once the
+// typing has paused, it answers Yes. Its release comes to the main window
+// once the box has gone, and goes nowhere; the rows of a new list typed at
+// full speed next are whole, each in its columns.
+TEST_F(MainProgramTest, AReturnSentWithoutATimeAnswersTheOverwriteQuestionAndTheNextRowsAreWhole)
+{
+    MainProgram program;
+    mdiMain &window = program.window();
+    const QString stored = storedMembersList();
+    ASSERT_TRUE(shownActive(window));
+    KeyedWindows windows(prompts);
+    ASSERT_NO_FATAL_FAILURE(typeANewListRow(window, windows));
+
+    bool waited = false;
+    bool asked = false;
+    windows.work([&](QWidget *chooser) {
+        type(chooser->windowHandle(), "Members");
+        const ulong returned = keyClock();
+        prompts.shown([&](QWidget *question) {
+            typeAheadAt(question->windowHandle(), QStringLiteral("dave"), returned + 5, 5);
+            sendKeys(question->windowHandle(), QStringLiteral("\r"));
+            EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+            waited = question->isVisible();
+            EXPECT_TRUE(letTheTypingPause());
+            pressKeyAt(question->windowHandle(), Qt::Key_Return, 0);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); })) << "a Return sent after a pause";
+            releaseKeyAt(window.windowHandle(), Qt::Key_Return, 0);
+            asked = true;
+        });
+        typeAheadAt(chooser->windowHandle(), QStringLiteral("\r"), returned, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }));
+    });
+    QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(activeAgain(window));
+    EXPECT_TRUE(waited) << "answered by a Return sent at once after typed keys";
+    EXPECT_EQ(Database::open(stored).scalar(QStringLiteral("SELECT group_concat(EAddress) FROM AddressList")),
+              QStringLiteral("ann@x.test"));
+
+    ASSERT_NO_FATAL_FAILURE(openANewList(window, windows));
+    auto *untitled = qobject_cast<frmList *>(window.mdiArea()->activeSubWindow());
+    ASSERT_TRUE(untitled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &untitled->grid(); }));
+    for (const ulong apart : {5UL, 30UL}) {
+        SCOPED_TRACE(apart);
+        const QString row = QStringLiteral("carol%1@x.test\tCarol\tZed\ralice%1@x.test\tAlice\tYoung\r").arg(apart);
+        typeAheadAt(window.windowHandle(), row, keyClock(), apart);
+        ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+    }
+    Database list = Database::open(Forms::tag(untitled));
+    EXPECT_EQ(list.scalar(QStringLiteral("SELECT group_concat(EAddress || '|' || FirstName || '|' || LastName, "
+                                         "' ') FROM AddressList")),
+              QStringLiteral("carol5@x.test|Carol|Zed alice5@x.test|Alice|Young carol30@x.test|Carol|Zed "
+                             "alice30@x.test|Alice|Young"));
+    EXPECT_TRUE(prompts.pending() == 0);
 }
 
 // A list open in two windows, then deleted: each window is asked as its

@@ -293,7 +293,8 @@ TEST_F(ListSave, SaveOfAnEmptyNewListAndCloseOfAnUntouchedOneAskNothing)
 namespace {
 
 class ListSaveEnd : public ListSave, public ::testing::WithParamInterface<int>
-{};
+{
+};
 
 } // namespace
 
@@ -339,6 +340,31 @@ TEST_P(ListSaveEnd, TheRowsOfAListWhoseFileWasDeletedAreKept)
     const QStringList kept = ListRegistryStore().listNames().filter(QStringLiteral(" (kept "));
     ASSERT_EQ(kept.size(), 1) << ListRegistryStore().listNames().join(" | ").toStdString();
     EXPECT_EQ(addresses(ListFolder() + kept[0] + ".mdb"), QStringList{"a@x.org"});
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+// The system ends the program while an address the list refused (one it
+// holds) waits in its cell to be typed again: the refused address cannot
+// be kept and goes; the rest of the list is kept and the program ends.
+TEST_P(ListSaveEnd, ARefusedAddressWaitingInItsCellGoesAndTheProgramEnds)
+{
+    onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    opener.createEmptyList();
+    frmList *untitled = window(QStringLiteral("Untitled Mailing List 1"));
+    ASSERT_TRUE(untitled);
+    ListGridView &grid = untitled->grid();
+    type(untitled, 0, 0, QStringLiteral("bo@x.org"));
+    ASSERT_TRUE(untitled->controller().model().writeNewRow());
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    prompts.button(vbOK);
+    typeIntoCell(grid, QStringLiteral("bo@x.org"), Qt::Key_Tab);
+    ASSERT_TRUE(grid.isEditing()) << "the refused address waits in its cell";
+    ::raise(GetParam());
+    ASSERT_TRUE(waitUntil([&] { return !frame.isVisible(); }, 30000)) << "the program ends";
+
+    const QStringList kept = ListRegistryStore().listNames().filter("Untitled Mailing List 1 (kept ");
+    ASSERT_EQ(kept.size(), 1) << ListRegistryStore().listNames().join(" | ").toStdString();
+    EXPECT_EQ(addresses(ListFolder() + kept[0] + ".mdb"), QStringList{"bo@x.org"});
     EXPECT_EQ(prompts.pending(), 0);
 }
 

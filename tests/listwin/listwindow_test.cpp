@@ -242,6 +242,21 @@ TEST_F(ListWindow, KeysAndTypingInTheGridWriteRowsAndMoveOn)
     EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 0));
 }
 
+// Keys as the user types them, text or a key with its modifiers, each to
+// the widget with the focus when it comes, nothing running between them.
+using Key = std::variant<const char *, QKeyCombination>;
+void typeAtTheFocus(const std::vector<Key> &keys)
+{
+    for (const Key &key : keys) {
+        if (const auto *text = std::get_if<const char *>(&key))
+            for (const char *ch = *text; *ch; ++ch)
+                QTest::keyClick(QApplication::focusWidget(), *ch);
+        else
+            QTest::keyClick(QApplication::focusWidget(), std::get<QKeyCombination>(key).key(),
+                            std::get<QKeyCombination>(key).keyboardModifiers());
+    }
+}
+
 // Keys typed at speed reach the program together: each goes to the widget
 // with the focus when it comes, nothing running between them. They act as
 // typed slowly would: Enter has written its cell and moved on before the
@@ -249,7 +264,6 @@ TEST_F(ListWindow, KeysAndTypingInTheGridWriteRowsAndMoveOn)
 // into that cell, not into the one just left.
 TEST_F(ListWindow, KeysTypedStraightAfterEnterActInTheOrderTyped)
 {
-    using Key = std::variant<const char *, QKeyCombination>;
     struct Case
     {
         const char *name;
@@ -274,6 +288,14 @@ TEST_F(ListWindow, KeysTypedStraightAfterEnterActInTheOrderTyped)
          {"a@x.org", "ann@x.org"},
          {"Al", "Ann"},
          {"", ""}},
+        {"a new row, Enter from its last name, and the next row",
+         {},
+         {0, 0},
+         {"dan@x.test", Qt::Key_Tab, "Dan", Qt::Key_Tab, "Doe", Qt::Key_Return, "eve@x.test", Qt::Key_Tab, "Eve",
+          Qt::Key_Tab, "Egg", Qt::Key_Return},
+         {"dan@x.test", "eve@x.test"},
+         {"Dan", "Eve"},
+         {"Doe", "Egg"}},
         {"a stored cell, then typing into the one below",
          {{"a@x.org", "Al"}, {"b@x.org", "Bo"}, {"c@x.org", "Cy"}},
          {0, 1},
@@ -298,14 +320,7 @@ TEST_F(ListWindow, KeysTypedStraightAfterEnterActInTheOrderTyped)
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         grid.setFocus();
         grid.setCurrentIndex(grid.model()->index(c.start.row, c.start.column));
-        for (const Key &key : c.keys) {
-            if (const auto *text = std::get_if<const char *>(&key))
-                for (const char *ch = *text; *ch; ++ch)
-                    QTest::keyClick(QApplication::focusWidget(), *ch);
-            else
-                QTest::keyClick(QApplication::focusWidget(), std::get<QKeyCombination>(key).key(),
-                                std::get<QKeyCombination>(key).keyboardModifiers());
-        }
+        typeAtTheFocus(c.keys);
         QCoreApplication::processEvents();
         EXPECT_EQ(addresses(path), c.addresses);
         EXPECT_EQ(values(path, QStringLiteral("FirstName")), c.firstNames);
@@ -509,6 +524,8 @@ TEST_F(ListWindow, DraggingOverTheRowSelectorsSelectsRowsForTheDeleteRecordComma
 
 namespace {
 
+// A refused address stays in its cell's editor; Escape drops it, and the
+// new row with it, and the address typed then is stored.
 TEST_F(ListWindow, EscapeAbandonsANewRowWhoseAddressWasRefused)
 {
     const QString path = makeTempList({{"a@x.org", "Al"}});
@@ -519,28 +536,122 @@ TEST_F(ListWindow, EscapeAbandonsANewRowWhoseAddressWasRefused)
     prompts.button(vbOK);
     typeIntoCell(grid, QStringLiteral("a@x.org"), Qt::Key_Tab); // refused: the list holds it
     ASSERT_EQ(prompts.messages().size(), 1);
-    // Tab went on to the first name, whose editor is open: what is typed
-    // there waits for the row's address.
-    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
     ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, QStringLiteral("Ann"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(grid.model()->index(1, 1).data().toString() == QStringLiteral("Ann"));
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 0));
 
-    QTest::keyClick(&grid, Qt::Key_Escape);
-    EXPECT_TRUE(grid.model()->index(1, 1).data().toString().isEmpty()) << "the new row is abandoned";
-    grid.setCurrentIndex(grid.model()->index(1, 0));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid.isEditing());
+    for (int column = 0; column < grid.model()->columnCount(); ++column)
+        EXPECT_TRUE(grid.model()->index(1, column).data().toString().isEmpty()) << column;
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 0));
     typeIntoCell(grid, QStringLiteral("n@x.org"));
     EXPECT_EQ(addresses(path), (QStringList{"a@x.org", "n@x.org"}));
     EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Al", ""}));
     EXPECT_EQ(prompts.messages().size(), 1);
 }
 
+// Answers the refusal of an address once it shows, as the user does who
+// has read it: Return after a pause. `waited` says whether it waited for it.
+void answerTheRefusal(ScriptedPrompts &prompts, bool &waited)
+{
+    prompts.shown([&waited](QWidget *refusal) {
+        EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+        waited = refusal->isVisible();
+        if (waited) {
+            typeAfterAPause(refusal->windowHandle(), QStringLiteral("\r"));
+            EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+        }
+    });
+}
+
+// An address the list holds, written by Tab or Return into a new row or a
+// stored one: once "already in the list" is answered, the caret is in
+// that row's address cell, the refused address in it and selected, as a
+// grid keeps a value it refuses. The row typed again from its start goes
+// in as typed, each value in its column.
+TEST_F(ListWindow, ARefusedAddressTypedAgainFromItsStartIsStoredAsTyped)
+{
+    struct Case
+    {
+        const char *what;
+        int row;
+        Qt::Key closing;
+        std::vector<Key> again;
+        QStringList addresses;
+        QStringList firstNames;
+        QStringList lastNames;
+    } cases[] = {
+        {"a new row, Tab",
+         2,
+         Qt::Key_Tab,
+         {"fix@x.test", Qt::Key_Tab, "Fix", Qt::Key_Tab, "Up", Qt::Key_Return},
+         {"a@x.org", "b@x.org", "fix@x.test"},
+         {"Al", "Bo", "Fix"},
+         {"", "", "Up"}},
+        {"a new row, Return",
+         2,
+         Qt::Key_Return,
+         {"fix@x.test", Qt::Key_Tab, "Fix", Qt::Key_Tab, "Up", Qt::Key_Return},
+         {"a@x.org", "b@x.org", "fix@x.test"},
+         {"Al", "Bo", "Fix"},
+         {"", "", "Up"}},
+        {"a stored row, Tab",
+         1,
+         Qt::Key_Tab,
+         {"fix@x.test", Qt::Key_Tab, "Fix", Qt::Key_Return},
+         {"a@x.org", "fix@x.test"},
+         {"Al", "Fix"},
+         {"", ""}},
+        {"a stored row, Return",
+         1,
+         Qt::Key_Return,
+         {"fix@x.test", Qt::Key_Tab, "Fix", Qt::Key_Return},
+         {"a@x.org", "fix@x.test"},
+         {"Al", "Fix"},
+         {"", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = makeTempList({{"a@x.org", "Al"}, {"b@x.org", "Bo"}});
+        frmList *w = open(path, false);
+        ListGridView &grid = w->grid();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        grid.setCurrentIndex(grid.model()->index(c.row, 0));
+        const qsizetype asked = prompts.messages().size();
+        bool waited = false;
+        answerTheRefusal(prompts, waited);
+        typeIntoCell(grid, QStringLiteral("a@x.org"), c.closing);
+        EXPECT_TRUE(waited);
+        ASSERT_EQ(prompts.messages().size(), asked + 1);
+        EXPECT_TRUE(prompts.messages().last().startsWith(QStringLiteral("This email address already exists")));
+
+        w->activateWindow(); // as the window manager makes it once the box goes
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_EQ(grid.currentIndex(), grid.model()->index(c.row, 0));
+        auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(editor->text(), QStringLiteral("a@x.org"));
+        EXPECT_EQ(editor->selectedText(), QStringLiteral("a@x.org"));
+
+        typeAtTheFocus(c.again);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(addresses(path), c.addresses);
+        EXPECT_EQ(values(path, QStringLiteral("FirstName")), c.firstNames);
+        EXPECT_EQ(values(path, QStringLiteral("LastName")), c.lastNames);
+        EXPECT_EQ(prompts.messages().size(), asked + 1);
+        delete w;
+    }
+}
+
 // An address the list holds, Tab, and the rest of the row typed on at
 // once: the keys typed before the refusal showed go nowhere, neither into
 // the box nor into another column. Once the refusal is answered, the
-// editor Tab opened takes the keys, where the user sees it.
+// address cell's editor takes the keys, where the user sees it, and what
+// is typed replaces the refused address.
 TEST_F(ListWindow, KeysTypedAheadOfARefusedAddressGoIntoNoColumn)
 {
     const QString path = makeTempList({{"a@x.org", "Al"}});
@@ -551,14 +662,7 @@ TEST_F(ListWindow, KeysTypedAheadOfARefusedAddressGoIntoNoColumn)
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
     bool waited = false;
-    prompts.shown([&](QWidget *refusal) {
-        EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
-        waited = refusal->isVisible();
-        if (waited) {
-            typeAfterAPause(refusal->windowHandle(), QStringLiteral("\r"));
-            EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
-        }
-    });
+    answerTheRefusal(prompts, waited);
     QTest::keyClick(&grid, Qt::Key_A); // typing opens the editor
     QWidget *addressEditor = grid.indexWidget(grid.currentIndex());
     ASSERT_NE(addressEditor, nullptr);
@@ -569,12 +673,12 @@ TEST_F(ListWindow, KeysTypedAheadOfARefusedAddressGoIntoNoColumn)
     EXPECT_TRUE(waited) << "the refusal was answered by keys typed before it showed";
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(prompts.messages().first().startsWith(QStringLiteral("This email address already exists")));
-    for (int column = 0; column < grid.model()->columnCount(); ++column)
+    for (int column = 1; column < grid.model()->columnCount(); ++column)
         EXPECT_TRUE(grid.model()->index(1, column).data().toString().isEmpty()) << column;
-    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 1));
-    EXPECT_TRUE(qobject_cast<QLineEdit *>(editor)->text().isEmpty());
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 0));
+    EXPECT_EQ(editor->text(), QStringLiteral("a@x.org"));
     EXPECT_EQ(addresses(path), QStringList{"a@x.org"});
 
     // The window active again, as the window manager makes it once the box
@@ -584,7 +688,7 @@ TEST_F(ListWindow, KeysTypedAheadOfARefusedAddressGoIntoNoColumn)
     EXPECT_EQ(QApplication::focusWidget(), editor);
     for (const char c : {'D', 'a', 'v', 'e'})
         QTest::keyClick(w->windowHandle(), c);
-    EXPECT_EQ(qobject_cast<QLineEdit *>(editor)->text(), QStringLiteral("Dave"));
+    EXPECT_EQ(editor->text(), QStringLiteral("Dave"));
 }
 
 TEST_F(ListWindow, EscapeAfterTabAbandonsTheNewRowWhole)

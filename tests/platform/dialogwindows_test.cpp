@@ -1,5 +1,7 @@
 #include "platform/ui/dialogwindows.h"
 
+#include "platform/ui/modalkeys.h"
+
 #include "platform/ui/prompt.h"
 
 #include "support/accesskeys.h"
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -268,6 +271,29 @@ class RealBoxes final : public PromptResponder
     PromptResponder *m_boxes;
 };
 
+// Counts the presses and releases of Return that reach a widget.
+class ReturnsCounted final : public QObject
+{
+  public:
+    ReturnsCounted(QWidget *widget, int &count)
+        : m_count(count)
+    {
+        widget->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (key && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return)
+            ++m_count;
+        return false;
+    }
+
+  private:
+    int &m_count;
+};
+
 // Runs `whileUp` with the box in front once it is up.
 void onceUp(const std::function<void(QWidget *box)> &whileUp)
 {
@@ -360,6 +386,142 @@ TEST_F(DialogWindows, TheRestOfABurstTypedIntoAQuestionNeverAnswersIt)
         }
 }
 
+// A key held down repeats: X sends each repeat as a release and a press
+// with one stamp, the first after its repeat delay, which is longer than a
+// typing pause. A repeat is never a key typed after a pause: a key pressed
+// in the burst a question interrupts, or before it showed, and held there
+// answers nothing, whether Qt marks its repeats or misses them. Its press
+// beeps once, its repeats do not; a key typed after a pause answers.
+TEST_F(DialogWindows, AHeldKeyNeverAnswersAQuestion)
+{
+    struct Case
+    {
+        const char *what;
+        bool heldInTheBox; // or in the window behind it, before it showed
+        HeldKey held;
+    };
+    const Case cases[] = {
+        {"Return, its repeats marked", true, {}},
+        {"Return, its repeats unmarked", true, {.marked = false}},
+        {"Return, the first repeat after 500 ms", true, {.marked = false, .delay = 500}},
+        {"its letter", true, {.key = Qt::Key_Y, .marked = false}},
+        {"Return held from before it showed", false, {.marked = false}},
+    };
+    activate(main);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ulong began = keyClock();
+        typeAheadAt(main.windowHandle(), QStringLiteral("x"), began, 0); // the burst began before it showed
+        ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+        expectTheQuestionWaits(
+            [&](QWidget *box) { holdKeyAt((c.heldInTheBox ? box : &main)->windowHandle(), c.held, began + 30); }, 1);
+    }
+}
+
+// Keys another program sends without a time (an on-screen keyboard, a tool
+// that sends keys to a window) are timed by their arrival. Sent in a burst
+// as the question shows, or at once after typed keys (where the gap from a
+// typed key to time 0 once wrapped round and answered the box at once),
+// they answer nothing: each press beeps and the box waits. A key sent once
+// the keys have paused answers it, whether Qt marked it as a repeat or not.
+TEST_F(DialogWindows, AKeySentWithoutATimeAnswersAQuestionOnlyAfterAPause)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(QWindow *box)> burst;
+        qsizetype presses;
+        bool answerMarkedRepeated;
+    };
+    activate(main);
+    QWindow *behind = main.windowHandle();
+    const Case cases[] = {
+        {"keys sent as it shows",
+         [&](QWindow *box) {
+             sendKeys(behind, QStringLiteral("x"));
+             sendKeys(box, QStringLiteral("\t\r"));
+         },
+         3, false},
+        {"a Return sent at once after typed keys",
+         [&](QWindow *box) {
+             const ulong typed = typeAheadAt(behind, QStringLiteral("x"), keyClock(), 0);
+             typeAheadAt(box, QStringLiteral("\t"), typed + 5, 0);
+             sendKeys(box, QStringLiteral("\r"));
+         },
+         3, false},
+        {"keys typed at once after a sent key",
+         [&](QWindow *box) {
+             sendKeys(behind, QStringLiteral("x"));
+             typeAheadAt(box, QStringLiteral("\t\r"), keyClock(), 5);
+         },
+         3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RealBoxes boxes;
+        bool waited = false;
+        bool answeredByTheSentKey = false;
+        qsizetype beeps = 0;
+        onceUp([&](QWidget *box) {
+            c.burst(box->windowHandle());
+            EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+            waited = box->isVisible();
+            beeps = boxes.beeps;
+            EXPECT_TRUE(letTheTypingPause());
+            sendKeys(box->windowHandle(), QStringLiteral("y"), c.answerMarkedRepeated);
+            answeredByTheSentKey = QTest::qWaitFor([&] { return !box->isVisible(); });
+            if (!answeredByTheSentKey)
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+        });
+        const int answer = MsgBox(QStringLiteral("You are about to delete 120 record(s)."), vbYesNo | vbQuestion);
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(beeps, c.presses);
+        EXPECT_TRUE(answeredByTheSentKey);
+        EXPECT_EQ(answer, vbYes);
+    }
+}
+
+// The key that answers a question is the question's: its release, and its
+// repeats while it is held on, come once the box has gone, to the window
+// behind it (as X sends them there, typed or sent without a time), and go
+// nowhere.
+TEST_F(DialogWindows, TheKeyThatAnswersAQuestionNeverReachesTheWindowBehindIt)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(QWindow *box, QWindow *behind, ulong at)> keys;
+    };
+    const Case cases[] = {
+        {"its release, typed",
+         [](QWindow *box, QWindow *behind, ulong at) { holdKeyAt(box, {.heldFor = 8}, at, behind); }},
+        {"its release, sent without a time",
+         [](QWindow *box, QWindow *behind, ulong at) {
+             pressKeyAt(box, Qt::Key_Return, at);
+             releaseKeyAt(behind, Qt::Key_Return, 0);
+         }},
+        {"its repeats marked", [](QWindow *box, QWindow *behind, ulong at) { holdKeyAt(box, {}, at, behind); }},
+        {"its repeats unmarked",
+         [](QWindow *box, QWindow *behind, ulong at) { holdKeyAt(box, {.marked = false}, at, behind); }},
+    };
+    auto *typedBehind = new QLineEdit(&main);
+    activate(main);
+    typedBehind->setFocus();
+    int returnsBehind = 0;
+    ReturnsCounted counted(typedBehind, returnsBehind);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RealBoxes boxes;
+        onceUp([&](QWidget *box) {
+            c.keys(box->windowHandle(), main.windowHandle(), keyClock() + ulong(typingPause().count()));
+        });
+        EXPECT_EQ(MsgBox(QStringLiteral("You are about to delete 120 record(s)."), vbYesNo | vbQuestion), vbYes);
+        EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+        EXPECT_EQ(returnsBehind, 0);
+        EXPECT_EQ(boxes.beeps, 0);
+    }
+}
+
 // A box that takes text still takes what was typed for it before it had
 // the keyboard.
 TEST_F(DialogWindows, AnInputBoxTakesTheTextTypedAheadOfIt)
@@ -375,14 +537,15 @@ TEST_F(DialogWindows, AnInputBoxTakesTheTextTypedAheadOfIt)
     EXPECT_EQ(boxes.beeps, 0);
 }
 
-// A box's plain letter acts on the key itself: a Return typed at once
-// finds the box answered, not its default button waiting; nor does it
-// reach the box once answered, which still has the keyboard.
+// A box's plain letter, typed once the question could be read, acts on the
+// key itself: a Return typed at once finds the box answered, not its
+// default button waiting; nor does it reach the box once answered, which
+// still has the keyboard.
 TEST_F(DialogWindows, AMessageBoxLetterActsBeforeTheNextKey)
 {
     activate(main);
     RealBoxes boxes;
-    onceUp([](QWidget *box) { typeAhead(box->windowHandle(), QStringLiteral("n\r")); });
+    onceUp([](QWidget *box) { typeAfterAPause(box->windowHandle(), QStringLiteral("n\r")); });
     EXPECT_EQ(MsgBox(QStringLiteral("Create sample data?"), vbYesNo | vbQuestion), vbNo);
 }
 

@@ -17,7 +17,9 @@
 #include "support/hostparts.h"
 #include "support/recordedstoredobjects.h"
 #include "support/scriptedprompts.h"
+#include "support/typeahead.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -592,6 +594,59 @@ TEST_F(Chooser, ARefusedNameInTheWindowKeepsItOpen)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(name->text(), "a:b");
     EXPECT_TRUE(recorded.calls.isEmpty());
+}
+
+// A name the Save box does not store (No to overwriting the list of that
+// name, or a name refused) comes back selected once the question is
+// answered: the new name typed at once replaces it, and is the one stored.
+TEST_F(Chooser, ANameNotStoredComesBackSelectedAndTheNextNameTypedReplacesIt)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *answer; // the key that answers the question, after a pause
+        const char *question;
+    } cases[] = {
+        {"Members", "n", "This name already exists, would you like to overwrite it?"},
+        {"a:b", "\r", "Please Enter a Valid Filename."},
+    };
+    HostParts::NoWindows host;
+    StoredObjectServices real = recorded.services;
+    real.lists = ListObjectRoutines(); // the list windows' own routines
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        OpenDeleteChooser chooser(real);
+        QWidget asking;
+        Forms::load(&asking);
+        Forms::setTag(&asking, ListEngine::CreateBlankDatabase());
+        chooser.setup(ObjectKind::List, OpenDeleteChooser::SaveNew, false, &asking);
+        frmOpenDelete window(chooser);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto *name = window.findChild<QLineEdit *>("txtNewName");
+        ASSERT_EQ(QApplication::focusWidget(), name);
+        QTest::keyClicks(name, c.typed);
+        prompts.shown([&](QWidget *question) { typeAfterAPause(question->windowHandle(), c.answer); });
+        QTest::keyClick(name, Qt::Key_Return);
+        ASSERT_TRUE(prompts.messages().last().startsWith(c.question)) << prompts.messages().last().toStdString();
+        ASSERT_TRUE(window.isVisible());
+
+        window.activateWindow(); // as the window manager makes it once the question goes
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        EXPECT_EQ(name->selectedText(), c.typed);
+        QTest::keyClicks(QApplication::focusWidget(), "Friends");
+        EXPECT_EQ(name->text(), "Friends");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(chooser.result(), OpenDeleteChooser::Save);
+        EXPECT_EQ(ListRegistryStore().listPath("Friends"), std::optional<QString>("Friends.mdb"));
+        EXPECT_FALSE(QFile::exists(ListFolder() + "Members.mdb"));
+        ListRegistryStore().remove("Friends");
+        QFile::remove(ListFolder() + "Friends.mdb");
+        Forms::unload(&asking);
+    }
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "platform/ui/modalkeys.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QShortcutEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
@@ -14,8 +16,9 @@
 
 namespace {
 
-// The latest stamp given to a key so far.
-ulong g_lastStamp = 0;
+// How far the keys stamped ahead of the time (a key typed after a pause)
+// have moved the window system's clock on from the program's.
+ulong g_clockAhead = 0;
 
 // The key of a typed character: Tab and Return as themselves.
 int keyOf(QChar c)
@@ -27,12 +30,24 @@ int keyOf(QChar c)
     return QKeySequence(QString(c.toUpper()))[0].key();
 }
 
-void queueKey(QWindow *window, ulong at, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+void queueKeyEvent(QWindow *window, ulong at, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                   const QString &text, bool repeated = false)
 {
     using Queued = QWindowSystemInterface::AsynchronousDelivery;
-    g_lastStamp = std::max(g_lastStamp, at);
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, at, QEvent::KeyPress, key, modifiers, text);
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, at, QEvent::KeyRelease, key, modifiers, text);
+    g_clockAhead += at - std::min(at, keyClock());
+    QWindowSystemInterface::handleKeyEvent<Queued>(window, at, type, key, modifiers, text, repeated);
+}
+
+void queueKey(QWindow *window, ulong at, int key, Qt::KeyboardModifiers modifiers, const QString &text,
+              bool repeated = false)
+{
+    queueKeyEvent(window, at, QEvent::KeyPress, key, modifiers, text, repeated);
+    queueKeyEvent(window, at, QEvent::KeyRelease, key, modifiers, text, repeated);
+}
+
+QString textOf(Qt::Key key)
+{
+    return key == Qt::Key_Return ? QStringLiteral("\r") : key <= 0xff ? QString(QChar(key)).toLower() : QString();
 }
 
 void queueKey(QWindow *window, ulong at, QKeyCombination key)
@@ -71,14 +86,52 @@ ulong typeAheadAt(QWindow *window, const QList<QKeyCombination> &keys, ulong at,
     return stamp;
 }
 
+ulong holdKeyAt(QWindow *window, const HeldKey &held, ulong at, QWindow *heldOver)
+{
+    QWindow *over = heldOver ? heldOver : window;
+    const QString text = textOf(held.key);
+    pressKeyAt(window, held.key, at);
+    for (ulong repeat = at + held.delay; repeat < at + held.heldFor; repeat += held.interval) {
+        queueKeyEvent(over, repeat, QEvent::KeyRelease, held.key, Qt::NoModifier, text, held.marked);
+        queueKeyEvent(over, repeat, QEvent::KeyPress, held.key, Qt::NoModifier, text, held.marked);
+    }
+    releaseKeyAt(over, held.key, at + held.heldFor);
+    return at + held.heldFor;
+}
+
+void pressKeyAt(QWindow *window, Qt::Key key, ulong at)
+{
+    queueKeyEvent(window, at, QEvent::KeyPress, key, Qt::NoModifier, textOf(key));
+}
+
+void releaseKeyAt(QWindow *window, Qt::Key key, ulong at)
+{
+    queueKeyEvent(window, at, QEvent::KeyRelease, key, Qt::NoModifier, textOf(key));
+}
+
+void sendKeys(QWindow *window, const QString &text, bool markedRepeated)
+{
+    for (const QChar c : text)
+        queueKey(window, 0, keyOf(c), Qt::NoModifier, QString(c), markedRepeated);
+}
+
+// The window system's clock runs with the program's, and never goes back
+// past a key stamped ahead of it.
 ulong keyClock()
 {
-    return ulong(QWindowSystemInterfacePrivate::eventTime.elapsed());
+    return ulong(QWindowSystemInterfacePrivate::eventTime.elapsed()) + g_clockAhead;
 }
 
 void typeAfterAPause(QWindow *window, const QString &text)
 {
-    typeAheadAt(window, text, std::max(keyClock(), g_lastStamp) + ulong(typingPause().count()), 0);
+    typeAheadAt(window, text, keyClock() + ulong(typingPause().count()), 0);
+}
+
+bool letTheTypingPause()
+{
+    QElapsedTimer paused;
+    paused.start();
+    return QTest::qWaitFor([&] { return paused.elapsed() > typingPause().count(); });
 }
 
 bool typedAheadDelivered()

@@ -20,11 +20,38 @@ void typeAhead(QWindow *window, QKeyCombination key);
 // the stamp of the last.
 ulong typeAheadAt(QWindow *window, const QString &text, ulong at, ulong apart);
 ulong typeAheadAt(QWindow *window, const QList<QKeyCombination> &keys, ulong at, ulong apart);
-// The stamp the window system gives a key typed now.
+// A key held down, as X sends it: pressed at `at`, repeated from `delay`
+// after that every `interval` (each repeat a release and a press with one
+// stamp, which Qt marks as repeated when `marked`) and released `heldFor`
+// after the press. The repeats and the release go to `heldOver` when the
+// window the key was pressed in has gone by then (null: that window).
+// Queued the same way; returns the stamp of the release.
+struct HeldKey
+{
+    Qt::Key key = Qt::Key_Return;
+    ulong heldFor = 2000;
+    bool marked = true;
+    ulong delay = 660;
+    ulong interval = 40;
+};
+ulong holdKeyAt(QWindow *window, const HeldKey &held, ulong at, QWindow *heldOver = nullptr);
+// The press alone, or the release alone, of a key, stamped `at` (0 for one
+// sent without a time), queued the same way.
+void pressKeyAt(QWindow *window, Qt::Key key, ulong at);
+void releaseKeyAt(QWindow *window, Qt::Key key, ulong at);
+// Keys another program sends to a window without a time (an on-screen
+// keyboard, a tool that sends keys): stamped 0, queued the same way; Qt
+// marks such a key as repeated when it follows the same key at once.
+void sendKeys(QWindow *window, const QString &text, bool markedRepeated = false);
+// The stamp the window system gives a key typed now: never before a key
+// stamped so far.
 ulong keyClock();
 // Keys typed at once after a pause in typing: stamped a typing pause after
 // every key typed so far, queued the same way.
 void typeAfterAPause(QWindow *window, const QString &text);
+// Lets the typing pause, for keys sent without a time: they are timed by
+// their arrival, so the pause is a real one. False if it never came.
+bool letTheTypingPause();
 // Whether every key typed ahead has been handed to the program.
 bool typedAheadDelivered();
 
