@@ -12,6 +12,7 @@
 #include "listdb/templistnames.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
+#include "platform/filestamp.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 
@@ -246,13 +247,15 @@ CopyPlan planCopy(const FieldMap &map, const QString &tableName, const SourceDat
     return plan;
 }
 
-// The source stopped answering before its last row: the copy is not the
-// table. The row reached is named unless the source reads ahead of its
-// rows, whose failure names its own place.
+// The source stopped answering before its last row, or changed while it
+// was read: the copy is not the table. The row reached is named unless the
+// source reads ahead of its rows, whose failure names its own place, or the
+// fault is a change, which lies nowhere in particular.
 [[noreturn]] void raiseReadFailure(const VbError &e, const QString &tableName, const SourceDatabase &srcdb,
                                    const SourceCursor &source, qint64 rowsRead)
 {
-    const QString where = source.readsAhead() ? QString() : QStringLiteral(" after row %1").arg(rowsRead);
+    const QString where =
+        source.readsAhead() || changedWhileRead(e) ? QString() : QStringLiteral(" after row %1").arg(rowsRead);
     raiseError(e.number(), QStringLiteral("Reading table %1 of %2 failed%3: %4\r\nNo list was made.")
                                .arg(tableName, srcdb.name(), where, e.description()));
 }

@@ -8,6 +8,7 @@
 
 #include "listdb/sourcedriver.h"
 #include "listdb/sourcefiles.h"
+#include "platform/filestamp.h"
 #include "platform/textcodec.h"
 #include "platform/vberror.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -26,7 +28,10 @@ bool endsRun(char16_t c)
     return c <= u',' && (c == u',' || c == u'\r' || c == u'\n');
 }
 
-// A text file read from its start a piece at a time.
+// A text file read from its start a piece at a time, as one version of it:
+// a file that another program changes while it is read raises once the
+// reading reaches its end, before the last piece's text is handed on, so
+// that a line cut short is never read as a whole one.
 class TextFileStream
 {
   public:
@@ -36,6 +41,7 @@ class TextFileStream
     {
         if (!m_file.open(QIODevice::ReadOnly))
             raiseJetError(JetErr::CannotOpen, path);
+        m_watch.emplace(m_file);
     }
 
     // Appends the next piece's text, if any; `windows1252Lines` gets the
@@ -49,6 +55,8 @@ class TextFileStream
         if (m_file.error() != QFileDevice::NoError)
             raiseFileError();
         const bool last = m_file.atEnd() || piece.isEmpty();
+        if (last)
+            m_watch->checkAtEnd(m_file.pos());
         // A line too long to hold is read again from where it began.
         const qint64 next = m_decoder.decode(piece, last, text, windows1252Lines);
         const bool readAgain = next != m_file.pos();
@@ -66,6 +74,7 @@ class TextFileStream
     }
 
     QFile m_file;
+    std::optional<FileReadWatch> m_watch;
     ExternalTextDecoder m_decoder;
     qint64 m_pieceBytes;
     bool m_ended = false;
