@@ -271,20 +271,28 @@ struct CutValues
 // Rows between two write-back hints: a few MB of list.
 constexpr qint64 WriteBackRows = 32768;
 
+// How a copy ended: the rows read, and whether an interrupt stopped it
+// before the source's end.
+struct CopyEnd
+{
+    qint64 rows = 0;
+    bool interrupted = false;
+};
+
 // Copies the source's rows into the new list until the source ends or the
-// import is interrupted; the number of rows read. The values cut go to
-// `cut`. A source that fails while it is read raises,
-// naming the table, the source and the row reached.
-qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const QString &tableName,
-                const SourceDatabase &srcdb, ImportRun &run, CutValues &cut)
+// import is interrupted. The values cut go to `cut`. A source that fails
+// while it is read raises, naming the table, the source and the row reached.
+CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const QString &tableName,
+                 const SourceDatabase &srcdb, ImportRun &run, CutValues &cut)
 {
     if (run.copyStarts)
         run.copyStarts();
     auto interrupted = [&] { return run.cancelled && run.cancelled(); };
     qint64 n = 0;
+    bool stopped = false;
     Transaction copy(db);
     RowWriter writer(db, plan.targets);
-    while (!interrupted()) {
+    while (!(stopped = interrupted())) {
         if (n % WriteBackRows == 0)
             db.startWriteBack();
         if (n % 50 == 0) {
@@ -292,7 +300,7 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
                 run.rowsRead(n);
             // The one point of the copy at which a cancel is heard.
             DoEvents();
-            if (interrupted())
+            if ((stopped = interrupted()))
                 break;
         }
         bool more = false;
@@ -337,7 +345,21 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
     }
     writer.flush();
     copy.commit();
-    return n;
+    return {n, stopped};
+}
+
+// Where an interrupted copy stopped: the row reached, of how many when the
+// source knows without reading the table again.
+QString stoppedAtText(qint64 rows, const QString &tableName, const SourceDatabase &srcdb)
+{
+    std::optional<qint64> inSource;
+    try {
+        inSource = srcdb.countedRows(tableName);
+    } catch (const VbError &) {
+        // Told without the count.
+    }
+    const QString of = inSource ? QStringLiteral(" of the %1 rows").arg(*inSource) : QString();
+    return QStringLiteral("row %1%2 of table %3 of %4").arg(rows).arg(of, tableName, srcdb.name());
 }
 
 // What the import tells of some rows of a table, so the user can look at
@@ -418,7 +440,7 @@ void checkColumnRoom(Database &db, const FieldMap &map, const QString &tableName
 // that could not be begun or whose source failed half way is not left behind.
 // What the copy did not take as the source holds it is told in `messages`.
 Database buildList(const QString &path, const FieldMap &map, const QString &tableName, SourceDatabase &srcdb,
-                   ImportRun &run, qint64 &rows, ListMessages &messages)
+                   ImportRun &run, CopyEnd &end, ListMessages &messages)
 {
     Database db = Database::create(path);
     try {
@@ -429,7 +451,7 @@ Database buildList(const QString &path, const FieldMap &map, const QString &tabl
                        {QStringLiteral("EAddress")});
         std::unique_ptr<SourceCursor> source = srcdb.open(tableName);
         CutValues cut;
-        rows = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run, cut);
+        end = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run, cut);
         db.endBulkLoad();
         messages << copyMessages(*source, cut, tableName, srcdb);
     } catch (...) {
@@ -448,8 +470,10 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
 
     QString path = NextTempListName();
     Database::removeFile(path);
-    qint64 n = 0;
-    Database db = buildList(path, map, tableName, *srcdb, run, n, outcome.messages);
+    CopyEnd end;
+    Database db = buildList(path, map, tableName, *srcdb, run, end, outcome.messages);
+    if (end.interrupted)
+        outcome.stoppedAt = stoppedAtText(end.rows, tableName, *srcdb);
     // The copy never stores an empty address (it stores a placeholder), so
     // the rule is set once the rows are in, sparing the copy its check.
     try {
@@ -460,7 +484,7 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
 
     srcdb.reset();
     if (run.rowsRead)
-        run.rowsRead(n);
+        run.rowsRead(end.rows);
     outcome.target = path;
     if (!run.criterion.isEmpty())
         TranslateWizardFilter(run.criterion, map);

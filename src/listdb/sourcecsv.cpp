@@ -405,6 +405,10 @@ class TextTable : public SourceTableFile
         }
         return m_rowCount;
     }
+    std::optional<qint64> countedRows() const override
+    {
+        return m_rowCount < 0 ? std::nullopt : std::optional<qint64>(m_rowCount);
+    }
     std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const override;
     DelimitedReader reader() const { return DelimitedReader(m_path, m_pieceBytes); }
 
