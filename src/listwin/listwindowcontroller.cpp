@@ -194,8 +194,8 @@ void ListWindowController::keepForTheNextStart()
 {
     if (!isTemporary() || !mbDataChanged)
         return;
-    const QString said = terminationReason() + QStringLiteral(" The list '") + m_caption +
-                         QStringLiteral("' had not been saved: ");
+    const QString said =
+        terminationReason() + QStringLiteral(" The list '") + m_caption + QStringLiteral("' had not been saved: ");
     const QString howFar = PartialLists::howFar(tag());
     const QString partial =
         howFar.isEmpty() ? QString() : QStringLiteral(" It is partial: its build stopped ") + howFar + u'.';
