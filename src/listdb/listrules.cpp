@@ -114,7 +114,10 @@ QString mappedStandardColumn(const QString &name, const ImportFieldNames &fields
     return {};
 }
 
-// Whether a source column bearing a standard name needs a column of its own.
+// Whether a source column bearing a standard name needs a column of its own:
+// a key column another source column fills, Keyword1 (which the import
+// writes a row's unusable address into when it sets the row apart), or a
+// standard name in another letter case.
 bool columnNameTaken(const QString &name, const ImportFieldNames &fields)
 {
     if (name == QLatin1String("EAddress"))
@@ -125,7 +128,9 @@ bool columnNameTaken(const QString &name, const ImportFieldNames &fields)
         return !fields.lastName.isEmpty();
     if (name == QLatin1String("Title"))
         return !fields.title.isEmpty();
-    return !StandardColumnNames().contains(name); // Sent, Keyword1/2, Date as spelled may fill
+    if (name == QLatin1String("Keyword1"))
+        return true;
+    return !StandardColumnNames().contains(name); // Sent, Keyword2, Date as spelled may fill
 }
 
 } // namespace

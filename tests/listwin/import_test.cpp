@@ -110,6 +110,29 @@ TEST_F(ImportTest, CsvImportMapsColumnsAndSetsPlaceholdersApart)
     EXPECT_EQ(host.wizard.counter1, (QStringList{"0", "5"}));
 }
 
+// A source column named like the list's Keyword1, which the import writes
+// a row's unusable address into when it sets the row apart: the column gets
+// a name of its own and keeps every value, on the rows set apart too.
+TEST_F(ImportTest, ASourceColumnNamedKeyword1KeepsItsValuesOnTheRowsSetApart)
+{
+    const QString folder = home.file("keyword");
+    QDir().mkpath(folder);
+    writeFile(folder + "/people.csv", "Email,Keyword1,Keyword2\r\n"
+                                      "ann@x.com,keep-1,two-1\r\n"
+                                      ",keep-2,two-2\r\n"
+                                      "not an address,keep-3,two-3\r\n");
+    host.wizard.ImportEmailField = "Email";
+    auto db = import(DBTEXTFILE, folder, "", "people#csv", "Email,Keyword1,Keyword2");
+    ASSERT_TRUE(db && db->isOpen());
+    const QString path = db->path();
+    db->close();
+    EXPECT_EQ(readColumns(path), kStandard + QStringList{"_Keyword1"});
+    // EAddress, FirstName, LastName, Title, Sent, Date, Keyword1, Keyword2, _Keyword1
+    EXPECT_EQ(readRows(path, "EAddress"), QStringList{"ann@x.com|||||||two-1|keep-1"});
+    EXPECT_EQ(readRows(companion(), "EAddress"),
+              (QStringList{"Unknown2|||||||two-2|keep-2", "Unknown3||||||not an address|two-3|keep-3"}));
+}
+
 // Text files in Unicode behind their byte-order mark, as spreadsheets and
 // editors save them.
 TEST_F(ImportTest, UnicodeTextFilesWithTheirMarkAreImported)
