@@ -85,11 +85,23 @@ QString companionName(const QString &tempName)
     return (mdb < 0 ? tempName : tempName.left(mdb)) + QStringLiteral("(No Addresses).mdb");
 }
 
+// Closes a list the import made. A closing checkpoint that fails (a full
+// disk) leaves the list whole, its last changes in its -wal, and is told in
+// `messages`, naming the file.
+void closeTelling(Database &db, ListMessages &messages)
+{
+    try {
+        db.closeChecked();
+    } catch (const VbError &e) {
+        messages << ListMessage{e.description(), vbOKOnly | vbExclamation};
+    }
+}
+
 // Moves the placeholder rows of the list into a new companion list at
 // `companion`, in the order of the source's rows; whether it holds any.
 // Both files change in one step each: the companion is whole before the
-// rows leave the list.
-bool setPlaceholdersApart(Database &list, const QString &companion)
+// rows leave the list. Its closing is told in `messages`.
+bool setPlaceholdersApart(Database &list, const QString &companion, ListMessages &messages)
 {
     const TableDef def = list.tableDef(QStringLiteral("AddressList"));
     QList<ColumnDef> columns;
@@ -112,9 +124,9 @@ bool setPlaceholdersApart(Database &list, const QString &companion)
               QStringLiteral(" FROM \"import\".\"AddressList\" WHERE ") + kPlaceholderTest +
               QStringLiteral(" ORDER BY _rowid_"));
     q.detach(QStringLiteral("import"));
-    list.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE ") + kPlaceholderTest);
     const bool kept = holdsRows(q);
-    q.close();
+    closeTelling(q, messages);
+    list.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE ") + kPlaceholderTest);
     return kept;
 }
 
@@ -503,7 +515,10 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
     } catch (const VbError &) {
         // Taken as empty: the list is not kept.
     }
-    db.close();
+    if (!kept)
+        db.close();
+    else
+        closeTelling(db, outcome.messages);
     if (!kept) {
         Database::removeFile(path);
         return outcome;
@@ -590,7 +605,7 @@ void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &o
     QString companion = companionName(NextTempListName());
     bool kept = false;
     try {
-        kept = setPlaceholdersApart(impDB, companion);
+        kept = setPlaceholdersApart(impDB, companion, outcome.companionMessages);
     } catch (...) {
         // A companion half made, or whose rows are still in the list, is not
         // left behind.

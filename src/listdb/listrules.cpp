@@ -83,7 +83,7 @@ QStringList ImportColumnNames(const QStringList &names, const std::function<void
     UniqueNames unique;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (walked && i % WalkedEvery == WalkedEvery - 1)
-            walked(names.size());
+            walked(i + 1);
         QString name = fitName(names.at(i)).trimmed();
         if (name.isEmpty())
             name = QStringLiteral("F%1").arg(i + 1);

@@ -789,6 +789,68 @@ TEST_F(ImportTest, ADiskThatFillsWhileRowsAreSetApartFailsTheImportWhole)
     }
 }
 
+// The disk is full from the first byte: the new list's very first write is
+// refused, and the failure names the file as every full disk is named.
+TEST_F(ImportTest, ADiskFullAtTheNewListsFirstWriteNamesTheFile)
+{
+    const QString folder = home.file("nospace");
+    QDir().mkpath(folder);
+    writeFile(folder + "/few.csv", "Email\r\nann@x.com\r\n");
+    host.wizard.ImportEmailField = "Email";
+    QString failure;
+    int number = 0;
+    {
+        SqliteDiskFull fullDisk(0);
+        try {
+            import(DBTEXTFILE, folder, "", "few#csv", "Email");
+        } catch (const VbError &e) {
+            failure = e.description();
+            number = e.number();
+        }
+    }
+    EXPECT_EQ(number, JetErr::DiskFull);
+    const QRegularExpression told("^The disk is full: could not write '" +
+                                  QRegularExpression::escape(QFileInfo(CurrentTempListName()).path()) +
+                                  "/NewMailingList\\d+\\.mdb' \\(No space left on device\\)\\.$");
+    EXPECT_TRUE(told.match(failure).hasMatch()) << failure.toStdString();
+    EXPECT_EQ(tempFiles(), QStringList());
+}
+
+// The disk fills as the companion list's closing checkpoint writes its rows
+// from its log into its file: the failure is told, naming the file, and
+// both lists stay whole (the companion's rows wait in its log, which
+// opening it reads).
+TEST_F(ImportTest, AClosingCheckpointOntoAFullDiskIsToldAndTheListsStayWhole)
+{
+    const QString folder = home.file("checkpoint");
+    QDir().mkpath(folder);
+    constexpr int Rows = 3000;
+    QByteArray csv = "Email,Note\r\n";
+    for (int i = 1; i <= Rows; ++i)
+        csv += (i % 10 == 2 ? QByteArray("no address") : "person" + QByteArray::number(i) + "@example.com") +
+               ",A note long enough to fill pages sooner\r\n";
+    writeFile(folder + "/many.csv", csv);
+    host.wizard.ImportEmailField = "Email";
+    prompts.button(vbOK);
+    std::optional<Database> db;
+    {
+        SqliteMainFileFull fullDisk("(No Addresses).mdb");
+        db = import(DBTEXTFILE, folder, "", "many#csv", "Email,Note");
+    }
+    ASSERT_TRUE(db && db->isOpen());
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM AddressList").toInt(), Rows - Rows / 10);
+    db->close();
+    ASSERT_FALSE(companion().isEmpty());
+    EXPECT_EQ(readRows(companion(), "EAddress").size(), Rows / 10) << "the companion's rows read back";
+    const QRegularExpression told("^The disk is full: could not write '" + QRegularExpression::escape(companion()) +
+                                  "' \\(No space left on device\\)\\.\r\nIt is whole: the changes not yet written "
+                                  "into it are kept in '" +
+                                  QRegularExpression::escape(companion()) +
+                                  "-wal' beside it, which opening it reads\\.$");
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(told.match(prompts.messages().first()).hasMatch()) << prompts.messages().first().toStdString();
+}
+
 // A list holds so many columns, its standard ones among them: a table with
 // more than the rest is refused in words, and no list is made.
 TEST_F(ImportTest, ATableWithMoreColumnsThanAListHoldsIsRefusedInWords)

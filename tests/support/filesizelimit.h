@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // A full disk for one scope: while it lives, this process cannot write a
@@ -83,6 +86,80 @@ class SqliteDiskFull
     }
 
     FileSizeLimit m_limit;
+    static inline sqlite3_syscall_ptr s_write = nullptr;
+    static inline sqlite3_syscall_ptr s_pwrite = nullptr;
+    static inline sqlite3_syscall_ptr s_pwrite64 = nullptr;
+};
+
+// A disk that fills as a database's closing checkpoint writes into it: while
+// it lives, SQLite's writes that would make a file ending in `fileEnd` (a
+// database's own file, not its -wal or -shm) longer than it is fail for
+// want of space, once that file holds its first page. Its log still takes
+// every change, as a disk that fills between the two does.
+class SqliteMainFileFull
+{
+  public:
+    explicit SqliteMainFileFull(const char *fileEnd)
+    {
+        s_fileEnd = fileEnd;
+        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+        s_write = vfs->xGetSystemCall(vfs, "write");
+        s_pwrite = vfs->xGetSystemCall(vfs, "pwrite");
+        s_pwrite64 = vfs->xGetSystemCall(vfs, "pwrite64");
+        vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&write));
+        vfs->xSetSystemCall(vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&pwrite));
+        vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&pwrite64));
+    }
+    ~SqliteMainFileFull()
+    {
+        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+        vfs->xSetSystemCall(vfs, nullptr, nullptr);
+    }
+    SqliteMainFileFull(const SqliteMainFileFull &) = delete;
+    SqliteMainFileFull &operator=(const SqliteMainFileFull &) = delete;
+
+  private:
+    static bool noRoom(int fd, off64_t end)
+    {
+        char link[64];
+        char target[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t length = ::readlink(link, target, sizeof target - 1);
+        if (length <= 0)
+            return false;
+        target[length] = '\0';
+        const std::size_t endLength = std::strlen(s_fileEnd);
+        struct stat st = {};
+        if (std::size_t(length) < endLength || std::strcmp(target + length - endLength, s_fileEnd) != 0 ||
+            ::fstat(fd, &st) != 0)
+            return false;
+        return st.st_size > 0 && end > st.st_size;
+    }
+    static ssize_t full()
+    {
+        errno = ENOSPC;
+        return -1;
+    }
+    static ssize_t write(int fd, const void *data, size_t size)
+    {
+        if (noRoom(fd, ::lseek(fd, 0, SEEK_CUR) + off64_t(size)))
+            return full();
+        return reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(s_write)(fd, data, size);
+    }
+    static ssize_t pwrite(int fd, const void *data, size_t size, off_t at)
+    {
+        if (noRoom(fd, at + off64_t(size)))
+            return full();
+        return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(s_pwrite)(fd, data, size, at);
+    }
+    static ssize_t pwrite64(int fd, const void *data, size_t size, off64_t at)
+    {
+        if (noRoom(fd, at + off64_t(size)))
+            return full();
+        return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off64_t)>(s_pwrite64)(fd, data, size, at);
+    }
+
+    static inline const char *s_fileEnd = "";
     static inline sqlite3_syscall_ptr s_write = nullptr;
     static inline sqlite3_syscall_ptr s_pwrite = nullptr;
     static inline sqlite3_syscall_ptr s_pwrite64 = nullptr;
