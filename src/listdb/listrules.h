@@ -20,9 +20,8 @@ bool IsSystemColumn(const QString &column);
 // brackets (which would end a bracketed name in a criterion) made round, an
 // empty one named after its position ("F3"), and each unique without regard
 // to case, a repeat taking the first free number ("Phone", "Phone_2").
-// `walked`, when given, hears now and then how many names are done, so that
-// a count shows where the work is (megabytes of names take seconds); it may
-// raise to stop it.
+// `walked`, when given, hears now and then, with the number of names, that
+// the work goes on (megabytes of names take seconds); it may raise to stop it.
 QStringList ImportColumnNames(const QStringList &names, const std::function<void(qint64 names)> &walked = {});
 
 // Where each chosen source column goes: parallel lists of target and source

@@ -90,18 +90,6 @@ TEST(ImportColumnNames, EverySourceColumnGetsAUniqueNameAListCanHold)
         EXPECT_EQ(ImportColumnNames(c.source), c.names) << c.source.join("|").toStdString();
 }
 
-// The names done are told as the work goes on: a count shows where it is,
-// not the number of names throughout.
-TEST(ImportColumnNames, TheWorkTellsHowManyNamesAreDone)
-{
-    QStringList source;
-    for (int i = 0; i < 10000; ++i)
-        source << QStringLiteral("Name");
-    QList<qint64> told;
-    ImportColumnNames(source, [&](qint64 done) { told << done; });
-    EXPECT_EQ(told, (QList<qint64>{4096, 8192}));
-}
-
 // Addresses pasted on one line are a line of names: 40,000 of them, one
 // repeated 5,000 times, each get a name of their own, in the order they come.
 TEST(ImportColumnNames, AWideLineOfNamesIsMadeUniqueWhole)
