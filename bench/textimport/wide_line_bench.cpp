@@ -4,6 +4,7 @@
 // before, against the line's size, and how the count the wizard shows moved:
 // how long it stood still at its last value.
 #include "common/programfolders.h"
+#include "peakmemory.h"
 #include "listdb/importengine.h"
 #include "listdb/importtypes.h"
 
@@ -12,23 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
-
-// The resident memory's high-water mark of this process, in KB.
-qint64 peakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+)"));
-    const auto match = hwm.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
-}
 
 // Names of seven digits, each with its comma 8 bytes, then one row.
 void writeWideLine(const QString &path, qint64 names)
