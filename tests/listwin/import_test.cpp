@@ -704,8 +704,9 @@ TEST_F(ImportTest, ASourceThatChangesWhileItIsReadGivesOneVersionWholeOrFailsWho
     }
 }
 
-// The disk fills while the rows are copied: the failure names the list file
-// as a full disk, and neither the list nor its journal stays behind.
+// The disk fills while the rows are copied, or is full from the first byte
+// (the new list's very first write is refused): the failure names the list
+// file as a full disk, and neither the list nor its journal stays behind.
 TEST_F(ImportTest, AnImportOntoAFullDiskSaysSoAndLeavesNoList)
 {
     const QString folder = home.file("full");
@@ -717,23 +718,26 @@ TEST_F(ImportTest, AnImportOntoAFullDiskSaysSoAndLeavesNoList)
         csv += "person" + QByteArray::number(i) + "@example.com,A note long enough to fill pages sooner\r\n";
     writeFile(folder + "/many.csv", csv);
     host.wizard.ImportEmailField = "Email";
-    QString failure;
-    int number = 0;
-    {
-        SqliteDiskFull fullDisk(96 * 1024);
-        try {
-            import(DBTEXTFILE, folder, "", "many#csv", "Email,Note");
-        } catch (const VbError &e) {
-            failure = e.description();
-            number = e.number();
+    for (const rlim_t room : {rlim_t(96 * 1024), rlim_t(0)}) {
+        SCOPED_TRACE(room);
+        QString failure;
+        int number = 0;
+        {
+            SqliteDiskFull fullDisk(room);
+            try {
+                import(DBTEXTFILE, folder, "", "many#csv", "Email,Note");
+            } catch (const VbError &e) {
+                failure = e.description();
+                number = e.number();
+            }
         }
+        EXPECT_EQ(number, JetErr::DiskFull);
+        const QRegularExpression told("^The disk is full: could not write '" +
+                                      QRegularExpression::escape(QFileInfo(CurrentTempListName()).path()) +
+                                      "/NewMailingList\\d+\\.mdb' \\(No space left on device\\)\\.$");
+        EXPECT_TRUE(told.match(failure).hasMatch()) << failure.toStdString();
+        EXPECT_EQ(tempFiles(), QStringList());
     }
-    EXPECT_EQ(number, JetErr::DiskFull);
-    const QRegularExpression told("^The disk is full: could not write '" +
-                                  QRegularExpression::escape(QFileInfo(CurrentTempListName()).path()) +
-                                  "/NewMailingList\\d+\\.mdb' \\(No space left on device\\)\\.$");
-    EXPECT_TRUE(told.match(failure).hasMatch()) << failure.toStdString();
-    EXPECT_EQ(tempFiles(), QStringList());
 }
 
 // The disk fills once the rows are in, while those without an address are
@@ -787,33 +791,6 @@ TEST_F(ImportTest, ADiskThatFillsWhileRowsAreSetApartFailsTheImportWhole)
         EXPECT_EQ(tempFiles(), QStringList());
         EXPECT_TRUE(host.shownLists.isEmpty());
     }
-}
-
-// The disk is full from the first byte: the new list's very first write is
-// refused, and the failure names the file as every full disk is named.
-TEST_F(ImportTest, ADiskFullAtTheNewListsFirstWriteNamesTheFile)
-{
-    const QString folder = home.file("nospace");
-    QDir().mkpath(folder);
-    writeFile(folder + "/few.csv", "Email\r\nann@x.com\r\n");
-    host.wizard.ImportEmailField = "Email";
-    QString failure;
-    int number = 0;
-    {
-        SqliteDiskFull fullDisk(0);
-        try {
-            import(DBTEXTFILE, folder, "", "few#csv", "Email");
-        } catch (const VbError &e) {
-            failure = e.description();
-            number = e.number();
-        }
-    }
-    EXPECT_EQ(number, JetErr::DiskFull);
-    const QRegularExpression told("^The disk is full: could not write '" +
-                                  QRegularExpression::escape(QFileInfo(CurrentTempListName()).path()) +
-                                  "/NewMailingList\\d+\\.mdb' \\(No space left on device\\)\\.$");
-    EXPECT_TRUE(told.match(failure).hasMatch()) << failure.toStdString();
-    EXPECT_EQ(tempFiles(), QStringList());
 }
 
 // The disk fills as the companion list's closing checkpoint writes its rows
