@@ -8,6 +8,7 @@
 // one line of one field is the whole file, and when a field is one
 // character past the most a field keeps.
 #include "common/programfolders.h"
+#include "peakmemory.h"
 #include "listdb/importengine.h"
 #include "listdb/importtypes.h"
 #include "platform/db/database.h"
@@ -18,23 +19,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
-
-// The resident memory's high-water mark of this process, in KB.
-qint64 peakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+)"));
-    const auto match = hwm.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
-}
 
 // Starts the high-water mark again from the memory held now.
 void resetPeak()

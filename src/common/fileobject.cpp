@@ -84,6 +84,8 @@ int FileObject::OpenFile(const QString &fName)
         return 0;
     }
     Filename(name);
+    if (m_file.isReadable())
+        m_watch.emplace(m_file);
     m_fileNumber = takeFileNumber();
     return m_fileNumber;
 }
@@ -92,6 +94,7 @@ void FileObject::closefile()
 {
     if (m_fileNumber == 0)
         return;
+    m_watch.reset();
     m_file.close();
     usedFileNumbers().remove(m_fileNumber);
     m_fileNumber = 0;
@@ -103,26 +106,37 @@ QByteArray FileObject::readRawLine(qint64 maxBytes)
     QByteArray line;
     char c = 0;
     m_pieceEndedLine = true;
-    while (m_file.getChar(&c)) {
-        if (c == '\n')
-            break;
-        if (c == '\r') {
+    bool stopped = false; // by a line end or a full piece, not by the file's end
+    while (!stopped && m_file.getChar(&c)) {
+        if (c == '\n') {
+            stopped = true;
+        } else if (c == '\r') {
             char next = 0;
             if (m_file.peek(&next, 1) == 1 && next == '\n')
                 m_file.getChar(&next);
-            break;
-        }
-        line.append(c);
-        if (maxBytes > 0 && line.size() >= maxBytes) {
-            const qsizetype keep = pieceLength(line);
-            m_file.seek(m_file.pos() - (line.size() - keep));
-            line.truncate(keep);
-            m_pieceEndedLine = false;
-            break;
+            stopped = true;
+        } else {
+            line.append(c);
+            if (maxBytes > 0 && line.size() >= maxBytes) {
+                const qsizetype keep = pieceLength(line);
+                m_file.seek(m_file.pos() - (line.size() - keep));
+                line.truncate(keep);
+                m_pieceEndedLine = false;
+                stopped = true;
+            }
         }
     }
     m_bytesRead = m_file.pos();
+    // A last line without its line end may be one cut short by a writer.
+    if (!stopped)
+        checkUnchangedAtEnd();
     return line;
+}
+
+void FileObject::checkUnchangedAtEnd() const
+{
+    if (m_watch)
+        m_watch->checkAtEnd(m_file.pos());
 }
 
 QString FileObject::Readline()
@@ -136,8 +150,10 @@ QString FileObject::ReadPiece(qint64 maxBytes)
         return {};
     if (!m_file.isReadable())
         raiseError(VbErr::BadFileMode, QStringLiteral("Bad file mode"));
-    if (m_file.atEnd())
+    if (m_file.atEnd()) {
+        checkUnchangedAtEnd();
         return EndOfFile();
+    }
     // A byte-order mark means something at the start of the file alone; a
     // line further on that begins with those bytes is text like any other.
     const bool fileStart = m_file.pos() == 0;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/filenameobject.h"
+#include "platform/filestamp.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // One file of the file system, opened in one of the modes "input", "output",
 // "append" or "binary" and read line by line, counting the bytes read. The
@@ -31,7 +33,8 @@ class FileObject
     int FileNumber() const { return m_fileNumber; }
 
     // The next line (ended by CR LF, LF or CR), or EndOfFile() at the end;
-    // an empty text when no file is open.
+    // an empty text when no file is open. Reaching the end of a file that
+    // another program changed since it was opened raises (changedWhileRead).
     QString Readline();
     // As Readline, but a line longer than `maxBytes` comes in pieces of at
     // most that many bytes, each cut after a blank where the piece holds one
@@ -53,9 +56,14 @@ class FileObject
     FileNameObject &names() const;
     bool openInMode(const QString &name);
     QByteArray readRawLine(qint64 maxBytes = 0);
+    // A file read to its end must be the one that was opened, unchanged.
+    void checkUnchangedAtEnd() const;
 
     mutable std::unique_ptr<FileNameObject> m_names;
     QFile m_file;
+    // A file opened to be read: its reading raises at the end when another
+    // program changed it meanwhile (a line cut short is never handed on).
+    std::optional<FileReadWatch> m_watch;
     int m_fileNumber = 0;
     qint64 m_bytesRead = 0;
     bool m_pieceEndedLine = true;

@@ -9,7 +9,10 @@
 #include "import/frmsearchoptions.h"
 #include "import/searchoptionscontroller.h"
 #include "listdb/listdatabase.h"
+#include "listdb/partiallists.h"
 #include "platform/apppath.h"
+#include "platform/filestamp.h"
+#include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -164,6 +167,7 @@ qint32 AddrManager::BuildFromSources(bool bAskIfAmbiguous)
     const ConvertingNotice converting;
     DestFile = ListEngine::CreateTargetDatabase(true).path();
     qint32 total = 0;
+    EmailSrcFileColl::Record reached; // the file read last
     // The target list stays open for every file: a file that yields nothing
     // must not end it while later files still have addresses to give.
     for (const EmailSrcFileColl::Record &file : SourceFilesColl) {
@@ -172,10 +176,17 @@ qint32 AddrManager::BuildFromSources(bool bAskIfAmbiguous)
         scanReader.Filename(file->FilePathAndName.trimmed());
         if (scanReader.Filename().isEmpty())
             continue;
+        reached = file;
         qint32 count = 0;
         try {
             count = ep1.FileEmailAddressesToISAM2(scanReader, *file);
         } catch (const VbError &e) {
+            // A file that changed while it was read may have given rows of
+            // no version of it: the build fails whole.
+            if (changedWhileRead(e)) {
+                discardBuild();
+                throw;
+            }
             // The rows stored before the failure stay; the next file follows.
             reportFailure(QStringLiteral("BuildFromSources"), e);
             continue;
@@ -186,8 +197,38 @@ qint32 AddrManager::BuildFromSources(bool bAskIfAmbiguous)
         total += count;
     }
     if (gbExtractInterrupt)
-        MsgBox(QStringLiteral("List build was stopped by user. All the addresses extracted so far have been saved."));
+        tellStopped(ep1, reached.get());
     return total;
+}
+
+// The list of an interrupted build says how far it got, should it be kept
+// for the user when the program ends; the words say who stopped it.
+void AddrManager::tellStopped(const EmailParser &parser, const EmailSrcFileObj *reached)
+{
+    QString at = QStringLiteral("before any file was read");
+    if (reached) {
+        at = QStringLiteral("after line %1").arg(parser.linesRead());
+        if (reached->SrcFileType == QLatin1String("Mailbox"))
+            at += QStringLiteral(" (message %1)").arg(parser.messagesBegun());
+        at += QStringLiteral(" of ") + reached->FilePathAndName.trimmed();
+    }
+    const QString list = m_target.CurDataBaseName().isEmpty() ? DestFile : m_target.CurDataBaseName();
+    PartialLists::mark(list, PartialLists::stopCause() + QStringLiteral(", ") + at);
+    if (!terminationRequested()) {
+        MsgBox(QStringLiteral("List build was stopped by user. All the addresses extracted so far have been saved."));
+        return;
+    }
+    MsgBox(terminationReason() + QStringLiteral(" The list build stopped ") + at +
+           QStringLiteral(": the addresses extracted so far are in the new list, which is partial."));
+}
+
+// A build that failed whole leaves no list.
+void AddrManager::discardBuild()
+{
+    m_target.discard();
+    if (!DestFile.isEmpty())
+        Database::removeFile(DestFile);
+    DestFile.clear();
 }
 
 void AddrManager::warnNothingExtracted(const EmailSrcFileObj &file)

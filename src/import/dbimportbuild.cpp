@@ -7,6 +7,7 @@
 #include "listwin/listenginecalls.h"
 #include "listdb/importtypes.h"
 #include "listdb/listrules.h"
+#include "listdb/partiallists.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -114,6 +115,7 @@ void DBImportWizardController::cmdBuild_Click()
     const QString fields = GetFieldNames();
     DoEvents();
     ImportInterrupt = false;
+    m_stopCause.clear();
     m_counterVisible = true;
     m_building = true;
     for (Button button : {Finish, Next, Back, Exit})
@@ -123,6 +125,7 @@ void DBImportWizardController::cmdBuild_Click()
     try {
         const ImportOutcome outcome = CreateAddressList(table, fields, m_source);
         strTargetName = outcome.list ? outcome.target : QStringLiteral("<No Records");
+        markPartial(outcome);
     } catch (const VbError &e) {
         MsgBox(QStringLiteral("In cmdBuild_Click, Error %1 %2").arg(e.number()).arg(e.description()));
         strTargetName.clear();
@@ -137,10 +140,24 @@ void DBImportWizardController::cmdBuild_Click()
     HandleImportWizardButton(Finish);
 }
 
+// The lists of an interrupted build say how far it got, should they be kept
+// for the user when the program ends.
+void DBImportWizardController::markPartial(const ImportOutcome &outcome) const
+{
+    if (outcome.stoppedAt.isEmpty())
+        return;
+    const QString howFar = (m_stopCause.isEmpty() ? PartialLists::stopCause() : m_stopCause) +
+                           QStringLiteral(", after ") + outcome.stoppedAt;
+    PartialLists::mark(outcome.target, howFar);
+    PartialLists::mark(outcome.companion, howFar);
+}
+
 void DBImportWizardController::cmdInterrupt_Click()
 {
     if (!m_interruptEnabled)
         return;
+    if (!ImportInterrupt)
+        m_stopCause = PartialLists::stopCause();
     ImportInterrupt = true;
     m_buildEnabled = false;
     emit changed();

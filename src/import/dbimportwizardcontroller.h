@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+struct ImportOutcome;
+
 // The rules of the contact-database import wizard `frmDBImportWiz`, callable
 // without a click: six steps (source type, source file, table, field trays,
 // filter, build), or two for the one-step ACT-4 and GoldMine sources; the
@@ -164,6 +166,7 @@ class DBImportWizardController : public QObject, public ImportWizard
     QString &engineField(Tray tray);
     void UncheckSourceField(const QString &name);
     void QuickImport();
+    void markPartial(const ImportOutcome &outcome) const;
 
     QString m_title = QStringLiteral("Contact Database Import Wizard");
     int m_currentStep = 1;
@@ -209,6 +212,8 @@ class DBImportWizardController : public QObject, public ImportWizard
     // Build stays off until step 6 finds a source open.
     bool m_buildEnabled = false;
     bool m_interruptEnabled = false;
+    // Why the build was interrupted, in the words a partial list keeps.
+    QString m_stopCause;
     bool m_counterVisible = false;
     QString m_counter1;
     bool m_finishPromptVisible = false;

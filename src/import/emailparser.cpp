@@ -92,6 +92,8 @@ qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFile
     m_dateText = formatShortDate(QDate::currentDate());
     QString fileName = f1.Filename();
     m_linesRead = 0;
+    m_messagesBegun = 0;
+    m_afterBlankLine = true;
     m_midLine = false;
     if (m_wizard) {
         m_wizard->showScanProgress(QStringLiteral("Input File: ") + SrcFile.FileNameOnly +
@@ -129,6 +131,16 @@ qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFile
         break;
     }
     return 0;
+}
+
+// A mailbox's message begins with a "From " line at the file's start or
+// after a blank line.
+void EmailParser::countMessage(const QString &rawLine)
+{
+    const bool blank = rawLine.trimmed().isEmpty();
+    if (m_afterBlankLine && rawLine.startsWith(QLatin1String("From ")))
+        ++m_messagesBegun;
+    m_afterBlankLine = blank;
 }
 
 EmailParser::Mode EmailParser::modeOf(const EmailSrcFileObj &file)
@@ -179,6 +191,8 @@ std::optional<EmailParser::Line> EmailParser::ReadNextLine(FileObject &f1)
         m_midLine = !f1.PieceEndedLine();
         if (!continued && ++m_linesRead % 10 == 0)
             emit FileLineRead(m_linesRead);
+        if (!continued)
+            countMessage(raw);
         const QString line = trimSpaces(raw);
         if (line.trimmed().isEmpty()) {
             afterBlank = afterBlank || !continued;

@@ -57,6 +57,12 @@ class EmailParser : public QObject
     // ignored; quoted comma-separated records only in text files.
     static NameRuleStyle nameStyle(const QString &sourceFileType);
 
+    // How far the scan of the current (or last) file got: the lines read,
+    // and the mailbox messages begun (a "From " line at the start or after
+    // a blank line).
+    qint32 linesRead() const { return m_linesRead; }
+    qint32 messagesBegun() const { return m_messagesBegun; }
+
   signals:
     // Every tenth line read: the lines read of the current file.
     void FileLineRead(qint32 count);
@@ -92,6 +98,7 @@ class EmailParser : public QObject
     void store(const QString &address, qint16 &isDup);
     void applyGuess(const NameGuess &guess, const QString &address);
     void showCounter1();
+    void countMessage(const QString &rawLine);
 
     ExtractionTarget &m_target;
     bool m_askIfAmbiguous = true;
@@ -103,5 +110,7 @@ class EmailParser : public QObject
     QString m_keyword2;
     QString m_dateText;
     qint32 m_linesRead = 0;
+    qint32 m_messagesBegun = 0;
+    bool m_afterBlankLine = true;
     bool m_midLine = false; // the last piece read did not end its line
 };

@@ -54,6 +54,22 @@ void ExtractionTarget::end()
     }
 }
 
+void ExtractionTarget::discard()
+{
+    if (m_target.isOpen() && m_target.transactionDepth() > 0) {
+        try {
+            m_target.rollback();
+        } catch (const VbError &) {
+            // The file goes all the same.
+        }
+    }
+    m_target.close();
+    if (!m_path.isEmpty())
+        Database::removeFile(m_path);
+    m_path.clear();
+    m_rowCount = 0;
+}
+
 void ExtractionTarget::begin()
 {
     commitRows(m_target);

@@ -13,6 +13,7 @@
 #include "platform/db/jeterrors.h"
 #include "platform/db/storedtext.h"
 #include "platform/db/tabledef.h"
+#include "platform/filestamp.h"
 #include "platform/timescale.h"
 #include "platform/usercharacters.h"
 #include "platform/vberror.h"
@@ -80,11 +81,23 @@ QString companionName(const QString &tempName)
     return (mdb < 0 ? tempName : tempName.left(mdb)) + QStringLiteral("(No Addresses).mdb");
 }
 
+// Closes a list the import made. A closing checkpoint that fails (a full
+// disk) leaves the list whole, its last changes in its -wal, and is told in
+// `messages`, naming the file.
+void closeTelling(Database &db, ListMessages &messages)
+{
+    try {
+        db.closeChecked();
+    } catch (const VbError &e) {
+        messages << ListMessage{e.description(), vbOKOnly | vbExclamation};
+    }
+}
+
 // Moves the placeholder rows of the list into a new companion list at
 // `companion`, in the order of the source's rows; whether it holds any.
 // Both files change in one step each: the companion is whole before the
-// rows leave the list.
-bool setPlaceholdersApart(Database &list, const QString &companion)
+// rows leave the list. Its closing is told in `messages`.
+bool setPlaceholdersApart(Database &list, const QString &companion, ListMessages &messages)
 {
     const TableDef def = list.tableDef(QStringLiteral("AddressList"));
     QList<ColumnDef> columns;
@@ -107,9 +120,9 @@ bool setPlaceholdersApart(Database &list, const QString &companion)
               QStringLiteral(" FROM \"import\".\"AddressList\" WHERE ") + kPlaceholderTest +
               QStringLiteral(" ORDER BY _rowid_"));
     q.detach(QStringLiteral("import"));
-    list.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE ") + kPlaceholderTest);
     const bool kept = holdsRows(q);
-    q.close();
+    closeTelling(q, messages);
+    list.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE ") + kPlaceholderTest);
     return kept;
 }
 
@@ -242,13 +255,15 @@ CopyPlan planCopy(const FieldMap &map, const QString &tableName, const SourceDat
     return plan;
 }
 
-// The source stopped answering before its last row: the copy is not the
-// table. The row reached is named unless the source reads ahead of its
-// rows, whose failure names its own place.
+// The source stopped answering before its last row, or changed while it
+// was read: the copy is not the table. The row reached is named unless the
+// source reads ahead of its rows, whose failure names its own place, or the
+// fault is a change, which lies nowhere in particular.
 [[noreturn]] void raiseReadFailure(const VbError &e, const QString &tableName, const SourceDatabase &srcdb,
                                    const SourceCursor &source, qint64 rowsRead)
 {
-    const QString where = source.readsAhead() ? QString() : QStringLiteral(" after row %1").arg(rowsRead);
+    const QString where =
+        source.readsAhead() || changedWhileRead(e) ? QString() : QStringLiteral(" after row %1").arg(rowsRead);
     raiseError(e.number(), QStringLiteral("Reading table %1 of %2 failed%3: %4\r\nNo list was made.")
                                .arg(tableName, srcdb.name(), where, e.description()));
 }
@@ -274,20 +289,28 @@ struct CutValues
 // Rows between two write-back hints: a few MB of list.
 constexpr qint64 WriteBackRows = 32768;
 
+// How a copy ended: the rows read, and whether an interrupt stopped it
+// before the source's end.
+struct CopyEnd
+{
+    qint64 rows = 0;
+    bool interrupted = false;
+};
+
 // Copies the source's rows into the new list until the source ends or the
-// import is interrupted; the number of rows read. The values cut go to
-// `cut`. A source that fails while it is read raises,
-// naming the table, the source and the row reached.
-qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const QString &tableName,
-                const SourceDatabase &srcdb, ImportRun &run, CutValues &cut)
+// import is interrupted. The values cut go to `cut`. A source that fails
+// while it is read raises, naming the table, the source and the row reached.
+CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const QString &tableName,
+                 const SourceDatabase &srcdb, ImportRun &run, CutValues &cut)
 {
     if (run.copyStarts)
         run.copyStarts();
     auto interrupted = [&] { return run.cancelled && run.cancelled(); };
     qint64 n = 0;
+    bool stopped = false;
     Transaction copy(db);
     RowWriter writer(db, plan.targets);
-    while (!interrupted()) {
+    while (!(stopped = interrupted())) {
         if (n % WriteBackRows == 0)
             db.startWriteBack();
         if (n % 50 == 0) {
@@ -295,7 +318,7 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
                 run.rowsRead(n);
             // The one point of the copy at which a cancel is heard.
             DoEvents();
-            if (interrupted())
+            if ((stopped = interrupted()))
                 break;
         }
         bool more = false;
@@ -338,7 +361,21 @@ qint64 copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const 
     }
     writer.flush();
     copy.commit();
-    return n;
+    return {n, stopped};
+}
+
+// Where an interrupted copy stopped: the row reached, of how many when the
+// source knows without reading the table again.
+QString stoppedAtText(qint64 rows, const QString &tableName, const SourceDatabase &srcdb)
+{
+    std::optional<qint64> inSource;
+    try {
+        inSource = srcdb.countedRows(tableName);
+    } catch (const VbError &) {
+        // Told without the count.
+    }
+    const QString of = inSource ? QStringLiteral(" of the %1 rows").arg(*inSource) : QString();
+    return QStringLiteral("row %1%2 of table %3 of %4").arg(rows).arg(of, tableName, srcdb.name());
 }
 
 // What the import tells of some rows of a table, so the user can look at
@@ -421,7 +458,7 @@ void checkColumnRoom(Database &db, const FieldMap &map, const QString &tableName
 // that could not be begun or whose source failed half way is not left behind.
 // What the copy did not take as the source holds it is told in `messages`.
 Database buildList(const QString &path, const FieldMap &map, const QString &tableName, SourceDatabase &srcdb,
-                   ImportRun &run, qint64 &rows, ListMessages &messages)
+                   ImportRun &run, CopyEnd &end, ListMessages &messages)
 {
     Database db = Database::create(path);
     try {
@@ -432,7 +469,7 @@ Database buildList(const QString &path, const FieldMap &map, const QString &tabl
                        {QStringLiteral("EAddress")});
         std::unique_ptr<SourceCursor> source = srcdb.open(tableName);
         CutValues cut;
-        rows = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run, cut);
+        end = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run, cut);
         db.endBulkLoad();
         messages << copyMessages(*source, cut, tableName, srcdb);
     } catch (...) {
@@ -451,8 +488,10 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
 
     QString path = NextTempListName();
     Database::removeFile(path);
-    qint64 n = 0;
-    Database db = buildList(path, map, tableName, *srcdb, run, n, outcome.messages);
+    CopyEnd end;
+    Database db = buildList(path, map, tableName, *srcdb, run, end, outcome.messages);
+    if (end.interrupted)
+        outcome.stoppedAt = stoppedAtText(end.rows, tableName, *srcdb);
     // The copy never stores an empty address (it stores a placeholder), so
     // the rule is set once the rows are in, sparing the copy its check.
     try {
@@ -463,7 +502,7 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
 
     srcdb.reset();
     if (run.rowsRead)
-        run.rowsRead(n);
+        run.rowsRead(end.rows);
     outcome.target = path;
     if (!run.criterion.isEmpty())
         TranslateWizardFilter(run.criterion, map);
@@ -482,7 +521,10 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
     } catch (const VbError &) {
         // Taken as empty: the list is not kept.
     }
-    db.close();
+    if (!kept)
+        db.close();
+    else
+        closeTelling(db, outcome.messages);
     if (!kept) {
         Database::removeFile(path);
         return outcome;
@@ -573,7 +615,7 @@ void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &o
     QString companion = companionName(NextTempListName());
     bool kept = false;
     try {
-        kept = setPlaceholdersApart(impDB, companion);
+        kept = setPlaceholdersApart(impDB, companion, outcome.companionMessages);
     } catch (...) {
         // A companion half made, or whose rows are still in the list, is not
         // left behind.

@@ -64,6 +64,10 @@ struct ImportOutcome
     bool placeholdersSetApart = false;
     // The companion list of those rows, when it is to be shown.
     QString companion;
+    // How far an interrupted copy read ("row 120 of the 300 rows of table
+    // people#csv of /data"); empty when it read every row. The list and its
+    // companion hold the rows read before.
+    QString stoppedAt;
     ListMessages companionMessages; // told before the companion is shown
     ListMessages messages;          // told after it
 };

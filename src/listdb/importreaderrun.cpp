@@ -36,6 +36,7 @@ void setImportReaderProgram(const QString &path)
 ImportReaderRun::ImportReaderRun(const QString &kind, const QString &path, const std::optional<QString> &table)
     : m_path(path)
     , m_table(table)
+    , m_watch(path)
 {
     QStringList arguments{table ? QStringLiteral("rows") : QStringLiteral("catalog"), kind, path};
     if (table)
@@ -110,6 +111,8 @@ ImportReader::Frame ImportReaderRun::next()
             if (frame->kind == ImportReader::Frame::Error)
                 raiseReaderError(frame->errorNumber);
             m_ended = frame->kind == ImportReader::Frame::End;
+            if (m_ended)
+                m_watch.checkAtEnd();
             return *frame;
         }
         if (!readMore())

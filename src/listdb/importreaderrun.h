@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listdb/importreader/readerprotocol.h"
+#include "platform/filestamp.h"
 
 #include <QProcess>
 #include <QString>
@@ -25,7 +26,9 @@ class ImportReaderRun
     ImportReaderRun(const ImportReaderRun &) = delete;
     ImportReaderRun &operator=(const ImportReaderRun &) = delete;
 
-    // The next frame; the end frame once the stream is complete. An error
+    // The next frame; the end frame once the stream is complete, unless the
+    // file changed while the reader read it (its size, times or identity at
+    // the end against the start): that raises, naming the file. An error
     // frame is raised as the reader's Jet error when it is one a reader
     // reports (a file it does not recognise, a missing table, its memory limit
     // reached: 3035, naming the limit), else as 3274.
@@ -40,6 +43,7 @@ class ImportReaderRun
 
     QString m_path;
     std::optional<QString> m_table;
+    FileReadWatch m_watch; // taken before the reader starts
     QProcess m_process;
     ImportReader::FrameReader m_frames;
     bool m_ended = false;

@@ -2,7 +2,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
+#include <vector>
 
 #include <algorithm>
 
@@ -25,29 +25,78 @@ namespace {
 // itself when no name taken so far has it in any letter case, else the name
 // with the first free number ("Phone_2", "Phone_3"). Each name remembers the
 // numbers it has used, so a line of any number of names, repeated or not,
-// takes time in proportion to them.
+// takes time in proportion to them. The names taken stay in the list they
+// are put in; only their places in it are held, in a table of open
+// addressing, so that millions of them cost a few bytes each.
 class UniqueNames
 {
   public:
-    QString take(const QString &name)
+    // `names` is the list the names taken are put in.
+    explicit UniqueNames(const QStringList &names, qsizetype expected)
+        : m_names(names)
+        , m_places(tableSizeFor(expected), Free)
+    {}
+
+    // `name`, or `name` numbered, as no name taken has it.
+    QString unique(const QString &name)
     {
         const QString key = name.toCaseFolded();
-        if (!m_taken.contains(key)) {
-            m_taken.insert(key);
+        if (!taken(key))
             return name;
-        }
         int &number = m_nextNumber[key];
         for (number = std::max(number, 2);; ++number) {
             const QString suffix = QStringLiteral("_%1").arg(number);
-            if (!m_taken.contains(key + suffix)) {
-                m_taken.insert(key + suffix);
+            if (!taken(key + suffix))
                 return name + suffix;
-            }
         }
     }
 
+    // Takes the name that now stands at `index` of the list.
+    void take(qsizetype index)
+    {
+        if (2 * (m_count + 1) > qsizetype(m_places.size()))
+            grow();
+        m_places[placeOf(m_names.at(index).toCaseFolded())] = qint32(index);
+        ++m_count;
+    }
+
   private:
-    QSet<QString> m_taken;            // case-folded
+    static constexpr qint32 Free = -1;
+
+    static size_t tableSizeFor(qsizetype names)
+    {
+        size_t size = 16;
+        while (size < size_t(names) * 2)
+            size *= 2;
+        return size;
+    }
+
+    // The place a case-folded name has in the table, or the free place
+    // where it would go.
+    size_t placeOf(const QString &key) const
+    {
+        const size_t mask = m_places.size() - 1;
+        for (size_t at = qHash(key) & mask;; at = (at + 1) & mask) {
+            const qint32 index = m_places[at];
+            if (index == Free || m_names.at(index).toCaseFolded() == key)
+                return at;
+        }
+    }
+    bool taken(const QString &key) const { return m_places[placeOf(key)] != Free; }
+
+    void grow()
+    {
+        std::vector<qint32> places(m_places.size() * 2, Free);
+        std::swap(places, m_places);
+        for (const qint32 index : places) {
+            if (index != Free)
+                m_places[placeOf(m_names.at(index).toCaseFolded())] = index;
+        }
+    }
+
+    const QStringList &m_names;
+    std::vector<qint32> m_places; // indexes into m_names, or Free
+    qsizetype m_count = 0;
     QHash<QString, int> m_nextNumber; // per case-folded name: the first number not tried
 };
 
@@ -78,16 +127,20 @@ QString fitName(const QString &name)
 QStringList ImportColumnNames(const QStringList &names, const std::function<void(qint64 names)> &walked)
 {
     constexpr qsizetype WalkedEvery = 4096;
-    QStringList fit;
-    fit.reserve(names.size());
-    UniqueNames unique;
+    // The names as they come, shared: the list is copied only once a name
+    // is changed.
+    QStringList fit = names;
+    UniqueNames unique(fit, names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (walked && i % WalkedEvery == WalkedEvery - 1)
             walked(names.size());
         QString name = fitName(names.at(i)).trimmed();
         if (name.isEmpty())
             name = QStringLiteral("F%1").arg(i + 1);
-        fit << unique.take(name);
+        name = unique.unique(name);
+        if (name != fit.at(i))
+            fit[i] = name;
+        unique.take(i);
     }
     return fit;
 }
@@ -114,7 +167,10 @@ QString mappedStandardColumn(const QString &name, const ImportFieldNames &fields
     return {};
 }
 
-// Whether a source column bearing a standard name needs a column of its own.
+// Whether a source column bearing a standard name needs a column of its own:
+// a key column another source column fills, Keyword1 (which the import
+// writes a row's unusable address into when it sets the row apart), or a
+// standard name in another letter case.
 bool columnNameTaken(const QString &name, const ImportFieldNames &fields)
 {
     if (name == QLatin1String("EAddress"))
@@ -125,7 +181,9 @@ bool columnNameTaken(const QString &name, const ImportFieldNames &fields)
         return !fields.lastName.isEmpty();
     if (name == QLatin1String("Title"))
         return !fields.title.isEmpty();
-    return !StandardColumnNames().contains(name); // Sent, Keyword1/2, Date as spelled may fill
+    if (name == QLatin1String("Keyword1"))
+        return true;
+    return !StandardColumnNames().contains(name); // Sent, Keyword2, Date as spelled may fill
 }
 
 } // namespace
@@ -133,7 +191,7 @@ bool columnNameTaken(const QString &name, const ImportFieldNames &fields)
 FieldMap BuildFieldMap(const QStringList &sourceColumns, const ImportFieldNames &fields)
 {
     FieldMap map;
-    UniqueNames unique;
+    UniqueNames unique(map.targets, sourceColumns.size());
     for (const QString &source : sourceColumns) {
         QString target = mappedStandardColumn(source, fields);
         if (target.isEmpty()) {
@@ -143,7 +201,8 @@ FieldMap BuildFieldMap(const QStringList &sourceColumns, const ImportFieldNames 
             else
                 target = columnNameTaken(source, fields) ? QLatin1Char('_') + source : standard;
         }
-        map.targets << unique.take(target);
+        map.targets << unique.unique(target);
+        unique.take(map.targets.size() - 1);
         map.sources << source;
     }
     for (const QString &standard : StandardColumnNames()) {

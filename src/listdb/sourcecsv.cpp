@@ -8,7 +8,9 @@
 
 #include "listdb/sourcedriver.h"
 #include "listdb/sourcefiles.h"
+#include "platform/filestamp.h"
 #include "platform/textcodec.h"
+#include "platform/textslices.h"
 #include "platform/vberror.h"
 
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -26,7 +29,10 @@ bool endsRun(char16_t c)
     return c <= u',' && (c == u',' || c == u'\r' || c == u'\n');
 }
 
-// A text file read from its start a piece at a time.
+// A text file read from its start a piece at a time, as one version of it:
+// a file that another program changes while it is read raises once the
+// reading reaches its end, before the last piece's text is handed on, so
+// that a line cut short is never read as a whole one.
 class TextFileStream
 {
   public:
@@ -36,6 +42,7 @@ class TextFileStream
     {
         if (!m_file.open(QIODevice::ReadOnly))
             raiseJetError(JetErr::CannotOpen, path);
+        m_watch.emplace(m_file);
     }
 
     // Appends the next piece's text, if any; `windows1252Lines` gets the
@@ -49,6 +56,8 @@ class TextFileStream
         if (m_file.error() != QFileDevice::NoError)
             raiseFileError();
         const bool last = m_file.atEnd() || piece.isEmpty();
+        if (last)
+            m_watch->checkAtEnd(m_file.pos());
         // A line too long to hold is read again from where it began.
         const qint64 next = m_decoder.decode(piece, last, text, windows1252Lines);
         const bool readAgain = next != m_file.pos();
@@ -66,6 +75,7 @@ class TextFileStream
     }
 
     QFile m_file;
+    std::optional<FileReadWatch> m_watch;
     ExternalTextDecoder m_decoder;
     qint64 m_pieceBytes;
     bool m_ended = false;
@@ -100,6 +110,8 @@ class DelimitedReader
     {
         fields.clear();
         m_held.clear();
+        m_heldText.clear();
+        m_fieldsHeld = 0;
         m_field = Field();
         m_fieldBegun = false;
         m_leftOutHolds = false;
@@ -115,6 +127,25 @@ class DelimitedReader
             m_lineInWindows1252 = takeWindows1252LinesBefore(m_base + m_pos);
             return parsed == Parse::Line;
         }
+    }
+
+    // The fields of the line just read, as strings. Those read from the file
+    // share one block of text, so a line of millions of names costs no
+    // allocation per name (see sharedSlice).
+    QStringList lineStrings(QList<QStringView> &fields)
+    {
+        holdLine(fields);
+        moveHeldText(fields, [&] { m_heldText.squeeze(); }); // the strings keep the whole block
+        const QChar *const held = m_heldText.constData();
+        QStringList strings;
+        strings.reserve(fields.size());
+        for (const QStringView field : std::as_const(fields)) {
+            if (field.data() >= held && field.data() < held + m_heldText.size())
+                strings << sharedSlice(m_heldText, field.data() - held, field.size());
+            else
+                strings << field.toString(); // a field joined from parts, or none
+        }
+        return strings;
     }
 
     // Whether the last line read (any of its lines, when a quoted field
@@ -219,18 +250,48 @@ class DelimitedReader
     }
 
     // The line begun keeps its fields while the text they were read from is
-    // let go.
+    // let go: those read since the last hold are copied, one after another
+    // and each followed by a 0, into one held text, so a line of millions
+    // of fields costs no allocation per field.
     void holdLine(QList<QStringView> &fields)
     {
         const QChar *const begin = m_text.constData();
         const QChar *const end = begin + m_text.size();
-        for (QStringView &field : fields) {
-            if (field.data() >= begin && field.data() < end) {
-                m_held.append(field.toString());
-                field = m_held.last();
+        const auto inText = [&](QStringView field) { return field.data() >= begin && field.data() < end; };
+        qsizetype more = 0;
+        for (qsizetype i = m_fieldsHeld; i < fields.size(); ++i) {
+            if (inText(fields.at(i)))
+                more += fields.at(i).size() + 1;
+        }
+        // At least doubled, so that a line held piece by piece is copied a
+        // bounded number of times.
+        const qsizetype needed = m_heldText.size() + more;
+        if (needed > m_heldText.capacity())
+            moveHeldText(fields, [&] { m_heldText.reserve(std::max(needed, 2 * m_heldText.capacity())); });
+        for (qsizetype i = m_fieldsHeld; i < fields.size(); ++i) {
+            const QStringView field = fields.at(i);
+            if (inText(field)) {
+                const qsizetype at = m_heldText.size();
+                m_heldText.append(field).append(QChar(0));
+                fields[i] = QStringView(m_heldText).sliced(at, field.size());
             }
         }
+        m_fieldsHeld = fields.size();
         m_field.own();
+    }
+
+    // Runs `change` (a new capacity) on the held text; the fields held in it
+    // follow it where it moves.
+    template <typename Change> void moveHeldText(QList<QStringView> &fields, Change change)
+    {
+        const auto oldBegin = reinterpret_cast<quintptr>(m_heldText.constData());
+        const quintptr oldEnd = oldBegin + quintptr(m_heldText.size()) * sizeof(QChar);
+        change();
+        for (QStringView &field : fields) {
+            const auto at = reinterpret_cast<quintptr>(field.data());
+            if (!field.isEmpty() && at >= oldBegin && at < oldEnd)
+                field = QStringView(m_heldText.constData() + (at - oldBegin) / sizeof(QChar), field.size());
+        }
     }
 
     // Lets go of the text parsed and reads the next piece.
@@ -357,7 +418,9 @@ class DelimitedReader
     bool m_fieldSeen = false; // the line holds a field
     bool m_inQuote = false;
     qint64 m_quoteOpenedAt = 0; // in the whole text
-    QStringList m_held;         // the line's fields that do not stand whole in m_text
+    QString m_heldText;         // the line's fields read from text let go, each followed by a 0
+    QStringList m_held;         // the line's fields joined from parts
+    qsizetype m_fieldsHeld = 0; // the line's first fields, none of which is in m_text
     std::function<void()> m_pieceRead;
 };
 
@@ -375,8 +438,7 @@ class TextTable : public SourceTableFile
         QList<QStringView> names;
         reader.setPieceRead([&] { tellRowProgress(progress, names.size()); });
         reader.readLine(names);
-        for (const QStringView name : std::as_const(names))
-            m_columns << name.toString();
+        m_columns = reader.lineStrings(names);
     }
 
     QStringList columns() const override { return m_columns; }
@@ -395,6 +457,10 @@ class TextTable : public SourceTableFile
             m_rowCount = rows;
         }
         return m_rowCount;
+    }
+    std::optional<qint64> countedRows() const override
+    {
+        return m_rowCount < 0 ? std::nullopt : std::optional<qint64>(m_rowCount);
     }
     std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const override;
     DelimitedReader reader() const { return DelimitedReader(m_path, m_pieceBytes); }

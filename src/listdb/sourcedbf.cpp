@@ -2,6 +2,7 @@
 
 #include "listdb/sourcedriver.h"
 #include "listdb/sourcefiles.h"
+#include "platform/filestamp.h"
 #include "platform/textcodec.h"
 #include "platform/vberror.h"
 
@@ -37,6 +38,16 @@ quint32 be32(const char *p)
 [[noreturn]] void notExpectedFormat()
 {
     raiseJetError(JetErr::NotExpectedFormat);
+}
+
+// The whole of an open file, as one version of it: raises when another
+// program changed it while it was read.
+QByteArray readWhole(QFile &file)
+{
+    const FileReadWatch watch(file);
+    QByteArray data = file.readAll();
+    watch.checkAtEnd(file.pos());
+    return data;
 }
 
 // The code page a table declares in its language-driver byte; 0 declares none.
@@ -130,7 +141,7 @@ class MemoFile
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return false;
-        m_data = file.readAll();
+        m_data = readWhole(file);
         m_fox = fox;
         if (m_data.size() < 512)
             return false;
@@ -237,7 +248,7 @@ DbfTable::DbfTable(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         raiseJetError(JetErr::CannotOpen, path);
-    m_data = file.readAll();
+    m_data = readWhole(file);
     if (m_data.size() < 33)
         notExpectedFormat();
     const char *h = m_data.constData();

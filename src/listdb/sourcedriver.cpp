@@ -66,6 +66,11 @@ std::optional<MissingPart> SourceDatabase::missingPart(const QString &) const
     return std::nullopt;
 }
 
+std::optional<qint64> SourceDatabase::countedRows(const QString &) const
+{
+    return std::nullopt;
+}
+
 QString SourceDatabase::tableName(const QString &table) const
 {
     for (const SourceTable &t : tables()) {
@@ -206,6 +211,11 @@ qint64 FileTableSource::countRows(const QString &table, const RowProgress &progr
 std::optional<MissingPart> FileTableSource::missingPart(const QString &table) const
 {
     return load(table)->missingPart();
+}
+
+std::optional<qint64> FileTableSource::countedRows(const QString &table) const
+{
+    return load(table)->countedRows();
 }
 
 std::unique_ptr<SourceDatabase> openBtrieveSource(const QString &path)

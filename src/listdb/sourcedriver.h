@@ -104,6 +104,9 @@ class SourceDatabase
     qint64 rowCount(const QString &table, const RowProgress &progress = {}) const;
     // What of the table cannot be read; nothing when it is whole.
     virtual std::optional<MissingPart> missingPart(const QString &table) const;
+    // The rows of a table when they are known without reading it again (a
+    // text file counted once already); nothing otherwise.
+    virtual std::optional<qint64> countedRows(const QString &table) const;
 
     // Table names are matched without regard to case, as the engine did;
     // gives the name as the source spells it, or raises TableNotFound.

@@ -18,6 +18,8 @@ class SourceTableFile
     virtual QStringList columns() const = 0;
     virtual qint64 rowCount(const RowProgress &progress) const = 0;
     virtual std::optional<MissingPart> missingPart() const { return std::nullopt; }
+    // The rows when they are known without reading the file again.
+    virtual std::optional<qint64> countedRows() const { return rowCount({}); }
     // The cursor keeps the table alive through the shared pointer it is given.
     virtual std::unique_ptr<SourceCursor> open(std::shared_ptr<const SourceTableFile> self) const = 0;
 };
@@ -40,6 +42,7 @@ class FileTableSource : public SourceDatabase
     QList<SourceTable> tables() const override;
     std::unique_ptr<SourceCursor> open(const QString &table) const override;
     std::optional<MissingPart> missingPart(const QString &table) const override;
+    std::optional<qint64> countedRows(const QString &table) const override;
 
   protected:
     qint64 countRows(const QString &table, const RowProgress &progress) const override;

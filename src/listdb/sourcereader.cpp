@@ -98,6 +98,7 @@ class ReaderSource : public SourceDatabase
 
   protected:
     qint64 countRows(const QString &table, const RowProgress &) const override { return info(table).rows; }
+    std::optional<qint64> countedRows(const QString &table) const override { return info(table).rows; }
     QStringList sourceColumns(const QString &table, const RowProgress &) const override { return info(table).columns; }
 
   private:

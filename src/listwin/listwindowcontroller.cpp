@@ -6,6 +6,7 @@
 #include "common/errorlog.h"
 #include "common/stores/listregistrystore.h"
 #include "listdb/listdatabase.h"
+#include "listdb/partiallists.h"
 #include "listdb/templistnames.h"
 #include "listwin/listactions.h"
 #include "listwin/listcolumns.h"
@@ -187,19 +188,23 @@ bool ListWindowController::QueryUnload()
 // The program ends for the system: nobody is there to answer the duplicate
 // or the save question. A changed new list lies in the temporary folder,
 // which the next start empties: it is stored under a name of its own, and
-// the error log says where. Duplicates stay for the user.
+// the error log says where. A list whose build was cut short says so in its
+// name, its description and the log. Duplicates stay for the user.
 void ListWindowController::keepForTheNextStart()
 {
     if (!isTemporary() || !mbDataChanged)
         return;
-    const QString said = terminationReason() + QStringLiteral(" The list '") + m_caption +
-                         QStringLiteral("' had not been saved: ");
+    const QString said =
+        terminationReason() + QStringLiteral(" The list '") + m_caption + QStringLiteral("' had not been saved: ");
+    const QString howFar = PartialLists::howFar(tag());
+    const QString partial =
+        howFar.isEmpty() ? QString() : QStringLiteral(" It is partial: its build stopped ") + howFar + u'.';
     try {
-        const QString name =
-            keptWorkName(m_caption, [](const QString &n) { return ListRegistryStore().contains(n); });
-        if (SaveList(tag(), name, terminationReason(), false)) {
+        const QString name = keptWorkName(howFar.isEmpty() ? m_caption : m_caption + QStringLiteral(" (partial)"),
+                                          [](const QString &n) { return ListRegistryStore().contains(n); });
+        if (SaveList(tag(), name, terminationReason() + partial, false)) {
             LogError(QStringLiteral("Form_QueryUnload in frmList"), 0,
-                     said + QStringLiteral("it is kept as the list '") + name + QStringLiteral("'."));
+                     said + QStringLiteral("it is kept as the list '") + name + QStringLiteral("'.") + partial);
             return;
         }
     } catch (const VbError &e) {

@@ -3,6 +3,7 @@
 #include "common/mainwindowservices.h"
 #include "import/emailparser.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -169,6 +170,75 @@ TEST_F(ExtractionBuild, InterruptKeepsTheRowsAndTheWizardClosesWithTheList)
     EXPECT_EQ(rows(list).size(), 5);
     EXPECT_EQ(rows(list).first(), "person0@example.com||");
     EXPECT_TRUE(wizard.closed());
+}
+
+// A source file that another program changes while the build reads it (cut
+// inside a line, grown, written anew in place, replaced by another file)
+// fails the build whole: the failure names the file, no list is left, and
+// no address of a line cut short is stored anywhere.
+TEST_F(ExtractionBuild, AFileThatChangesWhileItIsReadFailsTheBuildWhole)
+{
+    const QByteArray first = manyAddresses(5000);
+    QByteArray second = first;
+    second.replace("person", "people");
+    struct Change
+    {
+        const char *name;
+        std::function<void(const QString &path)> make;
+    };
+    const Change changes[] = {
+        {"cut inside a line", [&](const QString &path) { QFile::resize(path, first.size() * 3 / 5 + 5); }},
+        {"grown",
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("late@example.com\n");
+         }},
+        {"written anew",
+         [&](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.write(second);
+         }},
+        {"replaced",
+         [&](const QString &path) {
+             const QString other = path + ".new";
+             QFile file(other);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(second);
+             file.close();
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+         }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        AddrManager builder;
+        EmailWizardController steps{builder};
+        const QString path = source(QString("changing%1.txt").arg(&change - changes), first);
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        old.close();
+        addFile(steps, path, "Text");
+        bool changed = false;
+        QObject::connect(&steps, &EmailWizardController::changed, [&] {
+            if (!changed && steps.building() && steps.lblCounter1() == "100") {
+                changed = true;
+                change.make(path);
+            }
+        });
+        const qsizetype before = prompts.messages().size();
+        prompts.button(vbOK);
+        goToBuild(steps, EmailWizardController::Guess);
+        steps.cmdBuild_Click();
+        EXPECT_TRUE(changed);
+        const QStringList told = prompts.messages().mid(before);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.first().startsWith("In BuildList, Error 3043 '" + path + "' changed while it was read: "))
+            << told.first().toStdString();
+        EXPECT_TRUE(steps.result().isEmpty());
+        EXPECT_EQ(QDir(home.file("temp")).entryList({"*.mdb"}, QDir::Files), QStringList());
+    }
 }
 
 TEST_F(ExtractionBuild, ClosingDuringABuildStopsItAndClosesOnlyAfterIt)

@@ -41,7 +41,8 @@ TEST(FieldMap, KeyColumnsStandardNamesAndCollisions)
         {{"Email", "Given", "FirstName"},
          {"Email", "Given", "", ""},
          {"EAddress<-Email", "FirstName<-Given", "_FirstName<-FirstName"}},
-        {{"MAIL", "Keyword1"}, {"mail", "", "", ""}, {"EAddress<-MAIL", "Keyword1<-Keyword1"}},
+        {{"MAIL", "Keyword1"}, {"mail", "", "", ""}, {"EAddress<-MAIL", "_Keyword1<-Keyword1"}},
+        {{"MAIL", "Keyword2", "Date"}, {"mail", "", "", ""}, {"EAddress<-MAIL", "Keyword2<-Keyword2", "Date<-Date"}},
         {{"Mr", "Surname"}, {"E", "", "surname", "MR"}, {"Title<-Mr", "LastName<-Surname"}},
     };
     for (const Case &c : cases) {

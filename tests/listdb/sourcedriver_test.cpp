@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <malloc.h>
+
 #include <sqlite3.h>
 
 extern "C" {
@@ -383,10 +385,11 @@ TEST_F(SourceTest, ACountOfATextTableTellsItsProgressAndStops)
     EXPECT_GE(told.last(), 20);
     EXPECT_LT(told.last(), 100);
     told.clear();
-    EXPECT_EQ(db->rowCount("count#csv", [&](qint64 rows) {
-        told << rows;
-        return true;
-    }),
+    EXPECT_EQ(db->rowCount("count#csv",
+                           [&](qint64 rows) {
+                               told << rows;
+                               return true;
+                           }),
               100);
     EXPECT_GT(told.size(), 10);
 }
@@ -504,6 +507,61 @@ TEST_F(SourceTest, AFieldPastItsBoundIsCutAndALongLineIsReadInPieces)
     EXPECT_FALSE(cursor->next());
     EXPECT_EQ(cursor->windows1252Rows(), QList<qint64>{1});
     EXPECT_EQ(db->rowCount("long#csv"), 2);
+}
+
+// The bytes the process holds allocated now.
+qint64 allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// A first line of many short names (addresses pasted on one line) is held,
+// its names made unique, in less than ten times its own size: the names
+// share the text they were read into, rather than each holding its own.
+TEST_F(SourceTest, AWideFirstLineIsHeldInLessThanTenTimesItsSize)
+{
+    const QString folder = dir("wide");
+    constexpr int Names = 200000;
+    QByteArray line;
+    QStringList expected;
+    for (int i = 0; i < Names; ++i) {
+        const QByteArray name = "c" + QByteArray::number(i).rightJustified(6, '0');
+        line += name + (i + 1 < Names ? "," : "\r\n");
+        expected << QString::fromLatin1(name);
+    }
+    writeFile(folder + "/wide.csv", line + "a@x.test\r\n");
+    const qint64 before = allocatedBytes();
+    auto db = openTextSource(folder + "/wide.csv");
+    const QStringList names = db->columns("wide#csv");
+    const qint64 held = allocatedBytes() - before;
+    EXPECT_EQ(names, expected);
+    EXPECT_LT(held, 10 * line.size()) << "bytes held for a line of " << line.size();
+}
+
+// The names of a line held piece by piece read the same wherever the
+// pieces end: plain, quoted with a quote doubled, empty, repeated in
+// another letter case; the rows after it are read in full.
+TEST_F(SourceTest, AFirstLineHeldPieceByPieceKeepsEveryName)
+{
+    const QString folder = dir("held");
+    constexpr int Names = 3000;
+    QByteArray line;
+    QStringList expected;
+    for (int i = 0; i < Names; ++i) {
+        line += "n" + QByteArray::number(i) + ",";
+        expected << QString("n%1").arg(i);
+    }
+    line += "\"q\"\"d\",,N1,Last\r\n";
+    expected << "q\"d" << QString("F%1").arg(Names + 2) << "N1_2"
+             << "Last";
+    writeFile(folder + "/held.csv", line + "a@x.test\r\n");
+    for (const qint64 piece : {qint64(7), qint64(61), TextPieceBytes}) {
+        SCOPED_TRACE(piece);
+        auto db = openTextSource(folder + "/held.csv", piece);
+        EXPECT_EQ(db->columns("held#csv"), expected);
+        EXPECT_EQ(rowsAsText(*db, "held#csv"), QStringList{"a@x.test" + QString(Names + 3, u'|')});
+    }
 }
 
 // Fields beyond those the first line names are left out; the rows that

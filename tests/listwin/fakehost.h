@@ -80,6 +80,8 @@ class FakeImportWizard : public ImportWizard
     void setQuickImport(const QString &caption) override
     {
         quickImport = caption;
+        if (rowCopied)
+            rowCopied(caption.toLongLong());
         if (interruptAfter > 0 && caption.toInt() >= interruptAfter)
             ImportInterrupt = true;
     }
@@ -99,6 +101,7 @@ class FakeImportWizard : public ImportWizard
     bool shown = true;
     int interruptAfter = 0;                          // presses Interrupt once this many rows are copied
     std::function<void(const QString &)> counterSet; // told each caption of the counter
+    std::function<void(qint64 row)> rowCopied;       // told each row copied
 };
 
 class FakeProfileWizard : public ProfileWizard

@@ -5,6 +5,7 @@
 #include "listdb/templistnames.h"
 #include "listfiles.h"
 #include "sourcefiles.h"
+#include "textworkbook.h"
 #include "support/filesizelimit.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
@@ -14,6 +15,7 @@
 #include "platform/db/tabledef.h"
 #include "platform/vberror.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,6 +108,29 @@ TEST_F(ImportTest, CsvImportMapsColumnsAndSetsPlaceholdersApart)
     EXPECT_TRUE(host.wizard.quickShown);
     EXPECT_EQ(host.wizard.quickImport, "5");
     EXPECT_EQ(host.wizard.counter1, (QStringList{"0", "5"}));
+}
+
+// A source column named like the list's Keyword1, which the import writes
+// a row's unusable address into when it sets the row apart: the column gets
+// a name of its own and keeps every value, on the rows set apart too.
+TEST_F(ImportTest, ASourceColumnNamedKeyword1KeepsItsValuesOnTheRowsSetApart)
+{
+    const QString folder = home.file("keyword");
+    QDir().mkpath(folder);
+    writeFile(folder + "/people.csv", "Email,Keyword1,Keyword2\r\n"
+                                      "ann@x.com,keep-1,two-1\r\n"
+                                      ",keep-2,two-2\r\n"
+                                      "not an address,keep-3,two-3\r\n");
+    host.wizard.ImportEmailField = "Email";
+    auto db = import(DBTEXTFILE, folder, "", "people#csv", "Email,Keyword1,Keyword2");
+    ASSERT_TRUE(db && db->isOpen());
+    const QString path = db->path();
+    db->close();
+    EXPECT_EQ(readColumns(path), kStandard + QStringList{"_Keyword1"});
+    // EAddress, FirstName, LastName, Title, Sent, Date, Keyword1, Keyword2, _Keyword1
+    EXPECT_EQ(readRows(path, "EAddress"), QStringList{"ann@x.com|||||||two-1|keep-1"});
+    EXPECT_EQ(readRows(companion(), "EAddress"),
+              (QStringList{"Unknown2|||||||two-2|keep-2", "Unknown3||||||not an address|two-3|keep-3"}));
 }
 
 // Text files in Unicode behind their byte-order mark, as spreadsheets and
@@ -543,8 +568,172 @@ TEST_F(ImportTest, AFaultInATextFileImportsNothingAndNamesItsLineAlone)
     }
 }
 
-// The disk fills while the rows are copied: the failure names the list file
-// as a full disk, and neither the list nor its journal stays behind.
+// A file last written an hour ago, as a source usually is: a program that
+// writes it again gives it a time of its own, however soon.
+void writeOldFile(const QString &path, const QByteArray &bytes)
+{
+    writeFile(path, bytes);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+// One source in two versions of the same size: every row's note is the
+// version's tag.
+struct ChangingSource
+{
+    const char *kind;
+    int type;
+    QString file;
+    QString table;
+    int rows;
+    std::function<void(const QString &path, const QByteArray &tag)> write;
+    // The rows at which another program changes the file, each with whether
+    // the import then fails (else it takes the first version whole).
+    QList<std::pair<qint64, bool>> points;
+};
+
+constexpr int ChangingRows = 100000;
+constexpr int WorkbookRows = 20000; // a workbook of this kind holds 65,536 rows at most
+
+QByteArray changingRowText(int row, const QByteArray &tag)
+{
+    return "p" + QByteArray::number(row) + "@example.com," + tag;
+}
+
+// A source that another program changes while the import reads it: cut to
+// nothing, cut inside a row, grown, written anew in place, or replaced by
+// another file, at several rows of the copy. Each import either takes every
+// row of one version of the file or fails whole, naming the file and saying
+// it changed; no row of a cut line is ever stored. A text file is read a
+// piece at a time (the change is seen at its end, unless the reading was
+// already there); a dBASE table is read whole when it is opened; a workbook
+// is read by the import reader, whose reading ends when its rows do.
+TEST_F(ImportTest, ASourceThatChangesWhileItIsReadGivesOneVersionWholeOrFailsWhole)
+{
+    const ChangingSource sources[] = {
+        {"text",
+         DBTEXTFILE,
+         "people.csv",
+         "people#csv",
+         ChangingRows,
+         [](const QString &path, const QByteArray &tag) {
+             QByteArray text = "Email,Note\r\n";
+             for (int row = 1; row <= ChangingRows; ++row)
+                 text += changingRowText(row, tag) + "\r\n";
+             writeOldFile(path, text);
+         },
+         {{1, true}, {ChangingRows / 2, true}, {ChangingRows, false}}},
+        {"dBASE",
+         DBDBASE3,
+         "people.dbf",
+         "people",
+         ChangingRows,
+         [](const QString &path, const QByteArray &tag) {
+             QList<QList<QByteArray>> records;
+             for (int row = 1; row <= ChangingRows; ++row)
+                 records << QList<QByteArray>{"p" + QByteArray::number(row) + "@example.com", tag};
+             writeDbf(path, {{"EMAIL", 'C', 30}, {"NOTE", 'C', 4}}, records);
+             writeOldFile(path, readFileBytes(path));
+         },
+         {{ChangingRows / 2, false}}},
+        {"workbook",
+         DBEXCEL5,
+         "people.xls",
+         "People$",
+         WorkbookRows,
+         [](const QString &path, const QByteArray &tag) {
+             writeTextWorkbook(path, "People", WorkbookRows + 1, 2, [&](int row, int column) {
+                 if (row == 0)
+                     return QString(column == 0 ? "Email" : "Note");
+                 return QString::fromLatin1(changingRowText(row, tag).split(',').at(column));
+             });
+             writeOldFile(path, readFileBytes(path));
+         },
+         {{1, true}, {WorkbookRows, true}}},
+    };
+    struct Change
+    {
+        const char *name;
+        std::function<void(const QString &path, const ChangingSource &source)> make;
+    };
+    const Change changes[] = {
+        {"cut to nothing", [](const QString &path, const ChangingSource &) { QFile::resize(path, 0); }},
+        {"cut inside a row",
+         [](const QString &path, const ChangingSource &) { QFile::resize(path, QFileInfo(path).size() * 3 / 5 + 7); }},
+        {"grown",
+         [](const QString &path, const ChangingSource &) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(changingRowText(ChangingRows + 1, "vB") + "\r\n");
+         }},
+        {"written anew",
+         [](const QString &path, const ChangingSource &source) {
+             const QString other = path + ".new";
+             source.write(other, "vB");
+             const QByteArray bytes = readFileBytes(other);
+             QFile::remove(other);
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite)); // in place, as an editor saving over it
+             file.write(bytes);
+         }},
+        {"replaced",
+         [](const QString &path, const ChangingSource &source) {
+             const QString other = QFileInfo(path).path() + "/saved.tmp";
+             source.write(other, "vB");
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+         }},
+    };
+    host.wizard.ImportEmailField = "Email";
+    for (const ChangingSource &source : sources) {
+        for (const Change &change : changes) {
+            for (const auto &[point, fails] : source.points) {
+                SCOPED_TRACE(QString("%1, %2 at row %3").arg(source.kind, change.name).arg(point).toStdString());
+                const QString folder =
+                    home.file(QString("changing/%1-%2-%3").arg(source.kind).arg(&change - changes).arg(point));
+                QDir().mkpath(folder);
+                const QString path = folder + "/" + source.file;
+                source.write(path, "vA");
+                host.shownLists.clear();
+                host.wizard.ImportEmailField = source.type == DBDBASE3 ? "EMAIL" : "Email";
+                host.wizard.rowCopied = [&](qint64 row) {
+                    if (row == point)
+                        change.make(path, source);
+                };
+                QString failure;
+                std::optional<Database> db;
+                try {
+                    db = import(source.type, folder, source.file, source.table,
+                                source.type == DBDBASE3 ? "EMAIL,NOTE" : "Email,Note");
+                } catch (const VbError &e) {
+                    failure = e.description();
+                }
+                host.wizard.rowCopied = nullptr;
+                if (fails) {
+                    EXPECT_FALSE(db);
+                    EXPECT_TRUE(failure.contains("'" + path + "' changed while it was read: "))
+                        << failure.toStdString();
+                    EXPECT_TRUE(failure.endsWith("No list was made.")) << failure.toStdString();
+                    EXPECT_EQ(tempFiles(), QStringList());
+                    EXPECT_TRUE(host.shownLists.isEmpty());
+                    continue;
+                }
+                ASSERT_TRUE(db && db->isOpen()) << failure.toStdString();
+                const QString list = db->path();
+                EXPECT_EQ(db->scalar("SELECT count(*) FROM AddressList").toInt(), source.rows);
+                const QString note = source.type == DBDBASE3 ? "NOTE" : "Note";
+                EXPECT_EQ(db->scalar("SELECT count(*) FROM AddressList WHERE " + note + " = 'vA'").toInt(), source.rows)
+                    << "every row of the first version";
+                db->close();
+                Database::removeFile(list);
+            }
+        }
+    }
+}
+
+// The disk fills while the rows are copied, or is full from the first byte
+// (the new list's very first write is refused): the failure names the list
+// file as a full disk, and neither the list nor its journal stays behind.
 TEST_F(ImportTest, AnImportOntoAFullDiskSaysSoAndLeavesNoList)
 {
     const QString folder = home.file("full");
@@ -556,23 +745,26 @@ TEST_F(ImportTest, AnImportOntoAFullDiskSaysSoAndLeavesNoList)
         csv += "person" + QByteArray::number(i) + "@example.com,A note long enough to fill pages sooner\r\n";
     writeFile(folder + "/many.csv", csv);
     host.wizard.ImportEmailField = "Email";
-    QString failure;
-    int number = 0;
-    {
-        SqliteDiskFull fullDisk(96 * 1024);
-        try {
-            import(DBTEXTFILE, folder, "", "many#csv", "Email,Note");
-        } catch (const VbError &e) {
-            failure = e.description();
-            number = e.number();
+    for (const rlim_t room : {rlim_t(96 * 1024), rlim_t(0)}) {
+        SCOPED_TRACE(room);
+        QString failure;
+        int number = 0;
+        {
+            SqliteDiskFull fullDisk(room);
+            try {
+                import(DBTEXTFILE, folder, "", "many#csv", "Email,Note");
+            } catch (const VbError &e) {
+                failure = e.description();
+                number = e.number();
+            }
         }
+        EXPECT_EQ(number, JetErr::DiskFull);
+        const QRegularExpression told("^The disk is full: could not write '" +
+                                      QRegularExpression::escape(QFileInfo(CurrentTempListName()).path()) +
+                                      "/NewMailingList\\d+\\.mdb' \\(No space left on device\\)\\.$");
+        EXPECT_TRUE(told.match(failure).hasMatch()) << failure.toStdString();
+        EXPECT_EQ(tempFiles(), QStringList());
     }
-    EXPECT_EQ(number, JetErr::DiskFull);
-    const QRegularExpression told("^The disk is full: could not write '" +
-                                  QRegularExpression::escape(QFileInfo(CurrentTempListName()).path()) +
-                                  "/NewMailingList\\d+\\.mdb' \\(No space left on device\\)\\.$");
-    EXPECT_TRUE(told.match(failure).hasMatch()) << failure.toStdString();
-    EXPECT_EQ(tempFiles(), QStringList());
 }
 
 // The disk fills once the rows are in, while those without an address are
@@ -626,6 +818,41 @@ TEST_F(ImportTest, ADiskThatFillsWhileRowsAreSetApartFailsTheImportWhole)
         EXPECT_EQ(tempFiles(), QStringList());
         EXPECT_TRUE(host.shownLists.isEmpty());
     }
+}
+
+// The disk fills as the companion list's closing checkpoint writes its rows
+// from its log into its file: the failure is told, naming the file, and
+// both lists stay whole (the companion's rows wait in its log, which
+// opening it reads).
+TEST_F(ImportTest, AClosingCheckpointOntoAFullDiskIsToldAndTheListsStayWhole)
+{
+    const QString folder = home.file("checkpoint");
+    QDir().mkpath(folder);
+    constexpr int Rows = 3000;
+    QByteArray csv = "Email,Note\r\n";
+    for (int i = 1; i <= Rows; ++i)
+        csv += (i % 10 == 2 ? QByteArray("no address") : "person" + QByteArray::number(i) + "@example.com") +
+               ",A note long enough to fill pages sooner\r\n";
+    writeFile(folder + "/many.csv", csv);
+    host.wizard.ImportEmailField = "Email";
+    prompts.button(vbOK);
+    std::optional<Database> db;
+    {
+        SqliteMainFileFull fullDisk("(No Addresses).mdb");
+        db = import(DBTEXTFILE, folder, "", "many#csv", "Email,Note");
+    }
+    ASSERT_TRUE(db && db->isOpen());
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM AddressList").toInt(), Rows - Rows / 10);
+    db->close();
+    ASSERT_FALSE(companion().isEmpty());
+    EXPECT_EQ(readRows(companion(), "EAddress").size(), Rows / 10) << "the companion's rows read back";
+    const QRegularExpression told("^The disk is full: could not write '" + QRegularExpression::escape(companion()) +
+                                  "' \\(No space left on device\\)\\.\r\nIt is whole: the changes not yet written "
+                                  "into it are kept in '" +
+                                  QRegularExpression::escape(companion()) +
+                                  "-wal' beside it, which opening it reads\\.$");
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(told.match(prompts.messages().first()).hasMatch()) << prompts.messages().first().toStdString();
 }
 
 // A list holds so many columns, its standard ones among them: a table with

@@ -209,10 +209,10 @@ DbConnection::~DbConnection()
     close();
 }
 
-void DbConnection::close()
+int DbConnection::close()
 {
     if (!handle)
-        return;
+        return SQLITE_OK;
     for (sqlite3_stmt *stmt : std::as_const(cache))
         sqlite3_finalize(stmt);
     cache.clear();
@@ -224,7 +224,11 @@ void DbConnection::close()
     // as a program writing to the file would hold the close for the whole
     // busy timeout.
     sqlite3_busy_handler(handle, nullptr, nullptr);
-    sqlite3_exec(handle, "PRAGMA main.wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    int checkpoint = sqlite3_exec(handle, "PRAGMA main.wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    if (checkpoint != SQLITE_OK)
+        checkpoint = sqlite3_extended_errcode(handle);
+    if ((checkpoint & 0xff) == SQLITE_BUSY || (checkpoint & 0xff) == SQLITE_LOCKED)
+        checkpoint = SQLITE_OK; // another program has the file open: its close checkpoints
     // SQLite keeps the -wal and -shm of a file moved or deleted while open
     // under the old name. Leaving WAL mode writes the last changes into the
     // file where it now is and removes both, and happens only when no other
@@ -235,6 +239,7 @@ void DbConnection::close()
     userTextKeys = nullptr;
     QSqlDatabase::database(qtName, false).close();
     QSqlDatabase::removeDatabase(qtName);
+    return checkpoint;
 }
 
 sqlite3 *DbConnection::live() const
@@ -545,6 +550,9 @@ Database Database::openConnection(const QString &path, OpenMode mode)
         db.close();
         if (mode == OpenMode::Create)
             QFile::remove(path);
+        // A full disk is told naming the file, as every full disk is.
+        if (error.number() == JetErr::DiskFull)
+            throw;
         raiseJetError(error.number() == JetErr::NotADatabase || error.number() == JetErr::DatabaseCorrupt
                           ? JetErr::NotADatabase
                           : error.number(),
@@ -594,6 +602,24 @@ void Database::close()
 {
     if (m_connection)
         m_connection->close();
+}
+
+void Database::closeChecked()
+{
+    if (!m_connection)
+        return;
+    const QString file = m_connection->path;
+    const int checkpoint = m_connection->close();
+    if (checkpoint == SQLITE_OK)
+        return;
+    const QString whole = QStringLiteral("\r\nIt is whole: the changes not yet written into it are kept in "
+                                         "'%1-wal' beside it, which opening it reads.")
+                              .arg(file);
+    if ((checkpoint & 0xff) == SQLITE_FULL)
+        raiseError(JetErr::DiskFull, writeFailure(file, ENOSPC) + whole);
+    raiseError(JetErr::DiskOrNetworkError,
+               QStringLiteral("Could not write '%1' (%2).").arg(file, QString::fromUtf8(sqlite3_errstr(checkpoint))) +
+                   whole);
 }
 
 void Database::flushCommitted()

@@ -80,6 +80,11 @@ class Database
     // Checkpoints and closes; the file then has no -wal beside it unless
     // another process still has it open. Open recordsets become invalid.
     void close();
+    // Closes as close() does, and raises when the checkpoint could not write
+    // the log's changes into the file: 3026 naming the file on a full disk,
+    // 3043 otherwise. The file stays whole either way: what the checkpoint
+    // could not move stays in its -wal, which the next open reads.
+    void closeChecked();
     // Puts on the disk what has been committed to the file so far, by this
     // connection or any other: the shared mode's commits wait for no disk,
     // and a caller that is about to record elsewhere that they were made

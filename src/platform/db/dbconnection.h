@@ -36,7 +36,9 @@ struct DbConnection
     bool lockWaitShown = false; // the notice was told the wait began
 
     ~DbConnection();
-    void close();
+    // Checkpoints and closes; the checkpoint's result code (SQLITE_OK when
+    // the log's pages are all in the file, or another program had it open).
+    int close();
     // The open handle; 3420 once the database was closed.
     sqlite3 *live() const;
     bool atItsPath() const;

@@ -1,0 +1,48 @@
+#include "listdb/partiallists.h"
+
+#include "platform/terminationsignal.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace PartialLists {
+
+namespace {
+
+QHash<QString, QString> &marked()
+{
+    static QHash<QString, QString> lists;
+    return lists;
+}
+
+QString key(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+void mark(const QString &path, const QString &howFar)
+{
+    if (!path.isEmpty())
+        marked().insert(key(path), howFar);
+}
+
+QString howFar(const QString &path)
+{
+    return path.isEmpty() ? QString() : marked().value(key(path));
+}
+
+QString stopCause()
+{
+    if (!terminationRequested())
+        return QStringLiteral("when the user pressed Interrupt");
+    // "The program was asked to end (SIGTERM)." as part of a sentence.
+    QString reason = terminationReason();
+    reason[0] = reason[0].toLower();
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return QStringLiteral("when ") + reason;
+}
+
+} // namespace PartialLists
