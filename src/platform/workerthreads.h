@@ -1,8 +1,9 @@
 #pragma once
 
 // Starts every thread of the process's shared pool now and keeps them for
-// the life of the process. Qt paints wide areas on that pool, and a thread
-// needs a descriptor of its own when it starts: one started once the
+// the life of the process. Qt paints wide areas on that pool, the socket
+// library looks the mail server's name up on it, and a thread needs a
+// descriptor of its own when it starts: one started once the
 // program's descriptors have run out would end the program on the spot,
 // with nothing written, instead of letting it end its work. False when they
 // have not all started within 5 seconds (scaled by the time scale): the

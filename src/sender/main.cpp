@@ -78,8 +78,9 @@ int main(int argc, char **argv)
             return end(1);
         }
         if (!threadsKept) {
-            // Without them work given to the pool, a wide area painted, may
-            // wait for ever: the run ends before its window shows, saying why.
+            // Without them work given to the pool, a wide area painted or the
+            // server's name looked up, may wait for ever: the run ends before
+            // its window shows, saying why.
             logProgramEnd(QStringLiteral("main in Courlane"), NoThreadsReason);
             sender.EndBeforeStart(CLng(commandLine.mailingNumber()), NoThreadsReason);
             return end(1);

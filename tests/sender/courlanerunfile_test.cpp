@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,44 @@ TEST_F(CourlaneThreadsTest, ASenderRefusedItsThreadsEndsItsRunSayingWhy)
     ASSERT_TRUE(allowed.process().waitForStarted(10000));
     EXPECT_TRUE(endCourlaneOncePassed(allowed.process(), 3))
         << StoredMailing::sendLog().toStdString() << allowed.process().readAllStandardError().toStdString();
+}
+
+// A sender allowed its worker threads and not one thread more reaches a
+// server given by its name: the name is looked up without a thread of its
+// own, every message goes out, and the program ends on a signal.
+TEST_F(CourlaneThreadsTest, ASenderAllowedItsWorkersAloneReachesAServerByNameAndEndsOnASignal)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start the sender as a user of its own";
+    StoredMailing::setOptions({{"SmtpServer", "localhost"}});
+    // The program's own thread and the pool's workers.
+    LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1));
+    QProcess &courlane = limited.process();
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    ASSERT_TRUE(courlane.waitForStarted(10000));
+    const bool logged = waitUntil(
+        [&] {
+            return StoredMailing::sendLog().contains("*** MAILING ENDS HERE") ||
+                   courlane.state() != QProcess::Running;
+        },
+        60000);
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(logged) << log.toStdString();
+    EXPECT_FALSE(log.contains("Reason: ")) << log.toStdString();
+    EXPECT_TRUE(log.contains("*** Total Passed:      3\r\n")) << log.toStdString();
+    EXPECT_EQ(sink.dumpedMessages().size(), 3);
+
+    ASSERT_TRUE(signalProcess(courlane, SIGTERM)) << courlane.readAllStandardError().toStdString();
+    const bool ended = courlane.waitForFinished(30000);
+    if (!ended) {
+        courlane.kill();
+        courlane.waitForFinished(10000);
+    }
+    EXPECT_TRUE(ended) << "still running after SIGTERM";
+    EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(courlane.exitCode(), 0) << courlane.readAllStandardError().toStdString();
 }
 
 // A plain file where the folder of runs should be: the start is refused
