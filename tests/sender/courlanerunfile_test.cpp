@@ -179,8 +179,7 @@ TEST_F(CourlaneThreadsTest, ASenderAllowedItsWorkersAloneReachesAServerByNameAnd
     ASSERT_TRUE(courlane.waitForStarted(10000));
     const bool logged = waitUntil(
         [&] {
-            return StoredMailing::sendLog().contains("*** MAILING ENDS HERE") ||
-                   courlane.state() != QProcess::Running;
+            return StoredMailing::sendLog().contains("*** MAILING ENDS HERE") || courlane.state() != QProcess::Running;
         },
         60000);
     const QString log = StoredMailing::sendLog();
