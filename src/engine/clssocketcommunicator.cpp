@@ -510,6 +510,7 @@ void clsSocketCommunicator::failUnsent(const QString &address, const QString &wh
 {
     ++m_stats.totalSent;
     countFailed(address, why);
+    writeHeldLines();
 }
 
 void clsSocketCommunicator::countFailed(const QString &address, const QString &why)
@@ -695,10 +696,12 @@ void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
     const bool passed = sAddr.bSent && !m_bodyRefused;
     CurrentRecipient.bSent = passed;
     recordSentMarks();
-    if (passed)
+    if (passed) {
         ++m_stats.totalPassed;
-    else
+    } else {
         ++m_stats.totalFailed;
+        writeHeldLines();
+    }
     emit Mailed(QStringLiteral("To: ") + sAddr.sAddress, true, passed);
     emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
 }
@@ -724,6 +727,8 @@ void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &bl
     }
     m_stats.totalPassed += accepted;
     m_stats.totalFailed += qint32(RecipientBlock.size()) - accepted;
+    if (accepted < RecipientBlock.size())
+        writeHeldLines();
     emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
 }
 
@@ -922,6 +927,11 @@ void clsSocketCommunicator::writeLog(const QStringList &lines)
 void clsSocketCommunicator::flushLog()
 {
     m_holdLog = false;
+    writeHeldLines();
+}
+
+void clsSocketCommunicator::writeHeldLines()
+{
     m_lastMessageLines = 0;
     writeHeldLog(m_heldLog.size());
 }
