@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMutex>
+#include <QNetworkProxy>
 #include <QThread>
 #include <QThreadPool>
 
@@ -78,6 +79,11 @@ SocketTransport *SocketTransport::shared()
 
 SocketTransport::SocketTransport()
 {
+    // The servers are reached directly, as the Winsock control reached them.
+    // Asking for the system's proxy would run its lookup on a thread of Qt's
+    // own, started then: refused by the system (a limit on the user's
+    // processes), the program would end on the spot.
+    m_socket.setProxy(QNetworkProxy::NoProxy);
     m_timer.setSingleShot(true);
     // A zero timer fires in the same turn of the loop that read the bytes:
     // unlike a posted call it costs no wake-up of the loop.

@@ -10,13 +10,18 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QSet>
+#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <optional>
+#include <vector>
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -162,41 +167,78 @@ TEST_F(CourlaneThreadsTest, ASenderRefusedItsThreadsEndsItsRunSayingWhy)
         << StoredMailing::sendLog().toStdString() << allowed.process().readAllStandardError().toStdString();
 }
 
-// A sender allowed its worker threads and not one thread more reaches a
-// server given by its name: the name is looked up without a thread of its
-// own, every message goes out, and the program ends on a signal.
-TEST_F(CourlaneThreadsTest, ASenderAllowedItsWorkersAloneReachesAServerByNameAndEndsOnASignal)
+// An address of this machine that is not a loopback one, with a port
+// nothing listens on there; none when the machine has no such address.
+std::optional<std::pair<QString, quint16>> closedPortOutsideLoopback()
+{
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback())
+            continue;
+        QTcpServer probe;
+        if (probe.listen(address, 0))
+            return std::pair{address.toString(), probe.serverPort()};
+    }
+    return std::nullopt;
+}
+
+// A sender allowed its worker threads and not one thread more: a server given
+// by its name is looked up without a thread of its own and every message goes
+// out; a server outside this machine's loopback is reached without asking
+// for the system's proxy (whose lookup takes a thread of its own), and the
+// run ends with the server's refusal as its reason. Either way the program
+// then ends on a signal.
+TEST_F(CourlaneThreadsTest, ASenderAllowedItsWorkersAloneReachesItsServerAndEndsOnASignal)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can start the sender as a user of its own";
-    StoredMailing::setOptions({{"SmtpServer", "localhost"}});
-    // The program's own thread and the pool's workers.
-    LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1));
-    QProcess &courlane = limited.process();
-    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
-    ASSERT_TRUE(courlane.waitForStarted(10000));
-    const bool logged = waitUntil(
-        [&] {
-            return StoredMailing::sendLog().contains("*** MAILING ENDS HERE") || courlane.state() != QProcess::Running;
-        },
-        60000);
-    const QString log = StoredMailing::sendLog();
-    EXPECT_TRUE(logged) << log.toStdString();
-    EXPECT_FALSE(log.contains("Reason: ")) << log.toStdString();
-    EXPECT_TRUE(log.contains("*** Total Passed:      3\r\n")) << log.toStdString();
-    EXPECT_EQ(sink.dumpedMessages().size(), 3);
+    const struct
+    {
+        const char *name;
+        QString server;
+        quint16 port;
+        QString logged; // the send log's words on how the run ended
+        int delivered;  // messages the sink took in the run
+    } byName{"by name", "localhost", sink.port(), "*** Total Passed:      3\r\n", 3};
+    std::vector cases{byName};
+    if (const auto outside = closedPortOutsideLoopback())
+        cases.push_back({"outside the loopback", outside->first, outside->second,
+                         "Reason: Connection is forcefully rejected\r\n", 0});
+    else
+        std::cout << "This machine has no address outside its loopback: only the server by name is tried.\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredMailing::setOptions({{"SmtpServer", c.server}});
+        StoredMailing::useServer(c.port);
+        QFile::remove(home.file("sendlog.log"));
+        const qsizetype deliveredBefore = sink.dumpedMessages().size();
+        // The program's own thread and the pool's workers.
+        LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1));
+        QProcess &courlane = limited.process();
+        courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+        ASSERT_TRUE(courlane.waitForStarted(10000));
+        const bool logged = waitUntil(
+            [&] {
+                return StoredMailing::sendLog().contains("*** MAILING ENDS HERE") ||
+                       courlane.state() != QProcess::Running;
+            },
+            60000);
+        const QString log = StoredMailing::sendLog();
+        EXPECT_TRUE(logged) << log.toStdString();
+        EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        EXPECT_EQ(sink.dumpedMessages().size() - deliveredBefore, c.delivered);
 
-    ASSERT_TRUE(signalProcess(courlane, SIGTERM)) << courlane.readAllStandardError().toStdString();
-    const bool ended = courlane.waitForFinished(30000);
-    if (!ended) {
-        courlane.kill();
-        courlane.waitForFinished(10000);
+        ASSERT_TRUE(signalProcess(courlane, SIGTERM)) << courlane.readAllStandardError().toStdString();
+        const bool ended = courlane.waitForFinished(30000);
+        if (!ended) {
+            courlane.kill();
+            courlane.waitForFinished(10000);
+        }
+        EXPECT_TRUE(ended) << "still running after SIGTERM";
+        EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(courlane.exitCode(), 0) << courlane.readAllStandardError().toStdString();
     }
-    EXPECT_TRUE(ended) << "still running after SIGTERM";
-    EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(courlane.exitCode(), 0) << courlane.readAllStandardError().toStdString();
 }
 
 // A plain file where the folder of runs should be: the start is refused
