@@ -66,11 +66,13 @@ class CourlaneDescriptorsTest : public SinkMailingTest
 
 // courlane run as a user of its own, whose processes the system limits to
 // `limit` (threads count as processes): a user no other process has, so
-// that the limit counts this sender alone. Only root can start it so.
+// that the limit counts this sender alone. Only root can start it so. Its
+// wait for its threads (5 s) is scaled by `timeScale`: short where they can
+// never start, whole where they must, however busy the machine.
 class LimitedCourlane
 {
   public:
-    LimitedCourlane(const TestHome &home, rlim_t limit)
+    LimitedCourlane(const TestHome &home, rlim_t limit, double timeScale)
         : m_uid(uid_t(3000000 + ::getpid()))
     {
         const QString runtime = home.file("runtime");
@@ -80,7 +82,7 @@ class LimitedCourlane
         QProcessEnvironment env = senderEnvironment(home);
         env.insert("HOME", home.path());
         env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("PLENVOX_TIME_SCALE", "0.1"); // the wait for the threads in half a second
+        env.insert("PLENVOX_TIME_SCALE", QString::number(timeScale));
         m_process.setProcessEnvironment(env);
         const uid_t uid = m_uid;
         m_process.setChildProcessModifier([uid, limit] {
@@ -133,7 +135,7 @@ TEST_F(CourlaneThreadsTest, ASenderRefusedItsThreadsEndsItsRunSayingWhy)
     const QString reason = "The sender could not start its worker threads: the system refused them (too many "
                            "processes or threads for this user, or too little memory).";
     {
-        LimitedCourlane limited(home, 1);
+        LimitedCourlane limited(home, 1, 0.1); // the wait for the threads in half a second
         QProcess &courlane = limited.process();
         courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
         ASSERT_TRUE(courlane.waitForStarted(10000));
@@ -160,7 +162,7 @@ TEST_F(CourlaneThreadsTest, ASenderRefusedItsThreadsEndsItsRunSayingWhy)
     EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
     EXPECT_TRUE(sink.dumpedMessages().isEmpty());
 
-    LimitedCourlane allowed(home, 64);
+    LimitedCourlane allowed(home, 64, 1.0);
     allowed.process().start(binPath("courlane"), {courlaneArgument(mailingNumber)});
     ASSERT_TRUE(allowed.process().waitForStarted(10000));
     EXPECT_TRUE(endCourlaneOncePassed(allowed.process(), 3))
@@ -214,7 +216,7 @@ TEST_F(CourlaneThreadsTest, ASenderAllowedItsWorkersAloneReachesItsServerAndEnds
         QFile::remove(home.file("sendlog.log"));
         const qsizetype deliveredBefore = sink.dumpedMessages().size();
         // The program's own thread and the pool's workers.
-        LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1));
+        LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1), 1.0);
         QProcess &courlane = limited.process();
         courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
         ASSERT_TRUE(courlane.waitForStarted(10000));

@@ -306,6 +306,7 @@ TEST_F(SendSessionTest, AMessagesLinesAreLoggedWhileTheNextRecipientIsAnswered)
 // messages a second.
 TEST_F(SendSessionTest, AFastRunWritesItsLogAndChecksItsDescriptorsAFewTimesASecond)
 {
+    setTimeScale(1.0); // a busy machine's slow reply is no time-out here
     constexpr int Messages = 200;
     StoredMailing::writeList(StoredMailing::recipients(Messages));
     server.greet();
@@ -829,6 +830,7 @@ TEST_F(SendSessionTest, InvalidAddressesAreCountedFailedAndLoggedByAddress)
 // after the failure until the log has been read.
 TEST_F(SendSessionTest, AFailedRecipientIsLoggedAtOnce)
 {
+    setTimeScale(1.0); // nothing here waits for a reply limit, which the held replies must not reach
     const QStringList accepted = {"250 sender ok", "250 recipient ok", "354 go ahead", "250 queued"};
     const QStringList acceptedRest = accepted.mid(1);
     const QStringList blockAccepted = {"250 sender ok", "250 recipient ok", "250 recipient ok", "354 go ahead",

@@ -183,6 +183,8 @@ TEST_F(TransportTest, ALookupNotDoneAtTheReplyLimitFailsSayingWhy)
               "The server's name could not be looked up: no thread was free or could be started for "
               "its lookup (too many processes or threads for this user, or too little memory).");
 
+    // A worker takes the lookup well before the limit, however busy the machine.
+    setTimeScale(0.05);
     HeldLookups::hold();
     sock.setHostName("mail.held.test");
     sock.connect();
