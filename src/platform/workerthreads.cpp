@@ -36,6 +36,16 @@ bool keepWorkerThreads()
     return all;
 }
 
+bool runOnWorkerWithinStartLimit(const std::function<void()> &step)
+{
+    const auto done = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start([step, done] {
+        step();
+        done->release();
+    });
+    return done->tryAcquire(1, scaledInterval(StartLimitMs));
+}
+
 void exitWithoutWorkerThreads(int code)
 {
     std::fflush(nullptr);

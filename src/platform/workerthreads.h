@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Starts every thread of the process's shared pool now and keeps them for
 // the life of the process. Qt paints wide areas on that pool, the socket
 // library looks the mail server's name up on it, and a thread needs a
@@ -11,6 +13,11 @@
 // memory), and work given to the pool may never run. Those that did start
 // are let go.
 bool keepWorkerThreads();
+
+// Runs step on one of the kept workers and waits for it as long as for the
+// threads to start: false when it has not ended by then, as a step that
+// starts a thread of Qt's own does when the system refuses that thread.
+bool runOnWorkerWithinStartLimit(const std::function<void()> &step);
 
 // Ends the process with the exit code at once, for a process whose threads
 // were refused: the pool counts those it could not start as busy for ever,

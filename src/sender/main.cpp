@@ -18,12 +18,26 @@
 #include "platform/workerthreads.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 namespace {
 
 const QString NoThreadsReason =
     QStringLiteral("The sender could not start its worker threads: the system refused them (too many processes or "
                    "threads for this user, or too little memory).");
+
+// Under a windowing system Qt's accessibility asks for the session bus as the
+// window's first text is set, and the bus is served by a thread of Qt's own,
+// started then: refused by the system, that text would wait for it for ever
+// and no signal could end the program. It is started with the workers
+// instead, so that a refusal ends the start with its reason.
+bool startSessionBusThread()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
+        return true;
+    return runOnWorkerWithinStartLimit([] { QDBusConnection::sessionBus(); });
+}
 
 // The system asks the sender to end: its window closes as its close box
 // closes it, without the question, stopping the mailing as Stop does; the
@@ -46,7 +60,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
-    const bool threadsKept = keepWorkerThreads();
+    const bool threadsKept = keepWorkerThreads() && startSessionBusThread();
     useIconTheme(QStringLiteral("mail-send"));
     setUpDialogWindows();
     setEngineHost(
@@ -79,8 +93,8 @@ int main(int argc, char **argv)
         }
         if (!threadsKept) {
             // Without them work given to the pool, a wide area painted or the
-            // server's name looked up, may wait for ever: the run ends before
-            // its window shows, saying why.
+            // server's name looked up, or a window text waiting for the bus,
+            // may wait for ever: the run ends before its window shows, saying why.
             logProgramEnd(QStringLiteral("main in Courlane"), NoThreadsReason);
             sender.EndBeforeStart(CLng(commandLine.mailingNumber()), NoThreadsReason);
             return end(1);

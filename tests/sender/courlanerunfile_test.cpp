@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QSet>
@@ -94,6 +95,15 @@ class LimitedCourlane
     }
 
     QProcess &process() { return m_process; }
+
+    // Shows the sender's window on the X display named (":12").
+    void useDisplay(const QString &display)
+    {
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", display);
+        m_process.setProcessEnvironment(env);
+    }
 
   private:
     // Everything below the folder, the folder too, is the user's.
@@ -183,6 +193,68 @@ std::optional<std::pair<QString, quint16>> closedPortOutsideLoopback()
     return std::nullopt;
 }
 
+// How a limited sender's run went: its send log once the run has ended, and
+// how the program ended, by itself or on SIGTERM sent then.
+struct LimitedRun
+{
+    QString log;
+    bool ended = false; // within 30 s of the signal, or before it
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QString errors; // standard error
+};
+
+LimitedRun runUntilItsEndThenSignal(LimitedCourlane &limited, qint32 mailingNumber)
+{
+    QProcess &courlane = limited.process();
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    EXPECT_TRUE(courlane.waitForStarted(10000));
+    LimitedRun run;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return StoredMailing::sendLog().contains("*** MAILING ENDS HERE") || courlane.state() != QProcess::Running;
+        },
+        60000));
+    run.log = StoredMailing::sendLog();
+    signalProcess(courlane, SIGTERM);
+    run.ended = courlane.waitForFinished(30000);
+    if (!run.ended) {
+        courlane.kill();
+        courlane.waitForFinished(10000);
+    }
+    run.status = courlane.exitStatus();
+    run.exitCode = courlane.exitCode();
+    run.errors = QString::fromUtf8(courlane.readAllStandardError());
+    return run;
+}
+
+// An X display of the test's own, on a display number Xvfb finds free, for
+// as long as the object lives; no name when Xvfb is not installed.
+class OwnDisplay
+{
+  public:
+    OwnDisplay()
+    {
+        if (!QFileInfo::exists("/usr/bin/Xvfb"))
+            return;
+        // The number goes to standard output once the display takes clients.
+        m_server.start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-ac"});
+        if (m_server.waitForReadyRead(30000))
+            m_name = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
+    }
+    ~OwnDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+    }
+    QString name() const { return m_name; }
+
+  private:
+    QProcess m_server;
+    QString m_name;
+};
+
 // A sender allowed its worker threads and not one thread more: a server given
 // by its name is looked up without a thread of its own and every message goes
 // out; a server outside this machine's loopback is reached without asking
@@ -217,29 +289,51 @@ TEST_F(CourlaneThreadsTest, ASenderAllowedItsWorkersAloneReachesItsServerAndEnds
         const qsizetype deliveredBefore = sink.dumpedMessages().size();
         // The program's own thread and the pool's workers.
         LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1), 1.0);
-        QProcess &courlane = limited.process();
-        courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
-        ASSERT_TRUE(courlane.waitForStarted(10000));
-        const bool logged = waitUntil(
-            [&] {
-                return StoredMailing::sendLog().contains("*** MAILING ENDS HERE") ||
-                       courlane.state() != QProcess::Running;
-            },
-            60000);
-        const QString log = StoredMailing::sendLog();
-        EXPECT_TRUE(logged) << log.toStdString();
-        EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        const LimitedRun run = runUntilItsEndThenSignal(limited, mailingNumber);
+        EXPECT_TRUE(run.log.contains(c.logged)) << run.log.toStdString();
         EXPECT_EQ(sink.dumpedMessages().size() - deliveredBefore, c.delivered);
+        EXPECT_TRUE(run.ended) << "still running after SIGTERM";
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    }
+}
 
-        ASSERT_TRUE(signalProcess(courlane, SIGTERM)) << courlane.readAllStandardError().toStdString();
-        const bool ended = courlane.waitForFinished(30000);
-        if (!ended) {
-            courlane.kill();
-            courlane.waitForFinished(10000);
-        }
-        EXPECT_TRUE(ended) << "still running after SIGTERM";
-        EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(courlane.exitCode(), 0) << courlane.readAllStandardError().toStdString();
+// Under a windowing system Qt serves the session bus, which the window's
+// accessibility asks for, on a thread of its own: a sender allowed its
+// workers and the display's thread but not that one ends its start with the
+// reason instead of waiting for ever; allowed one more, it sends every
+// message and ends on a signal.
+TEST_F(CourlaneThreadsTest, UnderAWindowingSystemTheStartCoversTheSessionBusThread)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start the sender as a user of its own";
+    OwnDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed or did not start";
+    const QString refused = "Reason: The sender could not start its worker threads: the system refused them (too "
+                            "many processes or threads for this user, or too little memory).\r\n";
+    const struct
+    {
+        const char *name;
+        int threads; // beside the program's own and the pool's workers
+        QString logged;
+        int exitCode;
+    } cases[] = {
+        {"the display's thread", 1, refused, 1},
+        {"the display's and the bus's threads", 2, "*** Total Passed:      3\r\n", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(home.file("sendlog.log"));
+        LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1 + c.threads), 1.0);
+        limited.useDisplay(display.name());
+        const LimitedRun run = runUntilItsEndThenSignal(limited, mailingNumber);
+        EXPECT_TRUE(run.log.contains(c.logged)) << run.log.toStdString() << run.errors.toStdString();
+        EXPECT_TRUE(run.ended) << "still running after SIGTERM";
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
     }
 }
 
