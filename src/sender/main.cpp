@@ -16,6 +16,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 #include "platform/workerthreads.h"
+#include "socket/sockettransport.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -47,6 +48,48 @@ void endOnRequest()
     QApplication::closeAllWindows();
 }
 
+// Sends the mailing named on the command line; the exit code. The sender and
+// its window are gone on return.
+int runMailing(QApplication &app, bool threadsKept)
+{
+    clsMain sender;
+    int ended = 0; // the exit code once the sender must end
+    QObject::connect(&sender, &clsMain::SystemDatabaseUnavailable, &app, [&](qint32 number) {
+        MsgBox(QStringLiteral("There was a problem opening the Plenvox Database."), vbOKOnly,
+               QStringLiteral("Error - ") + QString::number(number));
+        ended = 1;
+        app.exit(ended);
+    });
+    try {
+        const SenderCommandLine commandLine =
+            checkSenderCommandLine(senderCommandLineText(app.arguments().mid(1)), LaunchKey());
+        if (!commandLine.accepted()) {
+            MsgBox(commandLine.refusal, vbOKOnly);
+            return 1;
+        }
+        if (!threadsKept) {
+            // Without them work given to the pool, a wide area painted or the
+            // server's name looked up, or a window text waiting for the bus,
+            // may wait for ever: the run ends before its window shows, saying why.
+            logProgramEnd(QStringLiteral("main in Courlane"), NoThreadsReason);
+            sender.EndBeforeStart(CLng(commandLine.mailingNumber()), NoThreadsReason);
+            return 1;
+        }
+        if (!sender.SendMail(CLng(commandLine.mailingNumber()), AppPath()))
+            return 1;
+        if (ended) // during the start, before the loop runs
+            return ended;
+        if (terminationRequested()) // before the mailing started
+            return 0;
+    } catch (const VbError &error) {
+        // A failing step is not tried again: the program ends.
+        MsgBox(startupErrorMessage(error), vbOKOnly);
+        return 1;
+    }
+    // The window stays open with its results until the user closes it.
+    return app.exec();
+}
+
 } // namespace
 
 // The unattended sender's composition root: it sets the engine profile,
@@ -69,47 +112,13 @@ int main(int argc, char **argv)
     onTerminationRequest(endOnRequest);
     logPromptsAnsweredForTheEnd();
     recordLeftRuns();
-    clsMain sender;
-    int ended = 0; // the exit code once the sender must end
-    QObject::connect(&sender, &clsMain::SystemDatabaseUnavailable, &app, [&](qint32 number) {
-        MsgBox(QStringLiteral("There was a problem opening the Plenvox Database."), vbOKOnly,
-               QStringLiteral("Error - ") + QString::number(number));
-        ended = 1;
-        app.exit(ended);
-    });
-    // The pool of a process whose threads were refused is waited for at its
-    // end for ever: such a process ends without it.
-    const auto end = [threadsKept](int code) {
-        if (!threadsKept)
-            exitWithoutWorkerThreads(code);
-        return code;
-    };
-    try {
-        const SenderCommandLine commandLine =
-            checkSenderCommandLine(senderCommandLineText(app.arguments().mid(1)), LaunchKey());
-        if (!commandLine.accepted()) {
-            MsgBox(commandLine.refusal, vbOKOnly);
-            return end(1);
-        }
-        if (!threadsKept) {
-            // Without them work given to the pool, a wide area painted or the
-            // server's name looked up, or a window text waiting for the bus,
-            // may wait for ever: the run ends before its window shows, saying why.
-            logProgramEnd(QStringLiteral("main in Courlane"), NoThreadsReason);
-            sender.EndBeforeStart(CLng(commandLine.mailingNumber()), NoThreadsReason);
-            return end(1);
-        }
-        if (!sender.SendMail(CLng(commandLine.mailingNumber()), AppPath()))
-            return 1;
-        if (ended) // during the start, before the loop runs
-            return ended;
-        if (terminationRequested()) // before the mailing started
-            return 0;
-    } catch (const VbError &error) {
-        // A failing step is not tried again: the program ends.
-        MsgBox(startupErrorMessage(error), vbOKOnly);
-        return end(1);
-    }
-    // The window stays open with its results until the user closes it.
-    return app.exec();
+    const int code = runMailing(app, threadsKept);
+    // The application's end waits for every worker of the pool: for ever in
+    // a process whose threads were refused (the pool counts them busy), and
+    // until the name servers answer or give up, up to half a minute, while a
+    // server's name is being looked up. The run's record is written and its
+    // window gone by now, so such a process ends without them.
+    if (!threadsKept || SocketTransport::lookupUnderWay())
+        exitWithoutWorkerThreads(code);
+    return code;
 }

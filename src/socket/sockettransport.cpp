@@ -53,6 +53,9 @@ constexpr auto TransportName = "Winsock1";
 // The most read from the network in one turn of the event loop.
 constexpr qsizetype ReadPerTurn = 1024 * 1024;
 
+// Lookups running on a worker now, in the whole process.
+std::atomic_int lookupsRunning = 0;
+
 } // namespace
 
 struct SocketTransport::LookupReply
@@ -138,7 +141,9 @@ void SocketTransport::lookUp(const QString &name)
     m_lookup = reply;
     QThreadPool::globalInstance()->start([reply, name] {
         reply->begun = true;
+        ++lookupsRunning;
         const QHostInfo found = QHostInfo::fromName(name);
+        --lookupsRunning;
         const QMutexLocker locker(&reply->mutex);
         if (SocketTransport *transport = reply->transport) {
             QMetaObject::invokeMethod(
@@ -150,6 +155,11 @@ void SocketTransport::lookUp(const QString &name)
                 Qt::QueuedConnection);
         }
     });
+}
+
+bool SocketTransport::lookupUnderWay()
+{
+    return lookupsRunning > 0;
 }
 
 void SocketTransport::lookedUp(const QHostInfo &found)

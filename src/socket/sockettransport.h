@@ -37,6 +37,9 @@ class SocketTransport : public QObject
     // Connects to each address in turn until one takes the connection; the
     // failure of the last is the one reported.
     void connectTo(const QList<QHostAddress> &addresses, quint16 port);
+    // True while a name's lookup runs on a worker, even one the transport
+    // has left: that worker is held until the name servers answer or give up.
+    static bool lookupUnderWay();
     void close();
     // Raw text, one byte per character, held until flush() (the bytes
     // shared, not copied). Throws VbError 40006 unless connected.

@@ -298,6 +298,38 @@ TEST_F(CourlaneThreadsTest, ASenderAllowedItsWorkersAloneReachesItsServerAndEnds
     }
 }
 
+// A server's name whose lookup never answers (name servers that keep silent)
+// holds the worker it runs on; a signal then ends the sender at once, its
+// run's end in the send log, instead of waiting for the name servers.
+TEST_F(CourlaneThreadsTest, ASignalEndsTheSenderWhileTheServersNameIsLookedUp)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    StoredMailing::setOptions({{"SmtpServer", "mail.held.test"}});
+    const QString lookupBegun = home.file("lookup-begun");
+    QProcessEnvironment env = senderEnvironment(home);
+    env.insert("LD_PRELOAD", HELD_LOOKUPS_LIBRARY);
+    env.insert("HELD_LOOKUPS_MARK", lookupBegun);
+    QProcess courlane;
+    courlane.setProcessEnvironment(env);
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    ASSERT_TRUE(courlane.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(lookupBegun); }, 60000));
+    signalProcess(courlane, SIGTERM);
+    const bool ended = courlane.waitForFinished(30000);
+    if (!ended) {
+        courlane.kill();
+        courlane.waitForFinished(10000);
+    }
+    EXPECT_TRUE(ended) << "still running after SIGTERM";
+    EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(courlane.exitCode(), 0) << courlane.readAllStandardError().toStdString();
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("Reason: The program was asked to end (SIGTERM).\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("*** MAILING ENDS HERE")) << log.toStdString();
+    EXPECT_TRUE(sink.dumpedMessages().isEmpty());
+}
+
 // Under a windowing system Qt serves the session bus, which the window's
 // accessibility asks for, on a thread of its own: a sender allowed its
 // workers and the display's thread but not that one ends its start with the

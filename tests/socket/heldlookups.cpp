@@ -2,9 +2,12 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <mutex>
 #include <netdb.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +23,14 @@ bool held(const char *name)
     const std::size_t length = name ? std::strlen(name) : 0;
     const std::size_t suffix = sizeof HeldSuffix - 1;
     return length >= suffix && std::strcmp(name + length - suffix, HeldSuffix) == 0;
+}
+
+// Another process that loads these lookups says so in the file its
+// environment names, which it makes as a lookup begins to wait.
+void markWaiting()
+{
+    if (const char *mark = std::getenv("HELD_LOOKUPS_MARK"))
+        ::close(::open(mark, O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
 }
 
 } // namespace
@@ -52,6 +63,7 @@ extern "C" int getaddrinfo(const char *node, const char *service, const addrinfo
     if (held(node)) {
         std::unique_lock lock(guard);
         ++waitingNow;
+        markWaiting();
         changed.wait(lock, [] { return released; });
         --waitingNow;
         return EAI_NONAME;
