@@ -1,7 +1,5 @@
 #include "platform/workerthreads.h"
 
-#include "platform/timescale.h"
-
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -31,7 +29,7 @@ bool keepWorkerThreads()
     }
     // A thread the system refuses never runs its task, and the pool says no
     // more than a warning: only the time it takes tells.
-    const bool all = started->tryAcquire(threads, scaledInterval(StartLimitMs));
+    const bool all = started->tryAcquire(threads, StartLimitMs);
     allStarted->release(threads);
     return all;
 }
@@ -43,7 +41,7 @@ bool runOnWorkerWithinStartLimit(const std::function<void()> &step)
         step();
         done->release();
     });
-    return done->tryAcquire(1, scaledInterval(StartLimitMs));
+    return done->tryAcquire(1, StartLimitMs);
 }
 
 void exitWithoutWorkerThreads(int code)

@@ -67,13 +67,11 @@ class CourlaneDescriptorsTest : public SinkMailingTest
 
 // courlane run as a user of its own, whose processes the system limits to
 // `limit` (threads count as processes): a user no other process has, so
-// that the limit counts this sender alone. Only root can start it so. Its
-// wait for its threads (5 s) is scaled by `timeScale`: short where they can
-// never start, whole where they must, however busy the machine.
+// that the limit counts this sender alone. Only root can start it so.
 class LimitedCourlane
 {
   public:
-    LimitedCourlane(const TestHome &home, rlim_t limit, double timeScale)
+    LimitedCourlane(const TestHome &home, rlim_t limit)
         : m_uid(uid_t(3000000 + ::getpid()))
     {
         const QString runtime = home.file("runtime");
@@ -83,7 +81,6 @@ class LimitedCourlane
         QProcessEnvironment env = senderEnvironment(home);
         env.insert("HOME", home.path());
         env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("PLENVOX_TIME_SCALE", QString::number(timeScale));
         m_process.setProcessEnvironment(env);
         const uid_t uid = m_uid;
         m_process.setChildProcessModifier([uid, limit] {
@@ -145,7 +142,7 @@ TEST_F(CourlaneThreadsTest, ASenderRefusedItsThreadsEndsItsRunSayingWhy)
     const QString reason = "The sender could not start its worker threads: the system refused them (too many "
                            "processes or threads for this user, or too little memory).";
     {
-        LimitedCourlane limited(home, 1, 0.1); // the wait for the threads in half a second
+        LimitedCourlane limited(home, 1);
         QProcess &courlane = limited.process();
         courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
         ASSERT_TRUE(courlane.waitForStarted(10000));
@@ -172,7 +169,7 @@ TEST_F(CourlaneThreadsTest, ASenderRefusedItsThreadsEndsItsRunSayingWhy)
     EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
     EXPECT_TRUE(sink.dumpedMessages().isEmpty());
 
-    LimitedCourlane allowed(home, 64, 1.0);
+    LimitedCourlane allowed(home, 64);
     allowed.process().start(binPath("courlane"), {courlaneArgument(mailingNumber)});
     ASSERT_TRUE(allowed.process().waitForStarted(10000));
     EXPECT_TRUE(endCourlaneOncePassed(allowed.process(), 3))
@@ -288,7 +285,7 @@ TEST_F(CourlaneThreadsTest, ASenderAllowedItsWorkersAloneReachesItsServerAndEnds
         QFile::remove(home.file("sendlog.log"));
         const qsizetype deliveredBefore = sink.dumpedMessages().size();
         // The program's own thread and the pool's workers.
-        LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1), 1.0);
+        LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1));
         const LimitedRun run = runUntilItsEndThenSignal(limited, mailingNumber);
         EXPECT_TRUE(run.log.contains(c.logged)) << run.log.toStdString();
         EXPECT_EQ(sink.dumpedMessages().size() - deliveredBefore, c.delivered);
@@ -359,7 +356,7 @@ TEST_F(CourlaneThreadsTest, UnderAWindowingSystemTheStartCoversTheSessionBusThre
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(home.file("sendlog.log"));
-        LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1 + c.threads), 1.0);
+        LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1 + c.threads));
         limited.useDisplay(display.name());
         const LimitedRun run = runUntilItsEndThenSignal(limited, mailingNumber);
         EXPECT_TRUE(run.log.contains(c.logged)) << run.log.toStdString() << run.errors.toStdString();
