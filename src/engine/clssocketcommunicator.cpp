@@ -531,6 +531,7 @@ void clsSocketCommunicator::failUnsent(const QString &address, const QString &wh
 {
     ++m_stats.totalSent;
     countFailed(address, why);
+    writeHeldLines();
 }
 
 void clsSocketCommunicator::countFailed(const QString &address, const QString &why)
@@ -716,10 +717,12 @@ void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
     const bool passed = sAddr.bSent && !m_bodyRefused;
     CurrentRecipient.bSent = passed;
     recordSentMarks();
-    if (passed)
+    if (passed) {
         ++m_stats.totalPassed;
-    else
+    } else {
         ++m_stats.totalFailed;
+        writeHeldLines();
+    }
     emit Mailed(QStringLiteral("To: ") + sAddr.sAddress, true, passed);
     emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
 }
@@ -745,6 +748,8 @@ void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &bl
     }
     m_stats.totalPassed += accepted;
     m_stats.totalFailed += qint32(RecipientBlock.size()) - accepted;
+    if (accepted < RecipientBlock.size())
+        writeHeldLines();
     emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
 }
 
@@ -943,6 +948,11 @@ void clsSocketCommunicator::writeLog(const QStringList &lines)
 void clsSocketCommunicator::flushLog()
 {
     m_holdLog = false;
+    writeHeldLines();
+}
+
+void clsSocketCommunicator::writeHeldLines()
+{
     m_lastMessageLines = 0;
     writeHeldLog(m_heldLog.size());
 }

@@ -137,6 +137,10 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     void writeLog(const QStringList &lines);
     // Writes the held lines and ends the hold.
     void flushLog();
+    // Writes the held lines, those of the message under way too, and holds
+    // on: a failed recipient is in the log at once, not at the next tick,
+    // which a program killed outright never reaches.
+    void writeHeldLines();
     // Writes the first count held lines; the others are held still.
     void writeHeldLog(qsizetype count);
 

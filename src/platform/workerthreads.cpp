@@ -1,7 +1,5 @@
 #include "platform/workerthreads.h"
 
-#include "platform/timescale.h"
-
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -31,9 +29,19 @@ bool keepWorkerThreads()
     }
     // A thread the system refuses never runs its task, and the pool says no
     // more than a warning: only the time it takes tells.
-    const bool all = started->tryAcquire(threads, scaledInterval(StartLimitMs));
+    const bool all = started->tryAcquire(threads, StartLimitMs);
     allStarted->release(threads);
     return all;
+}
+
+bool runOnWorkerWithinStartLimit(const std::function<void()> &step)
+{
+    const auto done = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start([step, done] {
+        step();
+        done->release();
+    });
+    return done->tryAcquire(1, StartLimitMs);
 }
 
 void exitWithoutWorkerThreads(int code)

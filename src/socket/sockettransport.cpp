@@ -3,7 +3,12 @@
 #include "platform/vberror.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QNetworkProxy>
 #include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
 
 namespace {
 
@@ -37,6 +42,10 @@ WinsockError winsockError(QAbstractSocket::SocketError socketError)
 }
 
 constexpr int BadState = 40006;
+// The Winsock numbers of a lookup that could not start (no resources) and of
+// one that did not answer (no answer yet from the name servers).
+constexpr short NoLookupThread = 10055;
+constexpr short LookupUnanswered = 11002;
 // A piece of this size or more is written by itself rather than gathered
 // with the small pieces beside it.
 constexpr qsizetype LargePiece = 256 * 1024;
@@ -44,7 +53,17 @@ constexpr auto TransportName = "Winsock1";
 // The most read from the network in one turn of the event loop.
 constexpr qsizetype ReadPerTurn = 1024 * 1024;
 
+// Lookups running on a worker now, in the whole process.
+std::atomic_int lookupsRunning = 0;
+
 } // namespace
+
+struct SocketTransport::LookupReply
+{
+    QMutex mutex;
+    SocketTransport *transport = nullptr; // guarded by mutex
+    std::atomic_bool begun = false;       // a worker took the lookup
+};
 
 SocketTransport *SocketTransport::shared()
 {
@@ -63,6 +82,11 @@ SocketTransport *SocketTransport::shared()
 
 SocketTransport::SocketTransport()
 {
+    // The servers are reached directly, as the Winsock control reached them.
+    // Asking for the system's proxy would run its lookup on a thread of Qt's
+    // own, started then: refused by the system (a limit on the user's
+    // processes), the program would end on the spot.
+    m_socket.setProxy(QNetworkProxy::NoProxy);
     m_timer.setSingleShot(true);
     // A zero timer fires in the same turn of the loop that read the bytes:
     // unlike a posted call it costs no wake-up of the loop.
@@ -72,6 +96,9 @@ SocketTransport::SocketTransport()
     QObject::connect(&m_socket, &QTcpSocket::readyRead, this, &SocketTransport::onReadyRead);
     QObject::connect(&m_socket, &QTcpSocket::errorOccurred, this, &SocketTransport::onError);
     QObject::connect(&m_timer, &QTimer::timeout, this, &SocketTransport::onTimer);
+    m_nextAddress.setSingleShot(true);
+    m_nextAddress.setInterval(0);
+    QObject::connect(&m_nextAddress, &QTimer::timeout, this, &SocketTransport::connectToNextAddress);
     // One command at a time, each awaited: nothing is gained by holding a
     // short command back for more.
     QObject::connect(&m_socket, &QTcpSocket::connected, this, [this] {
@@ -80,12 +107,104 @@ SocketTransport::SocketTransport()
     });
 }
 
+SocketTransport::~SocketTransport()
+{
+    forgetLookup();
+}
+
 void SocketTransport::connectTo(const QString &host, quint16 port)
 {
+    if (QHostAddress address; address.setAddress(host)) {
+        connectTo(QList<QHostAddress>{address}, port);
+        return;
+    }
     close();
+    m_port = port;
+    lookUp(host);
+}
+
+void SocketTransport::connectTo(const QList<QHostAddress> &addresses, quint16 port)
+{
+    close();
+    m_port = port;
+    m_addresses = addresses;
+    connectToNextAddress();
+}
+
+// Qt's own lookup would take a thread from a pool of its own, started then:
+// refused by the system (a limit on the user's processes), the lookup never
+// runs and the process's end waits for it for ever.
+void SocketTransport::lookUp(const QString &name)
+{
+    auto reply = std::make_shared<LookupReply>();
+    reply->transport = this;
+    m_lookup = reply;
+    QThreadPool::globalInstance()->start([reply, name] {
+        reply->begun = true;
+        ++lookupsRunning;
+        const QHostInfo found = QHostInfo::fromName(name);
+        --lookupsRunning;
+        const QMutexLocker locker(&reply->mutex);
+        if (SocketTransport *transport = reply->transport) {
+            QMetaObject::invokeMethod(
+                transport,
+                [transport, reply, found] {
+                    if (transport->m_lookup == reply)
+                        transport->lookedUp(found);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+bool SocketTransport::lookupUnderWay()
+{
+    return lookupsRunning > 0;
+}
+
+void SocketTransport::lookedUp(const QHostInfo &found)
+{
+    m_lookup.reset();
+    if (found.error() != QHostInfo::NoError || found.addresses().isEmpty()) {
+        onError(QAbstractSocket::HostNotFoundError);
+        return;
+    }
+    m_addresses = found.addresses();
+    connectToNextAddress();
+}
+
+void SocketTransport::forgetLookup()
+{
+    if (const std::shared_ptr<LookupReply> lookup = std::exchange(m_lookup, {})) {
+        const QMutexLocker locker(&lookup->mutex);
+        lookup->transport = nullptr;
+    }
+}
+
+void SocketTransport::lookupOverdue()
+{
+    const bool begun = m_lookup->begun;
+    forgetLookup();
+    m_failed = true;
+    if (begun)
+        emit failed(LookupUnanswered,
+                    QStringLiteral("The server's name was not found in time: its lookup has not answered."),
+                    QString::fromLatin1(TransportName));
+    else
+        emit failed(
+            NoLookupThread,
+            QStringLiteral("The server's name could not be looked up: no thread was free or could be started "
+                           "for its lookup (too many processes or threads for this user, or too little memory)."),
+            QString::fromLatin1(TransportName));
+}
+
+void SocketTransport::connectToNextAddress()
+{
+    if (m_addresses.isEmpty())
+        return;
     // Unbuffered: a write goes straight to the socket instead of through
     // Qt's write buffer and notifier, which cost a turn of the loop per command.
-    m_socket.connectToHost(host, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    m_socket.connectToHost(m_addresses.takeFirst(), m_port, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 void SocketTransport::close()
@@ -93,6 +212,9 @@ void SocketTransport::close()
     m_closingHere = true;
     m_socket.abort();
     m_closingHere = false;
+    forgetLookup();
+    m_nextAddress.stop();
+    m_addresses.clear();
     m_announce.stop();
     m_waiting.clear();
     m_outgoing.clear();
@@ -134,6 +256,10 @@ int SocketTransport::state() const
 {
     if (m_failed)
         return 9;
+    if (m_lookup)
+        return 4;
+    if (m_nextAddress.isActive())
+        return 6;
     switch (m_socket.state()) {
     case QAbstractSocket::HostLookupState:
         return 4;
@@ -188,6 +314,10 @@ void SocketTransport::onTimer()
     }
     m_replyAwaited = false;
     m_timer.stop();
+    if (m_lookup) {
+        lookupOverdue();
+        return;
+    }
     emit tick();
 }
 
@@ -213,6 +343,12 @@ void SocketTransport::onError(QAbstractSocket::SocketError socketError)
     // A peer that closes is a state (closing), not an error, as it was for Winsock.
     if (socketError == QAbstractSocket::RemoteHostClosedError || m_closingHere)
         return;
+    // An address that does not take the connection gives way to the next,
+    // once the socket has finished with the attempt.
+    if (!m_opened && !m_addresses.isEmpty()) {
+        m_nextAddress.start();
+        return;
+    }
     m_failed = true;
     const WinsockError e = winsockError(socketError);
     emit failed(e.number, QString::fromLatin1(e.description), QString::fromLatin1(TransportName));

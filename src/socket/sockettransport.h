@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 // The one TCP connection and the one reply timer that every clsSocket of the
@@ -22,8 +25,21 @@ class SocketTransport : public QObject
     // The process's transport, made on first use in the program's thread;
     // nullptr when asked from another thread or before the application exists.
     static SocketTransport *shared();
+    ~SocketTransport() override;
 
+    // Connects to the host, given by its address or its name. A name is
+    // looked up on a worker of the process's shared pool (which the
+    // unattended sender starts and keeps from its start), never on a thread
+    // of its own that the system could refuse. A lookup still waiting for a
+    // worker, or still unanswered, when the reply timer runs out fails
+    // saying so.
     void connectTo(const QString &host, quint16 port);
+    // Connects to each address in turn until one takes the connection; the
+    // failure of the last is the one reported.
+    void connectTo(const QList<QHostAddress> &addresses, quint16 port);
+    // True while a name's lookup runs on a worker, even one the transport
+    // has left: that worker is held until the name servers answer or give up.
+    static bool lookupUnderWay();
     void close();
     // Raw text, one byte per character, held until flush() (the bytes
     // shared, not copied). Throws VbError 40006 unless connected.
@@ -61,6 +77,17 @@ class SocketTransport : public QObject
   private:
     SocketTransport();
 
+    // Where the answer of a name's lookup goes from its worker: this
+    // transport, until it closes or goes.
+    struct LookupReply;
+
+    void lookUp(const QString &name);
+    void lookedUp(const QHostInfo &found);
+    // The lookup under way is left: its answer, should it come, goes nowhere.
+    void forgetLookup();
+    // The reply timer ran out before the lookup answered.
+    void lookupOverdue();
+    void connectToNextAddress();
     void onReadyRead();
     void onTimer();
     void onError(QAbstractSocket::SocketError socketError);
@@ -74,6 +101,10 @@ class SocketTransport : public QObject
     QTimer m_announce;
     QByteArray m_waiting;
     QList<QByteArray> m_outgoing;
+    std::shared_ptr<LookupReply> m_lookup; // the name's lookup under way
+    QList<QHostAddress> m_addresses;       // those not yet tried
+    quint16 m_port = 0;
+    QTimer m_nextAddress; // the next address is tried once the failed attempt has ended
     bool m_closingHere = false;
     bool m_opened = false; // connected since the last local close
     bool m_failed = false;

@@ -10,12 +10,19 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QSet>
+#include <QTcpServer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <optional>
+#include <vector>
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -74,7 +81,6 @@ class LimitedCourlane
         QProcessEnvironment env = senderEnvironment(home);
         env.insert("HOME", home.path());
         env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("PLENVOX_TIME_SCALE", "0.1"); // the wait for the threads in half a second
         m_process.setProcessEnvironment(env);
         const uid_t uid = m_uid;
         m_process.setChildProcessModifier([uid, limit] {
@@ -86,6 +92,15 @@ class LimitedCourlane
     }
 
     QProcess &process() { return m_process; }
+
+    // Shows the sender's window on the X display named (":12").
+    void useDisplay(const QString &display)
+    {
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", display);
+        m_process.setProcessEnvironment(env);
+    }
 
   private:
     // Everything below the folder, the folder too, is the user's.
@@ -159,6 +174,196 @@ TEST_F(CourlaneThreadsTest, ASenderRefusedItsThreadsEndsItsRunSayingWhy)
     ASSERT_TRUE(allowed.process().waitForStarted(10000));
     EXPECT_TRUE(endCourlaneOncePassed(allowed.process(), 3))
         << StoredMailing::sendLog().toStdString() << allowed.process().readAllStandardError().toStdString();
+}
+
+// An address of this machine that is not a loopback one, with a port
+// nothing listens on there; none when the machine has no such address.
+std::optional<std::pair<QString, quint16>> closedPortOutsideLoopback()
+{
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback())
+            continue;
+        QTcpServer probe;
+        if (probe.listen(address, 0))
+            return std::pair{address.toString(), probe.serverPort()};
+    }
+    return std::nullopt;
+}
+
+// How a limited sender's run went: its send log once the run has ended, and
+// how the program ended, by itself or on SIGTERM sent then.
+struct LimitedRun
+{
+    QString log;
+    bool ended = false; // within 30 s of the signal, or before it
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QString errors; // standard error
+};
+
+LimitedRun runUntilItsEndThenSignal(LimitedCourlane &limited, qint32 mailingNumber)
+{
+    QProcess &courlane = limited.process();
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    EXPECT_TRUE(courlane.waitForStarted(10000));
+    LimitedRun run;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return StoredMailing::sendLog().contains("*** MAILING ENDS HERE") || courlane.state() != QProcess::Running;
+        },
+        60000));
+    run.log = StoredMailing::sendLog();
+    signalProcess(courlane, SIGTERM);
+    run.ended = courlane.waitForFinished(30000);
+    if (!run.ended) {
+        courlane.kill();
+        courlane.waitForFinished(10000);
+    }
+    run.status = courlane.exitStatus();
+    run.exitCode = courlane.exitCode();
+    run.errors = QString::fromUtf8(courlane.readAllStandardError());
+    return run;
+}
+
+// An X display of the test's own, on a display number Xvfb finds free, for
+// as long as the object lives; no name when Xvfb is not installed.
+class OwnDisplay
+{
+  public:
+    OwnDisplay()
+    {
+        if (!QFileInfo::exists("/usr/bin/Xvfb"))
+            return;
+        // The number goes to standard output once the display takes clients.
+        m_server.start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-ac"});
+        if (m_server.waitForReadyRead(30000))
+            m_name = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
+    }
+    ~OwnDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+    }
+    QString name() const { return m_name; }
+
+  private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// A sender allowed its worker threads and not one thread more: a server given
+// by its name is looked up without a thread of its own and every message goes
+// out; a server outside this machine's loopback is reached without asking
+// for the system's proxy (whose lookup takes a thread of its own), and the
+// run ends with the server's refusal as its reason. Either way the program
+// then ends on a signal.
+TEST_F(CourlaneThreadsTest, ASenderAllowedItsWorkersAloneReachesItsServerAndEndsOnASignal)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start the sender as a user of its own";
+    const struct
+    {
+        const char *name;
+        QString server;
+        quint16 port;
+        QString logged; // the send log's words on how the run ended
+        int delivered;  // messages the sink took in the run
+    } byName{"by name", "localhost", sink.port(), "*** Total Passed:      3\r\n", 3};
+    std::vector cases{byName};
+    if (const auto outside = closedPortOutsideLoopback())
+        cases.push_back({"outside the loopback", outside->first, outside->second,
+                         "Reason: Connection is forcefully rejected\r\n", 0});
+    else
+        std::cout << "This machine has no address outside its loopback: only the server by name is tried.\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredMailing::setOptions({{"SmtpServer", c.server}});
+        StoredMailing::useServer(c.port);
+        QFile::remove(home.file("sendlog.log"));
+        const qsizetype deliveredBefore = sink.dumpedMessages().size();
+        // The program's own thread and the pool's workers.
+        LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1));
+        const LimitedRun run = runUntilItsEndThenSignal(limited, mailingNumber);
+        EXPECT_TRUE(run.log.contains(c.logged)) << run.log.toStdString();
+        EXPECT_EQ(sink.dumpedMessages().size() - deliveredBefore, c.delivered);
+        EXPECT_TRUE(run.ended) << "still running after SIGTERM";
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    }
+}
+
+// A server's name whose lookup never answers (name servers that keep silent)
+// holds the worker it runs on; a signal then ends the sender at once, its
+// run's end in the send log, instead of waiting for the name servers.
+TEST_F(CourlaneThreadsTest, ASignalEndsTheSenderWhileTheServersNameIsLookedUp)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    StoredMailing::setOptions({{"SmtpServer", "mail.held.test"}});
+    const QString lookupBegun = home.file("lookup-begun");
+    QProcessEnvironment env = senderEnvironment(home);
+    env.insert("LD_PRELOAD", HELD_LOOKUPS_LIBRARY);
+    env.insert("HELD_LOOKUPS_MARK", lookupBegun);
+    QProcess courlane;
+    courlane.setProcessEnvironment(env);
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    ASSERT_TRUE(courlane.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(lookupBegun); }, 60000));
+    signalProcess(courlane, SIGTERM);
+    const bool ended = courlane.waitForFinished(30000);
+    if (!ended) {
+        courlane.kill();
+        courlane.waitForFinished(10000);
+    }
+    EXPECT_TRUE(ended) << "still running after SIGTERM";
+    EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(courlane.exitCode(), 0) << courlane.readAllStandardError().toStdString();
+    const QString log = StoredMailing::sendLog();
+    EXPECT_TRUE(log.contains("Reason: The program was asked to end (SIGTERM).\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("*** MAILING ENDS HERE")) << log.toStdString();
+    EXPECT_TRUE(sink.dumpedMessages().isEmpty());
+}
+
+// Under a windowing system Qt serves the session bus, which the window's
+// accessibility asks for, on a thread of its own: a sender allowed its
+// workers and the display's thread but not that one ends its start with the
+// reason instead of waiting for ever; allowed one more, it sends every
+// message and ends on a signal.
+TEST_F(CourlaneThreadsTest, UnderAWindowingSystemTheStartCoversTheSessionBusThread)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start the sender as a user of its own";
+    OwnDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed or did not start";
+    const QString refused = "Reason: The sender could not start its worker threads: the system refused them (too "
+                            "many processes or threads for this user, or too little memory).\r\n";
+    const struct
+    {
+        const char *name;
+        int threads; // beside the program's own and the pool's workers
+        QString logged;
+        int exitCode;
+    } cases[] = {
+        {"the display's thread", 1, refused, 1},
+        {"the display's and the bus's threads", 2, "*** Total Passed:      3\r\n", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(home.file("sendlog.log"));
+        LimitedCourlane limited(home, rlim_t(QThread::idealThreadCount() + 1 + c.threads));
+        limited.useDisplay(display.name());
+        const LimitedRun run = runUntilItsEndThenSignal(limited, mailingNumber);
+        EXPECT_TRUE(run.log.contains(c.logged)) << run.log.toStdString() << run.errors.toStdString();
+        EXPECT_TRUE(run.ended) << "still running after SIGTERM";
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+    }
 }
 
 // A plain file where the folder of runs should be: the start is refused

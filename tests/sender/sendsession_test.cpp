@@ -333,6 +333,7 @@ TEST_F(SendSessionTest, AMessagesLinesAreLoggedWhileTheNextRecipientIsAnswered)
 // messages a second.
 TEST_F(SendSessionTest, AFastRunWritesItsLogAndChecksItsDescriptorsAFewTimesASecond)
 {
+    setTimeScale(1.0); // a busy machine's slow reply is no time-out here
     constexpr int Messages = 200;
     StoredMailing::writeList(StoredMailing::recipients(Messages));
     server.greet();
@@ -847,6 +848,77 @@ TEST_F(SendSessionTest, InvalidAddressesAreCountedFailedAndLoggedByAddress)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->SentCount, 3);
     EXPECT_EQ(OpenSystemDatabase().scalar("SELECT SentCountFailed FROM MailEvent").toInt(), 3);
+}
+
+// A recipient that fails, refused by the server or never offered to it, is
+// in the send log at once, before the conversation goes on: not held for the
+// state clock's next tick, which a program killed outright never reaches.
+// After a first message accepted, the server holds its answer to the command
+// after the failure until the log has been read.
+TEST_F(SendSessionTest, AFailedRecipientIsLoggedAtOnce)
+{
+    setTimeScale(1.0); // nothing here waits for a reply limit, which the held replies must not reach
+    const QStringList accepted = {"250 sender ok", "250 recipient ok", "354 go ahead", "250 queued"};
+    const QStringList acceptedRest = accepted.mid(1);
+    const QStringList blockAccepted = {"250 sender ok", "250 recipient ok", "250 recipient ok", "354 go ahead",
+                                       "250 queued"};
+    // An address the check refuses, walked to between the first and the second.
+    QVector<MailingFixture::ListRow> withInvalid = StoredMailing::recipients(3);
+    withInvalid.append(withInvalid.first());
+    withInvalid.last()["EAddress"] = "r000z@@example.com";
+    const struct
+    {
+        const char *name;
+        bool group; // two recipients a message
+        QVector<MailingFixture::ListRow> rows;
+        QStringList before; // the replies up to the failure
+        QString held;       // the reply to the command after it
+        QStringList after;  // the replies to the rest of the mailing
+        QString logged;     // what the log holds by the time that command has come
+    } cases[] = {
+        {"recipient refused", false, StoredMailing::recipients(3), accepted + QStringList{"250 sender ok", "550 no"},
+         "250 reset", accepted, "C: RCPT TO:<r001@example.com>\r\nS: 550 no\r\n"},
+        {"DATA refused", false, StoredMailing::recipients(3), accepted + accepted.mid(0, 2) << "554 no data",
+         "250 reset", accepted, "C: DATA\r\nS: 554 no data\r\n"},
+        {"body refused", false, StoredMailing::recipients(3), accepted + accepted.mid(0, 3) << "552 too big",
+         "250 reset", accepted, "C: <CrLf>.<CrLf>\r\nS: 552 too big\r\n"},
+        {"invalid address", false, withInvalid, accepted, "250 sender ok", acceptedRest + accepted,
+         "Invalid address, not sent: r000z@@example.com\r\n"},
+        {"block wholly refused", true, StoredMailing::recipients(5),
+         blockAccepted + QStringList{"250 sender ok", "550 no", "550 no"}, "250 reset", accepted,
+         "C: RCPT TO:<r003@example.com>\r\nS: 550 no\r\n"},
+        {"block partly refused", true, StoredMailing::recipients(5),
+         blockAccepted + QStringList{"250 sender ok", "250 recipient ok", "550 no", "354 go ahead", "250 queued"},
+         "250 sender ok", acceptedRest, "C: RCPT TO:<r003@example.com>\r\nS: 550 no\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer local;
+        StoredMailing::useServer(local.port());
+        StoredMailing::writeList(c.rows);
+        QFile::remove(home.file("sendlog.log"));
+        if (c.group)
+            useGroupMode(2);
+        else
+            StoredMailing::setMessage({{"AddressType", 1}});
+        local.greet();
+        for (const QString &reply : c.before)
+            local.reply(reply);
+        local.replyWhenReleased(c.held);
+        for (const QString &reply : c.after)
+            local.reply(reply);
+        local.reply("221 bye");
+        start();
+        // HELO, then one command or body for each reply up to the held one.
+        ASSERT_TRUE(local.waitForReceived(1 + int(c.before.size()) + 1)) << local.received().join('|').toStdString();
+        EXPECT_TRUE(StoredMailing::sendLog().contains(c.logged)) << StoredMailing::sendLog().toStdString();
+        local.release();
+        ASSERT_TRUE(waitForStop());
+        EXPECT_TRUE(StoredMailing::sendLog().contains("Mailing Complete...Sending QUIT\r\n"))
+            << StoredMailing::sendLog().toStdString();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // An address longer than a mail path may be (256 octets with its angle

@@ -1,10 +1,14 @@
+#include "heldlookups.h"
 #include "socketevents.h"
 
 #include "mailings/engineprompts.h"
+#include "socket/sockettransport.h"
 #include "support/mailservers.h"
 #include "support/scriptedprompts.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <thread>
 
@@ -127,6 +131,77 @@ TEST_F(TransportTest, ObjectsShareOneConnection)
         EXPECT_TRUE(other.IsConnected());
     }
     EXPECT_FALSE(sock.IsConnected());
+}
+
+// A server given by its name is reached; of several addresses the first
+// that takes the connection is kept, and only the last one's refusal is told.
+TEST_F(TransportTest, AServerIsReachedAtTheFirstOfItsAddressesThatTakesTheConnection)
+{
+    server.reply("220 by name").reply("220 second address");
+    sock.setHostName("localhost");
+    open(CS_SMTP);
+    ASSERT_TRUE(log.waitFor("Connected"));
+    EXPECT_EQ(log.arrivals, QStringList{"220 by name\r\n"});
+
+    SocketTransport &transport = *SocketTransport::shared();
+    const QHostAddress refusing("127.0.0.2"); // loopback, where the server does not listen
+    transport.connectTo({refusing, QHostAddress(QHostAddress::LocalHost)}, server.port());
+    ASSERT_TRUE(waitUntil([&] { return log.arrivals.size() == 2; }, 5000));
+    EXPECT_EQ(log.arrivals.last(), "220 second address\r\n");
+    EXPECT_EQ(transport.state(), 7);
+
+    const quint16 closedPort = freeLoopbackPort();
+    transport.connectTo({refusing, QHostAddress(QHostAddress::LocalHost)}, closedPort);
+    ASSERT_TRUE(log.waitFor("error 10061"));
+    EXPECT_EQ(transport.state(), 9);
+    EXPECT_EQ(log.events.count("error 10061"), 1);
+}
+
+// A name whose lookup no worker takes, or whose lookup has not answered, when
+// the reply limit runs out fails saying so, not as a silent server; the
+// answer that comes later goes nowhere.
+TEST_F(TransportTest, ALookupNotDoneAtTheReplyLimitFailsSayingWhy)
+{
+    QStringList descriptions;
+    QObject::connect(&sock, &clsSocket::error, &sock,
+                     [&](short, const QString &description, const QString &) { descriptions << description; });
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    QSemaphore busy;
+    pool.start([&busy] { busy.acquire(); }); // the pool's one worker, taken
+    sock.setHostName("localhost");
+    open(CS_SMTP);
+    sock.SocketState();
+    EXPECT_EQ(log.events.last(), "State 4");
+    const bool failed = log.waitFor("error 10055");
+    busy.release();
+    pool.waitForDone();
+    pool.setMaxThreadCount(threads);
+    ASSERT_TRUE(failed) << log.events.join(", ").toStdString();
+    EXPECT_EQ(descriptions.last(),
+              "The server's name could not be looked up: no thread was free or could be started for "
+              "its lookup (too many processes or threads for this user, or too little memory).");
+
+    // A worker takes the lookup well before the limit, however busy the machine.
+    setTimeScale(0.05);
+    HeldLookups::hold();
+    sock.setHostName("mail.held.test");
+    sock.connect();
+    ASSERT_TRUE(waitUntil([] { return HeldLookups::waiting() == 1; }, 5000));
+    ASSERT_TRUE(log.waitFor("error 11002"));
+    EXPECT_EQ(descriptions.last(), "The server's name was not found in time: its lookup has not answered.");
+    EXPECT_FALSE(log.events.contains("Timeout CNCT"));
+
+    server.reply("220 next");
+    sock.setHostName("127.0.0.1");
+    sock.connect();
+    ASSERT_TRUE(log.waitFor("Connected"));
+    HeldLookups::release();
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log.events.contains("error 11001")) << log.events.join(", ").toStdString();
+    EXPECT_TRUE(sock.IsConnected());
 }
 
 TEST(SocketSetUp, FailureShowsItsMessageAndTearDownItsOwnOnceBackInTheLoop)
