@@ -7,6 +7,7 @@
 // the program runs them, on its stores and windows.
 #include "app/mainprogram.h"
 
+#include "common/programend.h"
 #include "common/programfolders.h"
 #include "common/stores/pop3accountstore.h"
 #include "common/uiservices.h"
@@ -28,7 +29,6 @@
 #include "platform/ui/forms.h"
 #include "shell/opendeletechooser.h"
 #include "shell/commanddispatcher.h"
-#include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "shell/storedobjects.h"
