@@ -1,6 +1,15 @@
 #include "common/settingssection.h"
 
+#include "common/generalprocedures.h"
 #include "platform/conversions.h"
+
+bool isPlaceholderAddress(const QString &address)
+{
+    static const QStringList placeholders = {QString::fromLatin1(PlaceholderSenderAddress),
+                                             QStringLiteral("sender@example.com"), QStringLiteral("reply@example.com")};
+    const QString key = mailboxKey(address);
+    return !key.isEmpty() && placeholders.contains(key);
+}
 
 SettingsSection::SettingsSection(const QString &file, const QString &section)
     : m_section(section)

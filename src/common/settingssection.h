@@ -9,6 +9,12 @@
 inline constexpr auto PlaceholderMailServer = "mail.yourdomain.com";
 inline constexpr auto PlaceholderSenderAddress = "you@yourdomain.com";
 
+// Whether an address is a placeholder a first start wrote for the user to
+// replace: the settings file's sender address, which a first start also
+// gives the default delivery options, or the default delivery options'
+// addresses that earlier versions wrote. Nothing is sent from or to it.
+bool isPlaceholderAddress(const QString &address);
+
 // A setting's text converted by convert; fallback when the text is not of
 // the type (an empty text is of no type).
 template <typename T, typename Convert> T convertedSetting(const QString &text, T fallback, Convert convert)

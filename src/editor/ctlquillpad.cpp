@@ -71,6 +71,7 @@ ctlQuillpad::ctlQuillpad(QWidget *parent)
     connect(HTMLEditor, &DHTMLEdit::DisplayChanged, this, &ctlQuillpad::HTMLEditor_DisplayChanged);
     connect(HTMLEditor, &DHTMLEdit::ShowContextMenu, this, &ctlQuillpad::HTMLEditor_ShowContextMenu);
     connect(HTMLEditor, &DHTMLEdit::ContextMenuAction, this, &ctlQuillpad::HTMLEditor_ContextMenuAction);
+    connect(HTMLEditor, &DHTMLEdit::typingRefused, this, &ctlQuillpad::HTMLEditor_TypingRefused);
     Initialize();
 }
 

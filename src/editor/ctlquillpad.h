@@ -105,6 +105,14 @@ class ctlQuillpad : public QWidget
     DHTMLEdit *htmlEditor() const { return HTMLEditor; }
     QuillTextBox *plainTextBox() const { return rtfPlainText; }
 
+    // What the status bar says while the HTML pane refuses typing.
+    static const QString BrowseModeStatus;
+
+  signals:
+    // What the window's status bar should say about the control; an empty
+    // text takes back what it said.
+    void statusText(const QString &text);
+
   private:
     // Runs a handler's work; a failure shows the handler's own message (with
     // an OK button, no title) and ends the work.
@@ -126,6 +134,7 @@ class ctlQuillpad : public QWidget
     void HTMLEditor_DisplayChanged();
     void HTMLEditor_ShowContextMenu();
     void HTMLEditor_ContextMenuAction(int index);
+    void HTMLEditor_TypingRefused();
     void runMenuAction(int index);
     void cmbFontSize_Click();
     void cmbParaFormat_Click();

@@ -70,7 +70,7 @@ const ToolButton kButtons[] = {
     {26, "tb_HyperLink", "Link", "insert-link", "Insert a hyperlink", false},
     {27, "tb_Image", "Image", "insert-image", "Insert an image", false},
     {28, "tb_Table", "Table", "insert-table", "Insert a table", false},
-    {30, "tb_BrowseMode", "Browse", "document-preview", "Switches between edit and browse mode", false},
+    {30, "tb_BrowseMode", "Browse", "document-preview", "Switches between edit and browse mode", true},
     {31, "tb_View", "Source", "text-html", "Switch back and forth between source and Wysiwyg Views", false},
 };
 
@@ -299,10 +299,23 @@ void ctlQuillpad::mfrmSelectImage_InsertImage(bool &bOk)
     bOk = true;
 }
 
+const QString ctlQuillpad::BrowseModeStatus =
+    QStringLiteral("The HTML pane is in browse mode and takes no typing. To edit, click Browse on its toolbar again.");
+
+// The Browse button stays pressed while the pane shows the browse look.
 void ctlQuillpad::flipBrowseMode()
 {
     HTMLEditor->setShowDetails(!HTMLEditor->ShowDetails());
     HTMLEditor->setShowBorders(!HTMLEditor->ShowBorders());
+    m_buttons[30]->setChecked(HTMLEditor->isReadOnly());
+    if (!HTMLEditor->isReadOnly())
+        emit statusText(QString());
+}
+
+void ctlQuillpad::HTMLEditor_TypingRefused()
+{
+    Beep();
+    emit statusText(BrowseModeStatus);
 }
 
 void ctlQuillpad::OpenDocument()

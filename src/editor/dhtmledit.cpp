@@ -190,6 +190,7 @@ void DHTMLEdit::openPage()
     connect(bridge, &EditingBridge::reported, this, &DHTMLEdit::takeFacts);
     connect(bridge, &EditingBridge::tabbedOut, this, &DHTMLEdit::leaveByTab);
     connect(bridge, &EditingBridge::tabbedWithin, m_keysAfterTab, &KeysAfterTab::tabDone);
+    connect(bridge, &EditingBridge::typingRefused, this, &DHTMLEdit::typingRefused);
     connect(editingPage, &QWebEnginePage::loadFinished, this, &DHTMLEdit::pageOpened);
     connect(editingPage, &QWebEnginePage::renderProcessTerminated, this, &DHTMLEdit::pageLost, Qt::QueuedConnection);
     setPage(editingPage);

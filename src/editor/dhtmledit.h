@@ -155,6 +155,8 @@ class DHTMLEdit : public QWebEngineView
     void DisplayChanged();
     void ShowContextMenu();
     void ContextMenuAction(int index);
+    // The user typed into the browse look, which took nothing.
+    void typingRefused();
 
   protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -507,10 +507,25 @@ var quill = (function () {
         worked = true;
     }
 
+    // The browse look takes no typing (nor does a form field in it): a key
+    // that would type, break a line or delete is refused, and the control
+    // tells the user why, instead of the key going nowhere unseen.
+    function refuseTypingInBrowse(event) {
+        if (editable || event.ctrlKey || event.altKey || event.metaKey || event.isComposing)
+            return;
+        const typing = Array.from(event.key).length === 1 || ['Enter', 'Backspace', 'Delete'].includes(event.key);
+        if (!typing)
+            return;
+        event.preventDefault();
+        if (bridge)
+            bridge.typedWhileBrowsing();
+    }
+
     // Listeners go again whenever a new document is written (the same
     // function twice is one listener).
     function listen() {
         document.addEventListener('keydown', userWorks, true);
+        document.addEventListener('keydown', refuseTypingInBrowse, true);
         document.addEventListener('mousedown', userWorks, true);
         document.addEventListener('beforeinput', editingInput);
         document.addEventListener('input', history.input);

@@ -44,11 +44,14 @@ class EditingBridge : public QObject
     void leaveByTab(bool backward) { emit tabbedOut(backward); }
     // Tab or Shift+Tab in a table: the page moved between its cells.
     void tabWithin() { emit tabbedWithin(); }
+    // A key that would type was refused: the page is in the browse look.
+    void typedWhileBrowsing() { emit typingRefused(); }
 
   signals:
     void reported(const QVariantMap &facts);
     void tabbedOut(bool backward);
     void tabbedWithin();
+    void typingRefused();
 };
 
 // What the page last reported about its selection: the answers the control

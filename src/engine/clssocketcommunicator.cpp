@@ -86,6 +86,19 @@ bool mailServerSet(const QString &server)
     return !server.isEmpty() && server.compare(QLatin1String(PlaceholderMailServer), Qt::CaseInsensitive) != 0;
 }
 
+// The first address of the delivery options that a first start left for the
+// user to replace, if any.
+std::optional<qint32> placeholderAddress(const MailingStart &start)
+{
+    const std::pair<qint32, const QString &> addresses[] = {{EngineNotice::FromAddress, start.FromAddress},
+                                                            {EngineNotice::ReplyToAddress, start.ReplyTo},
+                                                            {EngineNotice::ErrorsToAddress, start.ErrorsTo}};
+    for (const auto &[address, text] : addresses)
+        if (isPlaceholderAddress(text))
+            return address;
+    return std::nullopt;
+}
+
 // A notice that refuses a start, as the one line of its reason.
 QString noticeReason(const EngineNotice &notice)
 {
@@ -133,6 +146,10 @@ QString noticeReason(const EngineNotice &notice)
             .arg(notice.detail);
     case EngineNotice::RunNotKept:
         return QStringLiteral("The record of this mailing's run cannot be kept: ") + notice.detail;
+    case EngineNotice::PlaceholderAddress:
+        return QStringLiteral("The '%1' address of the delivery options '%2' is a placeholder. Enter your own in "
+                              "step 3 of the Delivery Options wizard.")
+            .arg(deliveryAddressCaption(notice.number), notice.detail);
     }
     return {};
 }
@@ -298,6 +315,11 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     // Nothing is sent, or connected to, without a server the user has set.
     if (!mailServerSet(MailServerName)) {
         tell({EngineNotice::NoMailServer, m_mailing.MailOptionsName()});
+        return refuseStart(m_startFailure);
+    }
+    // Nor from, or asking answers at, an address the user has not set.
+    if (const std::optional<qint32> placeholder = placeholderAddress(start)) {
+        tell({EngineNotice::PlaceholderAddress, m_mailing.MailOptionsName(), *placeholder});
         return refuseStart(m_startFailure);
     }
     if (const QString reason = startSession(start); !reason.isEmpty())

@@ -28,12 +28,34 @@ struct EngineNotice
         ListBeingSent,       // another mailing is being sent to the list's file now (detail: the list's name)
         NoMailServer, // neither the delivery options nor the settings name a mail server (detail: the options' name)
         RunNotKept,   // the run's record cannot be kept in the folder of runs (detail: the folder and why)
+        // an address of the delivery options is a first-run placeholder
+        // (detail: the options' name, number: which address, a DeliveryAddress)
+        PlaceholderAddress,
+    };
+    // The addresses of a set of delivery options that go out with a mailing.
+    enum DeliveryAddress : qint32 {
+        FromAddress,
+        ReplyToAddress,
+        ErrorsToAddress,
     };
 
     Kind kind;
     QString detail;
     qint32 number = 0;
 };
+
+// What the delivery-options wizard calls an address of the set.
+inline QString deliveryAddressCaption(qint32 address)
+{
+    switch (address) {
+    case EngineNotice::ReplyToAddress:
+        return QStringLiteral("Reply To");
+    case EngineNotice::ErrorsToAddress:
+        return QStringLiteral("Errors To");
+    default:
+        return QStringLiteral("From");
+    }
+}
 
 // Where the engine's pieces hand their notices; none: they are dropped.
 using EngineNotices = std::function<void(const EngineNotice &)>;

@@ -133,6 +133,15 @@ void showEngineNotice(const EngineNotice &notice)
                    notice.detail + QStringLiteral("'."),
                vbExclamation | vbOKOnly, QStringLiteral("No Mail Server"));
         return;
+    case EngineNotice::PlaceholderAddress:
+        MsgBox(QStringLiteral("This mailing cannot be sent.  The '%1' address of its delivery options '%2' is still "
+                              "a placeholder that Plenvox wrote at its first start.")
+                       .arg(deliveryAddressCaption(notice.number), notice.detail) +
+                   kCrLf + kCrLf + QStringLiteral("Please enter your own address there") +
+                   (notice.number == EngineNotice::FromAddress ? QString() : QStringLiteral(", or leave it empty,")) +
+                   QStringLiteral(" in step 3 of the Delivery Options wizard (File > Open > Open Delivery Options)."),
+               vbExclamation | vbOKOnly, QStringLiteral("Placeholder Address"));
+        return;
     case EngineNotice::RunNotKept:
         refusedFiles(QStringLiteral("Its run cannot be recorded: the file that keeps it until it is on the "
                                     "mailing's row cannot be made."),

@@ -14,6 +14,7 @@
 #include "shell/mdimain.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
+#include "shell/statusbar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -218,6 +219,8 @@ void frmMessageEdit::buildControls()
 
     m_quillpad = new ctlQuillpad(m_picMain);
     m_quillpad->setObjectName(QStringLiteral("Quillpad"));
+    connect(m_quillpad, &ctlQuillpad::statusText, this,
+            [this](const QString &text) { m_desk.frame().staMain()->setPanelText(1, text); });
     // The editor keeps a height of its own: the panel stays high enough for
     // it to end above the Help and Close buttons.
     m_picMain->setMinimumHeight(px(kEditorTop + kButtonRow) + m_quillpad->minimumHeight());
@@ -489,6 +492,9 @@ void frmMessageEdit::leave()
     m_left = true;
     rememberSize();
     m_desk.frame().messageWindows().remove(m_key);
+    // Words about this window's editor go with it.
+    if (m_desk.frame().staMain()->panelText(1) == ctlQuillpad::BrowseModeStatus)
+        m_desk.frame().staMain()->setPanelText(1, QString());
     m_controller->CloseMessage();
     if (programState().mailingWizardOpen && m_desk.showWizard)
         m_desk.showWizard(true);

@@ -7,9 +7,11 @@
 
 #include "common/programend.h"
 #include "common/programfolders.h"
+#include "common/settingssection.h"
 #include "common/stores/errortablestore.h"
 #include "common/stores/groupstore.h"
 #include "common/stores/mailingstore.h"
+#include "common/stores/systemdatabase.h"
 #include "common/stores/systemstore.h"
 #include "engine/clslistmgr.h"
 #include "engine/enginehost.h"
@@ -474,6 +476,121 @@ TEST_F(ConsoleSendTest, AMailingWithoutAMailServerIsRefusedAndShownFailedInTheCo
     EXPECT_LE(grid->sizeHintForIndex(grid->model()->index(shown, ConsoleOutline::ColDateSent)).width(),
               grid->columnWidth(ConsoleOutline::ColDateSent))
         << "\"" << dateMailed.toStdString() << "\" does not fit on one line";
+}
+
+namespace {
+
+// The addresses of the delivery options a first start makes, read from a
+// system database made as a first start makes it.
+QVariantMap firstStartAddresses(const TestHome &home, ScriptedPrompts &prompts)
+{
+    const QString path = home.file("first-start.pvf");
+    prompts.button(vbNo); // no sample data
+    CreateSystemDatabase(path, true, true);
+    const DbRow row = Database::open(path).firstRow(
+        "SELECT \"From\", ReplyTo, ErrorsTo FROM Profile WHERE ProfileName = 'Default Delivery Options'");
+    QVariantMap addresses;
+    const char *const columns[] = {"From", "ReplyTo", "ErrorsTo"};
+    for (int i = 0; i < 3; ++i) {
+        // An empty address is stored as none: the column takes no empty text.
+        const QString address = row.values.value(i).toString();
+        addresses.insert(columns[i], address.isEmpty() ? QVariant() : QVariant(address));
+    }
+    return addresses;
+}
+
+} // namespace
+
+// A new user's first mailing: the delivery options of the first start send
+// from the settings file's placeholder, so the start is refused before any
+// connection, saying where the sender is set. Once the user has entered
+// their own address there, the mailing goes out from it.
+TEST_F(ConsoleSendTest, AFirstStartsDeliveryOptionsSendFromTheAddressTheUserEnters)
+{
+    const QVariantMap firstStart = firstStartAddresses(home, prompts);
+    EXPECT_EQ(firstStart.value("From").toString(), QString::fromLatin1(PlaceholderSenderAddress));
+    StoredMailing::setOptions(firstStart);
+    prompts.button(vbOK);
+    sendFromConsole();
+
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_EQ(prompts.pending(), 0);
+    const PromptRequest &box = prompts.asked().last();
+    EXPECT_EQ(box.title, "Placeholder Address");
+    EXPECT_EQ(box.text, "This mailing cannot be sent.  The 'From' address of its delivery options 'Weekly' is still a "
+                        "placeholder that Plenvox wrote at its first start.\r\n\r\nPlease enter your own address "
+                        "there in step 3 of the Delivery Options wizard (File > Open > Open Delivery Options).");
+    const QString reason = "The 'From' address of the delivery options 'Weekly' is a placeholder. Enter your own in "
+                           "step 3 of the Delivery Options wizard.";
+    EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + reason + "\r\n"))
+        << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(failedAttempts(mailingNumber), (QList<QPair<QString, QString>>{{"Plenvox", reason}}));
+
+    ProfileWizardController wizard;
+    wizard.load();
+    ASSERT_TRUE(wizard.LoadProfile("Weekly"));
+    wizard.GoToPage(3);
+    wizard.edit().txtFromField = "me@my-shop.example";
+    wizard.HandleWizardButton(ProfileWizardController::Finish);
+    ASSERT_TRUE(wizard.closed());
+    server.greet();
+    server.accept(3);
+    server.reply("221 bye");
+    sendFromConsole();
+
+    EXPECT_EQ(server.received().filter("MAIL FROM:"), QStringList(3, "MAIL FROM:<me@my-shop.example>"));
+    EXPECT_TRUE(server.received().filter("Reply-To:").isEmpty());
+    EXPECT_EQ(results().values.value(0).toInt(), 3);
+}
+
+// Every address of the delivery options that goes out is checked, however
+// it is written; an address like a placeholder but not one is sent.
+TEST_F(ConsoleSendTest, NoMailingGoesOutWithAPlaceholderAddress)
+{
+    const struct
+    {
+        QVariantMap options;
+        const char *address; // what the box and the reason call it; none: the mailing goes
+    } cases[] = {
+        {{{"From", " <You@YourDomain.COM> "}}, "From"},
+        {{{"From", "sender@example.com"}}, "From"},
+        {{{"ReplyTo", "reply@example.com"}}, "Reply To"},
+        {{{"ErrorsTo", "you@yourdomain.com"}}, "Errors To"},
+        {{{"From", "you@yourdomain.com.example"}, {"ReplyTo", "reply@example.org"}}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.value(c.options.firstKey()).toString().toStdString());
+        freshMailingOfThree();
+        OpenSystemDatabase().execute("DELETE FROM ErrorTable");
+        StoredMailing::setOptions({{"From", "news@example.com"}, {"ReplyTo", QVariant()}, {"ErrorsTo", QVariant()}});
+        StoredMailing::setOptions(c.options);
+        const int connections = server.connectionCount();
+        if (c.address) {
+            prompts.button(vbOK);
+        } else {
+            server.greet();
+            server.accept(3);
+            server.reply("221 bye");
+        }
+        sendFromConsole();
+
+        EXPECT_EQ(prompts.pending(), 0);
+        if (!c.address) {
+            EXPECT_EQ(results().values.value(0).toInt(), 3);
+            continue;
+        }
+        EXPECT_EQ(server.connectionCount(), connections);
+        EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("The '%1' address of its delivery options "
+                                                                      "'Weekly' is still a placeholder")
+                                                           .arg(c.address)))
+            << prompts.messages().last().toStdString();
+        EXPECT_EQ(failedAttempts(mailingNumber),
+                  (QList<QPair<QString, QString>>{
+                      {"Plenvox", QStringLiteral("The '%1' address of the delivery options 'Weekly' is a "
+                                                 "placeholder. Enter your own in step 3 of the Delivery Options "
+                                                 "wizard.")
+                                      .arg(c.address)}}));
+    }
 }
 
 // A folder of runs that cannot be written (a file in its place): the start is

@@ -957,4 +957,68 @@ TEST_F(QuillpadToolbar, BrowseModeFlipsTheEditingLook)
     EXPECT_TRUE(editor()->ShowDetails() && editor()->ShowBorders());
 }
 
+// Keys typed into the browse look: each one that would type, break a line
+// or delete beeps, and the status bar is told that the pane is in browse
+// mode and how to edit, while the document stays as it was; keys that only
+// move the caret or copy say nothing. The Browse button shows pressed
+// meanwhile. Back in the editing look the keys type again, and the status
+// bar's words go.
+TEST_F(QuillpadToolbar, TypingInBrowseModeBeepsAndSaysHowToEdit)
+{
+    pad->setMessageType(1);
+    pad->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pad.get()));
+    load("<p>word</p>");
+    QSignalSpy status(pad.get(), &ctlQuillpad::statusText);
+    QWidget *browse = pad->findChild<QToolBar *>("Toolbar1")->widgetForAction(pad->toolbarButton(30));
+    QTest::mouseClick(browse, Qt::LeftButton);
+    ASSERT_TRUE(editor()->isReadOnly());
+    EXPECT_TRUE(pad->toolbarButton(30)->isChecked());
+    ASSERT_TRUE(clickInPage(editor(), "(() => { const b = document.querySelector('p').getBoundingClientRect();"
+                                      "return [b.left + 10, b.top + b.height / 2]; })()"));
+
+    ScriptedPrompts prompts;
+    const auto beeps = [&prompts] {
+        return std::count_if(prompts.asked().cbegin(), prompts.asked().cend(),
+                             [](const PromptRequest &r) { return r.kind == PromptKind::Beep; });
+    };
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool types;
+    } keys[] = {
+        {Qt::Key_A, Qt::NoModifier, true},         {Qt::Key_Right, Qt::NoModifier, false},
+        {Qt::Key_Space, Qt::NoModifier, true},     {Qt::Key_End, Qt::NoModifier, false},
+        {Qt::Key_Return, Qt::NoModifier, true},    {Qt::Key_C, Qt::ControlModifier, false},
+        {Qt::Key_Backspace, Qt::NoModifier, true}, {Qt::Key_Left, Qt::ShiftModifier, false},
+        {Qt::Key_Delete, Qt::NoModifier, true},    {Qt::Key_B, Qt::ShiftModifier, true},
+    };
+    qsizetype expected = 0;
+    for (const auto &k : keys) {
+        QTest::keyClick(pad->windowHandle(), k.key, k.modifiers);
+        if (!k.types)
+            continue;
+        ++expected;
+        // In order: a key before that beeped would make the count pass this.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return beeps() >= expected; }, 60000))
+            << QKeySequence(k.key).toString().toStdString();
+        EXPECT_EQ(beeps(), expected) << QKeySequence(k.key).toString().toStdString();
+    }
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().first().toString(), ctlQuillpad::BrowseModeStatus);
+    EXPECT_EQ(pageValue(editor(), "document.body.innerHTML").toString(), "<p>word</p>");
+
+    QTest::mouseClick(browse, Qt::LeftButton);
+    ASSERT_FALSE(editor()->isReadOnly());
+    EXPECT_FALSE(pad->toolbarButton(30)->isChecked());
+    EXPECT_EQ(status.last().first().toString(), QString());
+    ASSERT_TRUE(clickInPage(editor(), "(() => { const b = document.querySelector('p').getBoundingClientRect();"
+                                      "return [b.right - 2, b.top + b.height / 2]; })()"));
+    typeToWindow(pad.get(), "Z");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return pad->GetPlainText().contains("wordZ"); }, 60000))
+        << pad->GetPlainText().toStdString();
+    EXPECT_EQ(beeps(), expected);
+}
+
 } // namespace

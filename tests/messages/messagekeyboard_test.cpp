@@ -7,6 +7,7 @@
 #include "editor/dhtmledit.h"
 #include "shell/commanddispatcher.h"
 #include "shell/opendeletechooser.h"
+#include "shell/statusbar.h"
 #include "shell/toolset.h"
 #include "support/keyedwindows.h"
 #include "support/mailingfixture.h"
@@ -22,6 +23,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -513,6 +515,29 @@ TEST_F(Keyboard, TheHtmlBodyLeavesTheKeysWhereTheUserTypes)
     EXPECT_EQ(message->findChild<QLineEdit *>("txtFrom")->text(), "AnnLeeRoss");
     EXPECT_FALSE(editor.GetPlainText().contains("Lee"));
     ASSERT_TRUE(closeWindow(message));
+}
+
+// A key typed into the HTML body in its browse look beeps, and the main
+// window's status bar says that the pane is in browse mode and how to edit,
+// until the window closes.
+TEST_F(Keyboard, TypingIntoTheBrowseLookSaysSoInTheStatusBar)
+{
+    frmMessageEdit *message = roundWithTheCaretAtTheEnd();
+    ASSERT_TRUE(message);
+    ctlQuillpad &editor = *message->Quillpad();
+    QWidget *browse = editor.findChild<QToolBar *>("Toolbar1")->widgetForAction(editor.toolbarButton(30));
+    QTest::mouseClick(browse, Qt::LeftButton);
+    ASSERT_TRUE(editor.htmlEditor()->isReadOnly());
+    caretAtEndOfBody(editor);
+    type("q");
+    const StatusBar *bar = window->staMain();
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->panelText(1) == ctlQuillpad::BrowseModeStatus; }, 60000))
+        << bar->panelText(1).toStdString();
+    ASSERT_FALSE(prompts.asked().isEmpty());
+    EXPECT_EQ(prompts.asked().last().kind, PromptKind::Beep);
+    EXPECT_EQ(editor.GetPlainText().trimmed(), "x");
+    ASSERT_TRUE(closeWindow(message));
+    EXPECT_EQ(bar->panelText(1), "");
 }
 
 // From the HTML body Tab goes on as the window reads, Help at the left

@@ -14,6 +14,7 @@
 #include "platform/timescale.h"
 #include "sender/clsmain.h"
 #include "support/mailservers.h"
+#include "support/scriptedserver.h"
 #include "support/mimeparse.h"
 
 #include <QFile>
@@ -411,4 +412,24 @@ TEST_F(HomeTest, CourlaneRefusesAMailingWithoutAMailServer)
     EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + reason + "\r\n"))
         << StoredMailing::sendLog().toStdString();
     EXPECT_EQ(failedAttempts(mailingNumber), QStringList{reason});
+}
+
+// Delivery options that still send from the first start's placeholder: the
+// unattended sender connects to nothing, and says why and where the sender
+// is set.
+TEST_F(HomeTest, CourlaneSendsNothingFromAPlaceholderSender)
+{
+    ScriptedServer server;
+    const qint32 mailingNumber = StoredMailing::create(StoredMailing::recipients(2));
+    StoredMailing::useServer(server.port());
+    StoredMailing::setOptions({{"From", PlaceholderSenderAddress}});
+    const QString reason = "The 'From' address of the delivery options 'Weekly' is a placeholder. Enter your own in "
+                           "step 3 of the Delivery Options wizard.";
+    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber),
+                                           [] { return StoredMailing::sendLog().contains("*** MAILING ENDS HERE "); });
+    EXPECT_TRUE(stderrText.contains("PROMPT Placeholder Address: ")) << stderrText.toStdString();
+    EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + reason + "\r\n"))
+        << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(failedAttempts(mailingNumber), QStringList{reason});
+    EXPECT_EQ(server.connectionCount(), 0);
 }

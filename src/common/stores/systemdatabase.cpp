@@ -2,6 +2,7 @@
 
 #include "common/errorlog.h"
 #include "common/programinfo.h"
+#include "common/settingssection.h"
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/stores/sampledata.h"
 #include "platform/db/database.h"
@@ -70,7 +71,9 @@ const char *const ProductVersionTable =
 
 // The default set sends to everybody, marks each sent address "SENT" and
 // sends in blocks of 1000 to addresses not yet marked, with a delay of 1.
-// Its addresses are placeholders on a reserved domain; its server is blank,
+// Its sender is the settings file's placeholder, which no mailing is sent
+// from until the user enters their own; it asks for no replies elsewhere,
+// since a placeholder there would send them nowhere. Its server is blank,
 // so sends take the mail server set in the settings file.
 void writeDefaultProfile(Database &db)
 {
@@ -79,8 +82,8 @@ void writeDefaultProfile(Database &db)
                {QString::fromLatin1(DefaultProfileName),
                 none,
                 QVariant(),
-                QStringLiteral("sender@example.com"),
-                QStringLiteral("reply@example.com"),
+                QString::fromLatin1(PlaceholderSenderAddress),
+                none,
                 none,
                 none,
                 none,

@@ -1,6 +1,7 @@
 #include "common/databasequeries.h"
 #include "common/programfolders.h"
 #include "common/stores/systemdatabase.h"
+#include "common/settingssection.h"
 #include "platform/apppath.h"
 #include "platform/db/database.h"
 #include "platform/db/jeterrors.h"
@@ -222,8 +223,11 @@ TEST_F(SystemDatabaseTest, NewFileHasTheTablesColumnsKeysAndDefaults)
     EXPECT_EQ(profile.value(QStringLiteral("SentFlag")), QStringLiteral("SENT"));
     EXPECT_EQ(profile.value(QStringLiteral("SendBlockSize")).toInt(), 1000);
     EXPECT_EQ(profile.value(QStringLiteral("TimeDelay")).toInt(), 1);
-    for (const char *column : {"From", "ReplyTo"})
-        EXPECT_TRUE(profile.value(QString::fromLatin1(column)).toString().endsWith(QLatin1String("example.com")));
+    // The settings file's placeholder as its sender, which no mailing is sent
+    // from, and no other address to be replaced.
+    EXPECT_EQ(profile.value(QStringLiteral("From")), QString::fromLatin1(PlaceholderSenderAddress));
+    for (const char *column : {"ReplyTo", "ErrorsTo", "X_URL"})
+        EXPECT_TRUE(profile.value(QString::fromLatin1(column)).toString().isEmpty()) << column;
     // A blank server: sends with the default set go to the server the user set in Options.
     EXPECT_TRUE(profile.value(QStringLiteral("SmtpServer")).toString().isEmpty());
 
