@@ -92,12 +92,11 @@ QByteArray htmlNotice(bool closed)
 // message it has fetched.
 void readOne(const char *name, const QByteArray &mail)
 {
-    const QString message = QString::fromLatin1(mail);
     const qint64 before = statusKb("VmRSS");
     resetPeak();
     QElapsedTimer clock;
     clock.start();
-    const QList<FoundAddress> found = returnedRecipients(message, {}).failed;
+    const QList<FoundAddress> found = returnedRecipients(mail, {}).failed;
     const double seconds = double(clock.elapsed()) / 1000.0;
     std::printf("%-16s bytes=%lld seconds=%.2f found=%lld peak_above_start_kb=%lld\n", name,
                 static_cast<long long>(mail.size()), seconds, static_cast<long long>(found.size()),

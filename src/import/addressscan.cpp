@@ -398,8 +398,9 @@ bool named(QStringView name, QLatin1StringView known)
 }
 
 // What a tag puts into the text: a line break where it ends a line of text,
-// a blank for a table cell, else nothing.
-std::optional<QChar> tagBreak(QStringView name)
+// a blank for a table cell (or a line break where the cell closes), else
+// nothing.
+std::optional<QChar> tagBreak(QStringView name, bool closing, TableCells cells)
 {
     static constexpr QLatin1StringView LineEnders[] = {
         QLatin1StringView("br"), QLatin1StringView("p"),   QLatin1StringView("div"),       QLatin1StringView("tr"),
@@ -410,7 +411,9 @@ std::optional<QChar> tagBreak(QStringView name)
                     [name](QLatin1StringView ender) { return named(name, ender); }))
         return QLatin1Char('\n');
     if (named(name, QLatin1StringView("td")) || named(name, QLatin1StringView("th")))
-        return QLatin1Char(' ');
+        return cells == TableCells::Blank ? std::optional<QChar>(QLatin1Char(' '))
+               : closing                  ? std::optional<QChar>(QLatin1Char('\n'))
+                                          : std::nullopt;
     return std::nullopt;
 }
 
@@ -429,7 +432,7 @@ void appendFolded(QString &text, QStringView source)
 
 } // namespace
 
-QString htmlText(const QString &html)
+QString htmlText(const QString &html, TableCells cells)
 {
     QString text;
     text.reserve(html.size());
@@ -451,7 +454,7 @@ QString htmlText(const QString &html)
         done = m->end;
         if (named(m->name, QLatin1StringView("pre")))
             preformatted = !m->closing;
-        if (const std::optional<QChar> mark = tagBreak(m->name))
+        if (const std::optional<QChar> mark = tagBreak(m->name, m->closing, cells))
             text += *mark;
     }
     addSource(html.size());

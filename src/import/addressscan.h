@@ -62,8 +62,10 @@ QString decodeHtmlEntities(const QString &text);
 // in a browser), every tag dropped (one that ends a line of text,
 // such as <br>, <p>, <div> or <tr>, as a line break, a table cell as a
 // blank), runs of blanks and line breaks of the source as one blank
-// outside <pre>, and entities decoded.
-QString htmlText(const QString &html);
+// outside <pre>, and entities decoded. A notice laid out as a table is read
+// with each cell as a line of its own (`TableCells::Lines`).
+enum class TableCells { Blank, Lines };
+QString htmlText(const QString &html, TableCells cells = TableCells::Blank);
 
 // A line of a source file as the address scan reads it: HTML entities,
 // URL escapes in mailto links and mail's encoded words decoded, so that an

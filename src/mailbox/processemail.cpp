@@ -378,7 +378,8 @@ bool ProcessEMail::fetch(const std::function<void()> &send, qint64 limitMs)
 }
 
 // The complete server reply, or an empty text when the server refused the
-// fetch, does not hold the number, or the session ended.
+// fetch, does not hold the number, or the session ended: a header as text,
+// a whole message as the bytes it came in, one character each.
 QString ProcessEMail::retrieve(Fetch what, qint32 number)
 {
     // The socket library sends nothing for a number the server does not hold.
@@ -396,7 +397,7 @@ QString ProcessEMail::retrieve(Fetch what, qint32 number)
     m_reading = 0;
     if (!fetched)
         return {};
-    return mailText(header ? m_popMain->ReturnedHeader() : m_popMain->ReturnedMessage());
+    return header ? mailText(m_popMain->ReturnedHeader()) : m_popMain->ReturnedMessage();
 }
 
 // A server without UIDL leaves the unique ids not offered.
@@ -468,10 +469,11 @@ ReturnedRecipients ProcessEMail::harvest(qint32 number, const QString &header, b
                                   QStringLiteral(" a mailbox run reads"));
         return {};
     }
+    // The rules read the message's bytes: each part in its own character set.
     const QString message = withoutStatusLine(retrieve(Fetch::Message, number));
     if (!m_connected)
         return {};
-    return returnedRecipients(message, m_ownAddresses);
+    return returnedRecipients(message.toLatin1(), m_ownAddresses);
 }
 
 // Writes a found address with its names into the scratch table: True when

@@ -4,6 +4,7 @@
 #include "common/mailheaders.h"
 #include "import/addressscan.h"
 #include "import/mdlparser.h"
+#include "mailbox/noticereading.h"
 #include "platform/textcodec.h"
 
 #include <QRegularExpression>
@@ -16,12 +17,34 @@ namespace {
 // Deeper nesting than any report has is not followed.
 constexpr int MaxPartDepth = 8;
 
+// A part of a message as it travelled: its header read as text, its body
+// still its bytes, one character each, until its transfer encoding and
+// character set are known; a text part's text once it is read.
 struct MimePart
 {
     QString type; // lower case, "text/plain" when not declared
     QString header;
     QString body;
+    QString text;
 };
+
+// The body of a message as a view into it, not a copy (a notice may be
+// megabytes long): valid as long as `message` lives and is not changed.
+QString bodyView(const QString &message)
+{
+    const qsizetype emptyLine = headerBlock(message).size();
+    if (emptyLine >= message.size())
+        return {};
+    const qsizetype after = emptyLine + (message.at(emptyLine) == QLatin1Char('\r') ? 2 : 1);
+    return QString::fromRawData(message.constData() + after, message.size() - after);
+}
+
+// Bytes (one character each) read by the line rule of all mail: each line
+// as UTF-8 where it is valid UTF-8, else as Windows-1252.
+QString lineText(const QString &bytes)
+{
+    return decodeUtf8OrWindows1252(bytes.toLatin1());
+}
 
 QString contentType(const QString &header)
 {
@@ -105,19 +128,20 @@ std::optional<QString> attachedReport(const QString &message, int depth)
 // an attached message (a bounce of a bounce, a forwarded bounce) is read as
 // the report it is, and the address it was sent to, where the mail system
 // returns our mail, joins `own`; any other attached message stays one leaf,
-// the copy of the returned mail.
+// the copy of the returned mail. The message itself (depth 0), which
+// outlives its parts, lends its body to them without a copy.
 void collectParts(const QString &entity, int depth, QList<MimePart> &leaves, QSet<QString> &own)
 {
     const QString header = headerBlock(entity);
     const QString type = contentType(header);
-    MimePart part{headerToken(type), header, bodyOf(entity)};
+    MimePart part{headerToken(type), lineText(header), depth == 0 ? bodyView(entity) : bodyOf(entity), {}};
     if (depth >= MaxPartDepth) {
         leaves << part;
         return;
     }
     if (isMessagePart(part)) {
         if (const std::optional<QString> report = attachedReport(part.body, depth + 1)) {
-            own.unite(toKeys(headerBlock(*report)));
+            own.unite(toKeys(lineText(headerBlock(*report))));
             collectParts(*report, depth + 1, leaves, own);
             return;
         }
@@ -131,25 +155,56 @@ void collectParts(const QString &entity, int depth, QList<MimePart> &leaves, QSe
         collectParts(inner, depth + 1, leaves, own);
 }
 
-// The part's text with its transfer encoding undone. The bytes of a
-// base64 or quoted-printable part are read in the part's character set, or
-// as the rest of the mail is read when that is missing or unknown.
+QString transferEncoding(const MimePart &part)
+{
+    return headerToken(headerField(part.header, QStringLiteral("Content-Transfer-Encoding")).value_or(QString()));
+}
+
+// The bytes of a part with its transfer encoding undone.
+QByteArray transferDecoded(const MimePart &part)
+{
+    const QString encoding = transferEncoding(part);
+    if (encoding == QLatin1String("base64"))
+        return QByteArray::fromBase64(part.body.toLatin1());
+    if (encoding == QLatin1String("quoted-printable"))
+        return quotedPrintableDecoded(part.body.toLatin1());
+    return part.body.toLatin1();
+}
+
+// The decoder of a part's declared character set, for a set the line rule
+// does not already read; a label is taken for the set mail readers read it
+// as (GB2312 as GBK, EUC-KR as its Windows form, both supersets).
+std::optional<QStringDecoder> declaredDecoder(const MimePart &part)
+{
+    if (!part.type.startsWith(QLatin1String("text/")))
+        return std::nullopt;
+    QByteArray charset =
+        headerParameter(contentType(part.header), QStringLiteral("charset")).trimmed().toLower().toLatin1();
+    static const QList<QByteArray> ReadByTheLineRule = {
+        "",       "us-ascii",     "ascii",  "utf-8",     "utf8",         "iso-8859-1", "iso_8859-1",
+        "latin1", "windows-1252", "cp1252", "x-unknown", "unknown-8bit", "8bit"};
+    if (ReadByTheLineRule.contains(charset))
+        return std::nullopt;
+    if (charset == "gb2312" || charset == "gb_2312-80" || charset == "x-gbk" || charset == "chinese")
+        charset = "gbk";
+    else if (charset == "euc-kr" || charset == "ks_c_5601-1987" || charset == "ks_c_5601")
+        charset = "windows-949";
+    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        return std::nullopt;
+    return std::optional<QStringDecoder>(std::move(decoder));
+}
+
+// A part's text: its transfer encoding undone, then read in the character
+// set it declares (ISO-2022-JP, Shift_JIS, EUC-KR, GBK, Big5, KOI8-R,
+// ISO-8859-x, Windows-125x, ...) however it travelled, or by the line rule
+// of all mail when it declares UTF-8, ASCII, Latin-1 or a set not known.
 QString decodedBody(const MimePart &part)
 {
-    const QString encoding =
-        headerToken(headerField(part.header, QStringLiteral("Content-Transfer-Encoding")).value_or(QString()));
-    QByteArray bytes;
-    if (encoding == QLatin1String("base64"))
-        bytes = QByteArray::fromBase64(part.body.toLatin1());
-    else if (encoding == QLatin1String("quoted-printable"))
-        bytes = quotedPrintableDecoded(part.body.toLatin1());
-    else
-        return part.body;
-    const QString charset = headerParameter(contentType(part.header), QStringLiteral("charset"));
-    QStringDecoder declared(charset.toLatin1().constData(), QStringDecoder::Flag::Stateless);
-    if (charset.isEmpty() || !declared.isValid())
-        return decodeUtf8OrWindows1252(bytes);
-    return declared.decode(bytes);
+    const QByteArray bytes = transferDecoded(part);
+    if (std::optional<QStringDecoder> declared = declaredDecoder(part))
+        return declared->decode(bytes);
+    return decodeUtf8OrWindows1252(bytes);
 }
 
 // The address of a mailbox value ("Ann Bell <ann@x.test>", "<ann@x.test>",
@@ -209,8 +264,29 @@ void addMailbox(QStringList &addresses, const QString &address)
         addresses << address;
 }
 
-// The failed recipients of a report's per-recipient field groups; nothing
-// when the text holds no such group. A recipient's Original-Recipient is the
+// Whether a recipient's field group reports a failure: its Action says so,
+// or, flattened without an Action, its Status ("5.1.1") or else its
+// Diagnostic-Code ("smtp; 550 ...") is permanent. Nothing for a group that
+// tells neither.
+std::optional<bool> reportsFailure(const QString &group)
+{
+    if (const std::optional<QString> action = headerField(group, QStringLiteral("Action")))
+        return headerToken(*action) == QLatin1String("failed");
+    static const QRegularExpression Status(QStringLiteral("^([245])\\.\\d{1,3}\\.\\d{1,3}(?!\\d)"));
+    static const QRegularExpression Diagnostic(QStringLiteral("^[^;]*;[ \\t]*([245])\\d\\d(?!\\d)"));
+    const std::pair<const char *, const QRegularExpression *> fields[] = {{"Status", &Status},
+                                                                          {"Diagnostic-Code", &Diagnostic}};
+    for (const auto &[name, code] : fields) {
+        const QRegularExpressionMatch m = code->match(headerField(group, QLatin1String(name)).value_or(QString()));
+        if (m.hasMatch())
+            return m.captured(1) == QLatin1String("5");
+    }
+    return std::nullopt;
+}
+
+// The failed recipients of a report's per-recipient field groups, also
+// flattened into a notice's text without their Action; nothing when the
+// text holds no such group. A recipient's Original-Recipient is the
 // address as the sender gave it, so it is the one on the sender's list; its
 // Final-Recipient (a forward target, a list member) is given too.
 std::optional<QStringList> failedAddresses(const QString &report)
@@ -218,14 +294,14 @@ std::optional<QStringList> failedAddresses(const QString &report)
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
     std::optional<QStringList> failed;
     for (const QString &group : report.split(GroupEnd)) {
-        const std::optional<QString> action = headerField(group, QStringLiteral("Action"));
         const std::optional<QString> finalRecipient = headerField(group, QStringLiteral("Final-Recipient"));
         const std::optional<QString> originalRecipient = headerField(group, QStringLiteral("Original-Recipient"));
-        if (!action || !(finalRecipient || originalRecipient))
+        const std::optional<bool> failure = reportsFailure(group);
+        if (!failure || !(finalRecipient || originalRecipient))
             continue;
         if (!failed)
             failed.emplace();
-        if (headerToken(*action) != QLatin1String("failed"))
+        if (!*failure)
             continue;
         for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
             if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
@@ -234,26 +310,36 @@ std::optional<QStringList> failedAddresses(const QString &report)
     return failed;
 }
 
-// The header of the message the report returns, when it is quoted.
+// The header of the message the report returns, when it is quoted, as it
+// travelled (one character per byte).
 QString quotedOriginalHeader(const QList<MimePart> &parts)
 {
     for (const MimePart &part : parts) {
-        if (isMessagePart(part))
-            return headerBlock(part.body);
-        if (part.type == QLatin1String("text/rfc822-headers"))
-            return part.body;
+        const bool headers = part.type == QLatin1String("text/rfc822-headers");
+        if (!headers && !isMessagePart(part))
+            continue;
+        // Only an encoded part is copied to be decoded.
+        const QString encoding = transferEncoding(part);
+        const bool encoded = encoding == QLatin1String("base64") || encoding == QLatin1String("quoted-printable");
+        const QString body = encoded ? QString::fromLatin1(transferDecoded(part)) : part.body;
+        return headers ? body : headerBlock(body);
     }
     return {};
 }
 
+// The addresses of a field of a quoted header (as it travelled), its value
+// read by the line rule.
+QList<FoundAddress> quotedAddresses(const QString &quotedHeader, const QString &field)
+{
+    return addressesIn(lineText(headerField(quotedHeader, field).value_or(QString())));
+}
+
 FoundAddress withNames(const QString &address, const QString &quotedHeader)
 {
-    for (const char *field : {"To", "Cc"}) {
-        const std::optional<QString> value = headerField(quotedHeader, QLatin1String(field));
-        for (const FoundAddress &found : addressesIn(value.value_or(QString())))
+    for (const char *field : {"To", "Cc"})
+        for (const FoundAddress &found : quotedAddresses(quotedHeader, QLatin1String(field)))
             if (mailboxKey(found.address) == mailboxKey(address))
                 return {address, found.firstName, found.lastName};
-    }
     const QList<FoundAddress> alone = addressesIn(address);
     return alone.isEmpty() ? FoundAddress{address, {}, {}}
                            : FoundAddress{address, alone[0].firstName, alone[0].lastName};
@@ -278,255 +364,6 @@ bool isDeliveryStatusPart(const MimePart &part)
            part.type == QLatin1String("message/global-delivery-status");
 }
 
-// What follows a reply code: more words or an enhanced status code ("550
-// 5.1.1 unknown", "550 - 5.1.1"), a reply's continuation ("550-5.1.1",
-// "550-Mailbox", "550-<ann@x.test>"), a mark that closes it ("'550'",
-// "(reason: 550)"), or the line's end; never another number, as in a
-// telephone number ("555 0100", "550-0199"), nor a letter or digit glued to
-// it, as in an identifier ("550A-1F2B", "550-ABC123").
-const QString CodeAfterWordsEnds = QStringLiteral(
-    "(?=[ \\t]*\\r?$|[ \\t]+[^\\s\\d.,]|[:;)\\]'\"\\x{2019}\\x{201D}>]|[ \\t]+\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|"
-    "-(?:\\d\\.\\d|[^\\s\\p{L}\\p{N}]|\\p{L}\\p{Ll}+(?![\\p{L}\\p{N}])))");
-
-// At a line's start: the line quotes no subject ("Subject: Sale: 500
-// offers", "The subject of the message is: ...", "  Betreff: ..."), whose
-// words are the sender's own.
-const QString QuotesNoSubject =
-    QStringLiteral("(?![^:\\n]*(?:subject|betreff|objet|oggetto|asunto|assunto|onderwerp|temat|"
-                   "\\x{0422}\\x{0435}\\x{043C}\\x{0430}|\\x{4EF6}\\x{540D}|\\x{4E3B}\\x{9898})[^:\\n]*:)");
-
-// The words that introduce a server's answer in a notice, in the languages
-// mail systems write them in: "said", "replied", "error", "reason",
-// "returned", "response", "diagnostic" and their like. Words of Latin,
-// Greek or Cyrillic letters start a word; the others stand anywhere.
-const QString AnswerWords = QStringLiteral(
-    "(?:(?<!\\p{L})(?:said|repl(?:y|ied|ies)|respon(?:se|ded|ds?)|answer\\p{L}*|returned|error\\p{L}*|"
-    "reason\\p{L}*|\\p{L}*server\\p{L}*[ \\t]+(?:heeft|hat|har|ha)(?!\\p{L})|"
-    "cause|diagnos\\p{L}*|fail\\p{L}*|reject\\p{L}*|refus\\p{L}*|"
-    // German, Dutch, Scandinavian
-    "sagte|antwort\\p{L}*|fehler\\p{L}*|grund|ursache|\\p{L}*meldung|zur\\x{FC}ckgegeben|zei|fout\\p{L}*|"
-    "reden|oorzaak|\\p{L}*retourneerd\\p{L}*|svar\\p{L}*|fel|felmeddelande|felkod|feil\\p{L}*|fejl\\p{L}*|orsak|\\x{E5}"
-    "rsa[kg]|"
-    "anledning|returner\\p{L}+|sagde|sade|"
-    // French, Italian, Spanish, Portuguese, Romanian
-    "dit|r\\x{E9}pon\\p{L}*|erreur|raison|motif|renvoy\\p{L}*|retourn\\p{L}*|\\x{E9}chec|detto|"
-    "rispost\\p{L}*|"
-    "errore|motivo|causa|restituit\\p{L}*|dijo|respuesta|respondi\\p{L}*|razon|raz\\x{F3}n|devolvi\\p{L}*|"
-    "devuelt\\p{L}*|disse|resposta|erro|retornou|devolveu|r\\x{103}spuns|eroare|motiv|"
-    // Polish, Czech, Slovak, Hungarian, Finnish, Turkish, others
-    "odpowied\\p{L}*|b\\x{142}\\x{105}d|b\\x{142}\\x{119}d\\p{L}*|powod|pow\\x{F3}d|przyczyn\\p{L}*|zwr\\x{F3}ci\\p{L}*"
-    "|chyb\\p{L}*|"
-    "odpov\\p{L}*|d\\x{16F}vod|d\\x{F4}vod|vr\\x{E1}ti\\p{L}*|v\\x{E1}lasz\\p{L}*|hiba\\p{L}*|vastaus|"
-    "virhe\\p{L}*|syy|palautti|"
-    "yan\\x{131}t\\p{L}*|cevap\\p{L}*|hata\\p{L}*|sebep|neden|sunucu\\p{L}*|l\\x{1ED7}i|"
-    "ph\\x{1EA3}n h\\x{1ED3}i|kesalahan|balasan|alasan|"
-    // Greek, Cyrillic
-    "\\x{3C3}\\x{3C6}\\x{3AC}\\x{3BB}\\x{3BC}\\x{3B1}\\p{L}*|"
-    "\\x{3B1}\\x{3C0}\\x{3AC}\\x{3BD}\\x{3C4}\\x{3B7}\\x{3C3}\\x{3B7}|"
-    "\\x{3B1}\\x{3B9}\\x{3C4}\\x{3AF}\\x{3B1}|\\x{43E}\\x{442}\\x{432}\\x{435}\\x{442}\\p{L}*|"
-    "\\x{43E}\\x{448}\\x{438}\\x{431}\\x{43A}\\p{L}*|\\x{43F}\\x{440}\\x{438}\\x{447}\\x{438}\\x{43D}\\p{L}*|"
-    "\\x{432}\\x{435}\\x{440}\\x{43D}\\x{443}\\x{43B}\\p{L}*|"
-    "\\x{441}\\x{43E}\\x{43E}\\x{431}\\x{449}\\x{438}\\x{43B}\\p{L}*|"
-    "\\x{432}\\x{456}\\x{434}\\x{43F}\\x{43E}\\x{432}\\x{456}\\x{434}\\p{L}*|"
-    "\\x{43F}\\x{43E}\\x{43C}\\x{438}\\x{43B}\\x{43A}\\p{L}*|"
-    "\\x{43F}\\x{43E}\\x{432}\\x{435}\\x{440}\\x{43D}\\x{443}\\p{L}*|"
-    "\\x{3B5}\\x{3C0}\\x{3AD}\\x{3C3}\\x{3C4}\\x{3C1}\\x{3B5}\\x{3C8}\\x{3B5}|"
-    "\\x{433}\\x{440}\\x{435}\\x{448}\\x{43A}\\p{L}*|"
-    "\\x{43E}\\x{442}\\x{433}\\x{43E}\\x{432}\\x{43E}\\x{440}\\p{L}*)|"
-    // Hebrew, Arabic, Chinese, Japanese, Korean
-    "(?:\\x{5E9}\\x{5D2}\\x{5D9}\\x{5D0}\\x{5D4}|\\x{5EA}\\x{5D2}\\x{5D5}\\x{5D1}\\x{5D4}|"
-    "\\x{5E1}\\x{5D9}\\x{5D1}\\x{5D4}|"
-    "\\x{62E}\\x{637}\\x{623}|\\x{627}\\x{644}\\x{631}\\x{62F}|\\x{627}\\x{644}\\x{633}\\x{628}\\x{628}|"
-    "\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|\\x{56DE}\\x{590D}|\\x{56DE}\\x{8986}|\\x{56DE}\\x{5E94}|"
-    "\\x{56DE}\\x{61C9}|"
-    "\\x{54CD}\\x{5E94}|\\x{97FF}\\x{61C9}|\\x{5E94}\\x{7B54}|\\x{61C9}\\x{7B54}|\\x{539F}\\x{56E0}|"
-    "\\x{7406}\\x{7531}|"
-    "\\x{8BCA}\\x{65AD}|\\x{8A3A}\\x{65B7}|\\x{8A3A}\\x{65AD}|\\x{8FD4}\\x{56DE}|\\x{8FD4}\\x{7B54}|"
-    "\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5FDC}\\x{7B54}|\\x{C624}\\x{B958}|\\x{C5D0}\\x{B7EC}|\\x{C751}\\x{B2F5}|"
-    "\\x{C6D0}\\x{C778}|\\x{C774}\\x{C720}|\\x{C9C4}\\x{B2E8}|\\x{50B3}\\x{56DE}|"
-    "\\x{30B5}\\x{30FC}\\x{30D0}\\x{30FC}\\x{304B}\\x{3089}|"
-    "\\x{C11C}\\x{BC84}\\x{AC00})\\p{L}*)");
-
-// The last word of a label that names a count, a measure or an identifier
-// ("Error ID:", "Response time:"): what follows it is no answer.
-const QString LabelNouns = QStringLiteral(
-    "(?:id|no|nr|n[u\\x{FA}]m\\p{L}*|n\\x{B0}|ref\\p{L}*|ticket\\p{L}*|count|total\\p{L}*|time|size|limit|"
-    "amount|price|betrag|preis|montant|prix|importe|precio|zeit|gr\\x{F6}\\x{DF}e|taille|tempo|tiempo)");
-
-// A reply code where a server's answer stands: at a line's start (a
-// transcript's reply line, also after the ":" that follows an entry's
-// address), after a transcript's "<<<" or "<--", after "host
-// mx.x.test[192.0.2.1]:" and its like, "after <an SMTP command>:",
-// "smtp;", in a Diagnostic-Code field, as a Status field's enhanced code,
-// in Exchange's and qmail's "#550 5.1.1" and "#5.1.1"; or after the colon
-// or quote that ends a phrase introducing an answer in any language ("said:
-// 550", "Errore permanente: 550", "a dit : 550", "ha restituito '550"),
-// never on a line that quotes a subject ("Subject: Sale: 500 offers"). It
-// is followed as CodeAfterWordsEnds says, so no telephone number or
-// identifier. A number after any other label ("Quarantine ID:", "Total:",
-// "Ticket:", "Error ID:") or anywhere else (a price, running text) is none.
-// Success (2xx) is read too: it settles a transcript's entry.
-const QRegularExpression &replyCodePattern()
-{
-    static const QRegularExpression Reply(
-        QStringLiteral("(?:^[ \\t]*:?|<<<|<--|"
-                       "\\bhost[ \\t]+[a-z0-9-]+(?:(?:\\.[a-z0-9-]+)+[ \\t]*(?:\\[[^\\]\\n]{1,64}\\])?|"
-                       "[ \\t]*\\[[^\\]\\n]{1,64}\\]|(?=[ \\t]+(?:said|refused)))"
-                       "(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
-                       "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)"
-                       "(?::[ \\t]*<[^>\\n]{0,255}>)?[ \\t]*:|smtp;|"
-                       "^[ \\t]*Diagnostic-Code[ \\t]*:[^\\n;]{0,64};?)"
-                       "[ \\t]*([245])(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})") +
-            CodeAfterWordsEnds +
-            QStringLiteral("|"
-                           "^[ \\t]*Status[ \\t]*:[ \\t]*([245])\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|"
-                           "#([245])(?:\\d\\d[ \\t]+(?=\\d\\.\\d{1,3}\\.\\d)|\\.\\d{1,3}\\.\\d{1,3}(?!\\d))|"
-                           "^") +
-            QuotesNoSubject + QStringLiteral("[^\\n]*?") + AnswerWords + QStringLiteral("(?:[ \\t]+(?!") + LabelNouns +
-            QStringLiteral(
-                "[ \\t]*[:\\x{FF1A}])[\\p{L}'\\x{2019}-]+){0,3}"
-                "[ \\t]*[:\\x{FF1A}'\\x{2018}\\x{2019}\\x{201C}\\x{201E}\\x{AB}\\x{300C}\"][ \\t]*([245])\\d\\d") +
-            CodeAfterWordsEnds,
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    return Reply;
-}
-
-// The class (2, 4 or 5) of a reply code that replyCodePattern matched.
-QChar replyClass(const QRegularExpressionMatch &m)
-{
-    return m.captured(m.lastCapturedIndex()).at(0);
-}
-
-// The class (2, 4 or 5) of the first reply code in a text.
-std::optional<QChar> answerClass(const QString &text)
-{
-    const QRegularExpressionMatch m = replyCodePattern().match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return replyClass(m);
-}
-
-// Whether a text gives a reply code of this class (4 or 5) anywhere.
-bool givesAnswerOfClass(const QString &text, QLatin1Char replyClassWanted)
-{
-    for (QRegularExpressionMatchIterator it = replyCodePattern().globalMatch(text); it.hasNext();)
-        if (replyClass(it.next()) == replyClassWanted)
-            return true;
-    return false;
-}
-
-// Whether a notice says its mail system gave up on the mail after retrying
-// ("Message could not be delivered for 5 days", qmail's "I'm not going to
-// try again; this message has been in the queue too long.", Exchange 2003's
-// "Could not deliver the message in the time limit specified"): its last
-// temporary answer then ends in failure.
-bool statesGivingUp(const QString &notice)
-{
-    static const QRegularExpression GaveUp(
-        QStringLiteral("not going to try again|in the queue too long|could not be delivered for \\d+ days|"
-                       "retry timeout exceeded|could not deliver the message in the time limit"),
-        QRegularExpression::CaseInsensitiveOption);
-    return GaveUp.match(notice).hasMatch();
-}
-
-// Whether a notice only reports a delay: the mail system goes on trying
-// (Exim's "has not yet been delivered", Postfix's "Delayed Mail (still
-// being retried)", Sendmail's "Will keep trying").
-bool isDelayNotice(const QString &subject, const QString &notice)
-{
-    static const QRegularExpression Delay(
-        QStringLiteral("has not yet been delivered|still being retried|delivery attempts will continue|"
-                       "will keep trying|still undelivered"),
-        QRegularExpression::CaseInsensitiveOption);
-    return Delay.match(subject).hasMatch() || Delay.match(notice).hasMatch();
-}
-
-// A line that introduces the recipients that failed for good ("Delivery to
-// the following recipient failed permanently:", "This is a permanent error.
-// The following address(es) failed:", IIS's and Exchange 2000's "Delivery to
-// the following recipients failed.", Domino's "was not delivered to:"):
-// those listed under it need no code.
-bool introducesPermanentFailures(const QString &line)
-{
-    static const QRegularExpression Intro(
-        QStringLiteral("permanent.*:$|failed permanently.*:$|^delivery to the following recipients? failed\\.?$|"
-                       "^was not delivered to:$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return Intro.match(line.trimmed()).hasMatch();
-}
-
-// The words a mail system gives for a recipient it failed for good without
-// a reply code: Postfix's "Host or domain name not found", "unknown user",
-// "mail forwarding loop" and a local mailbox's "File too large", Exchange
-// 5.5's "The recipient name is not recognized", Domino's "No route found to
-// domain", Exim's "Unrouteable address".
-bool givesFailureWithoutCode(const QString &text)
-{
-    static const QRegularExpression Failure(
-        QStringLiteral("host or domain name not found|\\bunknown user\\b|mail forwarding loop|file too large|"
-                       "recipient name is not recognized|no route found to domain|unrouteable address"),
-        QRegularExpression::CaseInsensitiveOption);
-    return Failure.match(text).hasMatch();
-}
-
-// The rest of an entry's line after its address and the bracket that
-// closes it ("<ann@x.test>: 550 ..." -> ": 550 ...").
-QString afterAddress(const QString &line, qsizetype addressEnd)
-{
-    const qsizetype from =
-        addressEnd < line.size() && line.at(addressEnd) == QLatin1Char('>') ? addressEnd + 1 : addressEnd;
-    return line.mid(from);
-}
-
-// Whether a notice's own words (not a subject it quotes, which may be ours)
-// tell of a message that reached its recipient or waits for someone:
-// delivered, held for a moderator, quarantined, released, or changed on its
-// way (an attachment removed). Such a notice names nobody, whatever numbers
-// it holds.
-bool reportsNoFailure(const QString &notice)
-{
-    static const QString Words = QStringLiteral(
-        "quarant|cuarentena|kwarantann|\\x{43A}\\x{430}\\x{440}\\x{430}\\x{43D}\\x{442}\\x{438}\\x{43D}|"
-        "\\x{9694}\\x{79BB}|\\x{9694}\\x{96E2}|\\x{ACA9}\\x{B9AC}|"
-        "held (?:for (?:moderat|review|approv|the moderator|confirm)|until)|being held|"
-        "awaiting (?:the )?moderat|awaits (?:the )?moderat|pending moderat|moderator (?:approval|review)|"
-        "(?:needs|requires) (?:moderator )?approval|"
-        "(?:was|has been|have been|were)(?: successfully)? delivered|successfully delivered|"
-        "delivered successfully|delivery (?:to (?:the following|these) recipients? )?(?:was successful|succeeded)|"
-        "(?:message|mail|it) (?:was|has been|have been) released|"
-        "attachments? (?:(?:was|were|has been|have been) )?(?:removed|stripped|deleted)|"
-        "(?:removed|stripped) (?:the |an |\\d+ )?attachment|(?:has|have) been (?:modified|altered|changed)|"
-        // German, French, Spanish, Italian, Portuguese, Dutch
-        "(?<!nicht )(?:erfolgreich )?zugestellt wurde|wurde (?:erfolgreich )?zugestellt|"
-        "wartet auf (?:die )?(?:Freigabe|Moderation|Genehmigung)|zur\\x{FC}ckgehalten|"
-        "Anhang (?:wurde )?entfernt|(?<!pas )a \\x{E9}t\\x{E9} (?:remis|distribu|d\\x{E9}livr)|"
-        "en attente de (?:mod\\x{E9}ration|validation|approbation)|"
-        "pi\\x{E8}ce jointe (?:a \\x{E9}t\\x{E9} )?supprim|"
-        "(?<!no )(?:ha sido|fue) entregad|pendiente de (?:moderaci|aprobaci)|"
-        "adjunto (?:ha sido |fue )?eliminado|(?<!non )\\x{E8} stato consegnat|"
-        "in attesa di (?:moderazione|approvazione)|allegato (?:\\x{E8} stato )?rimosso|"
-        "(?<!n\\x{E3}o )foi entregue|(?<!niet )is afgeleverd");
-    static const QRegularExpression NoFailure(
-        QStringLiteral("^") + QuotesNoSubject + QStringLiteral("[^\\n]*?(?:") + Words + QLatin1Char(')'),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    return NoFailure.match(notice).hasMatch();
-}
-
-// Whether a notice speaks as a mail system's own failure notice does
-// (Postfix's and Exim's "could not be delivered to one or more recipients",
-// Sendmail's "permanent fatal errors", Gmail's "failed permanently"): such
-// a notice is believed without a reply code, even marked as an automatic
-// answer.
-bool speaksAsAFailureNotice(const QString &notice)
-{
-    static const QRegularExpression Words(
-        QStringLiteral("could not\\s+be\\s+delivered\\s+to\\s+one\\s+or\\s+more|permanent\\s+fatal\\s+errors|"
-                       "failed\\s+permanently|this is a permanent error|"
-                       "delivery to the following recipients? failed|^[ \\t]*was not delivered to:[ \\t]*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    return Words.match(notice).hasMatch();
-}
-
 // What a delivery transcript says of the addresses it lists: those that
 // failed, and those it gives no answer for.
 struct TranscriptReading
@@ -535,25 +372,68 @@ struct TranscriptReading
     QStringList unsettled;
 };
 
-// The addresses a delivery transcript gives as failed. An entry is a line
-// that begins with an address ("<ann@x.test>: host mx said: 550 ...", "
-// ann@x.test", "<ann@x.test>", Exchange's "ann@x.test on <date>", "ann@x.test
-// <words> 550 ...", also with a quoted local part) or that holds an SMTP
-// session's "RCPT TO:<ann@x.test>", with the lines after it up to a blank
-// line or the next entry; its answer is the first reply code in them, or
-// else a mail system's words of failure without a code. Those
-// answered 5xx failed, as do the entries of a list under a statement of
-// permanent failure (up to the next text between entries), and those
-// answered 4xx when the notice says its mail system gave up. Nothing when
-// no entry holds an answer.
-std::optional<TranscriptReading> transcriptFailures(const QString &text)
+// An entry of a delivery transcript: its address, the rest of its line
+// where its answer may stand, and the class of a reply code that follows
+// the address and words on the line.
+struct TranscriptEntry
 {
-    static const QRegularExpression Entry(
-        QStringLiteral("^[ \\t]*<?((?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s<>\"]+)@[^\\s<>:]+)>?"
-                       "(?:[ \\t]*:.*| on .*|[ \\t]+[^\\d@<>\\n]+[ \\t]([245])\\d\\d") +
-        CodeAfterWordsEnds + QStringLiteral(".*)?$"));
+    QString address;
+    QString said;
+    std::optional<QChar> codeAfterWords;
+};
+
+// The line's entry, if it begins one: a line that begins with an address
+// ("<ann@x.test>: host mx said: 550 ...", " ann@x.test", "<ann@x.test>",
+// Exchange's "ann@x.test on <date>", "ann@x.test <words> 550 ...", also
+// with a quoted local part), a recipient's label and address alone
+// ("Recipient: ann@x.test", "Empfänger: <ann@x.test>", "Адрес: ann@x.test"),
+// or an SMTP session's "RCPT TO:<ann@x.test>".
+std::optional<TranscriptEntry> entryOf(const QString &line)
+{
+    static const QString Address = QStringLiteral("<?((?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s<>\"]+)@[^\\s<>:]+)>?");
+    static const QRegularExpression AddressFirst(QStringLiteral("^[ \\t]*") + Address +
+                                                 QStringLiteral("(?:[ \\t]*:.*| on .*|[ \\t]+[^\\d@<>\\n]+[ \\t]"
+                                                                "([245])\\d\\d(.*))?$"));
+    static const QRegularExpression Labelled(
+        QStringLiteral("^[ \\t]*(?:(?:final |original )?recipient(?:'s)?(?: address)?|rcpt(?: to)?|addressee|"
+                       "e-?mail address|address|empf\\x{E4}nger(?:adresse)?|adresse|destinataire|destinatario|"
+                       "direcci\\x{F3}n|destinat\\x{E1}rio|endere\\x{E7}o|indirizzo|ontvanger|geadresseerde|adres|"
+                       "mottagare|adress|odbiorca|adresat|\\x{C218}\\x{C2E0}\\x{C790}|\\x{BC1B}\\x{B294}\\s*\\x{C0AC}"
+                       "\\x{B78C}|\\x{C218}\\x{C2E0}\\x{C778}|\\x{C8FC}\\x{C18C}|\\x{53D7}\\x{4FE1}\\x{8005}|"
+                       "\\x{5B9B}\\x{5148}|\\x{6536}\\x{4EF6}\\x{4EBA}|\\x{6536}\\x{4EF6}\\x{8005}|\\x{430}\\x{434}"
+                       "\\x{440}\\x{435}\\x{441}(?:\\x{430}\\x{442})?|\\x{43F}\\x{43E}\\x{43B}\\x{443}\\x{447}"
+                       "\\x{430}\\x{442}\\x{435}\\x{43B}\\x{44C})[ \\t]*[:\\x{FF1A}][ \\t]*") +
+            Address + QStringLiteral("$"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression Command(QStringLiteral("RCPT TO:[ \\t]*<([^<>]+)>"),
                                             QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = AddressFirst.match(line); m.hasMatch()) {
+        if (m.hasCaptured(2) && !readsAsAnswerAfterCode(m.capturedView(3)))
+            return std::nullopt; // a number with a unit, no answer
+        // The rest after the address and the bracket that closes it
+        // ("<ann@x.test>: 550 ..." -> ": 550 ...").
+        const qsizetype end = m.capturedEnd(1);
+        const QString said = line.mid(end < line.size() && line.at(end) == QLatin1Char('>') ? end + 1 : end);
+        return TranscriptEntry{m.captured(1), said,
+                               m.hasCaptured(2) ? std::optional<QChar>(m.captured(2).at(0)) : std::nullopt};
+    }
+    if (const QRegularExpressionMatch m = Labelled.match(line); m.hasMatch())
+        return TranscriptEntry{m.captured(1), QString(), std::nullopt};
+    if (const QRegularExpressionMatch m = Command.match(line); m.hasMatch())
+        return TranscriptEntry{m.captured(1), line, std::nullopt};
+    return std::nullopt;
+}
+
+// The addresses a delivery transcript gives as failed. An entry (see
+// entryOf) runs with the lines after it up to a blank line or the next
+// entry, each read without its trailing blanks; its answer is the first
+// reply code in them, or else a mail system's words of failure without a
+// code. Those answered 5xx failed, as do the entries of a list under a
+// statement of permanent failure (up to the next text between entries),
+// and those answered 4xx when the notice says its mail system gave up.
+// Nothing when no entry holds an answer.
+std::optional<TranscriptReading> transcriptFailures(const QString &text)
+{
     const bool gaveUp = statesGivingUp(text);
     std::optional<TranscriptReading> reading;
     QStringList named;
@@ -568,21 +448,19 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
     bool inEntry = false;
     bool permanentList = false;
     for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
+        while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
-        QRegularExpressionMatch entry = Entry.match(line);
-        if (!entry.hasMatch())
-            entry = Command.match(line);
-        if (entry.hasMatch()) {
+        const std::optional<TranscriptEntry> entry = entryOf(line);
+        if (entry) {
             inEntry = true;
-            address = IsValidEmailAddress(entry.captured(1)) ? entry.captured(1) : QString();
+            address = IsValidEmailAddress(entry->address) ? entry->address : QString();
             if (!address.isEmpty())
                 addMailbox(named, address);
             if (permanentList && !address.isEmpty()) {
                 settle(address, QLatin1Char('5'));
                 address.clear();
             }
-        } else if (line.trimmed().isEmpty()) {
+        } else if (line.isEmpty()) {
             address.clear();
             inEntry = false;
         } else if (!inEntry) {
@@ -590,11 +468,8 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         }
         if (address.isEmpty())
             continue;
-        // The code after an entry's address and words is its answer too.
-        const QString codeAfterWords = entry.captured(2);
-        const QString said = entry.hasMatch() ? afterAddress(line, entry.capturedEnd(1)) : line;
-        std::optional<QChar> answer =
-            !codeAfterWords.isEmpty() ? std::optional<QChar>(codeAfterWords.at(0)) : answerClass(said);
+        const QString said = entry ? entry->said : line;
+        std::optional<QChar> answer = entry && entry->codeAfterWords ? entry->codeAfterWords : entryAnswerClass(said);
         if (!answer && givesFailureWithoutCode(said))
             answer = QLatin1Char('5');
         if (!answer)
@@ -614,15 +489,29 @@ bool isText(const MimePart &part)
     return part.type == QLatin1String("text/plain");
 }
 
-// A notice sent as HTML alone is read as the text its HTML parts show
-// (tags dropped, entities decoded), as a text part is read.
-void readHtmlAsText(QList<MimePart> &parts)
+// Reads each text part's text, once. A notice sent as HTML alone is read as
+// the text its HTML parts show (tags dropped, entities decoded, each table
+// cell a line), as a text part is read.
+void readTexts(QList<MimePart> &parts)
 {
-    if (std::any_of(parts.cbegin(), parts.cend(), isText))
-        return;
-    for (MimePart &part : parts)
-        if (part.type == QLatin1String("text/html"))
-            part = MimePart{QStringLiteral("text/plain"), QString(), htmlText(decodedBody(part))};
+    const bool plain = std::any_of(parts.cbegin(), parts.cend(), isText);
+    for (MimePart &part : parts) {
+        if (isText(part)) {
+            part.text = decodedBody(part);
+        } else if (!plain && part.type == QLatin1String("text/html")) {
+            part.text = htmlText(decodedBody(part), TableCells::Lines);
+            part.type = QStringLiteral("text/plain");
+        } else {
+            continue;
+        }
+        part.body.clear();
+    }
+}
+
+// The text of a part: a text part's as read, any other's decoded.
+QString textOf(const MimePart &part)
+{
+    return isText(part) ? part.text : decodedBody(part);
 }
 
 // What `reads` finds in the parts `picks` picks, all together; nothing when
@@ -633,7 +522,7 @@ std::optional<QStringList> gathered(const QList<MimePart> &parts, Picks picks, R
     std::optional<QStringList> all;
     for (const MimePart &part : parts)
         if (picks(part))
-            if (const std::optional<QStringList> found = reads(decodedBody(part)))
+            if (const std::optional<QStringList> found = reads(textOf(part)))
                 all = all.value_or(QStringList()) + *found;
     return all;
 }
@@ -660,25 +549,8 @@ QString noticeText(const QList<MimePart> &parts)
     QString text;
     for (const MimePart &part : parts)
         if (isText(part))
-            text += ownText(decodedBody(part)) + QLatin1Char('\n');
+            text += ownText(part.text) + QLatin1Char('\n');
     return text;
-}
-
-// Whether a notice says its mail failed for good: it gives a permanent
-// (5xx) reply code; else, when it speaks of no delay (a 4xx reply code,
-// "delayed", "will be retried"), its subject or text says the mail failed.
-bool statesPermanentFailure(const QString &subject, const QString &notice)
-{
-    static const QRegularExpression Delay(QStringLiteral("delay|retr(?:y|ied)|could not send message for past"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression Failure(
-        QStringLiteral("fail|undeliver|not (?:be )?delivered|unknown|rejected|returned|no such|does not exist"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (givesAnswerOfClass(notice, QLatin1Char('5')))
-        return true;
-    const QString said = subject + QLatin1Char('\n') + notice;
-    return !givesAnswerOfClass(notice, QLatin1Char('4')) && !Delay.match(said).hasMatch() &&
-           Failure.match(said).hasMatch();
 }
 
 // The addresses of a list field such as X-Failed-Recipients, in order: each
@@ -707,18 +579,19 @@ bool hasNoEnvelopeSender(const QString &head)
     return !returnPath || returnPath->remove(QLatin1Char(' ')) == QLatin1String("<>");
 }
 
-// The one address a notice's subject names ("Undeliverable:
-// ann@x.test"), when its own words name no other address that is not ours.
-QList<FoundAddress> soleAddressOfSubject(const QString &subject, const QString &notice, const QSet<QString> &own)
+// The one mailbox (not ours) that a notice's subject ("Undeliverable:
+// ann@x.test") and own words ("Your message to ann@x.test could not be
+// delivered") name, however often; nothing when they name more than one.
+std::optional<FoundAddress> soleNamedAddress(const QString &subject, const QString &notice, const QSet<QString> &own)
 {
-    const QList<FoundAddress> inSubject = notOwn(addressesIn(subject), own);
-    if (inSubject.size() != 1)
-        return {};
-    const QString key = mailboxKey(inSubject[0].address);
-    for (const FoundAddress &found : notOwn(addressesIn(notice), own))
+    const QList<FoundAddress> named = notOwn(addressesIn(subject), own) + notOwn(addressesIn(notice), own);
+    if (named.isEmpty())
+        return std::nullopt;
+    const QString key = mailboxKey(named[0].address);
+    for (const FoundAddress &found : named)
         if (mailboxKey(found.address) != key)
-            return {};
-    return inSubject;
+            return std::nullopt;
+    return named[0];
 }
 
 } // namespace
@@ -809,16 +682,18 @@ QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString>
     return kept;
 }
 
-ReturnedRecipients returnedRecipients(const QString &message, const QSet<QString> &own)
+ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QString> &own)
 {
+    const QString bytes = QString::fromLatin1(message);
     QList<MimePart> parts;
     QSet<QString> ours = own;
-    collectParts(message, 0, parts, ours);
-    readHtmlAsText(parts);
-    const QString head = headerBlock(message);
+    collectParts(bytes, 0, parts, ours);
+    const QString head = lineText(headerBlock(bytes));
+    // The header of the returned original, else the whole body where a
+    // copy may stand, as they travelled.
     QString quoted = quotedOriginalHeader(parts);
     if (quoted.isEmpty())
-        quoted = bodyOf(message);
+        quoted = bodyView(bytes);
     const auto named = [&](const QStringList &addresses) {
         QList<FoundAddress> found;
         for (const QString &address : addresses)
@@ -829,6 +704,7 @@ ReturnedRecipients returnedRecipients(const QString &message, const QSet<QString
         return {named(listedAddresses(*field))};
     if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failedAddresses))
         return {named(*reported)};
+    readTexts(parts);
     if (const std::optional<QStringList> written = gathered(parts, isText, failedAddresses))
         return {named(*written)};
     if (!hasMailSystemSender(head))
@@ -854,9 +730,13 @@ ReturnedRecipients returnedRecipients(const QString &message, const QSet<QString
         (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) || speaksAsAFailureNotice(notice));
     if (!hasNoEnvelopeSender(head) || !failed)
         return {};
-    const QList<FoundAddress> quotedTo =
-        notOwn(addressesIn(headerField(quoted, QStringLiteral("To")).value_or(QString())), ours);
+    const QList<FoundAddress> quotedTo = notOwn(quotedAddresses(quoted, QStringLiteral("To")), ours);
     if (!quotedTo.isEmpty())
         return {quotedTo.size() == 1 ? quotedTo : QList<FoundAddress>()};
-    return {soleAddressOfSubject(subject, notice, ours)};
+    // Without a copy, the one address the notice names: in its subject, or
+    // in its own words when they give a permanent answer.
+    const std::optional<FoundAddress> sole = soleNamedAddress(subject, notice, ours);
+    if (sole && (!notOwn(addressesIn(subject), ours).isEmpty() || givesAnswerOfClass(notice, QLatin1Char('5'))))
+        return {{*sole}};
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -59,31 +60,34 @@ struct ReturnedRecipients
     QStringList unsettled;
 };
 
-// The recipients a returned message (its header and at least the start of
-// its body) gives as failed, none of them in `own` (mailbox keys) nor the
-// address a report it returns was sent to (ours), from the
-// best evidence it holds: its X-Failed-Recipients field; else the
-// Original-Recipient (the address as the sender gave it) and the
-// Final-Recipient of each recipient whose Action is "failed", in its
-// delivery-status parts (also of a report attached as a message, or
-// forwarded inside one) or,
-// without them, in its text; else, for a notice from a mail-system sender
-// that reports no mere delay and does not tell of a message delivered,
-// held, quarantined, released or changed, the addresses its own text
-// (before the copy of the returned message, an SMTP session's transcript
-// included) gives a 5xx answer (a 4xx one when it says it gave up) or a
-// mail system's words of failure without a code, or lists under a
+// The recipients a returned message gives as failed: `message` is its
+// bytes as they came (its header and at least the start of its body, one
+// character per byte), each text part read in the character set it
+// declares. None of them is in `own` (mailbox keys) nor the address a
+// report it returns was sent to (ours). From the best evidence it holds:
+// its X-Failed-Recipients field; else the Original-Recipient (the address
+// as the sender gave it) and the Final-Recipient of each recipient whose
+// Action is "failed" (or, flattened without an Action, whose Status or
+// Diagnostic-Code is permanent), in its delivery-status parts (also of a
+// report attached as a message, or forwarded inside one) or, without them,
+// in its text; else, for a notice from a mail-system sender that is no
+// delay (see isDelayNotice) and whose own words tell of no message
+// delivered, held or waiting (see reportsNoFailure), the addresses its own
+// text (before the copy of the returned message, an SMTP session's
+// transcript included) gives a 5xx answer (a 4xx one when it says it gave
+// up) or a mail system's words of failure without a code, or lists under a
 // statement of permanent failure; and only then, for such a notice that is
-// no automatic answer (or whose text gives a 5xx answer or speaks as a
-// mail system's failure notice), without an
-// envelope sender of its own, that states a permanent failure, the quoted
-// original's To when it holds exactly one address that is not ours, or
-// without a quoted To, the one address its subject names when its own words
-// name no other. The first of these the message holds decides,
-// even when it names no failed recipient (a report of a delay). A message
-// without a text part is read by the text of its HTML parts. Names come
-// from the quoted original's To or Cc line where it holds the address.
-ReturnedRecipients returnedRecipients(const QString &message, const QSet<QString> &own);
+// no automatic answer (or whose text gives a 5xx answer or speaks as a mail
+// system's failure notice), without an envelope sender of its own, that
+// states a permanent failure, the quoted original's To when it holds
+// exactly one address that is not ours, or without a quoted To, the one
+// address its subject (or, with a 5xx answer, its own words) names when it
+// names no other. The first of these the message holds decides, even when
+// it names no failed recipient (a report of a delay). A message without a
+// text part is read by the text of its HTML parts, each table cell a line.
+// Names come from the quoted original's To or Cc line where it holds the
+// address.
+ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QString> &own);
 
 // The found addresses that are none of `own` (mailbox keys).
 QList<FoundAddress> notOwn(const QList<FoundAddress> &found, const QSet<QString> &own);

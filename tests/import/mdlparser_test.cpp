@@ -205,6 +205,16 @@ TEST(HtmlText, ReadsAsTheReaderSeesIt)
         EXPECT_EQ(htmlText(html), text) << qPrintable(html);
 }
 
+// A notice laid out as a table can be read with each cell a line of its
+// own, so an address and the answer beside it stand on lines of their own.
+TEST(HtmlText, TableCellsAsLines)
+{
+    EXPECT_EQ(htmlText("<table><tr><td>ann@example.com</td><td>550 unknown</td></tr><tr><th>bob</th></tr></table>",
+                       TableCells::Lines)
+                  .toStdString(),
+              "\n\nann@example.com\n550 unknown\n\n\nbob\n\n\n");
+}
+
 // The edges of the rules: the blanks on either side of a tag fold apart, a
 // "<" before a tag's ">" is text, a name that goes on is no script and a
 // tag may end a line, only ASCII white space folds, and an entity not known

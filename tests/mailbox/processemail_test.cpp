@@ -518,7 +518,7 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList taken;
-        const ReturnedRecipients found = returnedRecipients(c.header + "\r\n" + c.body, own);
+        const ReturnedRecipients found = returnedRecipients((c.header + "\r\n" + c.body).toUtf8(), own);
         for (const FoundAddress &f : found.failed)
             taken << f.address + "|" + f.firstName + "|" + f.lastName;
         EXPECT_EQ(taken.join(" / ").toStdString(), c.taken.join(" / ").toStdString());
@@ -588,11 +588,11 @@ TEST(ReturnedMail, ANumberAfterALabelIsNoServersAnswer)
     const QSet<QString> own = {"news@ourcompany.test"};
     for (const QString &line : labelled) {
         SCOPED_TRACE(line.toStdString());
-        EXPECT_TRUE(returnedRecipients(head + line + quotedOne, own).failed.isEmpty());
+        EXPECT_TRUE(returnedRecipients((head + line + quotedOne).toUtf8(), own).failed.isEmpty());
     }
     for (const QString &line : answers) {
         SCOPED_TRACE(line.toStdString());
-        const QList<FoundAddress> failed = returnedRecipients(head + line + quotedOne, own).failed;
+        const QList<FoundAddress> failed = returnedRecipients((head + line + quotedOne).toUtf8(), own).failed;
         ASSERT_EQ(failed.size(), 1);
         EXPECT_EQ(failed[0].address.toStdString(), "ann@example.com");
     }
@@ -1393,9 +1393,9 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
     for (const Written &w : written)
         shapes << Shape{w.file, fixtureMail(w.file), w.taken, {}, w.stays};
     shapes << Shape{"HTML notice on one 300 KB line", singleLineHtmlNotice(), {"ndr.line@example.com"}, {}};
-    for (int set = 1; set <= 8; ++set)
+    for (int set = 1; set <= 9; ++set)
         shapes << writtenShapes(set);
-    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13);
+    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49);
 
     QList<QByteArray> mails;
     QSet<QString> expected;

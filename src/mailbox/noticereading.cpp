@@ -1,0 +1,831 @@
+#include "mailbox/noticereading.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+constexpr auto Insensitive = QRegularExpression::CaseInsensitiveOption;
+
+QRegularExpression insensitive(const QString &pattern)
+{
+    return QRegularExpression(pattern, Insensitive);
+}
+
+bool holds(const QRegularExpression &words, QStringView text)
+{
+    return words.match(text).hasMatch();
+}
+
+// ---------------------------------------------------------------------------
+// Subjects
+
+// The labels of a quoted subject in the languages mail systems write.
+const QString SubjectLabels = QStringLiteral(
+    "(?:(?<!\\p{L})(?:subject|betreff|objet|sujet|oggetto|asunto|assunto|onderwerp|temat|\\x{E4}mne|emne|aihe|"
+    "t\\x{E1}rgy|p\\x{159}edm\\x{11B}t|predmet|subiect|konu|perihal|subjek|\\x{3B8}\\x{3AD}\\x{3BC}\\x{3B1}|"
+    "\\x{442}\\x{435}\\x{43C}\\x{430})(?!\\p{L})|\\x{5E0}\\x{5D5}\\x{5E9}\\x{5D0}|"
+    "\\x{627}\\x{644}\\x{645}\\x{648}\\x{636}\\x{648}\\x{639}|\\x{4E3B}\\x{9898}|\\x{4E3B}\\x{984C}|"
+    "\\x{4E3B}\\x{65E8}|\\x{4EF6}\\x{540D}|\\x{C81C}\\x{BAA9}|ti\\x{EA}u \\x{111}\\x{1EC1}|"
+    "ch\\x{1EE7} \\x{111}\\x{1EC1})");
+
+// The lines of a text that quote no subject, each without its line end
+// and trailing blanks.
+QList<QStringView> ownLines(const QString &text)
+{
+    QList<QStringView> lines;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        if (!quotesSubject(line))
+            lines << line;
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Server answers
+
+// The words that introduce a server's answer, in the languages mail systems
+// write them in. A verb of answering with its subject ("Remote host said:",
+// "Le serveur distant a renvoyé") introduces an answer by itself; a noun
+// ("Reason:", "Grund:", "Remote server:", "原因：") needs the words of a
+// reply after the code. Words of Latin, Greek or Cyrillic letters start a
+// word; the others stand anywhere.
+const QString VerbWords = QStringLiteral(
+    "(?:(?<!\\p{L})(?:said|replied|respon(?:ded|ds)|answered|returned|reported|told|wrote|sagte|antwortete|meldete|"
+    "zur\\x{FC}ckgegeben|zei|antwoordde|geantwoord|\\p{L}*retourneerd|gaf|svarade|sade|sagde|returnerade|dit|"
+    "r\\x{E9}pondu|renvoy\\p{L}*|retourn\\p{L}+|detto|rispost[oa]|restituit\\p{L}*|dijo|respondi\\p{L}*|"
+    "devolvi\\p{L}*|devuelt\\p{L}*|disse|respondeu|retornou|devolveu|odpowiedzia\\x{142}\\p{L}*|zwr\\x{F3}ci\\p{L}*|"
+    "powiedzia\\x{142}\\p{L}*|vr\\x{E1}ti\\p{L}*|odpov\\x{11B}d\\x{11B}l\\p{L}*|v\\x{E1}laszolt|palautti|vastasi|"
+    "yan\\x{131}tlad\\x{131}|\\x{3B5}\\x{3C0}\\x{3AD}\\x{3C3}\\x{3C4}\\x{3C1}\\x{3B5}\\x{3C8}\\x{3B5}|"
+    "\\x{432}\\x{435}\\x{440}\\x{43D}\\x{443}\\x{43B}\\p{L}*|"
+    "\\x{441}\\x{43E}\\x{43E}\\x{431}\\x{449}\\x{438}\\x{43B}\\p{L}*|"
+    "\\x{43E}\\x{442}\\x{432}\\x{435}\\x{442}\\x{438}\\x{43B}\\p{L}*|"
+    "\\x{43F}\\x{43E}\\x{432}\\x{435}\\x{440}\\x{43D}\\x{443}\\p{L}*)(?!\\p{L})|\\x{8FD4}\\x{56DE}|"
+    "\\x{8FD4}\\x{7B54}|\\x{50B3}\\x{56DE}|\\x{C751}\\x{B2F5}\\x{D588}|\\x{BC18}\\x{D658}\\x{D588}|"
+    "\\x{D68C}\\x{C2E0}\\x{D588})");
+const QString ServerWords =
+    QStringLiteral("(?:(?<!\\p{L})\\p{L}*(?:server|serveur|servidor|serwer|szerver|sunucu|palvelin|host|"
+                   "\\x{441}\\x{435}\\x{440}\\x{432}\\x{435}\\x{440})\\p{L}*(?!\\p{L})|(?<!\\p{L})mx(?!\\p{L})|"
+                   "\\x{C11C}\\x{BC84}\\p{L}*|\\x{30B5}\\x{30FC}\\x{30D0}\\x{30FC}?\\p{L}*|\\x{670D}\\x{52A1}\\x{5668}|"
+                   "\\x{4F3A}\\x{670D}\\x{5668})");
+const QString NounWords = QStringLiteral(
+    "(?:(?<!\\p{L})(?:repl(?:y|ies)|respon(?:se|ses)|answer\\p{L}*|error\\p{L}*|reason\\p{L}*|cause|diagnos\\p{L}*|"
+    "fail\\p{L}*|reject\\p{L}*|refus\\p{L}*|status|"
+    // German, Dutch, Scandinavian
+    "antwort\\p{L}*|fehler\\p{L}*|grund|ursache|\\p{L}*meldung|antwoord\\p{L}*|fout\\p{L}*|reden|oorzaak|reactie|"
+    "svar\\p{L}*|fel|felmeddelande|felkod\\p{L}*|feil\\p{L}*|fejl\\p{L}*|orsak|\\x{E5}rsa[kg]|anledning|"
+    // French, Italian, Spanish, Portuguese, Romanian
+    "r\\x{E9}pon\\p{L}*|erreur\\p{L}*|raison|motif|\\x{E9}chec|rispost\\p{L}*|errore|errori|motivo|causa|respuesta|"
+    "razon|raz\\x{F3}n|resposta|erro|erros|r\\x{103}spuns|eroare|motiv|"
+    // Polish, Czech, Slovak, Hungarian, Finnish, Turkish, others
+    "odpowied\\p{L}*|b\\x{142}\\x{105}d|b\\x{142}\\x{119}d\\p{L}*|powod|pow\\x{F3}d|przyczyn\\p{L}*|chyb\\p{L}*|"
+    "odpov\\p{L}*|d\\x{16F}vod|d\\x{F4}vod|v\\x{E1}lasz\\p{L}*|hiba\\p{L}*|vastaus|virhe\\p{L}*|syy|"
+    "yan\\x{131}t\\p{L}*|cevap\\p{L}*|hata\\p{L}*|sebep|neden|l\\x{1ED7}i|ph\\x{1EA3}n h\\x{1ED3}i|kesalahan|balasan|"
+    "alasan|"
+    // Greek, Cyrillic
+    "\\x{3C3}\\x{3C6}\\x{3AC}\\x{3BB}\\x{3BC}\\x{3B1}\\p{L}*|"
+    "\\x{3B1}\\x{3C0}\\x{3AC}\\x{3BD}\\x{3C4}\\x{3B7}\\x{3C3}\\x{3B7}|\\x{3B1}\\x{3B9}\\x{3C4}\\x{3AF}\\x{3B1}|"
+    "\\x{43E}\\x{442}\\x{432}\\x{435}\\x{442}\\p{L}*|\\x{43E}\\x{448}\\x{438}\\x{431}\\x{43A}\\p{L}*|"
+    "\\x{43F}\\x{440}\\x{438}\\x{447}\\x{438}\\x{43D}\\p{L}*|"
+    "\\x{432}\\x{456}\\x{434}\\x{43F}\\x{43E}\\x{432}\\x{456}\\x{434}\\p{L}*|"
+    "\\x{43F}\\x{43E}\\x{43C}\\x{438}\\x{43B}\\x{43A}\\p{L}*|\\x{433}\\x{440}\\x{435}\\x{448}\\x{43A}\\p{L}*|"
+    "\\x{43E}\\x{442}\\x{433}\\x{43E}\\x{432}\\x{43E}\\x{440}\\p{L}*)(?!\\p{L})|"
+    // Hebrew, Arabic, Chinese, Japanese, Korean
+    "(?:\\x{5E9}\\x{5D2}\\x{5D9}\\x{5D0}\\x{5D4}|\\x{5EA}\\x{5D2}\\x{5D5}\\x{5D1}\\x{5D4}|"
+    "\\x{5E1}\\x{5D9}\\x{5D1}\\x{5D4}|\\x{62E}\\x{637}\\x{623}|\\x{627}\\x{644}\\x{631}\\x{62F}|"
+    "\\x{627}\\x{644}\\x{633}\\x{628}\\x{628}|\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|\\x{56DE}\\x{590D}|"
+    "\\x{56DE}\\x{8986}|\\x{56DE}\\x{5E94}|\\x{56DE}\\x{61C9}|\\x{54CD}\\x{5E94}|\\x{97FF}\\x{61C9}|"
+    "\\x{5E94}\\x{7B54}|\\x{61C9}\\x{7B54}|\\x{539F}\\x{56E0}|\\x{7406}\\x{7531}|\\x{8BCA}\\x{65AD}|"
+    "\\x{8A3A}\\x{65B7}|\\x{8A3A}\\x{65AD}|\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5FDC}\\x{7B54}|\\x{C624}\\x{B958}|"
+    "\\x{C5D0}\\x{B7EC}|\\x{C751}\\x{B2F5}|\\x{C6D0}\\x{C778}|\\x{C774}\\x{C720}|\\x{C0AC}\\x{C720}|"
+    "\\x{C9C4}\\x{B2E8})\\p{L}*)");
+
+// A word that names a count, a measure or an identifier ("time", "ID",
+// "Anzahl", "attempts"): a label holding one before the colon ("Response
+// time:", "Error ID:", "Tiempo de respuesta:") is no answer's.
+const QRegularExpression &labelNoun()
+{
+    static const QRegularExpression Noun = insensitive(QStringLiteral(
+        "^(?:ids?|no|nr|n\\x{B0}|num|n[u\\x{FA}\\x{E9}]m\\p{L}*|ref\\p{L}*|ticket\\p{L}*|case|order|invoice|count|"
+        "counts|total\\p{L}*|sum|average|mean|quantity|attempts|tries|times|messages|mails|e-?mails|connections|"
+        "users|time|size|limit|amount|price|duration|rate|load|"
+        // German, Dutch, Scandinavian
+        "anzahl|zahl|summe|durchschnitt\\p{L}*|zeit|dauer|gr\\x{F6}\\x{DF}e|betrag|preis|versuche|aantal|tijd|duur|"
+        "grootte|bedrag|prijs|gemiddeld\\p{L}*|pogingen|antal|antall|tid|storlek|belopp|pris|f\\x{F6}rs\\x{F6}k|"
+        // French, Spanish, Portuguese, Italian
+        "nombre|temps|dur\\x{E9}e|taille|montant|prix|moyen\\p{L}*|tentatives|cantidad|tiempo|duraci\\x{F3}n|"
+        "tama\\x{F1}o|importe|precio|promedio|intentos|quantidade|tempo|dura\\x{E7}\\x{E3}o|tamanho|valor|"
+        "pre\\x{E7}o|m\\x{E9}dia|tentativas|quantit\\x{E0}|durata|dimensione|importo|prezzo|medio|tentativi|"
+        // Polish, Korean, Chinese, Japanese
+        "liczba|czas|rozmiar|kwota|cena|\\x{15B}redni\\p{L}*|pr\\x{F3}b\\p{L}*|\\x{C2DC}\\x{AC04}|\\x{D06C}\\x{AE30}|"
+        "\\x{C218}|\\x{AE08}\\x{C561}|\\x{AC00}\\x{ACA9}|\\x{D69F}\\x{C218}|\\x{D3C9}\\x{ADE0})$"));
+    return Noun;
+}
+
+// The end of a compound answer word that names a count or a measure
+// ("Antwortzeit", "Fehleranzahl", "Foutaantal", "Svarstid", "응답시간").
+const QRegularExpression &compoundLabelEnd()
+{
+    static const QRegularExpression End = insensitive(QStringLiteral(
+        "(?:zeit|dauer|anzahl|zahl|gr\\x{F6}\\x{DF}e|betrag|preis|summe|tijd|duur|aantal|grootte|bedrag|prijs|tid|"
+        "antal|antall|storlek|belopp|pris|\\x{C2DC}\\x{AC04}|\\x{C218}|\\x{D06C}\\x{AE30}|\\x{65F6}\\x{95F4}|"
+        "\\x{6642}\\x{9593}|\\x{6B21}\\x{6570}|\\x{6570}\\x{91CF}|\\x{5927}\\x{5C0F}|\\x{4EF6}\\x{6570}|"
+        "\\x{56DE}\\x{6570})$"));
+    return End;
+}
+
+// A word that makes a label name a code after an answer's word ("Error
+// number:", "Status code:", "오류 코드:"), or before it ("Código de error:"),
+// or ends a compound ("Fehlercode", "felkod"): a bare number after it is a
+// reply code.
+const QRegularExpression &codeNoun()
+{
+    static const QRegularExpression Noun = insensitive(QStringLiteral(
+        "^(?:codes?|c\\x{F3}digo|codice|kod|number|nummer|numer|nr\\.?|no\\.?|\\x{CF54}\\x{B4DC}|\\x{BC88}\\x{D638}|"
+        "\\x{4EE3}\\x{7801}|\\x{4EE3}\\x{78BC}|\\x{30B3}\\x{30FC}\\x{30C9}|\\x{756A}\\x{53F7}|\\x{7F16}\\x{53F7})$"));
+    return Noun;
+}
+
+const QRegularExpression &compoundCodeEnd()
+{
+    static const QRegularExpression End = insensitive(
+        QStringLiteral("(?:code|kod|nummer|\\x{CF54}\\x{B4DC}|\\x{BC88}\\x{D638}|\\x{4EE3}\\x{7801}|\\x{4EE3}\\x{78BC}|"
+                       "\\x{30B3}\\x{30FC}\\x{30C9}|\\x{756A}\\x{53F7}|\\x{7F16}\\x{53F7})$"));
+    return End;
+}
+
+// Whether a word is a compound that ends with what `end` finds.
+bool endsCompound(const QRegularExpression &end, const QString &word)
+{
+    const QRegularExpressionMatch m = end.match(word);
+    return m.hasMatch() && m.capturedStart() > 0;
+}
+
+// How strongly a label before a reply code makes it an answer.
+enum class Label {
+    None,   // no answer's label, or one that names a count or a measure
+    Noun,   // "Reason:": an answer when the words of a reply follow the code
+    Strong, // a verb of answering, a server, a code: a bare code is an answer too
+};
+
+// The words of a text, apart by blanks.
+QStringList wordsOf(QStringView text)
+{
+    static const QRegularExpression Blanks(QStringLiteral("[ \\t]+"));
+    return text.toString().split(Blanks, Qt::SkipEmptyParts);
+}
+
+// The label that ends `lead` (the line before a reply code): an answer's
+// word, up to three words more, then a colon or a quote, or a verb of
+// answering and "with" ("responded with 550"). The words before the answer's
+// word count too: "Tiempo de respuesta:" is a measure, "Código de error:" a
+// code.
+Label labelBefore(QStringView lead)
+{
+    static const QRegularExpression Phrase(
+        QStringLiteral("(") + VerbWords + QLatin1Char('|') + ServerWords + QLatin1Char('|') + NounWords +
+            QStringLiteral(")((?:[ \\t]+[\\p{L}\\p{M}'\\x{2019}.-]+){0,3}?)[ \\t]*(?:[:\\x{FF1A}'\\x{2018}\\x{2019}"
+                           "\\x{201C}\\x{201E}\\x{AB}\\x{300C}\"]|[ \\t](with|mit|met|avec|con|com|med))[ \\t]*$"),
+        Insensitive);
+    static const QRegularExpression Verb(QStringLiteral("^") + VerbWords + QStringLiteral("$"), Insensitive);
+    static const QRegularExpression Link(QStringLiteral("^(?:de|di|del|della|do|da|du|des|d'|of|van|von|the)$"),
+                                         Insensitive);
+    const QRegularExpressionMatch m = Phrase.match(lead);
+    if (!m.hasMatch())
+        return Label::None;
+    const QString word = m.captured(1);
+    const QStringList after = wordsOf(m.captured(2));
+    QStringList before = wordsOf(lead.left(m.capturedStart()));
+    before = before.mid(std::max<qsizetype>(0, before.size() - 2));
+    while (!before.isEmpty() && Link.match(before.last()).hasMatch())
+        before.removeLast();
+    if (!before.isEmpty() && before.last().endsWith(QLatin1String("d'"), Qt::CaseInsensitive))
+        before.last().chop(2);
+
+    bool code = endsCompound(compoundCodeEnd(), word);
+    bool measure = endsCompound(compoundLabelEnd(), word);
+    for (const QString &w : after) {
+        code = code || holds(codeNoun(), w);
+        measure = measure || holds(labelNoun(), w);
+    }
+    if (!before.isEmpty()) {
+        static const QRegularExpression CodeBefore(QStringLiteral("^(?:codes?|c\\x{F3}digo|codice|kod)$"), Insensitive);
+        code = code || holds(CodeBefore, before.last());
+        measure = measure || holds(labelNoun(), before.last());
+    }
+    if (measure && !code)
+        return Label::None;
+    // A verb answers for its subject ("Remote host said:", "The server
+    // returned"); alone at the start ("Returned: 503") it labels a count.
+    const QStringList phrase = QStringList{word} + after;
+    const qsizetype verbAt =
+        std::find_if(phrase.cbegin(), phrase.cend(), [&](const QString &w) { return holds(Verb, w); }) -
+        phrase.cbegin();
+    const bool verb = verbAt < phrase.size();
+    const bool subject = verbAt > 0 || !before.isEmpty();
+    if (!m.captured(3).isEmpty() && !verb)
+        return Label::None; // "with" follows a verb alone
+    if (code || (verb && subject))
+        return Label::Strong;
+    return Label::Noun;
+}
+
+// What follows a reply code where an answer stands: more words, an
+// enhanced status code ("550 5.1.1", "550 - 5.1.1"), a reply's continuation
+// ("550-5.1.1", "550-Mailbox", "550-<ann@x.test>"), a mark that closes it
+// ("'550'", "(reason: 550)"), or the line's end; never another number (a
+// telephone number "555 0100", "550-0199"), nor a letter or digit glued to
+// it (an identifier "550A-1F2B", "550-ABC123").
+const QRegularExpression &codeEnd()
+{
+    static const QRegularExpression End(
+        QStringLiteral("^(?:[ \\t]*$|[ \\t]+[^\\s\\d.,]|[:;)\\]'\"\\x{2019}\\x{201D}\\x{BB}\\x{300D}>]|"
+                       "[ \\t]+\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|-(?:\\d\\.\\d|[^\\s\\p{L}\\p{N}]|"
+                       "\\p{L}\\p{Ll}+(?![\\p{L}\\p{N}])))"));
+    return End;
+}
+
+// Nothing after a code but blanks and closing marks.
+bool isBare(QStringView tail)
+{
+    static const QRegularExpression Bare(
+        QStringLiteral("^[ \\t]*[:;)\\]'\"\\x{2019}\\x{201D}\\x{BB}\\x{300D}>]*[ \\t]*$"));
+    return holds(Bare, tail);
+}
+
+// A unit, a currency, a count or a time after a number ("500 ms", "500
+// kr", "512 this week", "551 of 600", "500 €"), perhaps after a word
+// or two such as "per" or "this": the number is a measure, no reply code.
+bool unitFollows(QStringView tail)
+{
+    static const QRegularExpression Unit = insensitive(QStringLiteral(
+        "^[ \\t]*(?:\\p{Sc}|(?:(?:this|these|last|next|per|a|an|each|every|in|within|over|diese[mnrs]?|letzte[mnrs]?|"
+        "pro|je|im|deze|dit|vorige|afgelopen|cette|ces|ce|par|en|derni\\p{L}+|esta|este|estos|estas|por|al|essa|esse|"
+        "nesta|neste|questa|questo|nella|nel|denna|detta|den|senaste|i|p\\x{E5}|w|tym|ten|ta|na|za|przez|"
+        "\\x{C774}\\x{BC88}|\\x{B9E4}|\\x{C9C0}\\x{B09C})[ \\t]+){0,2}(?:"
+        // time
+        "ms|msec\\p{L}*|millisec\\p{L}*|s|secs?|seconds?|mins?|minutes?|h|hrs?|hours?|days?|d|weeks?|months?|years?|"
+        "sekunden?|minuten?|stunden?|std|tage?n?|wochen?|monate?n?|jahre?n?|seconden?|minuut|uur|uren|dagen|dag|"
+        "weken|maanden?|jaar|jaren|secondes?|heures?|jours?|semaines?|mois|ans|ann\\x{E9}es?|segundos?|minutos?|"
+        "horas?|d\\x{ED}as?|dias?|semanas?|mes|meses|a\\x{F1}os?|anos?|m\\x{EA}s|secondi|minuti|ore|ora|giorni|"
+        "giorno|settiman[ae]|mesi|mese|anni|anno|sekund(?:er|y|a)?|minut(?:er|y|a)?|timm(?:e|ar)|dagar|veckor|vecka|"
+        "m\\x{E5}nad(?:er)?|\\x{E5}r|godzin[ay]?|dni|dzie\\x{144}|tygodni[aeu]?|tydzie\\x{144}|miesi\\p{L}*|lat|"
+        "roku?|\\x{CD08}|\\x{BD84}|\\x{C2DC}\\x{AC04}|\\x{C77C}|\\x{C8FC}|\\x{AC1C}\\x{C6D4}|\\x{B144}|"
+        // currency
+        "eur|euros?|usd|dollars?|gbp|pounds?|chf|francs?|sek|nok|dkk|kr|kronor|kroner|pln|z\\x{142}|zl|"
+        "z\\x{142}otych|jpy|yen|krw|won|cny|rmb|yuan|brl|reais|inr|rub|rubles?|cents?|\\x{C6D0}|\\x{5143}|\\x{5186}|"
+        "\\x{440}\\x{443}\\x{431}\\p{L}*|"
+        // size
+        "b|bytes?|octets?|kb|kib|mb|mib|gb|gib|tb|ko|mo|go|kilobytes?|megabytes?|\\x{BC14}\\x{C774}\\x{D2B8}|"
+        // count
+        "times|x|attempts?|tries|messages|mails|e-?mails|errors|connections|users|items|pieces|pcs|st\\x{FC}ck|stk|"
+        "stuks?|keer|pogingen|berichten|fouten|fois|tentatives|erreurs|veces|intentos|mensajes|errores|vezes|"
+        "tentativas|mensagens|erros|volte|tentativi|messaggi|errori|g\\x{E5}nger|f\\x{F6}rs\\x{F6}k|meddelanden|razy|"
+        "pr\\x{F3}b|wiadomo\\x{15B}ci|b\\x{142}\\x{119}d\\x{F3}w|percent|prozent|procent|\\x{BC88}|\\x{D68C}|"
+        "\\x{AC74}|\\x{AC1C}|\\x{D1B5}|\\x{BA85})(?![\\p{L}\\p{N}])|"
+        // a count of a whole: "551 of 600", "554 von 600"
+        "(?:of|von|van|de|du|des|di|da|do|av|af|z|ze|na|sur|su|em|out of|aus|uit)[ \\t]+\\d)"));
+    return holds(Unit, tail);
+}
+
+// The words of a server's reply, in the languages mail systems write
+// them in: what it says of the recipient or the mail (unknown, not found,
+// rejected, full, try again later, OK). A number followed by other words
+// ("550 new users", "512 so far") is a count, not a reply.
+bool holdsWordsOfAReply(QStringView tail)
+{
+    static const QRegularExpression Reply = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:unknown|not\\s+found|no\\s+such|does\\s*n[o'\\x{2019}]t\\s+exist|not\\s+exist|reject\\p{L}*|"
+        "refus\\p{L}*|denied|unavailable|invalid|disabled|inactive|suspended|blocked|quota|full|exceed\\p{L}*|"
+        "not\\s+taken|aborted|error|fail\\p{L}*|permanent\\p{L}*|unrout\\p{L}*|closed|prohibit\\p{L}*|forbidden|"
+        "not\\s+allowed|not\\s+permitted|sorry|try\\s+again|later|greylist\\p{L}*|temporar\\p{L}*|defer\\p{L}*|busy|"
+        "too\\s+many|insufficient|blacklist\\p{L}*|listed|detected|violat\\p{L}*|ok|accepted|queued|unable|cannot|"
+        "can['\\x{2019}]t|unverifi\\p{L}*|expired|loop\\p{L}*|timed?\\s*out|no\\s+mailbox|not\\s+local|relaying|"
+        // German, Dutch, Swedish
+        "unbekannt|nicht\\s+gefunden|existiert\\s+nicht|nicht\\s+vorhanden|abgelehnt|verweigert|ung\\x{FC}ltig|"
+        "gesperrt|voll|unzustellbar|fehler|sp\\x{E4}ter|\\x{FC}berschritten|onbekend|niet\\s+gevonden|"
+        "bestaat\\s+niet|geweigerd|ongeldig|geblokkeerd|vol|fout|overschreden|ok\\x{E4}nd|finns\\s+inte|"
+        "hittades\\s+inte|avvis\\p{L}*|nekad|ogiltig|blockerad|\\x{F6}verskrid\\p{L}*|senare|"
+        // French, Spanish, Portuguese, Italian
+        "inconnu\\p{L}*|introuvable|n['\\x{2019}]existe\\s+pas|refus\\x{E9}\\p{L}*|rejet\\x{E9}\\p{L}*|invalide|"
+        "bloqu\\x{E9}\\p{L}*|pleine?|erreur|d\\x{E9}pass\\p{L}*|desconocid\\p{L}*|no\\s+existe|"
+        "no\\s+encontrad\\p{L}*|rechazad\\p{L}*|denegad\\p{L}*|inv\\x{E1}lid\\p{L}*|bloquead\\p{L}*|llen[oa]|"
+        "excedid\\p{L}*|desconhecid\\p{L}*|n\\x{E3}o\\s+existe|n\\x{E3}o\\s+encontrad\\p{L}*|rejeitad\\p{L}*|"
+        "recusad\\p{L}*|chei[oa]|sconosciut\\p{L}*|inesistente|non\\s+esiste|non\\s+trovat\\p{L}*|rifiutat\\p{L}*|"
+        "respint\\p{L}*|non\\s+valid\\p{L}*|bloccat\\p{L}*|pien[oa]|superat\\p{L}*|"
+        // Polish, Russian
+        "nieznan\\p{L}*|nie\\s+istnieje|nie\\s+ma\\s+takiego|odrzucon\\p{L}*|odmow\\p{L}*|nieprawid\\x{142}ow\\p{L}*|"
+        "zablokowan\\p{L}*|pe\\x{142}n\\p{L}*|przekroczon\\p{L}*|"
+        "\\x{43D}\\x{435}\\x{438}\\x{437}\\x{432}\\x{435}\\x{441}\\x{442}\\x{43D}\\p{L}*|"
+        "\\x{43D}\\x{435}\\s+\\x{441}\\x{443}\\x{449}\\x{435}\\x{441}\\x{442}\\x{432}\\p{L}*|"
+        "\\x{43D}\\x{435}\\x{442}\\s+\\x{442}\\x{430}\\x{43A}\\x{43E}\\x{433}\\x{43E}|"
+        "\\x{43D}\\x{435}\\s+\\x{43D}\\x{430}\\x{439}\\x{434}\\x{435}\\x{43D}\\p{L}*|"
+        "\\x{43E}\\x{442}\\x{43A}\\x{43B}\\x{43E}\\x{43D}\\x{435}\\x{43D}\\p{L}*|"
+        "\\x{43E}\\x{442}\\x{43A}\\x{430}\\x{437}\\p{L}*|"
+        "\\x{437}\\x{430}\\x{431}\\x{43B}\\x{43E}\\x{43A}\\x{438}\\x{440}\\x{43E}\\x{432}\\x{430}\\x{43D}\\p{L}*|"
+        "\\x{43F}\\x{435}\\x{440}\\x{435}\\x{43F}\\x{43E}\\x{43B}\\x{43D}\\x{435}\\x{43D}\\p{L}*)(?!\\p{L})|"
+        // Korean, Japanese, Chinese
+        "\\x{C874}\\x{C7AC}\\x{D558}\\x{C9C0}|\\x{C5C6}\\x{B294}|\\x{C5C6}\\x{C2B5}\\x{B2C8}\\x{B2E4}|"
+        "\\x{C54C}\\s*\\x{C218}\\s*\\x{C5C6}|\\x{AC70}\\x{BD80}|\\x{CC28}\\x{B2E8}|\\x{CD08}\\x{ACFC}|"
+        "\\x{C2E4}\\x{D328}|\\x{C624}\\x{B958}|\\x{5B58}\\x{5728}\\x{3057}\\x{307E}\\x{305B}\\x{3093}|"
+        "\\x{4E0D}\\x{660E}|\\x{62D2}\\x{5426}|\\x{898B}\\x{3064}\\x{304B}\\x{308A}\\x{307E}\\x{305B}\\x{3093}|"
+        "\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5931}\\x{6557}|\\x{8D85}\\x{904E}|\\x{4E0D}\\x{5B58}\\x{5728}|"
+        "\\x{672A}\\x{77E5}|\\x{62D2}\\x{7EDD}|\\x{62D2}\\x{7D55}|\\x{627E}\\x{4E0D}\\x{5230}|\\x{5DF2}\\x{6EE1}|"
+        "\\x{5DF2}\\x{6EFF}|\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|\\x{5931}\\x{8D25}"));
+    return holds(Reply, tail);
+}
+
+// A reply's own shape right after its code: an enhanced code, an
+// address, or a continuation ("550-Mailbox", "550-<ann@x.test>").
+bool continuesAsAReply(QStringView tail)
+{
+    static const QRegularExpression Shape(
+        QStringLiteral("^(?:[ \\t]*-?[ \\t]*\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|[ \\t]*[-:]?[ \\t]*(?:<|[^\\s<>@]+@)|"
+                       "-\\p{L}\\p{Ll}+)"));
+    return holds(Shape, tail);
+}
+
+// Whether what follows a reply code reads as a server's answer: its shape
+// (an enhanced code, an address, a continuation), or words of a reply that
+// do not begin with a unit, a currency, a count or a time; or, when the
+// label allows a bare code, nothing but closing marks.
+bool tailReadsAsAnswer(QStringView tail, bool bareAllowed)
+{
+    if (isBare(tail))
+        return bareAllowed;
+    if (!holds(codeEnd(), tail))
+        return false;
+    return continuesAsAReply(tail) || (!unitFollows(tail) && holdsWordsOfAReply(tail));
+}
+
+// An enhanced status code of the class right after a reply code ("550
+// 5.1.1", "452-4.2.2", "550 - 5.1.1"): the shape of a server's answer
+// wherever it stands.
+bool enhancedCodeFollows(QStringView tail, QChar replyClass)
+{
+    static const QRegularExpression Enhanced(
+        QStringLiteral("^(?:[ \\t]*-[ \\t]*|[ \\t]+)([245])\\.\\d{1,3}\\.\\d{1,3}(?![\\d\\p{L}])"));
+    const QRegularExpressionMatch m = Enhanced.match(tail);
+    return m.hasMatch() && m.capturedView(1).front() == replyClass;
+}
+
+// Where an answer stands by the layout of a transcript or report: after the
+// ":" that follows an entry's address, after
+// "<<<" or "<--", after "host mx.x.test[192.0.2.1]:" and its like, "after
+// <an SMTP command>:", "smtp;" or in a Diagnostic-Code field.
+bool isReplyPosition(QStringView lead)
+{
+    static const QRegularExpression Position = insensitive(QStringLiteral(
+        "(?:^[ \\t]*:|<<<|<--|\\bhost[ \\t]+[a-z0-9-]+(?:(?:\\.[a-z0-9-]+)+[ \\t]*(?:\\[[^\\]]{1,64}\\])?|"
+        "[ \\t]*\\[[^\\]]{1,64}\\]|(?=[ \\t]+(?:said|refused)))(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
+        "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|"
+        "initial connection)(?::[ \\t]*<[^>]{0,255}>)?[ \\t]*:|smtp;|"
+        "^[ \\t]*Diagnostic-Code[ \\t]*:[^;]{0,64};?)[ \\t]*$"));
+    return holds(Position, lead);
+}
+
+// A reply code or an enhanced status code somewhere in a line.
+const QRegularExpression &codeCandidate()
+{
+    static const QRegularExpression Candidate(
+        QStringLiteral("(?<![\\p{L}\\p{N}_.,/+-])(#?)([245])(?:(\\d\\d)(?![\\p{L}\\p{N}])|\\.\\d{1,3}\\.\\d{1,3}"
+                       "(?![\\p{L}\\p{N}]|\\.\\d))"));
+    return Candidate;
+}
+
+// Whether a code stands at the start of a line that an answer's
+// introduction went before ("The server said:" on the line above, or an
+// entry's address), or follows with a reply's own shape: a reply line. A
+// number that merely begins a line ("550 new users") is none.
+bool isReplyLine(QStringView lead, QStringView tail, bool introduced)
+{
+    static const QRegularExpression LineStart(QStringLiteral("^[ \\t]*$"));
+    return holds(LineStart, lead) && (introduced || continuesAsAReply(tail));
+}
+
+// Whether the code that `m` found in `line` stands where a server's answer
+// stands; `introduced` tells that the line before introduces an answer.
+bool isAnswer(QStringView line, const QRegularExpressionMatch &m, bool introduced)
+{
+    const QChar replyClass = m.capturedView(2).front();
+    const bool hash = !m.capturedView(1).isEmpty();
+    const QStringView lead = line.left(m.capturedStart());
+    const QStringView tail = line.mid(m.capturedEnd());
+    if (!m.capturedView(3).isEmpty()) { // a reply code
+        if (enhancedCodeFollows(tail, replyClass))
+            return true;
+        if (hash)
+            return false; // Exchange's "#550" goes with an enhanced code
+        if (isReplyPosition(lead) || isReplyLine(lead, tail, introduced))
+            return tailReadsAsAnswer(tail, true);
+        const Label label = labelBefore(lead);
+        return label != Label::None && tailReadsAsAnswer(tail, label == Label::Strong);
+    }
+    // An enhanced status code: qmail's and Exchange's "#5.1.1", a Status
+    // field's, or one where an answer stands.
+    static const QRegularExpression StatusField(QStringLiteral("^[ \\t]*Status[ \\t]*:[ \\t]*$"), Insensitive);
+    if (hash || holds(StatusField, lead))
+        return true;
+    return (isReplyPosition(lead) || isReplyLine(lead, tail, introduced) || labelBefore(lead) != Label::None) &&
+           holds(codeEnd(), tail);
+}
+
+// Calls `found` with the class of each server's answer in a line, in
+// order, until it returns true; whether it did.
+bool anyAnswerInLine(QStringView line, bool introduced, const std::function<bool(QChar)> &found)
+{
+    for (QRegularExpressionMatchIterator it = codeCandidate().globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (isAnswer(line, m, introduced) && found(m.capturedView(2).front()))
+            return true;
+    }
+    return false;
+}
+
+// A line of a notice's own text, and whether the line before introduces
+// an answer: it ends with a colon ("Remote host said:", "The response from
+// the remote server was:") or is an entry's address alone.
+struct NoticeLine
+{
+    QStringView text;
+    bool introduced = false;
+};
+
+QList<NoticeLine> noticeLines(const QString &text)
+{
+    static const QRegularExpression Introduction(
+        QStringLiteral("(?:[:\\x{FF1A}]|^[ \\t]*<?[^\\s<>@]+@[^\\s<>]+>?[ \\t]*:?)$"));
+    QList<NoticeLine> lines;
+    QStringView before;
+    for (const QStringView line : ownLines(text)) {
+        lines << NoticeLine{line, !before.isEmpty() && holds(Introduction, before)};
+        before = line;
+    }
+    return lines;
+}
+
+// Whether a text gives a server's answer for which `found` returns true.
+bool givesAnswer(const QString &text, const std::function<bool(QChar)> &found)
+{
+    const QList<NoticeLine> lines = noticeLines(text);
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const NoticeLine &line) { return anyAnswerInLine(line.text, line.introduced, found); });
+}
+
+// ---------------------------------------------------------------------------
+// Delays
+
+// A 4.x.x status anywhere ("(4.2.2 mailbox full)", "#4.4.7"), not a
+// program's version number.
+bool givesTemporaryStatus(QStringView line)
+{
+    static const QRegularExpression Status = insensitive(QStringLiteral(
+        "(?<![\\p{L}\\p{N}_.,/+-])(?<!version )(?<!v)#?4\\.\\d{1,3}\\.\\d{1,3}(?![\\p{L}\\p{N}]|\\.\\d)"));
+    return holds(Status, line);
+}
+
+// Words saying the mail system has not delivered yet and goes on trying,
+// in the languages the rules read: never an imperative to the reader ("try
+// again", "versuchen Sie es erneut", "réessayez").
+bool promisesRetry(const QString &text)
+{
+    static const QRegularExpression Retry = insensitive(QStringLiteral(
+        // English
+        "(?<!\\p{L})(?:will|shall)\\s+(?:be\\s+)?(?:re-?tried|re-?attempted|retrying)|(?:(?<!\\p{L})(?:will|shall)|"
+        "['\\x{2019}]ll)\\s+(?:(?:continue|keep)\\s+(?:on\\s+)?(?:to\\s+)?(?:try|attempt|retry|deliver)\\p{L}*|"
+        "re-?try|re-?attempt|(?:try|attempt)\\s+(?:\\S+\\s+){0,5}?(?:again|later)(?!\\p{L}))|(?<!\\p{L})keep(?:s|"
+        "ing)?\\s+(?:on\\s+)?trying|(?<!\\p{L})still\\s+(?:being\\s+)?(?:tr(?:y|ied|ying)|retr(?:y|ied|ying)|"
+        "attempt\\p{L}*)|(?<!\\p{L})(?:attempt|try)(?:ing)?\\s+(?:delivery|to\\s+deliver(?:\\s+it)?|"
+        "delivering(?:\\s+it)?)\\s+again|delivery\\s+attempts\\s+will\\s+continue|"
+        "will\\s+continue\\s+to\\s+be\\s+attempted|(?<!\\p{L})not(?:\\s+\\S+){0,6}?\\s+yet(?!\\p{L})|"
+        "n['\\x{2019}]t(?:\\s+\\S+){0,6}?\\s+yet(?!\\p{L})|(?<!\\p{L})yet\\s+to\\s+be\\s+delivered|"
+        "(?<!\\p{L})delay\\p{L}*|(?<!\\p{L})retr(?:y|ied|ying|ies)(?!\\p{L})|could not send message for past|"
+        "still undelivered|(?<!\\p{L})deferred(?!\\p{L})|"
+        // German
+        "(?<!\\p{L})noch\\s+nicht(?!\\p{L})|(?:erneut|weiter(?:hin)?|wieder|nochmals|"
+        "sp\\x{E4}ter)\\s+(?:\\S+\\s+){0,2}?versucht|versuchen\\s+es\\s+(?:\\S+\\s+){0,4}?(?:erneut|weiter|nochmals?|"
+        "sp\\x{E4}ter)|wird\\s+(?:\\S+\\s+){0,3}?wiederholt|verz\\x{F6}ger\\p{L}*|"
+        // French
+        "(?<!\\p{L})pas\\s+encore|r\\x{E9}essaier(?:a|ai|ons|ont)|sera\\s+(?:\\S+\\s+){0,2}?r\\x{E9}essay\\p{L}*|"
+        "nouvelle\\s+tentative|(?:continuer(?:a|ons)|poursuivr(?:a|"
+        "ons))\\s+(?:\\S+\\s+){0,2}?(?:d['\\x{2019}]essayer|les\\s+tentatives|la\\s+livraison|la\\s+distribution)|"
+        "(?<!\\p{L})retard\\p{L}*|"
+        // Spanish
+        "todav\\x{ED}a\\s+no(?!\\p{L})|(?<!\\p{L})a\\x{FA}n\\s+no(?!\\p{L})|"
+        "(?<!\\p{L})no\\s+(?:\\S+\\s+){0,3}?(?:todav\\x{ED}a|a\\x{FA}n)(?!\\p{L})|seguir(?:emos|"
+        "\\x{E1})\\s+intent\\p{L}*|volver(?:emos|\\x{E1})\\s+a\\s+intent\\p{L}*|reintentar(?:emos|\\x{E1})|"
+        "(?<!\\p{L})retras\\p{L}*|"
+        // Portuguese
+        "ainda\\s+n\\x{E3}o|n\\x{E3}o\\s+(?:\\S+\\s+){0,3}?ainda|tentaremos|tentar\\x{E1}\\s+novamente|"
+        "continuar(?:emos|\\x{E1})\\s+(?:a\\s+)?tentar|nova\\s+tentativa|atrasad\\p{L}*|(?<!\\p{L})atraso|"
+        // Italian
+        "(?<!\\p{L})non\\s+(?:\\S+\\s+){0,3}?ancora(?!\\p{L})|ancora\\s+non(?!\\p{L})|riprover(?:emo|\\x{E0})|"
+        "ritenter(?:emo|\\x{E0})|verr\\x{E0}\\s+(?:\\S+\\s+){0,2}?(?:ri)?tentat\\p{L}*|nuovo\\s+tentativo|"
+        "continuer(?:emo|\\x{E0})\\s+a\\s+(?:tentare|provare)|(?<!\\p{L})ritard\\p{L}*|"
+        // Dutch
+        "(?<!\\p{L})nog\\s+niet(?!\\p{L})|blijven\\s+(?:\\S+\\s+){0,4}?proberen|opnieuw\\s+(?:ge)?probeerd|"
+        "zullen\\s+(?:\\S+\\s+){0,3}?opnieuw|wordt\\s+(?:\\S+\\s+){0,3}?opnieuw|vertraag\\p{L}*|vertraging|"
+        // Swedish
+        "(?<!\\p{L})inte\\s+(?:\\S+\\s+){0,2}?\\x{E4}nnu|\\x{E4}nnu\\s+inte|"
+        "f\\x{F6}rs\\x{F6}ker\\s+(?:\\S+\\s+){0,3}?igen|kommer\\s+att\\s+f\\x{F6}rs\\x{F6}ka|f\\x{F6}rsenad\\p{L}*|"
+        "f\\x{F6}rdr\\x{F6}jd\\p{L}*|"
+        // Polish
+        "jeszcze\\s+nie(?!\\p{L})|(?<!\\p{L})nie\\s+(?:\\S+\\s+){0,3}?jeszcze|ponowimy|spr\\x{F3}bujemy|"
+        "b\\x{119}dziemy\\s+pr\\x{F3}bowa\\p{L}*|zostanie\\s+ponowion\\p{L}*|op\\x{F3}\\x{17A}ni\\p{L}*|"
+        // Korean, Japanese, Chinese
+        "\\x{C544}\\x{C9C1}|\\x{B2E4}\\x{C2DC}\\s*\\x{C2DC}\\x{B3C4}(?:\\x{D569}\\x{B2C8}\\x{B2E4}|"
+        "\\x{D558}\\x{AC9F}|\\x{D560}\\s*\\x{C608}\\x{C815}|\\x{B429}\\x{B2C8}\\x{B2E4})|"
+        "\\x{C7AC}\\x{C2DC}\\x{B3C4}(?:\\x{D569}\\x{B2C8}\\x{B2E4}|\\x{D558}\\x{AC9F}|"
+        "\\x{D560}\\s*\\x{C608}\\x{C815}|\\x{B429}\\x{B2C8}\\x{B2E4}|\\s*\\x{C911})|\\x{C9C0}\\x{C5F0}|"
+        "\\x{307E}\\x{3060}|\\x{518D}\\x{9001}(?:\\x{3057}\\x{307E}\\x{3059}|\\x{3092}\\x{8A66}\\x{307F}|"
+        "\\x{3055}\\x{308C}\\x{307E}\\x{3059})|\\x{518D}\\x{8A66}\\x{884C}|\\x{9045}\\x{5EF6}|"
+        "\\x{7A0D}\\x{540E}\\x{91CD}\\x{8BD5}|\\x{5C06}\\x{91CD}\\x{8BD5}|\\x{4ECD}\\x{5728}\\x{5C1D}\\x{8BD5}|"
+        "\\x{5EF6}\\x{8FDF}|\\x{5C1A}\\x{672A}"));
+    return holds(Retry, text);
+}
+
+// The text of a notice without its lines that quote a subject.
+QString withoutSubjectLines(const QString &notice)
+{
+    QString text;
+    for (const QStringView line : ownLines(notice))
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Statements of no failure
+
+// A message that got through, is held or waits, or had an attachment
+// removed; and words that release a held message.
+const QRegularExpression &heldWords()
+{
+    static const QRegularExpression Held = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:held|holds?|holding|withheld|retained|moderat\\p{L}*|await\\p{L}*|pending|waiting)(?!\\p{L})|"
+        "quar[ae]nt\\p{L}*|(?<!\\p{L})[ck]arant[e\\x{E4}\\x{E9}i]n\\p{L}*|kwarantann\\p{L}*|cuarentena|"
+        "zur\\x{FC}ckgehalten|festgehalten|angehalten|(?<!\\p{L})wartet|warten\\s+auf|"
+        "(?<!\\p{L})retenue?s?(?!\\p{L})|en\\s+attente|mod\\x{E9}ration|retenid[oa]s?|en\\s+espera|pendiente|"
+        "moderaci\\x{F3}n|retid[oa]s?|aguard\\p{L}*|pendente|modera\\x{E7}\\x{E3}o|em\\s+an\\x{E1}lise|"
+        "trattenut\\p{L}|in\\s+attesa|moderazione|vastgehouden|tegengehouden|in\\s+afwachting|wacht\\s+op|moderatie|"
+        "kvarh\\x{E5}ll\\p{L}*|h\\x{E5}ll(?:its|s)\\s+kvar|v\\x{E4}ntar\\s+p\\x{E5}|moderering|wstrzyman\\p{L}*|"
+        "zatrzyman\\p{L}*|oczekuj\\p{L}*|moderacj\\p{L}*|"
+        "\\x{43A}\\x{430}\\x{440}\\x{430}\\x{43D}\\x{442}\\x{438}\\x{43D}\\p{L}*|\\x{BCF4}\\x{B958}|"
+        "\\x{ACA9}\\x{B9AC}|\\x{B300}\\x{AE30}|\\x{9694}\\x{79BB}|\\x{9694}\\x{96E2}|\\x{4FDD}\\x{7559}|"
+        "\\x{5F85}\\x{5BA1}|\\x{627F}\\x{8A8D}\\x{5F85}\\x{3061}"));
+    return Held;
+}
+
+const QRegularExpression &releaseWords()
+{
+    static const QRegularExpression Released = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:released|freigegeben|lib\\x{E9}r\\p{L}*|liberad\\p{L}*|liberat\\p{L}*|vrijgegeven|"
+        "sl\\x{E4}ppt|zwolnion\\p{L}*)(?!\\p{L})|\\x{D574}\\x{C81C}|\\x{91CA}\\x{653E}|\\x{91CB}\\x{653E}|"
+        "\\x{89E3}\\x{9664}"));
+    return Released;
+}
+
+// An attachment removed, with any words between ("The attachment
+// 'winter-catalogue.zip' ... was rejected and removed"), or the message
+// changed on its way.
+bool tellsOfAChange(const QString &sentence)
+{
+    static const QRegularExpression Attachment = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:attachments?|anhang|anh\\x{E4}nge|anlage|pi\\x{E8}ces?\\s+jointes?|adjuntos?|anexos?|"
+        "allegat[oi]|bijlagen?|bilag(?:or|an|a)?|za\\x{142}\\x{105}cznik\\p{L}*)(?!\\p{L})|\\x{CCA8}\\x{BD80}|"
+        "\\x{6DFB}\\x{4ED8}|\\x{9644}\\x{4EF6}"));
+    static const QRegularExpression Removed = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:removed|stripped|deleted|dropped|entfernt|gel\\x{F6}scht|supprim\\p{L}*|retir\\x{E9}\\p{L}*|"
+        "eliminad\\p{L}*|eliminat\\p{L}*|rimoss\\p{L}*|removid\\p{L}*|exclu\\x{ED}d\\p{L}*|apagad\\p{L}*|verwijderd|"
+        "borttag\\p{L}*|raderad\\p{L}*|usuni\\x{119}t\\p{L}*)(?!\\p{L})|\\x{C0AD}\\x{C81C}|\\x{C81C}\\x{AC70}|"
+        "\\x{524A}\\x{9664}|\\x{5220}\\x{9664}"));
+    static const QRegularExpression Changed = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:message|mail|e-?mail|nachricht|mensaje|messaggio|mensagem|bericht|meddelande\\p{L}*|"
+        "wiadomo\\x{15B}\\x{107})(?!\\p{L}).*(?<!\\p{L})(?:modified|altered|changed|ge\\x{E4}ndert|ver\\x{E4}ndert|"
+        "modifi\\x{E9}\\p{L}*|modificad\\p{L}*|modificat\\p{L}*|alterad\\p{L}*|gewijzigd|\\x{E4}ndrad\\p{L}*|"
+        "zmienion\\p{L}*|zmodyfikowan\\p{L}*)(?!\\p{L})"));
+    return (holds(Attachment, sentence) && holds(Removed, sentence)) || holds(Changed, sentence);
+}
+
+// Whether the clause before `at` denies what stands there ("was not
+// delivered", "n'a pas été remis", "nicht zugestellt").
+bool deniedBefore(const QString &sentence, qsizetype at)
+{
+    static const QRegularExpression ClauseBreak = insensitive(QStringLiteral(
+        "[,;:()]|\\s(?:but|aber|mais|pero|ma|mas|maar|men|ale|however|jedoch|cependant|sin embargo|per\\x{F2}|"
+        "por\\x{E9}m)\\s"));
+    static const QRegularExpression Denial = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:not|never|no|cannot|unable|failed\\s+to|nicht|kein\\p{L}*|nie|niemals|pas|jamais|ne|non|"
+        "n\\x{E3}o|nao|niet|geen|nooit|inte|ej|aldrig|nem|ei)(?!\\p{L})|n['\\x{2019}]t(?!\\p{L})|"
+        "(?<!\\p{L})n['\\x{2019}]|\\x{C54A}|\\x{BABB}"));
+    QStringView clause = QStringView(sentence).left(at);
+    qsizetype start = 0;
+    for (QRegularExpressionMatchIterator it = ClauseBreak.globalMatch(clause); it.hasNext();)
+        start = it.next().capturedEnd();
+    return holds(Denial, clause.mid(start));
+}
+
+// A message that got through ("was delivered", "passed on", "zugestellt",
+// "a été remis", "전달되었습니다"), not denied in its clause.
+bool tellsOfDelivery(const QString &sentence)
+{
+    static const QRegularExpression Delivered = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:delivered(?![-\\p{L}])|passed\\s+on|sent\\s+on|forwarded|relayed|zugestellt|weitergeleitet|"
+        "ausgeliefert|remis|distribu\\x{E9}\\p{L}*|d\\x{E9}livr\\x{E9}\\p{L}*|transmis\\p{L}*|entregad\\p{L}*|"
+        "reenviad\\p{L}*|consegnat\\p{L}*|recapitat\\p{L}*|inoltrat\\p{L}*|entregue|encaminhad\\p{L}*|afgeleverd|"
+        "bezorgd|doorgestuurd|levererats?|vidarebefordrat\\p{L}*|dostarczon\\p{L}*|przekazan\\p{L}*|success\\p{L}*|"
+        "succeeded|erfolgreich|r\\x{E9}ussi\\p{L}*|exitos[oa]|succesvol|lyckades|pomy\\x{15B}lnie)(?!\\p{L})|"
+        "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|"
+        "\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}|\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|"
+        "\\x{5DF2}\\x{9001}\\x{8FBE}|\\x{5DF2}\\x{6295}\\x{9012}"));
+    for (QRegularExpressionMatchIterator it = Delivered.globalMatch(sentence); it.hasNext();)
+        if (!deniedBefore(sentence, it.next().capturedStart()))
+            return true;
+    return false;
+}
+
+// Whether a sentence names this message ("your message", "the message",
+// "it was", "Ihre Nachricht", "votre message", "메일"), as a notice's own
+// statement does and a footer's general words ("messages are
+// quarantined") do not.
+bool namesThisMessage(const QString &sentence)
+{
+    static const QRegularExpression This = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:your|the|this|that|its)\\s+(?:\\S+\\s+){0,2}?(?:message|mail|e-?mail|attachment)(?!\\p{L})|"
+        "(?<!\\p{L})it\\s+(?:was|has|is|will)(?!\\p{L})|(?<!\\p{L})(?:ihre|die|diese)\\s+(?:nachricht|e-?mail)|"
+        "(?:votre|le|ce)\\s+(?:message|courriel)|(?:su|el|este)\\s+(?:mensaje|correo)|(?:il|questo|tuo|"
+        "suo)\\s+messaggio|(?:a|sua|esta)\\s+mensagem|(?:uw|het|dit)\\s+bericht|meddelandet|ditt\\s+meddelande|"
+        "wiadomo\\x{15B}\\x{107}|\\x{BA54}\\x{C77C}|\\x{BA54}\\x{C2DC}\\x{C9C0}"));
+    return holds(This, sentence);
+}
+
+// The sentences of a paragraph's lines.
+QStringList sentencesOf(const QStringList &lines)
+{
+    static const QRegularExpression End(QStringLiteral("(?<=[.!?\\x{3002}\\x{FF01}\\x{FF1F}])\\s+"));
+    return lines.join(QLatin1Char(' ')).split(End, Qt::SkipEmptyParts);
+}
+
+// A paragraph of the notice's own prose and whether a permanent answer
+// came before it.
+struct Prose
+{
+    QStringList lines;
+    bool afterPermanentAnswer = false;
+};
+
+// The notice's own prose: its lines without quoted subjects, each server
+// answer (from its code to the end of its paragraph) left out, up to a
+// signature line ("-- ").
+QList<Prose> proseOf(const QString &notice, bool &givesPermanentAnswer)
+{
+    QList<Prose> paragraphs{Prose{}};
+    bool inAnswer = false;
+    givesPermanentAnswer = false;
+    for (const NoticeLine &noticeLine : noticeLines(notice)) {
+        const QStringView line = noticeLine.text;
+        if (line == QLatin1String("--"))
+            break;
+        if (line.trimmed().isEmpty()) {
+            inAnswer = false;
+            if (!paragraphs.last().lines.isEmpty())
+                paragraphs << Prose{{}, givesPermanentAnswer};
+            continue;
+        }
+        if (inAnswer)
+            continue;
+        bool permanent = false;
+        inAnswer = anyAnswerInLine(line, noticeLine.introduced, [&](QChar replyClass) {
+            permanent = replyClass == QLatin1Char('5');
+            return true;
+        });
+        givesPermanentAnswer = givesPermanentAnswer || permanent;
+        if (!inAnswer)
+            paragraphs.last().lines << line.toString();
+    }
+    return paragraphs;
+}
+
+} // namespace
+
+bool quotesSubject(QStringView line)
+{
+    static const QRegularExpression Quotes(QStringLiteral("^[^:\\x{FF1A}\\n]*") + SubjectLabels +
+                                               QStringLiteral("[^:\\x{FF1A}\\n]*[:\\x{FF1A}]"),
+                                           Insensitive);
+    return holds(Quotes, line);
+}
+
+std::optional<QChar> entryAnswerClass(QStringView line)
+{
+    std::optional<QChar> first;
+    if (!quotesSubject(line))
+        anyAnswerInLine(line, true, [&](QChar replyClass) {
+            first = replyClass;
+            return true;
+        });
+    return first;
+}
+
+bool givesAnswerOfClass(const QString &text, QChar replyClass)
+{
+    return givesAnswer(text, [&](QChar found) { return found == replyClass; });
+}
+
+bool isDelayNotice(const QString &subject, const QString &notice)
+{
+    if (statesGivingUp(notice) || givesAnswerOfClass(notice, QLatin1Char('5')))
+        return false;
+    const QList<QStringView> lines = ownLines(notice);
+    const bool temporaryStatus = std::any_of(lines.cbegin(), lines.cend(), givesTemporaryStatus);
+    return temporaryStatus || givesAnswerOfClass(notice, QLatin1Char('4')) || promisesRetry(subject) ||
+           promisesRetry(withoutSubjectLines(notice));
+}
+
+bool reportsNoFailure(const QString &notice)
+{
+    bool permanent = false;
+    const QList<Prose> paragraphs = proseOf(notice, permanent);
+    for (const Prose &paragraph : paragraphs) {
+        for (const QString &sentence : sentencesOf(paragraph.lines)) {
+            if (paragraph.afterPermanentAnswer && !namesThisMessage(sentence))
+                continue;
+            // A release tells what happened before: what answered after it
+            // tells the rest.
+            if (holds(releaseWords(), sentence)) {
+                if (!permanent)
+                    return true;
+                continue;
+            }
+            if (holds(heldWords(), sentence) || tellsOfAChange(sentence) || tellsOfDelivery(sentence))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool statesPermanentFailure(const QString &subject, const QString &notice)
+{
+    // A subject is the notice's own title ("Mail delivery failed",
+    // "Returned mail"); in the text a failure is told of the message or its
+    // recipient ("could not be delivered", "was rejected", "user unknown"),
+    // not of whatever else a line counts ("Failed login attempts: 512").
+    static const QRegularExpression FailedSubject = insensitive(
+        QStringLiteral("fail|undeliver|not (?:be )?delivered|rejected|returned|no such|does not exist|"
+                       "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
+                       "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
+    static const QRegularExpression FailedMessage = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
+        "(?:was|were|has\\s+been|have\\s+been|is|been)\\s+(?:\\S+\\s+)?(?:rejected|refused|returned|bounced)|"
+        "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(?:failed|failure)|fail(?:ed|ure)\\s+(?:\\S+\\s+){0,2}?deliver|"
+        "failed\\s+to\\s+(?:deliver|send|reach)|returned\\s+to\\s+(?:the\\s+)?sender|no\\s+such\\s+(?:user|recipient|"
+        "mailbox|address)|does\\s+not\\s+exist|permanent(?:ly)?\\s+(?:error|fail\\p{L}*)|"
+        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
+        "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
+    return givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject) ||
+           holds(FailedMessage, withoutSubjectLines(notice));
+}
+
+bool speaksAsAFailureNotice(const QString &notice)
+{
+    static const QRegularExpression Words(
+        QStringLiteral("could not\\s+be\\s+delivered\\s+to\\s+one\\s+or\\s+more|permanent\\s+fatal\\s+errors|"
+                       "failed\\s+permanently|this is a permanent error|delivery to the following recipients? failed|"
+                       "^[ \\t]*was not delivered to:[ \\t]*$"),
+        Insensitive | QRegularExpression::MultilineOption);
+    return holds(Words, notice);
+}
+
+bool statesGivingUp(const QString &notice)
+{
+    static const QRegularExpression GaveUp = insensitive(QStringLiteral(
+        "not going to try again|in the queue too long|could not be delivered for \\d+ days|retry timeout exceeded|"
+        "could not deliver the message in the time limit|(?<!\\p{L})(?:giving|given|gave)\\s+up(?!\\p{L})|"
+        "(?:delivery|message|retry)\\s+(?:time|lifetime|period)\\s+(?:has\\s+)?expired"));
+    return holds(GaveUp, notice);
+}
+
+bool introducesPermanentFailures(const QString &line)
+{
+    static const QRegularExpression Intro = insensitive(
+        QStringLiteral("permanent.*:$|failed permanently.*:$|^delivery to the following recipients? failed\\.?$|"
+                       "^was not delivered to:$"));
+    return holds(Intro, line.trimmed());
+}
+
+bool givesFailureWithoutCode(const QString &text)
+{
+    static const QRegularExpression Failure = insensitive(QStringLiteral(
+        "host or domain name not found|(?<!\\p{L})unknown (?:user|recipient)(?!\\p{L})|(?<!\\p{L})(?:user|"
+        "recipient) unknown(?!\\p{L})|(?<!\\p{L})(?:user|recipient|mailbox) not found|(?<!\\p{L})no such (?:user|"
+        "recipient|mailbox)|mail forwarding loop|file too large|recipient name is not recognized|"
+        "no route found to domain|unrouteable address"));
+    return holds(Failure, text);
+}
+
+bool readsAsAnswerAfterCode(QStringView tail)
+{
+    return tailReadsAsAnswer(tail, true);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// How the returned-mail rules read the words of a notice from the mail
+// system, in the languages mail systems write them in: where a server's
+// answer stands and of which class, whether the notice tells of a delay, a
+// permanent failure, or a message that got through, is held or waits, and
+// which addresses its transcript gives as failed. `notice` is the notice's
+// own text, before the copy of the returned message.
+
+// Whether a line quotes a subject ("Subject: ...", "Betreff: ...", "The
+// subject of the message is: ...", "제목: ..."): its words are the sender's,
+// so no answer, delay or statement of the notice stands in it.
+bool quotesSubject(QStringView line);
+
+// The class ('2', '4' or '5') of the first server's answer in a line of a
+// transcript's entry, where a reply line needs no introduction of its own.
+std::optional<QChar> entryAnswerClass(QStringView line);
+// Whether a text gives a server's answer of this class anywhere.
+bool givesAnswerOfClass(const QString &text, QChar replyClass);
+
+// Whether a notice reports a temporary failure only: a 4xx answer or a
+// 4.x.x status anywhere, or words saying the mail system tries again or
+// has not delivered yet (in the subject too), and neither a permanent
+// answer nor words saying it gave up.
+bool isDelayNotice(const QString &subject, const QString &notice);
+
+// Whether the notice's own sentences about this message tell of a message
+// that got through, is held or waits (delivered, passed on, quarantined,
+// held for review, awaiting approval, an attachment removed, released when
+// nothing answers after). Quoted subjects and server answers are not its
+// sentences; after its last permanent answer only a sentence that names
+// this message counts, not a footer's general words.
+bool reportsNoFailure(const QString &notice);
+
+// Whether a notice says its mail failed for good: a permanent (5xx) answer,
+// or words of failure in its subject or text.
+bool statesPermanentFailure(const QString &subject, const QString &notice);
+
+// Whether a notice speaks as a mail system's own failure notice does
+// ("could not be delivered to one or more recipients", "failed
+// permanently"): believed without a reply code, even marked automatic.
+bool speaksAsAFailureNotice(const QString &notice);
+
+// Whether a notice says its mail system gave up on the mail after retrying
+// ("could not be delivered for 5 days", "in the queue too long"): its last
+// temporary answer then ends in failure.
+bool statesGivingUp(const QString &notice);
+
+// A line that introduces the recipients that failed for good ("Delivery to
+// the following recipient failed permanently:"): those listed under it
+// need no code.
+bool introducesPermanentFailures(const QString &line);
+
+// The words a mail system gives for a recipient it failed for good without
+// a reply code ("unknown user", "Host or domain name not found", "User not
+// found").
+bool givesFailureWithoutCode(const QString &text);
+
+// Whether what follows a reply code on an entry's line, after the address
+// and words ("ann@x.test <words> 550 ..."), reads as a server's answer.
+bool readsAsAnswerAfterCode(QStringView tail);

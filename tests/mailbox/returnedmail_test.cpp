@@ -1,0 +1,441 @@
+#include "mailbox/returnedmail.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QSet<QString> Own = {"news@ourcompany.test"};
+
+// The addresses a message gives as failed, apart by blanks.
+std::string failedIn(const QByteArray &message)
+{
+    QStringList taken;
+    for (const FoundAddress &f : returnedRecipients(message, Own).failed)
+        taken << f.address;
+    return taken.join(' ').toStdString();
+}
+
+// A notice of the mail system with its own text, as it arrives: empty
+// envelope sender, a MAILER-DAEMON sender, UTF-8 text.
+QByteArray notice(const QString &subject, const QString &text, const QString &fields = {})
+{
+    return ("Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mx.remote.test>\r\n"
+            "To: news@ourcompany.test\r\nSubject: " +
+            subject + "\r\n" + fields + "\r\n" + text + "\r\n")
+        .toUtf8();
+}
+
+// The copy of our mailing to Ann that a notice returns below its own text.
+const QString Copy = "\r\n------ This is a copy of the message, including all the headers. ------\r\n\r\n"
+                     "From: Our News <news@ourcompany.test>\r\nTo: Ann Lee <ann@example.com>\r\n"
+                     "Subject: Winter newsletter\r\n\r\nDear reader,\r\n";
+
+struct NoticeCase
+{
+    const char *name;
+    QString subject;
+    QString text;
+    std::string failed; // "" for nobody
+};
+
+void expectEach(const QList<NoticeCase> &cases, const QString &fields = {})
+{
+    for (const NoticeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failedIn(notice(c.subject, c.text, fields)), c.failed);
+    }
+}
+
+// A temporary failure (a 4xx reply or a 4.x.x status anywhere, words saying
+// the mail system tries again, in any language the rules read) makes the
+// notice a delay, which names nobody; a notice that says it gave up, or
+// whose last answer is permanent, still names the address. An imperative
+// to the reader ("try again") is no promise of the mail system's.
+TEST(ReturnedMailTemporary, ADelayNamesNobody)
+{
+    const QString undelivered = "Undelivered Mail Returned to Sender";
+    expectEach({
+        {"QuotaInParentheses", "Mail delivery failed: returning message to sender",
+         "Your message to ann@example.com could not be delivered at this time because the recipient's mailbox "
+         "is full (452 4.2.2 Over quota). We will attempt delivery again over the next 48 hours.\r\n" +
+             Copy,
+         ""},
+        {"NotYetInTheSubject", "Message not delivered yet",
+         "Your message to ann@example.com could not be delivered.\r\nWe'll keep trying for 3 more days.\r\n" + Copy,
+         ""},
+        {"StatusInRunningText", "Delivery Status Notification (Failure)",
+         "Delivery to ann@example.com failed temporarily (4.2.2 mailbox full).\r\n" + Copy, ""},
+        {"TypographicContraction", "Returned mail: see transcript for details",
+         QString::fromUtf8("Your message was not delivered to ann@example.com: the mailbox is over quota.\r\n"
+                           "We\u2019ll try again in 30 minutes.\r\n") +
+             Copy,
+         ""},
+        {"NotBeenDeliveredYet", undelivered, "Your message has not been delivered to the recipient yet.\r\n" + Copy,
+         ""},
+        {"WillTryLater", "Delivery Status Notification (Failure)",
+         "The mail system will try again later to deliver your message to ann@example.com.\r\n" + Copy, ""},
+        {"German", undelivered,
+         QString::fromUtf8("Ihre Nachricht an ann@example.com konnte noch nicht zugestellt werden. "
+                           "Wir versuchen es in 2 Stunden erneut.\r\n") +
+             Copy,
+         ""},
+        {"French", undelivered,
+         QString::fromUtf8("Votre message pour ann@example.com n'a pas encore pu \u00EAtre remis. "
+                           "Nous r\u00E9essaierons plus tard.\r\n") +
+             Copy,
+         ""},
+        {"Spanish", undelivered,
+         QString::fromUtf8("Su mensaje para ann@example.com todav\u00EDa no se ha entregado. "
+                           "Seguiremos intent\u00E1ndolo durante 2 d\u00EDas.\r\n") +
+             Copy,
+         ""},
+        {"Portuguese", undelivered,
+         QString::fromUtf8("Sua mensagem para ann@example.com ainda n\u00E3o foi entregue. "
+                           "Tentaremos novamente nas pr\u00F3ximas 24 horas.\r\n") +
+             Copy,
+         ""},
+        {"Italian", undelivered,
+         QString::fromUtf8("Il messaggio per ann@example.com non \u00E8 stato ancora consegnato. "
+                           "Riproveremo pi\u00F9 tardi.\r\n") +
+             Copy,
+         ""},
+        {"Dutch", undelivered,
+         "Uw bericht aan ann@example.com is nog niet afgeleverd. We blijven het nog 3 dagen proberen.\r\n" + Copy, ""},
+        {"Swedish", undelivered,
+         QString::fromUtf8("Ditt meddelande till ann@example.com har inte levererats \u00E4nnu. "
+                           "Vi f\u00F6rs\u00F6ker igen om en timme.\r\n") +
+             Copy,
+         ""},
+        {"Polish", undelivered,
+         QString::fromUtf8("Wiadomo\u015B\u0107 do ann@example.com nie zosta\u0142a jeszcze dostarczona. "
+                           "Ponowimy pr\u00F3b\u0119 za godzin\u0119.\r\n") +
+             Copy,
+         ""},
+        {"Korean", undelivered,
+         QString::fromUtf8("ann@example.com \uB2D8\uC5D0\uAC8C \uBCF4\uB0B8 \uBA54\uC77C\uC774 \uC544\uC9C1 "
+                           "\uC804\uB2EC\uB418\uC9C0 \uC54A\uC558\uC2B5\uB2C8\uB2E4. \uC7A0\uC2DC \uD6C4 "
+                           "\uB2E4\uC2DC \uC2DC\uB3C4\uD569\uB2C8\uB2E4.\r\n") +
+             Copy,
+         ""},
+        // It gave up: the last answer is permanent, or it says so.
+        {"PermanentAfterTheDelays", "Delivery Status Notification (Failure)",
+         "Delivery to ann@example.com was deferred for 5 days (451 4.4.1 No answer from host).\r\n"
+         "The last attempt was refused: 550 5.1.1 User unknown\r\n" +
+             Copy,
+         "ann@example.com"},
+        {"QueueTooLong", "failure notice",
+         "<ann@example.com>:\r\nConnected to 192.0.2.8 but connection died. (#4.4.2)\r\n"
+         "I'm not going to try again; this message has been in the queue too long.\r\n" +
+             Copy,
+         "ann@example.com"},
+        {"ImperativeToTheReader", undelivered,
+         "Your message to ann@example.com could not be delivered: the address does not exist.\r\n"
+         "Please check the address and try again later.\r\n" +
+             Copy,
+         "ann@example.com"},
+    });
+}
+
+// A notice saying the message got through, is held or waits names nobody,
+// whatever words stand between the readings, in any language the rules
+// read; "unknown" alone (unknown senders) is no failure.
+TEST(ReturnedMailNoFailure, HeldPassedOnOrWaitingNamesNobody)
+{
+    const QString undelivered = "Undelivered Mail Returned to Sender";
+    expectEach({
+        {"PortugueseQuarantine", "Mensagem retida: Winter newsletter",
+         "Sua mensagem para ann@example.com foi retida em quarentena pelo filtro de conte\u00FAdo.\r\n"
+         "Your message to ann@example.com was not delivered: it was held for analysis by the content filter.\r\n" +
+             Copy,
+         ""},
+        {"AttachmentNamedBetween", "Message changed: Winter newsletter",
+         "The attachment 'winter-catalogue.zip' in your message to ann@example.com was rejected by our content "
+         "policy and removed. The message itself was passed on.\r\n" +
+             Copy,
+         ""},
+        {"ChallengeOfUnknownSenders", "Please confirm your message",
+         "Our system holds mail from unknown senders until they confirm. Reply to this notice to have your "
+         "message to ann@example.com passed to its recipient.\r\n" +
+             Copy,
+         ""},
+        {"GermanHeld", undelivered,
+         QString::fromUtf8("Ihre Nachricht an ann@example.com wurde zur Pr\u00FCfung angehalten.\r\n") + Copy, ""},
+        {"FrenchHeld", undelivered,
+         QString::fromUtf8("Votre message pour ann@example.com a \u00E9t\u00E9 retenu pour analyse.\r\n") + Copy, ""},
+        {"SpanishHeld", undelivered,
+         "Su mensaje para ann@example.com ha sido retenido hasta que el administrador lo revise.\r\n" + Copy, ""},
+        {"ItalianWaiting", undelivered,
+         QString::fromUtf8("Il messaggio per ann@example.com \u00E8 stato trattenuto in attesa di verifica.\r\n") +
+             Copy,
+         ""},
+        {"DutchAttachment", undelivered,
+         "De bijlage 'factuur.pdf' van uw bericht is door ons beleid geblokkeerd en verwijderd. "
+         "Het bericht zelf is doorgestuurd.\r\n" +
+             Copy,
+         ""},
+        {"SwedishHeld", undelivered,
+         QString::fromUtf8("Ditt meddelande till ann@example.com har h\u00E5llits kvar f\u00F6r granskning.\r\n") +
+             Copy,
+         ""},
+        {"PolishHeld", undelivered,
+         QString::fromUtf8("Wiadomo\u015B\u0107 do ann@example.com zosta\u0142a wstrzymana do czasu "
+                           "zatwierdzenia przez moderatora.\r\n") +
+             Copy,
+         ""},
+        {"KoreanHeld", undelivered,
+         QString::fromUtf8("ann@example.com \uB2D8\uC5D0\uAC8C \uBCF4\uB0B8 \uBA54\uC77C\uC774 \uAD00\uB9AC\uC790 "
+                           "\uC2B9\uC778\uC744 \uC704\uD574 \uBCF4\uB958\uB418\uC5C8\uC2B5\uB2C8\uB2E4.\r\n") +
+             Copy,
+         ""},
+        {"AwaitingApproval", undelivered,
+         "Your message to ann@example.com awaits the list owner's approval.\r\n" + Copy, ""},
+        {"DeliveredAcrossWords", undelivered,
+         "Your message to ann@example.com has, despite a warning of the virus scanner, been delivered.\r\n" + Copy, ""},
+    });
+}
+
+// What the notice says of dead addresses is read: a no-failure word only
+// counts in the notice's own words about this message, an answer is known
+// by its shape, and layout and character sets do not hide it.
+TEST(ReturnedMailFailure, DeadAddressesAreNamed)
+{
+    const QString undelivered = "Undelivered Mail Returned to Sender";
+    expectEach({
+        {"QmailAnswerSaysChanged", "failure notice",
+         "Hi. This is the qmail-send program at mx.remote.test.\r\n"
+         "I'm afraid I wasn't able to deliver your message to the following addresses.\r\n"
+         "This is a permanent error; I've given up. Sorry it didn't work out.\r\n\r\n"
+         "<ann@example.com>:\r\n192.0.2.1 does not like recipient.\r\n"
+         "Remote host said: 550 5.1.1 <ann@example.com>: This mailbox has been changed\r\n"
+         "Giving up on 192.0.2.1.\r\n",
+         "ann@example.com"},
+        {"ReleasedThenRefused", undelivered,
+         "Your message to ann@example.com was released from quarantine by the administrator.\r\n\r\n"
+         "The next server then refused it:\r\n550 5.1.1 <ann@example.com>: User unknown\r\n",
+         "ann@example.com"},
+        {"ExchangeFooterOfQuarantines", "Undeliverable: Winter newsletter",
+         "Delivery has failed to these recipients or groups:\r\n\r\nann@example.com\r\n"
+         "The e-mail address you entered couldn't be found.\r\n\r\n"
+         "Diagnostic information for administrators:\r\n\r\nGenerating server: ex1.corp.example\r\n\r\n"
+         "ann@example.com\r\n#550 5.1.1 RESOLVER.ADR.RecipNotFound; not found ##\r\n\r\n"
+         "Corp mail service: suspicious messages are quarantined for 30 days.\r\n",
+         "ann@example.com"},
+        {"NotDeliveredSuccessfully", "Mail delivery report", "Your message was not delivered successfully.\r\n" + Copy,
+         "ann@example.com"},
+        {"KoreanSubjectLabel", undelivered,
+         QString::fromUtf8("\uB2E4\uC74C \uC218\uC2E0\uC790\uC5D0\uAC8C \uBA54\uC77C\uC744 \uC804\uB2EC\uD560 "
+                           "\uC218 \uC5C6\uC2B5\uB2C8\uB2E4.\r\n\r\n\uC81C\uBAA9: Successfully delivered: "
+                           "winter offers\r\n\r\nann@example.com\r\n550 User unknown\r\n"),
+         "ann@example.com"},
+        {"SwedishSubjectLabel", undelivered,
+         QString::fromUtf8("Meddelandet kunde inte levereras.\r\n\u00C4mne: winter catalogue, "
+                           "parcels held until Friday\r\n\r\nann@example.com\r\n550 User unknown\r\n"),
+         "ann@example.com"},
+        {"DutchServerAnswer", "Onbestelbaar bericht",
+         "ann@example.com\r\nAntwoord van de server: 550 Gebruiker onbekend\r\n", "ann@example.com"},
+        {"ServerToldUs", undelivered,
+         "ann@example.com\r\nThe remote server told us: 550 Requested action not taken\r\n", "ann@example.com"},
+        {"RespondedWithoutColon", undelivered,
+         "ann@example.com\r\nThe recipient's server responded with 550 Requested action not taken\r\n",
+         "ann@example.com"},
+        {"RemoteServerLabel", undelivered, "ann@example.com\r\nRemote server: 550 Requested action not taken\r\n",
+         "ann@example.com"},
+        {"KoreanReturnReason", undelivered,
+         QString::fromUtf8("ann@example.com\r\n\uBC18\uC1A1 \uC0AC\uC720: 550 Requested action not taken\r\n"),
+         "ann@example.com"},
+        {"RecipientAndStatusCode", undelivered, "Recipient: ann@example.com\r\nStatus code: 550\r\n",
+         "ann@example.com"},
+        {"RecipientAndStatusWords", undelivered,
+         QString::fromUtf8("Recipient: ann@example.com\r\nStatus: Undeliverable \u2013 User not found\r\n"),
+         "ann@example.com"},
+        {"EntryWithATrailingBlank", undelivered, "  ann@example.com \r\n    550 Requested action not taken\r\n",
+         "ann@example.com"},
+        {"EntryWithATrailingTab", undelivered, "  ann@example.com\t\r\n    550 Requested action not taken\r\n",
+         "ann@example.com"},
+        {"FlattenedReportFields", undelivered,
+         "Reporting-MTA: dns; mx.remote.test\r\n\r\nFinal-Recipient: rfc822; ann@example.com\r\n"
+         "Status: 5.1.1\r\nDiagnostic-Code: smtp; 550 5.1.1 User unknown\r\n",
+         "ann@example.com"},
+        {"AddressInASentenceAnswerAfterABlankLine", undelivered,
+         "Your message to ann@example.com could not be delivered.\r\n\r\nThe server said:\r\n"
+         "550 Requested action not taken\r\n",
+         "ann@example.com"},
+    });
+    // An automatic notice names its address by a code label's number.
+    expectEach({{"ErrorNumberOfAnAutomaticNotice", "Delivery report", "ann@example.com\r\nError number: 550\r\n",
+                 "ann@example.com"}},
+               "Auto-Submitted: auto-replied\r\n");
+}
+
+// A notice in HTML alone laid out in table cells reads each cell as a line.
+TEST(ReturnedMailFailure, HtmlTableCellsAreLines)
+{
+    const QByteArray html = notice("Undelivered Mail Returned to Sender",
+                                   "<html><body><p>Your message could not be delivered.</p><table>"
+                                   "<tr><td>ann@example.com</td><td>550 Requested action not taken</td></tr>"
+                                   "<tr><td>bob@example.com</td><td>250 2.0.0 Ok</td></tr></table></body></html>",
+                                   "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n");
+    EXPECT_EQ(failedIn(html), "ann@example.com");
+}
+
+// Every text part is read in the character set it declares, also when it
+// travels as it stands (7-bit or 8-bit), not only base64 or quoted-printable.
+TEST(ReturnedMailFailure, TextPartsAreReadInTheirCharacterSet)
+{
+    struct Case
+    {
+        const char *charset;
+        QByteArray answer; // the answer line in that character set
+    };
+    const QList<Case> cases = {
+        {"ISO-2022-JP", "\x1B$BM}M3\x1B(B: 550 Requested action not taken"},
+        {"Shift_JIS", "\x97\x9D\x97R\x81"
+                      "F550 Requested action not taken"},
+        {"EUC-KR", "\xBF\xF8\xC0\xCE: 550 Requested action not taken"},
+        {"GB2312", "\xD4\xAD\xD2\xF2\xA3\xBA"
+                   "550 Requested action not taken"},
+        {"GBK", "\xB4\xED\xCE\xF3\xA3\xBA"
+                "550 Requested action not taken"},
+        {"Big5", "\xAD\xEC\xA6]\xA1G550 Requested action not taken"},
+        {"KOI8-R", "\xF0\xD2\xC9\xDE\xC9\xCE\xC1: 550 Requested action not taken"},
+        {"ISO-8859-2", "B\xB3\xB1"
+                       "d: 550 Requested action not taken"},
+        {"windows-1251", "\xCF\xF0\xE8\xF7\xE8\xED\xE0: 550 Requested action not taken"},
+        {"windows-1250", "D\xF9vod: 550 Requested action not taken"},
+        {"ISO-8859-7", "\xC1\xE9\xF4\xDF\xE1: 550 Requested action not taken"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray head = "Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.remote.test\r\n"
+                                "Subject: Undelivered Mail Returned to Sender\r\nMIME-Version: 1.0\r\n"
+                                "Content-Type: text/plain; charset=" +
+                                QByteArray(c.charset) + "\r\n";
+        const QByteArray text = "ann@example.com\r\n" + c.answer + "\r\n";
+        SCOPED_TRACE(c.charset);
+        EXPECT_EQ(failedIn(head + "Content-Transfer-Encoding: 8bit\r\n\r\n" + text), "ann@example.com");
+        EXPECT_EQ(failedIn(head + "Content-Transfer-Encoding: base64\r\n\r\n" + text.toBase64() + "\r\n"),
+                  "ann@example.com");
+    }
+}
+
+// Ordinary numbered lines (durations, prices, counts, identifiers, sizes)
+// in a notice from the mail system that states no failure, marked as
+// automatic or not, are no server's answer, whatever label stands before
+// them; a server's answer, known by its shape, names the one recipient the
+// notice returns.
+TEST(ReturnedMailFailure, ANumberWithAUnitIsNoAnswer)
+{
+    const QString head = "Your message was processed by mx.remote.test.\r\n\r\n";
+    const QString quotedOne = "\r\n\r\nFrom: news@ourcompany.test\r\nTo: Ann Lee <ann@example.com>\r\n";
+    const QString automatic = "Auto-Submitted: auto-generated\r\n";
+    const QStringList ordinary = {
+        // English
+        "Average response: 500 minutes",
+        "Failed login attempts: 512 this week",
+        "Errors: 503",
+        "Response time '500 ms'",
+        "Reply: 550 EUR refund approved",
+        "Rejected messages: 554",
+        "Error count: 553",
+        "Answer size: 512 KB",
+        // German
+        "Antwortzeit: 500 ms",
+        "Fehleranzahl: 512",
+        "Grund: 500 Euro",
+        "Antwort: 550 Minuten",
+        QString::fromUtf8("Fehler: 503 St\u00FCck"),
+        QString::fromUtf8("R\u00FCckmeldung: 520 Tage"),
+        // Dutch
+        "Antwoordtijd: 500 ms",
+        "Foutaantal: 512",
+        "Reden: 500 euro",
+        "Antwoord: 550 minuten",
+        "Fouten: 503 deze week",
+        "Reactie van de server: 512 KB",
+        // French
+        QString::fromUtf8("Temps de r\u00E9ponse : 500 ms"),
+        "Nombre d'erreurs : 512",
+        "Raison : 500 euros",
+        QString::fromUtf8("R\u00E9ponse : 550 minutes"),
+        "Erreurs : 503 cette semaine",
+        "Motif : 551 jours",
+        // Spanish
+        "Tiempo de respuesta: 500 ms",
+        QString::fromUtf8("N\u00FAmero de errores: 512"),
+        "Motivo: 500 euros",
+        "Respuesta: 550 minutos",
+        "Errores: 503 esta semana",
+        QString::fromUtf8("Causa: 552 d\u00EDas"),
+        // Portuguese
+        "Tempo de resposta: 500 ms",
+        QString::fromUtf8("N\u00FAmero de erros: 512"),
+        "Motivo: 500 reais",
+        "Resposta: 550 minutos",
+        "Erros: 503 esta semana",
+        "Causa: 554 dias",
+        // Italian
+        "Tempo di risposta: 500 ms",
+        "Numero di errori: 512",
+        "Motivo: 500 euro",
+        "Risposta: 550 minuti",
+        "Errori: 503 questa settimana",
+        "Causa: 552 giorni",
+        // Swedish
+        "Svarstid: 500 ms",
+        "Antal fel: 512",
+        "Svar: 500 kr",
+        "Orsak: 550 kronor",
+        "Fel: 503 denna vecka",
+        "Svar: 550 minuter",
+        // Polish
+        "Czas odpowiedzi: 500 ms",
+        QString::fromUtf8("Liczba b\u0142\u0119d\u00F3w: 512"),
+        QString::fromUtf8("Pow\u00F3d: 500 z\u0142"),
+        QString::fromUtf8("Odpowied\u017A: 550 minut"),
+        QString::fromUtf8("B\u0142\u0119dy: 503 w tym tygodniu"),
+        "Przyczyna: 552 dni",
+        // Korean
+        QString::fromUtf8("\uC751\uB2F5 \uC2DC\uAC04: 500 ms"),
+        QString::fromUtf8("\uC624\uB958 \uC218: 512"),
+        QString::fromUtf8("\uC0AC\uC720: 500 \uC6D0"),
+        QString::fromUtf8("\uC751\uB2F5: 550 \uBD84"),
+        QString::fromUtf8("\uC624\uB958: 503 \uAC74"),
+        QString::fromUtf8("\uC6D0\uC778: 552 \uC77C"),
+        // Identifiers and sizes after answer words; counts without a label
+        "Response ID: 550-7F3A",
+        "Error reference: 551/2025",
+        "Reply size: 554 bytes",
+        "Answer: 550 GB free",
+        "Returned: 503 items",
+        "Replies: 550 so far",
+        "550 new subscribers this week",
+        "We sent 552 messages today",
+        "In the queue: 452 messages",
+        "Remote servers: 512 online",
+    };
+    ASSERT_GE(ordinary.size(), 60);
+    const QStringList answers = {
+        "Antwoord van de server: 550 Gebruiker onbekend",
+        "The remote server told us: 550 Requested action not taken",
+        "The recipient's server responded with 550 Requested action not taken",
+        "Remote server: 550 Requested action not taken",
+        "Error number: 550",
+        QString::fromUtf8("\uBC18\uC1A1 \uC0AC\uC720: 550 Requested action not taken"),
+        "Status code: 550",
+        "Grund: 550 Benutzer unbekannt",
+        "Svar: 550 Mailbox unavailable",
+        "Reason: 550 <ann@example.com> mailbox unavailable",
+    };
+    for (const QString &line : ordinary) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(failedIn(notice("Message notice", head + line + quotedOne, automatic)), "");
+        EXPECT_EQ(failedIn(notice("Message notice", head + line + quotedOne)), "");
+    }
+    for (const QString &line : answers) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(failedIn(notice("Message notice", head + line + quotedOne, automatic)), "ann@example.com");
+    }
+}
+
+} // namespace
