@@ -1,6 +1,7 @@
 #include "app/mainprogram.h"
 
 #include "common/errorlog.h"
+#include "common/programend.h"
 #include "common/programinfo.h"
 #include "common/uiservices.h"
 #include "engine/enginehost.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/icontheme.h"
 #include "platform/ui/prompt.h"
 #include "shell/instancelock.h"
-#include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/startup.h"
 

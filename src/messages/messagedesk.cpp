@@ -3,6 +3,7 @@
 #include "messages/frmmessageedit.h"
 
 #include "common/errorlog.h"
+#include "common/programend.h"
 #include "common/stores/messagestore.h"
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
@@ -11,7 +12,6 @@
 #include "platform/vberror.h"
 #include "shell/mdimain.h"
 #include "shell/opendeletechooser.h"
-#include "shell/programend.h"
 #include "shell/programstate.h"
 
 #include <QMdiArea>

@@ -4,6 +4,7 @@
 #include "scheduler/windoweffects.h"
 
 #include "platform/apppath.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menukeys.h"
 #include "platform/ui/prompt.h"
@@ -308,9 +309,11 @@ void frmActivitySchedule::pickFont()
 
 void frmActivitySchedule::closeEvent(QCloseEvent *event)
 {
-    // With the Close command disabled the window stays; without a
-    // notification area, closing the window is how the scheduler ends.
-    if (!m_unloading && (cDisableBtn::closeDisabled(this) || !m_controller.mnuExit_Click())) {
+    // With the Close command disabled the window stays, unless the system
+    // ends the scheduler; without a notification area, closing the window is
+    // how the scheduler ends.
+    const bool stays = cDisableBtn::closeDisabled(this) && !terminationRequested();
+    if (!m_unloading && (stays || !m_controller.mnuExit_Click())) {
         event->ignore();
         return;
     }

@@ -5,6 +5,7 @@
 // without a window left open. The start runs as main() runs it.
 #include "app/mainprogram.h"
 
+#include "common/programend.h"
 #include "common/programfolders.h"
 #include "common/uiservices.h"
 #include "mailings/mailevent.h"
@@ -13,7 +14,6 @@
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "shell/instancelock.h"
-#include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/startup.h"
 #include "support/scriptedprompts.h"

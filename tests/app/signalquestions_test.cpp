@@ -7,7 +7,9 @@
 // the program runs them, on its stores and windows.
 #include "app/mainprogram.h"
 
+#include "common/programend.h"
 #include "common/programfolders.h"
+#include "common/stores/listregistrystore.h"
 #include "common/stores/pop3accountstore.h"
 #include "common/uiservices.h"
 #include "console/frmpvcentral.h"
@@ -16,6 +18,7 @@
 #include "listwin/frmfindreplace.h"
 #include "listwin/frmlist.h"
 #include "listwin/listgridview.h"
+#include "listwin/resynclists.h"
 #include "messages/frmmessageedit.h"
 #include "mailbox/popaccountpage.h"
 #include "mailbox/subjectphrases.h"
@@ -28,7 +31,6 @@
 #include "platform/ui/forms.h"
 #include "shell/opendeletechooser.h"
 #include "shell/commanddispatcher.h"
-#include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "shell/storedobjects.h"
@@ -41,6 +43,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -137,7 +140,16 @@ struct QuestionCase
     bool askedLater = true; // false: after the signal the command asks nothing
     // Opens what the command works in: a click after the signal opens nothing.
     std::function<void(SignalQuestions &)> beforeTheSignal = {};
+    // A window of our own: the end closes it as its close box does. What the
+    // user does in it before the signal comes.
+    bool window = false;
+    std::function<void(QWidget *front)> whileOpen = {};
 };
+
+void PrintTo(const QuestionCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class SignalQuestions : public HomeTest, public ::testing::WithParamInterface<std::tuple<QuestionCase, When, int>>
 {
@@ -305,6 +317,50 @@ const QuestionCase kCases[] = {
      }},
     {"ReplaceTheSampleList", "Is it ok for Plenvox to delete the sample mailing list", "No",
      [](SignalQuestions &) { CreateSampleLists(); }},
+    {"ResendAMailing", "PROMPT Resend mailing?: [window] frmSendAgainWarning", "Cancel",
+     [](SignalQuestions &t) {
+         ConsoleController &console = t.console();
+         console.SendPlenvoxIfPossible(console.outline().FindRowByMailingID(t.mailing));
+     },
+     true,
+     [](SignalQuestions &t) {
+         Database db = Database::open(SystemDatabasePath());
+         db.execute("UPDATE [MailEvent] SET [DateSent] = '12/01/2026 10:00:00 AM', [SentCount] = 3 "
+                    "WHERE [MailEventName] = ?",
+                    {t.mailing});
+         db.close();
+         t.console();
+     },
+     true},
+    {"RemoveMissingListFilesTicked", "PROMPT Missing Mailing List Files: [window] ResyncLists", "Cancel",
+     [](SignalQuestions &) { gSyncronizeAddressLists(); }, true,
+     [](SignalQuestions &) {
+         // A list whose file has gone; the sample list here is no list file.
+         ListRegistryStore().add("Gone", "Gone.mdb", {});
+         QFile::remove(ListFolder() + kSampleList);
+     },
+     true,
+     [](QWidget *front) {
+         auto *entries = front->findChild<QListWidget *>("lstSync");
+         entries->setFocus();
+         entries->setCurrentRow(0);
+         QTest::keyClick(entries, Qt::Key_Space);
+         EXPECT_EQ(entries->item(0)->checkState(), Qt::Checked);
+     }},
+    {"Options",
+     "PROMPT Plenvox Options: [window] frmConfiguration",
+     "Cancel",
+     [](SignalQuestions &t) { t.program->window().commands().click(QStringLiteral("ID_Options")); },
+     false,
+     {},
+     true},
+    {"ScheduleAMailing", "PROMPT Schedule Mailing # ", "Cancel",
+     [](SignalQuestions &t) {
+         ConsoleController &console = t.console();
+         console.grdFlex_Click(console.outline().FindRowByMailingID(t.mailing));
+         console.cmdScheduler_Click();
+     },
+     true, [](SignalQuestions &t) { t.console(); }, true},
 };
 
 TEST_P(SignalQuestions, TheAnswerChangesNothing)
@@ -316,7 +372,11 @@ TEST_P(SignalQuestions, TheAnswerChangesNothing)
     ASSERT_FALSE(before.isEmpty());
     if (when == When::Open) {
         onTerminationRequest(endProgramAsItsCloseBoxesDo);
-        prompts.shown([signal](QWidget *) { ::raise(signal); });
+        prompts.shown([signal, &c](QWidget *front) {
+            if (c.whileOpen)
+                c.whileOpen(front);
+            ::raise(signal);
+        });
     } else {
         onTerminationRequest([] {});
         ::raise(signal);
@@ -331,8 +391,12 @@ TEST_P(SignalQuestions, TheAnswerChangesNothing)
     EXPECT_EQ(prompts.pending(), 0) << "the question was asked";
     const QStringList after = storedState();
     EXPECT_TRUE(after == before) << "changed: " << changedLines(before, after).toStdString();
-    const QString said = QStringLiteral("The program was asked to end (SIG%1). Answered %2, which changes nothing: ")
-                             .arg(sigabbrev_np(signal), c.answer);
+    // A window on the screen was closed; one asked later was never shown.
+    const QString answered = c.window && when == When::Open
+                                 ? QStringLiteral("Closed as its close box closes it, answering %1: ")
+                                 : QStringLiteral("Answered %1, which changes nothing: ");
+    const QString said =
+        QStringLiteral("The program was asked to end (SIG%1). ").arg(sigabbrev_np(signal)) + answered.arg(c.answer);
     const qsizetype at = errorLog().indexOf(said);
     if (when == When::Open || c.askedLater) {
         ASSERT_GE(at, 0) << errorLog().toStdString();

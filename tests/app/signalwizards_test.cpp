@@ -4,12 +4,12 @@
 // the program. The close asks nothing then, and the program ends.
 #include "app/mainprogram.h"
 
+#include "common/programend.h"
 #include "engine/clslistmgr.h"
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "platform/ui/forms.h"
 #include "shell/commanddispatcher.h"
-#include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "support/mailingfixture.h"

@@ -5,6 +5,7 @@
 #include "console/mailingcommands.h"
 #include "console/profilewizardcontroller.h"
 
+#include "common/programend.h"
 #include "common/programfolders.h"
 #include "common/settingssection.h"
 #include "common/stores/errortablestore.h"
@@ -21,7 +22,6 @@
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "shell/mdimain.h"
-#include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/applicationsettings.h"
 #include "shell/settingsfile.h"

@@ -3,12 +3,12 @@
 // mailing, and every way out ends it with its record and its end block.
 #include "consolesendfixture.h"
 
+#include "common/programend.h"
 #include "mailings/frmsendmail.h"
 #include "platform/processfilelock.h"
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
-#include "shell/programend.h"
 #include "support/storedmailing.h"
 
 #include <QMessageBox>

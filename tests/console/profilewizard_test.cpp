@@ -4,12 +4,12 @@
 #include "console/frmpvprofilewiz.h"
 #include "console/profilewizardcontroller.h"
 
+#include "common/programend.h"
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/stores/systemstore.h"
 #include "mailings/mailevent.h"
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
-#include "shell/programend.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "support/hostparts.h"

@@ -3,13 +3,13 @@
 // question is answered No, as nobody agreed to send, and nothing goes out.
 #include "consolesendfixture.h"
 
+#include "common/programend.h"
 #include "common/uiservices.h"
 #include "mailings/frmsendmail.h"
 #include "platform/apppath.h"
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
-#include "shell/programend.h"
 #include "support/storedmailing.h"
 
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "listwin/listsavechooser.h"
 #include "listwin/listwindowopener.h"
 
+#include "common/programend.h"
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
 #include "platform/apppath.h"
@@ -16,7 +17,6 @@
 #include "shell/mainprogramhost.h"
 #include "shell/mdimain.h"
 #include "shell/opendeletechooser.h"
-#include "shell/programend.h"
 #include "shell/programstate.h"
 
 #include <QCoreApplication>

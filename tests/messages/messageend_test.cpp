@@ -4,12 +4,12 @@
 // the test process, whose handler is the program's.
 #include "messagefixture.h"
 
+#include "common/programend.h"
 #include "common/stores/messagestore.h"
 #include "platform/apppath.h"
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "shell/opendeletechooser.h"
-#include "shell/programend.h"
 #include "support/mailingfixture.h"
 #include "support/typeahead.h"
 

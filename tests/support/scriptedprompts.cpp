@@ -73,10 +73,12 @@ PromptAnswer ScriptedPrompts::showAsTheProgramDoes(const PromptRequest &request,
         whileShown(front);
     });
     watch.start(0);
-    // Given back to the responder in charge, which may hand prompts on to this one.
+    // Given back to the responder in charge, which may hand prompts on to
+    // this one. The seam that asked this one names the prompt if the end
+    // closes it.
     PromptResponder *inCharge = promptResponder();
     setPromptResponder(nullptr);
-    const PromptAnswer a = ask(request);
+    const PromptAnswer a = promptResponder()->answer(request);
     setPromptResponder(inCharge);
     return a;
 }

@@ -110,22 +110,24 @@ QString buttonName(int button)
     }
 }
 
-// Names a prompt that the end of the program answered, and its answer: the
-// user finds in the log what was not asked of them.
-void logEndAnswer(const PromptRequest &request, int button)
-{
-    if (g_endAnswerLog)
-        g_endAnswerLog(QStringLiteral("%1 Answered %2, which changes nothing: %3")
-                           .arg(terminationReason(), buttonName(button), describePrompt(request)));
-}
+enum class EndMet {
+    Asked, // asked once the program was ending: never shown
+    Open,  // on the screen when the system asked: the end closed it
+};
 
-// A prompt asked once the system has asked the program to end.
-PromptAnswer answerForTheEnd(const PromptRequest &request)
+// Names a prompt that the end of the program answered, and its answer: the
+// user finds in the log what was not asked of them. A window of our own that
+// the end closed did what its close box does.
+PromptAnswer answerAndNameForTheEnd(const PromptRequest &request, EndMet met)
 {
-    writeToStandardError(request);
     const PromptAnswer a = endingAnswer(request);
-    if (request.kind != PromptKind::Beep && request.kind != PromptKind::Help)
-        logEndAnswer(request, a.button);
+    if (!g_endAnswerLog || request.kind == PromptKind::Beep || request.kind == PromptKind::Help)
+        return a;
+    const QString answered = met == EndMet::Open && request.kind == PromptKind::Window
+                                 ? QStringLiteral("Closed as its close box closes it, answering %1")
+                                 : QStringLiteral("Answered %1, which changes nothing");
+    g_endAnswerLog(QStringLiteral("%1 %2: %3")
+                       .arg(terminationReason(), answered.arg(buttonName(a.button)), describePrompt(request)));
     return a;
 }
 
@@ -137,27 +139,16 @@ class PromptBox final : public QMessageBox
   public:
     using QMessageBox::QMessageBox;
 
-    bool answeredForTheEnd() const { return m_answeredForTheEnd; }
-
   protected:
     void closeEvent(QCloseEvent *event) override
     {
         if (terminationRequested()) {
-            pressEscapeForTheEnd();
+            if (QAbstractButton *escape = escapeButton())
+                escape->click();
             return;
         }
         QMessageBox::closeEvent(event);
     }
-
-  private:
-    void pressEscapeForTheEnd()
-    {
-        m_answeredForTheEnd = true;
-        if (QAbstractButton *escape = escapeButton())
-            escape->click();
-    }
-
-    bool m_answeredForTheEnd = false;
 };
 
 // Shows the system's real dialogs.
@@ -255,10 +246,7 @@ class DialogResponder final : public PromptResponder
         box.setDefaultButton(standardButton(r.defaultButton()));
         box.setEscapeButton(standardButton(r.escapeButton()));
         box.exec();
-        const int answer = pressedButton(box, buttons);
-        if (box.answeredForTheEnd())
-            logEndAnswer(r, answer);
-        return answer;
+        return pressedButton(box, buttons);
     }
 
     static int pressedButton(const QMessageBox &box, const QList<int> &buttons)
@@ -414,9 +402,15 @@ void setEndAnswerLog(std::function<void(const QString &said)> log)
 PromptAnswer ask(const PromptRequest &request)
 {
     // The program is ending for the system: nobody is there to answer.
+    if (terminationRequested()) {
+        writeToStandardError(request);
+        return answerAndNameForTheEnd(request, EndMet::Asked);
+    }
+    const PromptAnswer given = promptResponder()->answer(request);
+    // Open when the system asked: the end closed it, whatever it gave.
     if (terminationRequested())
-        return answerForTheEnd(request);
-    return promptResponder()->answer(request);
+        return answerAndNameForTheEnd(request, EndMet::Open);
+    return given;
 }
 
 QString describePrompt(const PromptRequest &request)

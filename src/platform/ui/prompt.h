@@ -91,7 +91,9 @@ QString programTitle();
 // Asks the responder in charge. Once the system has asked the program to
 // end, nobody is there to answer: every prompt is written to standard error,
 // named with its answer where setEndAnswerLog() says, and answered as
-// endingAnswer() says, whoever is in charge.
+// endingAnswer() says, whoever is in charge. A prompt on the screen when the
+// system asked (a box, a dialog, a window of our own, which the program's
+// end closes) is answered and named so too, whatever it gave.
 PromptAnswer ask(const PromptRequest &request);
 // The answer of a prompt when the program runs unattended
 // (PLENVOX_PROMPTS=stderr): a message box's default button, an input box's
@@ -102,7 +104,10 @@ PromptAnswer unattendedAnswer(const PromptRequest &request);
 // of our own. No deletion, overwrite, send or import goes on from it.
 PromptAnswer endingAnswer(const PromptRequest &request);
 // Where each prompt answered for the end is named, with its answer, besides
-// standard error (the program's error log): log is given one line of text.
+// standard error (the program's error log): log is given one line of text,
+// "<reason> Answered No, which changes nothing: PROMPT <title>: <text>", or
+// for a window of our own that the end closed "<reason> Closed as its close
+// box closes it, answering Cancel: PROMPT <title>: [window] <name>".
 void setEndAnswerLog(std::function<void(const QString &said)> log);
 
 // VB's MsgBox: returns the button pressed.

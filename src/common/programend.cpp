@@ -1,4 +1,4 @@
-#include "shell/programend.h"
+#include "common/programend.h"
 
 #include "common/errorlog.h"
 #include "platform/terminationsignal.h"
@@ -42,8 +42,10 @@ void closeNextWindow()
         return; // closed once whole, at a later step
     QApplication::closeAllWindows();
     // The main window's close ends the loop; one closed before the loop ran
-    // could not, and the loop would run on without a window: the steps go on
-    // until it has ended.
+    // could not, nor one closed while another window stayed (a backup
+    // stopping its copy refuses the loop's end, which is not asked again):
+    // the loop would run on without a window, so the steps go on until it
+    // has ended.
     if (!anyWindowShown())
         QCoreApplication::quit();
 }

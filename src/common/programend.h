@@ -1,0 +1,33 @@
+#pragma once
+
+// A program's answer to the system asking it to end (SIGTERM, SIGINT,
+// SIGHUP): what its user would do with the close boxes, in every state, with
+// nobody there to answer a question. The window in front (a box, a chooser,
+// a wizard, the send window) is closed as its close box closes it; once it
+// has gone, the next one in front; once none is left in front, the rest, the
+// main window among them, whose close ends the program. A window that stays
+// while its work stops (the send window's mailing, a backup's copy) is asked
+// again until it has gone, and the program ends once no window is left, even
+// where a window refused to close when its main window closed. Asked before
+// the event loop runs (a start-up box or wizard on the screen), the start-up
+// goes on with its windows closed as they come, and the program ends once
+// the loop runs. Used by the main program and the scheduler.
+void endProgramAsItsCloseBoxesDo();
+
+// One lives while a window is being built, its code letting the loop run (a
+// message window's editor starting, its first document loading): the end
+// closes the windows once it is whole, never half built, and what was typed
+// into it meanwhile is kept as the window keeps it. A box in front is closed
+// as ever.
+class WindowBuilding
+{
+  public:
+    WindowBuilding();
+    ~WindowBuilding();
+    WindowBuilding(const WindowBuilding &) = delete;
+    WindowBuilding &operator=(const WindowBuilding &) = delete;
+};
+
+// The program's event loop, from the end of the start-up to the end of the
+// program.
+int runProgramLoop();
