@@ -18,7 +18,7 @@
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "shell/commanddispatcher.h"
-#include "shell/programend.h"
+#include "common/programend.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "support/mailingfixture.h"
