@@ -1,6 +1,7 @@
 // Speed of the list operations against the same work in the sqlite3 shell:
 // merge, clean, find duplicates, filter, CSV import and export on generated
 // lists of 100,000 rows. Prints both times and their ratio.
+#include "benchhome.h"
 #include "benchtimer.h"
 #include "common/programfolders.h"
 #include "listdb/importengine.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 // pxlib's header declares its C functions without a linkage block.
 extern "C" {
@@ -185,10 +185,7 @@ QString shellResult(const QString &a, const QString &b, bool keyed)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("PLENVOX_PROMPTS", "stderr");
-    QTemporaryDir home;
-    qputenv("PLENVOX_HOME", home.path().toUtf8());
+    BenchHome home;
     QApplication app(argc, argv);
     SetupFolders();
     const QString lists = ListFolder();

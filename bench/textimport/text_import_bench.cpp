@@ -7,6 +7,7 @@
 // counting and importing cost when a quote on line 3 is never closed, when
 // one line of one field is the whole file, and when a field is one
 // character past the most a field keeps.
+#include "benchhome.h"
 #include "common/programfolders.h"
 #include "peakmemory.h"
 #include "listdb/importengine.h"
@@ -19,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -112,10 +112,7 @@ ImportRun importRun()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("PLENVOX_PROMPTS", "stderr");
-    QTemporaryDir home;
-    qputenv("PLENVOX_HOME", home.path().toUtf8());
+    BenchHome home;
     QApplication app(argc, argv);
     SetupFolders();
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 300;

@@ -3,6 +3,7 @@
 // them. Prints the time, the most memory the process held above what it held
 // before, against the line's size, and how the count the wizard shows moved:
 // how long it stood still at its last value.
+#include "benchhome.h"
 #include "common/programfolders.h"
 #include "peakmemory.h"
 #include "listdb/importengine.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -41,10 +41,7 @@ void writeWideLine(const QString &path, qint64 names)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("PLENVOX_PROMPTS", "stderr");
-    QTemporaryDir home;
-    qputenv("PLENVOX_HOME", home.path().toUtf8());
+    BenchHome home;
     QApplication app(argc, argv);
     SetupFolders();
     const qint64 names = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2000000;
