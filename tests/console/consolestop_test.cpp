@@ -290,6 +290,11 @@ struct HeldAnswerEnd
     QString answer;
 };
 
+void PrintTo(const HeldAnswerEnd &end, std::ostream *os)
+{
+    *os << end.name;
+}
+
 class ConsoleHeldAnswerSignalTest : public ConsoleStopTest, public ::testing::WithParamInterface<HeldAnswerEnd>
 {
 };
