@@ -4,8 +4,9 @@
 // loopback that takes every message at its end of data and sometimes holds
 // its answer for a while, as a server that checks a message does. Each round
 // starts courlane and ends it with SIGTERM (every fourth with SIGHUP and
-// SIGTERM 50 ms apart, as a session manager does) at a random moment, every
-// other round while the server holds an answer. After each round the marks
+// SIGTERM 50 ms apart, as a session manager does): every other round while
+// the server holds an answer, the others at a random moment while it answers
+// at once. After each round the marks
 // are compared with what the server took; after the last, one run without
 // signals resumes the unmarked, and every address is counted by how often
 // the server took it.
@@ -29,7 +30,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,7 +51,12 @@ class HoldingServer : public QObject
     }
     quint16 port() const { return m_server.serverPort(); }
     void setHoldChance(double chance) { m_holdChance = chance; }
-    bool holding() const { return m_holding; }
+    // An answer is held on a connection still open.
+    bool holding() const
+    {
+        return std::any_of(m_sessions.cbegin(), m_sessions.cend(),
+                           [](const std::shared_ptr<Session> &session) { return session->answering; });
+    }
     // Address -> how many times a message to it was taken.
     const QMap<QString, int> &taken() const { return m_taken; }
 
@@ -64,7 +72,7 @@ class HoldingServer : public QObject
     void onConnection()
     {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            m_sessions.insert(socket, Session{});
+            m_sessions.insert(socket, std::make_shared<Session>());
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 m_sessions.remove(socket);
@@ -76,7 +84,11 @@ class HoldingServer : public QObject
 
     void read(QTcpSocket *socket)
     {
-        Session &session = m_sessions[socket];
+        // Held by the read: the socket's end removes it from the map.
+        const std::shared_ptr<Session> held = m_sessions.value(socket);
+        if (!held)
+            return;
+        Session &session = *held;
         session.incoming += socket->readAll();
         while (!session.answering) {
             if (session.inData) {
@@ -128,24 +140,22 @@ class HoldingServer : public QObject
             return;
         }
         session.answering = true;
-        m_holding = true;
         const int holdMs = QRandomGenerator::global()->bounded(300, 3000);
         QPointer<QTcpSocket> to(socket);
         QTimer::singleShot(holdMs, this, [this, to] {
-            m_holding = false;
             if (!to || !m_sessions.contains(to))
                 return;
             to->write("250 queued after a hold\r\n");
-            m_sessions[to].answering = false;
+            m_sessions.value(to)->answering = false;
             read(to);
         });
     }
 
-    QTcpServer m_server;
-    QMap<QTcpSocket *, Session> m_sessions;
+    QMap<QTcpSocket *, std::shared_ptr<Session>> m_sessions;
     QMap<QString, int> m_taken;
     double m_holdChance = 0.25;
-    bool m_holding = false;
+    // Last: its connections, which it ends as it goes, leave the map above.
+    QTcpServer m_server;
 };
 
 QSet<QString> markedAddresses()
@@ -201,10 +211,12 @@ int main(int argc, char **argv)
         QProcess courlane;
         startCourlane(courlane);
         const bool duringHold = round % 2 == 0;
-        if (duringHold)
+        if (duringHold) {
             waitUntil([&] { return server.holding() || courlane.state() == QProcess::NotRunning; }, 30000);
-        else
+        } else { // a moment at full speed, between holds
             waitUntil([] { return false; }, QRandomGenerator::global()->bounded(200, 2500));
+            waitUntil([&] { return !server.holding(); }, 10000);
+        }
         const bool held = server.holding();
         inHold += held ? 1 : 0;
         const bool sessionManager = round % 4 == 0;

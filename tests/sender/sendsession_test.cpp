@@ -565,7 +565,7 @@ TEST_F(SendSessionTest, AServerThatClosesWithAReplyEndsTheMailingOnItsWords)
         EXPECT_TRUE(lines.contains("Fail To: <r001@example.com>")) << lines.join('|').toStdString();
         EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + closing + "\r\n"))
             << StoredMailing::sendLog().toStdString();
-        EXPECT_EQ(ErrorTableStore().rows().value(0).ErrDescription, closing);
+        EXPECT_EQ(ErrorTableStore().rows().value(0).ErrDescription.toStdString(), closing.toStdString());
         EXPECT_EQ(markedAddresses(), QStringList{"r000@example.com"});
         window->close();
     }
