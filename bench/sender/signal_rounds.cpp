@@ -188,7 +188,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 20;
     const int recipients = argc > 2 ? std::atoi(argv[2]) : 400;
-    const QString courlanePath = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(PLENVOX_BIN_DIR "/courlane");
+    const QString courlanePath =
+        argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(PLENVOX_BIN_DIR "/courlane");
 
     HoldingServer server;
     const qint32 mailingNumber = StoredMailing::create(StoredMailing::recipients(recipients));

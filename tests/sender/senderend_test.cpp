@@ -298,8 +298,8 @@ TEST_F(HomeTest, ASignalWhileTheServerHoldsAMessagesEndMarksItByItsAnswer)
         // HELO, four lines for each message through, and the held one's four.
         ASSERT_TRUE(server.waitForReceived(1 + (Through + 1) * 4, 30000)) << StoredMailing::sendLog().toStdString();
         ASSERT_TRUE(signalProcess(courlane, c.signal));
-        const bool waiting = waitUntil(
-            [] { return StoredMailing::sendLog().contains("Stopping once the mail server answers"); }, 30000);
+        const bool waiting =
+            waitUntil([] { return StoredMailing::sendLog().contains("Stopping once the mail server answers"); }, 30000);
         server.release();
         const bool ended = courlane.waitForFinished(30000);
         if (!ended) {
