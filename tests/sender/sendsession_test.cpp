@@ -250,6 +250,20 @@ class SendSessionTest : public HomeTest
         });
     }
 
+    // A fresh mailing of three, no send log and no failed attempt, sent to
+    // local, which takes the first message and then gives these replies.
+    void afterOneMessageOfThree(ScriptedServer &local, const QStringList &replies)
+    {
+        StoredMailing::writeList(StoredMailing::recipients(3));
+        StoredMailing::useServer(local.port());
+        QFile::remove(home.file("sendlog.log"));
+        OpenSystemDatabase().execute("DELETE FROM ErrorTable");
+        local.greet();
+        local.accept(1);
+        for (const QString &reply : replies)
+            local.reply(reply);
+    }
+
     // Installed for every test: a prompt nobody expected fails the test at once.
     ScriptedPrompts prompts;
     ScriptedServer server;
@@ -479,14 +493,7 @@ TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCoun
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer local;
-        StoredMailing::writeList(StoredMailing::recipients(3));
-        StoredMailing::useServer(local.port());
-        QFile::remove(home.file("sendlog.log"));
-        OpenSystemDatabase().execute("DELETE FROM ErrorTable");
-        local.greet();
-        local.accept(1);
-        for (const QString &reply : c.replies)
-            local.reply(reply);
+        afterOneMessageOfThree(local, c.replies);
         if (c.stopFirst) {
             local.silent();
             start();
@@ -549,14 +556,7 @@ TEST_F(SendSessionTest, AServerThatClosesWithAReplyEndsTheMailingOnItsWords)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer local;
-        StoredMailing::writeList(StoredMailing::recipients(3));
-        StoredMailing::useServer(local.port());
-        QFile::remove(home.file("sendlog.log"));
-        OpenSystemDatabase().execute("DELETE FROM ErrorTable");
-        local.greet();
-        local.accept(1);
-        for (const QString &reply : c.before)
-            local.reply(reply);
+        afterOneMessageOfThree(local, c.before);
         local.replyAndHangUp(closing);
         run();
 
