@@ -75,6 +75,21 @@ const QString StoppedBeforeStart = QStringLiteral("The mailing was stopped befor
 // that says why: its last reply ("354 go ahead") would say nothing.
 const QString ServerClosedConnection = QStringLiteral("The mail server closed the connection.");
 
+// Why a mailing ends when the server closed the connection after lastReply:
+// a refusal says why in the server's words ("421 4.3.2 Shutting down"),
+// whichever command it answered.
+QString closedConnectionReason(const QString &lastReply)
+{
+    const QString reply = szTrimCRLF(lastReply).trimmed();
+    const int code = reply.left(3).toInt();
+    return code >= 400 && code < 600 ? reply : ServerClosedConnection;
+}
+
+// How long a run stopped at once waits for the server's answer to a message
+// whose end has gone out: a session's end leaves a program a few seconds,
+// and this is well within the reply limit.
+constexpr qint64 MessageEndAnswerWaitMs = 5000;
+
 // Why a mailing ends when the server leaves a command unanswered past the
 // reply limit.
 const QString ServerTimedOut = QStringLiteral("Server timed out.");
@@ -207,6 +222,11 @@ clsSocketCommunicator::clsSocketCommunicator(clsListMgr &mailing, QObject *paren
     connect(socket, &clsSocket::error, this,
             [this](short, const QString &description, const QString &) { abortWithReason(description); });
 
+    m_answerWait.setSingleShot(true);
+    connect(&m_answerWait, &QTimer::timeout, this, [this] {
+        m_answerWaitOver = true;
+        abandonRun();
+    });
     connect(&tmrStateClock, &QTimer::timeout, this, &clsSocketCommunicator::tmrStateClock_Timer);
     tmrStateClock.setInterval(StatePollMs);
     tmrStateClock.start();
@@ -290,6 +310,8 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_abortReason.clear();
     clearStopReason();
     m_endAfterMessage.clear();
+    m_answerWait.stop();
+    m_answerWaitOver = false;
     m_inFlight.clear();
     m_pendingBody = {};
     m_composedAhead.reset();
@@ -725,6 +747,7 @@ void clsSocketCommunicator::sckWirelet_SENT(const udtAddressList &sAddr)
     }
     emit Mailed(QStringLiteral("To: ") + sAddr.sAddress, true, passed);
     emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
+    endRunStoppedAtOnce();
 }
 
 void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &block)
@@ -751,6 +774,7 @@ void clsSocketCommunicator::sckWirelet_SENTBlock(const QList<udtAddressList> &bl
     if (accepted < RecipientBlock.size())
         writeHeldLines();
     emit CounterUpdate(m_stats.totalPassed, m_stats.totalFailed);
+    endRunStoppedAtOnce();
 }
 
 bool clsSocketCommunicator::RecordSentFlags()
@@ -823,6 +847,7 @@ void clsSocketCommunicator::AbortCleanup()
 {
     const bool wasRunning = m_running;
     m_running = false;
+    m_answerWait.stop();
     // The server never said it took the message under way: its recipients
     // are counted failed, so that the totals hold everyone sent to.
     for (const QString &address : std::exchange(m_inFlight, {}))
@@ -867,8 +892,33 @@ void clsSocketCommunicator::abandonRun()
 {
     if (!m_running || !m_pacer.stoppingAtOnce() || m_waits.inWait())
         return;
+    // The server may have taken the message whose end has gone out, whether
+    // or not its answer reaches us: abandoned unmarked, it would be sent
+    // again by the next run to the addresses not yet marked. Its answer is
+    // waited for, a few seconds at most, and the run ends once it is in.
+    if (messageEndUnanswered() && !m_answerWaitOver) {
+        if (!m_answerWait.isActive()) {
+            LogSend(QStringLiteral("Stopping once the mail server answers the message under way"));
+            emit ResultString(QStringLiteral("Waiting for the mail server's answer"));
+            m_answerWait.start(scaledInterval(MessageEndAnswerWaitMs));
+        }
+        return;
+    }
     LogSend(QStringLiteral("Stopping"));
     AbortCleanup();
+}
+
+void clsSocketCommunicator::endRunStoppedAtOnce()
+{
+    // The message's answer is in: a run stopped at once ends now, also when
+    // the answer was a refusal, which the server's reset would follow.
+    if (m_pacer.stoppingAtOnce())
+        QMetaObject::invokeMethod(this, &clsSocketCommunicator::abandonRun, Qt::QueuedConnection);
+}
+
+bool clsSocketCommunicator::messageEndUnanswered() const
+{
+    return !m_inFlight.isEmpty() && sckWirelet->GetLastCmd() == EndOfBody && sckWirelet->IsConnected();
 }
 
 void clsSocketCommunicator::abortWithReason(const QString &reason)
@@ -915,7 +965,7 @@ void clsSocketCommunicator::sckWirelet_State(int socketstate)
     // The server closed a conversation that this side did not end, also
     // after a Stop or a Pause that waited for its answer to a message.
     if (socketstate == sckClosing && m_running && !m_quitSent && !sckWirelet->IsConnected())
-        abortWithReason(ServerClosedConnection);
+        abortWithReason(closedConnectionReason(sckWirelet->Data()));
     emit sckState(stateName(socketstate));
 }
 

@@ -80,8 +80,14 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     void abortWithReason(const QString &reason);
     // Ends the run stopped at once, unless one of the engine's own waits is
     // on the stack: its caller goes on when it returns, so the run ends once
-    // the last wait has been left.
+    // the last wait has been left. A message whose end has gone out is
+    // waited for first, briefly: the server may have taken it.
     void abandonRun();
+    // The end of the message under way has gone out and the server has not
+    // answered it yet.
+    bool messageEndUnanswered() const;
+    // A run stopped at once ends once the answer to its message is in.
+    void endRunStoppedAtOnce();
     // Why a start that did not open its list goes no further.
     QString listOpenFailure(std::optional<qint32> systemDatabaseFailure) const;
 
@@ -166,6 +172,10 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // Polls the connection state, and paces what a run need not do for each
     // message: writing the lines of the messages through, the descriptor check.
     QTimer tmrStateClock{this};
+    // Bounds the wait of a run stopped at once for the server's answer to the
+    // message whose end has gone out.
+    QTimer m_answerWait{this};
+    bool m_answerWaitOver = false; // that wait has run out: the message is abandoned
     MessageComposer m_composer;
     GreetingSettings m_greeting;
 

@@ -43,9 +43,11 @@ class SendEngine : public QObject
     virtual void setStopped(bool stopped) = 0;
     // Stops the running mailing as Stop does, for a reason its send log and
     // its result lines give, but at once: the system is ending the program,
-    // or the user will not wait for the server's answer after a Stop.
-    // Nothing waits for the server: the message under way is abandoned (its
-    // recipients stay unmarked) and the run ends with its record.
+    // or the user will not wait for the server's answer after a Stop. A
+    // message whose end has gone out gets a few seconds for its answer, by
+    // which it is marked or counted failed, as the server may have taken it;
+    // any other message under way, or one still unanswered then, is
+    // abandoned (its recipients stay unmarked). The run ends with its record.
     void stopBecause(const QString &reason)
     {
         m_stopReason = reason;
@@ -77,7 +79,8 @@ class SendEngine : public QObject
 
   protected:
     // Ends the run under way now, wherever its conversation with the server
-    // stands; nothing when no run is under way.
+    // stands, once a message whose end has gone out has its answer or a few
+    // seconds have passed; nothing when no run is under way.
     virtual void endRunAtOnce() = 0;
 
     // Why the mailing was stopped, when something other than its user

@@ -161,8 +161,18 @@ bool clsSocket::IsConnected() const
 
 void clsSocket::SocketState()
 {
-    if (m_transport)
-        emit State(m_transport->state());
+    if (!m_transport)
+        return;
+    // A reply that came just before the server closed is handled before the
+    // close is told: it is the server's last word, often why it closed
+    // ("421 ... closing"), and its announcement may still be on its way.
+    if (m_commandSet == CS_SMTP && m_transport->state() == sckClosing && m_transport->bytesWaiting() > 0) {
+        QPointer<clsSocket> alive(this);
+        onArrival();
+        if (!alive || !m_transport)
+            return;
+    }
+    emit State(m_transport->state());
 }
 
 void clsSocket::setTimeoutLength(short nSeconds)

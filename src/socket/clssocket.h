@@ -110,7 +110,8 @@ class clsSocket : public QObject
     // True while the connection is open (state 1 or 7). Named apart from the
     // Connected signal, which C++ cannot overload on the result alone.
     bool IsConnected() const;
-    // Raises State with the transport's state now.
+    // Raises State with the transport's state now; when the server has
+    // closed, after the reply it sent last, if that is still waiting.
     void SocketState();
 
     // Reply time-out in seconds, kept within 10 to 60; takes effect at the

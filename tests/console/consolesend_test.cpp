@@ -270,10 +270,11 @@ TEST_F(ConsoleSendTest, ARunWhoseRecordWaitsIsWrittenOnceTheDatabaseIsFreeAndSen
 }
 
 // SIGTERM during a send ends the program without a question, as no one is
-// there to answer it: the send window stops its mailing at once, whatever
-// the server does (here it never answers the second message's end, which is
-// abandoned and left unmarked), the send log says why, the run is recorded,
-// the window closes, and then the main window closes too.
+// there to answer it: the send window stops its mailing, whatever the server
+// does (here it never answers the second message's end, which is abandoned
+// and left unmarked once its answer has had its few seconds), the send log
+// says why, the run is recorded, the window closes, and then the main window
+// closes too.
 TEST_F(ConsoleSendTest, SigtermDuringASendStopsItWithoutAskingAndEndsTheProgram)
 {
     onTerminationRequest(endProgramAsItsCloseBoxesDo);

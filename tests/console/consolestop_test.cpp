@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -132,8 +133,9 @@ TEST_F(ConsoleStopTest, SendWhileAStoppedRunIsStillEndingIsRefused)
 }
 
 // After a Stop that waits for the server's answer, a second Stop, Close or
-// the close box abandons the message in flight at once; the run ends with
-// its record and its end block, and the window closes on Close.
+// the close box gives that answer a few seconds more and then abandons the
+// message in flight; the run ends with its record and its end block, and the
+// window closes on Close.
 TEST_F(ConsoleStopTest, AfterStopASecondStopOrCloseAbandonsTheMessageInFlight)
 {
     const struct
@@ -163,8 +165,9 @@ TEST_F(ConsoleStopTest, AfterStopASecondStopOrCloseAbandonsTheMessageInFlight)
     }
 }
 
-// SIGTERM after a Stop that waits for the server's answer ends the run at
-// once, with its reason, its record and its end block, and then the program.
+// SIGTERM after a Stop that waits for the server's answer ends the run once
+// that answer has had its few seconds, with its reason, its record and its
+// end block, and then the program.
 TEST_F(ConsoleStopTest, SigtermAfterStopEndsTheHeldRunAndTheProgram)
 {
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
@@ -240,4 +243,123 @@ TEST_F(ConsoleStopTest, TheReplyLimitAfterStopEndsTheRunBeforeItsBoxIsAnswered)
     EXPECT_LT(reason, atTheBox.log.indexOf("Mailing Aborted...Sending Quit\r\n")) << atTheBox.log.toStdString();
     EXPECT_EQ(atTheBox.log.count(EndBlock), 1) << atTheBox.log.toStdString();
     expectTheStoppedRunRecorded(server);
+}
+
+namespace {
+
+const QString WaitingForTheAnswer = QStringLiteral("Stopping once the mail server answers the message under way");
+
+// The server takes the first message and holds its answer to the second's
+// end of data until the test releases it.
+void holdTheSecondMessagesAnswer(ScriptedServer &held, const QString &answer)
+{
+    held.greet();
+    held.accept(1);
+    held.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyWhenReleased(answer);
+}
+
+bool waitingForTheAnswer()
+{
+    return StoredMailing::sendLog().contains(WaitingForTheAnswer);
+}
+
+const QString Taken = QStringLiteral("250 2.0.0 queued as 4711");
+const QString Refused = QStringLiteral("554 5.7.1 Message refused");
+
+// The run ended with the held message marked and counted by the server's
+// answer, never abandoned, and recorded.
+void expectMarkedByTheAnswer(const QString &answer, const DbRow &results)
+{
+    const bool taken = answer == Taken;
+    const QString log = StoredMailing::sendLog();
+    EXPECT_EQ(log.count(EndBlock), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("C: <CrLf>.<CrLf>\r\nS: " + answer + "\r\n")) << log.toStdString();
+    EXPECT_FALSE(log.contains("The mailing ended before the server took the message")) << log.toStdString();
+    EXPECT_TRUE(log.contains(QString("*** Total Passed:      %1\r\n").arg(taken ? 2 : 1))) << log.toStdString();
+    EXPECT_EQ(StoredMailing::sentMarks().values(),
+              taken ? QStringList({"SentNov5", "SentNov5", ""}) : QStringList({"SentNov5", "", ""}));
+    EXPECT_EQ(results.values.value(0).toInt(), taken ? 2 : 1);
+    EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty()) << StoredMailing::pendingRuns().join(' ').toStdString();
+}
+
+struct HeldAnswerEnd
+{
+    const char *name;
+    int signal;
+    bool stopFirst; // the user pressed Stop before the signal came
+    QString answer;
+};
+
+void PrintTo(const HeldAnswerEnd &end, std::ostream *os)
+{
+    *os << end.name;
+}
+
+class ConsoleHeldAnswerSignalTest : public ConsoleStopTest, public ::testing::WithParamInterface<HeldAnswerEnd>
+{
+};
+
+} // namespace
+
+// A signal while the server holds its answer to a message's end of data (a
+// logout, a session manager's SIGHUP, also after a Stop): the run waits for
+// that answer, marks and counts the message by it, then ends with its record
+// as a signal ends it, and the program ends.
+TEST_P(ConsoleHeldAnswerSignalTest, TheRunWaitsForTheAnswerAndMarksByIt)
+{
+    const HeldAnswerEnd c = GetParam();
+    setTimeScale(1.0); // the few seconds the answer is given pass as they do for a user
+    onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    window->show();
+    holdTheSecondMessagesAnswer(server, c.answer);
+    bool waited = false;
+    whileTheServerHoldsItsAnswer(server, [&](frmSendMail &w) {
+        if (c.stopFirst)
+            click(w, "cmdSend_2");
+        ::raise(c.signal);
+        waited = waitUntil(waitingForTheAnswer, 10000);
+        server.release();
+    });
+    sendFromConsole();
+
+    EXPECT_TRUE(waited) << StoredMailing::sendLog().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 10000)) << "the main window closes after it";
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(" | ").toStdString();
+    EXPECT_TRUE(StoredMailing::sendLog().contains(
+        QString("Reason: The program was asked to end (SIG%1).\r\n").arg(sigabbrev_np(c.signal))))
+        << StoredMailing::sendLog().toStdString();
+    expectMarkedByTheAnswer(c.answer, results());
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldAnswers, ConsoleHeldAnswerSignalTest,
+                         ::testing::Values(HeldAnswerEnd{"TakenSigterm", SIGTERM, false, Taken},
+                                           HeldAnswerEnd{"RefusedSigterm", SIGTERM, false, Refused},
+                                           HeldAnswerEnd{"TakenSighupAfterStop", SIGHUP, true, Taken}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Stop while the server holds its answer to a message's end, and Stop again:
+// the message is marked and counted by the answer that then comes, as at a
+// signal.
+TEST_F(ConsoleStopTest, StopWhileTheServerHoldsItsAnswerMarksByTheAnswer)
+{
+    setTimeScale(1.0);
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "Stop twice" : "Stop");
+        freshMailingOfThree();
+        ScriptedServer held;
+        useServer(held.port());
+        holdTheSecondMessagesAnswer(held, Taken);
+        whileTheServerHoldsItsAnswer(held, [&](frmSendMail &w) {
+            click(w, "cmdSend_2");
+            if (again) {
+                click(w, "cmdSend_2");
+                EXPECT_TRUE(waitUntil(waitingForTheAnswer, 10000)) << StoredMailing::sendLog().toStdString();
+            }
+            held.release();
+        });
+        sendFromConsole();
+
+        EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(" | ").toStdString();
+        expectMarkedByTheAnswer(Taken, results());
+    }
 }

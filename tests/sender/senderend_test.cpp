@@ -148,11 +148,11 @@ TEST_F(SenderEndTest, ARunKilledOutrightIsRecordedByTheNextStart)
 }
 
 // A signal wherever the run waits, for a server that holds its answer (to
-// the connection or to a message's end), for the delay before a message or
-// for a list that another sender sends: the run ends at once, the message
-// under way abandoned and its recipient unmarked, with the signal named as
-// the reason, the end block and the record of what the server accepted, and
-// the program ends with success.
+// the connection or, past the few seconds it is given, to a message's end),
+// for the delay before a message or for a list that another sender sends:
+// the run ends, the message under way abandoned and its recipient unmarked,
+// with the signal named as the reason, the end block and the record of what
+// the server accepted, and the program ends with success.
 TEST_F(HomeTest, ASignalEndsTheRunAtOnceWhateverItWaitsFor)
 {
     constexpr int Recipients = 10;
@@ -250,5 +250,93 @@ TEST_F(HomeTest, ASignalEndsTheRunAtOnceWhateverItWaitsFor)
         EXPECT_EQ(markedSent(), c.passed);
         EXPECT_EQ(StoredMailing::record(mailingNumber).first, c.passed);
         EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
+    }
+}
+
+// A signal while the server holds its answer to a message's end (a logout,
+// or a session manager's SIGHUP): the server may have taken the message, so
+// the run waits for that answer, marks and logs the message by it, then ends
+// as a signal ends it. The next run to the addresses not yet marked sends
+// none that the server took.
+TEST_F(HomeTest, ASignalWhileTheServerHoldsAMessagesEndMarksItByItsAnswer)
+{
+    constexpr int Recipients = 10;
+    constexpr int Through = 5; // messages taken before the held one
+    const qint32 mailingNumber = StoredMailing::create(StoredMailing::recipients(Recipients));
+    StoredMailing::setOptions({{"bInsertTimeDelay", 0},
+                               {"bSendInBlocks", -1},
+                               {"SendBlockSize", 1000},
+                               {"bIfNotYetFlagged", -1},
+                               {"SentFlagToCheck", "SentNov5"}});
+    const struct
+    {
+        const char *name;
+        int signal;
+        const char *signalName;
+        QString answer;
+        bool taken;
+    } cases[] = {
+        {"taken, SIGTERM", SIGTERM, "SIGTERM", "250 2.0.0 queued as 4711", true},
+        {"taken, SIGHUP", SIGHUP, "SIGHUP", "250 2.0.0 queued as 4711", true},
+        {"refused, SIGTERM", SIGTERM, "SIGTERM", "554 5.7.1 Message refused", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredMailing::writeList(StoredMailing::recipients(Recipients));
+        Database::open(SystemDatabasePath()).execute("UPDATE MailEvent SET SentCount = 0, DateSent = NULL");
+        QFile::remove(home.file("sendlog.log"));
+        ScriptedServer server;
+        server.greet();
+        server.accept(Through);
+        server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyWhenReleased(c.answer);
+        StoredMailing::useServer(server.port());
+
+        QProcess courlane;
+        courlane.setProcessEnvironment(senderEnvironment(home));
+        courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+        ASSERT_TRUE(courlane.waitForStarted(10000));
+        // HELO, four lines for each message through, and the held one's four.
+        ASSERT_TRUE(server.waitForReceived(1 + (Through + 1) * 4, 30000)) << StoredMailing::sendLog().toStdString();
+        ASSERT_TRUE(signalProcess(courlane, c.signal));
+        const bool waiting =
+            waitUntil([] { return StoredMailing::sendLog().contains("Stopping once the mail server answers"); }, 30000);
+        server.release();
+        const bool ended = courlane.waitForFinished(30000);
+        if (!ended) {
+            courlane.kill();
+            courlane.waitForFinished(10000);
+        }
+        const QString log = StoredMailing::sendLog();
+        ASSERT_TRUE(waiting) << log.toStdString();
+        ASSERT_TRUE(ended) << log.toStdString();
+        EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(courlane.exitCode(), 0);
+
+        const int accepted = Through + (c.taken ? 1 : 0);
+        EXPECT_TRUE(log.contains("C: <CrLf>.<CrLf>\r\nS: " + c.answer + "\r\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString("Reason: The program was asked to end (%1).\r\n").arg(c.signalName)))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QString("*** Total Passed:      %1\r\n").arg(accepted))) << log.toStdString();
+        EXPECT_FALSE(log.contains("The mailing ended before the server took the message")) << log.toStdString();
+        EXPECT_EQ(markedSent(), accepted);
+        EXPECT_EQ(StoredMailing::record(mailingNumber).first, accepted);
+        EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
+
+        // The resume offers the server only what it has not taken.
+        ScriptedServer resumed;
+        resumed.greet();
+        resumed.accept(Recipients - accepted);
+        resumed.reply("221 bye");
+        StoredMailing::useServer(resumed.port());
+        runCourlane(home, courlaneArgument(mailingNumber),
+                    [] { return StoredMailing::sendLog().count("*** MAILING ENDS HERE") == 2; });
+        QStringList offered;
+        for (QString line : resumed.received().filter("RCPT TO:"))
+            offered << line.remove("RCPT TO:").remove('<').remove('>');
+        QStringList rest;
+        for (int i = accepted; i < Recipients; ++i)
+            rest << QString("r%1@example.com").arg(i, 3, 10, QChar('0'));
+        EXPECT_EQ(offered, rest);
+        EXPECT_EQ(markedSent(), Recipients);
     }
 }

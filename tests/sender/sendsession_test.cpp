@@ -250,6 +250,20 @@ class SendSessionTest : public HomeTest
         });
     }
 
+    // A fresh mailing of three, no send log and no failed attempt, sent to
+    // local, which takes the first message and then gives these replies.
+    void afterOneMessageOfThree(ScriptedServer &local, const QStringList &replies)
+    {
+        StoredMailing::writeList(StoredMailing::recipients(3));
+        StoredMailing::useServer(local.port());
+        QFile::remove(home.file("sendlog.log"));
+        OpenSystemDatabase().execute("DELETE FROM ErrorTable");
+        local.greet();
+        local.accept(1);
+        for (const QString &reply : replies)
+            local.reply(reply);
+    }
+
     // Installed for every test: a prompt nobody expected fails the test at once.
     ScriptedPrompts prompts;
     ScriptedServer server;
@@ -479,14 +493,7 @@ TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCoun
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer local;
-        StoredMailing::writeList(StoredMailing::recipients(3));
-        StoredMailing::useServer(local.port());
-        QFile::remove(home.file("sendlog.log"));
-        OpenSystemDatabase().execute("DELETE FROM ErrorTable");
-        local.greet();
-        local.accept(1);
-        for (const QString &reply : c.replies)
-            local.reply(reply);
+        afterOneMessageOfThree(local, c.replies);
         if (c.stopFirst) {
             local.silent();
             start();
@@ -525,6 +532,41 @@ TEST_F(SendSessionTest, AConnectionDroppedMidMessageEndsWithItsReasonAndTrueCoun
         EXPECT_TRUE(waitUntil([this] { return window->controller().connectionStatus() == "Closed"; }, 5000))
             << window->controller().connectionStatus().toStdString();
         EXPECT_EQ(window->controller().mailingStatus(), "Disconnected");
+        window->close();
+    }
+}
+
+// A server that says why it closes ("421 ... closing") and closes: the
+// mailing ends on its words, whichever command it answered, in the window's
+// and the log's Reason line and in the failed attempt; the recipient under
+// way is counted failed and left unmarked.
+TEST_F(SendSessionTest, AServerThatClosesWithAReplyEndsTheMailingOnItsWords)
+{
+    const QString closing = "421 4.3.2 Service shutting down, closing channel";
+    const struct
+    {
+        const char *name;
+        QStringList before; // the replies before the closing one, after the first message
+    } cases[] = {
+        {"at the sender", {}},
+        {"at the recipient", {"250 sender ok"}},
+        {"at DATA", {"250 sender ok", "250 recipient ok"}},
+        {"at the message's end", {"250 sender ok", "250 recipient ok", "354 go ahead"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer local;
+        afterOneMessageOfThree(local, c.before);
+        local.replyAndHangUp(closing);
+        run();
+
+        const QStringList lines = windowLines();
+        EXPECT_TRUE(lines.contains("Reason: " + closing)) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.contains("Fail To: <r001@example.com>")) << lines.join('|').toStdString();
+        EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + closing + "\r\n"))
+            << StoredMailing::sendLog().toStdString();
+        EXPECT_EQ(ErrorTableStore().rows().value(0).ErrDescription.toStdString(), closing.toStdString());
+        EXPECT_EQ(markedAddresses(), QStringList{"r000@example.com"});
         window->close();
     }
 }

@@ -98,6 +98,13 @@ ScriptedServer &ScriptedServer::hangUp()
     return *this;
 }
 
+ScriptedServer &ScriptedServer::replyAndHangUp(const QString &text)
+{
+    reply(text);
+    m_steps.back().kind = Step::ReplyAndHangUp;
+    return *this;
+}
+
 void ScriptedServer::hangUpNow()
 {
     if (m_client)
@@ -176,6 +183,10 @@ void ScriptedServer::answer()
         break;
     case Step::HangUp:
         m_client->disconnectFromHost();
+        break;
+    case Step::ReplyAndHangUp:
+        m_client->write(step.pieces.first());
+        m_client->disconnectFromHost(); // once the reply is written
         break;
     case Step::Reply:
         writePieces(m_client, step.pieces, step.pauseMs);

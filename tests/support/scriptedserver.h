@@ -56,6 +56,9 @@ class ScriptedServer : public QObject
     ScriptedServer &silent();
     // Close the connection instead of answering.
     ScriptedServer &hangUp();
+    // Answer with this reply and close the connection right behind it, as a
+    // server that sends "421 ... closing" does.
+    ScriptedServer &replyAndHangUp(const QString &text);
     // Closes the connection now, whatever the script holds.
     void hangUpNow();
     // The replies of an SMTP conversation's opening (greeting and HELO).
@@ -77,7 +80,7 @@ class ScriptedServer : public QObject
   private:
     struct Step
     {
-        enum Kind { Reply, Held, Endless, Silent, HangUp } kind = Reply;
+        enum Kind { Reply, Held, Endless, Silent, HangUp, ReplyAndHangUp } kind = Reply;
         QList<QByteArray> pieces;
         int pauseMs = 0;
     };
