@@ -134,6 +134,22 @@ std::optional<QString> headerField(const QString &text, const QString &name)
     return std::nullopt;
 }
 
+QStringList headerLines(const QString &header)
+{
+    QStringList lines;
+    qsizetype next = 0;
+    for (qsizetype from = 0; from < header.size(); from = next) {
+        const QStringView line = lineAt(header, from, next);
+        if (line.isEmpty())
+            continue;
+        if (isFoldBlank(line.front()) && !lines.isEmpty())
+            lines.last() += QLatin1Char(' ') + line.trimmed().toString();
+        else
+            lines << line.toString();
+    }
+    return lines;
+}
+
 namespace {
 
 // An RFC 2047 encoded word: its charset, its encoding and its text.

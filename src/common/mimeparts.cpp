@@ -3,7 +3,7 @@
 #include "common/mailheaders.h"
 #include "platform/textcodec.h"
 
-#include <QList>
+#include <QStringView>
 
 #include <utility>
 
@@ -98,4 +98,76 @@ QString decodedBody(const MimePart &part)
     if (std::optional<QStringDecoder> declared = declaredDecoder(part))
         return declared->decode(bytes);
     return decodeUtf8OrWindows1252(bytes);
+}
+
+namespace {
+
+// A line of a header: a field ("Name:", the name in printable ASCII), a
+// line folded under one, or an mbox's From line left in it.
+bool isHeaderLine(QStringView line)
+{
+    if (line.front() == QLatin1Char(' ') || line.front() == QLatin1Char('\t') || line.startsWith(u"From "))
+        return true;
+    for (const QChar c : line) {
+        if (c == QLatin1Char(':'))
+            return true;
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            return false;
+    }
+    return false;
+}
+
+// Where an entity's header ends and where its body begins.
+struct HeaderEnd
+{
+    qsizetype header = 0;
+    qsizetype body = 0;
+};
+
+HeaderEnd headerEnd(const QString &entity)
+{
+    for (qsizetype from = 0; from < entity.size();) {
+        const qsizetype lf = entity.indexOf(QLatin1Char('\n'), from);
+        const qsizetype next = lf < 0 ? entity.size() : lf + 1;
+        QStringView line = QStringView(entity).sliced(from, next - from);
+        while (!line.isEmpty() && (line.back() == QLatin1Char('\n') || line.back() == QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            return {from, next};
+        if (!isHeaderLine(line))
+            return {from, from};
+        from = next;
+    }
+    return {entity.size(), entity.size()};
+}
+
+void walk(const QString &entity, int depth, QList<MimePart> &parts)
+{
+    const HeaderEnd end = headerEnd(entity);
+    const QString header = entity.left(end.header);
+    const QString type = contentType(header);
+    MimePart part{headerToken(type), lineText(header), entity.mid(end.body), {}};
+    const QString boundary = headerParameter(type, QStringLiteral("boundary"));
+    const bool multipart = part.type.startsWith(QLatin1String("multipart/")) && !boundary.isEmpty();
+    if (depth >= MaxPartDepth || !(multipart || isMessagePart(part))) {
+        parts << part;
+        return;
+    }
+    const QString body = std::exchange(part.body, QString());
+    parts << part;
+    if (!multipart) {
+        walk(body, depth + 1, parts);
+        return;
+    }
+    for (const QString &inner : multipartBodies(body, boundary))
+        walk(inner, depth + 1, parts);
+}
+
+} // namespace
+
+QList<MimePart> walkedParts(const QString &message)
+{
+    QList<MimePart> parts;
+    walk(message, 0, parts);
+    return parts;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -55,3 +56,12 @@ std::optional<QStringDecoder> declaredDecoder(const MimePart &part);
 // ISO-8859-x, Windows-125x, ...) however it travelled, or by the line rule
 // of all mail when it declares UTF-8, ASCII, Latin-1 or a set not known.
 QString decodedBody(const MimePart &part);
+
+// The entities of a message (its bytes, one character each, without an
+// mbox's From line) in the order a mail reader walks them: the message,
+// then each part of a multipart body and each attached message with its own
+// parts, down to MaxPartDepth. A multipart or an attached message comes
+// with its header alone, its body being the entries after it. A header
+// ends at the first empty line, or at a line that is neither a field nor
+// folded under one, where the body then begins.
+QList<MimePart> walkedParts(const QString &message);
