@@ -147,8 +147,9 @@ void walk(const QString &entity, int depth, QList<MimePart> &parts)
     const QString header = entity.left(end.header);
     const QString type = contentType(header);
     MimePart part{headerToken(type), lineText(header), entity.mid(end.body), {}};
-    const QString boundary = headerParameter(type, QStringLiteral("boundary"));
-    const bool multipart = part.type.startsWith(QLatin1String("multipart/")) && !boundary.isEmpty();
+    const bool multipartType = part.type.startsWith(QLatin1String("multipart/"));
+    const QString boundary = multipartType ? headerParameter(type, QStringLiteral("boundary")) : QString();
+    const bool multipart = multipartType && !boundary.isEmpty();
     if (depth >= MaxPartDepth || !(multipart || isMessagePart(part))) {
         parts << part;
         return;

@@ -55,7 +55,10 @@ bool isUnspacedScript(QChar c)
 
 bool isScriptBreak(QChar before, QChar after)
 {
-    return (before.unicode() < 0x80 && isUnspacedScript(after)) || (after.unicode() < 0x80 && isUnspacedScript(before));
+    const bool asciiBefore = before.unicode() < 0x80;
+    if (asciiBefore == (after.unicode() < 0x80))
+        return false;
+    return isUnspacedScript(asciiBefore ? after : before);
 }
 
 // Scanning back over a local part, every character RFC 5322 allows in one
@@ -274,10 +277,18 @@ bool isFoundAddress(const QString &candidate)
 
 bool isMessageIdField(const QString &line)
 {
-    static const QRegularExpression IdField(
-        QStringLiteral("^(?:Resent-)?(?:Message-ID|References|In-Reply-To|Content-ID)[ \\t]*:"),
-        QRegularExpression::CaseInsensitiveOption);
-    return IdField.match(line).hasMatch();
+    QStringView name(line);
+    if (name.startsWith(u"Resent-", Qt::CaseInsensitive))
+        name = name.sliced(7);
+    for (const QStringView field : {u"Message-ID", u"References", u"In-Reply-To", u"Content-ID"}) {
+        if (!name.startsWith(field, Qt::CaseInsensitive))
+            continue;
+        const QStringView rest = name.sliced(field.size());
+        const qsizetype colon =
+            runEnd(rest, 0, [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+        return colon < rest.size() && rest.at(colon) == QLatin1Char(':');
+    }
+    return false;
 }
 
 bool isContentIdLink(const QString &text, qsizetype start)

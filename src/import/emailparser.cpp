@@ -40,6 +40,7 @@ constexpr qint64 LinePieceBytes = 64 * 1024;
 // A mailbox's message is held whole while it is read, as a mail reader holds
 // it, up to this size; the rest of a larger one is read line by line.
 constexpr qsizetype MaxHeldMessageBytes = 32 * 1024 * 1024;
+constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
 
 // What separates the addresses of a list and starts no one's name.
 bool isListSeparator(QChar c)
@@ -300,7 +301,9 @@ qint32 EmailParser::scanMessages(FileObject &f1)
             count += scanText(FileObject::decodedLine(piece->bytes, piece->fileStart));
             continue;
         }
-        held += piece->bytes;
+        // A byte-order mark is no part of the first message's header.
+        held += piece->fileStart && piece->bytes.startsWith(Utf8Mark) ? QByteArrayView(piece->bytes).sliced(3)
+                                                                      : QByteArrayView(piece->bytes);
         if (!m_midLine)
             held += '\n';
         if (held.size() > MaxHeldMessageBytes) {
@@ -336,10 +339,11 @@ qint32 EmailParser::scanMessage(const QByteArray &bytes)
     return count;
 }
 
-// A line of a mailbox's message, every address of it.
+// A line of a mailbox's message, every address of it; a decoded part may
+// end its lines with CR LF.
 qint32 EmailParser::scanText(const QString &text)
 {
-    const QString line = trimSpaces(text);
+    const QString line = trimSpaces(text.endsWith(QLatin1Char('\r')) ? text.chopped(1) : text);
     return line.trimmed().isEmpty() ? 0 : parseLine(scannableText(line));
 }
 

@@ -449,7 +449,8 @@ TEST_P(LineCases, FindsWhatTheLinesHold)
     const LineCase &c = GetParam();
     home.write("lines.txt", c.text);
     EXPECT_EQ(scan(home.file("lines.txt"), c.options), c.count);
-    EXPECT_EQ(rows(), c.rows);
+    const QStringList stored = rows();
+    EXPECT_EQ(stored, c.rows) << stored.join('\n').toStdString();
 }
 
 EmailSrcFileObj toLines()
@@ -553,6 +554,54 @@ INSTANTIATE_TEST_SUITE_P(
                  5,
                  {"semi@example.com||", "eq@example.com||", "joe@example.com||", "jim@example.com|Jim|Jones",
                   "jj@example.com|Jim|Jones"}},
+        LineCase{"MailtoParametersGiveTheirValues",
+                 textFile("lines.txt"),
+                 "<a href=\"mailto:one@example.com,two@example.org?cc=three@example.net&amp;bcc=four@example.com"
+                 "&amp;subject=Hi\">Tell</a>\n"
+                 "mailto:?to=five@example.com&CC=six@example.com\n",
+                 6,
+                 {"one@example.com||", "two@example.org||", "three@example.net||", "four@example.com|Tell|",
+                  "five@example.com||", "six@example.com||"}},
+        LineCase{"MailtoParametersInAMailbox",
+                 mailboxFile("lines.txt", "All"),
+                 "mailto:one@example.com,two@example.org?cc=three@example.net&bcc=four@example.com\n",
+                 4,
+                 {"one@example.com||", "two@example.org||", "three@example.net||", "four@example.com||"}},
+        LineCase{"AQuotedPrintableSoftBreakSplitsNoAddress",
+                 mailboxFile("lines.txt", "All"),
+                 "Content-Type: text/html; charset=utf-8\n"
+                 "Content-Transfer-Encoding: quoted-printable\n"
+                 "\n"
+                 "<p>Your account pat.degaar=\n"
+                 "d@mail.example.net is ready; ask lmuller@mail.e=\n"
+                 "xample.net or support=40example.com.</p>\n",
+                 3,
+                 {"pat.degaard@mail.example.net|Pat|Degaard", "lmuller@mail.example.net||", "support@example.com||"}},
+        LineCase{"ABase64TextPartIsRead",
+                 mailboxFile("lines.txt", "All"),
+                 "Content-Type: multipart/mixed; boundary=\"b\"\n"
+                 "\n"
+                 "--b\n"
+                 "Content-Type: text/plain; charset=utf-8\n"
+                 "Content-Transfer-Encoding: base64\n"
+                 "\n"
+                 // "J\u00f6rg M\u00fcller <joerg@example.de>\n"
+                 "SsO2cmcgTcO8bGxlciA8am9lcmdAZXhhbXBsZS5kZT4K\n"
+                 "--b\n"
+                 "Content-Type: image/png\n"
+                 "Content-Transfer-Encoding: base64\n"
+                 "\n"
+                 "iVBORw0KGgo=\n"
+                 "--b--\n",
+                 1,
+                 {"joerg@example.de|J\u00f6rg|M\u00fcller"}},
+        LineCase{"FullWidthPunctuationAndUnspacedScriptsEndAnAddress",
+                 textFile("lines.txt"),
+                 "\u30e1\u30fc\u30eb\uff1atanaka@example.jp\u307e\u3067\u3002\n"
+                 "\u62c5\u5f53\uff08sato@example.jp\uff09\n"
+                 "\u3053\u3061\u3089kato@example.jp\u3002\n",
+                 3,
+                 {"tanaka@example.jp||", "sato@example.jp||", "kato@example.jp||"}},
         LineCase{"ContinuationUpToTheEndOfTheFile",
                  toLines(),
                  "To: ann@x.com,\n bob@x.com,\n carol@x.com",
@@ -598,6 +647,43 @@ TEST_F(ScannerTest, AMailboxIsReadAsAMailReaderShowsIt)
           "ivan.petrov@example.ru|\u0418\u0432\u0430\u043d|\u041f\u0435\u0442\u0440\u043e\u0432",
           "old.sender@archive.example.com|Old|Sender", "tanaka@example.jp||"})
         EXPECT_TRUE(stored.contains(QString::fromUtf8(row))) << row << "\n" << stored.join('\n').toStdString();
+}
+
+// A message too large to be held whole (an attachment of 40 MB) is read on
+// line by line: the addresses before and after the attachment and those of
+// the next message are all found.
+TEST_F(ScannerTest, AMessageTooLargeToHoldIsReadOnLineByLine)
+{
+    QByteArray mail = "From ann@example.com Mon Mar  2 08:00:00 2026\n"
+                      "From: Ann Lee <ann@example.com>\n"
+                      "Content-Type: multipart/mixed; boundary=\"b\"\n"
+                      "\n"
+                      "--b\n"
+                      "Content-Type: text/plain\n"
+                      "\n"
+                      "first@example.com\n"
+                      "--b\n"
+                      "Content-Type: application/octet-stream\n"
+                      "Content-Transfer-Encoding: base64\n"
+                      "\n";
+    const QByteArray line = QByteArray(8191, 'A') + "\n";
+    while (mail.size() < 40 * 1024 * 1024)
+        mail += line;
+    mail += "--b\n"
+            "Content-Type: text/plain\n"
+            "\n"
+            "last@example.com\n"
+            "--b--\n"
+            "\n"
+            "From bob@example.com Mon Mar  2 09:00:00 2026\n"
+            "From: Bob Stone <bob@example.com>\n"
+            "\n"
+            "next@example.com\n";
+    home.write("big.mbox", mail);
+    wizard.noNames = true;
+    scan(home.file("big.mbox"), mailboxFile("big.mbox", "All"));
+    EXPECT_EQ(rows(), (QStringList{"ann@example.com||", "first@example.com||", "last@example.com||",
+                                   "bob@example.com||", "next@example.com||"}));
 }
 
 // The list above is what Python's e-mail package shows of the mailbox.
