@@ -39,7 +39,7 @@ constexpr qint64 PmmBlockSize = 1024;
 constexpr qint64 LinePieceBytes = 64 * 1024;
 // A mailbox's message is held whole while it is read, as a mail reader holds
 // it, up to this size; the rest of a larger one is read line by line.
-constexpr qsizetype MaxHeldMessageBytes = 32 * 1024 * 1024;
+constexpr qsizetype MaxHeldMessageBytes = 16 * 1024 * 1024;
 constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
 
 // What separates the addresses of a list and starts no one's name.

@@ -649,7 +649,7 @@ TEST_F(ScannerTest, AMailboxIsReadAsAMailReaderShowsIt)
         EXPECT_TRUE(stored.contains(QString::fromUtf8(row))) << row << "\n" << stored.join('\n').toStdString();
 }
 
-// A message too large to be held whole (an attachment of 40 MB) is read on
+// A message too large to be held whole (an attachment of 20 MB) is read on
 // line by line: the addresses before and after the attachment and those of
 // the next message are all found.
 TEST_F(ScannerTest, AMessageTooLargeToHoldIsReadOnLineByLine)
@@ -667,7 +667,7 @@ TEST_F(ScannerTest, AMessageTooLargeToHoldIsReadOnLineByLine)
                       "Content-Transfer-Encoding: base64\n"
                       "\n";
     const QByteArray line = QByteArray(8191, 'A') + "\n";
-    while (mail.size() < 40 * 1024 * 1024)
+    while (mail.size() < 20 * 1024 * 1024)
         mail += line;
     mail += "--b\n"
             "Content-Type: text/plain\n"
