@@ -164,11 +164,9 @@ qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFile
 
 // A mailbox's message begins with a "From " line at the file's start or
 // after a blank line.
-bool EmailParser::countMessage(const QByteArray &rawLine)
+bool EmailParser::beginsMessage(const QByteArray &rawLine)
 {
     const bool begins = m_afterBlankLine && rawLine.startsWith("From ");
-    if (begins)
-        ++m_messagesBegun;
     m_afterBlankLine = rawLine.trimmed().isEmpty();
     return begins;
 }
@@ -220,7 +218,7 @@ std::optional<EmailParser::Piece> EmailParser::readPiece(FileObject &f1)
     if (!piece.continued) {
         if (++m_linesRead % 10 == 0)
             emit FileLineRead(m_linesRead);
-        piece.beginsMessage = countMessage(piece.bytes);
+        piece.beginsMessage = beginsMessage(piece.bytes);
     }
     return piece;
 }
@@ -232,6 +230,8 @@ std::optional<EmailParser::Line> EmailParser::ReadNextLine(FileObject &f1)
         const std::optional<Piece> piece = readPiece(f1);
         if (!piece)
             return std::nullopt;
+        if (piece->beginsMessage)
+            ++m_messagesBegun;
         const QString line = trimSpaces(FileObject::decodedLine(piece->bytes, piece->fileStart));
         if (line.trimmed().isEmpty()) {
             afterBlank = afterBlank || !piece->continued;
@@ -322,19 +322,30 @@ qint32 EmailParser::scanMessage(const QByteArray &bytes)
     qint32 count = 0;
     QString message = QString::fromLatin1(bytes);
     // The From line that begins a mailbox's message is none of its header;
-    // its address is the envelope sender's.
+    // its address is the envelope sender's. The message is counted as begun
+    // once its reading begins, which is after the next one's From line has
+    // been read.
     if (message.startsWith(QLatin1String("From "))) {
+        ++m_messagesBegun;
         const qsizetype lineEnd = message.indexOf(QLatin1Char('\n'));
         count += scanText(lineText(message.left(lineEnd)));
         message.remove(0, lineEnd < 0 ? message.size() : lineEnd + 1);
     }
+    // A stop request ends the reading after the line being read.
     for (const MimePart &part : walkedParts(message)) {
-        for (const QString &field : headerLines(part.header))
+        for (const QString &field : headerLines(part.header)) {
+            if (gbExtractInterrupt)
+                return count;
             if (!isMessageIdField(field))
                 count += scanText(field);
-        if (readsAsText(part))
-            for (const QString &line : decodedBody(part).split(QLatin1Char('\n')))
-                count += scanText(line);
+        }
+        if (!readsAsText(part))
+            continue;
+        for (const QString &line : decodedBody(part).split(QLatin1Char('\n'))) {
+            if (gbExtractInterrupt)
+                return count;
+            count += scanText(line);
+        }
     }
     return count;
 }

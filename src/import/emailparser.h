@@ -116,7 +116,7 @@ class EmailParser : public QObject
     void store(const QString &address, qint16 &isDup);
     void applyGuess(const NameGuess &guess, const QString &address);
     void showCounter1();
-    bool countMessage(const QByteArray &rawLine);
+    bool beginsMessage(const QByteArray &rawLine);
 
     ExtractionTarget &m_target;
     bool m_askIfAmbiguous = true;
