@@ -148,17 +148,29 @@ QString FileObject::ReadPiece(qint64 maxBytes)
 {
     if (m_fileNumber == 0)
         return {};
+    const bool fileStart = m_file.pos() == 0;
+    const std::optional<QByteArray> line = ReadRawPiece(maxBytes);
+    return line ? decodedLine(*line, fileStart) : EndOfFile();
+}
+
+QString FileObject::decodedLine(QByteArrayView line, bool fileStart)
+{
+    // A byte-order mark means something at the start of the file alone; a
+    // line further on that begins with those bytes is text like any other.
+    return fileStart ? decodeExternalText(line) : decodeUtf8OrWindows1252(line);
+}
+
+std::optional<QByteArray> FileObject::ReadRawPiece(qint64 maxBytes)
+{
+    if (m_fileNumber == 0)
+        return std::nullopt;
     if (!m_file.isReadable())
         raiseError(VbErr::BadFileMode, QStringLiteral("Bad file mode"));
     if (m_file.atEnd()) {
         checkUnchangedAtEnd();
-        return EndOfFile();
+        return std::nullopt;
     }
-    // A byte-order mark means something at the start of the file alone; a
-    // line further on that begins with those bytes is text like any other.
-    const bool fileStart = m_file.pos() == 0;
-    const QByteArray line = readRawLine(maxBytes);
-    return fileStart ? decodeExternalText(line) : decodeUtf8OrWindows1252(line);
+    return readRawLine(maxBytes);
 }
 
 QString FileObject::Filename() const

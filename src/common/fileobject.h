@@ -42,6 +42,13 @@ class FileObject
     // characters), so that a word is not cut in two where it can be helped.
     // PieceEndedLine tells whether the last piece was the end of its line.
     QString ReadPiece(qint64 maxBytes);
+    // As ReadPiece, the bytes as they stand: a mail file's parts name their
+    // own character sets. Nothing at the end of the file or when no file is
+    // open.
+    std::optional<QByteArray> ReadRawPiece(qint64 maxBytes);
+    // A line's text as ReadPiece gives it: UTF-8 when valid, else
+    // Windows-1252; at the file's start a byte-order mark decides.
+    static QString decodedLine(QByteArrayView line, bool fileStart);
     bool PieceEndedLine() const { return m_pieceEndedLine; }
 
     QString Filename() const;

@@ -1,6 +1,7 @@
 #include "common/mailheaders.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -134,6 +135,22 @@ std::optional<QString> headerField(const QString &text, const QString &name)
     return std::nullopt;
 }
 
+QStringList headerLines(const QString &header)
+{
+    QStringList lines;
+    qsizetype next = 0;
+    for (qsizetype from = 0; from < header.size(); from = next) {
+        const QStringView line = lineAt(header, from, next);
+        if (line.isEmpty())
+            continue;
+        if (isFoldBlank(line.front()) && !lines.isEmpty())
+            lines.last() += QLatin1Char(' ') + line.trimmed().toString();
+        else
+            lines << line.toString();
+    }
+    return lines;
+}
+
 namespace {
 
 // An RFC 2047 encoded word: its charset, its encoding and its text.
@@ -199,12 +216,26 @@ QByteArray quotedPrintableDecoded(const QByteArray &body)
     return out;
 }
 
+namespace {
+
+// The pattern of a parameter of that name, made once per thread: a message
+// is read part by part, each asking for its boundary and character set.
+const QRegularExpression &parameterPattern(const QString &name)
+{
+    thread_local QHash<QString, QRegularExpression> patterns;
+    auto it = patterns.constFind(name);
+    if (it == patterns.cend())
+        it = patterns.insert(name, QRegularExpression(QStringLiteral(";\\s*") + QRegularExpression::escape(name) +
+                                                          QStringLiteral("\\s*=\\s*(?:\"([^\"]*)\"|([^;\\s]*))"),
+                                                      QRegularExpression::CaseInsensitiveOption));
+    return *it;
+}
+
+} // namespace
+
 QString headerParameter(const QString &value, const QString &name)
 {
-    const QRegularExpression parameter(QStringLiteral(";\\s*") + QRegularExpression::escape(name) +
-                                           QStringLiteral("\\s*=\\s*(?:\"([^\"]*)\"|([^;\\s]*))"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = parameter.match(value);
+    const QRegularExpressionMatch m = parameterPattern(name).match(value);
     if (!m.hasMatch())
         return {};
     return m.capturedStart(1) >= 0 ? m.captured(1) : m.captured(2);
@@ -213,5 +244,8 @@ QString headerParameter(const QString &value, const QString &name)
 QString headerToken(const QString &value)
 {
     static const QRegularExpression Comment(QStringLiteral("\\([^)]*\\)"));
-    return value.section(QLatin1Char(';'), 0, 0).remove(Comment).trimmed().toLower();
+    QString token = value.section(QLatin1Char(';'), 0, 0);
+    if (token.contains(QLatin1Char('(')))
+        token.remove(Comment);
+    return token.trimmed().toLower();
 }

@@ -20,6 +20,10 @@ QString bodyOf(const QString &message);
 // around it trimmed. Nothing when no line holds the field.
 std::optional<QString> headerField(const QString &text, const QString &name);
 
+// The header's fields, one an item, each with its folded lines joined to
+// it by one blank.
+QStringList headerLines(const QString &header);
+
 // The text with its encoded words ("=?charset?B?...?=" or "?Q?") decoded,
 // in any character set Qt knows; blanks between two encoded words go, as
 // they are only there to fold the line. A word whose character set is

@@ -24,19 +24,56 @@ constexpr std::array<bool, 128> delimiterTable()
 
 constexpr std::array<bool, 128> Delimiters = delimiterTable();
 
+// A blank, punctuation mark or symbol beyond ASCII: text written in other
+// scripts puts an address right after a full-width colon or between
+// full-width brackets, and no address holds one.
+bool isOtherScriptsBreak(QChar c)
+{
+    return c.unicode() > 0x7F && (c.isSpace() || c.isPunct() || c.isSymbol());
+}
+
+// Scripts written without blanks between words (Chinese, Japanese, Korean,
+// Thai and their like): where text in one meets ASCII, an address written
+// in that text begins or ends.
+bool isUnspacedScript(QChar c)
+{
+    switch (c.script()) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo:
+    case QChar::Script_Thai:
+    case QChar::Script_Lao:
+    case QChar::Script_Khmer:
+    case QChar::Script_Myanmar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isScriptBreak(QChar before, QChar after)
+{
+    const bool asciiBefore = before.unicode() < 0x80;
+    if (asciiBefore == (after.unicode() < 0x80))
+        return false;
+    return isUnspacedScript(asciiBefore ? after : before);
+}
+
 // Scanning back over a local part, every character RFC 5322 allows in one
 // (atext) belongs to the address, the apostrophe of o'brien as much as the
 // "?", "=", "{" and "}" that end an address's domain.
 bool endsLocalPart(QChar c)
 {
-    return isAddressDelimiter(c) && !isLocalPartCharacter(c.unicode());
+    return (isAddressDelimiter(c) && !isLocalPartCharacter(c.unicode())) || isOtherScriptsBreak(c);
 }
 
 // Scanning forward over a domain, an "&" ends it as well: the next
 // parameter of a link's query (?email=ann@x.com&list=7) begins there.
 bool endsDomain(QChar c)
 {
-    return isAddressDelimiter(c) || c == QLatin1Char('&');
+    return isAddressDelimiter(c) || c == QLatin1Char('&') || isOtherScriptsBreak(c);
 }
 
 // An address given as a parameter of a link's query (?email=ann@x.com,
@@ -181,7 +218,7 @@ AddressBounds locateAddress(const QString &text, qsizetype from)
     b.start = from;
     for (qsizetype i = at - 1; i >= from; --i) {
         const QChar c = text.at(i);
-        if (endsLocalPart(c)) {
+        if (endsLocalPart(c) || isScriptBreak(c, text.at(i + 1))) {
             b.start = i + 1;
             b.afterAngle = c == QLatin1Char('<');
             break;
@@ -195,7 +232,7 @@ AddressBounds locateAddress(const QString &text, qsizetype from)
         return b;
     b.end = text.size() - 1;
     for (qsizetype j = at + 1; j < text.size(); ++j) {
-        if (endsDomain(text.at(j))) {
+        if (endsDomain(text.at(j)) || isScriptBreak(text.at(j - 1), text.at(j))) {
             b.end = j - 1;
             break;
         }
@@ -236,6 +273,27 @@ bool isFoundAddress(const QString &candidate)
     const QStringView local = QStringView(candidate).left(at);
     return !local.startsWith(QLatin1Char('.')) && !local.endsWith(QLatin1Char('.')) &&
            !endsWithFileExtension(candidate.mid(at + 1));
+}
+
+bool isMessageIdField(const QString &line)
+{
+    QStringView name(line);
+    if (name.startsWith(u"Resent-", Qt::CaseInsensitive))
+        name = name.sliced(7);
+    for (const QStringView field : {u"Message-ID", u"References", u"In-Reply-To", u"Content-ID"}) {
+        if (!name.startsWith(field, Qt::CaseInsensitive))
+            continue;
+        const QStringView rest = name.sliced(field.size());
+        const qsizetype colon =
+            runEnd(rest, 0, [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+        return colon < rest.size() && rest.at(colon) == QLatin1Char(':');
+    }
+    return false;
+}
+
+bool isContentIdLink(const QString &text, qsizetype start)
+{
+    return start >= 4 && QStringView(text).sliced(start - 4, 4).compare(u"cid:", Qt::CaseInsensitive) == 0;
 }
 
 QStringList addressListPieces(const QString &text)

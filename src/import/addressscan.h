@@ -5,8 +5,10 @@
 
 // Where an e-mail address stands in a line, found from its "@": the address
 // runs back to the nearest delimiter (blank, comma, brackets, quotes, ":",
-// ";", "\", "?", "=", "'", TAB, CR, LF, NUL) and forward to the next one
-// or an "&".
+// ";", "\", "?", "=", "'", TAB, CR, LF, NUL, or any other script's blank,
+// punctuation or symbol, such as a full-width colon or bracket) and forward
+// to the next one or an "&"; where text of a script written without blanks
+// (Chinese, Japanese, Thai, ...) meets ASCII, the address begins or ends.
 // Scanning back, a character a local part may hold does not end the address
 // ("'", "?", "=", "{", "}"), so o'brien and x!#$%&*/=?^`{|}~ stay whole, while
 // an address given as a link's query parameter (?email=...) starts after the
@@ -47,6 +49,15 @@ AddressBounds locateAddress(const QString &text, qsizetype from);
 // address check, its local part neither starts nor ends with a dot, and its
 // domain is no picture's or page's file name (logo@2x.png, app@1.2.js).
 bool isFoundAddress(const QString &candidate);
+
+// A header field that names messages or their parts, not people
+// (Message-ID, References, In-Reply-To, Content-ID, also resent): its ids
+// have the shape of addresses and are none.
+bool isMessageIdField(const QString &line);
+
+// Whether the address found at `start` is written as a cid: link, the name
+// of a picture inside the message (src="cid:image001.png@01D9A1B2.C3D4E5F0").
+bool isContentIdLink(const QString &text, qsizetype start);
 
 // A line of comma-separated addresses cut into one piece per address: a
 // comma before a piece's "@" belongs to a display name ("Smith, John"

@@ -1,6 +1,8 @@
 #include "import/emailparser.h"
 
 #include "common/fileobject.h"
+#include "common/mailheaders.h"
+#include "common/mimeparts.h"
 #include "import/addressscan.h"
 #include "import/extractionwizard.h"
 #include "import/nameconfirmation.h"
@@ -35,6 +37,10 @@ constexpr qint64 PmmBlockSize = 1024;
 // A line is read in pieces of at most this many bytes, so that a large file
 // without line breaks is never held whole.
 constexpr qint64 LinePieceBytes = 64 * 1024;
+// A mailbox's message is held whole while it is read, as a mail reader holds
+// it, up to this size; the rest of a larger one is read line by line.
+constexpr qsizetype MaxHeldMessageBytes = 16 * 1024 * 1024;
+constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
 
 // What separates the addresses of a list and starts no one's name.
 bool isListSeparator(QChar c)
@@ -72,6 +78,29 @@ qsizetype stretchEnd(const QString &text, qsizetype from)
         if (isAddressDelimiter(text.at(i)))
             return i + 1;
     return nextAt;
+}
+
+// Where the stretch of text that holds the first "@" from `from` starts: at
+// `from`, or at the "?" or "&" before it where the address is the value of
+// a link's next query parameter (?cc=ann@x.com&bcc=bob@x.com), so that the
+// parameter's name is cut off it as it is off the first.
+qsizetype stretchStart(const QString &text, qsizetype from)
+{
+    static const QRegularExpression Parameter(QStringLiteral("[A-Za-z0-9_.-]*="));
+    if (from == 0 || (text.at(from - 1) != QLatin1Char('?') && text.at(from - 1) != QLatin1Char('&')))
+        return from;
+    const bool parameter =
+        Parameter.match(text, from, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+            .hasMatch();
+    return parameter ? from - 1 : from;
+}
+
+// A part whose text a mail reader shows: any text, and the reports of a
+// delivery, which are written as header fields.
+bool readsAsText(const MimePart &part)
+{
+    return part.type.startsWith(QLatin1String("text/")) || part.type == QLatin1String("message/delivery-status") ||
+           part.type == QLatin1String("message/global-delivery-status");
 }
 
 } // namespace
@@ -122,9 +151,9 @@ qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFile
     m_sourceFileType = SrcFile.SrcFileType;
     switch (modeOf(SrcFile)) {
     case Mode::EveryLine:
-        return scanEveryLine(f1, false);
+        return scanEveryLine(f1);
     case Mode::AllAddresses:
-        return scanEveryLine(f1, true);
+        return scanMessages(f1);
     case Mode::HeaderLines:
         return scanHeaderLines(f1, chosenHeaderWords(SrcFile));
     case Mode::None:
@@ -135,12 +164,11 @@ qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFile
 
 // A mailbox's message begins with a "From " line at the file's start or
 // after a blank line.
-void EmailParser::countMessage(const QString &rawLine)
+bool EmailParser::beginsMessage(const QByteArray &rawLine)
 {
-    const bool blank = rawLine.trimmed().isEmpty();
-    if (m_afterBlankLine && rawLine.startsWith(QLatin1String("From ")))
-        ++m_messagesBegun;
-    m_afterBlankLine = blank;
+    const bool begins = m_afterBlankLine && rawLine.startsWith("From ");
+    m_afterBlankLine = rawLine.trimmed().isEmpty();
+    return begins;
 }
 
 EmailParser::Mode EmailParser::modeOf(const EmailSrcFileObj &file)
@@ -176,30 +204,41 @@ bool EmailParser::selected(const QString &line, const QStringList &words)
     return false;
 }
 
+std::optional<EmailParser::Piece> EmailParser::readPiece(FileObject &f1)
+{
+    DoEventsAtIntervals();
+    const qint64 before = f1.BytesRead();
+    std::optional<QByteArray> raw = f1.ReadRawPiece(LinePieceBytes);
+    // A read that takes nothing is the end of the file, or a failed read
+    // that would fail again: either way the scan ends.
+    if (!raw || f1.BytesRead() == before)
+        return std::nullopt;
+    Piece piece{std::move(*raw), before == 0, m_midLine, false};
+    m_midLine = !f1.PieceEndedLine();
+    if (!piece.continued) {
+        if (++m_linesRead % 10 == 0)
+            emit FileLineRead(m_linesRead);
+        piece.beginsMessage = beginsMessage(piece.bytes);
+    }
+    return piece;
+}
+
 std::optional<EmailParser::Line> EmailParser::ReadNextLine(FileObject &f1)
 {
     bool afterBlank = false;
     for (;;) {
-        DoEventsAtIntervals();
-        const qint64 before = f1.BytesRead();
-        const QString raw = f1.ReadPiece(LinePieceBytes);
-        // A read that takes nothing is the end of the file, or a failed read
-        // that would fail again: either way the scan ends.
-        if (f1.FileNumber() == 0 || f1.BytesRead() == before)
+        const std::optional<Piece> piece = readPiece(f1);
+        if (!piece)
             return std::nullopt;
-        const bool continued = m_midLine;
-        m_midLine = !f1.PieceEndedLine();
-        if (!continued && ++m_linesRead % 10 == 0)
-            emit FileLineRead(m_linesRead);
-        if (!continued)
-            countMessage(raw);
-        const QString line = trimSpaces(raw);
+        if (piece->beginsMessage)
+            ++m_messagesBegun;
+        const QString line = trimSpaces(FileObject::decodedLine(piece->bytes, piece->fileStart));
         if (line.trimmed().isEmpty()) {
-            afterBlank = afterBlank || !continued;
+            afterBlank = afterBlank || !piece->continued;
             continue;
         }
-        const bool indented = raw.startsWith(QLatin1Char(' ')) || raw.startsWith(QLatin1Char('\t'));
-        return Line{line, indented && !afterBlank && !continued, continued};
+        const bool indented = piece->bytes.startsWith(' ') || piece->bytes.startsWith('\t');
+        return Line{line, indented && !afterBlank && !piece->continued, piece->continued};
     }
 }
 
@@ -216,9 +255,10 @@ QString EmailParser::unfoldedHeader(FileObject &f1, const Line &first, std::opti
     return scannableText(header);
 }
 
-qint32 EmailParser::scanEveryLine(FileObject &f1, bool splitCommas)
+qint32 EmailParser::scanEveryLine(FileObject &f1)
 {
     qint32 count = 0;
+    bool inIdField = false; // a message id field, with the lines folded under it
     for (;;) {
         if (gbExtractInterrupt)
             return count;
@@ -227,9 +267,95 @@ qint32 EmailParser::scanEveryLine(FileObject &f1, bool splitCommas)
             showCounter1();
             return count;
         }
+        if (!line->folded && !line->continued)
+            inIdField = isMessageIdField(line->text);
+        if (inIdField)
+            continue;
         const QString text = scannableText(line->text);
-        count += splitCommas ? parseLine(text) : parseEvery(text);
+        count += parseEvery(text);
     }
+}
+
+// Each message of a mailbox is read as a mail reader reads it: its header
+// fields unfolded, and each text part decoded from its transfer encoding
+// and character set before it is searched, so that an address is found
+// whole across a quoted-printable soft line break and inside a base64 part.
+qint32 EmailParser::scanMessages(FileObject &f1)
+{
+    qint32 count = 0;
+    QByteArray held; // the message read so far
+    bool overflowed = false;
+    while (!gbExtractInterrupt) {
+        const std::optional<Piece> piece = readPiece(f1);
+        if (!piece) {
+            count += scanMessage(held);
+            showCounter1();
+            return count;
+        }
+        if (piece->beginsMessage) {
+            count += scanMessage(held);
+            held.clear();
+            overflowed = false;
+        }
+        if (overflowed) {
+            count += scanText(FileObject::decodedLine(piece->bytes, piece->fileStart));
+            continue;
+        }
+        // A byte-order mark is no part of the first message's header.
+        held += piece->fileStart && piece->bytes.startsWith(Utf8Mark) ? QByteArrayView(piece->bytes).sliced(3)
+                                                                      : QByteArrayView(piece->bytes);
+        if (!m_midLine)
+            held += '\n';
+        if (held.size() > MaxHeldMessageBytes) {
+            count += scanMessage(held);
+            held.clear();
+            overflowed = true;
+        }
+    }
+    return count;
+}
+
+qint32 EmailParser::scanMessage(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
+    qint32 count = 0;
+    QString message = QString::fromLatin1(bytes);
+    // The From line that begins a mailbox's message is none of its header;
+    // its address is the envelope sender's. The message is counted as begun
+    // once its reading begins, which is after the next one's From line has
+    // been read.
+    if (message.startsWith(QLatin1String("From "))) {
+        ++m_messagesBegun;
+        const qsizetype lineEnd = message.indexOf(QLatin1Char('\n'));
+        count += scanText(lineText(message.left(lineEnd)));
+        message.remove(0, lineEnd < 0 ? message.size() : lineEnd + 1);
+    }
+    // A stop request ends the reading after the line being read.
+    for (const MimePart &part : walkedParts(message)) {
+        for (const QString &field : headerLines(part.header)) {
+            if (gbExtractInterrupt)
+                return count;
+            if (!isMessageIdField(field))
+                count += scanText(field);
+        }
+        if (!readsAsText(part))
+            continue;
+        for (const QString &line : decodedBody(part).split(QLatin1Char('\n'))) {
+            if (gbExtractInterrupt)
+                return count;
+            count += scanText(line);
+        }
+    }
+    return count;
+}
+
+// A line of a mailbox's message, every address of it; a decoded part may
+// end its lines with CR LF.
+qint32 EmailParser::scanText(const QString &text)
+{
+    const QString line = trimSpaces(text.endsWith(QLatin1Char('\r')) ? text.chopped(1) : text);
+    return line.trimmed().isEmpty() ? 0 : parseLine(scannableText(line));
 }
 
 qint32 EmailParser::scanHeaderLines(FileObject &f1, const QStringList &words)
@@ -244,6 +370,8 @@ qint32 EmailParser::scanHeaderLines(FileObject &f1, const QStringList &words)
             continue;
         }
         const QString header = unfoldedHeader(f1, *line, line);
+        if (isMessageIdField(header))
+            continue;
         const bool list = header.contains(QLatin1Char(','));
         QStringList pieces;
         count += list ? getMultipleAddress(header, pieces) : parseEvery(header);
@@ -281,14 +409,15 @@ qint32 EmailParser::parseEvery(const QString &text)
 {
     qint32 count = 0;
     for (qsizetype from = 0; from < text.size();) {
-        const QString stretch = text.mid(from, stretchEnd(text, from) - from);
+        const qsizetype start = stretchStart(text, from);
+        const QString stretch = text.mid(start, stretchEnd(text, from) - start);
         qint32 p = 1;
         qint16 isDup = 0;
         parseEmailAddress(stretch, p, isDup);
         if (p == 0)
             break;
         ++count;
-        from += p - 1;
+        from = start + p - 1;
         while (from < text.size() && isListSeparator(text.at(from)))
             ++from;
     }
@@ -310,15 +439,16 @@ QString EmailParser::parseEmailAddress(const QString &t, qint32 &p, qint16 &isDu
     if (bounds.kind != AddressBounds::Found)
         return {};
     const QString candidate = bounds.address(t);
-    if (!isFoundAddress(candidate))
+    if (!isFoundAddress(candidate) || isContentIdLink(t, bounds.start))
         return {};
+    // A message id is no one's address, whether names are guessed or not.
+    if (isOnMessageIdLine(t, bounds.start)) {
+        p = 0;
+        return {};
+    }
     m_firstName = nameNotFound();
     m_lastName.clear();
     if (!m_wizard || !m_wizard->extractNoNames()) {
-        if (isOnMessageIdLine(t, bounds.start)) {
-            p = 0;
-            return {};
-        }
         applyGuess(guessNamesNearAddress(t, bounds.start, bounds.endOfQuoted(), bounds.afterAngle, bounds.userName(t),
                                          nameStyle(m_sourceFileType)),
                    candidate);

@@ -3,6 +3,7 @@
 #include "import/emailsrcfileobj.h"
 #include "import/namerules.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -85,20 +86,37 @@ class EmailParser : public QObject
         bool folded = false;
         bool continued = false;
     };
+    // A piece of a line as the file holds it: all of the line, or as much of
+    // a long one as is read at once. `continued` when it goes on from the
+    // piece before; `beginsMessage` when it is the From line of a mailbox's
+    // next message.
+    struct Piece
+    {
+        QByteArray bytes;
+        bool fileStart = false;
+        bool continued = false;
+        bool beginsMessage = false;
+    };
+    // The next piece, counting the lines and messages begun; nothing at the
+    // end.
+    std::optional<Piece> readPiece(FileObject &f1);
     // The next line, or piece of a long line, that is not blank; nothing at
     // the end.
     std::optional<Line> ReadNextLine(FileObject &f1);
     // A header line with the lines folded under it; on return `next` is the
     // line after them.
     QString unfoldedHeader(FileObject &f1, const Line &first, std::optional<Line> &next);
-    qint32 scanEveryLine(FileObject &f1, bool splitCommas);
+    qint32 scanEveryLine(FileObject &f1);
     qint32 scanHeaderLines(FileObject &f1, const QStringList &words);
+    qint32 scanMessages(FileObject &f1);
+    qint32 scanMessage(const QByteArray &bytes);
+    qint32 scanText(const QString &text);
     qint32 parseEvery(const QString &text);
     qint32 parseLine(const QString &line);
     void store(const QString &address, qint16 &isDup);
     void applyGuess(const NameGuess &guess, const QString &address);
     void showCounter1();
-    void countMessage(const QString &rawLine);
+    bool beginsMessage(const QByteArray &rawLine);
 
     ExtractionTarget &m_target;
     bool m_askIfAmbiguous = true;

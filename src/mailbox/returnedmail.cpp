@@ -2,80 +2,16 @@
 
 #include "common/generalprocedures.h"
 #include "common/mailheaders.h"
+#include "common/mimeparts.h"
 #include "import/addressscan.h"
 #include "import/mdlparser.h"
 #include "mailbox/noticereading.h"
-#include "platform/textcodec.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <optional>
 
 namespace {
-
-// Deeper nesting than any report has is not followed.
-constexpr int MaxPartDepth = 8;
-
-// A part of a message as it travelled: its header read as text, its body
-// still its bytes, one character each, until its transfer encoding and
-// character set are known; a text part's text once it is read.
-struct MimePart
-{
-    QString type; // lower case, "text/plain" when not declared
-    QString header;
-    QString body;
-    QString text;
-};
-
-// The body of a message as a view into it, not a copy (a notice may be
-// megabytes long): valid as long as `message` lives and is not changed.
-QString bodyView(const QString &message)
-{
-    const qsizetype emptyLine = headerBlock(message).size();
-    if (emptyLine >= message.size())
-        return {};
-    const qsizetype after = emptyLine + (message.at(emptyLine) == QLatin1Char('\r') ? 2 : 1);
-    return QString::fromRawData(message.constData() + after, message.size() - after);
-}
-
-// Bytes (one character each) read by the line rule of all mail: each line
-// as UTF-8 where it is valid UTF-8, else as Windows-1252.
-QString lineText(const QString &bytes)
-{
-    return decodeUtf8OrWindows1252(bytes.toLatin1());
-}
-
-QString contentType(const QString &header)
-{
-    return headerField(header, QStringLiteral("Content-Type")).value_or(QStringLiteral("text/plain"));
-}
-
-// The parts between the boundary lines of a multipart body.
-QStringList multipartBodies(const QString &body, const QString &boundary)
-{
-    const QString delimiter = QStringLiteral("--") + boundary;
-    QStringList parts;
-    QString current;
-    bool inPart = false;
-    const QStringList lines = body.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.startsWith(delimiter)) {
-            if (inPart)
-                parts << current;
-            current.clear();
-            inPart = line.mid(delimiter.size()).trimmed() != QLatin1String("--");
-            if (!inPart)
-                break;
-            continue;
-        }
-        if (inPart)
-            current += line + QStringLiteral("\r\n");
-    }
-    return parts;
-}
 
 // The report type a multipart/report declares; nothing for other mail.
 std::optional<QString> declaredReportType(const QString &header)
@@ -84,11 +20,6 @@ std::optional<QString> declaredReportType(const QString &header)
     if (headerToken(type) != QLatin1String("multipart/report"))
         return std::nullopt;
     return headerParameter(type, QStringLiteral("report-type")).toLower();
-}
-
-bool isMessagePart(const MimePart &part)
-{
-    return part.type == QLatin1String("message/rfc822") || part.type == QLatin1String("message/global");
 }
 
 // The mailbox keys of the addresses of a header's To field.
@@ -153,58 +84,6 @@ void collectParts(const QString &entity, int depth, QList<MimePart> &leaves, QSe
     }
     for (const QString &inner : multipartBodies(part.body, boundary))
         collectParts(inner, depth + 1, leaves, own);
-}
-
-QString transferEncoding(const MimePart &part)
-{
-    return headerToken(headerField(part.header, QStringLiteral("Content-Transfer-Encoding")).value_or(QString()));
-}
-
-// The bytes of a part with its transfer encoding undone.
-QByteArray transferDecoded(const MimePart &part)
-{
-    const QString encoding = transferEncoding(part);
-    if (encoding == QLatin1String("base64"))
-        return QByteArray::fromBase64(part.body.toLatin1());
-    if (encoding == QLatin1String("quoted-printable"))
-        return quotedPrintableDecoded(part.body.toLatin1());
-    return part.body.toLatin1();
-}
-
-// The decoder of a part's declared character set, for a set the line rule
-// does not already read; a label is taken for the set mail readers read it
-// as (GB2312 as GBK, EUC-KR as its Windows form, both supersets).
-std::optional<QStringDecoder> declaredDecoder(const MimePart &part)
-{
-    if (!part.type.startsWith(QLatin1String("text/")))
-        return std::nullopt;
-    QByteArray charset =
-        headerParameter(contentType(part.header), QStringLiteral("charset")).trimmed().toLower().toLatin1();
-    static const QList<QByteArray> ReadByTheLineRule = {
-        "",       "us-ascii",     "ascii",  "utf-8",     "utf8",         "iso-8859-1", "iso_8859-1",
-        "latin1", "windows-1252", "cp1252", "x-unknown", "unknown-8bit", "8bit"};
-    if (ReadByTheLineRule.contains(charset))
-        return std::nullopt;
-    if (charset == "gb2312" || charset == "gb_2312-80" || charset == "x-gbk" || charset == "chinese")
-        charset = "gbk";
-    else if (charset == "euc-kr" || charset == "ks_c_5601-1987" || charset == "ks_c_5601")
-        charset = "windows-949";
-    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        return std::nullopt;
-    return std::optional<QStringDecoder>(std::move(decoder));
-}
-
-// A part's text: its transfer encoding undone, then read in the character
-// set it declares (ISO-2022-JP, Shift_JIS, EUC-KR, GBK, Big5, KOI8-R,
-// ISO-8859-x, Windows-125x, ...) however it travelled, or by the line rule
-// of all mail when it declares UTF-8, ASCII, Latin-1 or a set not known.
-QString decodedBody(const MimePart &part)
-{
-    const QByteArray bytes = transferDecoded(part);
-    if (std::optional<QStringDecoder> declared = declaredDecoder(part))
-        return declared->decode(bytes);
-    return decodeUtf8OrWindows1252(bytes);
 }
 
 // The address of a mailbox value ("Ann Bell <ann@x.test>", "<ann@x.test>",

@@ -7,7 +7,9 @@
 
 #include <QDate>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -85,14 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "oscar@example.com|Oscar|Peters"}},
         HeaderCase{"NoHeaderChosen", headerLines(0, 0, 0, 0), 0, {}}));
 
+// The quoted-printable "gina=40example.com" is read as the reader shows it.
 TEST_F(ScannerTest, MailboxAllTakesEveryAddressOfEveryLine)
 {
-    EXPECT_EQ(scan(copyFixture("mailbox.mbox"), mailboxFile("mailbox.mbox", "All")), 19);
+    EXPECT_EQ(scan(copyFixture("mailbox.mbox"), mailboxFile("mailbox.mbox", "All")), 20);
     EXPECT_EQ(rows(),
               (QStringList{"ann.lee@example.com|Ann|Lee", "bob@example.org|Bob|Jones", "carol@example.net|Carol|Smith",
                            "dave_brown@example.com|Dave|Brown", "eve@example.co.uk|Eve|Adams",
-                           "frank@example.com|Frank|Miller", "larry@example.com|Larry|King", "harry@example.com||",
-                           "ivan@example.com||", "jack.white@example.com|Jack|White",
+                           "frank@example.com|Frank|Miller", "larry@example.com|Larry|King", "gina@example.com||",
+                           "harry@example.com||", "ivan@example.com||", "jack.white@example.com|Jack|White",
                            "MAILER-DAEMON@mx.example.org|Mail|Delivery System", "kate@example.net||",
                            "oscar@example.com|Oscar|Peters"}));
     EXPECT_EQ(wizard.linesCaption, "Input File: mailbox.mbox, Lines Processed");
@@ -198,14 +201,34 @@ TEST_F(ScannerTest, ALineThatBeginsWithTheBytesOfAUtf16MarkIsText)
     EXPECT_TRUE(rows().filter("bob@example.com").size() == 1) << rows().join("\n").toStdString();
 }
 
-TEST_F(ScannerTest, MessageIdLinesStoreNothingUnlessNamesAreOff)
+// A message id has the shape of an address and is none: not in the fields
+// that name messages or their parts (folded or not), not in a cid: link,
+// whether names are guessed or not.
+TEST_F(ScannerTest, MessageIdsAreNoAddresses)
 {
-    home.write("ids.txt", "Message-Id: <abc.def@mail.example.com>\n");
-    EXPECT_EQ(scan(home.file("ids.txt"), textFile("ids.txt")), 0);
-    EXPECT_TRUE(rows().isEmpty());
-    wizard.noNames = true;
-    EXPECT_EQ(scan(home.file("ids.txt"), textFile("ids.txt")), 1);
-    EXPECT_EQ(rows(), QStringList{"abc.def@mail.example.com||"});
+    const QByteArray text = "Message-Id: <abc.def@mail.example.com>\n"
+                            "References: <r1.x@mail.example.com>\n"
+                            "  <r2.x@mail.example.com>\n"
+                            "\t<r3.x@mail.example.com>\n"
+                            "in-reply-to:<r2.x@mail.example.com>\n"
+                            "Content-ID: <image001.png@01D9A1B2.C3D4E5F0>\n"
+                            "Resent-Message-ID: <r4.x@mail.example.com>\n"
+                            "<img src=\"cid:image001.png@01D9A1B2.C3D4E5F0\"> ann@example.com\n"
+                            "  bob@example.com\n";
+    home.write("ids.txt", text);
+    home.write("ids.mbox", text);
+    EmailSrcFileObj everyLine = mailboxFile("ids.mbox", "Lines");
+    everyLine.SearchText = 1;
+    for (const bool noNames : {false, true}) {
+        wizard.noNames = noNames;
+        for (const auto &[path, options] : {std::pair(home.file("ids.txt"), textFile("ids.txt")),
+                                            std::pair(home.file("ids.mbox"), mailboxFile("ids.mbox", "All")),
+                                            std::pair(home.file("ids.mbox"), everyLine)}) {
+            SCOPED_TRACE(options.SearchOption.toStdString() + (noNames ? ", no names" : ""));
+            scan(path, options);
+            EXPECT_EQ(rows(), (QStringList{"ann@example.com||", "bob@example.com||"}));
+        }
+    }
 }
 
 TEST_F(ScannerTest, BlankLinesAreCountedAndGiveNothing)
@@ -426,7 +449,8 @@ TEST_P(LineCases, FindsWhatTheLinesHold)
     const LineCase &c = GetParam();
     home.write("lines.txt", c.text);
     EXPECT_EQ(scan(home.file("lines.txt"), c.options), c.count);
-    EXPECT_EQ(rows(), c.rows);
+    const QStringList stored = rows();
+    EXPECT_EQ(stored, c.rows) << stored.join('\n').toStdString();
 }
 
 EmailSrcFileObj toLines()
@@ -530,10 +554,149 @@ INSTANTIATE_TEST_SUITE_P(
                  5,
                  {"semi@example.com||", "eq@example.com||", "joe@example.com||", "jim@example.com|Jim|Jones",
                   "jj@example.com|Jim|Jones"}},
+        LineCase{"MailtoParametersGiveTheirValues",
+                 textFile("lines.txt"),
+                 "<a href=\"mailto:one@example.com,two@example.org?cc=three@example.net&amp;bcc=four@example.com"
+                 "&amp;subject=Hi\">Tell</a>\n"
+                 "mailto:?to=five@example.com&CC=six@example.com\n",
+                 6,
+                 {"one@example.com||", "two@example.org||", "three@example.net||", "four@example.com|Tell|",
+                  "five@example.com||", "six@example.com||"}},
+        LineCase{"MailtoParametersInAMailbox",
+                 mailboxFile("lines.txt", "All"),
+                 "mailto:one@example.com,two@example.org?cc=three@example.net&bcc=four@example.com\n",
+                 4,
+                 {"one@example.com||", "two@example.org||", "three@example.net||", "four@example.com||"}},
+        LineCase{"AQuotedPrintableSoftBreakSplitsNoAddress",
+                 mailboxFile("lines.txt", "All"),
+                 "Content-Type: text/html; charset=utf-8\n"
+                 "Content-Transfer-Encoding: quoted-printable\n"
+                 "\n"
+                 "<p>Your account pat.degaar=\n"
+                 "d@mail.example.net is ready; ask lmuller@mail.e=\n"
+                 "xample.net or support=40example.com.</p>\n",
+                 3,
+                 {"pat.degaard@mail.example.net|Pat|Degaard", "lmuller@mail.example.net||", "support@example.com||"}},
+        LineCase{"ABase64TextPartIsRead",
+                 mailboxFile("lines.txt", "All"),
+                 "Content-Type: multipart/mixed; boundary=\"b\"\n"
+                 "\n"
+                 "--b\n"
+                 "Content-Type: text/plain; charset=utf-8\n"
+                 "Content-Transfer-Encoding: base64\n"
+                 "\n"
+                 // "J\u00f6rg M\u00fcller <joerg@example.de>\n"
+                 "SsO2cmcgTcO8bGxlciA8am9lcmdAZXhhbXBsZS5kZT4K\n"
+                 "--b\n"
+                 "Content-Type: image/png\n"
+                 "Content-Transfer-Encoding: base64\n"
+                 "\n"
+                 "iVBORw0KGgo=\n"
+                 "--b--\n",
+                 1,
+                 {"joerg@example.de|J\u00f6rg|M\u00fcller"}},
+        LineCase{"FullWidthPunctuationAndUnspacedScriptsEndAnAddress",
+                 textFile("lines.txt"),
+                 "\u30e1\u30fc\u30eb\uff1atanaka@example.jp\u307e\u3067\u3002\n"
+                 "\u62c5\u5f53\uff08sato@example.jp\uff09\n"
+                 "\u3053\u3061\u3089kato@example.jp\u3002\n",
+                 3,
+                 {"tanaka@example.jp||", "sato@example.jp||", "kato@example.jp||"}},
         LineCase{"ContinuationUpToTheEndOfTheFile",
                  toLines(),
                  "To: ann@x.com,\n bob@x.com,\n carol@x.com",
                  3,
                  {"ann@x.com||", "bob@x.com||", "carol@x.com||"}}));
+
+} // namespace
+
+namespace {
+
+// The addresses of the list, in lower case and sorted.
+QStringList addressesOf(const QStringList &rows)
+{
+    QStringList addresses;
+    for (const QString &row : rows)
+        addresses << row.section('|', 0, 0).toLower();
+    addresses.sort();
+    return addresses;
+}
+
+QStringList expectedRealMailAddresses()
+{
+    QFile list(fixturePath("extraction/realmail-addresses.txt"));
+    list.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// A mailbox of mail as it is sent: quoted-printable HTML with long lines
+// and soft breaks inside addresses, base64 text parts, replies with
+// References, an inline picture, a forwarded message, a folded header and
+// Shift_JIS and KOI8-R parts. Its addresses are those Python's e-mail
+// package shows once each part is decoded (realmail-addresses.txt, derived
+// by realmail-addresses.py), and the names are the people's.
+TEST_F(ScannerTest, AMailboxIsReadAsAMailReaderShowsIt)
+{
+    scan(copyFixture("realmail.mbox"), mailboxFile("realmail.mbox", "All"));
+    const QStringList stored = rows();
+    EXPECT_EQ(addressesOf(stored), expectedRealMailAddresses()) << stored.join('\n').toStdString();
+    for (const char *row :
+         {"pat.degaard@mail.example.net|Pat|Degaard", "newsletter@shop.example.com|Example|Shop",
+          "soren.olgaard@degaard.example.org|S\u00f8ren|\u00d8lgaard", "joerg@example.de|J\u00f6rg|M\u00fcller",
+          "renee@example.fr|Ren\u00e9e|Blanc", "ole.hansen@example.dk|Ole|Hansen",
+          "ivan.petrov@example.ru|\u0418\u0432\u0430\u043d|\u041f\u0435\u0442\u0440\u043e\u0432",
+          "old.sender@archive.example.com|Old|Sender", "tanaka@example.jp||"})
+        EXPECT_TRUE(stored.contains(QString::fromUtf8(row))) << row << "\n" << stored.join('\n').toStdString();
+}
+
+// A message too large to be held whole (an attachment of 20 MB) is read on
+// line by line: the addresses before and after the attachment and those of
+// the next message are all found.
+TEST_F(ScannerTest, AMessageTooLargeToHoldIsReadOnLineByLine)
+{
+    QByteArray mail = "From ann@example.com Mon Mar  2 08:00:00 2026\n"
+                      "From: Ann Lee <ann@example.com>\n"
+                      "Content-Type: multipart/mixed; boundary=\"b\"\n"
+                      "\n"
+                      "--b\n"
+                      "Content-Type: text/plain\n"
+                      "\n"
+                      "first@example.com\n"
+                      "--b\n"
+                      "Content-Type: application/octet-stream\n"
+                      "Content-Transfer-Encoding: base64\n"
+                      "\n";
+    const QByteArray line = QByteArray(8191, 'A') + "\n";
+    while (mail.size() < 20 * 1024 * 1024)
+        mail += line;
+    mail += "--b\n"
+            "Content-Type: text/plain\n"
+            "\n"
+            "last@example.com\n"
+            "--b--\n"
+            "\n"
+            "From bob@example.com Mon Mar  2 09:00:00 2026\n"
+            "From: Bob Stone <bob@example.com>\n"
+            "\n"
+            "next@example.com\n";
+    home.write("big.mbox", mail);
+    wizard.noNames = true;
+    scan(home.file("big.mbox"), mailboxFile("big.mbox", "All"));
+    EXPECT_EQ(rows(), (QStringList{"ann@example.com||", "first@example.com||", "last@example.com||",
+                                   "bob@example.com||", "next@example.com||"}));
+}
+
+// The list above is what Python's e-mail package shows of the mailbox.
+TEST(RealMailAddresses, AreWhatPythonsEmailPackageShows)
+{
+    if (QStandardPaths::findExecutable("python3").isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QProcess python;
+    python.start("python3", {fixturePath("extraction/realmail-addresses.py"), fixturePath("extraction/realmail.mbox")});
+    ASSERT_TRUE(python.waitForFinished(-1));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              expectedRealMailAddresses());
+}
 
 } // namespace

@@ -230,6 +230,65 @@ TEST_F(ExtractionWizard, TheViewFollowsTheControllerAndItsClicksReachIt)
     EXPECT_TRUE(wizard.mbCancelled());
 }
 
+// The first `count` messages of the fixture mailbox, each as a mail file of
+// its own (without the mailbox's From line).
+QList<QByteArray> fixtureMails(int count)
+{
+    QFile mbox(fixturePath(QStringLiteral("extraction/realmail.mbox")));
+    mbox.open(QIODevice::ReadOnly);
+    const QByteArray all = mbox.readAll();
+    QList<QByteArray> mails;
+    for (qsizetype from = 0; mails.size() < count && from < all.size();) {
+        const qsizetype next = all.indexOf("\n\nFrom ", from);
+        const qsizetype end = next < 0 ? all.size() : next + 1;
+        const qsizetype afterFromLine = all.indexOf('\n', from) + 1;
+        mails << all.mid(afterFromLine, end - afterFromLine);
+        from = next < 0 ? all.size() : next + 2;
+    }
+    return mails;
+}
+
+// Two mails as they are sent (quoted-printable HTML with soft breaks inside
+// addresses, an inline picture, a base64 reply with References) become a
+// list the way a user's hand makes it: every address whole, no tail of one,
+// no message id, the mailto link's cc and bcc without their names.
+TEST_F(ExtractionWizard, AListBuiltFromTwoMailsHoldsTheirAddressesWhole)
+{
+    const QList<QByteArray> mails = fixtureMails(2);
+    ASSERT_EQ(mails.size(), 2);
+    frmEmailWizard view(wizard);
+    view.show();
+    auto *next = view.findChild<QPushButton *>("cmdWizard_3");
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::mouseClick(view.findChild<QRadioButton *>("optMailBox"), Qt::LeftButton);
+    for (int i = 0; i < mails.size(); ++i) {
+        prompts.file(source(QStringLiteral("mail%1.eml").arg(i + 1), mails[i]));
+        prompts.answer(allAddresses());
+        QTest::mouseClick(view.findChild<QPushButton *>("cmdSelect"), Qt::LeftButton);
+    }
+    ASSERT_EQ(view.findChild<QListWidget *>("lstSelected")->count(), 2);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::mouseClick(view.findChild<QRadioButton *>("optExtractGuess"), Qt::LeftButton);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::keyClick(&view, Qt::Key_Return); // "Build List" is the default button of the last step
+    EXPECT_FALSE(view.isVisible()) << "the build closes the wizard";
+    ASSERT_FALSE(wizard.result().isEmpty());
+    const QStringList list = rows(wizard.result());
+    QStringList addresses;
+    for (const QString &row : list)
+        addresses << row.section(QLatin1Char('|'), 0, 0);
+    addresses.sort();
+    EXPECT_EQ(addresses,
+              (QStringList{"accounts@degaard.example.org", "bounce-7781@shop.example.com",
+                           "customer.care@shop.example.com", "four@example.com", "leave-7781@shop.example.com",
+                           "lmuller@mail.example.net", "newsletter@shop.example.com", "one@example.com",
+                           "pat.degaard@mail.example.net", "soren.olgaard@degaard.example.org",
+                           "support@shop.example.com", "three@example.net", "two@example.org"}))
+        << list.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("pat.degaard@mail.example.net|Pat|Degaard")));
+    EXPECT_TRUE(list.contains(QStringLiteral("soren.olgaard@degaard.example.org|S\u00f8ren|\u00d8lgaard")));
+}
+
 TEST_F(ExtractionWizard, OpensBelowAndRightOfTheCentreWhileTheMailingWizardIsOpen)
 {
     frmEmailWizard centred(wizard);

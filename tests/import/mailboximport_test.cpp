@@ -106,14 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   "eve@example.co.uk||", "frank@example.com||", "ann.lee@example.com||"})},
         ImportCase{"LookAfterText", lookAfter("> send"), EmailWizardController::NoNames,
                    withTextFiles({"jack.white@example.com||"})},
-        ImportCase{
-            "AllAddresses", allAddresses(), EmailWizardController::NoNames,
-            // Without names a Message-Id line's address is not told apart.
-            withTextFiles({"ann.lee@example.com||", "20260504091201.4411@mail.example.com||", "bob@example.org||",
-                           "carol@example.net||", "dave_brown@example.com||", "eve@example.co.uk||",
-                           "frank@example.com||", "larry@example.com||", "harry@example.com||", "ivan@example.com||",
-                           "jack.white@example.com||", "MAILER-DAEMON@mx.example.org||",
-                           "20260505100000.ABC12@mx.example.org||", "kate@example.net||", "oscar@example.com||"})},
+        ImportCase{"AllAddresses", allAddresses(), EmailWizardController::NoNames,
+                   // Message ids are no addresses, with names or without.
+                   withTextFiles({"ann.lee@example.com||", "bob@example.org||", "carol@example.net||",
+                                  "dave_brown@example.com||", "eve@example.co.uk||", "frank@example.com||",
+                                  "larry@example.com||", "gina@example.com||", "harry@example.com||",
+                                  "ivan@example.com||", "jack.white@example.com||", "MAILER-DAEMON@mx.example.org||",
+                                  "kate@example.net||", "oscar@example.com||"})},
         ImportCase{"HeaderNamesGuessed",
                    headerLines({"FROM:", "BCC:"}),
                    EmailWizardController::Guess,
