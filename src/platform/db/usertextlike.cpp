@@ -7,11 +7,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVarLengthArray>
 
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
+#include <unicode/uchar.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -164,7 +168,11 @@ struct ListItem
 struct LikePlace
 {
     enum Kind { Literal, AnyOne, AnyRun, Digit, List } kind = Literal;
-    Weights literal;
+    Weights literal; // its characters' weights, one after another
+    QString text;    // a literal stretch's characters
+    Weights whole;   // the stretch's weights read as one text
+    // A contraction of the order runs across the stretch's characters.
+    bool contracts = false;
     QList<ListItem> items;
     bool negated = false;
 };
@@ -222,6 +230,90 @@ struct PatternCharacters
     QList<qsizetype> ends;
 };
 
+// The code points that go on a contraction of the order after its first
+// and may begin a character (a Thai sara aa after nikhahit, read as one
+// with it): where one begins a character, the weights of the characters
+// one by one may differ from those of their text, which = compares. An
+// accent or a joiner never begins one.
+class ContractionsGoingOn
+{
+  public:
+    explicit ContractionsGoingOn(const UserCollator &collator)
+        : m_bmp(0x10000, false)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        USet *contractions = uset_openEmpty();
+        ucol_getContractionsAndExpansions(collator.handle(), contractions, nullptr, false, &status);
+        std::array<UChar, 64> text{};
+        for (int32_t i = 0; U_SUCCESS(status) && i < uset_getItemCount(contractions); ++i) {
+            UChar32 start = 0, end = 0;
+            const int32_t length =
+                uset_getItem(contractions, i, &start, &end, text.data(), int32_t(text.size()), &status);
+            if (length <= 0 || length > int32_t(text.size())) {
+                status = U_ZERO_ERROR;
+                continue;
+            }
+            const QStringView contraction(text.data(), length);
+            const qsizetype first = contraction.front().isHighSurrogate() && length > 1 ? 2 : 1;
+            for (const char32_t c : contraction.sliced(first).toUcs4())
+                if (beginsCharacters(c))
+                    add(c);
+        }
+        uset_close(contractions);
+    }
+
+    bool contains(QStringView character) const
+    {
+        if (character.isEmpty())
+            return false;
+        const QChar c = character.front();
+        if (!c.isHighSurrogate() || character.size() < 2)
+            return m_bmp[c.unicode()];
+        return m_astral.contains(QChar::surrogateToUcs4(c, character[1]));
+    }
+    // Whether any code point of the text is one.
+    bool anyIn(QStringView text) const
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size()) {
+                if (m_astral.contains(QChar::surrogateToUcs4(c, text[++i])))
+                    return true;
+            } else if (m_bmp[c.unicode()]) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool anyBeginsACharacter(const QString &text) const
+    {
+        UserCharacters walk;
+        walk.reset(text);
+        for (qsizetype start = 0, end = walk.next(); end >= 0; start = end, end = walk.next())
+            if (start > 0 && contains(QStringView(text).sliced(start, end - start)))
+                return true;
+        return false;
+    }
+
+  private:
+    static bool beginsCharacters(char32_t c)
+    {
+        const int kind = u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+        return kind != U_GCB_EXTEND && kind != U_GCB_ZWJ && kind != U_GCB_SPACING_MARK;
+    }
+
+    void add(char32_t c)
+    {
+        if (c < 0x10000)
+            m_bmp[c] = true;
+        else
+            m_astral.insert(c);
+    }
+
+    std::vector<bool> m_bmp;
+    QSet<char32_t> m_astral;
+};
+
 // Printable ASCII throughout, each byte weighed by the language: most
 // values and patterns are.
 bool isWeighedAscii(const AsciiWeights &weights, QByteArrayView text)
@@ -262,6 +354,7 @@ class UserTextLike::Matcher
   public:
     Matcher()
         : m_weights(m_comparison.collator())
+        , m_goingOn(m_comparison.collator())
     {}
 
     bool matches(QByteArrayView value, QByteArrayView pattern)
@@ -282,6 +375,7 @@ class UserTextLike::Matcher
             return m_comparison.compare(valueBytes, int(value.size()), patternBytes, int(pattern.size())) == 0;
         m_weights.trim();
         m_value.read(value);
+        m_valueContracts = m_goingOn.anyIn(m_value.units());
         return matchPlaces(compiled);
     }
 
@@ -335,6 +429,13 @@ class UserTextLike::Matcher
             const Character &c = m_characters.at(i);
             return QStringView(m_units.constData() + c.start, c.end - c.start);
         }
+        QStringView units() const { return QStringView(m_units.constData(), m_units.size()); }
+        // The text from character `first` to character `last`, both included.
+        QStringView text(qsizetype first, qsizetype last) const
+        {
+            const qsizetype start = m_characters.at(first).start;
+            return QStringView(m_units.constData() + start, m_characters.at(last).end - start);
+        }
 
       private:
         struct Character
@@ -385,7 +486,7 @@ class UserTextLike::Matcher
             }
             Positions next;
             for (const qsizetype p : reach) {
-                const qsizetype end = place.kind == LikePlace::Literal    ? literalEnd(place.literal, p)
+                const qsizetype end = place.kind == LikePlace::Literal    ? literalEnd(place, p)
                                       : m_value.has(p) && takes(place, p) ? p + 1
                                                                           : -1;
                 if (end >= 0 && (next.isEmpty() || next.back() != end))
@@ -398,10 +499,29 @@ class UserTextLike::Matcher
         return reach.back() == m_value.size();
     }
 
-    // Where a stretch of literal characters ends when it starts at `p`: the
-    // characters from there whose weights make the stretch's, or -1. Every
-    // character kept has a weight, so at most one end fits.
-    qsizetype literalEnd(const Weights &literal, qsizetype p)
+    // Where a stretch of literal characters ends when it starts at `p`, or
+    // -1: the characters from there whose weights make the stretch's, one
+    // character at a time; where a contraction of the order may run across
+    // characters of the stretch or of the value (two spellings split into
+    // characters otherwise), the characters whose text weighs as the
+    // stretch's text does, as = weighs them.
+    qsizetype literalEnd(const LikePlace &place, qsizetype p)
+    {
+        const qsizetype end = characterwiseEnd(place.literal, p);
+        if (end >= 0 || !(place.contracts || m_valueContracts))
+            return end;
+        // Each character the stretch takes weighs something or is a code
+        // point of the stretch's text.
+        const qsizetype most = place.whole.primaries.size() + place.whole.secondaries.size() + place.text.size();
+        for (qsizetype j = p; j < p + most && m_value.has(j); ++j) {
+            const PooledWeights w = m_weights.of(m_value.text(p, j));
+            if (sameWeights(w, place.whole))
+                return j + 1;
+        }
+        return -1;
+    }
+
+    qsizetype characterwiseEnd(const Weights &literal, qsizetype p)
     {
         qsizetype primaries = 0;
         qsizetype secondaries = 0;
@@ -427,9 +547,9 @@ class UserTextLike::Matcher
         return p; // a stretch the order ignores whole takes no character
     }
 
-    bool sameWeights(qsizetype i, const Weights &weights) const
+    bool sameWeights(qsizetype i, const Weights &weights) const { return sameWeights(m_value.weights(i), weights); }
+    bool sameWeights(const PooledWeights &w, const Weights &weights) const
     {
-        const PooledWeights &w = m_value.weights(i);
         return w.primaries == weights.primaries.size() && w.secondaries == weights.secondaries.size() &&
                std::equal(weights.primaries.cbegin(), weights.primaries.cend(), m_weights.primaries(w)) &&
                std::equal(weights.secondaries.cbegin(), weights.secondaries.cend(), m_weights.secondaries(w));
@@ -517,12 +637,20 @@ class UserTextLike::Matcher
                 i = close;
             } else {
                 place.literal = m_weights.weigh(c);
+                place.text = c.toString();
                 if (!pattern.places.isEmpty() && pattern.places.back().kind == LikePlace::Literal) {
                     pattern.places.back().literal.append(place.literal);
+                    pattern.places.back().text += c;
                     continue;
                 }
             }
             pattern.places << place;
+        }
+        for (LikePlace &place : pattern.places) {
+            if (place.kind == LikePlace::Literal) {
+                place.whole = m_weights.weigh(place.text);
+                place.contracts = m_goingOn.anyBeginsACharacter(place.text);
+            }
         }
         return pattern;
     }
@@ -551,6 +679,8 @@ class UserTextLike::Matcher
 
     UserTextComparison m_comparison;
     CharacterWeights m_weights;
+    ContractionsGoingOn m_goingOn;
+    bool m_valueContracts = false; // the value holds a code point that may go on a contraction
     CollatorText m_text;
     ValueCharacters m_value{m_weights};
     QList<Weights> m_digits;
