@@ -230,16 +230,18 @@ struct PatternCharacters
     QList<qsizetype> ends;
 };
 
-// The code points that go on a contraction of the order after its first
-// and may begin a character (a Thai sara aa after nikhahit, read as one
-// with it): where one begins a character, the weights of the characters
-// one by one may differ from those of their text, which = compares. An
-// accent or a joiner never begins one.
-class ContractionsGoingOn
+// Where a contraction of the order runs across two characters: the pairs
+// of code points, one ending a character and the next beginning one, that
+// follow each other in a contraction (a Thai nikhahit and sara aa, read as
+// one with it; a Thai vowel written before its consonant). Where such a
+// pair stands between two characters, the weights of the characters one by
+// one may differ from those of their text, which = compares. The order's
+// own marks (noncharacters) begin no text of a user.
+class ContractionPairs
 {
   public:
-    explicit ContractionsGoingOn(const UserCollator &collator)
-        : m_bmp(0x10000, false)
+    explicit ContractionPairs(const UserCollator &collator)
+        : m_seconds(0x10000, false)
     {
         UErrorCode status = U_ZERO_ERROR;
         USet *contractions = uset_openEmpty();
@@ -253,65 +255,76 @@ class ContractionsGoingOn
                 status = U_ZERO_ERROR;
                 continue;
             }
-            const QStringView contraction(text.data(), length);
-            const qsizetype first = contraction.front().isHighSurrogate() && length > 1 ? 2 : 1;
-            for (const char32_t c : contraction.sliced(first).toUcs4())
-                if (beginsCharacters(c))
-                    add(c);
+            const QList<uint> points = QStringView(text.data(), length).toUcs4();
+            if (u_hasBinaryProperty(UChar32(points.front()), UCHAR_NONCHARACTER_CODE_POINT))
+                continue;
+            for (qsizetype k = 1; k < points.size(); ++k)
+                if (beginsCharacters(points[k]))
+                    add(points[k - 1], points[k]);
         }
         uset_close(contractions);
     }
 
-    bool contains(QStringView character) const
-    {
-        if (character.isEmpty())
-            return false;
-        const QChar c = character.front();
-        if (!c.isHighSurrogate() || character.size() < 2)
-            return m_bmp[c.unicode()];
-        return m_astral.contains(QChar::surrogateToUcs4(c, character[1]));
-    }
-    // Whether any code point of the text is one.
-    bool anyIn(QStringView text) const
+    // Whether any code point of the text may end such a pair: most texts
+    // hold none, and are not looked at further.
+    bool anySecondIn(QStringView text) const
     {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text[i];
-            if (c.isHighSurrogate() && i + 1 < text.size()) {
-                if (m_astral.contains(QChar::surrogateToUcs4(c, text[++i])))
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                if (m_seconds[0xFFFF] && m_astralSeconds.contains(QChar::surrogateToUcs4(c, text[++i])))
                     return true;
-            } else if (m_bmp[c.unicode()]) {
+            } else if (m_seconds[c.unicode()]) {
                 return true;
             }
         }
         return false;
     }
-    bool anyBeginsACharacter(const QString &text) const
+    // Whether such a pair stands where the text's character at `at` begins.
+    bool joinsAt(QStringView text, qsizetype at) const
     {
+        if (at <= 0 || at >= text.size())
+            return false;
+        const qsizetype before = text[at - 1].isLowSurrogate() && at > 1 && text[at - 2].isHighSurrogate() ? 2 : 1;
+        const QList<uint> first = text.sliced(at - before, before).toUcs4();
+        const QList<uint> second = text.sliced(at, text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1).toUcs4();
+        return m_pairs.contains(key(first.front(), second.front()));
+    }
+    // Whether such a pair stands between two characters of the text.
+    bool joinsWithin(const QString &text) const
+    {
+        if (!anySecondIn(text))
+            return false;
         UserCharacters walk;
         walk.reset(text);
-        for (qsizetype start = 0, end = walk.next(); end >= 0; start = end, end = walk.next())
-            if (start > 0 && contains(QStringView(text).sliced(start, end - start)))
+        for (qsizetype end = walk.next(); end >= 0; end = walk.next())
+            if (joinsAt(text, end))
                 return true;
         return false;
     }
 
   private:
-    static bool beginsCharacters(char32_t c)
+    static bool beginsCharacters(uint c)
     {
         const int kind = u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
         return kind != U_GCB_EXTEND && kind != U_GCB_ZWJ && kind != U_GCB_SPACING_MARK;
     }
+    static quint64 key(uint first, uint second) { return quint64(first) << 32 | second; }
 
-    void add(char32_t c)
+    void add(uint first, uint second)
     {
-        if (c < 0x10000)
-            m_bmp[c] = true;
-        else
-            m_astral.insert(c);
+        m_pairs.insert(key(first, second));
+        if (second < 0x10000) {
+            m_seconds[second] = true;
+        } else {
+            m_seconds[0xFFFF] = true; // some astral second is known
+            m_astralSeconds.insert(second);
+        }
     }
 
-    std::vector<bool> m_bmp;
-    QSet<char32_t> m_astral;
+    QSet<quint64> m_pairs;
+    std::vector<bool> m_seconds; // by UTF-16 unit
+    QSet<uint> m_astralSeconds;
 };
 
 // Printable ASCII throughout, each byte weighed by the language: most
@@ -354,7 +367,7 @@ class UserTextLike::Matcher
   public:
     Matcher()
         : m_weights(m_comparison.collator())
-        , m_goingOn(m_comparison.collator())
+        , m_pairs(m_comparison.collator())
     {}
 
     bool matches(QByteArrayView value, QByteArrayView pattern)
@@ -375,7 +388,7 @@ class UserTextLike::Matcher
             return m_comparison.compare(valueBytes, int(value.size()), patternBytes, int(pattern.size())) == 0;
         m_weights.trim();
         m_value.read(value);
-        m_valueContracts = m_goingOn.anyIn(m_value.units());
+        m_valueContracts = m_pairs.anySecondIn(m_value.units());
         return matchPlaces(compiled);
     }
 
@@ -430,6 +443,7 @@ class UserTextLike::Matcher
             return QStringView(m_units.constData() + c.start, c.end - c.start);
         }
         QStringView units() const { return QStringView(m_units.constData(), m_units.size()); }
+        qsizetype start(qsizetype i) const { return m_characters.at(i).start; }
         // The text from character `first` to character `last`, both included.
         QStringView text(qsizetype first, qsizetype last) const
         {
@@ -513,12 +527,24 @@ class UserTextLike::Matcher
         // Each character the stretch takes weighs something or is a code
         // point of the stretch's text.
         const qsizetype most = place.whole.primaries.size() + place.whole.secondaries.size() + place.text.size();
+        if (!place.contracts && !joinsWithin(p, most))
+            return end;
         for (qsizetype j = p; j < p + most && m_value.has(j); ++j) {
             const PooledWeights w = m_weights.of(m_value.text(p, j));
             if (sameWeights(w, place.whole))
                 return j + 1;
         }
         return -1;
+    }
+
+    // Whether a contraction runs across two of the `count` characters from
+    // `p` on.
+    bool joinsWithin(qsizetype p, qsizetype count)
+    {
+        for (qsizetype k = p + 1; k < p + count && m_value.has(k); ++k)
+            if (m_pairs.joinsAt(m_value.units(), m_value.start(k)))
+                return true;
+        return false;
     }
 
     qsizetype characterwiseEnd(const Weights &literal, qsizetype p)
@@ -649,7 +675,7 @@ class UserTextLike::Matcher
         for (LikePlace &place : pattern.places) {
             if (place.kind == LikePlace::Literal) {
                 place.whole = m_weights.weigh(place.text);
-                place.contracts = m_goingOn.anyBeginsACharacter(place.text);
+                place.contracts = m_pairs.joinsWithin(place.text);
             }
         }
         return pattern;
@@ -679,8 +705,8 @@ class UserTextLike::Matcher
 
     UserTextComparison m_comparison;
     CharacterWeights m_weights;
-    ContractionsGoingOn m_goingOn;
-    bool m_valueContracts = false; // the value holds a code point that may go on a contraction
+    ContractionPairs m_pairs;
+    bool m_valueContracts = false; // the value holds a code point that may end a pair
     CollatorText m_text;
     ValueCharacters m_value{m_weights};
     QList<Weights> m_digits;
