@@ -55,7 +55,7 @@ TableViewData ReadTableView(const QString &dbn, const QString &tbln, int sourceT
     const auto source = openImportSource(sourceType, path);
     TableViewData data;
     data.caption = dbn + QStringLiteral(" | ") + tbln + QStringLiteral(" (Read Only)");
-    data.columns = source->columns(tbln);
+    data.columns = ownedNames(source->columns(tbln));
     for (auto row = source->open(tbln); row->next();) {
         QStringList values;
         for (int c = 0; c < data.columns.size(); ++c)

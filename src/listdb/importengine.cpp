@@ -74,6 +74,18 @@ bool holdsRows(Database &db)
     return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"AddressList\")")).toBool();
 }
 
+// The rows of the list a criterion made, given its outcome: none when it
+// made no list.
+qint64 selectedRows(const QString &outcome)
+{
+    if (outcome.startsWith(QLatin1Char('<')))
+        return 0;
+    Database list = Database::open(outcome);
+    const qint64 rows = list.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AddressList\"")).toLongLong();
+    list.close();
+    return rows;
+}
+
 // The path of the companion list of rows without an address.
 QString companionName(const QString &tempName)
 {
@@ -94,10 +106,10 @@ void closeTelling(Database &db, ListMessages &messages)
 }
 
 // Moves the placeholder rows of the list into a new companion list at
-// `companion`, in the order of the source's rows; whether it holds any.
+// `companion`, in the order of the source's rows; how many it holds.
 // Both files change in one step each: the companion is whole before the
 // rows leave the list. Its closing is told in `messages`.
-bool setPlaceholdersApart(Database &list, const QString &companion, ListMessages &messages)
+qint64 setPlaceholdersApart(Database &list, const QString &companion, ListMessages &messages)
 {
     const TableDef def = list.tableDef(QStringLiteral("AddressList"));
     QList<ColumnDef> columns;
@@ -116,11 +128,11 @@ bool setPlaceholdersApart(Database &list, const QString &companion, ListMessages
     // The list's rows stand in the source's order; read through the address
     // key the test uses, they would come as text does ("Unknown10" before
     // "Unknown2").
-    q.execute(QStringLiteral("INSERT INTO \"AddressList\" (") + names + QStringLiteral(") SELECT ") + names +
-              QStringLiteral(" FROM \"import\".\"AddressList\" WHERE ") + kPlaceholderTest +
-              QStringLiteral(" ORDER BY _rowid_"));
+    const qint64 kept =
+        q.execute(QStringLiteral("INSERT INTO \"AddressList\" (") + names + QStringLiteral(") SELECT ") + names +
+                  QStringLiteral(" FROM \"import\".\"AddressList\" WHERE ") + kPlaceholderTest +
+                  QStringLiteral(" ORDER BY _rowid_"));
     q.detach(QStringLiteral("import"));
-    const bool kept = holdsRows(q);
     closeTelling(q, messages);
     list.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE ") + kPlaceholderTest);
     return kept;
@@ -129,13 +141,16 @@ bool setPlaceholdersApart(Database &list, const QString &companion, ListMessages
 // The copy's inserts, prepared once on the new list's connection: the
 // layer's statement cache would look the text up again for every row. Rows
 // go in batches, one statement for many rows, which spares SQLite the
-// start and end of a statement for each.
+// start and end of a statement for each. The rows left out are told by
+// their source rows: those whose address the list already holds, and any
+// the list refuses otherwise.
 class RowWriter
 {
   public:
-    RowWriter(Database &db, const QStringList &columns)
+    RowWriter(Database &db, const QStringList &columns, int addressAt)
         : m_db(db.handle())
         , m_columns(int(columns.size()))
+        , m_addressAt(addressAt)
         , m_batchRows(std::max(
               1, std::min(BatchRows, sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / std::max(1, m_columns))))
         , m_insert(QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (") + columnList(columns) +
@@ -147,6 +162,7 @@ class RowWriter
     {
         sqlite3_finalize(m_batch);
         sqlite3_finalize(m_single);
+        sqlite3_finalize(m_storedSince);
     }
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
@@ -155,8 +171,9 @@ class RowWriter
     // batch is written, so they are neither copied into a text of their own
     // nor copied again by SQLite. A row the list refuses is left out, as the
     // key leaves repeats out; a write that fails (a full disk) raises.
-    void write(const QStringList &values)
+    void write(const QStringList &values, qint64 sourceRow)
     {
+        m_sourceRows << sourceRow;
         for (const QString &value : values) {
             const qsizetype at = m_utf8.size();
             m_utf8.resize(at + value.size() * 3);
@@ -175,13 +192,29 @@ class RowWriter
         // A batch the list refuses is written row by row, so only the row it
         // refuses is left out.
         if (rows == m_batchRows && run(m_batch, 0, rows)) {
+            const int stored = sqlite3_changes(m_db);
+            if (stored < rows)
+                findRepeats(rows);
+            m_stored += stored;
+            m_lastRowid = sqlite3_last_insert_rowid(m_db);
             clear();
             return;
         }
-        for (int row = 0; row < rows; ++row)
-            run(m_single, row, 1);
+        for (int row = 0; row < rows; ++row) {
+            if (!run(m_single, row, 1))
+                m_refused.add(m_sourceRows.at(row));
+            else if (sqlite3_changes(m_db) == 0)
+                m_repeated.add(m_sourceRows.at(row));
+            else
+                ++m_stored;
+        }
+        m_lastRowid = sqlite3_last_insert_rowid(m_db);
         clear();
     }
+
+    qint64 stored() const { return m_stored; }
+    const RowTally &repeated() const { return m_repeated; }
+    const RowTally &refused() const { return m_refused; }
 
   private:
     static constexpr int BatchRows = 64;
@@ -215,20 +248,64 @@ class RowWriter
         return rc == SQLITE_DONE;
     }
 
+    QByteArrayView value(int row, int column) const
+    {
+        const qsizetype at = qsizetype(row) * m_columns + column;
+        const qsizetype start = at == 0 ? 0 : m_ends.at(at - 1);
+        return QByteArrayView(m_utf8.constData() + start, m_ends.at(at) - start);
+    }
+
+    // A batch stored fewer rows than it held: the key left out those whose
+    // address was there already. The rows stored stand after the last row
+    // before the batch, in the batch's order and with their addresses as
+    // written, so each row of the batch is either the next of them or a
+    // repeat (a repeat's twin in the batch is a repeat too).
+    void findRepeats(int rows)
+    {
+        if (!m_storedSince) {
+            const QByteArray sql = "SELECT \"EAddress\" FROM \"AddressList\" WHERE _rowid_ > ? ORDER BY _rowid_";
+            const int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_storedSince, nullptr);
+            if (rc != SQLITE_OK)
+                raiseSqliteError(m_db, rc, QString::fromUtf8(sql));
+        }
+        sqlite3_bind_int64(m_storedSince, 1, m_lastRowid);
+        bool more = sqlite3_step(m_storedSince) == SQLITE_ROW;
+        for (int row = 0; row < rows; ++row) {
+            const QByteArrayView address = value(row, m_addressAt);
+            const QByteArrayView stored =
+                more ? QByteArrayView(static_cast<const char *>(sqlite3_column_blob(m_storedSince, 0)),
+                                      sqlite3_column_bytes(m_storedSince, 0))
+                     : QByteArrayView();
+            if (more && stored == address)
+                more = sqlite3_step(m_storedSince) == SQLITE_ROW;
+            else
+                m_repeated.add(m_sourceRows.at(row));
+        }
+        sqlite3_reset(m_storedSince);
+    }
+
     void clear()
     {
         m_utf8.resize(0);
         m_ends.resize(0);
+        m_sourceRows.resize(0);
     }
 
     sqlite3 *m_db;
     int m_columns;
+    int m_addressAt;
     int m_batchRows;
     QString m_insert;
     sqlite3_stmt *m_batch = nullptr;
     sqlite3_stmt *m_single = nullptr;
     QByteArray m_utf8;
-    QList<qsizetype> m_ends; // where each value of the rows held ends in m_utf8
+    QList<qsizetype> m_ends;    // where each value of the rows held ends in m_utf8
+    QList<qint64> m_sourceRows; // the source's number of each row held
+    sqlite3_stmt *m_storedSince = nullptr;
+    sqlite3_int64 m_lastRowid = 0; // the last row stored before the rows held
+    qint64 m_stored = 0;
+    RowTally m_repeated;
+    RowTally m_refused;
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
@@ -289,12 +366,15 @@ struct CutValues
 // Rows between two write-back hints: a few MB of list.
 constexpr qint64 WriteBackRows = 32768;
 
-// How a copy ended: the rows read, and whether an interrupt stopped it
-// before the source's end.
+// How a copy ended: the rows read, whether an interrupt stopped it before
+// the source's end, and what became of the rows read.
 struct CopyEnd
 {
     qint64 rows = 0;
     bool interrupted = false;
+    qint64 stored = 0;
+    RowTally repeated;
+    RowTally refused;
 };
 
 // Copies the source's rows into the new list until the source ends or the
@@ -309,7 +389,7 @@ CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const
     qint64 n = 0;
     bool stopped = false;
     Transaction copy(db);
-    RowWriter writer(db, plan.targets);
+    RowWriter writer(db, plan.targets, plan.addressAt);
     while (!(stopped = interrupted())) {
         if (n % WriteBackRows == 0)
             db.startWriteBack();
@@ -349,7 +429,8 @@ CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const
             replaceLoneSurrogates(text);
             values << text;
         }
-        cut.add(n, cutsInRow);
+        const qint64 sourceRow = source.sourceRow();
+        cut.add(sourceRow, cutsInRow);
         if (run.rowCopied)
             run.rowCopied(n);
         const QString address = values[plan.addressAt];
@@ -357,11 +438,11 @@ CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const
             values[plan.addressAt] = placeholderAddress(n);
             values[plan.keywordAt] = address;
         }
-        writer.write(values);
+        writer.write(values, sourceRow);
     }
     writer.flush();
     copy.commit();
-    return {n, stopped};
+    return {n, stopped, writer.stored(), writer.repeated(), writer.refused()};
 }
 
 // Where an interrupted copy stopped: the row reached, of how many when the
@@ -503,6 +584,9 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
     srcdb.reset();
     if (run.rowsRead)
         run.rowsRead(end.rows);
+    outcome.rows.read = end.rows;
+    outcome.rows.repeated = end.repeated;
+    outcome.rows.refused = end.refused;
     outcome.target = path;
     if (!run.criterion.isEmpty())
         TranslateWizardFilter(run.criterion, map);
@@ -515,6 +599,7 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
         Database::removeFile(path);
         throw;
     }
+    outcome.rows.listed = end.stored - outcome.rows.setApart - outcome.rows.notSelected;
     bool kept = false;
     try {
         kept = holdsRows(db);
@@ -533,6 +618,9 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
         ListOpResult filtered = ListEngine::filterList(path, run.criterion, {}, run.cancelled);
         path = filtered.code;
         outcome.messages << filtered.messages;
+        const qint64 selected = selectedRows(path);
+        outcome.rows.notSelected += outcome.rows.listed - selected;
+        outcome.rows.listed = selected;
     }
     outcome.target = path;
     try {
@@ -544,30 +632,45 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
     return outcome;
 }
 
+// "1 row" or "3 rows", and the verb that goes with the number.
+QString rowsWith(qint64 rows, const char *one, const char *more)
+{
+    return QStringLiteral("%1 %2").arg(rows).arg(QLatin1String(rows == 1 ? one : more));
+}
+
 } // namespace
+
+QString ImportRowsAccount::text() const
+{
+    if (read == 0)
+        return {};
+    QStringList parts{rowsWith(listed, "is in the list", "are in the list")};
+    if (setApart > 0)
+        parts << rowsWith(setApart, "without a valid address was set apart", "without a valid address were set apart");
+    if (notSelected > 0)
+        parts << rowsWith(notSelected, "did not meet the selection criteria", "did not meet the selection criteria");
+    QStringList lines{rowsWith(read, "row was read: ", "rows were read: ") + parts.join(QLatin1String(", ")) +
+                      QLatin1Char('.')};
+    if (!repeated.isEmpty())
+        lines << rowsWith(repeated.rows(), "row repeated an address already in the list and was left out: ",
+                          "rows repeated an address already in the list and were left out: ") +
+                     repeated.rowsText() + QLatin1Char('.');
+    if (!refused.isEmpty())
+        lines << rowsWith(refused.rows(), "row was refused by the list and left out: ",
+                          "rows were refused by the list and left out: ") +
+                     refused.rowsText() + QLatin1Char('.');
+    return lines.join(QLatin1Char('\n'));
+}
 
 ImportKeptText importKeptText(const QString &text)
 {
-    // Every character takes a unit at least.
-    if (text.size() <= ImportTextSize)
-        return {text.size()};
-    // Where a character ends depends only on what comes before it and on
-    // the code point after it, so the value's start, that code point past
-    // the room (two units, where it is a pair), finds every end within the
-    // room that the whole value would.
-    const QStringView start = QStringView(text).first(std::min(text.size(), ImportFieldRoom + 2));
-    UserCharacters characters;
-    characters.reset(start);
-    qsizetype kept = 0;
-    int count = 0;
-    for (qsizetype end = 0; count < ImportTextSize && (end = characters.next()) >= 0 && end <= ImportFieldRoom; ++count)
-        kept = end;
+    const qsizetype kept = userCharactersLength(text, ImportTextSize, ImportFieldRoom);
     if (kept == text.size())
         return {kept};
-    if (count == ImportTextSize)
-        return {kept, ImportKeptText::Cut::ToWidth};
     if (kept > 0)
-        return {kept, ImportKeptText::Cut::ToRoom};
+        return {kept, userCharacterCount(QStringView(text).first(kept)) == ImportTextSize
+                          ? ImportKeptText::Cut::ToWidth
+                          : ImportKeptText::Cut::ToRoom};
     // A first character longer than the room: what of it fits is kept, whole
     // code points.
     const bool splitsPair = text.at(ImportFieldRoom - 1).isHighSurrogate();
@@ -613,7 +716,7 @@ void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &o
         return;
     }
     QString companion = companionName(NextTempListName());
-    bool kept = false;
+    qint64 kept = 0;
     try {
         kept = setPlaceholdersApart(impDB, companion, outcome.companionMessages);
     } catch (...) {
@@ -623,11 +726,15 @@ void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &o
         throw;
     }
     outcome.placeholdersSetApart = true;
-    if (!kept)
+    outcome.rows.setApart = kept;
+    if (kept == 0)
         return;
     if (!criterion.isEmpty()) {
         ListOpResult filtered = filterList(companion, criterion, {}, cancelled);
         outcome.companionMessages << filtered.messages;
+        const qint64 selected = selectedRows(filtered.code);
+        outcome.rows.notSelected += kept - selected;
+        outcome.rows.setApart = selected;
         if (filtered.code.startsWith(QLatin1Char('<')))
             return; // the criterion left no companion to show
         companion = filtered.code;

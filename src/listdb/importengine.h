@@ -52,6 +52,24 @@ struct ImportRun
     std::function<bool()> cancelled;
 };
 
+// What became of every row an import read: in the new list, set apart for
+// want of a valid address, not selected by the criterion, or left out for
+// repeating an address the list held already (or refused by it otherwise).
+// The parts add up to the rows read.
+struct ImportRowsAccount
+{
+    qint64 read = 0;
+    qint64 listed = 0;
+    qint64 setApart = 0;
+    qint64 notSelected = 0;
+    RowTally repeated;
+    RowTally refused;
+
+    // What the summary tells of them, line by line; empty when no row was
+    // read.
+    QString text() const;
+};
+
 // What an import came to.
 struct ImportOutcome
 {
@@ -70,6 +88,7 @@ struct ImportOutcome
     QString stoppedAt;
     ListMessages companionMessages; // told before the companion is shown
     ListMessages messages;          // told after it
+    ImportRowsAccount rows;
 };
 
 // The import engine and its access to import sources. It shows no window and

@@ -74,7 +74,9 @@ QString SourceFieldName(const QString &tblidx, int fldidx, const SourceDatabase 
     const QStringList columns = DB.columns(tblidx);
     if (fldidx < 0 || fldidx >= columns.size())
         itemNotFound();
-    return columns.at(fldidx);
+    // The wizard keeps the name after the source closes.
+    const QString &name = columns.at(fldidx);
+    return QString(name.constData(), name.size());
 }
 
 } // namespace ListEngine

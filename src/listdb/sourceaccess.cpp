@@ -58,8 +58,10 @@ class SqliteCursor : public SourceCursor
     bool next() override
     {
         m_onRow = sqlite3_step(m_stmt) == SQLITE_ROW;
+        m_rowsRead += m_onRow ? 1 : 0;
         return m_onRow;
     }
+    qint64 sourceRow() const override { return m_rowsRead; }
     QVariant value(int column) const override
     {
         if (!m_onRow)
@@ -84,6 +86,7 @@ class SqliteCursor : public SourceCursor
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
     bool m_onRow = false;
+    qint64 m_rowsRead = 0;
 };
 
 class SqliteSource : public SourceDatabase

@@ -10,7 +10,6 @@
 #include "listdb/sourcefiles.h"
 #include "platform/filestamp.h"
 #include "platform/textcodec.h"
-#include "platform/textslices.h"
 #include "platform/vberror.h"
 
 #include <QFile>
@@ -19,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -130,23 +130,29 @@ class DelimitedReader
     }
 
     // The fields of the line just read, as strings. Those read from the file
-    // share one block of text, so a line of millions of names costs no
-    // allocation per name (see sharedSlice).
-    QStringList lineStrings(QList<QStringView> &fields)
+    // are views of one block of text, which `block` takes, so a line of
+    // millions of names costs no allocation per name: the strings are
+    // valid while `block` is. A view that is changed is copied first, alone.
+    QStringList lineStrings(QList<QStringView> &fields, QString &block)
     {
         holdLine(fields);
-        moveHeldText(fields, [&] { m_heldText.squeeze(); }); // the strings keep the whole block
-        const QChar *const held = m_heldText.constData();
+        moveHeldText(fields, [&] { m_heldText.squeeze(); });
+        block = std::exchange(m_heldText, QString());
+        const QChar *const held = block.constData();
         QStringList strings;
         strings.reserve(fields.size());
         for (const QStringView field : std::as_const(fields)) {
-            if (field.data() >= held && field.data() < held + m_heldText.size())
-                strings << sharedSlice(m_heldText, field.data() - held, field.size());
+            if (field.data() >= held && field.data() < held + block.size())
+                strings << QString::fromRawData(field.data(), field.size());
             else
                 strings << field.toString(); // a field joined from parts, or none
         }
         return strings;
     }
+
+    // The last line read as a spreadsheet shows the file: its row, the
+    // names' row and empty rows counted, a quoted field's line breaks not.
+    qint64 lineRow() const { return m_lineRow; }
 
     // Whether the last line read (any of its lines, when a quoted field
     // spans several) was not UTF-8 and was read as Windows-1252.
@@ -201,10 +207,17 @@ class DelimitedReader
                 m_fieldSeen = true;
                 ++m_pos;
             } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                // The LF of a CR LF ends an empty line, which is passed over.
+                // A CR LF ends one row, as a lone CR or LF does; an empty
+                // row is passed over but counted.
+                const qint64 at = m_base + m_pos;
+                if (c == QLatin1Char('\r') || at != m_lastCrAt + 1)
+                    ++m_rowEnds;
+                if (c == QLatin1Char('\r'))
+                    m_lastCrAt = at;
                 ++m_pos;
                 if (m_fieldSeen) {
                     endField(fields);
+                    m_lineRow = m_rowEnds;
                     return Parse::Line;
                 }
             } else {
@@ -227,6 +240,7 @@ class DelimitedReader
         if (!m_fieldSeen)
             return Parse::End;
         endField(fields);
+        m_lineRow = m_rowEnds + 1;
         return Parse::Line;
     }
 
@@ -250,9 +264,9 @@ class DelimitedReader
     }
 
     // The line begun keeps its fields while the text they were read from is
-    // let go: those read since the last hold are copied, one after another
-    // and each followed by a 0, into one held text, so a line of millions
-    // of fields costs no allocation per field.
+    // let go: those read since the last hold are copied, one after another,
+    // into one held text, so a line of millions of fields costs no
+    // allocation per field.
     void holdLine(QList<QStringView> &fields)
     {
         const QChar *const begin = m_text.constData();
@@ -261,7 +275,7 @@ class DelimitedReader
         qsizetype more = 0;
         for (qsizetype i = m_fieldsHeld; i < fields.size(); ++i) {
             if (inText(fields.at(i)))
-                more += fields.at(i).size() + 1;
+                more += fields.at(i).size();
         }
         // At least doubled, so that a line held piece by piece is copied a
         // bounded number of times.
@@ -272,7 +286,7 @@ class DelimitedReader
             const QStringView field = fields.at(i);
             if (inText(field)) {
                 const qsizetype at = m_heldText.size();
-                m_heldText.append(field).append(QChar(0));
+                m_heldText.append(field);
                 fields[i] = QStringView(m_heldText).sliced(at, field.size());
             }
         }
@@ -409,6 +423,9 @@ class DelimitedReader
     QList<qint64> m_windows1252Lines;
     qsizetype m_windows1252LinesTaken = 0;
     bool m_lineInWindows1252 = false;
+    qint64 m_rowEnds = 0;   // the rows ended so far, empty ones too
+    qint64 m_lastCrAt = -2; // where the last CR that ended a row stands, in the whole text
+    qint64 m_lineRow = 0;
     qsizetype m_fieldsKept = std::numeric_limits<qsizetype>::max();
     // The line being read.
     Field m_field;
@@ -418,7 +435,7 @@ class DelimitedReader
     bool m_fieldSeen = false; // the line holds a field
     bool m_inQuote = false;
     qint64 m_quoteOpenedAt = 0; // in the whole text
-    QString m_heldText;         // the line's fields read from text let go, each followed by a 0
+    QString m_heldText;         // the line's fields read from text let go
     QStringList m_held;         // the line's fields joined from parts
     qsizetype m_fieldsHeld = 0; // the line's first fields, none of which is in m_text
     std::function<void()> m_pieceRead;
@@ -438,7 +455,7 @@ class TextTable : public SourceTableFile
         QList<QStringView> names;
         reader.setPieceRead([&] { tellRowProgress(progress, names.size()); });
         reader.readLine(names);
-        m_columns = reader.lineStrings(names);
+        m_columns = reader.lineStrings(names, m_names);
     }
 
     QStringList columns() const override { return m_columns; }
@@ -468,7 +485,8 @@ class TextTable : public SourceTableFile
   private:
     QString m_path;
     qint64 m_pieceBytes;
-    QStringList m_columns;
+    QString m_names;       // the characters the column names view
+    QStringList m_columns; // views of m_names, or names of their own
     mutable qint64 m_rowCount = -1;
 };
 
@@ -487,11 +505,10 @@ class TextCursor : public SourceCursor
     {
         m_onRow = m_reader.readLine(m_fields);
         if (m_onRow) {
-            ++m_row;
             if (m_reader.lineInWindows1252())
-                m_windows1252Rows << m_row;
+                m_windows1252Rows << sourceRow();
             if (const qsizetype leftOut = m_reader.valuesLeftOut())
-                m_valuesLeftOut.add(m_row, leftOut);
+                m_valuesLeftOut.add(sourceRow(), leftOut);
         }
         return m_onRow;
     }
@@ -505,6 +522,7 @@ class TextCursor : public SourceCursor
             return {};
         return m_fields.at(column).toString();
     }
+    qint64 sourceRow() const override { return m_reader.lineRow(); }
     QList<qint64> windows1252Rows() const override { return m_windows1252Rows; }
     RowTally valuesLeftOut() const override { return m_valuesLeftOut; }
     bool readsAhead() const override { return true; }
@@ -515,7 +533,6 @@ class TextCursor : public SourceCursor
     qsizetype m_columnCount;
     QList<QStringView> m_fields;
     bool m_onRow = false;
-    qint64 m_row = 0;
     QList<qint64> m_windows1252Rows;
     RowTally m_valuesLeftOut;
 };

@@ -456,6 +456,7 @@ class DbfCursor : public SourceCursor
             raiseJetError(JetErr::NoCurrentRecord);
         return m_table->value(m_row, column);
     }
+    qint64 sourceRow() const override { return m_row + 1; }
 
   private:
     std::shared_ptr<const DbfTable> m_table;

@@ -52,6 +52,15 @@ QString RowTally::rowsText() const
     return text;
 }
 
+QStringList ownedNames(const QStringList &names)
+{
+    QStringList owned;
+    owned.reserve(names.size());
+    for (const QString &name : names)
+        owned << QString(name.constData(), name.size());
+    return owned;
+}
+
 QStringList SourceDatabase::columns(const QString &table, const RowProgress &progress) const
 {
     auto found = m_columns.constFind(table);

@@ -50,12 +50,17 @@ class SourceCursor
     virtual bool next() = 0;
     // The current row's value of a column, by its index in the table's order.
     virtual QVariant value(int column) const = 0;
-    // The rows read so far (the first is 1) that were not UTF-8 text and
+    // The current row as the source's own program numbers it, so the user
+    // finds a row the import names: a spreadsheet's row (the names' row and
+    // blank rows counted), a dBASE record's number (deleted records
+    // counted); the rows read so far where the source numbers none.
+    virtual qint64 sourceRow() const = 0;
+    // The rows read so far, by sourceRow(), that were not UTF-8 text and
     // were read as Windows-1252, so the user can look at them.
     virtual QList<qint64> windows1252Rows() const { return {}; }
-    // The rows read so far that held values beyond the table's columns (a
-    // text line with more fields than its first line names): those values
-    // are left out.
+    // The rows read so far, by sourceRow(), that held values beyond the
+    // table's columns (a text line with more fields than its first line
+    // names): those values are left out.
     virtual RowTally valuesLeftOut() const { return {}; }
     // The source is read ahead of the rows (a text file, a piece at a time),
     // so a failure may lie past the row reached: its words name its own
@@ -96,7 +101,10 @@ class SourceDatabase
     // one unique and fit for a list (ImportColumnNames), so every column can
     // be chosen and keeps its values; raises TableNotFound. A driver that
     // reads them a piece at a time (a text file's first line) tells
-    // `progress` how many it has read.
+    // `progress` how many it has read. The names may view the source's own
+    // text (a first line of millions of names is held once): they are valid
+    // while the source is open, and a caller that keeps them longer keeps
+    // ownedNames() of them.
     QStringList columns(const QString &table, const RowProgress &progress = {}) const;
     virtual std::unique_ptr<SourceCursor> open(const QString &table) const = 0;
     // Rows of a table; drivers that know it without a walk say so. A walk
@@ -127,6 +135,9 @@ class SourceDatabase
     // them name by name.
     mutable QHash<QString, QStringList> m_columns;
 };
+
+// Names that own their characters, to outlive the source they came from.
+QStringList ownedNames(const QStringList &names);
 
 // How often a walk over rows tells its progress, in rows.
 inline constexpr qint64 RowProgressEvery = 4096;

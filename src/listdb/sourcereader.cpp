@@ -52,8 +52,15 @@ class ReaderCursor : public SourceCursor
             if (frame.kind != Frame::Rows)
                 raiseJetError(JetErr::NotExpectedFormat);
             m_rows = frame.rows;
+            m_numbers = frame.rowNumbers;
         }
+        ++m_rowsRead;
         return true;
+    }
+
+    qint64 sourceRow() const override
+    {
+        return m_row >= 0 && m_row < m_numbers.size() ? m_numbers.at(m_row) : m_rowsRead;
     }
 
     QVariant value(int column) const override
@@ -69,7 +76,9 @@ class ReaderCursor : public SourceCursor
     ImportReaderRun m_run;
     int m_columns;
     QList<QVariantList> m_rows;
+    QList<qint64> m_numbers; // the rows' own numbers, where the file has them
     qsizetype m_row = -1;
+    qint64 m_rowsRead = 0;
 };
 
 // A file of several tables (an Access database, an Excel workbook).

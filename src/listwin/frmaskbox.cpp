@@ -41,6 +41,11 @@ frmAskBox::frmAskBox(ListActionSummary &summary, QWidget *parent)
     // The second input list stands at the top, the result at the bottom.
     for (int i : {2, 1, 0})
         layout->addWidget(m_frames[i]);
+    m_rowsAccount = new QLabel(this);
+    m_rowsAccount->setObjectName(QStringLiteral("lblRowsAccount"));
+    m_rowsAccount->setWordWrap(true);
+    m_rowsAccount->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_rowsAccount);
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("O&k"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("cmdOK"));
@@ -54,6 +59,8 @@ void frmAskBox::ShowSummary()
 {
     m_frmAction->setText(m_summary.ActionTitle);
     m_labels[1]->setText(m_summary.lblList2Caption);
+    m_rowsAccount->setText(m_summary.RowsAccount);
+    m_rowsAccount->setVisible(!m_summary.RowsAccount.isEmpty());
     const QList<ListActionSummary::Frame> frames = m_summary.frames();
     for (int i = 0; i < 3; ++i) {
         m_frames[i]->setVisible(frames[i].visible);

@@ -20,6 +20,7 @@ class frmAskBox : public QDialog
   private:
     ListActionSummary &m_summary;
     QLabel *m_frmAction;
+    QLabel *m_rowsAccount;
     QGroupBox *m_frames[3];
     QLabel *m_labels[3];
     QLabel *m_counts[3];

@@ -66,7 +66,12 @@ void ImportCommands::ImportContactDatabase()
                     }
                 }
             } else {
-                MsgBox(QStringLiteral("There were no records satisfying your selection parameters"));
+                // No summary is shown: what became of the rows read is told here.
+                ListActionSummary &summary = m_operations.summary();
+                const QString account = summary.RowsAccount;
+                summary.clear();
+                MsgBox(QStringLiteral("There were no records satisfying your selection parameters") +
+                       (account.isEmpty() ? QString() : QStringLiteral("\n\n") + account));
             }
         },
         QStringLiteral("ImportContactDatabase"));

@@ -19,6 +19,7 @@ void ListActionSummary::clear()
     SecondaryList.clear();
     TertiaryList.clear();
     ActionTitle.clear();
+    RowsAccount.clear();
     lblList2Caption = QStringLiteral("Number of e-mail addresses:");
 }
 

@@ -7,7 +7,8 @@
 
 // The List Action Summary box's contents, `frmAskBox`: one for the whole
 // run. Callers fill the four texts, the box shows the operation's title and
-// each named list with its number of rows, and OK empties the texts again.
+// each named list with its number of rows (after an import, what became of
+// every row read), and OK empties the texts again.
 class ListActionSummary : public AskBox
 {
   public:

@@ -163,6 +163,8 @@ ImportOutcome CreateAddressList(const QString &tableName, QString FieldNames, st
     ImportWizard *wizard = host.importWizard();
     if (wizard && !run.criterion.isEmpty())
         wizard->SQLtext = run.criterion; // now in the new list's names
+    if (AskBox *box = host.askBox())
+        box->RowsAccount = outcome.rows.text();
     showImportOutcome(host, outcome);
     return outcome;
 }

@@ -135,15 +135,23 @@ qsizetype userCharacterCount(QStringView text)
     return count;
 }
 
-qsizetype userCharactersLength(QStringView text, qsizetype count)
+qsizetype userCharactersLength(QStringView text, qsizetype count, qsizetype room)
 {
     // Every character takes a unit at least.
-    if (text.size() <= count)
+    if (text.size() <= count && text.size() <= room)
         return text.size();
-    UserCharacters &characters = walker(text);
+    // Where a character ends depends only on what comes before it and on
+    // the code point after it, so the text up to that code point past the
+    // room (two units, where it is a pair) has every end within the room
+    // that the whole text has.
+    UserCharacters &characters = walker(text.size() - 2 > room ? text.first(room + 2) : text);
     qsizetype end = 0;
-    for (qsizetype n = 0; n < count; ++n)
-        end = characters.next();
+    for (qsizetype n = 0; n < count; ++n) {
+        const qsizetype next = characters.next();
+        if (next < 0 || next > room)
+            break;
+        end = next;
+    }
     return end;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <limits>
+
 struct UBreakIterator;
 
 // The characters of a text as the user sees them: a letter with its
@@ -33,8 +35,11 @@ class UserCharacters
 
 // How many characters `text` holds.
 qsizetype userCharacterCount(QStringView text);
-// How many UTF-16 units the first `count` characters take: the whole text
-// when it holds no more.
-qsizetype userCharactersLength(QStringView text, qsizetype count);
+// Where the first `count` characters end, in UTF-16 units: the text's end
+// when it holds no more. Given `room`, only characters that end within the
+// first `room` units are taken (0 when the first does not). Every cut to
+// whole characters goes through here.
+qsizetype userCharactersLength(QStringView text, qsizetype count,
+                               qsizetype room = std::numeric_limits<qsizetype>::max());
 // The first `count` characters, never part of one.
 QString userCharactersLeft(const QString &text, qsizetype count);

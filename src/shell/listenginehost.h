@@ -100,6 +100,9 @@ class AskBox
     virtual ~AskBox() = default;
     QString SecondaryList;   // caption of the second list whose count it shows
     QString lblList2Caption; // the label in front of that count
+    // What became of the rows an import read, line by line; empty for
+    // other actions.
+    QString RowsAccount;
 };
 
 // The delivery-options wizard, `frmPVProfileWiz`.

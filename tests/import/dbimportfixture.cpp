@@ -4,6 +4,7 @@
 #include "common/stores/systemdatabase.h"
 #include "import/frmdbimportwiz.h"
 #include "listwin/criteriabuilder.h"
+#include "listwin/frmaskbox.h"
 #include "listwin/frmlist.h"
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
@@ -16,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -25,6 +27,26 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace {
+
+// The texts of a window's labels and frames that are shown, one to a line,
+// in the order the window makes them.
+QString shownText(QWidget &window)
+{
+    QStringList lines;
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&window))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            lines << label->text();
+        else if (auto *frame = qobject_cast<QGroupBox *>(widget))
+            lines << frame->title();
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
 
 ImportWizardPrompts::ImportWizardPrompts(ScriptedPrompts &prompts, ListOperations &operations)
     : m_prompts(prompts)
@@ -53,6 +75,11 @@ PromptAnswer ImportWizardPrompts::answer(const PromptRequest &request)
     }
     if (request.kind == PromptKind::Window && request.text == QLatin1String("frmAskBox")) {
         summaryTitles << m_operations.summary().ActionTitle;
+        frmAskBox box(m_operations.summary());
+        box.show();
+        summariesShown << shownText(box);
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_EQ(box.result(), QDialog::Accepted) << "Enter presses the summary's OK";
         return {};
     }
     if (request.kind == PromptKind::Window && request.text == QLatin1String("frmSQLQuery")) {

@@ -40,6 +40,10 @@ class ImportWizardPrompts : public PromptResponder
     // over, as the user meets it.
     std::function<void(frmDBImportWiz &)> driveWindow;
     QStringList summaryTitles;
+    // What each summary box showed, line by line as a user reads it (the
+    // title, each list's caption and count, what became of the rows read);
+    // each box is closed with the Enter key, which presses its OK.
+    QStringList summariesShown;
     QStringList tableViews; // the captions of the table views shown
     // The criteria builder's window when it is shown: the fields its first
     // row offers, then the window's answer (the start text, as Cancel).

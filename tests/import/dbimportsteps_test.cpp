@@ -476,7 +476,8 @@ TEST_F(ImportSteps, ABuildThatKeepsNoRowSaysSo)
     };
     prompts.button(vbOK);
     frame.commands().run("id_ToolsImportContactDatabase", "test");
-    EXPECT_EQ(prompts.messages().last(), "There were no records satisfying your selection parameters");
+    EXPECT_EQ(prompts.messages().last(), "There were no records satisfying your selection parameters\n\n"
+                                         "1 row was read: 0 are in the list, 1 did not meet the selection criteria.");
     EXPECT_TRUE(captions().isEmpty());
     EXPECT_EQ(openFilesIn(home.file("temp")), QStringList()) << "the import has let its lists go";
 }
@@ -919,7 +920,9 @@ TEST_F(DBImportTest, AccessRowsWithoutAnAddressAllGoToTheCompanionList)
     };
     prompts.button(vbOK);
     frame.commands().run("id_ToolsImportContactDatabase", "test");
-    EXPECT_EQ(prompts.messages(), QStringList{"There were no records satisfying your selection parameters"});
+    EXPECT_EQ(prompts.messages(), QStringList{"There were no records satisfying your selection parameters\n\n"
+                                              "91 rows were read: 0 are in the list, 91 without a valid address "
+                                              "were set apart."});
     const QStringList windows = captions();
     ASSERT_EQ(windows.size(), 1);
     EXPECT_TRUE(windows.first().endsWith("(No Addresses)"));

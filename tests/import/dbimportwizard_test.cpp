@@ -185,4 +185,98 @@ INSTANTIATE_TEST_SUITE_P(Sources, SourceImport,
                                                       {"a@x.com|Ann|30", "b@x.com||41"},
                                                       0}));
 
+// The rows a contacts export gives, whatever program wrote it: a couple
+// sharing one address, one contact exported twice in two letter cases, two
+// without an address, a blank row, a note over two lines. The summary box
+// accounts for every row read and names the repeated rows as the source's
+// own program numbers them (a sheet's row, its names' row and blank rows
+// counted; a dBASE record's number, a deleted record counted).
+struct RepeatsCase
+{
+    const char *name;
+    int type;
+    QString fixture;
+    QString file; // chosen in the file list (empty: a folder source)
+    QString table;
+    QString email;
+    QString first;
+    QString repeatedRows;
+};
+
+void PrintTo(const RepeatsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RowsAccount : public DBImportTest, public ::testing::WithParamInterface<RepeatsCase>
+{
+};
+
+TEST_P(RowsAccount, TheSummaryAccountsForEveryRowRead)
+{
+    const RepeatsCase &c = GetParam();
+    const QString folder = folderWith(c.name, {c.fixture});
+    wizardPrompts.driveWindow = [&](frmDBImportWiz &window) {
+        ImportWindowHand hand(window);
+        const Wiz &w = *Wiz::loaded();
+        hand.click("lstDBTypes", c.type);
+        hand.press(Wiz::Next);
+        hand.open("dirSource", folder);
+        if (!c.file.isEmpty())
+            hand.click("filSource", c.file);
+        hand.press(Wiz::Next);
+        hand.click("lstTables", c.table);
+        hand.press(Wiz::Next);
+        ASSERT_EQ(w.currentStep(), 4) << w.caption().toStdString();
+        EXPECT_TRUE(hand.drag(c.email, "lblEMail"));
+        EXPECT_TRUE(hand.drag(c.first, "lblFirstName"));
+        hand.press(Wiz::Next);
+        hand.press(Wiz::Next);
+        ASSERT_EQ(w.currentStep(), 6);
+        hand.press("cmdBuild");
+    };
+    frame.commands().run("id_ToolsImportContactDatabase", "test");
+
+    ASSERT_EQ(wizardPrompts.summariesShown.size(), 1);
+    const QStringList shown = wizardPrompts.summariesShown.first().split(u'\n');
+    const QStringList windows = captions();
+    ASSERT_EQ(windows.size(), 2) << windows.join(", ").toStdString();
+    const QStringList expected{"Contact Database Import Summary",
+                               "Listed below is a summary of your last action with mailing lists.",
+                               "Output - " + windows.last(),
+                               "Number of e-mail addresses:",
+                               "3",
+                               windows.first(),
+                               "Number of invalid addresses:",
+                               "2",
+                               "7 rows were read: 3 are in the list, 2 without a valid address were set apart.\n"
+                               "2 rows repeated an address already in the list and were left out: " +
+                                   c.repeatedRows + "."};
+    EXPECT_EQ(shown.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(rows(listPaths().last(), {"EAddress", "FirstName"}),
+              (QStringList{"ann.berg@example.com|Ann", "Cy.Dahl@Example.com|Cy", "hal.ito@example.com|Hal"}));
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RowsAccount,
+                         ::testing::Values(RepeatsCase{"Csv",
+                                                       DBTEXTFILE,
+                                                       "text/contacts-repeats.csv",
+                                                       {},
+                                                       "contacts-repeats#csv",
+                                                       "Email",
+                                                       "First Name",
+                                                       "rows 3, 7"},
+                                           RepeatsCase{"Excel", DBEXCEL5, "excel/contacts-repeats.xls",
+                                                       "contacts-repeats.xls", "Contacts$", "Email", "First Name",
+                                                       "rows 3, 7"},
+                                           RepeatsCase{"Dbase",
+                                                       DBDBASE3,
+                                                       "dbase/repeats/contacts-repeats.dbf",
+                                                       {},
+                                                       "contacts-repeats",
+                                                       "EMAIL",
+                                                       "FIRSTNAME",
+                                                       "rows 3, 6"}));
+
 } // namespace

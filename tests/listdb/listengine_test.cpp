@@ -61,11 +61,15 @@ TEST_F(ListEngineTest, ExtractionWriterCutsValuesToWholeCharacters)
 {
     const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString accented = QString::fromUtf8("e\xCC\x81");
+    const QString qi = QString::fromUtf8("\xE0\xA4\x95\xE0\xA4\xBC\xE0\xA4\xBF"); // one character, three units
     const QList<QPair<QString, QString>> cases = {
         {QString(253, 'n') + smile + "x", QString(253, 'n') + smile},
         {QString(254, 'n') + smile, QString(254, 'n')},
         {smile.repeated(300), smile.repeated(254)},
         {accented.repeated(300), accented.repeated(254)},
+        // Fewer characters than the cut, more units: kept whole.
+        {qi.repeated(200), qi.repeated(200)},
+        {smile.repeated(130), smile.repeated(130)},
     };
     EXPECT_EQ(commit(writer, "a0@x.com", "", "", "INIT"), 0);
     const QString target = CurrentTempListName();

@@ -1,3 +1,4 @@
+#include "listdb/importengine.h"
 #include "listdb/importtypes.h"
 #include "listdb/sourcedriver.h"
 #include "platform/vberror.h"
@@ -228,7 +229,9 @@ TEST_F(SourceTest, TextInWindows1252AndMissingHeaderNames)
 // doubled quote, a CR LF, a line break inside quotes) reads as it would in
 // the middle of a piece. Small pieces and a first line one byte longer in
 // each file move the edges across every byte of the rows. A row is read as
-// Windows-1252 where one of its lines is.
+// Windows-1252 where one of its lines is. Rows are named as a spreadsheet
+// numbers them: the names' row is row 1, a quoted line break stays in its
+// row, a CR LF, a lone CR and a lone LF each end one.
 TEST_F(SourceTest, TextReadInPiecesReadsTheSameWhereverAPieceEnds)
 {
     const QString folder = dir("pieces");
@@ -248,9 +251,11 @@ TEST_F(SourceTest, TextReadInPiecesReadsTheSameWhereverAPieceEnds)
         EXPECT_EQ(rowsAsText(*db, "rows#csv"), expected);
         EXPECT_EQ(db->rowCount("rows#csv"), 4);
         auto cursor = db->open("rows#csv");
-        while (cursor->next()) {
-        }
-        EXPECT_EQ(cursor->windows1252Rows(), (QList<qint64>{1, 2}));
+        QList<qint64> sourceRows;
+        while (cursor->next())
+            sourceRows << cursor->sourceRow();
+        EXPECT_EQ(sourceRows, (QList<qint64>{2, 3, 4, 5}));
+        EXPECT_EQ(cursor->windows1252Rows(), (QList<qint64>{2, 3}));
     }
 }
 
@@ -505,7 +510,7 @@ TEST_F(SourceTest, AFieldPastItsBoundIsCutAndALongLineIsReadInPieces)
     ASSERT_TRUE(cursor->next());
     EXPECT_EQ(cursor->value(1).toString(), "short");
     EXPECT_FALSE(cursor->next());
-    EXPECT_EQ(cursor->windows1252Rows(), QList<qint64>{1});
+    EXPECT_EQ(cursor->windows1252Rows(), QList<qint64>{2});
     EXPECT_EQ(db->rowCount("long#csv"), 2);
 }
 
@@ -537,6 +542,30 @@ TEST_F(SourceTest, AWideFirstLineIsHeldInLessThanTenTimesItsSize)
     const qint64 held = allocatedBytes() - before;
     EXPECT_EQ(names, expected);
     EXPECT_LT(held, 10 * line.size()) << "bytes held for a line of " << line.size();
+}
+
+// A name of a wide first line that is changed is copied by itself, not
+// with the names before it; one handed to the wizard outlives the source.
+TEST_F(SourceTest, ANameOfAWideLineIsCopiedAloneWhenChangedOrKept)
+{
+    const QString folder = dir("wide-change");
+    constexpr int Names = 100000;
+    QByteArray line;
+    for (int i = 0; i < Names; ++i)
+        line += "c" + QByteArray::number(i).rightJustified(6, '0') + (i + 1 < Names ? "," : "\r\n");
+    writeFile(folder + "/wide.csv", line + "a@x.test\r\n");
+    auto db = openTextSource(folder + "/wide.csv");
+    QString name = db->columns("wide#csv").at(90000);
+    const qint64 before = allocatedBytes();
+    name.append(u'x');
+    EXPECT_LT(allocatedBytes() - before, 4096) << "bytes taken to change one name";
+    EXPECT_EQ(name, "c090000x");
+    const QString kept = ListEngine::SourceFieldName("wide#csv", 90000, *db);
+    const QStringList all = ownedNames(db->columns("wide#csv"));
+    db.reset();
+    EXPECT_EQ(kept, "c090000");
+    EXPECT_EQ(all.size(), Names);
+    EXPECT_EQ(all.last(), "c099999");
 }
 
 // The names of a line held piece by piece read the same wherever the
@@ -578,7 +607,7 @@ TEST_F(SourceTest, ValuesBeyondTheNamedColumnsAreCountedByRow)
     const RowTally leftOut = cursor->valuesLeftOut();
     EXPECT_EQ(leftOut.rows(), 1);
     EXPECT_EQ(leftOut.values(), 2);
-    EXPECT_EQ(leftOut.rowsText(), "row 3");
+    EXPECT_EQ(leftOut.rowsText(), "row 4");
 }
 
 // ---- Excel ----

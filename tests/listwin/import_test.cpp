@@ -195,17 +195,17 @@ TEST_F(ImportTest, EachLineIsReadAsUtf8WhenItIsUtf8ElseAsWindows1252AndThoseRows
          "Email,Name\r\nd@x.test,J\xC3\xBCrgen\r\ne@x.test,Bad\xFF\xFEName\r\nf@x.test,Zo\xC3\xAB\r\n",
          {QString::fromUtf8("d@x.test|Jürgen||||||"), QString::fromUtf8("e@x.test|BadÿþName||||||"),
           QString::fromUtf8("f@x.test|Zoë||||||")},
-         "row 2 is not UTF-8 text and was",
+         "row 3 is not UTF-8 text and was",
          3},
         {"Windows-1252",
          "Email,Name\r\nd@x.test,J\xFCrgen\r\nf@x.test,Zo\xEB\r\n",
          {QString::fromUtf8("d@x.test|Jürgen||||||"), QString::fromUtf8("f@x.test|Zoë||||||")},
-         "rows 1, 2 are not UTF-8 text and were",
+         "rows 2, 3 are not UTF-8 text and were",
          2},
         {"150 rows in Windows-1252, then 30 in UTF-8",
          mixedRows(150, 30),
          {},
-         "rows 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 and 130 more are not "
+         "rows 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21 and 130 more are not "
          "UTF-8 text and were",
          180},
         // A UTF-8 file with 30 accented letters and 50 bytes that are not
@@ -213,7 +213,7 @@ TEST_F(ImportTest, EachLineIsReadAsUtf8WhenItIsUtf8ElseAsWindows1252AndThoseRows
         {"UTF-8 with 10 rows of bad bytes",
          mixedRows(0, 10, 10),
          {},
-         "rows 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 are not UTF-8 text and were",
+         "rows 12, 13, 14, 15, 16, 17, 18, 19, 20, 21 are not UTF-8 text and were",
          20},
     };
     QDir().mkpath(folder);
@@ -267,8 +267,8 @@ TEST_F(ImportTest, ValuesCutOrLeftOutAreNamedWithTheirRows)
         {"cut-and-ragged.csv",
          "Email,Name,Note,",
          5,
-         {"3 values longer than 255 characters were cut to 255, in rows 2, 5.",
-          "2 values beyond the columns its first line names were left out, in row 3."}},
+         {"3 values longer than 255 characters were cut to 255, in rows 3, 6.",
+          "2 values beyond the columns its first line names were left out, in row 4."}},
         {"quotes-in-values.csv", "Email,First,Last,Height,City,", 10, {}},
     };
     for (const Case &c : cases) {
@@ -324,7 +324,7 @@ TEST_F(ImportTest, ACutCountsAndKeepsCharactersAsTheUserSeesThem)
     const auto heavy = [](qsizetype units) -> QString { return "a" + QString(units - 1, QChar(0x301)); };
     const QString astralAccent = QString::fromUtf8("\xF0\x90\x87\xBD"); // U+101FD, which combines
     const QString astralLetter = QString::fromUtf8("\xF0\x9D\x90\x80"); // U+1D400
-    const QString toWidth = "1 value longer than 255 characters was cut to 255, in row 1.";
+    const QString toWidth = "1 value longer than 255 characters was cut to 255, in row 2.";
     struct Case
     {
         const char *name;
@@ -346,19 +346,19 @@ TEST_F(ImportTest, ACutCountsAndKeepsCharactersAsTheUserSeesThem)
         {"255 characters filling the room", heavy(257).repeated(255), heavy(257).repeated(255), {}},
         {"300 characters of 300 units", heavy(300).repeated(300), heavy(300).repeated(218),
          "1 value longer than a field holds (65535 UTF-16 units) was cut to the whole characters that fit, in "
-         "row 1."},
+         "row 2."},
         {"a letter under 70,000 accents", heavy(70000) + "bc", heavy(65535),
          "1 value with a first character longer than a field holds (65535 UTF-16 units) was cut inside that "
-         "character, in row 1."},
+         "character, in row 2."},
         {"a letter under accents of two units", astralLetter + astralAccent.repeated(40000),
          astralLetter + astralAccent.repeated(32766),
          "1 value with a first character longer than a field holds (65535 UTF-16 units) was cut inside that "
-         "character, in row 1."},
+         "character, in row 2."},
         // The room ends between the halves of a pair: the cut is still
         // inside the first character, and told so.
         {"a room ending inside a pair", "a" + astralAccent.repeated(40000), "a" + astralAccent.repeated(32767),
          "1 value with a first character longer than a field holds (65535 UTF-16 units) was cut inside that "
-         "character, in row 1."},
+         "character, in row 2."},
     };
     host.wizard.ImportEmailField = "Email";
     for (const Case &c : cases) {
@@ -392,7 +392,7 @@ TEST_F(ImportTest, RepeatedCaseTwinBracketedAndEmptyHeadersEachKeepTheirValues)
                                      "ann@x.com,1,2,c1,c2,b1,xy1,e1,q1,Ann\r\n"
                                      "bob@x.com,3,4,c3,c4,b2,xy2,e2,q2,Bob\r\n");
     QString file = "heads.csv";
-    const QStringList names = SetupAddressData(DBTEXTFILE, file, folder)->columns("heads#csv");
+    const QStringList names = ownedNames(SetupAddressData(DBTEXTFILE, file, folder)->columns("heads#csv"));
     const QStringList extras{"Phone", "Phone_2", "city", "CITY_2", "(br)", "x),y", "F8", "q\"t", "Name"};
     EXPECT_EQ(names, QStringList{"Email"} + extras);
     host.wizard.ImportEmailField = "Email";
@@ -501,6 +501,73 @@ TEST_F(ImportTest, CriterionIsRewrittenForTheNewListAndApplied)
     ASSERT_TRUE(db.has_value()) << "a database comes back";
     EXPECT_FALSE(db->isOpen());
     EXPECT_EQ(target, "<No Records");
+}
+
+// Every row read is accounted for: in the list, set apart, left out by the
+// criterion, or left out for repeating an address the list holds already,
+// named by its row in the file (its names' row is row 1). Repeats within
+// one batch of rows written and across batches are found alike.
+TEST_F(ImportTest, EveryRowReadIsAccountedForAndRepeatsAreNamed)
+{
+    QByteArray wide = "Email,Name\r\n";
+    for (int i = 1; i <= 300; ++i) {
+        QByteArray address = "p" + QByteArray::number(i) + "@x.test";
+        if (i == 10)
+            address = "P3@X.TEST";
+        else if (i == 100)
+            address = "p99@x.test";
+        else if (i == 250)
+            address = "p1@x.test";
+        else if (i == 20 || i == 200)
+            address.clear();
+        wide += address + ",N" + QByteArray::number(i) + "\r\n";
+    }
+    const struct
+    {
+        const char *name;
+        QByteArray text; // the file, or the contacts fixture when empty
+        QString fields;
+        QString criterion;
+        int listed;
+        int setApart;
+        QString told;
+    } cases[] = {
+        {"300 rows, 3 repeats",
+         wide,
+         "Email,Name,",
+         {},
+         295,
+         2,
+         "300 rows were read: 295 are in the list, 2 without a valid address were set apart.\n"
+         "3 rows repeated an address already in the list and were left out: rows 11, 101, 251."},
+        {"a criterion",
+         {},
+         "Email,First Name,Last Name,",
+         R"(WHERE (([people#csv].[Last Name] = "Dahl")))",
+         1,
+         0,
+         "7 rows were read: 1 is in the list, 4 did not meet the selection criteria.\n"
+         "2 rows repeated an address already in the list and were left out: rows 3, 7."},
+    };
+    const QString folder = home.file("account");
+    QDir().mkpath(folder);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder + "/people.csv");
+        if (c.text.isEmpty())
+            QFile::copy(fixturePath("text/contacts-repeats.csv"), folder + "/people.csv");
+        else
+            writeFile(folder + "/people.csv", c.text);
+        host.shownLists.clear();
+        host.wizard.ImportEmailField = "Email";
+        host.wizard.ImportLastNameField = "Last Name";
+        host.wizard.SQLtext = c.criterion;
+        auto db = import(DBTEXTFILE, folder, "people.csv", "people#csv", c.fields);
+        ASSERT_TRUE(db && db->isOpen());
+        EXPECT_EQ(readRows(db->path(), "EAddress").size(), c.listed);
+        EXPECT_EQ(companion().isEmpty() ? 0 : readRows(companion(), "EAddress").size(), c.setApart);
+        EXPECT_EQ(host.askBoxDouble.RowsAccount.toStdString(), c.told.toStdString());
+    }
 }
 
 TEST_F(ImportTest, InterruptKeepsTheRowsStoredSoFar)

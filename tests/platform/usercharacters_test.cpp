@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QList<qsizetype> ends(QStringView text)
@@ -74,4 +76,37 @@ TEST(UserCharacters, CountAndCutWholeCharacters)
     EXPECT_EQ(userCharactersLength(three, 2), 4);
     EXPECT_EQ(userCharactersLength(thai, 5), 2);
     EXPECT_EQ(userCharactersLeft(thai.repeated(3) + smile.repeated(3), 4), thai.repeated(3) + smile);
+}
+
+// The end of the first N characters, or the text's end where it holds
+// fewer, however many units each takes; within a room of units, the last
+// whole character that ends inside it.
+TEST(UserCharacters, TheCutEndsAfterWholeCharactersOrAtTheTextsEnd)
+{
+    const QString smile = text("\xF0\x9F\x98\x80");
+    const QString thai = text("\xE0\xB8\x81\xE0\xB8\xB3");           // one character, two units
+    const QString qi = text("\xE0\xA4\x95\xE0\xA4\xBC\xE0\xA4\xBF"); // क़ि: one character, three units
+    constexpr qsizetype Whole = std::numeric_limits<qsizetype>::max();
+    const struct
+    {
+        const char *name;
+        QString text;
+        qsizetype count;
+        qsizetype room;
+        qsizetype end;
+    } cases[] = {
+        {"3 characters of 5 units, 4 asked", thai + smile + "a", 4, Whole, 5},
+        {"200 Devanagari characters of 600 units, 254 asked", qi.repeated(200), 254, Whole, 600},
+        {"130 emoji, 254 asked", smile.repeated(130), 254, Whole, 260},
+        {"cut after the second", thai + smile + "a", 2, Whole, 4},
+        {"none asked", smile, 0, Whole, 0},
+        {"an empty text", {}, 3, Whole, 0},
+        {"a room inside the second emoji", smile.repeated(3), 3, 3, 2},
+        {"a room inside the first", qi.repeated(2), 2, 2, 0},
+        {"a room past the text", smile.repeated(2), 5, 100, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(userCharactersLength(c.text, c.count, c.room), c.end);
+    }
 }

@@ -127,7 +127,7 @@ class AccessReader : public TableReader
             values.reserve(columns);
             for (unsigned int i = 0; i < columns; ++i)
                 values.append(mdbValue(column(table.get(), i)->col_type, buffers[i].data(), lengths[i]));
-            sink(values);
+            sink(values, 0);
         }
     }
 

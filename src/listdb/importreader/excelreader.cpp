@@ -1,6 +1,6 @@
 // Excel 97-2003 workbooks through freexl: each worksheet is a table named
 // after the sheet with "$" appended; its first row names the columns and
-// empty rows are left out.
+// empty rows are left out. Rows keep their numbers in the sheet.
 
 #include "compoundfile.h"
 #include "platform/db/jeterrors.h"
@@ -174,7 +174,7 @@ class ExcelReader : public TableReader
             if (select(i, &name) && name == table) {
                 walk([&](unsigned int row, const QVariantList &values) {
                     if (row > 0)
-                        sink(values);
+                        sink(values, qint64(row) + 1);
                 });
                 return;
             }

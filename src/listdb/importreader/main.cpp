@@ -45,15 +45,19 @@ std::unique_ptr<TableReader> openFile(const QString &kind, const QString &path)
 void writeRows(TableReader &reader, const QString &table, Output &out)
 {
     QList<QVariantList> batch;
-    reader.rows(table, [&](const QVariantList &row) {
+    QList<qint64> numbers;
+    reader.rows(table, [&](const QVariantList &row, qint64 number) {
         batch.append(row);
+        if (number > 0)
+            numbers.append(number);
         if (batch.size() == kRowsPerFrame) {
-            out.write(ImportReader::rowsFrame(batch));
+            out.write(ImportReader::rowsFrame(batch, numbers));
             batch.clear();
+            numbers.clear();
         }
     });
     if (!batch.isEmpty())
-        out.write(ImportReader::rowsFrame(batch));
+        out.write(ImportReader::rowsFrame(batch, numbers));
 }
 
 } // namespace

@@ -142,7 +142,7 @@ class ParadoxReader : public TableReader
                 values.append(fieldValue(px, record.data() + offset, f));
                 offset += f->px_flen;
             }
-            sink(values);
+            sink(values, 0);
         }
     }
 

@@ -132,9 +132,25 @@ Frame decodeTable(const QCborArray &items)
     return f;
 }
 
+// A row's numbers: as many as its rows, each past the one before.
+QList<qint64> decodeRowNumbers(const QCborValue &value, qsizetype rows)
+{
+    if (!value.isArray() || value.toArray().size() != rows)
+        throw BadStream();
+    QList<qint64> numbers;
+    numbers.reserve(rows);
+    for (const QCborValue &number : value.toArray()) {
+        const qint64 n = integer(number);
+        if (n <= (numbers.isEmpty() ? 0 : numbers.last()))
+            throw BadStream();
+        numbers.append(n);
+    }
+    return numbers;
+}
+
 Frame decodeRows(const QCborArray &items)
 {
-    if (items.size() != 2 || !items.at(1).isArray())
+    if ((items.size() != 2 && items.size() != 3) || !items.at(1).isArray())
         throw BadStream();
     Frame f;
     f.kind = Frame::Rows;
@@ -150,6 +166,8 @@ Frame decodeRows(const QCborArray &items)
             values.append(decodeValue(cell));
         f.rows.append(values);
     }
+    if (items.size() == 3)
+        f.rowNumbers = decodeRowNumbers(items.at(2), f.rows.size());
     return f;
 }
 
@@ -192,7 +210,7 @@ QByteArray tableFrame(const TableInfo &table)
     return frame({TableTag, table.name, table.system, QCborArray::fromStringList(table.columns), table.rows});
 }
 
-QByteArray rowsFrame(const QList<QVariantList> &rows)
+QByteArray rowsFrame(const QList<QVariantList> &rows, const QList<qint64> &rowNumbers)
 {
     QCborArray list;
     for (const QVariantList &row : rows) {
@@ -201,7 +219,12 @@ QByteArray rowsFrame(const QList<QVariantList> &rows)
             cells.append(encodeValue(value));
         list.append(cells);
     }
-    return frame({RowsTag, list});
+    if (rowNumbers.isEmpty())
+        return frame({RowsTag, list});
+    QCborArray numbers;
+    for (const qint64 number : rowNumbers)
+        numbers.append(number);
+    return frame({RowsTag, list, numbers});
 }
 
 QByteArray endFrame()

@@ -33,11 +33,14 @@ struct Frame
     Kind kind = End;
     TableInfo table;          // Table
     QList<QVariantList> rows; // Rows: values are Null, text, whole or fractional numbers, Booleans, dates and times
-    int errorNumber = 0;      // Error: the Jet error number the reader raised
+    // Rows: each row's number where the file numbers its rows (a sheet's
+    // row, counted from 1 with its names' row and blank rows); else empty.
+    QList<qint64> rowNumbers;
+    int errorNumber = 0; // Error: the Jet error number the reader raised
 };
 
 QByteArray tableFrame(const TableInfo &table);
-QByteArray rowsFrame(const QList<QVariantList> &rows);
+QByteArray rowsFrame(const QList<QVariantList> &rows, const QList<qint64> &rowNumbers = {});
 QByteArray endFrame();
 QByteArray errorFrame(int number);
 

@@ -16,7 +16,8 @@ struct ReaderFailure
 class TableReader
 {
   public:
-    using RowSink = std::function<void(const QVariantList &row)>;
+    // A row, with its number where the file numbers its rows (else 0).
+    using RowSink = std::function<void(const QVariantList &row, qint64 number)>;
 
     virtual ~TableReader() = default;
     virtual QList<ImportReader::TableInfo> catalog() = 0;

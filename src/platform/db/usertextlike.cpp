@@ -7,11 +7,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVarLengthArray>
 
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
+#include <unicode/uchar.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -164,7 +168,11 @@ struct ListItem
 struct LikePlace
 {
     enum Kind { Literal, AnyOne, AnyRun, Digit, List } kind = Literal;
-    Weights literal;
+    Weights literal; // its characters' weights, one after another
+    QString text;    // a literal stretch's characters
+    Weights whole;   // the stretch's weights read as one text
+    // A contraction of the order runs across the stretch's characters.
+    bool contracts = false;
     QList<ListItem> items;
     bool negated = false;
 };
@@ -222,6 +230,103 @@ struct PatternCharacters
     QList<qsizetype> ends;
 };
 
+// Where a contraction of the order runs across two characters: the pairs
+// of code points, one ending a character and the next beginning one, that
+// follow each other in a contraction (a Thai nikhahit and sara aa, read as
+// one with it; a Thai vowel written before its consonant). Where such a
+// pair stands between two characters, the weights of the characters one by
+// one may differ from those of their text, which = compares. The order's
+// own marks (noncharacters) begin no text of a user.
+class ContractionPairs
+{
+  public:
+    explicit ContractionPairs(const UserCollator &collator)
+        : m_seconds(0x10000, false)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        USet *contractions = uset_openEmpty();
+        ucol_getContractionsAndExpansions(collator.handle(), contractions, nullptr, false, &status);
+        std::array<UChar, 64> text{};
+        for (int32_t i = 0; U_SUCCESS(status) && i < uset_getItemCount(contractions); ++i) {
+            UChar32 start = 0, end = 0;
+            const int32_t length =
+                uset_getItem(contractions, i, &start, &end, text.data(), int32_t(text.size()), &status);
+            if (length <= 0 || length > int32_t(text.size())) {
+                status = U_ZERO_ERROR;
+                continue;
+            }
+            const QList<uint> points = QStringView(text.data(), length).toUcs4();
+            if (u_hasBinaryProperty(UChar32(points.front()), UCHAR_NONCHARACTER_CODE_POINT))
+                continue;
+            for (qsizetype k = 1; k < points.size(); ++k)
+                if (beginsCharacters(points[k]))
+                    add(points[k - 1], points[k]);
+        }
+        uset_close(contractions);
+    }
+
+    // Whether any code point of the text may end such a pair: most texts
+    // hold none, and are not looked at further.
+    bool anySecondIn(QStringView text) const
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                if (m_seconds[0xFFFF] && m_astralSeconds.contains(QChar::surrogateToUcs4(c, text[++i])))
+                    return true;
+            } else if (m_seconds[c.unicode()]) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether such a pair stands where the text's character at `at` begins.
+    bool joinsAt(QStringView text, qsizetype at) const
+    {
+        if (at <= 0 || at >= text.size())
+            return false;
+        const qsizetype before = text[at - 1].isLowSurrogate() && at > 1 && text[at - 2].isHighSurrogate() ? 2 : 1;
+        const QList<uint> first = text.sliced(at - before, before).toUcs4();
+        const QList<uint> second = text.sliced(at, text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1).toUcs4();
+        return m_pairs.contains(key(first.front(), second.front()));
+    }
+    // Whether such a pair stands between two characters of the text.
+    bool joinsWithin(const QString &text) const
+    {
+        if (!anySecondIn(text))
+            return false;
+        UserCharacters walk;
+        walk.reset(text);
+        for (qsizetype end = walk.next(); end >= 0; end = walk.next())
+            if (joinsAt(text, end))
+                return true;
+        return false;
+    }
+
+  private:
+    static bool beginsCharacters(uint c)
+    {
+        const int kind = u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+        return kind != U_GCB_EXTEND && kind != U_GCB_ZWJ && kind != U_GCB_SPACING_MARK;
+    }
+    static quint64 key(uint first, uint second) { return quint64(first) << 32 | second; }
+
+    void add(uint first, uint second)
+    {
+        m_pairs.insert(key(first, second));
+        if (second < 0x10000) {
+            m_seconds[second] = true;
+        } else {
+            m_seconds[0xFFFF] = true; // some astral second is known
+            m_astralSeconds.insert(second);
+        }
+    }
+
+    QSet<quint64> m_pairs;
+    std::vector<bool> m_seconds; // by UTF-16 unit
+    QSet<uint> m_astralSeconds;
+};
+
 // Printable ASCII throughout, each byte weighed by the language: most
 // values and patterns are.
 bool isWeighedAscii(const AsciiWeights &weights, QByteArrayView text)
@@ -262,6 +367,7 @@ class UserTextLike::Matcher
   public:
     Matcher()
         : m_weights(m_comparison.collator())
+        , m_pairs(m_comparison.collator())
     {}
 
     bool matches(QByteArrayView value, QByteArrayView pattern)
@@ -282,6 +388,7 @@ class UserTextLike::Matcher
             return m_comparison.compare(valueBytes, int(value.size()), patternBytes, int(pattern.size())) == 0;
         m_weights.trim();
         m_value.read(value);
+        m_valueContracts = m_pairs.anySecondIn(m_value.units());
         return matchPlaces(compiled);
     }
 
@@ -335,6 +442,14 @@ class UserTextLike::Matcher
             const Character &c = m_characters.at(i);
             return QStringView(m_units.constData() + c.start, c.end - c.start);
         }
+        QStringView units() const { return QStringView(m_units.constData(), m_units.size()); }
+        qsizetype start(qsizetype i) const { return m_characters.at(i).start; }
+        // The text from character `first` to character `last`, both included.
+        QStringView text(qsizetype first, qsizetype last) const
+        {
+            const qsizetype start = m_characters.at(first).start;
+            return QStringView(m_units.constData() + start, m_characters.at(last).end - start);
+        }
 
       private:
         struct Character
@@ -385,7 +500,7 @@ class UserTextLike::Matcher
             }
             Positions next;
             for (const qsizetype p : reach) {
-                const qsizetype end = place.kind == LikePlace::Literal    ? literalEnd(place.literal, p)
+                const qsizetype end = place.kind == LikePlace::Literal    ? literalEnd(place, p)
                                       : m_value.has(p) && takes(place, p) ? p + 1
                                                                           : -1;
                 if (end >= 0 && (next.isEmpty() || next.back() != end))
@@ -398,10 +513,41 @@ class UserTextLike::Matcher
         return reach.back() == m_value.size();
     }
 
-    // Where a stretch of literal characters ends when it starts at `p`: the
-    // characters from there whose weights make the stretch's, or -1. Every
-    // character kept has a weight, so at most one end fits.
-    qsizetype literalEnd(const Weights &literal, qsizetype p)
+    // Where a stretch of literal characters ends when it starts at `p`, or
+    // -1: the characters from there whose weights make the stretch's, one
+    // character at a time; where a contraction of the order may run across
+    // characters of the stretch or of the value (two spellings split into
+    // characters otherwise), the characters whose text weighs as the
+    // stretch's text does, as = weighs them.
+    qsizetype literalEnd(const LikePlace &place, qsizetype p)
+    {
+        const qsizetype end = characterwiseEnd(place.literal, p);
+        if (end >= 0 || !(place.contracts || m_valueContracts))
+            return end;
+        // Each character the stretch takes weighs something or is a code
+        // point of the stretch's text.
+        const qsizetype most = place.whole.primaries.size() + place.whole.secondaries.size() + place.text.size();
+        if (!place.contracts && !joinsWithin(p, most))
+            return end;
+        for (qsizetype j = p; j < p + most && m_value.has(j); ++j) {
+            const PooledWeights w = m_weights.of(m_value.text(p, j));
+            if (sameWeights(w, place.whole))
+                return j + 1;
+        }
+        return -1;
+    }
+
+    // Whether a contraction runs across two of the `count` characters from
+    // `p` on.
+    bool joinsWithin(qsizetype p, qsizetype count)
+    {
+        for (qsizetype k = p + 1; k < p + count && m_value.has(k); ++k)
+            if (m_pairs.joinsAt(m_value.units(), m_value.start(k)))
+                return true;
+        return false;
+    }
+
+    qsizetype characterwiseEnd(const Weights &literal, qsizetype p)
     {
         qsizetype primaries = 0;
         qsizetype secondaries = 0;
@@ -427,9 +573,9 @@ class UserTextLike::Matcher
         return p; // a stretch the order ignores whole takes no character
     }
 
-    bool sameWeights(qsizetype i, const Weights &weights) const
+    bool sameWeights(qsizetype i, const Weights &weights) const { return sameWeights(m_value.weights(i), weights); }
+    bool sameWeights(const PooledWeights &w, const Weights &weights) const
     {
-        const PooledWeights &w = m_value.weights(i);
         return w.primaries == weights.primaries.size() && w.secondaries == weights.secondaries.size() &&
                std::equal(weights.primaries.cbegin(), weights.primaries.cend(), m_weights.primaries(w)) &&
                std::equal(weights.secondaries.cbegin(), weights.secondaries.cend(), m_weights.secondaries(w));
@@ -517,12 +663,20 @@ class UserTextLike::Matcher
                 i = close;
             } else {
                 place.literal = m_weights.weigh(c);
+                place.text = c.toString();
                 if (!pattern.places.isEmpty() && pattern.places.back().kind == LikePlace::Literal) {
                     pattern.places.back().literal.append(place.literal);
+                    pattern.places.back().text += c;
                     continue;
                 }
             }
             pattern.places << place;
+        }
+        for (LikePlace &place : pattern.places) {
+            if (place.kind == LikePlace::Literal) {
+                place.whole = m_weights.weigh(place.text);
+                place.contracts = m_pairs.joinsWithin(place.text);
+            }
         }
         return pattern;
     }
@@ -551,6 +705,8 @@ class UserTextLike::Matcher
 
     UserTextComparison m_comparison;
     CharacterWeights m_weights;
+    ContractionPairs m_pairs;
+    bool m_valueContracts = false; // the value holds a code point that may end a pair
     CollatorText m_text;
     ValueCharacters m_value{m_weights};
     QList<Weights> m_digits;

@@ -413,6 +413,37 @@ TEST_F(LikeInALanguageTest, WildcardsStandForWholeCharactersUnderTheSameFolding)
     }
 }
 
+// A stretch of literals matches what = calls equal to it, whatever the
+// characters each spelling splits into: Thai กำลัง with its sara am, and
+// with nikhahit and sara aa, whose nikhahit joins the consonant before it
+// and whose sara aa stands alone; in Thai and in English, from the start,
+// around a '?', before a '*' and at the end.
+TEST_F(LikeInALanguageTest, ALiteralStretchMatchesEveryEqualSpelling)
+{
+    const QList<QPair<QString, QString>> names = {
+        {"sara-am", utf8("\xE0\xB8\x81\xE0\xB8\xB3\xE0\xB8\xA5\xE0\xB8\xB1\xE0\xB8\x87")},
+        {"nikhahit", utf8("\xE0\xB8\x81\xE0\xB9\x8D\xE0\xB8\xB2\xE0\xB8\xA5\xE0\xB8\xB1\xE0\xB8\x87")},
+        {"other", utf8("\xE0\xB8\x81\xE0\xB8\xB2\xE0\xB8\xA5\xE0\xB8\xB1\xE0\xB8\x87")},
+    };
+    const QString am = utf8("\xE0\xB8\x81\xE0\xB8\xB3");                // กำ
+    const QString apart = utf8("\xE0\xB8\x81\xE0\xB9\x8D\xE0\xB8\xB2"); // ก ํ า
+    const QString lam = utf8("\xE0\xB8\xA5\xE0\xB8\xB1");               // ลั
+    const QString ng = utf8("\xE0\xB8\x87");                            // ง
+    const QStringList both = {"nikhahit", "sara-am"};
+    const QList<QPair<QString, QStringList>> patterns = {
+        {am + lam + ng, both}, {am + "*", both},          {am + lam + "?", both},
+        {apart + "*", both},   {apart + lam + "?", both}, {"*" + lam + ng, {"nikhahit", "other", "sara-am"}},
+    };
+    for (const QLocale &language : {QLocale(QLocale::Thai), QLocale(QLocale::English)}) {
+        open(language, names);
+        EXPECT_EQ(select("=", am + lam + ng), sorted(both)) << language.name().toStdString();
+        for (const auto &[pattern, selected] : patterns)
+            EXPECT_EQ(select("Like", pattern), sorted(selected))
+                << language.name().toStdString() << " " << pattern.toStdString();
+        db.close();
+    }
+}
+
 // '?' stands for one character as ICU splits text, in scripts another
 // splitter reads otherwise (an emoji after Thai text was two characters);
 // a character the order ignores whole (a lone joiner) is none.
