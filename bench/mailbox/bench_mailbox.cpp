@@ -10,7 +10,8 @@
 // one long sentence, a run of denied clauses, and their like), at sizes up
 // to the 1 MB the processing reads of a message, each in seconds per MB, and
 // the run of a mailbox holding the largest of each. "bench_mailbox notices
-// [KB ...]" reads only those notices, at the sizes given.
+// [KB ...] [shape ...]" reads only those notices, at the sizes and of the
+// shapes given.
 #include "mailbox/processemail.h"
 #include "mailbox/returnedmail.h"
 #include "support/mailingfixture.h"
@@ -141,16 +142,20 @@ const QList<SlowShape> &slowShapes()
         {"dashes", "", "--"},
         {"words-of-failure", "", "unknown user "},
         {"quarantine-words", "Your message was ", "held and "},
+        {"addresses-in-prose", "Your message to ", "gone%n@example.com and "},
+        {"commas", "Your message to gone@example.com could not be delivered", ", "},
     };
     return Shapes;
 }
 
-// Seconds per MB of the returned-mail rules over each slow notice, at each
-// size in KB.
-void readSlowNotices(const QList<int> &sizesKb)
+// Seconds per MB of the returned-mail rules over each slow notice (or
+// those named), at each size in KB.
+void readSlowNotices(const QList<int> &sizesKb, const QStringList &named = {})
 {
     std::printf("slow notices, seconds per MB of each shape\n");
     for (const SlowShape &shape : slowShapes()) {
+        if (!named.isEmpty() && !named.contains(QLatin1String(shape.name)))
+            continue;
         for (const int kb : sizesKb) {
             const QByteArray mail = slowNotice(shape.lead, shape.unit, qsizetype(kb) * 1024);
             QElapsedTimer clock;
@@ -211,14 +216,18 @@ int main(int argc, char **argv)
     qputenv("PLENVOX_PROMPTS", "stderr");
     QApplication app(argc, argv);
     QList<int> sizesKb{64, 256, 1000};
-    const bool noticesOnly = argc > 1 && qstrcmp(argv[1], "notices") == 0;
-    if (noticesOnly && argc > 2) {
-        sizesKb.clear();
-        for (int n = 2; n < argc; ++n)
-            sizesKb << QByteArray(argv[n]).toInt();
-    }
-    if (noticesOnly) {
-        readSlowNotices(sizesKb);
+    if (argc > 1 && qstrcmp(argv[1], "notices") == 0) {
+        QList<int> sizes;
+        QStringList named;
+        for (int n = 2; n < argc; ++n) {
+            bool number = false;
+            const int kb = QByteArray(argv[n]).toInt(&number);
+            if (number)
+                sizes << kb;
+            else
+                named << QString::fromLocal8Bit(argv[n]);
+        }
+        readSlowNotices(sizes.isEmpty() ? sizesKb : sizes, named);
         return 0;
     }
     if (!DovecotPop3::installed()) {

@@ -18,6 +18,26 @@ bool holds(const QRegularExpression &words, QStringView text)
     return words.match(text).hasMatch();
 }
 
+// A match in a view of a line that answersInLine made sure is valid
+// UTF-16: the pattern then reads what it needs, not the whole rest of the
+// line again for each code the line holds.
+QRegularExpressionMatch matchInLine(const QRegularExpression &words, QStringView text, qsizetype from = 0)
+{
+    return words.match(text, from, QRegularExpression::NormalMatch,
+                       QRegularExpression::DontCheckSubjectStringMatchOption);
+}
+
+bool holdsInLine(const QRegularExpression &words, QStringView text)
+{
+    return matchInLine(words, text).hasMatch();
+}
+
+// A line as valid UTF-16, a lone surrogate made a replacement character.
+QString validLine(QStringView line)
+{
+    return QString::fromUtf8(line.toUtf8());
+}
+
 // ---------------------------------------------------------------------------
 // Subjects
 
@@ -164,11 +184,14 @@ bool endsCompound(const QRegularExpression &end, const QString &word)
     return m.hasMatch() && m.capturedStart() > 0;
 }
 
-// How strongly a label before a reply code makes it an answer.
+// How strongly what stands before a code (on its line, or the line above
+// for a code at a line's start) makes it an answer.
 enum class Label {
-    None,   // no answer's label, or one that names a count or a measure
-    Noun,   // "Reason:": an answer when the words of a reply follow the code
-    Strong, // a verb of answering, a server, a code: a bare code is an answer too
+    None,      // nothing, or a label that names a count or a measure
+    Continued, // a line's start: an answer by a reply's continuation alone
+    Shape,     // a colon or an address above: by its shape, or a server's words
+    Noun,      // "Reason:": an answer when the words of a reply follow the code
+    Strong,    // a verb of answering, a server, a code: a bare code is an answer too
 };
 
 // The words of a text, apart by blanks.
@@ -178,13 +201,57 @@ QStringList wordsOf(QStringView text)
     return text.toString().split(Blanks, Qt::SkipEmptyParts);
 }
 
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QStringView withoutTrailingBlanks(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// Whether a lead may end with a label: a colon or a quote, or a word such
+// as "with", after its blanks. Most codes of a long line stand after no
+// such end, and are judged without reading their lead.
+bool mayEndWithLabel(QStringView lead)
+{
+    static const QString Marks = QStringLiteral(":\uFF1A'\u2018\u2019\u201C\u201E\u00AB\u300C\"");
+    static const QRegularExpression With(
+        QStringLiteral("(?<![\\p{L}\\p{M}'\\x{2019}.-])(?:with|mit|met|avec|con|com|med)$"), Insensitive);
+    lead = withoutTrailingBlanks(lead);
+    return !lead.isEmpty() &&
+           (Marks.contains(lead.back()) || (lead.back().isLetter() && holdsInLine(With, lead.right(5))));
+}
+
+// The end of a lead that a label takes: its last words apart by blanks, as
+// many as a label and the two words before it hold. Reading no further
+// keeps a line's many codes from reading it again each.
+QStringView labelWindow(QStringView lead)
+{
+    constexpr int LabelWords = 8;
+    qsizetype start = lead.size();
+    for (int words = 0; words < LabelWords && start > 0; ++words) {
+        while (start > 0 && isBlank(lead[start - 1]))
+            --start;
+        while (start > 0 && !isBlank(lead[start - 1]))
+            --start;
+    }
+    return lead.mid(start);
+}
+
 // The label that ends `lead` (the line before a reply code): an answer's
 // word, up to three words more, then a colon or a quote, or a verb of
 // answering and "with" ("responded with 550"). The words before the answer's
 // word count too: "Tiempo de respuesta:" is a measure, "Código de error:" a
 // code.
-Label labelBefore(QStringView lead)
+Label labelBefore(QStringView fullLead)
 {
+    if (!mayEndWithLabel(fullLead))
+        return Label::None;
+    const QStringView lead = labelWindow(fullLead);
     static const QRegularExpression Phrase(
         QStringLiteral("(") + VerbWords + QLatin1Char('|') + ServerWords + QLatin1Char('|') + NounWords +
             QStringLiteral(")((?:[ \\t]+[\\p{L}\\p{M}'\\x{2019}.-]+){0,3}?)[ \\t]*(?:[:\\x{FF1A}'\\x{2018}\\x{2019}"
@@ -193,7 +260,7 @@ Label labelBefore(QStringView lead)
     static const QRegularExpression Verb(QStringLiteral("^") + VerbWords + QStringLiteral("$"), Insensitive);
     static const QRegularExpression Link(QStringLiteral("^(?:de|di|del|della|do|da|du|des|d'|of|van|von|the)$"),
                                          Insensitive);
-    const QRegularExpressionMatch m = Phrase.match(lead);
+    const QRegularExpressionMatch m = matchInLine(Phrase, lead);
     if (!m.hasMatch())
         return Label::None;
     const QString word = m.captured(1);
@@ -253,7 +320,7 @@ bool isBare(QStringView tail)
 {
     static const QRegularExpression Bare(
         QStringLiteral("^[ \\t]*[:;)\\]'\"\\x{2019}\\x{201D}\\x{BB}\\x{300D}>]*[ \\t]*$"));
-    return holds(Bare, tail);
+    return holdsInLine(Bare, tail);
 }
 
 // A unit, a currency, a count or a time after a number ("500 ms", "500
@@ -288,7 +355,7 @@ bool unitFollows(QStringView tail)
         "\\x{AC74}|\\x{AC1C}|\\x{D1B5}|\\x{BA85})(?![\\p{L}\\p{N}])|"
         // a count of a whole: "551 of 600", "554 von 600"
         "(?:of|von|van|de|du|des|di|da|do|av|af|z|ze|na|sur|su|em|out of|aus|uit)[ \\t]+\\d)"));
-    return holds(Unit, tail);
+    return holdsInLine(Unit, tail);
 }
 
 // The words of a server's reply, in the languages mail systems write
@@ -335,7 +402,7 @@ bool holdsWordsOfAReply(QStringView tail)
         "\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5931}\\x{6557}|\\x{8D85}\\x{904E}|\\x{4E0D}\\x{5B58}\\x{5728}|"
         "\\x{672A}\\x{77E5}|\\x{62D2}\\x{7EDD}|\\x{62D2}\\x{7D55}|\\x{627E}\\x{4E0D}\\x{5230}|\\x{5DF2}\\x{6EE1}|"
         "\\x{5DF2}\\x{6EFF}|\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|\\x{5931}\\x{8D25}"));
-    return holds(Reply, tail);
+    return holdsInLine(Reply, tail);
 }
 
 // A reply's own shape right after its code: an enhanced code, an
@@ -345,20 +412,89 @@ bool continuesAsAReply(QStringView tail)
     static const QRegularExpression Shape(
         QStringLiteral("^(?:[ \\t]*-?[ \\t]*\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|[ \\t]*[-:]?[ \\t]*(?:<|[^\\s<>@]+@)|"
                        "-\\p{L}\\p{Ll}+)"));
-    return holds(Shape, tail);
+    return holdsInLine(Shape, tail);
 }
 
-// Whether what follows a reply code reads as a server's answer: its shape
-// (an enhanced code, an address, a continuation), or words of a reply that
-// do not begin with a unit, a currency, a count or a time; or, when the
-// label allows a bare code, nothing but closing marks.
-bool tailReadsAsAnswer(QStringView tail, bool bareAllowed)
+// The nouns a server's answer speaks of: the recipient, its mailbox,
+// address, account or domain, the mail, its sender or its delivery, in the
+// languages mail systems write them in.
+const QRegularExpression &mailNoun()
 {
-    if (isBare(tail))
-        return bareAllowed;
-    if (!holds(codeEnd(), tail))
+    static const QRegularExpression Noun = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:users?|user\\p{L}+|recipients?|addressees?|mailbox\\p{L}*|mail|e-?mails?|address\\p{L}*|"
+        "accounts?|domains?|hosts?|servers?|relay\\p{L}*|messages?|senders?|deliver\\p{L}*|quota|rcpt|smtp|mx|"
+        // German, Dutch, Scandinavian
+        "benutzer\\p{L}*|empf\\x{E4}nger\\p{L}*|postfach|postf\\x{E4}cher|adresse\\p{L}*|konto|dom\\x{E4}ne|"
+        "nachricht\\p{L}*|absender\\p{L}*|zustell\\p{L}*|gebruiker\\p{L}*|ontvanger\\p{L}*|postvak|postbus|adres|"
+        "bericht\\p{L}*|afzender|anv\\x{E4}ndare\\p{L}*|mottagare\\p{L}*|brevl\\x{E5}d\\p{L}*|postl\\x{E5}d\\p{L}*|"
+        "adress\\p{L}*|dom\\x{E4}n\\p{L}*|meddelande\\p{L}*|avs\\x{E4}ndare\\p{L}*|"
+        // French, Spanish, Portuguese, Italian
+        "utilisateur\\p{L}*|destinataire\\p{L}*|bo\\x{EE}te|compte|domaine|courriel|exp\\x{E9}diteur|usuario\\p{L}*|"
+        "destinatari\\p{L}*|buz\\x{F3}n|direcci\\x{F3}n|cuenta|dominio|mensaje\\p{L}*|correo|remitente|"
+        "usu\\x{E1}rio\\p{L}*|utilizador\\p{L}*|destinat\\x{E1}rio\\p{L}*|caixa|endere\\x{E7}o\\p{L}*|conta|"
+        "dom\\x{ED}nio|mensage\\p{L}*|remetente|utente|casella|indirizzo|messaggi\\p{L}*|mittente|posta|"
+        // Polish, Russian
+        "u\\x{17C}ytkownik\\p{L}*|odbiorc\\p{L}*|skrzynk\\p{L}*|domen\\p{L}*|wiadomo\\x{15B}\\p{L}*|nadawc\\p{L}*|"
+        "\\x{43F}\\x{43E}\\x{43B}\\x{44C}\\x{437}\\x{43E}\\x{432}\\x{430}\\x{442}\\x{435}\\x{43B}\\p{L}*|"
+        "\\x{43F}\\x{43E}\\x{43B}\\x{443}\\x{447}\\x{430}\\x{442}\\x{435}\\x{43B}\\p{L}*|\\x{44F}\\x{449}\\x{438}\\x{"
+        "43A}\\p{L}*|"
+        "\\x{430}\\x{434}\\x{440}\\x{435}\\x{441}\\p{L}*|\\x{434}\\x{43E}\\x{43C}\\x{435}\\x{43D}\\p{L}*|"
+        "\\x{441}\\x{43E}\\x{43E}\\x{431}\\x{449}\\x{435}\\x{43D}\\x{438}\\p{L}*)(?!\\p{L})|"
+        // Korean, Japanese, Chinese
+        "\\x{C0AC}\\x{C6A9}\\x{C790}|\\x{C218}\\x{C2E0}\\x{C790}|\\x{BC1B}\\x{B294}|\\x{BA54}\\x{C77C}|\\x{C8FC}\\x{"
+        "C18C}|"
+        "\\x{ACC4}\\x{C815}|\\x{B3C4}\\x{BA54}\\x{C778}|\\x{D3B8}\\x{C9C0}\\x{D568}|\\x{30E6}\\x{30FC}\\x{30B6}|"
+        "\\x{5B9B}\\x{5148}|\\x{30E1}\\x{30FC}\\x{30EB}|\\x{30A2}\\x{30C9}\\x{30EC}\\x{30B9}|\\x{30A2}\\x{30AB}\\x{"
+        "30A6}"
+        "\\x{30F3}\\x{30C8}|\\x{30C9}\\x{30E1}\\x{30A4}\\x{30F3}|\\x{53D7}\\x{4FE1}\\x{8005}|\\x{7528}\\x{6237}|"
+        "\\x{7528}\\x{6236}|\\x{6536}\\x{4EF6}\\x{4EBA}|\\x{6536}\\x{4FE1}\\x{4EBA}|\\x{90AE}\\x{7BB1}|\\x{90F5}\\x{"
+        "7BB1}|"
+        "\\x{4FE1}\\x{7BB1}|\\x{90AE}\\x{4EF6}|\\x{90F5}\\x{4EF6}|\\x{5730}\\x{5740}|\\x{5E10}\\x{6237}|\\x{8D26}\\x{"
+        "6237}|"
+        "\\x{5E33}\\x{6236}|\\x{57DF}\\x{540D}"));
+    return Noun;
+}
+
+// Whether the words after a code are a server's: the standard words of a
+// reply ("Requested action not taken", "no mailbox here by that name"), or
+// a first clause that tells of the recipient or the mail in the words of a
+// reply ("User unknown", "Mailbox not found", "delivery error"), not a
+// person's words about rooms, forms or parcels.
+bool speaksAsAServer(QStringView words)
+{
+    static const QRegularExpression Standard = insensitive(QStringLiteral(
+        "requested\\s+(?:mail\\s+)?action|action\\s+not\\s+taken|no\\s+mailbox\\s+here|transaction\\s+failed|"
+        "service\\s+(?:is\\s+)?(?:not\\s+available|unavailable)"));
+    static const QRegularExpression ClauseEnd(QStringLiteral("[,;:.(!?\\x{3002}\\x{FF0C}\\x{FF1B}\\x{FF1A}\\x{3001}]"));
+    static const QRegularExpression Lead(QStringLiteral("^[\\s:;,.-]*"));
+    if (holdsInLine(Standard, words))
+        return true;
+    const QStringView clause = words.mid(matchInLine(Lead, words).capturedEnd());
+    const QRegularExpressionMatch end = matchInLine(ClauseEnd, clause);
+    const QStringView first = end.hasMatch() ? clause.left(end.capturedStart()) : clause;
+    return holdsInLine(mailNoun(), first) && holdsWordsOfAReply(first);
+}
+
+// Whether what follows a code reads as a server's answer, after what
+// `label` makes of it: a reply's shape (an enhanced code, an address, a
+// continuation) after any label; a server's words after a colon or an
+// address above; the words of a reply that do not begin with a unit, a
+// currency, a count or a time after an answer's word; nothing but closing
+// marks after a strong label. `words` is the tail up to the line's next
+// code, where the reply's words stand.
+bool readsAsAnswer(Label label, QStringView tail, QStringView words)
+{
+    if (label == Label::None)
         return false;
-    return continuesAsAReply(tail) || (!unitFollows(tail) && holdsWordsOfAReply(tail));
+    if (isBare(tail))
+        return label == Label::Strong;
+    if (!holdsInLine(codeEnd(), tail))
+        return false;
+    if (continuesAsAReply(tail))
+        return true;
+    if (label == Label::Continued || unitFollows(tail))
+        return false;
+    return label == Label::Shape ? speaksAsAServer(words) : holdsWordsOfAReply(words);
 }
 
 // An enhanced status code of the class right after a reply code ("550
@@ -368,24 +504,65 @@ bool enhancedCodeFollows(QStringView tail, QChar replyClass)
 {
     static const QRegularExpression Enhanced(
         QStringLiteral("^(?:[ \\t]*-[ \\t]*|[ \\t]+)([245])\\.\\d{1,3}\\.\\d{1,3}(?![\\d\\p{L}])"));
-    const QRegularExpressionMatch m = Enhanced.match(tail);
+    const QRegularExpressionMatch m = matchInLine(Enhanced, tail);
     return m.hasMatch() && m.capturedView(1).front() == replyClass;
 }
 
-// Where an answer stands by the layout of a transcript or report: after the
-// ":" that follows an entry's address, after
+// Where an answer stands by the layout of a transcript or report: after
 // "<<<" or "<--", after "host mx.x.test[192.0.2.1]:" and its like, "after
-// <an SMTP command>:", "smtp;" or in a Diagnostic-Code field.
+// <an SMTP command>:" or "smtp;"; and at a lead's start, after the ":" that
+// follows an entry's address or in a Diagnostic-Code field.
+const QString PositionWords = QStringLiteral(
+    "<<<|<--|\\bhost[ \\t]+[a-z0-9-]+(?:(?:\\.[a-z0-9-]+)+[ \\t]*(?:\\[[^\\]]{1,64}\\])?|"
+    "[ \\t]*\\[[^\\]]{1,64}\\]|(?=[ \\t]+(?:said|refused)))(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
+    "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)(?::[ \\t]*<[^>]{0,255}>)?"
+    "[ \\t]*:|smtp;");
+
 bool isReplyPosition(QStringView lead)
 {
-    static const QRegularExpression Position = insensitive(QStringLiteral(
-        "(?:^[ \\t]*:|<<<|<--|\\bhost[ \\t]+[a-z0-9-]+(?:(?:\\.[a-z0-9-]+)+[ \\t]*(?:\\[[^\\]]{1,64}\\])?|"
-        "[ \\t]*\\[[^\\]]{1,64}\\]|(?=[ \\t]+(?:said|refused)))(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
-        "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|"
-        "initial connection)(?::[ \\t]*<[^>]{0,255}>)?[ \\t]*:|smtp;|"
-        "^[ \\t]*Diagnostic-Code[ \\t]*:[^;]{0,64};?)[ \\t]*$"));
+    static const QRegularExpression Position =
+        insensitive(QStringLiteral("(?:^[ \\t]*:|") + PositionWords +
+                    QStringLiteral("|^[ \\t]*Diagnostic-Code[ \\t]*:[^;]{0,64};?)"
+                                   "[ \\t]*$"));
     return holds(Position, lead);
 }
+
+// The reply positions of one line, found in one pass when a code stands
+// after a long lead, so that each of a line's many codes does not read the
+// line again.
+class ReplyPositions
+{
+  public:
+    explicit ReplyPositions(QStringView line)
+        : m_line(line)
+    {}
+
+    // Whether the code at `at` stands where an answer stands.
+    bool at(qsizetype offset)
+    {
+        // A position at a lead's start is short; every position ends with
+        // one of these marks.
+        constexpr qsizetype ShortLead = 128;
+        const QStringView lead = m_line.left(offset);
+        if (lead.size() <= ShortLead)
+            return isReplyPosition(lead);
+        const QStringView end = withoutTrailingBlanks(lead);
+        if (end.isEmpty() || !QStringLiteral(":<-;").contains(end.back()))
+            return false;
+        if (!m_ends) {
+            static const QRegularExpression Ends =
+                insensitive(QStringLiteral("(?:") + PositionWords + QStringLiteral(")[ \\t]*"));
+            m_ends.emplace();
+            for (QRegularExpressionMatchIterator it = Ends.globalMatch(m_line); it.hasNext();)
+                m_ends->insert(it.next().capturedEnd());
+        }
+        return m_ends->contains(offset);
+    }
+
+  private:
+    QStringView m_line;
+    std::optional<QSet<qsizetype>> m_ends;
+};
 
 // A reply code or an enhanced status code somewhere in a line.
 const QRegularExpression &codeCandidate()
@@ -396,85 +573,85 @@ const QRegularExpression &codeCandidate()
     return Candidate;
 }
 
-// Whether a code stands at the start of a line that an answer's
-// introduction went before ("The server said:" on the line above, or an
-// entry's address), or follows with a reply's own shape: a reply line. A
-// number that merely begins a line ("550 new users") is none.
-bool isReplyLine(QStringView lead, QStringView tail, bool introduced)
+// What stands before a code makes of it: a reply position, the label that
+// ends its lead, or at a line's start what the line above makes of it (a
+// code that merely begins a line, "550 new users", answers only by a
+// reply's continuation).
+Label labelOf(QStringView lead, Label above, ReplyPositions &positions)
 {
-    static const QRegularExpression LineStart(QStringLiteral("^[ \\t]*$"));
-    return holds(LineStart, lead) && (introduced || continuesAsAReply(tail));
+    if (positions.at(lead.size()))
+        return Label::Strong;
+    if (withoutTrailingBlanks(lead).isEmpty())
+        return std::max(above, Label::Continued);
+    return labelBefore(lead);
 }
 
 // Whether the code that `m` found in `line` stands where a server's answer
-// stands; `introduced` tells that the line before introduces an answer.
-bool isAnswer(QStringView line, const QRegularExpressionMatch &m, bool introduced)
+// stands; `above` is what the line above makes of a code at its start, and
+// `next` where the line's next code begins.
+bool isAnswer(QStringView line, const QRegularExpressionMatch &m, qsizetype next, Label above,
+              ReplyPositions &positions)
 {
     const QChar replyClass = m.capturedView(2).front();
     const bool hash = !m.capturedView(1).isEmpty();
     const QStringView lead = line.left(m.capturedStart());
     const QStringView tail = line.mid(m.capturedEnd());
+    const QStringView words = line.mid(m.capturedEnd(), next - m.capturedEnd());
     if (!m.capturedView(3).isEmpty()) { // a reply code
         if (enhancedCodeFollows(tail, replyClass))
             return true;
         if (hash)
             return false; // Exchange's "#550" goes with an enhanced code
-        if (isReplyPosition(lead) || isReplyLine(lead, tail, introduced))
-            return tailReadsAsAnswer(tail, true);
-        const Label label = labelBefore(lead);
-        return label != Label::None && tailReadsAsAnswer(tail, label == Label::Strong);
+        return readsAsAnswer(labelOf(lead, above, positions), tail, words);
     }
     // An enhanced status code: qmail's and Exchange's "#5.1.1", a Status
     // field's, or one where an answer stands.
     static const QRegularExpression StatusField(QStringLiteral("^[ \\t]*Status[ \\t]*:[ \\t]*$"), Insensitive);
-    if (hash || holds(StatusField, lead))
+    if (hash || holdsInLine(StatusField, lead))
         return true;
-    return (isReplyPosition(lead) || isReplyLine(lead, tail, introduced) || labelBefore(lead) != Label::None) &&
-           holds(codeEnd(), tail);
+    const Label label = labelOf(lead, above, positions);
+    return label >= Label::Noun ? holdsInLine(codeEnd(), tail) : readsAsAnswer(label, tail, words);
 }
 
-// Calls `found` with the class of each server's answer in a line, in
-// order, until it returns true; whether it did.
-bool anyAnswerInLine(QStringView line, bool introduced, const std::function<bool(QChar)> &found)
+// The classes ('2', '4' or '5') of the server's answers in a line, in
+// order; `above` is what the line above makes of a code at its start.
+QString answersInLine(QStringView line, Label above)
 {
-    for (QRegularExpressionMatchIterator it = codeCandidate().globalMatch(line); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (isAnswer(line, m, introduced) && found(m.capturedView(2).front()))
-            return true;
+    if (!line.isValidUtf16())
+        return answersInLine(validLine(line), above);
+    QString classes;
+    ReplyPositions positions(line);
+    QRegularExpressionMatchIterator it = codeCandidate().globalMatch(line);
+    QRegularExpressionMatch next = it.hasNext() ? it.next() : QRegularExpressionMatch();
+    while (next.hasMatch()) {
+        const QRegularExpressionMatch code = next;
+        next = it.hasNext() ? it.next() : QRegularExpressionMatch();
+        if (isAnswer(line, code, next.hasMatch() ? next.capturedStart() : line.size(), above, positions))
+            classes += code.capturedView(2).front();
     }
-    return false;
+    return classes;
 }
 
-// A line of a notice's own text, and whether the line before introduces
-// an answer: it ends with a colon ("Remote host said:", "The response from
-// the remote server was:") or is an entry's address alone.
-struct NoticeLine
+// What a line makes of a code at the start of the line below it: one that
+// ends with the label of an answer ("Remote host said:", "Reason:") or
+// where an answer stands ("after RCPT TO:<ann@x.test>:") introduces it as
+// that label does; any other that ends with a colon ("Order status:"), or
+// an entry's address alone, leaves it to the reply's shape and words.
+Label introductionBy(QStringView line)
 {
-    QStringView text;
-    bool introduced = false;
-};
-
-QList<NoticeLine> noticeLines(const QString &text)
-{
-    static const QRegularExpression Introduction(
-        QStringLiteral("(?:[:\\x{FF1A}]|^[ \\t]*<?[^\\s<>@]+@[^\\s<>]+>?[ \\t]*:?)$"));
-    QList<NoticeLine> lines;
-    QStringView before;
-    for (const QStringView line : ownLines(text)) {
-        lines << NoticeLine{line, !before.isEmpty() && holds(Introduction, before)};
-        before = line;
+    static const QRegularExpression Address(QStringLiteral("^[ \\t]*<?[^\\s<>@]+@[^\\s<>]+>?[ \\t]*:?$"));
+    if (!line.isValidUtf16())
+        return introductionBy(validLine(line));
+    line = withoutTrailingBlanks(line);
+    if (line.isEmpty())
+        return Label::None;
+    if (line.back() == QLatin1Char(':') || line.back() == QChar(0xFF1A)) {
+        if (isReplyPosition(line))
+            return Label::Strong;
+        return std::max(labelBefore(line), Label::Shape);
     }
-    return lines;
+    return holds(Address, line) ? Label::Shape : Label::None;
 }
-
-// Whether a text gives a server's answer for which `found` returns true.
-bool givesAnswer(const QString &text, const std::function<bool(QChar)> &found)
-{
-    const QList<NoticeLine> lines = noticeLines(text);
-    return std::any_of(lines.cbegin(), lines.cend(),
-                       [&](const NoticeLine &line) { return anyAnswerInLine(line.text, line.introduced, found); });
-}
-
 // ---------------------------------------------------------------------------
 // Delays
 
@@ -547,15 +724,6 @@ bool promisesRetry(const QString &text)
     return holds(Retry, text);
 }
 
-// The text of a notice without its lines that quote a subject.
-QString withoutSubjectLines(const QString &notice)
-{
-    QString text;
-    for (const QStringView line : ownLines(notice))
-        text += line + QLatin1Char('\n');
-    return text;
-}
-
 // ---------------------------------------------------------------------------
 // Statements of no failure
 
@@ -601,17 +769,35 @@ bool tellsOfAChange(const QString &sentence)
         "eliminad\\p{L}*|eliminat\\p{L}*|rimoss\\p{L}*|removid\\p{L}*|exclu\\x{ED}d\\p{L}*|apagad\\p{L}*|verwijderd|"
         "borttag\\p{L}*|raderad\\p{L}*|usuni\\x{119}t\\p{L}*)(?!\\p{L})|\\x{C0AD}\\x{C81C}|\\x{C81C}\\x{AC70}|"
         "\\x{524A}\\x{9664}|\\x{5220}\\x{9664}"));
+    static const QRegularExpression Message =
+        insensitive(QStringLiteral("(?<!\\p{L})(?:message|mail|e-?mail|nachricht|mensaje|messaggio|mensagem|bericht|"
+                                   "meddelande\\p{L}*|wiadomo\\x{15B}\\x{107})(?!\\p{L})"));
     static const QRegularExpression Changed = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:message|mail|e-?mail|nachricht|mensaje|messaggio|mensagem|bericht|meddelande\\p{L}*|"
-        "wiadomo\\x{15B}\\x{107})(?!\\p{L}).*(?<!\\p{L})(?:modified|altered|changed|ge\\x{E4}ndert|ver\\x{E4}ndert|"
-        "modifi\\x{E9}\\p{L}*|modificad\\p{L}*|modificat\\p{L}*|alterad\\p{L}*|gewijzigd|\\x{E4}ndrad\\p{L}*|"
-        "zmienion\\p{L}*|zmodyfikowan\\p{L}*)(?!\\p{L})"));
-    return (holds(Attachment, sentence) && holds(Removed, sentence)) || holds(Changed, sentence);
+        "(?<!\\p{L})(?:modified|altered|changed|ge\\x{E4}ndert|ver\\x{E4}ndert|modifi\\x{E9}\\p{L}*|modificad\\p{L}*|"
+        "modificat\\p{L}*|alterad\\p{L}*|gewijzigd|\\x{E4}ndrad\\p{L}*|zmienion\\p{L}*|zmodyfikowan\\p{L}*)(?!\\p{L}"
+        ")"));
+    if (holds(Attachment, sentence) && holds(Removed, sentence))
+        return true;
+    // The message named first, changed after: each word looked for once.
+    const QRegularExpressionMatch message = Message.match(sentence);
+    return message.hasMatch() && Changed.match(sentence, message.capturedEnd()).hasMatch();
 }
 
-// Whether the clause before `at` denies what stands there ("was not
+// The places of what a pattern finds in a text, in order.
+QList<std::pair<qsizetype, qsizetype>> spansOf(const QRegularExpression &pattern, const QString &text)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        spans.emplaceBack(m.capturedStart(), m.capturedEnd());
+    }
+    return spans;
+}
+
+// A message that got through ("was delivered", "passed on", "zugestellt",
+// "a été remis", "전달되었습니다"), not denied in its clause ("was not
 // delivered", "n'a pas été remis", "nicht zugestellt").
-bool deniedBefore(const QString &sentence, qsizetype at)
+bool tellsOfDelivery(const QString &sentence)
 {
     static const QRegularExpression ClauseBreak = insensitive(QStringLiteral(
         "[,;:()]|\\s(?:but|aber|mais|pero|ma|mas|maar|men|ale|however|jedoch|cependant|sin embargo|per\\x{F2}|"
@@ -620,17 +806,6 @@ bool deniedBefore(const QString &sentence, qsizetype at)
         "(?<!\\p{L})(?:not|never|no|cannot|unable|failed\\s+to|nicht|kein\\p{L}*|nie|niemals|pas|jamais|ne|non|"
         "n\\x{E3}o|nao|niet|geen|nooit|inte|ej|aldrig|nem|ei)(?!\\p{L})|n['\\x{2019}]t(?!\\p{L})|"
         "(?<!\\p{L})n['\\x{2019}]|\\x{C54A}|\\x{BABB}"));
-    QStringView clause = QStringView(sentence).left(at);
-    qsizetype start = 0;
-    for (QRegularExpressionMatchIterator it = ClauseBreak.globalMatch(clause); it.hasNext();)
-        start = it.next().capturedEnd();
-    return holds(Denial, clause.mid(start));
-}
-
-// A message that got through ("was delivered", "passed on", "zugestellt",
-// "a été remis", "전달되었습니다"), not denied in its clause.
-bool tellsOfDelivery(const QString &sentence)
-{
     static const QRegularExpression Delivered = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:delivered(?![-\\p{L}])|passed\\s+on|sent\\s+on|forwarded|relayed|zugestellt|weitergeleitet|"
         "ausgeliefert|remis|distribu\\x{E9}\\p{L}*|d\\x{E9}livr\\x{E9}\\p{L}*|transmis\\p{L}*|entregad\\p{L}*|"
@@ -640,9 +815,22 @@ bool tellsOfDelivery(const QString &sentence)
         "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|"
         "\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}|\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|"
         "\\x{5DF2}\\x{9001}\\x{8FBE}|\\x{5DF2}\\x{6295}\\x{9012}"));
-    for (QRegularExpressionMatchIterator it = Delivered.globalMatch(sentence); it.hasNext();)
-        if (!deniedBefore(sentence, it.next().capturedStart()))
+    // Each is looked for once; a delivery is denied by a denial between
+    // the start of its clause and it.
+    const QList<std::pair<qsizetype, qsizetype>> breaks = spansOf(ClauseBreak, sentence);
+    const QList<std::pair<qsizetype, qsizetype>> denials = spansOf(Denial, sentence);
+    auto nextBreak = breaks.cbegin();
+    auto nextDenial = denials.cbegin();
+    qsizetype clauseStart = 0;
+    for (const auto &delivery : spansOf(Delivered, sentence)) {
+        const qsizetype at = delivery.first;
+        for (; nextBreak != breaks.cend() && nextBreak->second <= at; ++nextBreak)
+            clauseStart = nextBreak->second;
+        while (nextDenial != denials.cend() && nextDenial->first < clauseStart)
+            ++nextDenial;
+        if (nextDenial == denials.cend() || nextDenial->second > at)
             return true;
+    }
     return false;
 }
 
@@ -679,12 +867,12 @@ struct Prose
 // The notice's own prose: its lines without quoted subjects, each server
 // answer (from its code to the end of its paragraph) left out, up to a
 // signature line ("-- ").
-QList<Prose> proseOf(const QString &notice, bool &givesPermanentAnswer)
+QList<Prose> proseOf(const NoticeReading &notice, bool &givesPermanentAnswer)
 {
     QList<Prose> paragraphs{Prose{}};
     bool inAnswer = false;
     givesPermanentAnswer = false;
-    for (const NoticeLine &noticeLine : noticeLines(notice)) {
+    for (const NoticeReading::Line &noticeLine : notice.lines()) {
         const QStringView line = noticeLine.text;
         if (line == QLatin1String("--"))
             break;
@@ -696,12 +884,8 @@ QList<Prose> proseOf(const QString &notice, bool &givesPermanentAnswer)
         }
         if (inAnswer)
             continue;
-        bool permanent = false;
-        inAnswer = anyAnswerInLine(line, noticeLine.introduced, [&](QChar replyClass) {
-            permanent = replyClass == QLatin1Char('5');
-            return true;
-        });
-        givesPermanentAnswer = givesPermanentAnswer || permanent;
+        inAnswer = !noticeLine.answers.isEmpty();
+        givesPermanentAnswer = givesPermanentAnswer || noticeLine.answers.startsWith(QLatin1Char('5'));
         if (!inAnswer)
             paragraphs.last().lines << line.toString();
     }
@@ -712,39 +896,51 @@ QList<Prose> proseOf(const QString &notice, bool &givesPermanentAnswer)
 
 bool quotesSubject(QStringView line)
 {
-    static const QRegularExpression Quotes(QStringLiteral("^[^:\\x{FF1A}\\n]*") + SubjectLabels +
-                                               QStringLiteral("[^:\\x{FF1A}\\n]*[:\\x{FF1A}]"),
-                                           Insensitive);
-    return holds(Quotes, line);
+    // A subject's label stands before the line's first colon.
+    static const QRegularExpression Labels = insensitive(SubjectLabels);
+    const auto colon =
+        std::find_if(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char(':') || c == QChar(0xFF1A); });
+    return colon != line.end() && holds(Labels, line.left(colon - line.begin()));
 }
 
-std::optional<QChar> entryAnswerClass(QStringView line)
+NoticeReading::NoticeReading(const QString &notice)
+    : m_text(notice)
 {
-    std::optional<QChar> first;
-    if (!quotesSubject(line))
-        anyAnswerInLine(line, true, [&](QChar replyClass) {
-            first = replyClass;
-            return true;
-        });
-    return first;
+    Label above = Label::None;
+    for (const QStringView line : ownLines(m_text)) {
+        m_lines << Line{line, answersInLine(line, above)};
+        m_ownText += line + QLatin1Char('\n');
+        above = introductionBy(line);
+    }
 }
 
-bool givesAnswerOfClass(const QString &text, QChar replyClass)
+std::optional<QChar> entryAnswerClass(QStringView line, QStringView above)
 {
-    return givesAnswer(text, [&](QChar found) { return found == replyClass; });
+    if (quotesSubject(line))
+        return std::nullopt;
+    const QString classes = answersInLine(line, std::max(introductionBy(above), Label::Shape));
+    return classes.isEmpty() ? std::nullopt : std::optional<QChar>(classes.front());
 }
 
-bool isDelayNotice(const QString &subject, const QString &notice)
+bool givesAnswerOfClass(const NoticeReading &notice, QChar replyClass)
 {
-    if (statesGivingUp(notice) || givesAnswerOfClass(notice, QLatin1Char('5')))
+    const QList<NoticeReading::Line> &lines = notice.lines();
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const NoticeReading::Line &line) { return line.answers.contains(replyClass); });
+}
+
+bool isDelayNotice(const QString &subject, const NoticeReading &notice)
+{
+    if (statesGivingUp(notice.text()) || givesAnswerOfClass(notice, QLatin1Char('5')))
         return false;
-    const QList<QStringView> lines = ownLines(notice);
-    const bool temporaryStatus = std::any_of(lines.cbegin(), lines.cend(), givesTemporaryStatus);
+    const QList<NoticeReading::Line> &lines = notice.lines();
+    const bool temporaryStatus = std::any_of(
+        lines.cbegin(), lines.cend(), [](const NoticeReading::Line &line) { return givesTemporaryStatus(line.text); });
     return temporaryStatus || givesAnswerOfClass(notice, QLatin1Char('4')) || promisesRetry(subject) ||
-           promisesRetry(withoutSubjectLines(notice));
+           promisesRetry(notice.ownText());
 }
 
-bool reportsNoFailure(const QString &notice)
+bool reportsNoFailure(const NoticeReading &notice)
 {
     bool permanent = false;
     const QList<Prose> paragraphs = proseOf(notice, permanent);
@@ -766,7 +962,7 @@ bool reportsNoFailure(const QString &notice)
     return false;
 }
 
-bool statesPermanentFailure(const QString &subject, const QString &notice)
+bool statesPermanentFailure(const QString &subject, const NoticeReading &notice)
 {
     // A subject is the notice's own title ("Mail delivery failed",
     // "Returned mail"); in the text a failure is told of the message or its
@@ -785,7 +981,7 @@ bool statesPermanentFailure(const QString &subject, const QString &notice)
         "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
         "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
     return givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject) ||
-           holds(FailedMessage, withoutSubjectLines(notice));
+           holds(FailedMessage, notice.ownText());
 }
 
 bool speaksAsAFailureNotice(const QString &notice)
@@ -809,10 +1005,11 @@ bool statesGivingUp(const QString &notice)
 
 bool introducesPermanentFailures(const QString &line)
 {
-    static const QRegularExpression Intro = insensitive(
-        QStringLiteral("permanent.*:$|failed permanently.*:$|^delivery to the following recipients? failed\\.?$|"
-                       "^was not delivered to:$"));
-    return holds(Intro, line.trimmed());
+    static const QRegularExpression Intro =
+        insensitive(QStringLiteral("^delivery to the following recipients? failed\\.?$|^was not delivered to:$"));
+    const QString trimmed = line.trimmed();
+    return (trimmed.endsWith(QLatin1Char(':')) && trimmed.contains(QLatin1String("permanent"), Qt::CaseInsensitive)) ||
+           holds(Intro, trimmed);
 }
 
 bool givesFailureWithoutCode(const QString &text)
@@ -822,10 +1019,14 @@ bool givesFailureWithoutCode(const QString &text)
         "recipient) unknown(?!\\p{L})|(?<!\\p{L})(?:user|recipient|mailbox) not found|(?<!\\p{L})no such (?:user|"
         "recipient|mailbox)|mail forwarding loop|file too large|recipient name is not recognized|"
         "no route found to domain|unrouteable address"));
-    return holds(Failure, text);
+    // A number where a code could stand that is no answer ("Error 550 in
+    // the app: user not found") makes the line a person's.
+    return holds(Failure, text) && !holds(codeCandidate(), text);
 }
 
 bool readsAsAnswerAfterCode(QStringView tail)
 {
-    return tailReadsAsAnswer(tail, true);
+    if (!tail.isValidUtf16())
+        return readsAsAnswerAfterCode(validLine(tail));
+    return readsAsAnswer(Label::Shape, tail, tail);
 }

@@ -7,10 +7,12 @@
 #include "mailbox/noticereading.h"
 #include "platform/textcodec.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -250,19 +252,27 @@ QString recipientAddress(const QString &value)
     return address;
 }
 
-bool containsMailbox(const QStringList &addresses, const QString &address)
+// Addresses in the order met, each mailbox once, held by its key so that
+// a notice naming thousands is read in time linear in its size.
+class MailboxList
 {
-    const QString key = mailboxKey(address);
-    return std::any_of(addresses.cbegin(), addresses.cend(),
-                       [&key](const QString &held) { return mailboxKey(held) == key; });
-}
+  public:
+    bool contains(const QString &address) const { return m_keys.contains(mailboxKey(address)); }
+    // Adds the address unless the list already holds that mailbox.
+    void add(const QString &address)
+    {
+        const QString key = mailboxKey(address);
+        if (!m_keys.contains(key)) {
+            m_keys.insert(key);
+            m_addresses << address;
+        }
+    }
+    const QStringList &addresses() const { return m_addresses; }
 
-// Adds the address unless the list already holds that mailbox.
-void addMailbox(QStringList &addresses, const QString &address)
-{
-    if (!containsMailbox(addresses, address))
-        addresses << address;
-}
+  private:
+    QStringList m_addresses;
+    QSet<QString> m_keys;
+};
 
 // Whether a recipient's field group reports a failure: its Action says so,
 // or, flattened without an Action, its Status ("5.1.1") or else its
@@ -292,7 +302,7 @@ std::optional<bool> reportsFailure(const QString &group)
 std::optional<QStringList> failedAddresses(const QString &report)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
-    std::optional<QStringList> failed;
+    std::optional<MailboxList> failed;
     for (const QString &group : report.split(GroupEnd)) {
         const std::optional<QString> finalRecipient = headerField(group, QStringLiteral("Final-Recipient"));
         const std::optional<QString> originalRecipient = headerField(group, QStringLiteral("Original-Recipient"));
@@ -305,9 +315,11 @@ std::optional<QStringList> failedAddresses(const QString &report)
             continue;
         for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
             if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
-                addMailbox(*failed, address);
+                failed->add(address);
     }
-    return failed;
+    if (!failed)
+        return std::nullopt;
+    return failed->addresses();
 }
 
 // The header of the message the report returns, when it is quoted, as it
@@ -334,12 +346,22 @@ QList<FoundAddress> quotedAddresses(const QString &quotedHeader, const QString &
     return addressesIn(lineText(headerField(quotedHeader, field).value_or(QString())));
 }
 
-FoundAddress withNames(const QString &address, const QString &quotedHeader)
+// The names the quoted original's To and Cc give each of their mailboxes,
+// by its key.
+QHash<QString, FoundAddress> quotedNames(const QString &quotedHeader)
 {
+    QHash<QString, FoundAddress> names;
     for (const char *field : {"To", "Cc"})
         for (const FoundAddress &found : quotedAddresses(quotedHeader, QLatin1String(field)))
-            if (mailboxKey(found.address) == mailboxKey(address))
-                return {address, found.firstName, found.lastName};
+            if (const QString key = mailboxKey(found.address); !names.contains(key))
+                names.insert(key, found);
+    return names;
+}
+
+FoundAddress withNames(const QString &address, const QHash<QString, FoundAddress> &quotedNames)
+{
+    if (const auto quoted = quotedNames.constFind(mailboxKey(address)); quoted != quotedNames.cend())
+        return {address, quoted->firstName, quoted->lastName};
     const QList<FoundAddress> alone = addressesIn(address);
     return alone.isEmpty() ? FoundAddress{address, {}, {}}
                            : FoundAddress{address, alone[0].firstName, alone[0].lastName};
@@ -368,7 +390,7 @@ bool isDeliveryStatusPart(const MimePart &part)
 // failed, and those it gives no answer for.
 struct TranscriptReading
 {
-    QStringList failed;
+    MailboxList failed;
     QStringList unsettled;
 };
 
@@ -436,26 +458,28 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
 {
     const bool gaveUp = statesGivingUp(text);
     std::optional<TranscriptReading> reading;
-    QStringList named;
-    QStringList answered;
+    MailboxList named;
+    MailboxList answered;
     const auto settle = [&](const QString &address, QChar replyClass) {
         if (!reading)
             reading.emplace();
         const bool failed = replyClass == QLatin1Char('5') || (replyClass == QLatin1Char('4') && gaveUp);
-        addMailbox(failed ? reading->failed : answered, address);
+        (failed ? reading->failed : answered).add(address);
     };
     QString address; // the entry whose answer is still to come
     bool inEntry = false;
     bool permanentList = false;
+    QString above;
     for (QString line : text.split(QLatin1Char('\n'))) {
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
+        const QString lineAbove = std::exchange(above, line);
         const std::optional<TranscriptEntry> entry = entryOf(line);
         if (entry) {
             inEntry = true;
             address = IsValidEmailAddress(entry->address) ? entry->address : QString();
             if (!address.isEmpty())
-                addMailbox(named, address);
+                named.add(address);
             if (permanentList && !address.isEmpty()) {
                 settle(address, QLatin1Char('5'));
                 address.clear();
@@ -469,7 +493,8 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         if (address.isEmpty())
             continue;
         const QString said = entry ? entry->said : line;
-        std::optional<QChar> answer = entry && entry->codeAfterWords ? entry->codeAfterWords : entryAnswerClass(said);
+        std::optional<QChar> answer =
+            entry && entry->codeAfterWords ? entry->codeAfterWords : entryAnswerClass(said, lineAbove);
         if (!answer && givesFailureWithoutCode(said))
             answer = QLatin1Char('5');
         if (!answer)
@@ -478,8 +503,8 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         address.clear();
     }
     if (reading)
-        for (const QString &held : std::as_const(named))
-            if (!containsMailbox(reading->failed, held) && !containsMailbox(answered, held))
+        for (const QString &held : named.addresses())
+            if (!reading->failed.contains(held) && !answered.contains(held))
                 reading->unsettled << held;
     return reading;
 }
@@ -536,7 +561,7 @@ QString ownText(const QString &text)
 {
     static const QRegularExpression CopyStart(
         QStringLiteral("^(?:(?:Return-Path|Received|From|To|Cc|Subject|Date|Message-ID|MIME-Version|Reply-To|Sender)"
-                       "[ \\t]*:|[ \\t]*-{2,}.*(?:copy|original|returned message|received message|message follows|"
+                       "[ \\t]*:|[ \\t]*-{2,}+.*(?:copy|original|returned message|received message|message follows|"
                        "headers))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = CopyStart.match(text);
@@ -559,17 +584,17 @@ QString noticeText(const QList<MimePart> &parts)
 QStringList listedAddresses(const QString &field)
 {
     static const QRegularExpression Item(QStringLiteral("(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^,\"])+"));
-    QStringList addresses;
+    MailboxList addresses;
     for (QRegularExpressionMatchIterator it = Item.globalMatch(field); it.hasNext();) {
         const QString item = mailboxAddress(it.next().captured());
         if (IsValidEmailAddress(item)) {
-            addMailbox(addresses, item);
+            addresses.add(item);
             continue;
         }
         for (const FoundAddress &found : addressesIn(item))
-            addMailbox(addresses, found.address);
+            addresses.add(found.address);
     }
-    return addresses;
+    return addresses.addresses();
 }
 
 // An empty envelope sender (Return-Path <>) or none recorded.
@@ -694,10 +719,13 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     QString quoted = quotedOriginalHeader(parts);
     if (quoted.isEmpty())
         quoted = bodyView(bytes);
+    std::optional<QHash<QString, FoundAddress>> names;
     const auto named = [&](const QStringList &addresses) {
+        if (!names)
+            names = quotedNames(quoted);
         QList<FoundAddress> found;
         for (const QString &address : addresses)
-            found << withNames(address, quoted);
+            found << withNames(address, *names);
         return notOwn(found, ours);
     };
     if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients")))
@@ -710,24 +738,24 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     if (!hasMailSystemSender(head))
         return {};
     const QString subject = subjectOf(head);
-    const QString notice = noticeText(parts);
+    const NoticeReading notice(noticeText(parts));
     if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
-    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice)) {
+    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice.text())) {
         QStringList unsettled;
         for (const QString &address : std::as_const(transcript->unsettled))
             if (!ours.contains(mailboxKey(address)))
                 unsettled << address;
-        return {named(transcript->failed), unsettled};
+        return {named(transcript->failed.addresses()), unsettled};
     }
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
     // them to), so the mark alone proves nothing; but an automatic answer
     // that gives no permanent reply code of its own and does not speak as a
     // failure notice ("this mailbox is not monitored; your message is
     // undeliverable") names no failed recipient.
-    const bool failed =
-        statesPermanentFailure(subject, notice) &&
-        (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) || speaksAsAFailureNotice(notice));
+    const bool failed = statesPermanentFailure(subject, notice) &&
+                        (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) ||
+                         speaksAsAFailureNotice(notice.text()));
     if (!hasNoEnvelopeSender(head) || !failed)
         return {};
     const QList<FoundAddress> quotedTo = notOwn(quotedAddresses(quoted, QStringLiteral("To")), ours);
@@ -735,7 +763,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         return {quotedTo.size() == 1 ? quotedTo : QList<FoundAddress>()};
     // Without a copy, the one address the notice names: in its subject, or
     // in its own words when they give a permanent answer.
-    const std::optional<FoundAddress> sole = soleNamedAddress(subject, notice, ours);
+    const std::optional<FoundAddress> sole = soleNamedAddress(subject, notice.text(), ours);
     if (sole && (!notOwn(addressesIn(subject), ours).isEmpty() || givesAnswerOfClass(notice, QLatin1Char('5'))))
         return {{*sole}};
     return {};

@@ -439,3 +439,73 @@ TEST(ReturnedMailFailure, ANumberWithAUnitIsNoAnswer)
 }
 
 } // namespace
+
+// A role address's automatic answer ("This mailbox is not monitored") with
+// our message attached, holding an ordinary numbered line of a person's
+// text, names nobody: neither the subscriber of the attached copy nor the
+// address its text gives. A line is a server's answer only where it reads
+// as one: under a line that merely ends with a colon, or under or beside an
+// address, its code needs an enhanced code, a reply's continuation, an
+// address in angle brackets or a server's words; under a line that
+// introduces an answer ("Remote host said:") the words of a reply do.
+TEST(ReturnedMailFailure, AnOrdinaryNumberedLineOfARoleAddressNamesNobody)
+{
+    const auto helpdeskAnswer = [](const QString &text) {
+        return ("Return-Path: <>\r\nFrom: Helpdesk <postmaster@acme.example>\r\nTo: news@ourcompany.test\r\n"
+                "Subject: Automatic reply: Winter newsletter\r\nAuto-Submitted: auto-replied\r\nMIME-Version: 1.0\r\n"
+                "Content-Type: multipart/mixed; boundary=\"R\"\r\n\r\n--R\r\nContent-Type: text/plain; "
+                "charset=utf-8\r\n\r\nThis mailbox is not monitored; your request has been passed to our "
+                "helpdesk.\r\n\r\n" +
+                text +
+                "\r\n\r\nKind regards\r\n--R\r\nContent-Type: message/rfc822\r\n\r\n"
+                "From: Our News <news@ourcompany.test>\r\nTo: Ann Lee <ann@example.com>\r\n"
+                "Subject: Winter newsletter\r\n\r\nDear reader,\r\n--R--\r\n")
+            .toUtf8();
+    };
+    const QStringList lines = {
+        "550 units rejected at customs, try again later",
+        "550 - rejected, please resubmit the form.",
+        QString::fromUtf8("550 \u4F1A\u8BAE\u5BA4\u5DF2\u6EE1\u3002"),
+        "Error 550 in the app: user not found when I log in.",
+        "Zimmer 550 ist voll belegt",
+        "Room 550 is full until Friday.",
+        "550 Zimmer sind voll belegt, bitte sp\u00E4ter buchen",
+    };
+    const QStringList settings = {
+        "Order status:\r\n%1",
+        "Here is the latest update:\r\n%1",
+        QString::fromUtf8("\u6700\u65B0\u60C5\u51B5\u5982\u4E0B\uFF1A\r\n%1"),
+        "helpdesk@acme.example\r\n%1",
+        "<helpdesk@acme.example>\r\n%1",
+        "helpdesk@acme.example\t%1",
+        "helpdesk@acme.example %1",
+        "%1",
+    };
+    for (const QString &setting : settings) {
+        for (const QString &line : lines) {
+            const QString text = setting.arg(line);
+            SCOPED_TRACE(QString(text).replace("\r\n", " / ").toStdString());
+            EXPECT_EQ(failedIn(helpdeskAnswer(text)), "");
+            EXPECT_EQ(returnedRecipients(helpdeskAnswer(text), Own).unsettled.join(' ').toStdString(), "");
+        }
+    }
+    // A server's answer in the same places names whom it answers for.
+    const QList<std::pair<QString, std::string>> answers = {
+        {"Order status:\r\n550 5.1.1 User unknown", "ann@example.com"},
+        {"Here is the latest update:\r\n550-Mailbox unavailable", "ann@example.com"},
+        {"Here is the latest update:\r\n550 <ann@example.com> rejected", "ann@example.com"},
+        {"Order status:\r\n550 User unknown", "ann@example.com"},
+        {"Order status:\r\n550 Requested action not taken: mailbox unavailable", "ann@example.com"},
+        {QString::fromUtf8("\u6700\u65B0\u60C5\u51B5\u5982\u4E0B\uFF1A\r\n550 \u90AE\u7BB1\u5DF2\u6EE1"),
+         "ann@example.com"},
+        {"The remote host said:\r\n550 rejected, try again later", "ann@example.com"},
+        {"bob@example.com\r\n550 User unknown", "bob@example.com"},
+        {"bob@example.com\r\n554: delivery error: This user doesn't have an account", "bob@example.com"},
+        {"bob@example.com\tMailbox unavailable 550 User unknown", "bob@example.com"},
+        {"bob@example.com\r\nuser not found", "bob@example.com"},
+    };
+    for (const auto &[text, named] : answers) {
+        SCOPED_TRACE(QString(text).replace("\r\n", " / ").toStdString());
+        EXPECT_EQ(failedIn(helpdeskAnswer(text)), named);
+    }
+}
