@@ -825,6 +825,69 @@ bool givesFailureWithoutCode(const QString &text)
     return holds(Failure, text);
 }
 
+bool refusesOurMail(const QString &failure)
+{
+    // An enhanced status anywhere, also after a reply's dash ("550-5.7.26")
+    // or qmail's "#", never inside an address or a version number.
+    static const QRegularExpression Status(
+        QStringLiteral("(?:(?<=\\d\\d\\d-)|(?<![\\p{L}\\p{N}_.,/+-]))#?[245]\\.(\\d{1,3})\\.(\\d{1,3})"
+                       "(?![\\p{L}\\p{N}]|\\.\\d)"));
+    // Our sender refused ("Sender address rejected: Domain not found",
+    // "Sender verify failed", "your envelope sender is in my badmailfrom
+    // list"): its words of a domain not found are our domain's.
+    static const QRegularExpression SenderRefused = insensitive(QStringLiteral(
+        "badmailfrom|(?<!\\p{L})(?:sender|mail\\s+from)(?:'s)?\\s+(?:\\S+\\s+){0,3}?(?:rejected|"
+        "refused|denied|blocked|not\\s+allowed|verif\\p{L}*|fail\\p{L}*|not\\s+found|unknown|invalid)[^.;\\n]*"));
+    static const QRegularExpression Recipient = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:unknown|invalid|non-?existent|unrouteable)\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|"
+        "account|addressee|alias|domain|e-?mail\\s+address)|(?<!\\p{L})(?:user|recipient|mailbox|addressee|account|"
+        "alias|domain)(?:\\s+(?:name|address))?\\s+(?:is\\s+)?(?:unknown|not\\s+found|does\\s*n[o'\\x{2019}]t\\s+exist|"
+        "not\\s+exist|invalid|disabled|inactive|full)|no\\s+such\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|"
+        "account|domain)|address\\s+does\\s*n[o'\\x{2019}]t\\s+exist|mailbox\\s+(?:\\S+\\s+){0,2}?(?:full|exceeded|"
+        "quota)|over\\s+quota|quota\\s+exceeded|host\\s+or\\s+domain\\s+name\\s+not\\s+found|no\\s+route|"
+        "unrouteable\\s+address|recip(?:ient)?notfound|"
+        "(?:benutzer|empf\\x{E4}nger|postfach|gebruiker|utilisateur|destinataire|usuario|destinatario|usu\\x{E1}rio|"
+        "utente|anv\\x{E4}ndare|u\\x{17C}ytkownik)\\s+(?:\\S+\\s+)?(?:unbekannt|onbekend|inconnu|desconocido|"
+        "desconhecido|sconosciuto|ok\\x{E4}nd|nieznany)"));
+    static const QRegularExpression Refusal = insensitive(QStringLiteral(
+        // our server or its address blocked
+        "(?<!\\p{L})(?:blocked|blocklist\\p{L}*|block\\s+list|blacklist\\p{L}*|black\\s+list|dnsbl|rbl|spamhaus|"
+        "spamcop|reputation|client\\s+host|refused\\s+to\\s+talk\\s+to\\s+me|not\\s+accepted\\s+from|"
+        "(?:in\\s+reply\\s+to|after)\\s+MAIL\\s+FROM|"
+        "(?:your|this|sending)\\s+ip|listed\\s+(?:at|in|on|by)|"
+        // our content
+        "(?:as|like|be|is|probable|likely|suspected|possible)\\s+spam|spam\\s+(?:detected|content|message|"
+        "filter\\p{L}*|score|policy|block\\p{L}*|suspect\\p{L}*)|spammy|unsolicited|virus|malware|banned|"
+        "content\\s+(?:rejected|refused|blocked|policy|filter\\p{L}*|violat\\p{L}*)|"
+        "(?:rejected|refused|blocked)\\s+(?:\\S+\\s+){0,2}?content|"
+        // a policy, relaying, our authentication
+        "(?:by|due\\s+to|per|against|violat\\p{L}*)\\s+(?:\\S+\\s+){0,3}?polic(?:y|ies)|polic(?:y|ies)\\s+"
+        "(?:reasons|rejection|violation|block\\p{L}*|restriction\\p{L}*)|anti-?spoof\\p{L}*|spoof\\p{L}*|"
+        "relay(?:ing)?\\s+(?:access\\s+)?(?:denied|not\\s+permitted|prohibited|not\\s+allowed)|"
+        "unauthenticated|not\\s+authenticated|authentication\\s+(?:fail\\p{L}*|required)|spf|dkim|dmarc|"
+        // our message too large
+        "message\\s+(?:size\\s+)?(?:exceeds|is\\s+too\\s+(?:large|big)|too\\s+(?:large|big))|size\\s+exceeds|"
+        "exceeds\\s+(?:\\S+\\s+){0,3}?(?:size|length)\\s+limit)(?!\\p{L})"));
+    bool refusal = false;
+    for (QRegularExpressionMatchIterator it = Status.globalMatch(failure); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int subject = m.capturedView(1).toInt();
+        const int detail = m.capturedView(2).toInt();
+        // X.1.7 and X.1.8 are our sender's address, the other X.1 the
+        // recipient's.
+        const bool ourSender = subject == 1 && (detail == 7 || detail == 8);
+        if ((subject == 1 && !ourSender) || subject == 2 || (subject == 4 && detail == 4))
+            return false;
+        refusal = refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+    }
+    const bool senderRefused = holds(SenderRefused, failure);
+    QString words = failure;
+    words.remove(SenderRefused);
+    if (holds(Recipient, words))
+        return false;
+    return refusal || senderRefused || holds(Refusal, failure);
+}
+
 bool readsAsAnswerAfterCode(QStringView tail)
 {
     return tailReadsAsAnswer(tail, true);

@@ -288,8 +288,10 @@ std::optional<bool> reportsFailure(const QString &group)
 // flattened into a notice's text without their Action; nothing when the
 // text holds no such group. A recipient's Original-Recipient is the
 // address as the sender gave it, so it is the one on the sender's list; its
-// Final-Recipient (a forward target, a list member) is given too.
-std::optional<QStringList> failedAddresses(const QString &report)
+// Final-Recipient (a forward target, a list member) is given too. A failure
+// that refuses our mail (see refusesOurMail) tells nothing of the
+// recipient: it is given only with `refused`, which gives those alone.
+std::optional<QStringList> failedAddresses(const QString &report, bool refused = false)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
     std::optional<QStringList> failed;
@@ -301,7 +303,7 @@ std::optional<QStringList> failedAddresses(const QString &report)
             continue;
         if (!failed)
             failed.emplace();
-        if (!*failure)
+        if (!*failure || refusesOurMail(group) != refused)
             continue;
         for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
             if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
@@ -365,10 +367,12 @@ bool isDeliveryStatusPart(const MimePart &part)
 }
 
 // What a delivery transcript says of the addresses it lists: those that
-// failed, and those it gives no answer for.
+// failed, those whose failure refuses our mail, and those it gives no
+// answer for.
 struct TranscriptReading
 {
     QStringList failed;
+    QStringList refused;
     QStringList unsettled;
 };
 
@@ -430,19 +434,37 @@ std::optional<TranscriptEntry> entryOf(const QString &line)
 // reply code in them, or else a mail system's words of failure without a
 // code. Those answered 5xx failed, as do the entries of a list under a
 // statement of permanent failure (up to the next text between entries),
-// and those answered 4xx when the notice says its mail system gave up.
-// Nothing when no entry holds an answer.
+// and those answered 4xx when the notice says its mail system gave up; but
+// an entry whose lines refuse our mail (see refusesOurMail) is refused, not
+// failed. Nothing when no entry holds an answer.
 std::optional<TranscriptReading> transcriptFailures(const QString &text)
 {
     const bool gaveUp = statesGivingUp(text);
     std::optional<TranscriptReading> reading;
     QStringList named;
     QStringList answered;
+    QString failedHere; // the address the entry being read gave as failed
+    QString entryLines;
     const auto settle = [&](const QString &address, QChar replyClass) {
         if (!reading)
             reading.emplace();
         const bool failed = replyClass == QLatin1Char('5') || (replyClass == QLatin1Char('4') && gaveUp);
-        addMailbox(failed ? reading->failed : answered, address);
+        if (failed)
+            failedHere = address;
+        // Once an entry refused our mail for this address, no other entry
+        // of it tells of the address itself.
+        if (!failed || !containsMailbox(reading->refused, address))
+            addMailbox(failed ? reading->failed : answered, address);
+    };
+    // Why an entry failed may stand on any of its lines, also after the code.
+    const auto endEntry = [&] {
+        if (!failedHere.isEmpty() && refusesOurMail(entryLines)) {
+            const QString key = mailboxKey(failedHere);
+            reading->failed.removeIf([&](const QString &held) { return mailboxKey(held) == key; });
+            addMailbox(reading->refused, failedHere);
+        }
+        failedHere.clear();
+        entryLines.clear();
     };
     QString address; // the entry whose answer is still to come
     bool inEntry = false;
@@ -451,6 +473,10 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
         const std::optional<TranscriptEntry> entry = entryOf(line);
+        if (entry || line.isEmpty())
+            endEntry();
+        if (inEntry || entry)
+            entryLines += line + QLatin1Char('\n');
         if (entry) {
             inEntry = true;
             address = IsValidEmailAddress(entry->address) ? entry->address : QString();
@@ -477,9 +503,11 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         settle(address, *answer);
         address.clear();
     }
+    endEntry();
     if (reading)
         for (const QString &held : std::as_const(named))
-            if (!containsMailbox(reading->failed, held) && !containsMailbox(answered, held))
+            if (!containsMailbox(reading->failed, held) && !containsMailbox(reading->refused, held) &&
+                !containsMailbox(answered, held))
                 reading->unsettled << held;
     return reading;
 }
@@ -594,6 +622,42 @@ std::optional<FoundAddress> soleNamedAddress(const QString &subject, const QStri
     return named[0];
 }
 
+// Reads a report's failures in a text: those of its recipients (see
+// failedAddresses), or with `refused` those whose failure refuses our mail.
+auto failuresOf(bool refused)
+{
+    return [refused](const QString &text) { return failedAddresses(text, refused); };
+}
+
+// The recipients whose failure refuses our mail, by the best evidence the
+// notice holds of each one: its report's field groups, else the groups
+// written into its text, else its transcript; nothing when it tells of no
+// recipient on its own.
+std::optional<QStringList> refusedRecipients(const QList<MimePart> &parts)
+{
+    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(true)))
+        return reported;
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(true)))
+        return written;
+    if (const std::optional<TranscriptReading> transcript = transcriptFailures(noticeText(parts)))
+        return transcript->refused;
+    return std::nullopt;
+}
+
+// The failed recipients without those whose failure refuses our mail,
+// which stay unsettled.
+ReturnedRecipients withoutRefused(const QList<FoundAddress> &failed, const QStringList &refused)
+{
+    ReturnedRecipients kept;
+    for (const FoundAddress &found : failed) {
+        if (containsMailbox(refused, found.address))
+            kept.unsettled << found.address;
+        else
+            kept.failed << found;
+    }
+    return kept;
+}
+
 } // namespace
 
 QList<FoundAddress> addressesIn(const QString &value)
@@ -700,26 +764,36 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
             found << withNames(address, quoted);
         return notOwn(found, ours);
     };
-    if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients")))
-        return {named(listedAddresses(*field))};
-    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failedAddresses))
-        return {named(*reported)};
+    const auto notOurs = [&](const QStringList &addresses) {
+        QStringList kept;
+        for (const QString &address : addresses)
+            if (!ours.contains(mailboxKey(address)))
+                kept << address;
+        return kept;
+    };
+    if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients"))) {
+        // The field names who failed, the rest of the notice why.
+        const QStringList listed = listedAddresses(*field);
+        readTexts(parts);
+        std::optional<QStringList> refused = refusedRecipients(parts);
+        if (!refused)
+            refused = refusesOurMail(noticeText(parts)) ? listed : QStringList();
+        return withoutRefused(named(listed), *refused);
+    }
+    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(false)))
+        return {named(*reported),
+                notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(true)).value_or(QStringList()))};
     readTexts(parts);
-    if (const std::optional<QStringList> written = gathered(parts, isText, failedAddresses))
-        return {named(*written)};
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(false)))
+        return {named(*written), notOurs(gathered(parts, isText, failuresOf(true)).value_or(QStringList()))};
     if (!hasMailSystemSender(head))
         return {};
     const QString subject = subjectOf(head);
     const QString notice = noticeText(parts);
     if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
-    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice)) {
-        QStringList unsettled;
-        for (const QString &address : std::as_const(transcript->unsettled))
-            if (!ours.contains(mailboxKey(address)))
-                unsettled << address;
-        return {named(transcript->failed), unsettled};
-    }
+    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice))
+        return {named(transcript->failed), notOurs(transcript->unsettled + transcript->refused)};
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
     // them to), so the mark alone proves nothing; but an automatic answer
     // that gives no permanent reply code of its own and does not speak as a
@@ -727,7 +801,8 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     // undeliverable") names no failed recipient.
     const bool failed =
         statesPermanentFailure(subject, notice) &&
-        (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) || speaksAsAFailureNotice(notice));
+        (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) || speaksAsAFailureNotice(notice)) &&
+        !refusesOurMail(notice);
     if (!hasNoEnvelopeSender(head) || !failed)
         return {};
     const QList<FoundAddress> quotedTo = notOwn(quotedAddresses(quoted, QStringLiteral("To")), ours);
