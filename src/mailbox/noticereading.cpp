@@ -406,6 +406,23 @@ bool isReplyLine(QStringView lead, QStringView tail, bool introduced)
     return holds(LineStart, lead) && (introduced || continuesAsAReply(tail));
 }
 
+// Whether the words of a sentence up to `at` tell of a failure to come, or
+// of one that would be ("will be rejected with", "would be returned",
+// "would not be delivered"): a warning, no failure of this message.
+bool toldAsFutureOrConditional(QStringView text, qsizetype at)
+{
+    static const QRegularExpression SentenceEnd(QStringLiteral("[.!?\\x{3002}](?:\\s|$)"));
+    static const QRegularExpression Future = insensitive(QStringLiteral(
+        "(?:(?<!\\p{L})(?:will|shall|would|may|might)(?:\\s+not)?\\s+(?:\\S+\\s+){0,2}?|['\\x{2019}]ll\\s+)(?:be\\s+)?"
+        "(?:rejected|refused|returned|bounced|blocked|bounce|fail|failed|undeliverable)(?!\\p{L})|"
+        "(?<!\\p{L})(?:would|may|might)\\s+not\\s+(?:be\\s+)?delivered(?!\\p{L})"));
+    QStringView sentence = text.left(at);
+    qsizetype start = 0;
+    for (QRegularExpressionMatchIterator it = SentenceEnd.globalMatch(sentence); it.hasNext();)
+        start = it.next().capturedEnd();
+    return holds(Future, sentence.mid(start));
+}
+
 // Whether the code that `m` found in `line` stands where a server's answer
 // stands; `introduced` tells that the line before introduces an answer.
 bool isAnswer(QStringView line, const QRegularExpressionMatch &m, bool introduced)
@@ -439,7 +456,8 @@ bool anyAnswerInLine(QStringView line, bool introduced, const std::function<bool
 {
     for (QRegularExpressionMatchIterator it = codeCandidate().globalMatch(line); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (isAnswer(line, m, introduced) && found(m.capturedView(2).front()))
+        if (isAnswer(line, m, introduced) && !toldAsFutureOrConditional(line, m.capturedStart()) &&
+            found(m.capturedView(2).front()))
             return true;
     }
     return false;

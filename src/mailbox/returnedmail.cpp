@@ -753,6 +753,9 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     QSet<QString> ours = own;
     collectParts(bytes, 0, parts, ours);
     const QString head = lineText(headerBlock(bytes));
+    // The notice is addressed to the mailbox being read: that address is
+    // ours ("Your mailbox bounces@... is 92% full").
+    ours.unite(toKeys(head));
     // The header of the returned original, else the whole body where a
     // copy may stand, as they travelled.
     QString quoted = quotedOriginalHeader(parts);

@@ -542,4 +542,50 @@ TEST(ReturnedMailRefusal, ARefusedRecipientBesideAFailedOneStaysUnsettled)
     EXPECT_EQ(found.unsettled, QStringList{"bob@example.org"});
 }
 
+// A failure told as one to come, or one that would be, names nobody; nor is
+// the mailbox being read, the notice's To, ever named.
+TEST(ReturnedMailWarning, AFailureToComeOrOfOurOwnMailboxNamesNobody)
+{
+    struct Case
+    {
+        const char *name;
+        const char *to;
+        const char *text;
+        std::string failed;
+    };
+    const QList<Case> cases = {
+        {"OurMailboxNearlyFull", "bounces@ourcompany.test",
+         "Your mailbox bounces@ourcompany.test is 92% full (460 MB of 500 MB). When it is full, new mail to it will "
+         "be rejected with 552 5.2.2.",
+         ""},
+        {"AnotherMailboxNearlyFull", "news@ourcompany.test",
+         "Your mailbox bounces@ourcompany.test is 92% full (460 MB of 500 MB). When it is full, new mail to it will "
+         "be rejected with 552 5.2.2.",
+         ""},
+        {"WouldBeReturned", "news@ourcompany.test",
+         "Mail to ann@example.com would be returned with 550 5.1.1 if it were sent today.", ""},
+        {"WillBounce", "news@ourcompany.test",
+         "Messages to ann@example.com will bounce with 552 5.2.2 once the mailbox is full.", ""},
+        {"WouldNotBeDelivered", "news@ourcompany.test",
+         "Unless you confirm, mail to ann@example.com would not be delivered: 550 5.1.1 hold.", ""},
+        {"OurMailboxRefused", "bounces@ourcompany.test", "bounces@ourcompany.test\r\n550 5.1.1 User unknown", ""},
+        // A failure that happened still names the recipient.
+        {"RefusedThenWarned", "news@ourcompany.test",
+         "Your message to ann@example.com could not be delivered.\r\n\r\nThe server said:\r\n"
+         "550 5.1.1 User unknown. Mail to this address will be rejected from now on.",
+         "ann@example.com"},
+        {"WillNotBeDelivered", "news@ourcompany.test",
+         "This message will not be delivered.\r\n\r\nann@example.com\r\n550 5.1.1 User unknown", "ann@example.com"},
+        {"ASubscriberInANoticeToOurMailbox", "bounces@ourcompany.test", "ann@example.com\r\n550 5.1.1 User unknown",
+         "ann@example.com"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray message = "Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mx.remote.test>\r\n"
+                                   "To: " +
+                                   QByteArray(c.to) + "\r\nSubject: Mailbox notice\r\n\r\n" + c.text + "\r\n";
+        EXPECT_EQ(failedIn(message), c.failed);
+    }
+}
+
 } // namespace
