@@ -686,6 +686,55 @@ QStringList sentencesOf(const QStringList &lines)
     return lines.join(QLatin1Char(' ')).split(End, Qt::SkipEmptyParts);
 }
 
+// The sentences of a text, each within its paragraph: a statement never
+// runs across a blank line, nor into a line that begins with a label of its
+// own ("Returned: 0 of 1 recipients").
+QStringList statementsOf(const QString &text)
+{
+    static const QRegularExpression Label(QStringLiteral("^[\\p{L}][\\p{L}\\p{M} '\\x{2019}-]{0,40}[:\\x{FF1A}]"));
+    QStringList statements;
+    QStringList lines;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || holds(Label, line)) {
+            statements += sentencesOf(lines);
+            lines.clear();
+        }
+        if (!line.isEmpty())
+            lines << line.toString();
+    }
+    return statements + sentencesOf(lines);
+}
+
+// Whether a sentence tells of a failure of the message or its recipient
+// ("could not be delivered", "was rejected", "user unknown") that is
+// neither denied in its clause ("was not rejected", "has not been
+// returned") nor told as one to come or one that would be.
+bool tellsOfAFailure(const QString &sentence)
+{
+    static const QRegularExpression Failed = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
+        "no\\s+such\\s+(?:user|recipient|mailbox|address)|does\\s+not\\s+exist|"
+        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
+        "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
+    // A failure that happened to the message, which a denial cancels: the
+    // event is the first group.
+    static const QRegularExpression Event = insensitive(QStringLiteral(
+        "(?|(?:was|were|has\\s+been|have\\s+been|is|been)\\s+(?:\\S+\\s+)?(rejected|refused|returned|bounced)|"
+        "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(failed|failure)|(fail(?:ed|ure))\\s+(?:\\S+\\s+){0,2}?deliver|"
+        "(failed)\\s+to\\s+(?:deliver|send|reach)|(returned)\\s+to\\s+(?:the\\s+)?sender|"
+        "(permanent(?:ly)?)\\s+(?:error|fail\\p{L}*))"));
+    for (QRegularExpressionMatchIterator it = Failed.globalMatch(sentence); it.hasNext();)
+        if (!toldAsFutureOrConditional(sentence, it.next().capturedEnd()))
+            return true;
+    for (QRegularExpressionMatchIterator it = Event.globalMatch(sentence); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!deniedBefore(sentence, m.capturedStart(1)) && !toldAsFutureOrConditional(sentence, m.capturedEnd(1)))
+            return true;
+    }
+    return false;
+}
+
 // A paragraph of the notice's own prose and whether a permanent answer
 // came before it.
 struct Prose
@@ -794,16 +843,10 @@ bool statesPermanentFailure(const QString &subject, const QString &notice)
         QStringLiteral("fail|undeliver|not (?:be )?delivered|rejected|returned|no such|does not exist|"
                        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
                        "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
-    static const QRegularExpression FailedMessage = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
-        "(?:was|were|has\\s+been|have\\s+been|is|been)\\s+(?:\\S+\\s+)?(?:rejected|refused|returned|bounced)|"
-        "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(?:failed|failure)|fail(?:ed|ure)\\s+(?:\\S+\\s+){0,2}?deliver|"
-        "failed\\s+to\\s+(?:deliver|send|reach)|returned\\s+to\\s+(?:the\\s+)?sender|no\\s+such\\s+(?:user|recipient|"
-        "mailbox|address)|does\\s+not\\s+exist|permanent(?:ly)?\\s+(?:error|fail\\p{L}*)|"
-        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
-        "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
-    return givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject) ||
-           holds(FailedMessage, withoutSubjectLines(notice));
+    if (givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject))
+        return true;
+    const QStringList statements = statementsOf(withoutSubjectLines(notice));
+    return std::any_of(statements.cbegin(), statements.cend(), tellsOfAFailure);
 }
 
 bool speaksAsAFailureNotice(const QString &notice)

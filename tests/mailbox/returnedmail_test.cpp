@@ -588,4 +588,32 @@ TEST(ReturnedMailWarning, AFailureToComeOrOfOurOwnMailboxNamesNobody)
     }
 }
 
+// A denial cancels a failure as it cancels a delivery, and a statement is
+// read within its sentence: never across a blank line or into a line of
+// its own ("Returned: 0 of 1 recipients").
+TEST(ReturnedMailNoFailure, ADenialOrTwoStatementsMakeNoFailure)
+{
+    const QString subject = "Message notice";
+    expectEach({
+        {"NotRejected", subject, "Your message to ann@example.com was scanned and was not rejected.\r\n" + Copy, ""},
+        {"NotReturned", subject, "Your message to ann@example.com was scanned and was not returned.\r\n" + Copy, ""},
+        {"HasNotBeenRejected", subject, "Your message to ann@example.com has not been rejected.\r\n" + Copy, ""},
+        {"CountOnItsOwnLine", subject, "Your message was processed.\r\nReturned: 0 of 1 recipients\r\n" + Copy, ""},
+        {"CountAfterABlankLine", subject, "Your message was processed\r\n\r\nReturned: 0 of 1 recipients\r\n" + Copy,
+         ""},
+        {"CountUnderALabelWithoutAStop", subject,
+         "Your message was processed\r\nReturned: 0 of 1 recipients\r\n" + Copy, ""},
+        // A failure stated in one sentence still names the recipient.
+        {"ScannedAndRejected", subject, "Your message to ann@example.com was scanned and was rejected.\r\n" + Copy,
+         "ann@example.com"},
+        {"AcceptedThenRejected", subject,
+         "Your message was accepted by our gateway, then it was rejected by the next server.\r\n" + Copy,
+         "ann@example.com"},
+        {"WrappedOverTwoLines", subject,
+         "I'm sorry to have to inform you that your message could not\r\nbe delivered to one or more recipients.\r\n" +
+             Copy,
+         "ann@example.com"},
+    });
+}
+
 } // namespace
