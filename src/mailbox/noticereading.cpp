@@ -605,6 +605,17 @@ const QRegularExpression &releaseWords()
     return Released;
 }
 
+// Words of holding that tell of a copy kept ("A copy of your message has
+// been held in the sender archive for 30 days") or of a wait that ended in
+// giving up ("Message was held for 5 days, giving up"): no hold of the
+// message, so the failure the notice states stands.
+bool holdKeepsACopyOrEnded(const QString &sentence)
+{
+    static const QRegularExpression Copy = insensitive(
+        QStringLiteral("(?<!\\p{L})(?:cop(?:y|ies)|archiv\\p{L}*|kopie|copie|copia|c\\x{F3}pia|kopia|kopi)(?!\\p{L})"));
+    return holds(Copy, sentence) || statesGivingUp(sentence);
+}
+
 // An attachment removed, with any words between ("The attachment
 // 'winter-catalogue.zip' ... was rejected and removed"), or the message
 // changed on its way.
@@ -826,7 +837,8 @@ bool reportsNoFailure(const QString &notice)
                     return true;
                 continue;
             }
-            if (holds(heldWords(), sentence) || tellsOfAChange(sentence) || tellsOfDelivery(sentence))
+            if ((holds(heldWords(), sentence) && !holdKeepsACopyOrEnded(sentence)) || tellsOfAChange(sentence) ||
+                tellsOfDelivery(sentence))
                 return true;
         }
     }

@@ -616,4 +616,25 @@ TEST(ReturnedMailNoFailure, ADenialOrTwoStatementsMakeNoFailure)
     });
 }
 
+// Words of holding that tell of a copy kept, or of a wait that ended in
+// giving up, do not outweigh the failure the notice states; a hold that
+// still waits names nobody.
+TEST(ReturnedMailFailure, ACopyKeptOrAWaitGivenUpIsNoHold)
+{
+    expectEach({
+        {"HeldForDaysGivingUp", "Returned mail: delivery time expired",
+         "Message was held for 5 days, giving up.\r\n\r\nann@example.com\r\n"
+         "    Last attempt: 451 4.4.1 mx.example.com: Connection timed out\r\n\r\n"
+         "This message will not be delivered.\r\n" +
+             Copy,
+         "ann@example.com"},
+        {"CopyHeldInTheSenderArchive", "Undeliverable: Winter newsletter",
+         "Your message could not be delivered.\r\n\r\nann@example.com\r\n550 5.1.1 User unknown\r\n\r\n"
+         "A copy of your message has been held in the sender archive for 30 days.\r\n",
+         "ann@example.com"},
+        {"StillHeldForDays", "Message held: Winter newsletter",
+         "Your message to ann@example.com was held for 5 days awaiting the administrator's approval.\r\n" + Copy, ""},
+    });
+}
+
 } // namespace
