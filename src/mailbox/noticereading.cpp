@@ -586,6 +586,57 @@ Label labelOf(QStringView lead, Label above, ReplyPositions &positions)
     return labelBefore(lead);
 }
 
+// The places of what a pattern finds in a text, in order.
+QList<std::pair<qsizetype, qsizetype>> spansOf(const QRegularExpression &pattern, QStringView text)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        spans.emplaceBack(m.capturedStart(), m.capturedEnd());
+    }
+    return spans;
+}
+
+// Whether the words of a text's part (a sentence, a clause: what `breaks`
+// ends) before a place hold what `words` finds. Breaks and words are found
+// once, so the many places of a long sentence are asked without reading it
+// again for each.
+class WordsBefore
+{
+  public:
+    WordsBefore(const QRegularExpression &breaks, const QRegularExpression &words, QStringView text)
+        : m_breaks(spansOf(breaks, text))
+        , m_words(spansOf(words, text))
+    {}
+
+    bool at(qsizetype place) const
+    {
+        const auto nextBreak = std::upper_bound(m_breaks.cbegin(), m_breaks.cend(), place,
+                                                [](qsizetype at, const auto &span) { return at < span.second; });
+        const qsizetype partStart = nextBreak == m_breaks.cbegin() ? 0 : std::prev(nextBreak)->second;
+        const auto word = std::lower_bound(m_words.cbegin(), m_words.cend(), partStart,
+                                           [](const auto &span, qsizetype start) { return span.first < start; });
+        return word != m_words.cend() && word->second <= place;
+    }
+
+  private:
+    QList<std::pair<qsizetype, qsizetype>> m_breaks;
+    QList<std::pair<qsizetype, qsizetype>> m_words;
+};
+
+// Where a text's sentences tell of a failure to come, or of one that would
+// be ("will be rejected with", "would be returned", "would not be
+// delivered"): a warning, no failure of this message.
+WordsBefore warningsOf(QStringView text)
+{
+    static const QRegularExpression SentenceEnd(QStringLiteral("[.!?\\x{3002}](?:\\s|$)"));
+    static const QRegularExpression Future = insensitive(QStringLiteral(
+        "(?:(?<!\\p{L})(?:will|shall|would|may|might)(?:\\s+not)?\\s+(?:\\S+\\s+){0,2}?|['\\x{2019}]ll\\s+)(?:be\\s+)?"
+        "(?:rejected|refused|returned|bounced|blocked|bounce|fail|failed|undeliverable)(?!\\p{L})|"
+        "(?<!\\p{L})(?:would|may|might)\\s+not\\s+(?:be\\s+)?delivered(?!\\p{L})"));
+    return WordsBefore(SentenceEnd, Future, text);
+}
+
 // Whether the code that `m` found in `line` stands where a server's answer
 // stands; `above` is what the line above makes of a code at its start, and
 // `next` where the line's next code begins.
@@ -621,12 +672,18 @@ QString answersInLine(QStringView line, Label above)
         return answersInLine(validLine(line), above);
     QString classes;
     ReplyPositions positions(line);
+    std::optional<WordsBefore> warnings; // read once an answer is found
     QRegularExpressionMatchIterator it = codeCandidate().globalMatch(line);
     QRegularExpressionMatch next = it.hasNext() ? it.next() : QRegularExpressionMatch();
     while (next.hasMatch()) {
         const QRegularExpressionMatch code = next;
         next = it.hasNext() ? it.next() : QRegularExpressionMatch();
-        if (isAnswer(line, code, next.hasMatch() ? next.capturedStart() : line.size(), above, positions))
+        if (!isAnswer(line, code, next.hasMatch() ? next.capturedStart() : line.size(), above, positions))
+            continue;
+        if (!warnings)
+            warnings.emplace(warningsOf(line));
+        // An answer told as one to come or one that would be is a warning.
+        if (!warnings->at(code.capturedStart()))
             classes += code.capturedView(2).front();
     }
     return classes;
@@ -755,6 +812,17 @@ const QRegularExpression &releaseWords()
     return Released;
 }
 
+// Words of holding that tell of a copy kept ("A copy of your message has
+// been held in the sender archive for 30 days") or of a wait that ended in
+// giving up ("Message was held for 5 days, giving up"): no hold of the
+// message, so the failure the notice states stands.
+bool holdKeepsACopyOrEnded(const QString &sentence)
+{
+    static const QRegularExpression Copy = insensitive(
+        QStringLiteral("(?<!\\p{L})(?:cop(?:y|ies)|archiv\\p{L}*|kopie|copie|copia|c\\x{F3}pia|kopia|kopi)(?!\\p{L})"));
+    return holds(Copy, sentence) || statesGivingUp(sentence);
+}
+
 // An attachment removed, with any words between ("The attachment
 // 'winter-catalogue.zip' ... was rejected and removed"), or the message
 // changed on its way.
@@ -783,21 +851,9 @@ bool tellsOfAChange(const QString &sentence)
     return message.hasMatch() && Changed.match(sentence, message.capturedEnd()).hasMatch();
 }
 
-// The places of what a pattern finds in a text, in order.
-QList<std::pair<qsizetype, qsizetype>> spansOf(const QRegularExpression &pattern, const QString &text)
-{
-    QList<std::pair<qsizetype, qsizetype>> spans;
-    for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        spans.emplaceBack(m.capturedStart(), m.capturedEnd());
-    }
-    return spans;
-}
-
-// A message that got through ("was delivered", "passed on", "zugestellt",
-// "a été remis", "전달되었습니다"), not denied in its clause ("was not
+// Where a sentence's clauses deny what stands in them ("was not
 // delivered", "n'a pas été remis", "nicht zugestellt").
-bool tellsOfDelivery(const QString &sentence)
+WordsBefore denialsOf(QStringView sentence)
 {
     static const QRegularExpression ClauseBreak = insensitive(QStringLiteral(
         "[,;:()]|\\s(?:but|aber|mais|pero|ma|mas|maar|men|ale|however|jedoch|cependant|sin embargo|per\\x{F2}|"
@@ -806,6 +862,14 @@ bool tellsOfDelivery(const QString &sentence)
         "(?<!\\p{L})(?:not|never|no|cannot|unable|failed\\s+to|nicht|kein\\p{L}*|nie|niemals|pas|jamais|ne|non|"
         "n\\x{E3}o|nao|niet|geen|nooit|inte|ej|aldrig|nem|ei)(?!\\p{L})|n['\\x{2019}]t(?!\\p{L})|"
         "(?<!\\p{L})n['\\x{2019}]|\\x{C54A}|\\x{BABB}"));
+    return WordsBefore(ClauseBreak, Denial, sentence);
+}
+
+// A message that got through ("was delivered", "passed on", "zugestellt",
+// "a été remis", "전달되었습니다"), not denied in its clause ("was not
+// delivered", "n'a pas été remis", "nicht zugestellt").
+bool tellsOfDelivery(const QString &sentence)
+{
     static const QRegularExpression Delivered = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:delivered(?![-\\p{L}])|passed\\s+on|sent\\s+on|forwarded|relayed|zugestellt|weitergeleitet|"
         "ausgeliefert|remis|distribu\\x{E9}\\p{L}*|d\\x{E9}livr\\x{E9}\\p{L}*|transmis\\p{L}*|entregad\\p{L}*|"
@@ -815,23 +879,10 @@ bool tellsOfDelivery(const QString &sentence)
         "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|"
         "\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}|\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|"
         "\\x{5DF2}\\x{9001}\\x{8FBE}|\\x{5DF2}\\x{6295}\\x{9012}"));
-    // Each is looked for once; a delivery is denied by a denial between
-    // the start of its clause and it.
-    const QList<std::pair<qsizetype, qsizetype>> breaks = spansOf(ClauseBreak, sentence);
-    const QList<std::pair<qsizetype, qsizetype>> denials = spansOf(Denial, sentence);
-    auto nextBreak = breaks.cbegin();
-    auto nextDenial = denials.cbegin();
-    qsizetype clauseStart = 0;
-    for (const auto &delivery : spansOf(Delivered, sentence)) {
-        const qsizetype at = delivery.first;
-        for (; nextBreak != breaks.cend() && nextBreak->second <= at; ++nextBreak)
-            clauseStart = nextBreak->second;
-        while (nextDenial != denials.cend() && nextDenial->first < clauseStart)
-            ++nextDenial;
-        if (nextDenial == denials.cend() || nextDenial->second > at)
-            return true;
-    }
-    return false;
+    const WordsBefore denied = denialsOf(sentence);
+    const QList<std::pair<qsizetype, qsizetype>> deliveries = spansOf(Delivered, sentence);
+    return std::any_of(deliveries.cbegin(), deliveries.cend(),
+                       [&](const auto &delivery) { return !denied.at(delivery.first); });
 }
 
 // Whether a sentence names this message ("your message", "the message",
@@ -854,6 +905,57 @@ QStringList sentencesOf(const QStringList &lines)
 {
     static const QRegularExpression End(QStringLiteral("(?<=[.!?\\x{3002}\\x{FF01}\\x{FF1F}])\\s+"));
     return lines.join(QLatin1Char(' ')).split(End, Qt::SkipEmptyParts);
+}
+
+// The sentences of a text, each within its paragraph: a statement never
+// runs across a blank line, nor into a line that begins with a label of its
+// own ("Returned: 0 of 1 recipients").
+QStringList statementsOf(const QString &text)
+{
+    static const QRegularExpression Label(QStringLiteral("^[\\p{L}][\\p{L}\\p{M} '\\x{2019}-]{0,40}[:\\x{FF1A}]"));
+    QStringList statements;
+    QStringList lines;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || holds(Label, line)) {
+            statements += sentencesOf(lines);
+            lines.clear();
+        }
+        if (!line.isEmpty())
+            lines << line.toString();
+    }
+    return statements + sentencesOf(lines);
+}
+
+// Whether a sentence tells of a failure of the message or its recipient
+// ("could not be delivered", "was rejected", "user unknown") that is
+// neither denied in its clause ("was not rejected", "has not been
+// returned") nor told as one to come or one that would be.
+bool tellsOfAFailure(const QString &sentence)
+{
+    static const QRegularExpression Failed = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
+        "no\\s+such\\s+(?:user|recipient|mailbox|address)|does\\s+not\\s+exist|"
+        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
+        "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
+    // A failure that happened to the message, which a denial cancels: the
+    // event is the first group.
+    static const QRegularExpression Event = insensitive(QStringLiteral(
+        "(?|(?:was|were|has\\s+been|have\\s+been|is|been)\\s+(?:\\S+\\s+)?(rejected|refused|returned|bounced)|"
+        "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(failed|failure)|(fail(?:ed|ure))\\s+(?:\\S+\\s+){0,2}?deliver|"
+        "(failed)\\s+to\\s+(?:deliver|send|reach)|(returned)\\s+to\\s+(?:the\\s+)?sender|"
+        "(permanent(?:ly)?)\\s+(?:error|fail\\p{L}*))"));
+    const WordsBefore warned = warningsOf(sentence);
+    for (QRegularExpressionMatchIterator it = Failed.globalMatch(sentence); it.hasNext();)
+        if (!warned.at(it.next().capturedEnd()))
+            return true;
+    const WordsBefore denied = denialsOf(sentence);
+    for (QRegularExpressionMatchIterator it = Event.globalMatch(sentence); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!denied.at(m.capturedStart(1)) && !warned.at(m.capturedEnd(1)))
+            return true;
+    }
+    return false;
 }
 
 // A paragraph of the notice's own prose and whether a permanent answer
@@ -955,7 +1057,8 @@ bool reportsNoFailure(const NoticeReading &notice)
                     return true;
                 continue;
             }
-            if (holds(heldWords(), sentence) || tellsOfAChange(sentence) || tellsOfDelivery(sentence))
+            if ((holds(heldWords(), sentence) && !holdKeepsACopyOrEnded(sentence)) || tellsOfAChange(sentence) ||
+                tellsOfDelivery(sentence))
                 return true;
         }
     }
@@ -972,16 +1075,10 @@ bool statesPermanentFailure(const QString &subject, const NoticeReading &notice)
         QStringLiteral("fail|undeliver|not (?:be )?delivered|rejected|returned|no such|does not exist|"
                        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
                        "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
-    static const QRegularExpression FailedMessage = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
-        "(?:was|were|has\\s+been|have\\s+been|is|been)\\s+(?:\\S+\\s+)?(?:rejected|refused|returned|bounced)|"
-        "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(?:failed|failure)|fail(?:ed|ure)\\s+(?:\\S+\\s+){0,2}?deliver|"
-        "failed\\s+to\\s+(?:deliver|send|reach)|returned\\s+to\\s+(?:the\\s+)?sender|no\\s+such\\s+(?:user|recipient|"
-        "mailbox|address)|does\\s+not\\s+exist|permanent(?:ly)?\\s+(?:error|fail\\p{L}*)|"
-        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
-        "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
-    return givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject) ||
-           holds(FailedMessage, notice.ownText());
+    if (givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject))
+        return true;
+    const QStringList statements = statementsOf(notice.ownText());
+    return std::any_of(statements.cbegin(), statements.cend(), tellsOfAFailure);
 }
 
 bool speaksAsAFailureNotice(const QString &notice)
@@ -1022,6 +1119,69 @@ bool givesFailureWithoutCode(const QString &text)
     // A number where a code could stand that is no answer ("Error 550 in
     // the app: user not found") makes the line a person's.
     return holds(Failure, text) && !holds(codeCandidate(), text);
+}
+
+bool refusesOurMail(const QString &failure)
+{
+    // An enhanced status anywhere, also after a reply's dash ("550-5.7.26")
+    // or qmail's "#", never inside an address or a version number.
+    static const QRegularExpression Status(
+        QStringLiteral("(?:(?<=\\d\\d\\d-)|(?<![\\p{L}\\p{N}_.,/+-]))#?[245]\\.(\\d{1,3})\\.(\\d{1,3})"
+                       "(?![\\p{L}\\p{N}]|\\.\\d)"));
+    // Our sender refused ("Sender address rejected: Domain not found",
+    // "Sender verify failed", "your envelope sender is in my badmailfrom
+    // list"): its words of a domain not found are our domain's.
+    static const QRegularExpression SenderRefused = insensitive(QStringLiteral(
+        "badmailfrom|(?<!\\p{L})(?:sender|mail\\s+from)(?:'s)?\\s+(?:\\S+\\s+){0,3}?(?:rejected|"
+        "refused|denied|blocked|not\\s+allowed|verif\\p{L}*|fail\\p{L}*|not\\s+found|unknown|invalid)[^.;\\n]*"));
+    static const QRegularExpression Recipient = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:unknown|invalid|non-?existent|unrouteable)\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|"
+        "account|addressee|alias|domain|e-?mail\\s+address)|(?<!\\p{L})(?:user|recipient|mailbox|addressee|account|"
+        "alias|domain)(?:\\s+(?:name|address))?\\s+(?:is\\s+)?(?:unknown|not\\s+found|does\\s*n[o'\\x{2019}]t\\s+exist|"
+        "not\\s+exist|invalid|disabled|inactive|full)|no\\s+such\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|"
+        "account|domain)|address\\s+does\\s*n[o'\\x{2019}]t\\s+exist|mailbox\\s+(?:\\S+\\s+){0,2}?(?:full|exceeded|"
+        "quota)|over\\s+quota|quota\\s+exceeded|host\\s+or\\s+domain\\s+name\\s+not\\s+found|no\\s+route|"
+        "unrouteable\\s+address|recip(?:ient)?notfound|"
+        "(?:benutzer|empf\\x{E4}nger|postfach|gebruiker|utilisateur|destinataire|usuario|destinatario|usu\\x{E1}rio|"
+        "utente|anv\\x{E4}ndare|u\\x{17C}ytkownik)\\s+(?:\\S+\\s+)?(?:unbekannt|onbekend|inconnu|desconocido|"
+        "desconhecido|sconosciuto|ok\\x{E4}nd|nieznany)"));
+    static const QRegularExpression Refusal = insensitive(QStringLiteral(
+        // our server or its address blocked
+        "(?<!\\p{L})(?:blocked|blocklist\\p{L}*|block\\s+list|blacklist\\p{L}*|black\\s+list|dnsbl|rbl|spamhaus|"
+        "spamcop|reputation|client\\s+host|refused\\s+to\\s+talk\\s+to\\s+me|not\\s+accepted\\s+from|"
+        "(?:in\\s+reply\\s+to|after)\\s+MAIL\\s+FROM|"
+        "(?:your|this|sending)\\s+ip|listed\\s+(?:at|in|on|by)|"
+        // our content
+        "(?:as|like|be|is|probable|likely|suspected|possible)\\s+spam|spam\\s+(?:detected|content|message|"
+        "filter\\p{L}*|score|policy|block\\p{L}*|suspect\\p{L}*)|spammy|unsolicited|virus|malware|banned|"
+        "content\\s+(?:rejected|refused|blocked|policy|filter\\p{L}*|violat\\p{L}*)|"
+        "(?:rejected|refused|blocked)\\s+(?:\\S+\\s+){0,2}?content|"
+        // a policy, relaying, our authentication
+        "(?:by|due\\s+to|per|against|violat\\p{L}*)\\s+(?:\\S+\\s+){0,3}?polic(?:y|ies)|polic(?:y|ies)\\s+"
+        "(?:reasons|rejection|violation|block\\p{L}*|restriction\\p{L}*)|anti-?spoof\\p{L}*|spoof\\p{L}*|"
+        "relay(?:ing)?\\s+(?:access\\s+)?(?:denied|not\\s+permitted|prohibited|not\\s+allowed)|"
+        "unauthenticated|not\\s+authenticated|authentication\\s+(?:fail\\p{L}*|required)|spf|dkim|dmarc|"
+        // our message too large
+        "message\\s+(?:size\\s+)?(?:exceeds|is\\s+too\\s+(?:large|big)|too\\s+(?:large|big))|size\\s+exceeds|"
+        "exceeds\\s+(?:\\S+\\s+){0,3}?(?:size|length)\\s+limit)(?!\\p{L})"));
+    bool refusal = false;
+    for (QRegularExpressionMatchIterator it = Status.globalMatch(failure); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int subject = m.capturedView(1).toInt();
+        const int detail = m.capturedView(2).toInt();
+        // X.1.7 and X.1.8 are our sender's address, the other X.1 the
+        // recipient's.
+        const bool ourSender = subject == 1 && (detail == 7 || detail == 8);
+        if ((subject == 1 && !ourSender) || subject == 2 || (subject == 4 && detail == 4))
+            return false;
+        refusal = refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+    }
+    const bool senderRefused = holds(SenderRefused, failure);
+    QString words = failure;
+    words.remove(SenderRefused);
+    if (holds(Recipient, words))
+        return false;
+    return refusal || senderRefused || holds(Refusal, failure);
 }
 
 bool readsAsAnswerAfterCode(QStringView tail)

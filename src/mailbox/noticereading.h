@@ -96,6 +96,16 @@ bool introducesPermanentFailures(const QString &line);
 // found"), in a text that holds no number where a code could stand.
 bool givesFailureWithoutCode(const QString &text);
 
+// Whether the text of one failure (a report's field group, a transcript's
+// entry, a notice's own words) tells of a refusal of our mail rather than of
+// the recipient: a status of security or policy (X.7.x), content (X.6.x) or
+// size (X.3.4), or words of a block of our server, spam, our sender or our
+// authentication refused, a message too large; and no status or words of
+// the recipient's address, mailbox or domain (X.1.x, X.2.x, X.4.4, an
+// unknown user), which a policy answer may also give ("550 5.7.1 Recipient
+// address rejected: User unknown").
+bool refusesOurMail(const QString &failure);
+
 // Whether what follows a reply code on an entry's line, after the address
 // and words ("ann@x.test <words> 550 ..."), reads as a server's answer: by
 // its shape or a server's words ("Mailbox not found"), not a person's

@@ -257,21 +257,34 @@ QString recipientAddress(const QString &value)
 class MailboxList
 {
   public:
-    bool contains(const QString &address) const { return m_keys.contains(mailboxKey(address)); }
+    bool contains(const QString &address) const { return m_places.contains(mailboxKey(address)); }
     // Adds the address unless the list already holds that mailbox.
     void add(const QString &address)
     {
         const QString key = mailboxKey(address);
-        if (!m_keys.contains(key)) {
-            m_keys.insert(key);
+        if (!m_places.contains(key)) {
+            m_places.insert(key, m_addresses.size());
             m_addresses << address;
         }
     }
-    const QStringList &addresses() const { return m_addresses; }
+    // Takes the mailbox out, leaving its place empty.
+    void remove(const QString &address)
+    {
+        if (const auto place = m_places.constFind(mailboxKey(address)); place != m_places.cend()) {
+            m_addresses[*place].clear();
+            m_places.erase(place);
+        }
+    }
+    QStringList addresses() const
+    {
+        QStringList held = m_addresses;
+        held.removeAll(QString());
+        return held;
+    }
 
   private:
     QStringList m_addresses;
-    QSet<QString> m_keys;
+    QHash<QString, qsizetype> m_places;
 };
 
 // Whether a recipient's field group reports a failure: its Action says so,
@@ -298,8 +311,10 @@ std::optional<bool> reportsFailure(const QString &group)
 // flattened into a notice's text without their Action; nothing when the
 // text holds no such group. A recipient's Original-Recipient is the
 // address as the sender gave it, so it is the one on the sender's list; its
-// Final-Recipient (a forward target, a list member) is given too.
-std::optional<QStringList> failedAddresses(const QString &report)
+// Final-Recipient (a forward target, a list member) is given too. A failure
+// that refuses our mail (see refusesOurMail) tells nothing of the
+// recipient: it is given only with `refused`, which gives those alone.
+std::optional<QStringList> failedAddresses(const QString &report, bool refused = false)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
     std::optional<MailboxList> failed;
@@ -311,7 +326,7 @@ std::optional<QStringList> failedAddresses(const QString &report)
             continue;
         if (!failed)
             failed.emplace();
-        if (!*failure)
+        if (!*failure || refusesOurMail(group) != refused)
             continue;
         for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
             if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
@@ -387,10 +402,12 @@ bool isDeliveryStatusPart(const MimePart &part)
 }
 
 // What a delivery transcript says of the addresses it lists: those that
-// failed, and those it gives no answer for.
+// failed, those whose failure refuses our mail, and those it gives no
+// answer for.
 struct TranscriptReading
 {
     MailboxList failed;
+    MailboxList refused;
     QStringList unsettled;
 };
 
@@ -452,19 +469,36 @@ std::optional<TranscriptEntry> entryOf(const QString &line)
 // reply code in them, or else a mail system's words of failure without a
 // code. Those answered 5xx failed, as do the entries of a list under a
 // statement of permanent failure (up to the next text between entries),
-// and those answered 4xx when the notice says its mail system gave up.
-// Nothing when no entry holds an answer.
+// and those answered 4xx when the notice says its mail system gave up; but
+// an entry whose lines refuse our mail (see refusesOurMail) is refused, not
+// failed. Nothing when no entry holds an answer.
 std::optional<TranscriptReading> transcriptFailures(const QString &text)
 {
     const bool gaveUp = statesGivingUp(text);
     std::optional<TranscriptReading> reading;
     MailboxList named;
     MailboxList answered;
+    QString failedHere; // the address the entry being read gave as failed
+    QString entryLines;
     const auto settle = [&](const QString &address, QChar replyClass) {
         if (!reading)
             reading.emplace();
         const bool failed = replyClass == QLatin1Char('5') || (replyClass == QLatin1Char('4') && gaveUp);
-        (failed ? reading->failed : answered).add(address);
+        if (failed)
+            failedHere = address;
+        // Once an entry refused our mail for this address, no other entry
+        // of it tells of the address itself.
+        if (!failed || !reading->refused.contains(address))
+            (failed ? reading->failed : answered).add(address);
+    };
+    // Why an entry failed may stand on any of its lines, also after the code.
+    const auto endEntry = [&] {
+        if (!failedHere.isEmpty() && refusesOurMail(entryLines)) {
+            reading->failed.remove(failedHere);
+            reading->refused.add(failedHere);
+        }
+        failedHere.clear();
+        entryLines.clear();
     };
     QString address; // the entry whose answer is still to come
     bool inEntry = false;
@@ -475,6 +509,10 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
             line.chop(1);
         const QString lineAbove = std::exchange(above, line);
         const std::optional<TranscriptEntry> entry = entryOf(line);
+        if (entry || line.isEmpty())
+            endEntry();
+        if (inEntry || entry)
+            entryLines += line + QLatin1Char('\n');
         if (entry) {
             inEntry = true;
             address = IsValidEmailAddress(entry->address) ? entry->address : QString();
@@ -502,9 +540,10 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         settle(address, *answer);
         address.clear();
     }
+    endEntry();
     if (reading)
         for (const QString &held : named.addresses())
-            if (!reading->failed.contains(held) && !answered.contains(held))
+            if (!reading->failed.contains(held) && !reading->refused.contains(held) && !answered.contains(held))
                 reading->unsettled << held;
     return reading;
 }
@@ -619,6 +658,45 @@ std::optional<FoundAddress> soleNamedAddress(const QString &subject, const QStri
     return named[0];
 }
 
+// Reads a report's failures in a text: those of its recipients (see
+// failedAddresses), or with `refused` those whose failure refuses our mail.
+auto failuresOf(bool refused)
+{
+    return [refused](const QString &text) { return failedAddresses(text, refused); };
+}
+
+// The recipients whose failure refuses our mail, by the best evidence the
+// notice holds of each one: its report's field groups, else the groups
+// written into its text, else its transcript; nothing when it tells of no
+// recipient on its own.
+std::optional<QStringList> refusedRecipients(const QList<MimePart> &parts)
+{
+    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(true)))
+        return reported;
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(true)))
+        return written;
+    if (const std::optional<TranscriptReading> transcript = transcriptFailures(noticeText(parts)))
+        return transcript->refused.addresses();
+    return std::nullopt;
+}
+
+// The failed recipients without those whose failure refuses our mail,
+// which stay unsettled.
+ReturnedRecipients withoutRefused(const QList<FoundAddress> &failed, const QStringList &refused)
+{
+    MailboxList refusedMailboxes;
+    for (const QString &address : refused)
+        refusedMailboxes.add(address);
+    ReturnedRecipients kept;
+    for (const FoundAddress &found : failed) {
+        if (refusedMailboxes.contains(found.address))
+            kept.unsettled << found.address;
+        else
+            kept.failed << found;
+    }
+    return kept;
+}
+
 } // namespace
 
 QList<FoundAddress> addressesIn(const QString &value)
@@ -714,6 +792,9 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     QSet<QString> ours = own;
     collectParts(bytes, 0, parts, ours);
     const QString head = lineText(headerBlock(bytes));
+    // The notice is addressed to the mailbox being read: that address is
+    // ours ("Your mailbox bounces@... is 92% full").
+    ours.unite(toKeys(head));
     // The header of the returned original, else the whole body where a
     // copy may stand, as they travelled.
     QString quoted = quotedOriginalHeader(parts);
@@ -728,26 +809,37 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
             found << withNames(address, *names);
         return notOwn(found, ours);
     };
-    if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients")))
-        return {named(listedAddresses(*field))};
-    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failedAddresses))
-        return {named(*reported)};
+    const auto notOurs = [&](const QStringList &addresses) {
+        QStringList kept;
+        for (const QString &address : addresses)
+            if (!ours.contains(mailboxKey(address)))
+                kept << address;
+        return kept;
+    };
+    if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients"))) {
+        // The field names who failed, the rest of the notice why.
+        const QStringList listed = listedAddresses(*field);
+        readTexts(parts);
+        std::optional<QStringList> refused = refusedRecipients(parts);
+        if (!refused)
+            refused = refusesOurMail(noticeText(parts)) ? listed : QStringList();
+        return withoutRefused(named(listed), *refused);
+    }
+    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(false)))
+        return {named(*reported),
+                notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(true)).value_or(QStringList()))};
     readTexts(parts);
-    if (const std::optional<QStringList> written = gathered(parts, isText, failedAddresses))
-        return {named(*written)};
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(false)))
+        return {named(*written), notOurs(gathered(parts, isText, failuresOf(true)).value_or(QStringList()))};
     if (!hasMailSystemSender(head))
         return {};
     const QString subject = subjectOf(head);
     const NoticeReading notice(noticeText(parts));
     if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
-    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice.text())) {
-        QStringList unsettled;
-        for (const QString &address : std::as_const(transcript->unsettled))
-            if (!ours.contains(mailboxKey(address)))
-                unsettled << address;
-        return {named(transcript->failed.addresses()), unsettled};
-    }
+    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice.text()))
+        return {named(transcript->failed.addresses()),
+                notOurs(transcript->unsettled + transcript->refused.addresses())};
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
     // them to), so the mark alone proves nothing; but an automatic answer
     // that gives no permanent reply code of its own and does not speak as a
@@ -755,7 +847,8 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     // undeliverable") names no failed recipient.
     const bool failed = statesPermanentFailure(subject, notice) &&
                         (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) ||
-                         speaksAsAFailureNotice(notice.text()));
+                         speaksAsAFailureNotice(notice.text())) &&
+                        !refusesOurMail(notice.text());
     if (!hasNoEnvelopeSender(head) || !failed)
         return {};
     const QList<FoundAddress> quotedTo = notOwn(quotedAddresses(quoted, QStringLiteral("To")), ours);
