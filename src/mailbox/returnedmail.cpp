@@ -643,19 +643,67 @@ bool hasNoEnvelopeSender(const QString &head)
     return !returnPath || returnPath->remove(QLatin1Char(' ')) == QLatin1String("<>");
 }
 
+// An address where addressesIn finds it, before the names around it are
+// guessed: the piece of the text it stands in and where the search for it
+// began there (1-based).
+struct AddressPlace
+{
+    QString address;
+    QString piece;
+    qint32 position = 1;
+};
+
+// The addresses of a text as addressesIn finds them, in order, without
+// guessing the names around each, which reads the piece again: a text that
+// repeats an address thousands of times is read in time linear in its size.
+QList<AddressPlace> addressPlaces(const QString &value)
+{
+    static const QString MessageId = QStringLiteral("Message-Id");
+    QList<AddressPlace> places;
+    for (const QString &piece : addressListPieces(decodeEncodedWords(value))) {
+        // The finder takes no address that a Message-Id goes before, nor
+        // any after it in the piece.
+        const qsizetype messageId = piece.indexOf(MessageId, 0, Qt::CaseInsensitive);
+        for (qint32 position = 1; position != 0;) {
+            const qint32 from = position;
+            const AddressBounds bounds = locateAddress(piece, qsizetype(position) - 1);
+            position = bounds.nextPosition();
+            if (bounds.kind != AddressBounds::Found || !isFoundAddress(bounds.address(piece)))
+                continue;
+            if (messageId >= 0 && messageId + MessageId.size() <= bounds.start)
+                break;
+            places << AddressPlace{bounds.address(piece), piece, from};
+        }
+    }
+    return places;
+}
+
 // The one mailbox (not ours) that a notice's subject ("Undeliverable:
 // ann@x.test") and own words ("Your message to ann@x.test could not be
 // delivered") name, however often; nothing when they name more than one.
 std::optional<FoundAddress> soleNamedAddress(const QString &subject, const QString &notice, const QSet<QString> &own)
 {
-    const QList<FoundAddress> named = notOwn(addressesIn(subject), own) + notOwn(addressesIn(notice), own);
-    if (named.isEmpty())
+    std::optional<AddressPlace> sole;
+    QString soleKey;
+    for (const QString &text : {subject, notice}) {
+        for (const AddressPlace &place : addressPlaces(text)) {
+            const QString key = mailboxKey(place.address);
+            if (own.contains(key))
+                continue;
+            if (sole && key != soleKey)
+                return std::nullopt;
+            if (!sole) {
+                sole = place;
+                soleKey = key;
+            }
+        }
+    }
+    if (!sole)
         return std::nullopt;
-    const QString key = mailboxKey(named[0].address);
-    for (const FoundAddress &found : named)
-        if (mailboxKey(found.address) != key)
-            return std::nullopt;
-    return named[0];
+    // Only the address taken has its names guessed.
+    FoundAddress found;
+    found.address = FindNextEmailAddress(sole->piece, sole->position, found.firstName, found.lastName);
+    return found;
 }
 
 // Reads a report's failures in a text: those of its recipients (see
