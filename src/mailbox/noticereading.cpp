@@ -502,6 +502,13 @@ bool readsAsAnswer(Label label, QStringView tail, QStringView words)
 // wherever it stands.
 bool enhancedCodeFollows(QStringView tail, QChar replyClass)
 {
+    // Most codes are followed by no such thing: only a class digit and a
+    // full stop after the blanks or the dash call for the pattern.
+    const qsizetype digit =
+        std::find_if(tail.begin(), tail.end(), [](QChar c) { return !isBlank(c) && c != QLatin1Char('-'); }) -
+        tail.begin();
+    if (digit + 1 >= tail.size() || tail[digit] != replyClass || tail[digit + 1] != QLatin1Char('.'))
+        return false;
     static const QRegularExpression Enhanced(
         QStringLiteral("^(?:[ \\t]*-[ \\t]*|[ \\t]+)([245])\\.\\d{1,3}\\.\\d{1,3}(?![\\d\\p{L}])"));
     const QRegularExpressionMatch m = matchInLine(Enhanced, tail);
@@ -564,13 +571,85 @@ class ReplyPositions
     std::optional<QSet<qsizetype>> m_ends;
 };
 
-// A reply code or an enhanced status code somewhere in a line.
-const QRegularExpression &codeCandidate()
+// A reply code ("550", "#550") or an enhanced status code ("5.1.1",
+// "#5.1.1") in a line, not part of a word, a number, a version or a path.
+struct Code
 {
-    static const QRegularExpression Candidate(
-        QStringLiteral("(?<![\\p{L}\\p{N}_.,/+-])(#?)([245])(?:(\\d\\d)(?![\\p{L}\\p{N}])|\\.\\d{1,3}\\.\\d{1,3}"
-                       "(?![\\p{L}\\p{N}]|\\.\\d))"));
-    return Candidate;
+    qsizetype start = -1; // at its "#" when it has one
+    qsizetype end = -1;
+    QChar replyClass;
+    bool hash = false;
+    bool reply = false; // three digits, no enhanced status code
+
+    bool found() const { return start >= 0; }
+};
+
+// The letter or number of the character (of one or two UTF-16 units) that
+// ends before `at`, or starts at it.
+bool letterOrNumberBefore(QStringView line, qsizetype at)
+{
+    if (at <= 0)
+        return false;
+    if (at >= 2 && line[at - 1].isLowSurrogate() && line[at - 2].isHighSurrogate())
+        return QChar::isLetterOrNumber(QChar::surrogateToUcs4(line[at - 2], line[at - 1]));
+    return line[at - 1].isLetterOrNumber();
+}
+
+bool letterOrNumberAt(QStringView line, qsizetype at)
+{
+    if (at >= line.size())
+        return false;
+    if (at + 1 < line.size() && line[at].isHighSurrogate() && line[at + 1].isLowSurrogate())
+        return QChar::isLetterOrNumber(QChar::surrogateToUcs4(line[at], line[at + 1]));
+    return line[at].isLetterOrNumber();
+}
+
+bool isAsciiDigit(QStringView line, qsizetype at)
+{
+    return at < line.size() && line[at] >= QLatin1Char('0') && line[at] <= QLatin1Char('9');
+}
+
+// Where nothing glued to a code stands before it.
+bool codeMayStartAt(QStringView line, qsizetype at)
+{
+    return !letterOrNumberBefore(line, at) && (at == 0 || !QStringLiteral("_.,/+-").contains(line[at - 1]));
+}
+
+// The code whose class digit stands at `digit`, starting at `start`.
+Code codeAt(QStringView line, qsizetype start, qsizetype digit)
+{
+    if (isAsciiDigit(line, digit + 1) && isAsciiDigit(line, digit + 2) && !letterOrNumberAt(line, digit + 3))
+        return Code{start, digit + 3, line[digit], start < digit, true};
+    // x.y.z, each of one to three digits, not followed by more of a number.
+    qsizetype at = digit + 1;
+    for (int part = 0; part < 2; ++part) {
+        if (at >= line.size() || line[at] != QLatin1Char('.'))
+            return {};
+        const qsizetype digits = at + 1;
+        for (at = digits; isAsciiDigit(line, at); ++at) {
+        }
+        if (at == digits || at - digits > 3)
+            return {};
+    }
+    if (letterOrNumberAt(line, at) || (at < line.size() && line[at] == QLatin1Char('.') && isAsciiDigit(line, at + 1)))
+        return {};
+    return Code{start, at, line[digit], start < digit, false};
+}
+
+// The first code at or after `from`, found by hand: a line of many numbers
+// is read in one pass.
+Code nextCode(QStringView line, qsizetype from)
+{
+    for (qsizetype at = from; at < line.size(); ++at) {
+        const QChar c = line[at];
+        const bool hash = c == QLatin1Char('#');
+        const qsizetype digit = hash ? at + 1 : at;
+        if (digit >= line.size() || !QStringLiteral("245").contains(line[digit]) || !codeMayStartAt(line, at))
+            continue;
+        if (const Code code = codeAt(line, at, digit); code.found())
+            return code;
+    }
+    return {};
 }
 
 // What stands before a code makes of it: a reply position, the label that
@@ -637,28 +716,25 @@ WordsBefore warningsOf(QStringView text)
     return WordsBefore(SentenceEnd, Future, text);
 }
 
-// Whether the code that `m` found in `line` stands where a server's answer
+// Whether a code of `line` stands where a server's answer
 // stands; `above` is what the line above makes of a code at its start, and
 // `next` where the line's next code begins.
-bool isAnswer(QStringView line, const QRegularExpressionMatch &m, qsizetype next, Label above,
-              ReplyPositions &positions)
+bool isAnswer(QStringView line, const Code &code, qsizetype next, Label above, ReplyPositions &positions)
 {
-    const QChar replyClass = m.capturedView(2).front();
-    const bool hash = !m.capturedView(1).isEmpty();
-    const QStringView lead = line.left(m.capturedStart());
-    const QStringView tail = line.mid(m.capturedEnd());
-    const QStringView words = line.mid(m.capturedEnd(), next - m.capturedEnd());
-    if (!m.capturedView(3).isEmpty()) { // a reply code
-        if (enhancedCodeFollows(tail, replyClass))
+    const QStringView lead = line.left(code.start);
+    const QStringView tail = line.mid(code.end);
+    const QStringView words = line.mid(code.end, next - code.end);
+    if (code.reply) {
+        if (enhancedCodeFollows(tail, code.replyClass))
             return true;
-        if (hash)
+        if (code.hash)
             return false; // Exchange's "#550" goes with an enhanced code
         return readsAsAnswer(labelOf(lead, above, positions), tail, words);
     }
     // An enhanced status code: qmail's and Exchange's "#5.1.1", a Status
     // field's, or one where an answer stands.
     static const QRegularExpression StatusField(QStringLiteral("^[ \\t]*Status[ \\t]*:[ \\t]*$"), Insensitive);
-    if (hash || holdsInLine(StatusField, lead))
+    if (code.hash || holdsInLine(StatusField, lead))
         return true;
     const Label label = labelOf(lead, above, positions);
     return label >= Label::Noun ? holdsInLine(codeEnd(), tail) : readsAsAnswer(label, tail, words);
@@ -673,18 +749,16 @@ QString answersInLine(QStringView line, Label above)
     QString classes;
     ReplyPositions positions(line);
     std::optional<WordsBefore> warnings; // read once an answer is found
-    QRegularExpressionMatchIterator it = codeCandidate().globalMatch(line);
-    QRegularExpressionMatch next = it.hasNext() ? it.next() : QRegularExpressionMatch();
-    while (next.hasMatch()) {
-        const QRegularExpressionMatch code = next;
-        next = it.hasNext() ? it.next() : QRegularExpressionMatch();
-        if (!isAnswer(line, code, next.hasMatch() ? next.capturedStart() : line.size(), above, positions))
-            continue;
-        if (!warnings)
-            warnings.emplace(warningsOf(line));
-        // An answer told as one to come or one that would be is a warning.
-        if (!warnings->at(code.capturedStart()))
-            classes += code.capturedView(2).front();
+    for (Code code = nextCode(line, 0); code.found();) {
+        const Code next = nextCode(line, code.end);
+        if (isAnswer(line, code, next.found() ? next.start : line.size(), above, positions)) {
+            if (!warnings)
+                warnings.emplace(warningsOf(line));
+            // An answer told as one to come or one that would be is a warning.
+            if (!warnings->at(code.start))
+                classes += code.replyClass;
+        }
+        code = next;
     }
     return classes;
 }
@@ -1118,7 +1192,7 @@ bool givesFailureWithoutCode(const QString &text)
         "no route found to domain|unrouteable address"));
     // A number where a code could stand that is no answer ("Error 550 in
     // the app: user not found") makes the line a person's.
-    return holds(Failure, text) && !holds(codeCandidate(), text);
+    return holds(Failure, text) && !nextCode(text, 0).found();
 }
 
 bool refusesOurMail(const QString &failure)
