@@ -1215,7 +1215,7 @@ bool refusesOurMail(const QString &failure)
         "not\\s+exist|invalid|disabled|inactive|full)|no\\s+such\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|"
         "account|domain)|address\\s+does\\s*n[o'\\x{2019}]t\\s+exist|mailbox\\s+(?:\\S+\\s+){0,2}?(?:full|exceeded|"
         "quota)|over\\s+quota|quota\\s+exceeded|host\\s+or\\s+domain\\s+name\\s+not\\s+found|no\\s+route|"
-        "unrouteable\\s+address|recip(?:ient)?notfound|"
+        "unrouteable\\s+address|recip(?:ient)?notfound|(?:user|recipient|addressee)\\s+(?:\\S+\\s+){0,3}?not\\s+listed|"
         "(?:benutzer|empf\\x{E4}nger|postfach|gebruiker|utilisateur|destinataire|usuario|destinatario|usu\\x{E1}rio|"
         "utente|anv\\x{E4}ndare|u\\x{17C}ytkownik)\\s+(?:\\S+\\s+)?(?:unbekannt|onbekend|inconnu|desconocido|"
         "desconhecido|sconosciuto|ok\\x{E4}nd|nieznany)"));
@@ -1224,7 +1224,7 @@ bool refusesOurMail(const QString &failure)
         "(?<!\\p{L})(?:blocked|blocklist\\p{L}*|block\\s+list|blacklist\\p{L}*|black\\s+list|dnsbl|rbl|spamhaus|"
         "spamcop|reputation|client\\s+host|refused\\s+to\\s+talk\\s+to\\s+me|not\\s+accepted\\s+from|"
         "(?:in\\s+reply\\s+to|after)\\s+MAIL\\s+FROM|"
-        "(?:your|this|sending)\\s+ip|listed\\s+(?:at|in|on|by)|"
+        "(?:your|this|sending)\\s+ip|(?<!not\\s)listed\\s+(?:at|in|on|by)|"
         // our content
         "(?:as|like|be|is|probable|likely|suspected|possible)\\s+spam|spam\\s+(?:detected|content|message|"
         "filter\\p{L}*|score|policy|block\\p{L}*|suspect\\p{L}*)|spammy|unsolicited|virus|malware|banned|"
@@ -1250,12 +1250,15 @@ bool refusesOurMail(const QString &failure)
             return false;
         refusal = refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
     }
-    const bool senderRefused = holds(SenderRefused, failure);
+    // An address is no word ("blocked.list@example.com").
+    static const QRegularExpression Address(QStringLiteral("[^\\s<>()\\[\\]]+@[^\\s<>()\\[\\]]+"));
     QString words = failure;
-    words.remove(SenderRefused);
-    if (holds(Recipient, words))
+    words.remove(Address);
+    const bool senderRefused = holds(SenderRefused, words);
+    const QString withoutSender = QString(words).remove(SenderRefused);
+    if (holds(Recipient, withoutSender))
         return false;
-    return refusal || senderRefused || holds(Refusal, failure);
+    return refusal || senderRefused || holds(Refusal, words);
 }
 
 bool readsAsAnswerAfterCode(QStringView tail)

@@ -493,6 +493,8 @@ TEST(ReturnedMailRefusal, ARefusalOfOurMailNamesNobody)
         {"550 5.1.2 Host or domain name not found", true},
         {"550 5.4.4 Unable to route to the recipient's domain", true},
         {"550 Requested action not taken: mailbox unavailable", true},
+        {"550 Requested action not taken: <blocked.list@example.com>", true},
+        {"550 User ann not listed in the Domino Directory", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);
