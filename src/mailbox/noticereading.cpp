@@ -1,8 +1,9 @@
 #include "mailbox/noticereading.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
-#include <functional>
+#include <algorithm>
 
 namespace {
 
@@ -410,7 +411,7 @@ bool holdsWordsOfAReply(QStringView tail)
 bool continuesAsAReply(QStringView tail)
 {
     static const QRegularExpression Shape(
-        QStringLiteral("^(?:[ \\t]*-?[ \\t]*\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|[ \\t]*[-:]?[ \\t]*(?:<|[^\\s<>@]+@)|"
+        QStringLiteral("^(?:[ \\t]*-?[ \\t]*\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|[ \\t]*[-:]?[ \\t]*(?:<|[^\\s<>@]{1,64}@)|"
                        "-\\p{L}\\p{Ll}+)"));
     return holdsInLine(Shape, tail);
 }
