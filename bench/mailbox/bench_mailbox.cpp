@@ -5,7 +5,13 @@
 // memory before each run. Then the reading of a 10 MB HTML-only notice by
 // the returned-mail rules, once with 100,000 script, style and comment
 // blocks never closed and once with the same blocks closed, and the run of
-// a mailbox holding the first.
+// a mailbox holding the first. Then notices that anyone can send, built to
+// be read slowly (one line of many codes, a transcript of many addresses,
+// one long sentence, a run of denied clauses, and their like), at sizes up
+// to the 1 MB the processing reads of a message, each in seconds per MB, and
+// the run of a mailbox holding the largest of each. "bench_mailbox notices
+// [KB ...] [shape ...]" reads only those notices, at the sizes and of the
+// shapes given.
 #include "mailbox/processemail.h"
 #include "mailbox/returnedmail.h"
 #include "support/mailingfixture.h"
@@ -103,6 +109,66 @@ void readOne(const char *name, const QByteArray &mail)
                 static_cast<long long>(statusKb("VmHWM") - before));
 }
 
+// A notice of the mail system whose text is `unit` repeated to about
+// `size` bytes, after `lead`.
+QByteArray slowNotice(const QByteArray &lead, const QByteArray &unit, qsizetype size)
+{
+    QByteArray text = lead;
+    text.reserve(size + unit.size());
+    for (int n = 0; text.size() < size; ++n)
+        text += QByteArray(unit).replace("%n", QByteArray::number(n)).replace("%c", QByteArray::number(500 + n % 100));
+    return "Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mx.example.test>\r\n"
+           "To: news@ourcompany.test\r\nSubject: Undelivered Mail Returned to Sender\r\n"
+           "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+           text + "\r\n";
+}
+
+struct SlowShape
+{
+    const char *name;
+    QByteArray lead;
+    QByteArray unit; // %n: the unit's number, %c: a reply code
+};
+
+const QList<SlowShape> &slowShapes()
+{
+    static const QList<SlowShape> Shapes = {
+        {"codes-on-a-line", "Reason: ", "%c "},
+        {"transcript", "", "<gone%n@example.com>: %c User unknown\r\n"},
+        {"addresses-alone", "", "gone%n@example.com\r\n%c 5.1.1 User unknown\r\n"},
+        {"one-sentence", "", "This mail "},
+        {"denied-clauses", "Your message ", "was not delivered, "},
+        {"colon-lines", "", "Remote host said:\r\n"},
+        {"dashes", "", "--"},
+        {"words-of-failure", "", "unknown user "},
+        {"quarantine-words", "Your message was ", "held and "},
+        {"addresses-in-prose", "Your message to ", "gone%n@example.com and "},
+        {"commas", "Your message to gone@example.com could not be delivered", ", "},
+    };
+    return Shapes;
+}
+
+// Seconds per MB of the returned-mail rules over each slow notice (or
+// those named), at each size in KB.
+void readSlowNotices(const QList<int> &sizesKb, const QStringList &named = {})
+{
+    std::printf("slow notices, seconds per MB of each shape\n");
+    for (const SlowShape &shape : slowShapes()) {
+        if (!named.isEmpty() && !named.contains(QLatin1String(shape.name)))
+            continue;
+        for (const int kb : sizesKb) {
+            const QByteArray mail = slowNotice(shape.lead, shape.unit, qsizetype(kb) * 1024);
+            QElapsedTimer clock;
+            clock.start();
+            const qsizetype found = returnedRecipients(mail, {}).failed.size();
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            std::printf("%-18s kb=%-5d seconds=%.3f seconds_per_mb=%.3f found=%lld\n", shape.name, kb, seconds,
+                        seconds * 1024.0 / kb, static_cast<long long>(found));
+            std::fflush(stdout);
+        }
+    }
+}
+
 qint64 countRows(const QString &path)
 {
     if (path.isEmpty())
@@ -149,6 +215,21 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("PLENVOX_PROMPTS", "stderr");
     QApplication app(argc, argv);
+    QList<int> sizesKb{64, 256, 1000};
+    if (argc > 1 && qstrcmp(argv[1], "notices") == 0) {
+        QList<int> sizes;
+        QStringList named;
+        for (int n = 2; n < argc; ++n) {
+            bool number = false;
+            const int kb = QByteArray(argv[n]).toInt(&number);
+            if (number)
+                sizes << kb;
+            else
+                named << QString::fromLocal8Bit(argv[n]);
+        }
+        readSlowNotices(sizes.isEmpty() ? sizesKb : sizes, named);
+        return 0;
+    }
     if (!DovecotPop3::installed()) {
         std::fprintf(stderr, "dovecot is not installed\n");
         return 1;
@@ -168,5 +249,11 @@ int main(int argc, char **argv)
     const QByteArray unclosed = htmlNotice(false);
     readOne("html-unclosed", unclosed);
     readOne("html-closed", htmlNotice(true));
-    return ok && run("html-unclosed", {unclosed}) ? 0 : 1;
+    if (!ok || !run("html-unclosed", {unclosed}))
+        return 1;
+    readSlowNotices(sizesKb);
+    QList<QByteArray> slow;
+    for (const SlowShape &shape : slowShapes())
+        slow << slowNotice(shape.lead, shape.unit, qsizetype(sizesKb.last()) * 1024);
+    return run("slow-notices", slow) ? 0 : 1;
 }

@@ -300,9 +300,13 @@ QStringList addressListPieces(const QString &text)
 {
     QStringList pieces;
     qsizetype start = text.isEmpty() ? -1 : 0;
+    // The next "@" is looked for again only once a piece passed it, so that
+    // a text of many commas is cut in time linear in its size.
+    qsizetype at = text.indexOf(QLatin1Char('@'));
     while (start >= 0) {
         const qsizetype comma = text.indexOf(QLatin1Char(','), start);
-        const qsizetype at = text.indexOf(QLatin1Char('@'), start);
+        if (at >= 0 && at < start)
+            at = text.indexOf(QLatin1Char('@'), start);
         // A comma before the "@" belongs to a display name ("Smith, John"
         // <js@x.com>): the piece runs to the first comma after the "@".
         const qsizetype cut = comma >= 0 && at >= 0 && comma < at ? text.indexOf(QLatin1Char(','), at) : comma;

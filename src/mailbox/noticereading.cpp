@@ -1,8 +1,9 @@
 #include "mailbox/noticereading.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
-#include <functional>
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +17,26 @@ QRegularExpression insensitive(const QString &pattern)
 bool holds(const QRegularExpression &words, QStringView text)
 {
     return words.match(text).hasMatch();
+}
+
+// A match in a view of a line that answersInLine made sure is valid
+// UTF-16: the pattern then reads what it needs, not the whole rest of the
+// line again for each code the line holds.
+QRegularExpressionMatch matchInLine(const QRegularExpression &words, QStringView text, qsizetype from = 0)
+{
+    return words.match(text, from, QRegularExpression::NormalMatch,
+                       QRegularExpression::DontCheckSubjectStringMatchOption);
+}
+
+bool holdsInLine(const QRegularExpression &words, QStringView text)
+{
+    return matchInLine(words, text).hasMatch();
+}
+
+// A line as valid UTF-16, a lone surrogate made a replacement character.
+QString validLine(QStringView line)
+{
+    return QString::fromUtf8(line.toUtf8());
 }
 
 // ---------------------------------------------------------------------------
@@ -164,11 +185,14 @@ bool endsCompound(const QRegularExpression &end, const QString &word)
     return m.hasMatch() && m.capturedStart() > 0;
 }
 
-// How strongly a label before a reply code makes it an answer.
+// How strongly what stands before a code (on its line, or the line above
+// for a code at a line's start) makes it an answer.
 enum class Label {
-    None,   // no answer's label, or one that names a count or a measure
-    Noun,   // "Reason:": an answer when the words of a reply follow the code
-    Strong, // a verb of answering, a server, a code: a bare code is an answer too
+    None,      // nothing, or a label that names a count or a measure
+    Continued, // a line's start: an answer by a reply's continuation alone
+    Shape,     // a colon or an address above: by its shape, or a server's words
+    Noun,      // "Reason:": an answer when the words of a reply follow the code
+    Strong,    // a verb of answering, a server, a code: a bare code is an answer too
 };
 
 // The words of a text, apart by blanks.
@@ -178,13 +202,57 @@ QStringList wordsOf(QStringView text)
     return text.toString().split(Blanks, Qt::SkipEmptyParts);
 }
 
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QStringView withoutTrailingBlanks(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// Whether a lead may end with a label: a colon or a quote, or a word such
+// as "with", after its blanks. Most codes of a long line stand after no
+// such end, and are judged without reading their lead.
+bool mayEndWithLabel(QStringView lead)
+{
+    static const QString Marks = QStringLiteral(":\uFF1A'\u2018\u2019\u201C\u201E\u00AB\u300C\"");
+    static const QRegularExpression With(
+        QStringLiteral("(?<![\\p{L}\\p{M}'\\x{2019}.-])(?:with|mit|met|avec|con|com|med)$"), Insensitive);
+    lead = withoutTrailingBlanks(lead);
+    return !lead.isEmpty() &&
+           (Marks.contains(lead.back()) || (lead.back().isLetter() && holdsInLine(With, lead.right(5))));
+}
+
+// The end of a lead that a label takes: its last words apart by blanks, as
+// many as a label and the two words before it hold. Reading no further
+// keeps a line's many codes from reading it again each.
+QStringView labelWindow(QStringView lead)
+{
+    constexpr int LabelWords = 8;
+    qsizetype start = lead.size();
+    for (int words = 0; words < LabelWords && start > 0; ++words) {
+        while (start > 0 && isBlank(lead[start - 1]))
+            --start;
+        while (start > 0 && !isBlank(lead[start - 1]))
+            --start;
+    }
+    return lead.mid(start);
+}
+
 // The label that ends `lead` (the line before a reply code): an answer's
 // word, up to three words more, then a colon or a quote, or a verb of
 // answering and "with" ("responded with 550"). The words before the answer's
 // word count too: "Tiempo de respuesta:" is a measure, "Código de error:" a
 // code.
-Label labelBefore(QStringView lead)
+Label labelBefore(QStringView fullLead)
 {
+    if (!mayEndWithLabel(fullLead))
+        return Label::None;
+    const QStringView lead = labelWindow(fullLead);
     static const QRegularExpression Phrase(
         QStringLiteral("(") + VerbWords + QLatin1Char('|') + ServerWords + QLatin1Char('|') + NounWords +
             QStringLiteral(")((?:[ \\t]+[\\p{L}\\p{M}'\\x{2019}.-]+){0,3}?)[ \\t]*(?:[:\\x{FF1A}'\\x{2018}\\x{2019}"
@@ -193,7 +261,7 @@ Label labelBefore(QStringView lead)
     static const QRegularExpression Verb(QStringLiteral("^") + VerbWords + QStringLiteral("$"), Insensitive);
     static const QRegularExpression Link(QStringLiteral("^(?:de|di|del|della|do|da|du|des|d'|of|van|von|the)$"),
                                          Insensitive);
-    const QRegularExpressionMatch m = Phrase.match(lead);
+    const QRegularExpressionMatch m = matchInLine(Phrase, lead);
     if (!m.hasMatch())
         return Label::None;
     const QString word = m.captured(1);
@@ -253,7 +321,7 @@ bool isBare(QStringView tail)
 {
     static const QRegularExpression Bare(
         QStringLiteral("^[ \\t]*[:;)\\]'\"\\x{2019}\\x{201D}\\x{BB}\\x{300D}>]*[ \\t]*$"));
-    return holds(Bare, tail);
+    return holdsInLine(Bare, tail);
 }
 
 // A unit, a currency, a count or a time after a number ("500 ms", "500
@@ -288,7 +356,7 @@ bool unitFollows(QStringView tail)
         "\\x{AC74}|\\x{AC1C}|\\x{D1B5}|\\x{BA85})(?![\\p{L}\\p{N}])|"
         // a count of a whole: "551 of 600", "554 von 600"
         "(?:of|von|van|de|du|des|di|da|do|av|af|z|ze|na|sur|su|em|out of|aus|uit)[ \\t]+\\d)"));
-    return holds(Unit, tail);
+    return holdsInLine(Unit, tail);
 }
 
 // The words of a server's reply, in the languages mail systems write
@@ -335,7 +403,7 @@ bool holdsWordsOfAReply(QStringView tail)
         "\\x{30A8}\\x{30E9}\\x{30FC}|\\x{5931}\\x{6557}|\\x{8D85}\\x{904E}|\\x{4E0D}\\x{5B58}\\x{5728}|"
         "\\x{672A}\\x{77E5}|\\x{62D2}\\x{7EDD}|\\x{62D2}\\x{7D55}|\\x{627E}\\x{4E0D}\\x{5230}|\\x{5DF2}\\x{6EE1}|"
         "\\x{5DF2}\\x{6EFF}|\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|\\x{5931}\\x{8D25}"));
-    return holds(Reply, tail);
+    return holdsInLine(Reply, tail);
 }
 
 // A reply's own shape right after its code: an enhanced code, an
@@ -343,22 +411,91 @@ bool holdsWordsOfAReply(QStringView tail)
 bool continuesAsAReply(QStringView tail)
 {
     static const QRegularExpression Shape(
-        QStringLiteral("^(?:[ \\t]*-?[ \\t]*\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|[ \\t]*[-:]?[ \\t]*(?:<|[^\\s<>@]+@)|"
+        QStringLiteral("^(?:[ \\t]*-?[ \\t]*\\d\\.\\d{1,3}\\.\\d{1,3}(?!\\d)|[ \\t]*[-:]?[ \\t]*(?:<|[^\\s<>@]{1,64}@)|"
                        "-\\p{L}\\p{Ll}+)"));
-    return holds(Shape, tail);
+    return holdsInLine(Shape, tail);
 }
 
-// Whether what follows a reply code reads as a server's answer: its shape
-// (an enhanced code, an address, a continuation), or words of a reply that
-// do not begin with a unit, a currency, a count or a time; or, when the
-// label allows a bare code, nothing but closing marks.
-bool tailReadsAsAnswer(QStringView tail, bool bareAllowed)
+// The nouns a server's answer speaks of: the recipient, its mailbox,
+// address, account or domain, the mail, its sender or its delivery, in the
+// languages mail systems write them in.
+const QRegularExpression &mailNoun()
 {
-    if (isBare(tail))
-        return bareAllowed;
-    if (!holds(codeEnd(), tail))
+    static const QRegularExpression Noun = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:users?|user\\p{L}+|recipients?|addressees?|mailbox\\p{L}*|mail|e-?mails?|address\\p{L}*|"
+        "accounts?|domains?|hosts?|servers?|relay\\p{L}*|messages?|senders?|deliver\\p{L}*|quota|rcpt|smtp|mx|"
+        // German, Dutch, Scandinavian
+        "benutzer\\p{L}*|empf\\x{E4}nger\\p{L}*|postfach|postf\\x{E4}cher|adresse\\p{L}*|konto|dom\\x{E4}ne|"
+        "nachricht\\p{L}*|absender\\p{L}*|zustell\\p{L}*|gebruiker\\p{L}*|ontvanger\\p{L}*|postvak|postbus|adres|"
+        "bericht\\p{L}*|afzender|anv\\x{E4}ndare\\p{L}*|mottagare\\p{L}*|brevl\\x{E5}d\\p{L}*|postl\\x{E5}d\\p{L}*|"
+        "adress\\p{L}*|dom\\x{E4}n\\p{L}*|meddelande\\p{L}*|avs\\x{E4}ndare\\p{L}*|"
+        // French, Spanish, Portuguese, Italian
+        "utilisateur\\p{L}*|destinataire\\p{L}*|bo\\x{EE}te|compte|domaine|courriel|exp\\x{E9}diteur|usuario\\p{L}*|"
+        "destinatari\\p{L}*|buz\\x{F3}n|direcci\\x{F3}n|cuenta|dominio|mensaje\\p{L}*|correo|remitente|"
+        "usu\\x{E1}rio\\p{L}*|utilizador\\p{L}*|destinat\\x{E1}rio\\p{L}*|caixa|endere\\x{E7}o\\p{L}*|conta|"
+        "dom\\x{ED}nio|mensage\\p{L}*|remetente|utente|casella|indirizzo|messaggi\\p{L}*|mittente|posta|"
+        // Polish, Russian
+        "u\\x{17C}ytkownik\\p{L}*|odbiorc\\p{L}*|skrzynk\\p{L}*|domen\\p{L}*|wiadomo\\x{15B}\\p{L}*|nadawc\\p{L}*|"
+        "\\x{43F}\\x{43E}\\x{43B}\\x{44C}\\x{437}\\x{43E}\\x{432}\\x{430}\\x{442}\\x{435}\\x{43B}\\p{L}*|"
+        "\\x{43F}\\x{43E}\\x{43B}\\x{443}\\x{447}\\x{430}\\x{442}\\x{435}\\x{43B}\\p{L}*|\\x{44F}\\x{449}\\x{438}\\x{"
+        "43A}\\p{L}*|"
+        "\\x{430}\\x{434}\\x{440}\\x{435}\\x{441}\\p{L}*|\\x{434}\\x{43E}\\x{43C}\\x{435}\\x{43D}\\p{L}*|"
+        "\\x{441}\\x{43E}\\x{43E}\\x{431}\\x{449}\\x{435}\\x{43D}\\x{438}\\p{L}*)(?!\\p{L})|"
+        // Korean, Japanese, Chinese
+        "\\x{C0AC}\\x{C6A9}\\x{C790}|\\x{C218}\\x{C2E0}\\x{C790}|\\x{BC1B}\\x{B294}|\\x{BA54}\\x{C77C}|\\x{C8FC}\\x{"
+        "C18C}|"
+        "\\x{ACC4}\\x{C815}|\\x{B3C4}\\x{BA54}\\x{C778}|\\x{D3B8}\\x{C9C0}\\x{D568}|\\x{30E6}\\x{30FC}\\x{30B6}|"
+        "\\x{5B9B}\\x{5148}|\\x{30E1}\\x{30FC}\\x{30EB}|\\x{30A2}\\x{30C9}\\x{30EC}\\x{30B9}|\\x{30A2}\\x{30AB}\\x{"
+        "30A6}"
+        "\\x{30F3}\\x{30C8}|\\x{30C9}\\x{30E1}\\x{30A4}\\x{30F3}|\\x{53D7}\\x{4FE1}\\x{8005}|\\x{7528}\\x{6237}|"
+        "\\x{7528}\\x{6236}|\\x{6536}\\x{4EF6}\\x{4EBA}|\\x{6536}\\x{4FE1}\\x{4EBA}|\\x{90AE}\\x{7BB1}|\\x{90F5}\\x{"
+        "7BB1}|"
+        "\\x{4FE1}\\x{7BB1}|\\x{90AE}\\x{4EF6}|\\x{90F5}\\x{4EF6}|\\x{5730}\\x{5740}|\\x{5E10}\\x{6237}|\\x{8D26}\\x{"
+        "6237}|"
+        "\\x{5E33}\\x{6236}|\\x{57DF}\\x{540D}"));
+    return Noun;
+}
+
+// Whether the words after a code are a server's: the standard words of a
+// reply ("Requested action not taken", "no mailbox here by that name"), or
+// a first clause that tells of the recipient or the mail in the words of a
+// reply ("User unknown", "Mailbox not found", "delivery error"), not a
+// person's words about rooms, forms or parcels.
+bool speaksAsAServer(QStringView words)
+{
+    static const QRegularExpression Standard = insensitive(QStringLiteral(
+        "requested\\s+(?:mail\\s+)?action|action\\s+not\\s+taken|no\\s+mailbox\\s+here|transaction\\s+failed|"
+        "service\\s+(?:is\\s+)?(?:not\\s+available|unavailable)"));
+    static const QRegularExpression ClauseEnd(QStringLiteral("[,;:.(!?\\x{3002}\\x{FF0C}\\x{FF1B}\\x{FF1A}\\x{3001}]"));
+    static const QRegularExpression Lead(QStringLiteral("^[\\s:;,.-]*"));
+    if (holdsInLine(Standard, words))
+        return true;
+    const QStringView clause = words.mid(matchInLine(Lead, words).capturedEnd());
+    const QRegularExpressionMatch end = matchInLine(ClauseEnd, clause);
+    const QStringView first = end.hasMatch() ? clause.left(end.capturedStart()) : clause;
+    return holdsInLine(mailNoun(), first) && holdsWordsOfAReply(first);
+}
+
+// Whether what follows a code reads as a server's answer, after what
+// `label` makes of it: a reply's shape (an enhanced code, an address, a
+// continuation) after any label; a server's words after a colon or an
+// address above; the words of a reply that do not begin with a unit, a
+// currency, a count or a time after an answer's word; nothing but closing
+// marks after a strong label. `words` is the tail up to the line's next
+// code, where the reply's words stand.
+bool readsAsAnswer(Label label, QStringView tail, QStringView words)
+{
+    if (label == Label::None)
         return false;
-    return continuesAsAReply(tail) || (!unitFollows(tail) && holdsWordsOfAReply(tail));
+    if (isBare(tail))
+        return label == Label::Strong;
+    if (!holdsInLine(codeEnd(), tail))
+        return false;
+    if (continuesAsAReply(tail))
+        return true;
+    if (label == Label::Continued || unitFollows(tail))
+        return false;
+    return label == Label::Shape ? speaksAsAServer(words) : holdsWordsOfAReply(words);
 }
 
 // An enhanced status code of the class right after a reply code ("550
@@ -366,115 +503,287 @@ bool tailReadsAsAnswer(QStringView tail, bool bareAllowed)
 // wherever it stands.
 bool enhancedCodeFollows(QStringView tail, QChar replyClass)
 {
+    // Most codes are followed by no such thing: only a class digit and a
+    // full stop after the blanks or the dash call for the pattern.
+    const qsizetype digit =
+        std::find_if(tail.begin(), tail.end(), [](QChar c) { return !isBlank(c) && c != QLatin1Char('-'); }) -
+        tail.begin();
+    if (digit + 1 >= tail.size() || tail[digit] != replyClass || tail[digit + 1] != QLatin1Char('.'))
+        return false;
     static const QRegularExpression Enhanced(
         QStringLiteral("^(?:[ \\t]*-[ \\t]*|[ \\t]+)([245])\\.\\d{1,3}\\.\\d{1,3}(?![\\d\\p{L}])"));
-    const QRegularExpressionMatch m = Enhanced.match(tail);
+    const QRegularExpressionMatch m = matchInLine(Enhanced, tail);
     return m.hasMatch() && m.capturedView(1).front() == replyClass;
 }
 
-// Where an answer stands by the layout of a transcript or report: after the
-// ":" that follows an entry's address, after
+// Where an answer stands by the layout of a transcript or report: after
 // "<<<" or "<--", after "host mx.x.test[192.0.2.1]:" and its like, "after
-// <an SMTP command>:", "smtp;" or in a Diagnostic-Code field.
+// <an SMTP command>:" or "smtp;"; and at a lead's start, after the ":" that
+// follows an entry's address or in a Diagnostic-Code field.
+const QString PositionWords = QStringLiteral(
+    "<<<|<--|\\bhost[ \\t]+[a-z0-9-]+(?:(?:\\.[a-z0-9-]+)+[ \\t]*(?:\\[[^\\]]{1,64}\\])?|"
+    "[ \\t]*\\[[^\\]]{1,64}\\]|(?=[ \\t]+(?:said|refused)))(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
+    "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)(?::[ \\t]*<[^>]{0,255}>)?"
+    "[ \\t]*:|smtp;");
+
 bool isReplyPosition(QStringView lead)
 {
-    static const QRegularExpression Position = insensitive(QStringLiteral(
-        "(?:^[ \\t]*:|<<<|<--|\\bhost[ \\t]+[a-z0-9-]+(?:(?:\\.[a-z0-9-]+)+[ \\t]*(?:\\[[^\\]]{1,64}\\])?|"
-        "[ \\t]*\\[[^\\]]{1,64}\\]|(?=[ \\t]+(?:said|refused)))(?:[ \\t]+said|[ \\t]+refused to talk to me)?[ \\t]*:|"
-        "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|"
-        "initial connection)(?::[ \\t]*<[^>]{0,255}>)?[ \\t]*:|smtp;|"
-        "^[ \\t]*Diagnostic-Code[ \\t]*:[^;]{0,64};?)[ \\t]*$"));
+    static const QRegularExpression Position =
+        insensitive(QStringLiteral("(?:^[ \\t]*:|") + PositionWords +
+                    QStringLiteral("|^[ \\t]*Diagnostic-Code[ \\t]*:[^;]{0,64};?)"
+                                   "[ \\t]*$"));
     return holds(Position, lead);
 }
 
-// A reply code or an enhanced status code somewhere in a line.
-const QRegularExpression &codeCandidate()
+// The reply positions of one line, found in one pass when a code stands
+// after a long lead, so that each of a line's many codes does not read the
+// line again.
+class ReplyPositions
 {
-    static const QRegularExpression Candidate(
-        QStringLiteral("(?<![\\p{L}\\p{N}_.,/+-])(#?)([245])(?:(\\d\\d)(?![\\p{L}\\p{N}])|\\.\\d{1,3}\\.\\d{1,3}"
-                       "(?![\\p{L}\\p{N}]|\\.\\d))"));
-    return Candidate;
+  public:
+    explicit ReplyPositions(QStringView line)
+        : m_line(line)
+    {}
+
+    // Whether the code at `at` stands where an answer stands.
+    bool at(qsizetype offset)
+    {
+        // A position at a lead's start is short; every position ends with
+        // one of these marks.
+        constexpr qsizetype ShortLead = 128;
+        const QStringView lead = m_line.left(offset);
+        if (lead.size() <= ShortLead)
+            return isReplyPosition(lead);
+        const QStringView end = withoutTrailingBlanks(lead);
+        if (end.isEmpty() || !QStringLiteral(":<-;").contains(end.back()))
+            return false;
+        if (!m_ends) {
+            static const QRegularExpression Ends =
+                insensitive(QStringLiteral("(?:") + PositionWords + QStringLiteral(")[ \\t]*"));
+            m_ends.emplace();
+            for (QRegularExpressionMatchIterator it = Ends.globalMatch(m_line); it.hasNext();)
+                m_ends->insert(it.next().capturedEnd());
+        }
+        return m_ends->contains(offset);
+    }
+
+  private:
+    QStringView m_line;
+    std::optional<QSet<qsizetype>> m_ends;
+};
+
+// A reply code ("550", "#550") or an enhanced status code ("5.1.1",
+// "#5.1.1") in a line, not part of a word, a number, a version or a path.
+struct Code
+{
+    qsizetype start = -1; // at its "#" when it has one
+    qsizetype end = -1;
+    QChar replyClass;
+    bool hash = false;
+    bool reply = false; // three digits, no enhanced status code
+
+    bool found() const { return start >= 0; }
+};
+
+// The letter or number of the character (of one or two UTF-16 units) that
+// ends before `at`, or starts at it.
+bool letterOrNumberBefore(QStringView line, qsizetype at)
+{
+    if (at <= 0)
+        return false;
+    if (at >= 2 && line[at - 1].isLowSurrogate() && line[at - 2].isHighSurrogate())
+        return QChar::isLetterOrNumber(QChar::surrogateToUcs4(line[at - 2], line[at - 1]));
+    return line[at - 1].isLetterOrNumber();
 }
 
-// Whether a code stands at the start of a line that an answer's
-// introduction went before ("The server said:" on the line above, or an
-// entry's address), or follows with a reply's own shape: a reply line. A
-// number that merely begins a line ("550 new users") is none.
-bool isReplyLine(QStringView lead, QStringView tail, bool introduced)
+bool letterOrNumberAt(QStringView line, qsizetype at)
 {
-    static const QRegularExpression LineStart(QStringLiteral("^[ \\t]*$"));
-    return holds(LineStart, lead) && (introduced || continuesAsAReply(tail));
+    if (at >= line.size())
+        return false;
+    if (at + 1 < line.size() && line[at].isHighSurrogate() && line[at + 1].isLowSurrogate())
+        return QChar::isLetterOrNumber(QChar::surrogateToUcs4(line[at], line[at + 1]));
+    return line[at].isLetterOrNumber();
 }
 
-// Whether the code that `m` found in `line` stands where a server's answer
-// stands; `introduced` tells that the line before introduces an answer.
-bool isAnswer(QStringView line, const QRegularExpressionMatch &m, bool introduced)
+bool isAsciiDigit(QStringView line, qsizetype at)
 {
-    const QChar replyClass = m.capturedView(2).front();
-    const bool hash = !m.capturedView(1).isEmpty();
-    const QStringView lead = line.left(m.capturedStart());
-    const QStringView tail = line.mid(m.capturedEnd());
-    if (!m.capturedView(3).isEmpty()) { // a reply code
-        if (enhancedCodeFollows(tail, replyClass))
+    return at < line.size() && line[at] >= QLatin1Char('0') && line[at] <= QLatin1Char('9');
+}
+
+// Where nothing glued to a code stands before it.
+bool codeMayStartAt(QStringView line, qsizetype at)
+{
+    return !letterOrNumberBefore(line, at) && (at == 0 || !QStringLiteral("_.,/+-").contains(line[at - 1]));
+}
+
+// The code whose class digit stands at `digit`, starting at `start`.
+Code codeAt(QStringView line, qsizetype start, qsizetype digit)
+{
+    if (isAsciiDigit(line, digit + 1) && isAsciiDigit(line, digit + 2) && !letterOrNumberAt(line, digit + 3))
+        return Code{start, digit + 3, line[digit], start < digit, true};
+    // x.y.z, each of one to three digits, not followed by more of a number.
+    qsizetype at = digit + 1;
+    for (int part = 0; part < 2; ++part) {
+        if (at >= line.size() || line[at] != QLatin1Char('.'))
+            return {};
+        const qsizetype digits = at + 1;
+        for (at = digits; isAsciiDigit(line, at); ++at) {
+        }
+        if (at == digits || at - digits > 3)
+            return {};
+    }
+    if (letterOrNumberAt(line, at) || (at < line.size() && line[at] == QLatin1Char('.') && isAsciiDigit(line, at + 1)))
+        return {};
+    return Code{start, at, line[digit], start < digit, false};
+}
+
+// The first code at or after `from`, found by hand: a line of many numbers
+// is read in one pass.
+Code nextCode(QStringView line, qsizetype from)
+{
+    for (qsizetype at = from; at < line.size(); ++at) {
+        const QChar c = line[at];
+        const bool hash = c == QLatin1Char('#');
+        const qsizetype digit = hash ? at + 1 : at;
+        if (digit >= line.size() || !QStringLiteral("245").contains(line[digit]) || !codeMayStartAt(line, at))
+            continue;
+        if (const Code code = codeAt(line, at, digit); code.found())
+            return code;
+    }
+    return {};
+}
+
+// What stands before a code makes of it: a reply position, the label that
+// ends its lead, or at a line's start what the line above makes of it (a
+// code that merely begins a line, "550 new users", answers only by a
+// reply's continuation).
+Label labelOf(QStringView lead, Label above, ReplyPositions &positions)
+{
+    if (positions.at(lead.size()))
+        return Label::Strong;
+    if (withoutTrailingBlanks(lead).isEmpty())
+        return std::max(above, Label::Continued);
+    return labelBefore(lead);
+}
+
+// The places of what a pattern finds in a text, in order.
+QList<std::pair<qsizetype, qsizetype>> spansOf(const QRegularExpression &pattern, QStringView text)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        spans.emplaceBack(m.capturedStart(), m.capturedEnd());
+    }
+    return spans;
+}
+
+// Whether the words of a text's part (a sentence, a clause: what `breaks`
+// ends) before a place hold what `words` finds. Breaks and words are found
+// once, so the many places of a long sentence are asked without reading it
+// again for each.
+class WordsBefore
+{
+  public:
+    WordsBefore(const QRegularExpression &breaks, const QRegularExpression &words, QStringView text)
+        : m_breaks(spansOf(breaks, text))
+        , m_words(spansOf(words, text))
+    {}
+
+    bool at(qsizetype place) const
+    {
+        const auto nextBreak = std::upper_bound(m_breaks.cbegin(), m_breaks.cend(), place,
+                                                [](qsizetype at, const auto &span) { return at < span.second; });
+        const qsizetype partStart = nextBreak == m_breaks.cbegin() ? 0 : std::prev(nextBreak)->second;
+        const auto word = std::lower_bound(m_words.cbegin(), m_words.cend(), partStart,
+                                           [](const auto &span, qsizetype start) { return span.first < start; });
+        return word != m_words.cend() && word->second <= place;
+    }
+
+  private:
+    QList<std::pair<qsizetype, qsizetype>> m_breaks;
+    QList<std::pair<qsizetype, qsizetype>> m_words;
+};
+
+// Where a text's sentences tell of a failure to come, or of one that would
+// be ("will be rejected with", "would be returned", "would not be
+// delivered"): a warning, no failure of this message.
+WordsBefore warningsOf(QStringView text)
+{
+    static const QRegularExpression SentenceEnd(QStringLiteral("[.!?\\x{3002}](?:\\s|$)"));
+    static const QRegularExpression Future = insensitive(QStringLiteral(
+        "(?:(?<!\\p{L})(?:will|shall|would|may|might)(?:\\s+not)?\\s+(?:\\S+\\s+){0,2}?|['\\x{2019}]ll\\s+)(?:be\\s+)?"
+        "(?:rejected|refused|returned|bounced|blocked|bounce|fail|failed|undeliverable)(?!\\p{L})|"
+        "(?<!\\p{L})(?:would|may|might)\\s+not\\s+(?:be\\s+)?delivered(?!\\p{L})"));
+    return WordsBefore(SentenceEnd, Future, text);
+}
+
+// Whether a code of `line` stands where a server's answer
+// stands; `above` is what the line above makes of a code at its start, and
+// `next` where the line's next code begins.
+bool isAnswer(QStringView line, const Code &code, qsizetype next, Label above, ReplyPositions &positions)
+{
+    const QStringView lead = line.left(code.start);
+    const QStringView tail = line.mid(code.end);
+    const QStringView words = line.mid(code.end, next - code.end);
+    if (code.reply) {
+        if (enhancedCodeFollows(tail, code.replyClass))
             return true;
-        if (hash)
+        if (code.hash)
             return false; // Exchange's "#550" goes with an enhanced code
-        if (isReplyPosition(lead) || isReplyLine(lead, tail, introduced))
-            return tailReadsAsAnswer(tail, true);
-        const Label label = labelBefore(lead);
-        return label != Label::None && tailReadsAsAnswer(tail, label == Label::Strong);
+        return readsAsAnswer(labelOf(lead, above, positions), tail, words);
     }
     // An enhanced status code: qmail's and Exchange's "#5.1.1", a Status
     // field's, or one where an answer stands.
     static const QRegularExpression StatusField(QStringLiteral("^[ \\t]*Status[ \\t]*:[ \\t]*$"), Insensitive);
-    if (hash || holds(StatusField, lead))
+    if (code.hash || holdsInLine(StatusField, lead))
         return true;
-    return (isReplyPosition(lead) || isReplyLine(lead, tail, introduced) || labelBefore(lead) != Label::None) &&
-           holds(codeEnd(), tail);
+    const Label label = labelOf(lead, above, positions);
+    return label >= Label::Noun ? holdsInLine(codeEnd(), tail) : readsAsAnswer(label, tail, words);
 }
 
-// Calls `found` with the class of each server's answer in a line, in
-// order, until it returns true; whether it did.
-bool anyAnswerInLine(QStringView line, bool introduced, const std::function<bool(QChar)> &found)
+// The classes ('2', '4' or '5') of the server's answers in a line, in
+// order; `above` is what the line above makes of a code at its start.
+QString answersInLine(QStringView line, Label above)
 {
-    for (QRegularExpressionMatchIterator it = codeCandidate().globalMatch(line); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (isAnswer(line, m, introduced) && found(m.capturedView(2).front()))
-            return true;
+    if (!line.isValidUtf16())
+        return answersInLine(validLine(line), above);
+    QString classes;
+    ReplyPositions positions(line);
+    std::optional<WordsBefore> warnings; // read once an answer is found
+    for (Code code = nextCode(line, 0); code.found();) {
+        const Code next = nextCode(line, code.end);
+        if (isAnswer(line, code, next.found() ? next.start : line.size(), above, positions)) {
+            if (!warnings)
+                warnings.emplace(warningsOf(line));
+            // An answer told as one to come or one that would be is a warning.
+            if (!warnings->at(code.start))
+                classes += code.replyClass;
+        }
+        code = next;
     }
-    return false;
+    return classes;
 }
 
-// A line of a notice's own text, and whether the line before introduces
-// an answer: it ends with a colon ("Remote host said:", "The response from
-// the remote server was:") or is an entry's address alone.
-struct NoticeLine
+// What a line makes of a code at the start of the line below it: one that
+// ends with the label of an answer ("Remote host said:", "Reason:") or
+// where an answer stands ("after RCPT TO:<ann@x.test>:") introduces it as
+// that label does; any other that ends with a colon ("Order status:"), or
+// an entry's address alone, leaves it to the reply's shape and words.
+Label introductionBy(QStringView line)
 {
-    QStringView text;
-    bool introduced = false;
-};
-
-QList<NoticeLine> noticeLines(const QString &text)
-{
-    static const QRegularExpression Introduction(
-        QStringLiteral("(?:[:\\x{FF1A}]|^[ \\t]*<?[^\\s<>@]+@[^\\s<>]+>?[ \\t]*:?)$"));
-    QList<NoticeLine> lines;
-    QStringView before;
-    for (const QStringView line : ownLines(text)) {
-        lines << NoticeLine{line, !before.isEmpty() && holds(Introduction, before)};
-        before = line;
+    static const QRegularExpression Address(QStringLiteral("^[ \\t]*<?[^\\s<>@]+@[^\\s<>]+>?[ \\t]*:?$"));
+    if (!line.isValidUtf16())
+        return introductionBy(validLine(line));
+    line = withoutTrailingBlanks(line);
+    if (line.isEmpty())
+        return Label::None;
+    if (line.back() == QLatin1Char(':') || line.back() == QChar(0xFF1A)) {
+        if (isReplyPosition(line))
+            return Label::Strong;
+        return std::max(labelBefore(line), Label::Shape);
     }
-    return lines;
+    return holds(Address, line) ? Label::Shape : Label::None;
 }
-
-// Whether a text gives a server's answer for which `found` returns true.
-bool givesAnswer(const QString &text, const std::function<bool(QChar)> &found)
-{
-    const QList<NoticeLine> lines = noticeLines(text);
-    return std::any_of(lines.cbegin(), lines.cend(),
-                       [&](const NoticeLine &line) { return anyAnswerInLine(line.text, line.introduced, found); });
-}
-
 // ---------------------------------------------------------------------------
 // Delays
 
@@ -547,15 +856,6 @@ bool promisesRetry(const QString &text)
     return holds(Retry, text);
 }
 
-// The text of a notice without its lines that quote a subject.
-QString withoutSubjectLines(const QString &notice)
-{
-    QString text;
-    for (const QStringView line : ownLines(notice))
-        text += line + QLatin1Char('\n');
-    return text;
-}
-
 // ---------------------------------------------------------------------------
 // Statements of no failure
 
@@ -587,6 +887,17 @@ const QRegularExpression &releaseWords()
     return Released;
 }
 
+// Words of holding that tell of a copy kept ("A copy of your message has
+// been held in the sender archive for 30 days") or of a wait that ended in
+// giving up ("Message was held for 5 days, giving up"): no hold of the
+// message, so the failure the notice states stands.
+bool holdKeepsACopyOrEnded(const QString &sentence)
+{
+    static const QRegularExpression Copy = insensitive(
+        QStringLiteral("(?<!\\p{L})(?:cop(?:y|ies)|archiv\\p{L}*|kopie|copie|copia|c\\x{F3}pia|kopia|kopi)(?!\\p{L})"));
+    return holds(Copy, sentence) || statesGivingUp(sentence);
+}
+
 // An attachment removed, with any words between ("The attachment
 // 'winter-catalogue.zip' ... was rejected and removed"), or the message
 // changed on its way.
@@ -601,17 +912,23 @@ bool tellsOfAChange(const QString &sentence)
         "eliminad\\p{L}*|eliminat\\p{L}*|rimoss\\p{L}*|removid\\p{L}*|exclu\\x{ED}d\\p{L}*|apagad\\p{L}*|verwijderd|"
         "borttag\\p{L}*|raderad\\p{L}*|usuni\\x{119}t\\p{L}*)(?!\\p{L})|\\x{C0AD}\\x{C81C}|\\x{C81C}\\x{AC70}|"
         "\\x{524A}\\x{9664}|\\x{5220}\\x{9664}"));
+    static const QRegularExpression Message =
+        insensitive(QStringLiteral("(?<!\\p{L})(?:message|mail|e-?mail|nachricht|mensaje|messaggio|mensagem|bericht|"
+                                   "meddelande\\p{L}*|wiadomo\\x{15B}\\x{107})(?!\\p{L})"));
     static const QRegularExpression Changed = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:message|mail|e-?mail|nachricht|mensaje|messaggio|mensagem|bericht|meddelande\\p{L}*|"
-        "wiadomo\\x{15B}\\x{107})(?!\\p{L}).*(?<!\\p{L})(?:modified|altered|changed|ge\\x{E4}ndert|ver\\x{E4}ndert|"
-        "modifi\\x{E9}\\p{L}*|modificad\\p{L}*|modificat\\p{L}*|alterad\\p{L}*|gewijzigd|\\x{E4}ndrad\\p{L}*|"
-        "zmienion\\p{L}*|zmodyfikowan\\p{L}*)(?!\\p{L})"));
-    return (holds(Attachment, sentence) && holds(Removed, sentence)) || holds(Changed, sentence);
+        "(?<!\\p{L})(?:modified|altered|changed|ge\\x{E4}ndert|ver\\x{E4}ndert|modifi\\x{E9}\\p{L}*|modificad\\p{L}*|"
+        "modificat\\p{L}*|alterad\\p{L}*|gewijzigd|\\x{E4}ndrad\\p{L}*|zmienion\\p{L}*|zmodyfikowan\\p{L}*)(?!\\p{L}"
+        ")"));
+    if (holds(Attachment, sentence) && holds(Removed, sentence))
+        return true;
+    // The message named first, changed after: each word looked for once.
+    const QRegularExpressionMatch message = Message.match(sentence);
+    return message.hasMatch() && Changed.match(sentence, message.capturedEnd()).hasMatch();
 }
 
-// Whether the clause before `at` denies what stands there ("was not
+// Where a sentence's clauses deny what stands in them ("was not
 // delivered", "n'a pas été remis", "nicht zugestellt").
-bool deniedBefore(const QString &sentence, qsizetype at)
+WordsBefore denialsOf(QStringView sentence)
 {
     static const QRegularExpression ClauseBreak = insensitive(QStringLiteral(
         "[,;:()]|\\s(?:but|aber|mais|pero|ma|mas|maar|men|ale|however|jedoch|cependant|sin embargo|per\\x{F2}|"
@@ -620,15 +937,12 @@ bool deniedBefore(const QString &sentence, qsizetype at)
         "(?<!\\p{L})(?:not|never|no|cannot|unable|failed\\s+to|nicht|kein\\p{L}*|nie|niemals|pas|jamais|ne|non|"
         "n\\x{E3}o|nao|niet|geen|nooit|inte|ej|aldrig|nem|ei)(?!\\p{L})|n['\\x{2019}]t(?!\\p{L})|"
         "(?<!\\p{L})n['\\x{2019}]|\\x{C54A}|\\x{BABB}"));
-    QStringView clause = QStringView(sentence).left(at);
-    qsizetype start = 0;
-    for (QRegularExpressionMatchIterator it = ClauseBreak.globalMatch(clause); it.hasNext();)
-        start = it.next().capturedEnd();
-    return holds(Denial, clause.mid(start));
+    return WordsBefore(ClauseBreak, Denial, sentence);
 }
 
 // A message that got through ("was delivered", "passed on", "zugestellt",
-// "a été remis", "전달되었습니다"), not denied in its clause.
+// "a été remis", "전달되었습니다"), not denied in its clause ("was not
+// delivered", "n'a pas été remis", "nicht zugestellt").
 bool tellsOfDelivery(const QString &sentence)
 {
     static const QRegularExpression Delivered = insensitive(QStringLiteral(
@@ -640,10 +954,10 @@ bool tellsOfDelivery(const QString &sentence)
         "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|"
         "\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}|\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|"
         "\\x{5DF2}\\x{9001}\\x{8FBE}|\\x{5DF2}\\x{6295}\\x{9012}"));
-    for (QRegularExpressionMatchIterator it = Delivered.globalMatch(sentence); it.hasNext();)
-        if (!deniedBefore(sentence, it.next().capturedStart()))
-            return true;
-    return false;
+    const WordsBefore denied = denialsOf(sentence);
+    const QList<std::pair<qsizetype, qsizetype>> deliveries = spansOf(Delivered, sentence);
+    return std::any_of(deliveries.cbegin(), deliveries.cend(),
+                       [&](const auto &delivery) { return !denied.at(delivery.first); });
 }
 
 // Whether a sentence names this message ("your message", "the message",
@@ -668,6 +982,57 @@ QStringList sentencesOf(const QStringList &lines)
     return lines.join(QLatin1Char(' ')).split(End, Qt::SkipEmptyParts);
 }
 
+// The sentences of a text, each within its paragraph: a statement never
+// runs across a blank line, nor into a line that begins with a label of its
+// own ("Returned: 0 of 1 recipients").
+QStringList statementsOf(const QString &text)
+{
+    static const QRegularExpression Label(QStringLiteral("^[\\p{L}][\\p{L}\\p{M} '\\x{2019}-]{0,40}[:\\x{FF1A}]"));
+    QStringList statements;
+    QStringList lines;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || holds(Label, line)) {
+            statements += sentencesOf(lines);
+            lines.clear();
+        }
+        if (!line.isEmpty())
+            lines << line.toString();
+    }
+    return statements + sentencesOf(lines);
+}
+
+// Whether a sentence tells of a failure of the message or its recipient
+// ("could not be delivered", "was rejected", "user unknown") that is
+// neither denied in its clause ("was not rejected", "has not been
+// returned") nor told as one to come or one that would be.
+bool tellsOfAFailure(const QString &sentence)
+{
+    static const QRegularExpression Failed = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
+        "no\\s+such\\s+(?:user|recipient|mailbox|address)|does\\s+not\\s+exist|"
+        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
+        "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
+    // A failure that happened to the message, which a denial cancels: the
+    // event is the first group.
+    static const QRegularExpression Event = insensitive(QStringLiteral(
+        "(?|(?:was|were|has\\s+been|have\\s+been|is|been)\\s+(?:\\S+\\s+)?(rejected|refused|returned|bounced)|"
+        "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(failed|failure)|(fail(?:ed|ure))\\s+(?:\\S+\\s+){0,2}?deliver|"
+        "(failed)\\s+to\\s+(?:deliver|send|reach)|(returned)\\s+to\\s+(?:the\\s+)?sender|"
+        "(permanent(?:ly)?)\\s+(?:error|fail\\p{L}*))"));
+    const WordsBefore warned = warningsOf(sentence);
+    for (QRegularExpressionMatchIterator it = Failed.globalMatch(sentence); it.hasNext();)
+        if (!warned.at(it.next().capturedEnd()))
+            return true;
+    const WordsBefore denied = denialsOf(sentence);
+    for (QRegularExpressionMatchIterator it = Event.globalMatch(sentence); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!denied.at(m.capturedStart(1)) && !warned.at(m.capturedEnd(1)))
+            return true;
+    }
+    return false;
+}
+
 // A paragraph of the notice's own prose and whether a permanent answer
 // came before it.
 struct Prose
@@ -679,12 +1044,12 @@ struct Prose
 // The notice's own prose: its lines without quoted subjects, each server
 // answer (from its code to the end of its paragraph) left out, up to a
 // signature line ("-- ").
-QList<Prose> proseOf(const QString &notice, bool &givesPermanentAnswer)
+QList<Prose> proseOf(const NoticeReading &notice, bool &givesPermanentAnswer)
 {
     QList<Prose> paragraphs{Prose{}};
     bool inAnswer = false;
     givesPermanentAnswer = false;
-    for (const NoticeLine &noticeLine : noticeLines(notice)) {
+    for (const NoticeReading::Line &noticeLine : notice.lines()) {
         const QStringView line = noticeLine.text;
         if (line == QLatin1String("--"))
             break;
@@ -696,12 +1061,8 @@ QList<Prose> proseOf(const QString &notice, bool &givesPermanentAnswer)
         }
         if (inAnswer)
             continue;
-        bool permanent = false;
-        inAnswer = anyAnswerInLine(line, noticeLine.introduced, [&](QChar replyClass) {
-            permanent = replyClass == QLatin1Char('5');
-            return true;
-        });
-        givesPermanentAnswer = givesPermanentAnswer || permanent;
+        inAnswer = !noticeLine.answers.isEmpty();
+        givesPermanentAnswer = givesPermanentAnswer || noticeLine.answers.startsWith(QLatin1Char('5'));
         if (!inAnswer)
             paragraphs.last().lines << line.toString();
     }
@@ -712,39 +1073,51 @@ QList<Prose> proseOf(const QString &notice, bool &givesPermanentAnswer)
 
 bool quotesSubject(QStringView line)
 {
-    static const QRegularExpression Quotes(QStringLiteral("^[^:\\x{FF1A}\\n]*") + SubjectLabels +
-                                               QStringLiteral("[^:\\x{FF1A}\\n]*[:\\x{FF1A}]"),
-                                           Insensitive);
-    return holds(Quotes, line);
+    // A subject's label stands before the line's first colon.
+    static const QRegularExpression Labels = insensitive(SubjectLabels);
+    const auto colon =
+        std::find_if(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char(':') || c == QChar(0xFF1A); });
+    return colon != line.end() && holds(Labels, line.left(colon - line.begin()));
 }
 
-std::optional<QChar> entryAnswerClass(QStringView line)
+NoticeReading::NoticeReading(const QString &notice)
+    : m_text(notice)
 {
-    std::optional<QChar> first;
-    if (!quotesSubject(line))
-        anyAnswerInLine(line, true, [&](QChar replyClass) {
-            first = replyClass;
-            return true;
-        });
-    return first;
+    Label above = Label::None;
+    for (const QStringView line : ownLines(m_text)) {
+        m_lines << Line{line, answersInLine(line, above)};
+        m_ownText += line + QLatin1Char('\n');
+        above = introductionBy(line);
+    }
 }
 
-bool givesAnswerOfClass(const QString &text, QChar replyClass)
+std::optional<QChar> entryAnswerClass(QStringView line, QStringView above)
 {
-    return givesAnswer(text, [&](QChar found) { return found == replyClass; });
+    if (quotesSubject(line))
+        return std::nullopt;
+    const QString classes = answersInLine(line, std::max(introductionBy(above), Label::Shape));
+    return classes.isEmpty() ? std::nullopt : std::optional<QChar>(classes.front());
 }
 
-bool isDelayNotice(const QString &subject, const QString &notice)
+bool givesAnswerOfClass(const NoticeReading &notice, QChar replyClass)
 {
-    if (statesGivingUp(notice) || givesAnswerOfClass(notice, QLatin1Char('5')))
+    const QList<NoticeReading::Line> &lines = notice.lines();
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const NoticeReading::Line &line) { return line.answers.contains(replyClass); });
+}
+
+bool isDelayNotice(const QString &subject, const NoticeReading &notice)
+{
+    if (statesGivingUp(notice.text()) || givesAnswerOfClass(notice, QLatin1Char('5')))
         return false;
-    const QList<QStringView> lines = ownLines(notice);
-    const bool temporaryStatus = std::any_of(lines.cbegin(), lines.cend(), givesTemporaryStatus);
+    const QList<NoticeReading::Line> &lines = notice.lines();
+    const bool temporaryStatus = std::any_of(
+        lines.cbegin(), lines.cend(), [](const NoticeReading::Line &line) { return givesTemporaryStatus(line.text); });
     return temporaryStatus || givesAnswerOfClass(notice, QLatin1Char('4')) || promisesRetry(subject) ||
-           promisesRetry(withoutSubjectLines(notice));
+           promisesRetry(notice.ownText());
 }
 
-bool reportsNoFailure(const QString &notice)
+bool reportsNoFailure(const NoticeReading &notice)
 {
     bool permanent = false;
     const QList<Prose> paragraphs = proseOf(notice, permanent);
@@ -759,14 +1132,15 @@ bool reportsNoFailure(const QString &notice)
                     return true;
                 continue;
             }
-            if (holds(heldWords(), sentence) || tellsOfAChange(sentence) || tellsOfDelivery(sentence))
+            if ((holds(heldWords(), sentence) && !holdKeepsACopyOrEnded(sentence)) || tellsOfAChange(sentence) ||
+                tellsOfDelivery(sentence))
                 return true;
         }
     }
     return false;
 }
 
-bool statesPermanentFailure(const QString &subject, const QString &notice)
+bool statesPermanentFailure(const QString &subject, const NoticeReading &notice)
 {
     // A subject is the notice's own title ("Mail delivery failed",
     // "Returned mail"); in the text a failure is told of the message or its
@@ -776,16 +1150,10 @@ bool statesPermanentFailure(const QString &subject, const QString &notice)
         QStringLiteral("fail|undeliver|not (?:be )?delivered|rejected|returned|no such|does not exist|"
                        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
                        "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
-    static const QRegularExpression FailedMessage = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
-        "(?:was|were|has\\s+been|have\\s+been|is|been)\\s+(?:\\S+\\s+)?(?:rejected|refused|returned|bounced)|"
-        "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(?:failed|failure)|fail(?:ed|ure)\\s+(?:\\S+\\s+){0,2}?deliver|"
-        "failed\\s+to\\s+(?:deliver|send|reach)|returned\\s+to\\s+(?:the\\s+)?sender|no\\s+such\\s+(?:user|recipient|"
-        "mailbox|address)|does\\s+not\\s+exist|permanent(?:ly)?\\s+(?:error|fail\\p{L}*)|"
-        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
-        "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
-    return givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject) ||
-           holds(FailedMessage, withoutSubjectLines(notice));
+    if (givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject))
+        return true;
+    const QStringList statements = statementsOf(notice.ownText());
+    return std::any_of(statements.cbegin(), statements.cend(), tellsOfAFailure);
 }
 
 bool speaksAsAFailureNotice(const QString &notice)
@@ -809,10 +1177,11 @@ bool statesGivingUp(const QString &notice)
 
 bool introducesPermanentFailures(const QString &line)
 {
-    static const QRegularExpression Intro = insensitive(
-        QStringLiteral("permanent.*:$|failed permanently.*:$|^delivery to the following recipients? failed\\.?$|"
-                       "^was not delivered to:$"));
-    return holds(Intro, line.trimmed());
+    static const QRegularExpression Intro =
+        insensitive(QStringLiteral("^delivery to the following recipients? failed\\.?$|^was not delivered to:$"));
+    const QString trimmed = line.trimmed();
+    return (trimmed.endsWith(QLatin1Char(':')) && trimmed.contains(QLatin1String("permanent"), Qt::CaseInsensitive)) ||
+           holds(Intro, trimmed);
 }
 
 bool givesFailureWithoutCode(const QString &text)
@@ -822,10 +1191,80 @@ bool givesFailureWithoutCode(const QString &text)
         "recipient) unknown(?!\\p{L})|(?<!\\p{L})(?:user|recipient|mailbox) not found|(?<!\\p{L})no such (?:user|"
         "recipient|mailbox)|mail forwarding loop|file too large|recipient name is not recognized|"
         "no route found to domain|unrouteable address"));
-    return holds(Failure, text);
+    // A number where a code could stand that is no answer ("Error 550 in
+    // the app: user not found") makes the line a person's.
+    return holds(Failure, text) && !nextCode(text, 0).found();
+}
+
+bool refusesOurMail(const QString &failure)
+{
+    // An enhanced status anywhere, also after a reply's dash ("550-5.7.26")
+    // or qmail's "#", never inside an address or a version number.
+    static const QRegularExpression Status(
+        QStringLiteral("(?:(?<=\\d\\d\\d-)|(?<![\\p{L}\\p{N}_.,/+-]))#?[245]\\.(\\d{1,3})\\.(\\d{1,3})"
+                       "(?![\\p{L}\\p{N}]|\\.\\d)"));
+    // Our sender refused ("Sender address rejected: Domain not found",
+    // "Sender verify failed", "your envelope sender is in my badmailfrom
+    // list"): its words of a domain not found are our domain's.
+    static const QRegularExpression SenderRefused = insensitive(QStringLiteral(
+        "badmailfrom|(?<!\\p{L})(?:sender|mail\\s+from)(?:'s)?\\s+(?:\\S+\\s+){0,3}?(?:rejected|"
+        "refused|denied|blocked|not\\s+allowed|verif\\p{L}*|fail\\p{L}*|not\\s+found|unknown|invalid)[^.;\\n]*"));
+    static const QRegularExpression Recipient = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:unknown|invalid|non-?existent|unrouteable)\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|"
+        "account|addressee|alias|domain|e-?mail\\s+address)|(?<!\\p{L})(?:user|recipient|mailbox|addressee|account|"
+        "alias|domain)(?:\\s+(?:name|address))?\\s+(?:is\\s+)?(?:unknown|not\\s+found|does\\s*n[o'\\x{2019}]t\\s+exist|"
+        "not\\s+exist|invalid|disabled|inactive|full)|no\\s+such\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|"
+        "account|domain)|address\\s+does\\s*n[o'\\x{2019}]t\\s+exist|mailbox\\s+(?:\\S+\\s+){0,2}?(?:full|exceeded|"
+        "quota)|over\\s+quota|quota\\s+exceeded|host\\s+or\\s+domain\\s+name\\s+not\\s+found|no\\s+route|"
+        "unrouteable\\s+address|recip(?:ient)?notfound|(?:user|recipient|addressee)\\s+(?:\\S+\\s+){0,3}?not\\s+listed|"
+        "(?:benutzer|empf\\x{E4}nger|postfach|gebruiker|utilisateur|destinataire|usuario|destinatario|usu\\x{E1}rio|"
+        "utente|anv\\x{E4}ndare|u\\x{17C}ytkownik)\\s+(?:\\S+\\s+)?(?:unbekannt|onbekend|inconnu|desconocido|"
+        "desconhecido|sconosciuto|ok\\x{E4}nd|nieznany)"));
+    static const QRegularExpression Refusal = insensitive(QStringLiteral(
+        // our server or its address blocked
+        "(?<!\\p{L})(?:blocked|blocklist\\p{L}*|block\\s+list|blacklist\\p{L}*|black\\s+list|dnsbl|rbl|spamhaus|"
+        "spamcop|reputation|client\\s+host|refused\\s+to\\s+talk\\s+to\\s+me|not\\s+accepted\\s+from|"
+        "(?:in\\s+reply\\s+to|after)\\s+MAIL\\s+FROM|"
+        "(?:your|this|sending)\\s+ip|(?<!not\\s)listed\\s+(?:at|in|on|by)|"
+        // our content
+        "(?:as|like|be|is|probable|likely|suspected|possible)\\s+spam|spam\\s+(?:detected|content|message|"
+        "filter\\p{L}*|score|policy|block\\p{L}*|suspect\\p{L}*)|spammy|unsolicited|virus|malware|banned|"
+        "content\\s+(?:rejected|refused|blocked|policy|filter\\p{L}*|violat\\p{L}*)|"
+        "(?:rejected|refused|blocked)\\s+(?:\\S+\\s+){0,2}?content|"
+        // a policy, relaying, our authentication
+        "(?:by|due\\s+to|per|against|violat\\p{L}*)\\s+(?:\\S+\\s+){0,3}?polic(?:y|ies)|polic(?:y|ies)\\s+"
+        "(?:reasons|rejection|violation|block\\p{L}*|restriction\\p{L}*)|anti-?spoof\\p{L}*|spoof\\p{L}*|"
+        "relay(?:ing)?\\s+(?:access\\s+)?(?:denied|not\\s+permitted|prohibited|not\\s+allowed)|"
+        "unauthenticated|not\\s+authenticated|authentication\\s+(?:fail\\p{L}*|required)|spf|dkim|dmarc|"
+        // our message too large
+        "message\\s+(?:size\\s+)?(?:exceeds|is\\s+too\\s+(?:large|big)|too\\s+(?:large|big))|size\\s+exceeds|"
+        "exceeds\\s+(?:\\S+\\s+){0,3}?(?:size|length)\\s+limit)(?!\\p{L})"));
+    bool refusal = false;
+    for (QRegularExpressionMatchIterator it = Status.globalMatch(failure); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int subject = m.capturedView(1).toInt();
+        const int detail = m.capturedView(2).toInt();
+        // X.1.7 and X.1.8 are our sender's address, the other X.1 the
+        // recipient's.
+        const bool ourSender = subject == 1 && (detail == 7 || detail == 8);
+        if ((subject == 1 && !ourSender) || subject == 2 || (subject == 4 && detail == 4))
+            return false;
+        refusal = refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+    }
+    // An address is no word ("blocked.list@example.com").
+    static const QRegularExpression Address(QStringLiteral("[^\\s<>()\\[\\]]+@[^\\s<>()\\[\\]]+"));
+    QString words = failure;
+    words.remove(Address);
+    const bool senderRefused = holds(SenderRefused, words);
+    const QString withoutSender = QString(words).remove(SenderRefused);
+    if (holds(Recipient, withoutSender))
+        return false;
+    return refusal || senderRefused || holds(Refusal, words);
 }
 
 bool readsAsAnswerAfterCode(QStringView tail)
 {
-    return tailReadsAsAnswer(tail, true);
+    if (!tail.isValidUtf16())
+        return readsAsAnswerAfterCode(validLine(tail));
+    return readsAsAnswer(Label::Shape, tail, tail);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -17,17 +19,50 @@
 // so no answer, delay or statement of the notice stands in it.
 bool quotesSubject(QStringView line);
 
-// The class ('2', '4' or '5') of the first server's answer in a line of a
-// transcript's entry, where a reply line needs no introduction of its own.
-std::optional<QChar> entryAnswerClass(QStringView line);
-// Whether a text gives a server's answer of this class anywhere.
-bool givesAnswerOfClass(const QString &text, QChar replyClass);
+// A notice's own text, read once: its lines apart from those that quote a
+// subject, and the classes ('2', '4' or '5') of the server's answers in
+// each, in order, which every rule below asks. A code at a line's start is
+// read with what the line above makes of it: a line that ends with an
+// answer's label ("Remote host said:", "Reason:") introduces an answer as
+// that label does, one that merely ends with a colon ("Order status:") or
+// an address alone leaves it to the reply's shape and a server's words.
+class NoticeReading
+{
+  public:
+    struct Line
+    {
+        QStringView text;
+        QString answers;
+    };
+
+    explicit NoticeReading(const QString &notice);
+    // Its lines are views into its own text.
+    NoticeReading(const NoticeReading &) = delete;
+    NoticeReading &operator=(const NoticeReading &) = delete;
+
+    const QString &text() const { return m_text; }
+    // The text without the lines that quote a subject.
+    const QString &ownText() const { return m_ownText; }
+    const QList<Line> &lines() const { return m_lines; }
+
+  private:
+    QString m_text;
+    QString m_ownText;
+    QList<Line> m_lines;
+};
+
+// The class of the first server's answer in a line of a transcript's
+// entry, the line `above` it standing before: a code at its start is read
+// as under an address, or as the line above introduces it.
+std::optional<QChar> entryAnswerClass(QStringView line, QStringView above);
+// Whether a notice gives a server's answer of this class anywhere.
+bool givesAnswerOfClass(const NoticeReading &notice, QChar replyClass);
 
 // Whether a notice reports a temporary failure only: a 4xx answer or a
 // 4.x.x status anywhere, or words saying the mail system tries again or
 // has not delivered yet (in the subject too), and neither a permanent
 // answer nor words saying it gave up.
-bool isDelayNotice(const QString &subject, const QString &notice);
+bool isDelayNotice(const QString &subject, const NoticeReading &notice);
 
 // Whether the notice's own sentences about this message tell of a message
 // that got through, is held or waits (delivered, passed on, quarantined,
@@ -35,11 +70,11 @@ bool isDelayNotice(const QString &subject, const QString &notice);
 // nothing answers after). Quoted subjects and server answers are not its
 // sentences; after its last permanent answer only a sentence that names
 // this message counts, not a footer's general words.
-bool reportsNoFailure(const QString &notice);
+bool reportsNoFailure(const NoticeReading &notice);
 
 // Whether a notice says its mail failed for good: a permanent (5xx) answer,
 // or words of failure in its subject or text.
-bool statesPermanentFailure(const QString &subject, const QString &notice);
+bool statesPermanentFailure(const QString &subject, const NoticeReading &notice);
 
 // Whether a notice speaks as a mail system's own failure notice does
 // ("could not be delivered to one or more recipients", "failed
@@ -58,9 +93,21 @@ bool introducesPermanentFailures(const QString &line);
 
 // The words a mail system gives for a recipient it failed for good without
 // a reply code ("unknown user", "Host or domain name not found", "User not
-// found").
+// found"), in a text that holds no number where a code could stand.
 bool givesFailureWithoutCode(const QString &text);
 
+// Whether the text of one failure (a report's field group, a transcript's
+// entry, a notice's own words) tells of a refusal of our mail rather than of
+// the recipient: a status of security or policy (X.7.x), content (X.6.x) or
+// size (X.3.4), or words of a block of our server, spam, our sender or our
+// authentication refused, a message too large; and no status or words of
+// the recipient's address, mailbox or domain (X.1.x, X.2.x, X.4.4, an
+// unknown user), which a policy answer may also give ("550 5.7.1 Recipient
+// address rejected: User unknown").
+bool refusesOurMail(const QString &failure);
+
 // Whether what follows a reply code on an entry's line, after the address
-// and words ("ann@x.test <words> 550 ..."), reads as a server's answer.
+// and words ("ann@x.test <words> 550 ..."), reads as a server's answer: by
+// its shape or a server's words ("Mailbox not found"), not a person's
+// ("Room 550 is full until Friday").
 bool readsAsAnswerAfterCode(QStringView tail);

@@ -7,9 +7,11 @@
 #include "import/mdlparser.h"
 #include "mailbox/noticereading.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -129,19 +131,40 @@ QString recipientAddress(const QString &value)
     return address;
 }
 
-bool containsMailbox(const QStringList &addresses, const QString &address)
+// Addresses in the order met, each mailbox once, held by its key so that
+// a notice naming thousands is read in time linear in its size.
+class MailboxList
 {
-    const QString key = mailboxKey(address);
-    return std::any_of(addresses.cbegin(), addresses.cend(),
-                       [&key](const QString &held) { return mailboxKey(held) == key; });
-}
+  public:
+    bool contains(const QString &address) const { return m_places.contains(mailboxKey(address)); }
+    // Adds the address unless the list already holds that mailbox.
+    void add(const QString &address)
+    {
+        const QString key = mailboxKey(address);
+        if (!m_places.contains(key)) {
+            m_places.insert(key, m_addresses.size());
+            m_addresses << address;
+        }
+    }
+    // Takes the mailbox out, leaving its place empty.
+    void remove(const QString &address)
+    {
+        if (const auto place = m_places.constFind(mailboxKey(address)); place != m_places.cend()) {
+            m_addresses[*place].clear();
+            m_places.erase(place);
+        }
+    }
+    QStringList addresses() const
+    {
+        QStringList held = m_addresses;
+        held.removeAll(QString());
+        return held;
+    }
 
-// Adds the address unless the list already holds that mailbox.
-void addMailbox(QStringList &addresses, const QString &address)
-{
-    if (!containsMailbox(addresses, address))
-        addresses << address;
-}
+  private:
+    QStringList m_addresses;
+    QHash<QString, qsizetype> m_places;
+};
 
 // Whether a recipient's field group reports a failure: its Action says so,
 // or, flattened without an Action, its Status ("5.1.1") or else its
@@ -167,11 +190,13 @@ std::optional<bool> reportsFailure(const QString &group)
 // flattened into a notice's text without their Action; nothing when the
 // text holds no such group. A recipient's Original-Recipient is the
 // address as the sender gave it, so it is the one on the sender's list; its
-// Final-Recipient (a forward target, a list member) is given too.
-std::optional<QStringList> failedAddresses(const QString &report)
+// Final-Recipient (a forward target, a list member) is given too. A failure
+// that refuses our mail (see refusesOurMail) tells nothing of the
+// recipient: it is given only with `refused`, which gives those alone.
+std::optional<QStringList> failedAddresses(const QString &report, bool refused = false)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
-    std::optional<QStringList> failed;
+    std::optional<MailboxList> failed;
     for (const QString &group : report.split(GroupEnd)) {
         const std::optional<QString> finalRecipient = headerField(group, QStringLiteral("Final-Recipient"));
         const std::optional<QString> originalRecipient = headerField(group, QStringLiteral("Original-Recipient"));
@@ -180,13 +205,15 @@ std::optional<QStringList> failedAddresses(const QString &report)
             continue;
         if (!failed)
             failed.emplace();
-        if (!*failure)
+        if (!*failure || refusesOurMail(group) != refused)
             continue;
         for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
             if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
-                addMailbox(*failed, address);
+                failed->add(address);
     }
-    return failed;
+    if (!failed)
+        return std::nullopt;
+    return failed->addresses();
 }
 
 // The header of the message the report returns, when it is quoted, as it
@@ -213,12 +240,22 @@ QList<FoundAddress> quotedAddresses(const QString &quotedHeader, const QString &
     return addressesIn(lineText(headerField(quotedHeader, field).value_or(QString())));
 }
 
-FoundAddress withNames(const QString &address, const QString &quotedHeader)
+// The names the quoted original's To and Cc give each of their mailboxes,
+// by its key.
+QHash<QString, FoundAddress> quotedNames(const QString &quotedHeader)
 {
+    QHash<QString, FoundAddress> names;
     for (const char *field : {"To", "Cc"})
         for (const FoundAddress &found : quotedAddresses(quotedHeader, QLatin1String(field)))
-            if (mailboxKey(found.address) == mailboxKey(address))
-                return {address, found.firstName, found.lastName};
+            if (const QString key = mailboxKey(found.address); !names.contains(key))
+                names.insert(key, found);
+    return names;
+}
+
+FoundAddress withNames(const QString &address, const QHash<QString, FoundAddress> &quotedNames)
+{
+    if (const auto quoted = quotedNames.constFind(mailboxKey(address)); quoted != quotedNames.cend())
+        return {address, quoted->firstName, quoted->lastName};
     const QList<FoundAddress> alone = addressesIn(address);
     return alone.isEmpty() ? FoundAddress{address, {}, {}}
                            : FoundAddress{address, alone[0].firstName, alone[0].lastName};
@@ -244,10 +281,12 @@ bool isDeliveryStatusPart(const MimePart &part)
 }
 
 // What a delivery transcript says of the addresses it lists: those that
-// failed, and those it gives no answer for.
+// failed, those whose failure refuses our mail, and those it gives no
+// answer for.
 struct TranscriptReading
 {
-    QStringList failed;
+    MailboxList failed;
+    MailboxList refused;
     QStringList unsettled;
 };
 
@@ -309,32 +348,55 @@ std::optional<TranscriptEntry> entryOf(const QString &line)
 // reply code in them, or else a mail system's words of failure without a
 // code. Those answered 5xx failed, as do the entries of a list under a
 // statement of permanent failure (up to the next text between entries),
-// and those answered 4xx when the notice says its mail system gave up.
-// Nothing when no entry holds an answer.
+// and those answered 4xx when the notice says its mail system gave up; but
+// an entry whose lines refuse our mail (see refusesOurMail) is refused, not
+// failed. Nothing when no entry holds an answer.
 std::optional<TranscriptReading> transcriptFailures(const QString &text)
 {
     const bool gaveUp = statesGivingUp(text);
     std::optional<TranscriptReading> reading;
-    QStringList named;
-    QStringList answered;
+    MailboxList named;
+    MailboxList answered;
+    QString failedHere; // the address the entry being read gave as failed
+    QString entryLines;
     const auto settle = [&](const QString &address, QChar replyClass) {
         if (!reading)
             reading.emplace();
         const bool failed = replyClass == QLatin1Char('5') || (replyClass == QLatin1Char('4') && gaveUp);
-        addMailbox(failed ? reading->failed : answered, address);
+        if (failed)
+            failedHere = address;
+        // Once an entry refused our mail for this address, no other entry
+        // of it tells of the address itself.
+        if (!failed || !reading->refused.contains(address))
+            (failed ? reading->failed : answered).add(address);
+    };
+    // Why an entry failed may stand on any of its lines, also after the code.
+    const auto endEntry = [&] {
+        if (!failedHere.isEmpty() && refusesOurMail(entryLines)) {
+            reading->failed.remove(failedHere);
+            reading->refused.add(failedHere);
+        }
+        failedHere.clear();
+        entryLines.clear();
     };
     QString address; // the entry whose answer is still to come
     bool inEntry = false;
     bool permanentList = false;
+    QString above;
     for (QString line : text.split(QLatin1Char('\n'))) {
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
+        const QString lineAbove = std::exchange(above, line);
         const std::optional<TranscriptEntry> entry = entryOf(line);
+        if (entry || line.isEmpty())
+            endEntry();
+        if (inEntry || entry)
+            entryLines += line + QLatin1Char('\n');
         if (entry) {
             inEntry = true;
             address = IsValidEmailAddress(entry->address) ? entry->address : QString();
             if (!address.isEmpty())
-                addMailbox(named, address);
+                named.add(address);
             if (permanentList && !address.isEmpty()) {
                 settle(address, QLatin1Char('5'));
                 address.clear();
@@ -348,7 +410,8 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         if (address.isEmpty())
             continue;
         const QString said = entry ? entry->said : line;
-        std::optional<QChar> answer = entry && entry->codeAfterWords ? entry->codeAfterWords : entryAnswerClass(said);
+        std::optional<QChar> answer =
+            entry && entry->codeAfterWords ? entry->codeAfterWords : entryAnswerClass(said, lineAbove);
         if (!answer && givesFailureWithoutCode(said))
             answer = QLatin1Char('5');
         if (!answer)
@@ -356,9 +419,10 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         settle(address, *answer);
         address.clear();
     }
+    endEntry();
     if (reading)
-        for (const QString &held : std::as_const(named))
-            if (!containsMailbox(reading->failed, held) && !containsMailbox(answered, held))
+        for (const QString &held : named.addresses())
+            if (!reading->failed.contains(held) && !reading->refused.contains(held) && !answered.contains(held))
                 reading->unsettled << held;
     return reading;
 }
@@ -415,7 +479,7 @@ QString ownText(const QString &text)
 {
     static const QRegularExpression CopyStart(
         QStringLiteral("^(?:(?:Return-Path|Received|From|To|Cc|Subject|Date|Message-ID|MIME-Version|Reply-To|Sender)"
-                       "[ \\t]*:|[ \\t]*-{2,}.*(?:copy|original|returned message|received message|message follows|"
+                       "[ \\t]*:|[ \\t]*-{2,}+.*(?:copy|original|returned message|received message|message follows|"
                        "headers))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = CopyStart.match(text);
@@ -438,17 +502,17 @@ QString noticeText(const QList<MimePart> &parts)
 QStringList listedAddresses(const QString &field)
 {
     static const QRegularExpression Item(QStringLiteral("(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^,\"])+"));
-    QStringList addresses;
+    MailboxList addresses;
     for (QRegularExpressionMatchIterator it = Item.globalMatch(field); it.hasNext();) {
         const QString item = mailboxAddress(it.next().captured());
         if (IsValidEmailAddress(item)) {
-            addMailbox(addresses, item);
+            addresses.add(item);
             continue;
         }
         for (const FoundAddress &found : addressesIn(item))
-            addMailbox(addresses, found.address);
+            addresses.add(found.address);
     }
-    return addresses;
+    return addresses.addresses();
 }
 
 // An empty envelope sender (Return-Path <>) or none recorded.
@@ -458,19 +522,106 @@ bool hasNoEnvelopeSender(const QString &head)
     return !returnPath || returnPath->remove(QLatin1Char(' ')) == QLatin1String("<>");
 }
 
+// An address where addressesIn finds it, before the names around it are
+// guessed: the piece of the text it stands in and where the search for it
+// began there (1-based).
+struct AddressPlace
+{
+    QString address;
+    QString piece;
+    qint32 position = 1;
+};
+
+// The addresses of a text as addressesIn finds them, in order, without
+// guessing the names around each, which reads the piece again: a text that
+// repeats an address thousands of times is read in time linear in its size.
+QList<AddressPlace> addressPlaces(const QString &value)
+{
+    static const QString MessageId = QStringLiteral("Message-Id");
+    QList<AddressPlace> places;
+    for (const QString &piece : addressListPieces(decodeEncodedWords(value))) {
+        // The finder takes no address that a Message-Id goes before, nor
+        // any after it in the piece.
+        const qsizetype messageId = piece.indexOf(MessageId, 0, Qt::CaseInsensitive);
+        for (qint32 position = 1; position != 0;) {
+            const qint32 from = position;
+            const AddressBounds bounds = locateAddress(piece, qsizetype(position) - 1);
+            position = bounds.nextPosition();
+            if (bounds.kind != AddressBounds::Found || !isFoundAddress(bounds.address(piece)))
+                continue;
+            if (messageId >= 0 && messageId + MessageId.size() <= bounds.start)
+                break;
+            places << AddressPlace{bounds.address(piece), piece, from};
+        }
+    }
+    return places;
+}
+
 // The one mailbox (not ours) that a notice's subject ("Undeliverable:
 // ann@x.test") and own words ("Your message to ann@x.test could not be
 // delivered") name, however often; nothing when they name more than one.
 std::optional<FoundAddress> soleNamedAddress(const QString &subject, const QString &notice, const QSet<QString> &own)
 {
-    const QList<FoundAddress> named = notOwn(addressesIn(subject), own) + notOwn(addressesIn(notice), own);
-    if (named.isEmpty())
+    std::optional<AddressPlace> sole;
+    QString soleKey;
+    for (const QString &text : {subject, notice}) {
+        for (const AddressPlace &place : addressPlaces(text)) {
+            const QString key = mailboxKey(place.address);
+            if (own.contains(key))
+                continue;
+            if (sole && key != soleKey)
+                return std::nullopt;
+            if (!sole) {
+                sole = place;
+                soleKey = key;
+            }
+        }
+    }
+    if (!sole)
         return std::nullopt;
-    const QString key = mailboxKey(named[0].address);
-    for (const FoundAddress &found : named)
-        if (mailboxKey(found.address) != key)
-            return std::nullopt;
-    return named[0];
+    // Only the address taken has its names guessed.
+    FoundAddress found;
+    found.address = FindNextEmailAddress(sole->piece, sole->position, found.firstName, found.lastName);
+    return found;
+}
+
+// Reads a report's failures in a text: those of its recipients (see
+// failedAddresses), or with `refused` those whose failure refuses our mail.
+auto failuresOf(bool refused)
+{
+    return [refused](const QString &text) { return failedAddresses(text, refused); };
+}
+
+// The recipients whose failure refuses our mail, by the best evidence the
+// notice holds of each one: its report's field groups, else the groups
+// written into its text, else its transcript; nothing when it tells of no
+// recipient on its own.
+std::optional<QStringList> refusedRecipients(const QList<MimePart> &parts)
+{
+    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(true)))
+        return reported;
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(true)))
+        return written;
+    if (const std::optional<TranscriptReading> transcript = transcriptFailures(noticeText(parts)))
+        return transcript->refused.addresses();
+    return std::nullopt;
+}
+
+// The failed recipients without those whose failure refuses our mail,
+// which stay unsettled.
+ReturnedRecipients withoutRefused(const QList<FoundAddress> &failed, const QStringList &refused)
+{
+    MailboxList refusedMailboxes;
+    for (const QString &address : refused)
+        refusedMailboxes.add(address);
+    ReturnedRecipients kept;
+    for (const FoundAddress &found : failed) {
+        if (refusedMailboxes.contains(found.address))
+            kept.unsettled << found.address;
+        else
+            kept.failed << found;
+    }
+    return kept;
 }
 
 } // namespace
@@ -568,45 +719,63 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     QSet<QString> ours = own;
     collectParts(bytes, 0, parts, ours);
     const QString head = lineText(headerBlock(bytes));
+    // The notice is addressed to the mailbox being read: that address is
+    // ours ("Your mailbox bounces@... is 92% full").
+    ours.unite(toKeys(head));
     // The header of the returned original, else the whole body where a
     // copy may stand, as they travelled.
     QString quoted = quotedOriginalHeader(parts);
     if (quoted.isEmpty())
         quoted = bodyView(bytes);
+    std::optional<QHash<QString, FoundAddress>> names;
     const auto named = [&](const QStringList &addresses) {
+        if (!names)
+            names = quotedNames(quoted);
         QList<FoundAddress> found;
         for (const QString &address : addresses)
-            found << withNames(address, quoted);
+            found << withNames(address, *names);
         return notOwn(found, ours);
     };
-    if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients")))
-        return {named(listedAddresses(*field))};
-    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failedAddresses))
-        return {named(*reported)};
+    const auto notOurs = [&](const QStringList &addresses) {
+        QStringList kept;
+        for (const QString &address : addresses)
+            if (!ours.contains(mailboxKey(address)))
+                kept << address;
+        return kept;
+    };
+    if (const std::optional<QString> field = headerField(head, QStringLiteral("X-Failed-Recipients"))) {
+        // The field names who failed, the rest of the notice why.
+        const QStringList listed = listedAddresses(*field);
+        readTexts(parts);
+        std::optional<QStringList> refused = refusedRecipients(parts);
+        if (!refused)
+            refused = refusesOurMail(noticeText(parts)) ? listed : QStringList();
+        return withoutRefused(named(listed), *refused);
+    }
+    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(false)))
+        return {named(*reported),
+                notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(true)).value_or(QStringList()))};
     readTexts(parts);
-    if (const std::optional<QStringList> written = gathered(parts, isText, failedAddresses))
-        return {named(*written)};
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(false)))
+        return {named(*written), notOurs(gathered(parts, isText, failuresOf(true)).value_or(QStringList()))};
     if (!hasMailSystemSender(head))
         return {};
     const QString subject = subjectOf(head);
-    const QString notice = noticeText(parts);
+    const NoticeReading notice(noticeText(parts));
     if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
-    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice)) {
-        QStringList unsettled;
-        for (const QString &address : std::as_const(transcript->unsettled))
-            if (!ours.contains(mailboxKey(address)))
-                unsettled << address;
-        return {named(transcript->failed), unsettled};
-    }
+    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice.text()))
+        return {named(transcript->failed.addresses()),
+                notOurs(transcript->unsettled + transcript->refused.addresses())};
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
     // them to), so the mark alone proves nothing; but an automatic answer
     // that gives no permanent reply code of its own and does not speak as a
     // failure notice ("this mailbox is not monitored; your message is
     // undeliverable") names no failed recipient.
-    const bool failed =
-        statesPermanentFailure(subject, notice) &&
-        (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) || speaksAsAFailureNotice(notice));
+    const bool failed = statesPermanentFailure(subject, notice) &&
+                        (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) ||
+                         speaksAsAFailureNotice(notice.text())) &&
+                        !refusesOurMail(notice.text());
     if (!hasNoEnvelopeSender(head) || !failed)
         return {};
     const QList<FoundAddress> quotedTo = notOwn(quotedAddresses(quoted, QStringLiteral("To")), ours);
@@ -614,7 +783,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         return {quotedTo.size() == 1 ? quotedTo : QList<FoundAddress>()};
     // Without a copy, the one address the notice names: in its subject, or
     // in its own words when they give a permanent answer.
-    const std::optional<FoundAddress> sole = soleNamedAddress(subject, notice, ours);
+    const std::optional<FoundAddress> sole = soleNamedAddress(subject, notice.text(), ours);
     if (sole && (!notOwn(addressesIn(subject), ours).isEmpty() || givesAnswerOfClass(notice, QLatin1Char('5'))))
         return {{*sole}};
     return {};

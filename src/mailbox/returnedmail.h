@@ -52,8 +52,9 @@ bool isAutomaticAnswer(const QString &header);
 bool isReplyOrAutomatic(const QString &header);
 
 // What a returned message gives: the recipients it shows to have failed,
-// and those its transcript lists without telling what became of them (not
-// ours), for which the message must stay where the user can read it.
+// and those its transcript lists without telling what became of them or
+// whose failure refuses our mail rather than their address (not ours), for
+// which the message must stay where the user can read it.
 struct ReturnedRecipients
 {
     QList<FoundAddress> failed;
@@ -83,7 +84,9 @@ struct ReturnedRecipients
 // exactly one address that is not ours, or without a quoted To, the one
 // address its subject (or, with a 5xx answer, its own words) names when it
 // names no other. The first of these the message holds decides, even when
-// it names no failed recipient (a report of a delay). A message without a
+// it names no failed recipient (a report of a delay). A failure that
+// refuses our message, server, sender or authentication rather than the
+// recipient's address (see refusesOurMail) names nobody. A message without a
 // text part is read by the text of its HTML parts, each table cell a line.
 // Names come from the quoted original's To or Cc line where it holds the
 // address.

@@ -1,5 +1,6 @@
 #include "mailbox/returnedmail.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -438,4 +439,274 @@ TEST(ReturnedMailFailure, ANumberWithAUnitIsNoAnswer)
     }
 }
 
+// A delivery-status report from the mail system for Ann with its Status and
+// Diagnostic-Code, a copy of our mailing's header after it.
+QByteArray report(const QString &status, const QString &diagnostic, const QString &fields = {})
+{
+    return ("Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mx.remote.test>\r\n"
+            "To: news@ourcompany.test\r\nSubject: Undelivered Mail Returned to Sender\r\n" +
+            fields +
+            "MIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status; boundary=\"R\"\r\n\r\n"
+            "--R\r\nContent-Type: text/plain\r\n\r\nYour message could not be delivered.\r\n\r\n"
+            "--R\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.remote.test\r\n\r\n"
+            "Final-Recipient: rfc822; ann@example.com\r\nAction: failed\r\nStatus: " +
+            status + "\r\nDiagnostic-Code: smtp; " + diagnostic +
+            "\r\n\r\n--R\r\nContent-Type: text/rfc822-headers\r\n\r\nFrom: news@ourcompany.test\r\n"
+            "To: Ann Lee <ann@example.com>\r\nSubject: Winter newsletter\r\n\r\n--R--\r\n")
+        .toUtf8();
+}
+
+// A refusal of our message or of our server, sender or authentication (a
+// security, policy, content or size status, or the same in words) names
+// nobody, however the notice carries it: a report, a transcript, Exim's
+// X-Failed-Recipients with its transcript, a notice's own words. A failure
+// of the recipient's address, mailbox or domain names it, also inside a
+// policy answer.
+TEST(ReturnedMailRefusal, ARefusalOfOurMailNamesNobody)
+{
+    struct Case
+    {
+        const char *answer;
+        bool names;
+    };
+    const QList<Case> cases = {
+        // our server or its address blocked
+        {"554 5.7.1 Service unavailable; client host [203.0.113.5] blocked using zen.dnsbl.test", false},
+        {"554 Service unavailable; Client host [203.0.113.5] blocked using zen.dnsbl.test", false},
+        {"550 5.7.708 Service unavailable. Access denied, traffic not accepted from this IP.", false},
+        {"550 Access denied, traffic not accepted from this IP", false},
+        // our authentication, our content, our size, our sender
+        {"550-5.7.26 This mail is unauthenticated, which poses a security risk to the sender", false},
+        {"550 5.7.1 message content rejected", false},
+        {"550 Message content rejected as spam", false},
+        {"554 5.6.0 Message content rejected: media not supported", false},
+        {"552 5.3.4 Message size exceeds fixed maximum message size", false},
+        {"552 Message size exceeds fixed maximum message size", false},
+        {"550 Sender verify failed", false},
+        {"553 sorry, your envelope sender is in my badmailfrom list (#5.7.1)", false},
+        {"553 sorry, your envelope sender is in my badmailfrom list", false},
+        {"550 5.1.8 Sender address rejected: Domain not found", false},
+        // the recipient's address, mailbox or domain
+        {"550 5.7.1 Recipient address rejected: User unknown in local recipient table", true},
+        {"550 5.1.1 <ann@example.com>: Recipient address rejected: User unknown", true},
+        {"550 5.2.1 Mailbox disabled for this recipient", true},
+        {"550 5.1.2 Host or domain name not found", true},
+        {"550 5.4.4 Unable to route to the recipient's domain", true},
+        {"550 Requested action not taken: mailbox unavailable", true},
+        {"550 Requested action not taken: <blocked.list@example.com>", true},
+        {"550 User ann not listed in the Domino Directory", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QString answer = c.answer;
+        const std::string named = c.names ? "ann@example.com" : "";
+        const QRegularExpressionMatch status = QRegularExpression("(?:^| |-)([45]\\.\\d+\\.\\d+)").match(answer);
+        EXPECT_EQ(failedIn(report(status.hasMatch() ? status.captured(1) : "5.0.0", answer)), named) << "report";
+        EXPECT_EQ(failedIn(notice("Undelivered Mail Returned to Sender",
+                                  "Your message could not be delivered to one or more recipients.\r\n\r\n"
+                                  "<ann@example.com>: host mx.example.com[192.0.2.5] said: " +
+                                      answer + "\r\n    (in reply to RCPT TO command)\r\n" + Copy)),
+                  named)
+            << "transcript";
+        EXPECT_EQ(failedIn(notice("Mail delivery failed: returning message to sender",
+                                  "This message was created automatically by mail delivery software.\r\n\r\n"
+                                  "A message that you sent could not be delivered to one or more of its\r\n"
+                                  "recipients. This is a permanent error. The following address(es) failed:\r\n\r\n"
+                                  "  ann@example.com\r\n    host mx.example.com [192.0.2.5]\r\n"
+                                  "    SMTP error from remote mail server after RCPT TO:<ann@example.com>:\r\n    " +
+                                      answer + "\r\n" + Copy,
+                                  "X-Failed-Recipients: ann@example.com\r\n")),
+                  named)
+            << "Exim";
+        EXPECT_EQ(failedIn(notice("Undelivered Mail Returned to Sender",
+                                  "Your message could not be delivered.\r\n\r\nThe server said:\r\n" + answer + "\r\n" +
+                                      Copy)),
+                  named)
+            << "own words";
+    }
+    // A report's Status of the recipient's mailbox names it, whatever else.
+    EXPECT_EQ(failedIn(report("5.1.1", "550 Rejected")), "ann@example.com");
+}
+
+// In a notice for two recipients, the one refused for our mail is not named
+// and keeps the notice on the server; the other's unknown mailbox names it.
+TEST(ReturnedMailRefusal, ARefusedRecipientBesideAFailedOneStaysUnsettled)
+{
+    const ReturnedRecipients found = returnedRecipients(
+        notice("Undelivered Mail Returned to Sender",
+               "Your message could not be delivered to one or more recipients.\r\n\r\n"
+               "<ann@example.com>: host mx.example.com[192.0.2.5] said: 550 5.1.1 User unknown\r\n\r\n"
+               "<bob@example.org>: host mx.example.org[192.0.2.6] said: 554 5.7.1 Service unavailable;\r\n"
+               "    Client host [203.0.113.5] blocked using zen.dnsbl.test\r\n"),
+        Own);
+    ASSERT_EQ(found.failed.size(), 1);
+    EXPECT_EQ(found.failed[0].address, "ann@example.com");
+    EXPECT_EQ(found.unsettled, QStringList{"bob@example.org"});
+}
+
+// A failure told as one to come, or one that would be, names nobody; nor is
+// the mailbox being read, the notice's To, ever named.
+TEST(ReturnedMailWarning, AFailureToComeOrOfOurOwnMailboxNamesNobody)
+{
+    struct Case
+    {
+        const char *name;
+        const char *to;
+        const char *text;
+        std::string failed;
+    };
+    const QList<Case> cases = {
+        {"OurMailboxNearlyFull", "bounces@ourcompany.test",
+         "Your mailbox bounces@ourcompany.test is 92% full (460 MB of 500 MB). When it is full, new mail to it will "
+         "be rejected with 552 5.2.2.",
+         ""},
+        {"AnotherMailboxNearlyFull", "news@ourcompany.test",
+         "Your mailbox bounces@ourcompany.test is 92% full (460 MB of 500 MB). When it is full, new mail to it will "
+         "be rejected with 552 5.2.2.",
+         ""},
+        {"WouldBeReturned", "news@ourcompany.test",
+         "Mail to ann@example.com would be returned with 550 5.1.1 if it were sent today.", ""},
+        {"WillBounce", "news@ourcompany.test",
+         "Messages to ann@example.com will bounce with 552 5.2.2 once the mailbox is full.", ""},
+        {"WouldNotBeDelivered", "news@ourcompany.test",
+         "Unless you confirm, mail to ann@example.com would not be delivered: 550 5.1.1 hold.", ""},
+        {"OurMailboxRefused", "bounces@ourcompany.test", "bounces@ourcompany.test\r\n550 5.1.1 User unknown", ""},
+        // A failure that happened still names the recipient.
+        {"RefusedThenWarned", "news@ourcompany.test",
+         "Your message to ann@example.com could not be delivered.\r\n\r\nThe server said:\r\n"
+         "550 5.1.1 User unknown. Mail to this address will be rejected from now on.",
+         "ann@example.com"},
+        {"WillNotBeDelivered", "news@ourcompany.test",
+         "This message will not be delivered.\r\n\r\nann@example.com\r\n550 5.1.1 User unknown", "ann@example.com"},
+        {"ASubscriberInANoticeToOurMailbox", "bounces@ourcompany.test", "ann@example.com\r\n550 5.1.1 User unknown",
+         "ann@example.com"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray message = "Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mx.remote.test>\r\n"
+                                   "To: " +
+                                   QByteArray(c.to) + "\r\nSubject: Mailbox notice\r\n\r\n" + c.text + "\r\n";
+        EXPECT_EQ(failedIn(message), c.failed);
+    }
+}
+
+// A denial cancels a failure as it cancels a delivery, and a statement is
+// read within its sentence: never across a blank line or into a line of
+// its own ("Returned: 0 of 1 recipients").
+TEST(ReturnedMailNoFailure, ADenialOrTwoStatementsMakeNoFailure)
+{
+    const QString subject = "Message notice";
+    expectEach({
+        {"NotRejected", subject, "Your message to ann@example.com was scanned and was not rejected.\r\n" + Copy, ""},
+        {"NotReturned", subject, "Your message to ann@example.com was scanned and was not returned.\r\n" + Copy, ""},
+        {"HasNotBeenRejected", subject, "Your message to ann@example.com has not been rejected.\r\n" + Copy, ""},
+        {"CountOnItsOwnLine", subject, "Your message was processed.\r\nReturned: 0 of 1 recipients\r\n" + Copy, ""},
+        {"CountAfterABlankLine", subject, "Your message was processed\r\n\r\nReturned: 0 of 1 recipients\r\n" + Copy,
+         ""},
+        {"CountUnderALabelWithoutAStop", subject,
+         "Your message was processed\r\nReturned: 0 of 1 recipients\r\n" + Copy, ""},
+        // A failure stated in one sentence still names the recipient.
+        {"ScannedAndRejected", subject, "Your message to ann@example.com was scanned and was rejected.\r\n" + Copy,
+         "ann@example.com"},
+        {"AcceptedThenRejected", subject,
+         "Your message was accepted by our gateway, then it was rejected by the next server.\r\n" + Copy,
+         "ann@example.com"},
+        {"WrappedOverTwoLines", subject,
+         "I'm sorry to have to inform you that your message could not\r\nbe delivered to one or more recipients.\r\n" +
+             Copy,
+         "ann@example.com"},
+    });
+}
+
+// Words of holding that tell of a copy kept, or of a wait that ended in
+// giving up, do not outweigh the failure the notice states; a hold that
+// still waits names nobody.
+TEST(ReturnedMailFailure, ACopyKeptOrAWaitGivenUpIsNoHold)
+{
+    expectEach({
+        {"HeldForDaysGivingUp", "Returned mail: delivery time expired",
+         "Message was held for 5 days, giving up.\r\n\r\nann@example.com\r\n"
+         "    Last attempt: 451 4.4.1 mx.example.com: Connection timed out\r\n\r\n"
+         "This message will not be delivered.\r\n" +
+             Copy,
+         "ann@example.com"},
+        {"CopyHeldInTheSenderArchive", "Undeliverable: Winter newsletter",
+         "Your message could not be delivered.\r\n\r\nann@example.com\r\n550 5.1.1 User unknown\r\n\r\n"
+         "A copy of your message has been held in the sender archive for 30 days.\r\n",
+         "ann@example.com"},
+        {"StillHeldForDays", "Message held: Winter newsletter",
+         "Your message to ann@example.com was held for 5 days awaiting the administrator's approval.\r\n" + Copy, ""},
+    });
+}
+
 } // namespace
+
+// A role address's automatic answer ("This mailbox is not monitored") with
+// our message attached, holding an ordinary numbered line of a person's
+// text, names nobody: neither the subscriber of the attached copy nor the
+// address its text gives. A line is a server's answer only where it reads
+// as one: under a line that merely ends with a colon, or under or beside an
+// address, its code needs an enhanced code, a reply's continuation, an
+// address in angle brackets or a server's words; under a line that
+// introduces an answer ("Remote host said:") the words of a reply do.
+TEST(ReturnedMailFailure, AnOrdinaryNumberedLineOfARoleAddressNamesNobody)
+{
+    const auto helpdeskAnswer = [](const QString &text) {
+        return ("Return-Path: <>\r\nFrom: Helpdesk <postmaster@acme.example>\r\nTo: news@ourcompany.test\r\n"
+                "Subject: Automatic reply: Winter newsletter\r\nAuto-Submitted: auto-replied\r\nMIME-Version: 1.0\r\n"
+                "Content-Type: multipart/mixed; boundary=\"R\"\r\n\r\n--R\r\nContent-Type: text/plain; "
+                "charset=utf-8\r\n\r\nThis mailbox is not monitored; your request has been passed to our "
+                "helpdesk.\r\n\r\n" +
+                text +
+                "\r\n\r\nKind regards\r\n--R\r\nContent-Type: message/rfc822\r\n\r\n"
+                "From: Our News <news@ourcompany.test>\r\nTo: Ann Lee <ann@example.com>\r\n"
+                "Subject: Winter newsletter\r\n\r\nDear reader,\r\n--R--\r\n")
+            .toUtf8();
+    };
+    const QStringList lines = {
+        "550 units rejected at customs, try again later",
+        "550 - rejected, please resubmit the form.",
+        QString::fromUtf8("550 \u4F1A\u8BAE\u5BA4\u5DF2\u6EE1\u3002"),
+        "Error 550 in the app: user not found when I log in.",
+        "Zimmer 550 ist voll belegt",
+        "Room 550 is full until Friday.",
+        "550 Zimmer sind voll belegt, bitte sp\u00E4ter buchen",
+    };
+    const QStringList settings = {
+        "Order status:\r\n%1",
+        "Here is the latest update:\r\n%1",
+        QString::fromUtf8("\u6700\u65B0\u60C5\u51B5\u5982\u4E0B\uFF1A\r\n%1"),
+        "helpdesk@acme.example\r\n%1",
+        "<helpdesk@acme.example>\r\n%1",
+        "helpdesk@acme.example\t%1",
+        "helpdesk@acme.example %1",
+        "%1",
+    };
+    for (const QString &setting : settings) {
+        for (const QString &line : lines) {
+            const QString text = setting.arg(line);
+            SCOPED_TRACE(QString(text).replace("\r\n", " / ").toStdString());
+            EXPECT_EQ(failedIn(helpdeskAnswer(text)), "");
+            EXPECT_EQ(returnedRecipients(helpdeskAnswer(text), Own).unsettled.join(' ').toStdString(), "");
+        }
+    }
+    // A server's answer in the same places names whom it answers for.
+    const QList<std::pair<QString, std::string>> answers = {
+        {"Order status:\r\n550 5.1.1 User unknown", "ann@example.com"},
+        {"Here is the latest update:\r\n550-Mailbox unavailable", "ann@example.com"},
+        {"Here is the latest update:\r\n550 <ann@example.com> rejected", "ann@example.com"},
+        {"Order status:\r\n550 User unknown", "ann@example.com"},
+        {"Order status:\r\n550 Requested action not taken: mailbox unavailable", "ann@example.com"},
+        {QString::fromUtf8("\u6700\u65B0\u60C5\u51B5\u5982\u4E0B\uFF1A\r\n550 \u90AE\u7BB1\u5DF2\u6EE1"),
+         "ann@example.com"},
+        {"The remote host said:\r\n550 rejected, try again later", "ann@example.com"},
+        {"bob@example.com\r\n550 User unknown", "bob@example.com"},
+        {"bob@example.com\r\n554: delivery error: This user doesn't have an account", "bob@example.com"},
+        {"bob@example.com\tMailbox unavailable 550 User unknown", "bob@example.com"},
+        {"bob@example.com\r\nuser not found", "bob@example.com"},
+    };
+    for (const auto &[text, named] : answers) {
+        SCOPED_TRACE(QString(text).replace("\r\n", " / ").toStdString());
+        EXPECT_EQ(failedIn(helpdeskAnswer(text)), named);
+    }
+}
