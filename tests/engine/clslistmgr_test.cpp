@@ -321,7 +321,10 @@ TEST_F(ListMgrTest, AListBeingSentIsRefusedOrWaitedForButTheSameMailingNever)
     });
     prompts.button(vbOK);
     EXPECT_FALSE(again.InitMailingDBSupport());
-    EXPECT_EQ(prompts.messages().size(), 2);
+    ASSERT_EQ(prompts.messages().size(), 2);
+    EXPECT_TRUE(prompts.messages()[1].contains("This mailing (number 7, to the list 'Customers') is being sent now"))
+        << prompts.messages()[1].toStdString();
+    EXPECT_EQ(prompts.asked().constLast().title, "Mailing Being Sent");
     mgr.EndMailingDBSupport();
 }
 
@@ -330,8 +333,8 @@ TEST_F(ListMgrTest, AListWhoseAddressesAreAllMarkedOpensAndItsWalkFindsNone)
     addList("Marked", "marked.mdb", {{{"EAddress", "a@example.com"}, {"Sent", "Done"}}});
     mgr.setAddrListName("Marked");
     mgr.setMailOptionsName("All");
-    mgr.setSelectionOptions({.bSendInBlocks = true, .bIfNotYetFlagged = true, .SendBlockSize = 10,
-                             .SentFlagToCheck = "done"});
+    mgr.setSelectionOptions(
+        {.bSendInBlocks = true, .bIfNotYetFlagged = true, .SendBlockSize = 10, .SentFlagToCheck = "done"});
     ScriptedPrompts prompts; // no question at the start
     EXPECT_TRUE(mgr.InitMailingDBSupport());
     EXPECT_EQ(mgr.GetFirstAddr(), kEndOfList);

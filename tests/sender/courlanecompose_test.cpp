@@ -9,6 +9,7 @@
 #include "support/mailservers.h"
 #include "support/mimeparse.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -140,13 +141,14 @@ TEST_F(CourlaneComposition, GroupMessageIsAValidMessageSentToBracketedAddresses)
 TEST_F(CourlaneComposition, ListAddressesGoOutAsSmtpWritesThem)
 {
     const QString jorg = QStringLiteral("j\u00F6rg@b\u00FCcher.example");
-    const qint32 mailing = StoredMailing::create(
-        {{{"EAddress", "<angle@example.com>"}, {"FirstName", "Angle"}, {"LastName", "Brackets"}},
-         {{"EAddress", jorg}, {"FirstName", QStringLiteral("J\u00F6rg")}, {"LastName", "Lang"}},
-         {{"EAddress", QStringLiteral("anna@b\u00FCcher.example")}, {"FirstName", "Anna"},
-          {"LastName", QStringLiteral("M\u00FCller")}},
-         {{"EAddress", "\"john.doe\"@example.com"}, {"FirstName", "John"}, {"LastName", "Doe"}},
-         {{"EAddress", "user@[192.0.2.1]"}, {"FirstName", "Literal"}, {"LastName", "User"}}});
+    const qint32 mailing =
+        StoredMailing::create({{{"EAddress", "<angle@example.com>"}, {"FirstName", "Angle"}, {"LastName", "Brackets"}},
+                               {{"EAddress", jorg}, {"FirstName", QStringLiteral("J\u00F6rg")}, {"LastName", "Lang"}},
+                               {{"EAddress", QStringLiteral("anna@b\u00FCcher.example")},
+                                {"FirstName", "Anna"},
+                                {"LastName", QStringLiteral("M\u00FCller")}},
+                               {{"EAddress", "\"john.doe\"@example.com"}, {"FirstName", "John"}, {"LastName", "Doe"}},
+                               {{"EAddress", "user@[192.0.2.1]"}, {"FirstName", "Literal"}, {"LastName", "User"}}});
 
     const QStringList messages = send(mailing, 4);
     const QString log = StoredMailing::sendLog();
@@ -168,10 +170,10 @@ TEST_F(CourlaneComposition, ListAddressesGoOutAsSmtpWritesThem)
         toLines << message.mid(to + 1, message.indexOf('\n', to + 1) - to - 1);
     }
     toLines.sort();
-    EXPECT_EQ(toLines, QStringList({"To: \"Angle Brackets\" <angle@example.com>",
-                                    "To: \"John Doe\" <\"john.doe\"@example.com>",
-                                    "To: \"Literal User\" <user@[192.0.2.1]>",
-                                    "To: =?utf-8?B?QW5uYSBNw7xsbGVy?= <anna@xn--bcher-kva.example>"}));
+    EXPECT_EQ(toLines,
+              QStringList({"To: \"Angle Brackets\" <angle@example.com>", "To: \"John Doe\" <\"john.doe\"@example.com>",
+                           "To: \"Literal User\" <user@[192.0.2.1]>",
+                           "To: =?utf-8?B?QW5uYSBNw7xsbGVy?= <anna@xn--bcher-kva.example>"}));
 
     QMap<QString, QString> marks = StoredMailing::sentMarks();
     EXPECT_EQ(marks.take(jorg), "");
@@ -206,14 +208,18 @@ TEST_F(CourlaneComposition, ListValuesPicturesTagsAndNamesArriveAsWritten)
     const QString attachmentName = "=?utf-8?B?Zm9v?=.txt";
     home.write("Attach/" + attachmentName, "attached");
     const QString fileUrl = QUrl::fromLocalFile(home.file("pictures/pic 1.png")).toString(QUrl::FullyEncoded);
-    const QString html = "<html><body><img src=\"" + fileUrl + "\">"
+    const QString html = "<html><body><img src=\"" + fileUrl +
+                         "\">"
                          "<img src=\"rel.gif\"alt=\"x\">"
                          "<img alt=\"a > b\" src='rel.gif'>"
                          "<img data-src=\"/gone/lazy.png\" srcset=\"/gone/big.png 2x\" src=rel.gif>"
                          "</body></html>";
     const QString forged = "evil@example.com\r\nRCPT TO:<evil@example.net>";
-    const QStringList invalid{".a@example.com", QString(65, 'l') + "@example.com",
-                              "x@" + QString(64, 'd') + ".example", "x@xn--zz.example", forged,
+    const QStringList invalid{".a@example.com",
+                              QString(65, 'l') + "@example.com",
+                              "x@" + QString(64, 'd') + ".example",
+                              "x@xn--zz.example",
+                              forged,
                               QStringLiteral("nul") + QChar(0) + "@example.com"};
     auto rows = StoredMailing::recipients(2);
     for (const QString &address : invalid) {
@@ -258,12 +264,68 @@ TEST_F(CourlaneComposition, ListValuesPicturesTagsAndNamesArriveAsWritten)
         EXPECT_TRUE(sentHtml.contains("<img src=cid:" + cidOf(1) + ">")) << sentHtml.toStdString();
         EXPECT_TRUE(sentHtml.contains("<img src=cid:" + cidOf(2) + " alt=\"x\">")) << sentHtml.toStdString();
         EXPECT_TRUE(sentHtml.contains("<img alt=\"a > b\" src=cid:" + cidOf(2) + ">")) << sentHtml.toStdString();
-        EXPECT_TRUE(sentHtml.contains("<img data-src=\"/gone/lazy.png\" srcset=\"/gone/big.png 2x\" src=cid:" +
-                                      cidOf(2) + ">"))
+        EXPECT_TRUE(
+            sentHtml.contains("<img data-src=\"/gone/lazy.png\" srcset=\"/gone/big.png 2x\" src=cid:" + cidOf(2) + ">"))
             << sentHtml.toStdString();
         EXPECT_FALSE(sentHtml.contains(home.path())) << sentHtml.toStdString();
         EXPECT_EQ(parsedPart(body, {1})["filename"].toString(), attachmentName);
     }
+}
+
+// Every kind of file a user attaches reaches the receiver as its bytes: read
+// by Python's e-mail package, each attachment part has the file's name and
+// bytes and the message no defect. A saved e-mail or web archive, whose
+// types may not go in base64, is not read as a message of its own.
+TEST_F(CourlaneComposition, EveryAttachmentArrivesAsItsBytes)
+{
+    const QByteArray savedMail = "From: ann@example.com\r\nTo: bob@example.com\r\nSubject: kept\r\n\r\nThe saved "
+                                 "message.\r\n";
+    const struct
+    {
+        QString name;
+        QByteArray bytes;
+    } files[] = {
+        {"saved.eml", savedMail},
+        {"saved mail", savedMail}, // known by its content alone
+        {"page.mht", "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n--b\r\n"
+                     "Content-Type: text/html\r\n\r\n<p>x</p>\r\n--b--\r\n"},
+        {"notes.txt", "caf\xe9 \r\nline with trailing blanks  \r\nlast line without an end"},
+        {"page.html", "<html><body><p>Hi</p></body></html>\n"},
+        {"invite.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n"},
+        {"card.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEND:VCARD\r\n"},
+        {"sheet.csv", "a,b\n1,2\n"},
+        {"picture.png", QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR the picture")},
+        {"report.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"},
+        {"blob.bin", QByteArrayLiteral("\x01\x02\0\xfe\xff\r\n.\r\n\0 opaque")},
+        {"empty", ""},
+    };
+    QStringList paths;
+    QHash<QString, QByteArray> sent;
+    for (const auto &file : files) {
+        home.write("Attach/" + file.name, file.bytes);
+        paths << home.file("Attach/" + file.name);
+        sent.insert(file.name, file.bytes);
+    }
+    const qint32 mailing = StoredMailing::create(StoredMailing::recipients(1));
+    StoredMailing::setMessage({{"Attachments", paths.join("; ") + ";"}});
+
+    const QStringList messages = send(mailing, 1);
+    ASSERT_EQ(messages.size(), 1);
+    const QJsonObject parsed = parseWithPythonEmail(messages.first().toLatin1());
+    EXPECT_TRUE(parsed["defects"].toArray().isEmpty()) << messages.first().left(2000).toStdString();
+    const QJsonObject body = parsed["body"].toObject();
+    ASSERT_EQ(body["type"], "multipart/mixed");
+    const QJsonArray parts = body["parts"].toArray();
+    ASSERT_EQ(parts.size(), 1 + qsizetype(std::size(files)));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QJsonObject part = parts.at(i).toObject();
+        const QString name = part["filename"].toString();
+        SCOPED_TRACE(name.toStdString() + " as " + part["type"].toString().toStdString());
+        ASSERT_TRUE(sent.contains(name));
+        EXPECT_FALSE(part.contains("parts")) << "read as a message or parts of its own";
+        EXPECT_EQ(QByteArray::fromBase64(part["bytes"].toString().toLatin1()), sent.take(name));
+    }
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 } // namespace
