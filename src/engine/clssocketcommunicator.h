@@ -189,12 +189,13 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     QStringList m_heldLog;
     qsizetype m_lastMessageLines = 0; // held lines of the messages before the one under way
     bool m_checkDescriptors = false;  // the next message first asks for a spare descriptor
-    qint32 m_offered = 0;             // recipients offered to the server (timed blocks count these)
-    QString m_startFailure;           // what the first notice of a start said
-    bool m_refusalRecorded = false;   // the refused start is on the mailing's row already
-    QString m_abortReason;            // why the running mailing is being aborted
-    QString m_endAfterMessage;        // the mailing ends once the message under way is through, for this reason
-    MimeMessage m_pendingBody;        // the message under way, composed before its recipients go out
+    qint32 m_offered = 0;      // recipients offered to the server (timed blocks count these)
+    QString m_startFailure;    // what the first notice of a start said
+    QString m_abortReason;     // why the running mailing is being aborted
+    QString m_endAfterMessage; // the mailing ends once the message under way is through, for this reason
+    MimeMessage m_pendingBody; // the message under way, composed before its recipients go out
+    // The refused start is on the mailing's row already.
+    bool m_refusalRecorded = false;
     // A personal message composed while the server answered MAIL FROM (none
     // when it failed), with the log lines composing it gave.
     struct ComposedAhead

@@ -171,8 +171,7 @@ bool isBitmapHead(const QByteArray &head)
 {
     if (!head.startsWith("BM") || head.size() < 18)
         return false;
-    const quint32 infoSize =
-        quint8(head[14]) | quint8(head[15]) << 8 | quint8(head[16]) << 16 | quint32(quint8(head[17])) << 24;
+    const quint32 infoSize = quint8(head[14]) | quint8(head[15]) << 8 | quint8(head[16]) << 16 | quint32(quint8(head[17])) << 24;
     return QList<quint32>{12, 40, 52, 56, 64, 108, 124}.contains(infoSize);
 }
 

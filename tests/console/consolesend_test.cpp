@@ -146,10 +146,10 @@ TEST_F(ConsoleSendTest, ListAddressesGoOutWithoutBracketsAndInAscii)
         const qsizetype to = message.indexOf("\r\nTo: ") + 2;
         toLines << message.mid(to, message.indexOf("\r\n", to) - to);
     }
-    EXPECT_EQ(
-        toLines,
-        QStringList({"To: \"John Doe\" <\"john.doe\"@example.com>", "To: \"Angle Brackets\" <angle@example.com>",
-                     "To: \"Anna Lee\" <anna@xn--bcher-kva.example>", "To: \"Literal User\" <user@[192.0.2.1]>"}));
+    EXPECT_EQ(toLines, QStringList({"To: \"John Doe\" <\"john.doe\"@example.com>",
+                                    "To: \"Angle Brackets\" <angle@example.com>",
+                                    "To: \"Anna Lee\" <anna@xn--bcher-kva.example>",
+                                    "To: \"Literal User\" <user@[192.0.2.1]>"}));
     const DbRow row = results();
     EXPECT_EQ(row.values.value(0).toInt(), 4);
     EXPECT_EQ(row.values.value(1).toInt(), 1);

@@ -333,8 +333,8 @@ TEST_F(ListMgrTest, AListWhoseAddressesAreAllMarkedOpensAndItsWalkFindsNone)
     addList("Marked", "marked.mdb", {{{"EAddress", "a@example.com"}, {"Sent", "Done"}}});
     mgr.setAddrListName("Marked");
     mgr.setMailOptionsName("All");
-    mgr.setSelectionOptions(
-        {.bSendInBlocks = true, .bIfNotYetFlagged = true, .SendBlockSize = 10, .SentFlagToCheck = "done"});
+    mgr.setSelectionOptions({.bSendInBlocks = true, .bIfNotYetFlagged = true, .SendBlockSize = 10,
+                             .SentFlagToCheck = "done"});
     ScriptedPrompts prompts; // no question at the start
     EXPECT_TRUE(mgr.InitMailingDBSupport());
     EXPECT_EQ(mgr.GetFirstAddr(), kEndOfList);

@@ -141,14 +141,13 @@ TEST_F(CourlaneComposition, GroupMessageIsAValidMessageSentToBracketedAddresses)
 TEST_F(CourlaneComposition, ListAddressesGoOutAsSmtpWritesThem)
 {
     const QString jorg = QStringLiteral("j\u00F6rg@b\u00FCcher.example");
-    const qint32 mailing =
-        StoredMailing::create({{{"EAddress", "<angle@example.com>"}, {"FirstName", "Angle"}, {"LastName", "Brackets"}},
-                               {{"EAddress", jorg}, {"FirstName", QStringLiteral("J\u00F6rg")}, {"LastName", "Lang"}},
-                               {{"EAddress", QStringLiteral("anna@b\u00FCcher.example")},
-                                {"FirstName", "Anna"},
-                                {"LastName", QStringLiteral("M\u00FCller")}},
-                               {{"EAddress", "\"john.doe\"@example.com"}, {"FirstName", "John"}, {"LastName", "Doe"}},
-                               {{"EAddress", "user@[192.0.2.1]"}, {"FirstName", "Literal"}, {"LastName", "User"}}});
+    const qint32 mailing = StoredMailing::create(
+        {{{"EAddress", "<angle@example.com>"}, {"FirstName", "Angle"}, {"LastName", "Brackets"}},
+         {{"EAddress", jorg}, {"FirstName", QStringLiteral("J\u00F6rg")}, {"LastName", "Lang"}},
+         {{"EAddress", QStringLiteral("anna@b\u00FCcher.example")}, {"FirstName", "Anna"},
+          {"LastName", QStringLiteral("M\u00FCller")}},
+         {{"EAddress", "\"john.doe\"@example.com"}, {"FirstName", "John"}, {"LastName", "Doe"}},
+         {{"EAddress", "user@[192.0.2.1]"}, {"FirstName", "Literal"}, {"LastName", "User"}}});
 
     const QStringList messages = send(mailing, 4);
     const QString log = StoredMailing::sendLog();
@@ -170,10 +169,10 @@ TEST_F(CourlaneComposition, ListAddressesGoOutAsSmtpWritesThem)
         toLines << message.mid(to + 1, message.indexOf('\n', to + 1) - to - 1);
     }
     toLines.sort();
-    EXPECT_EQ(toLines,
-              QStringList({"To: \"Angle Brackets\" <angle@example.com>", "To: \"John Doe\" <\"john.doe\"@example.com>",
-                           "To: \"Literal User\" <user@[192.0.2.1]>",
-                           "To: =?utf-8?B?QW5uYSBNw7xsbGVy?= <anna@xn--bcher-kva.example>"}));
+    EXPECT_EQ(toLines, QStringList({"To: \"Angle Brackets\" <angle@example.com>",
+                                    "To: \"John Doe\" <\"john.doe\"@example.com>",
+                                    "To: \"Literal User\" <user@[192.0.2.1]>",
+                                    "To: =?utf-8?B?QW5uYSBNw7xsbGVy?= <anna@xn--bcher-kva.example>"}));
 
     QMap<QString, QString> marks = StoredMailing::sentMarks();
     EXPECT_EQ(marks.take(jorg), "");
@@ -208,18 +207,14 @@ TEST_F(CourlaneComposition, ListValuesPicturesTagsAndNamesArriveAsWritten)
     const QString attachmentName = "=?utf-8?B?Zm9v?=.txt";
     home.write("Attach/" + attachmentName, "attached");
     const QString fileUrl = QUrl::fromLocalFile(home.file("pictures/pic 1.png")).toString(QUrl::FullyEncoded);
-    const QString html = "<html><body><img src=\"" + fileUrl +
-                         "\">"
+    const QString html = "<html><body><img src=\"" + fileUrl + "\">"
                          "<img src=\"rel.gif\"alt=\"x\">"
                          "<img alt=\"a > b\" src='rel.gif'>"
                          "<img data-src=\"/gone/lazy.png\" srcset=\"/gone/big.png 2x\" src=rel.gif>"
                          "</body></html>";
     const QString forged = "evil@example.com\r\nRCPT TO:<evil@example.net>";
-    const QStringList invalid{".a@example.com",
-                              QString(65, 'l') + "@example.com",
-                              "x@" + QString(64, 'd') + ".example",
-                              "x@xn--zz.example",
-                              forged,
+    const QStringList invalid{".a@example.com", QString(65, 'l') + "@example.com",
+                              "x@" + QString(64, 'd') + ".example", "x@xn--zz.example", forged,
                               QStringLiteral("nul") + QChar(0) + "@example.com"};
     auto rows = StoredMailing::recipients(2);
     for (const QString &address : invalid) {
@@ -264,8 +259,8 @@ TEST_F(CourlaneComposition, ListValuesPicturesTagsAndNamesArriveAsWritten)
         EXPECT_TRUE(sentHtml.contains("<img src=cid:" + cidOf(1) + ">")) << sentHtml.toStdString();
         EXPECT_TRUE(sentHtml.contains("<img src=cid:" + cidOf(2) + " alt=\"x\">")) << sentHtml.toStdString();
         EXPECT_TRUE(sentHtml.contains("<img alt=\"a > b\" src=cid:" + cidOf(2) + ">")) << sentHtml.toStdString();
-        EXPECT_TRUE(
-            sentHtml.contains("<img data-src=\"/gone/lazy.png\" srcset=\"/gone/big.png 2x\" src=cid:" + cidOf(2) + ">"))
+        EXPECT_TRUE(sentHtml.contains("<img data-src=\"/gone/lazy.png\" srcset=\"/gone/big.png 2x\" src=cid:" +
+                                      cidOf(2) + ">"))
             << sentHtml.toStdString();
         EXPECT_FALSE(sentHtml.contains(home.path())) << sentHtml.toStdString();
         EXPECT_EQ(parsedPart(body, {1})["filename"].toString(), attachmentName);
