@@ -848,10 +848,15 @@ TEST_F(ConsoleSendTest, ARefusedStartOfAMailingTheUnattendedSenderSendsNeverMake
 // second record.
 TEST_F(ConsoleSendTest, AnUnattendedSenderRefusedTheSameMailingRecordsItBeforeItsBoxWaits)
 {
+    // The server holds its answer to the second message while the other
+    // program starts: a reply limit of its real length.
+    setTimeScale(1.0);
     constexpr int Recipients = 6;
     StoredMailing::writeList(StoredMailing::recipients(Recipients));
     server.greet();
-    server.accept(Recipients);
+    server.accept(1);
+    server.reply("250 sender ok").replyWhenReleased("250 recipient ok").reply("354 go ahead").reply("250 queued");
+    server.accept(Recipients - 2);
     server.reply("221 bye");
     QProcess courlane;
     QProcessEnvironment env = senderEnvironment(home);
@@ -859,15 +864,16 @@ TEST_F(ConsoleSendTest, AnUnattendedSenderRefusedTheSameMailingRecordsItBeforeIt
     courlane.setProcessEnvironment(env);
     const QString reason = sameMailingReason(mailingNumber);
     bool recordedWhileAsked = false;
-    // The user pauses the run while the other program starts, and goes on.
-    afterTheFirstMessage(window.get(), [&](frmSendMail &sending) {
-        QTest::mouseClick(sending.findChild<QToolButton *>("cmdSend_1"), Qt::LeftButton);
+    afterTheFirstMessage(window.get(), [&](frmSendMail &) {
         courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
         const bool recorded = waitUntil(
             [&] { return !failedAttempts(mailingNumber).isEmpty() || courlane.state() == QProcess::NotRunning; },
             30000);
         recordedWhileAsked = recorded && courlane.state() == QProcess::Running;
-        QTest::mouseClick(sending.findChild<QToolButton *>("cmdSend_0"), Qt::LeftButton);
+        // HELO, the first message's four entries, the second's MAIL FROM and
+        // RCPT TO, whose answer is held.
+        EXPECT_TRUE(server.waitForReceived(7, 30000));
+        server.release();
     });
     sendFromConsole();
     EXPECT_TRUE(recordedWhileAsked) << StoredMailing::sendLog().toStdString();

@@ -231,12 +231,16 @@ TEST_F(MergeFields, TheAttachDialogsAllFilesShowsAFileWithoutAnExtension)
         ASSERT_TRUE(dialog) << front->metaObject()->className();
         auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
         ASSERT_TRUE(name);
-        QTest::keyClicks(name, folder);
-        QTest::keyClick(name, Qt::Key_Return);
+        // Where the user's folder is; typing its path would let the
+        // completer jump about.
+        dialog->setDirectory(folder);
         waitUntil([&] { return pickableNames(*dialog).contains("a.txt"); }, 20000);
         listed = pickableNames(*dialog);
         QTest::keyClicks(name, "notes");
         QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible()) << "the typed name was not taken";
+        if (dialog->isVisible())
+            dialog->reject();
     });
     QTest::mouseClick(message->findChild<QToolButton *>("cmdAttachFile"), Qt::LeftButton);
     EXPECT_TRUE(listed.contains("notes")) << listed.join(", ").toStdString();

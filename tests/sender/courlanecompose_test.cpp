@@ -302,7 +302,7 @@ TEST_F(CourlaneComposition, EveryAttachmentArrivesAsItsBytes)
         sent.insert(file.name, file.bytes);
     }
     const qint32 mailing = StoredMailing::create(StoredMailing::recipients(1));
-    StoredMailing::setMessage({{"Attachments", paths.join("; ") + ";"}});
+    StoredMailing::setMessage({{"Attachments", QString(paths.join("; ") + ";")}});
 
     const QStringList messages = send(mailing, 1);
     ASSERT_EQ(messages.size(), 1);
