@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -177,7 +179,9 @@ frmScheduler::frmScheduler(ScheduleController &controller, QWidget *parent)
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
-    resize(380, sizeHint().height());
+    // The wrapped hint needs the height of its lines at this width.
+    constexpr int Width = 380;
+    resize(Width, std::max(sizeHint().height(), heightForWidth(Width)));
 }
 
 void frmScheduler::cmdOkCancel_Click(int index)

@@ -207,6 +207,7 @@ TEST_F(ConsoleTest, TheSchedulingDialogSaysWhereScheduledMailingsAreSeen)
     EXPECT_FALSE(hint->text().contains("doubleclick", Qt::CaseInsensitive)) << hint->text().toStdString();
     EXPECT_TRUE(hint->text().contains("horadex")) << hint->text().toStdString();
     EXPECT_TRUE(hint->text().contains("only while it runs")) << hint->text().toStdString();
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << "its lines are cut";
 }
 
 // A date or time typed by keys is stored as typed, whatever the box showed
