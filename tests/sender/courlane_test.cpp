@@ -395,8 +395,12 @@ TEST_F(HomeTest, ASecondCourlaneOnTheSameMailingIsRefusedAndNobodyGetsTwoMessage
     const QString reason = QString("This mailing (number %1, to the list 'Customers') is being sent now by another "
                                    "run of it.")
                                .arg(mailingNumber);
-    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber),
-                                           [&] { return StoredMailing::sendLog().contains("Reason: " + reason); });
+    // Its end block, which the first sender's run has not written yet, is
+    // the refused sender's: until it is in, the sender is not done.
+    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), [&] {
+        const QString log = StoredMailing::sendLog();
+        return log.contains("Reason: " + reason) && log.contains("*** MAILING ENDS HERE ");
+    });
     EXPECT_TRUE(stderrText.contains("PROMPT Mailing Being Sent: ")) << stderrText.toStdString();
     EXPECT_EQ(failedAttempts(mailingNumber), QStringList{reason});
 
