@@ -108,23 +108,26 @@ QString clsListMgr::listFilePathFor(const QString &listName)
 // One mailing at a time is sent to a list file, whichever program sends it
 // and by whichever name: two at once would each send to every address not
 // yet marked. Another mailing's send may be waited for; the same mailing's
-// never is, for it would go out twice. A file that cannot even be read holds
-// nothing back here: its opening tells why. A wait given up (its mailing was
-// stopped) is not told as a list being sent: whoever stopped it says why.
+// never is, for it would go out twice, and the refusal names this mailing,
+// not another. A file that cannot even be read holds nothing back here: its
+// opening tells why. A wait given up (its mailing was stopped) is not told
+// as a list being sent: whoever stopped it says why.
 bool clsListMgr::lockListFile()
 {
     const QString mailingLockPath =
         QFileInfo(SystemDatabasePath()).absolutePath() + QStringLiteral("/sending-%1.lock").arg(m_mailEventId);
-    if (m_mailingLock.tryLock(mailingLockPath, true) != ProcessFileLock::Held) {
-        for (bool first = true;; first = false) {
-            if (m_sendingLock.tryLock(m_listFilePath) != ProcessFileLock::Held)
-                return true;
-            if (!m_listWait)
-                break;
-            if (!m_listWait(first)) {
-                m_mailingLock.unlock();
-                return false;
-            }
+    if (m_mailingLock.tryLock(mailingLockPath, true) == ProcessFileLock::Held) {
+        tell({EngineNotice::MailingBeingSent, m_addrListName, m_mailEventId});
+        return false;
+    }
+    for (bool first = true;; first = false) {
+        if (m_sendingLock.tryLock(m_listFilePath) != ProcessFileLock::Held)
+            return true;
+        if (!m_listWait)
+            break;
+        if (!m_listWait(first)) {
+            m_mailingLock.unlock();
+            return false;
         }
     }
     m_mailingLock.unlock();

@@ -156,6 +156,10 @@ QString noticeReason(const EngineNotice &notice)
                notice.detail.split(QStringLiteral("\r\n")).join(QStringLiteral(", "));
     case EngineNotice::ListBeingSent:
         return QStringLiteral("The list '%1' is being sent now by another mailing.").arg(notice.detail);
+    case EngineNotice::MailingBeingSent:
+        return QStringLiteral("This mailing (number %1, to the list '%2') is being sent now by another run of it.")
+            .arg(notice.number)
+            .arg(notice.detail);
     case EngineNotice::NoMailServer:
         return QStringLiteral("No mail server is set. Set it in Tools > Options, or in the delivery options '%1'.")
             .arg(notice.detail);
@@ -259,7 +263,26 @@ void clsSocketCommunicator::tell(const EngineNotice &notice)
     // system asked to end before it came (a selection it cut short).
     if (!m_running && m_startFailure.isEmpty() && stopReason().isEmpty())
         m_startFailure = noticeReason(notice);
+    // A refusal is on the mailing's row before its box waits for the user:
+    // recorded later, it would carry the total of whatever run ended in the
+    // meantime (this mailing's own, sent from the other program) and make
+    // that finished mailing read failed.
+    if (!m_running && refusesStart(notice))
+        recordRefusal();
     show(notice);
+}
+
+bool clsSocketCommunicator::refusesStart(const EngineNotice &notice)
+{
+    return notice.kind != EngineNotice::SelectionStepFailed && notice.kind != EngineNotice::ServerNotResponding;
+}
+
+void clsSocketCommunicator::recordRefusal()
+{
+    if (m_refusalRecorded || m_startFailure.isEmpty() || !m_mailing.systemDatabaseOpen())
+        return;
+    m_refusalRecorded = true;
+    reportOutcome(MailingOutcome::Failed, m_startFailure);
 }
 
 void clsSocketCommunicator::show(const EngineNotice &notice)
@@ -307,6 +330,7 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_bodyRefused = false;
     m_offered = 0;
     m_startFailure.clear();
+    m_refusalRecorded = false;
     m_abortReason.clear();
     clearStopReason();
     m_endAfterMessage.clear();
@@ -349,6 +373,10 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     if (!acceptInvalidFields())
         return refuseStart(QStringLiteral("The message holds invalid fields: ") +
                            m_composer.invalidFields().join(QStringLiteral(", ")));
+    // Nothing left to send (every address marked) opens no session: no
+    // server is held while the program says so.
+    if (m_mailing.selection().isEmpty())
+        return endWithNothingToSend();
     // Nothing goes out that its record could not count.
     if (const QString failure =
             keepRun(m_mailing.MailEventID(), StartDateText(m_stats.start), qint32(m_mailing.selection().size()));
@@ -387,8 +415,9 @@ qint32 clsSocketCommunicator::refuseStart(const QString &reason)
         QStringLiteral("Reason: ") + (reason.isEmpty() ? QStringLiteral("The mailing could not be started.") : reason);
     emit Mailed(line, false, false);
     m_stats.end = QDateTime::currentDateTime();
-    // Recorded before the log's end block, which tells a watcher it is all done.
-    if (m_mailing.systemDatabaseOpen()) // else the mailing's row cannot be reached either
+    // Recorded before the log's end block, which tells a watcher it is all
+    // done, unless its notice recorded it already.
+    if (m_mailing.systemDatabaseOpen() && !m_refusalRecorded) // else the mailing's row cannot be reached either
         reportOutcome(MailingOutcome::Failed, reason);
     LogSend(line, false, true);
     // The next mailing of the run must not find this one's list open.
@@ -532,10 +561,7 @@ QString clsSocketCommunicator::GetNextAddress()
         QString address;
         if (m_firstRead) {
             m_firstRead = false;
-            WaitDepth::Scope wait(m_waits); // an empty selection may be told in a message box
             address = m_mailing.GetFirstAddr();
-            if (address == kEndOfList)
-                emit NoAddresses();
         } else {
             address = m_mailing.GetNextAddr();
         }
@@ -831,16 +857,34 @@ void clsSocketCommunicator::reportOutcome(MailingOutcome::End end, const QString
 
 void clsSocketCommunicator::MailingComplete()
 {
+    recordCompletion(QStringLiteral("Mailing Complete. Send QUIT to Server."),
+                     QStringLiteral("Mailing Complete...Sending QUIT"));
+    sayQuit();
+    setStopped(true);
+}
+
+qint32 clsSocketCommunicator::endWithNothingToSend()
+{
+    {
+        WaitDepth::Scope wait(m_waits); // the program says so in a box, and may offer to change the mark
+        emit NoAddresses();
+    }
+    recordCompletion(QStringLiteral("Mailing Complete. Nothing to send: no server was connected to."),
+                     QStringLiteral("Mailing Complete...nothing to send, no server connected to"));
+    setStopped(true);
+    return 1;
+}
+
+void clsSocketCommunicator::recordCompletion(const QString &windowLine, const QString &logLine)
+{
     m_stats.end = QDateTime::currentDateTime();
     m_running = false;
     reportOutcome(MailingOutcome::Completed, QString());
     emit MailOutComplete(m_stats.totalPassed);
     emit ReenableSendButton();
     guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [this] { m_mailing.EndMailingDBSupport(); });
-    emit Mailed(QStringLiteral("Mailing Complete. Send QUIT to Server."), false, false);
-    LogSend(QStringLiteral("Mailing Complete...Sending QUIT"), false, true);
-    sayQuit();
-    setStopped(true);
+    emit Mailed(windowLine, false, false);
+    LogSend(logLine, false, true);
 }
 
 void clsSocketCommunicator::AbortCleanup()

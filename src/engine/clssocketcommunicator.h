@@ -128,9 +128,19 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // Why the mailing ends when its list could not be read.
     QString listUnreadable(const VbError &error) const;
     void MailingComplete();
+    // Ends a start whose selection is empty, without a session: told, and
+    // recorded as a run that sent nothing.
+    qint32 endWithNothingToSend();
+    // The end of a run that went through: recorded, the window and the log
+    // told, the mailing's data closed.
+    void recordCompletion(const QString &windowLine, const QString &logLine);
     void reportOutcome(MailingOutcome::End end, const QString &reason);
     // Something the user must be told, through the Notice signal.
     void tell(const EngineNotice &notice);
+    // Whether a notice that comes before the run sends ends its start.
+    static bool refusesStart(const EngineNotice &notice);
+    // Records the start refused for its first notice's reason, once.
+    void recordRefusal();
     // Shows a notice and waits for it, whatever the run's state.
     void show(const EngineNotice &notice);
     // One moment of waiting for a list that another mailing is being sent
@@ -194,6 +204,8 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     QString m_abortReason;     // why the running mailing is being aborted
     QString m_endAfterMessage; // the mailing ends once the message under way is through, for this reason
     MimeMessage m_pendingBody; // the message under way, composed before its recipients go out
+    // The refused start is on the mailing's row already.
+    bool m_refusalRecorded = false;
     // A personal message composed while the server answered MAIL FROM (none
     // when it failed), with the log lines composing it gave.
     struct ComposedAhead

@@ -26,6 +26,7 @@ struct EngineNotice
         PicturesNotPictures, // pictures of the message's HTML name files that are no pictures (detail: one path a line)
         FilesNotRegular,     // files the message sends are folders, devices, pipes or sockets (detail: one path a line)
         ListBeingSent,       // another mailing is being sent to the list's file now (detail: the list's name)
+        MailingBeingSent,    // this mailing is being sent now by another run (detail: its list, number: the mailing)
         NoMailServer, // neither the delivery options nor the settings name a mail server (detail: the options' name)
         RunNotKept,   // the run's record cannot be kept in the folder of runs (detail: the folder and why)
         // an address of the delivery options is a first-run placeholder

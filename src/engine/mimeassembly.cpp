@@ -48,12 +48,22 @@ std::optional<QString> sentType(const QMimeType &type)
     return name;
 }
 
+// Composite types (a saved e-mail, a web archive) may not be sent in base64
+// (RFC 2046), and a reader that meets one so reads the base64 text as a
+// message: such a file goes as the bytes it is, under its name.
+bool base64Forbidden(const QString &type)
+{
+    return type.startsWith(QLatin1String("message/")) || type.startsWith(QLatin1String("multipart/"));
+}
+
 // An attachment's type, from the system's MIME database by the file's name
 // and its content (the content decides where the name is unknown or
-// ambiguous); application/octet-stream when neither tells.
+// ambiguous); application/octet-stream when neither tells, or when the type
+// may not be sent in base64.
 QString attachmentType(const QString &path)
 {
-    return sentType(QMimeDatabase().mimeTypeForFile(path)).value_or(OctetStream);
+    const std::optional<QString> type = sentType(QMimeDatabase().mimeTypeForFile(path));
+    return type && !base64Forbidden(*type) ? *type : OctetStream;
 }
 
 // A picture's type. Only a file whose first bytes show a picture is sent as

@@ -127,6 +127,14 @@ void showEngineNotice(const EngineNotice &notice)
                    kCrLf + kCrLf + QStringLiteral("Please send this mailing once that one has ended."),
                vbExclamation | vbOKOnly, QStringLiteral("List Being Sent"));
         return;
+    case EngineNotice::MailingBeingSent:
+        MsgBox(QStringLiteral("This mailing cannot be sent now.  This mailing (number %1, to the list '%2') is being "
+                              "sent now, in this program or in the unattended sender.")
+                       .arg(notice.number)
+                       .arg(notice.detail) +
+                   kCrLf + kCrLf + QStringLiteral("Its results show in Plenvox Central once that send has ended."),
+               vbExclamation | vbOKOnly, QStringLiteral("Mailing Being Sent"));
+        return;
     case EngineNotice::NoMailServer:
         MsgBox(QStringLiteral("This mailing cannot be sent.  No mail server is set.") + kCrLf + kCrLf +
                    QStringLiteral("Please enter your mail server in Tools > Options, or in the delivery options '") +

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -151,10 +153,14 @@ frmScheduler::frmScheduler(ScheduleController &controller, QWidget *parent)
     connect(m_time, &QLineEdit::editingFinished, this, &frmScheduler::tidyTime);
     m_time->installEventFilter(this);
     layout->addWidget(m_time);
+    // This system's scheduler is a program of its own, with a window (its
+    // notification-area icon only where the desktop has such an area).
     auto *hint = new QLabel(QStringLiteral("Check the box below to activate the scheduled mailing when the Ok button "
-                                           "is pushed.  You can view a list of scheduled mailings by doubleclicking "
-                                           "the Plenvox Scheduler Icon in the Taskbar."),
+                                           "is pushed.  The scheduler, Horadex (the program horadex in the Plenvox "
+                                           "folder), lists the scheduled mailings in its window and sends them; it "
+                                           "sends only while it runs, so leave it running."),
                             this);
+    hint->setObjectName(QStringLiteral("lblDesc_2"));
     hint->setWordWrap(true);
     layout->addWidget(hint);
     m_active = new QCheckBox(QStringLiteral("Activate"), this);
@@ -173,7 +179,9 @@ frmScheduler::frmScheduler(ScheduleController &controller, QWidget *parent)
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
-    resize(380, sizeHint().height());
+    // The wrapped hint needs the height of its lines at this width.
+    constexpr int Width = 380;
+    resize(Width, std::max(sizeHint().height(), heightForWidth(Width)));
 }
 
 void frmScheduler::cmdOkCancel_Click(int index)

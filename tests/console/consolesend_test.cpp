@@ -11,6 +11,7 @@
 #include "common/stores/errortablestore.h"
 #include "common/stores/groupstore.h"
 #include "common/stores/mailingstore.h"
+#include "common/stores/pendingruns.h"
 #include "common/stores/systemdatabase.h"
 #include "common/stores/systemstore.h"
 #include "engine/clslistmgr.h"
@@ -29,6 +30,7 @@
 #include "support/courlaneprocess.h"
 #include "support/mailingfixture.h"
 #include "support/mailservers.h"
+#include "support/processsignal.h"
 #include "consolefixture.h"
 #include "sendingprompts.h"
 #include "support/scriptedprompts.h"
@@ -45,6 +47,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -337,6 +340,43 @@ TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)
             windows << asked.text;
     EXPECT_EQ(windows, QStringList({"frmSendErrorNoAddr"}));
     EXPECT_EQ(recipientsReceived(server), QStringList());
+}
+
+// Send Again on a mailing whose every address is marked sent: the box that
+// says so waits with no server connected to, and none is connected to
+// after it; the run records nothing sent.
+TEST_F(ConsoleSendTest, SendAgainWithNothingLeftConnectsToNoServer)
+{
+    auto rows = StoredMailing::recipients(3);
+    for (auto &row : rows)
+        row["Sent"] = "SentNov5";
+    StoredMailing::writeList(rows);
+    StoredMailing::setOptions({{"bSendInBlocks", -1}, {"bIfNotYetFlagged", -1}, {"SentFlagToCheck", "SentNov5"}});
+    OpenSystemDatabase().execute("UPDATE MailEvent SET SentCount = 3, DateSent = '12/1/2026 10:00:00 AM'");
+    server.greet();
+    server.reply("221 bye");
+    window->show();
+    prompts.shown([](QWidget *resend) {
+        QTest::mouseClick(resend->findChild<QPushButton *>("cmdOK"), Qt::LeftButton); // Send Again
+    });
+    int connectionsWhileAsked = -1;
+    prompts.shown([&](QWidget *allSent) {
+        connectionsWhileAsked = server.connectionCount();
+        QTest::mouseClick(allSent->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    });
+    sendFromConsole();
+
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_EQ(prompts.sendWindows, 1);
+    QStringList windows;
+    for (const PromptRequest &asked : prompts.asked())
+        if (asked.kind == PromptKind::Window)
+            windows << asked.text;
+    EXPECT_EQ(windows, QStringList({"frmSendAgainWarning", "frmSendErrorNoAddr"}));
+    EXPECT_EQ(connectionsWhileAsked, 0);
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_EQ(results().values.value(0).toInt(), 3);
+    EXPECT_TRUE(StoredMailing::sendLog().contains("*** MAILING ENDS HERE ")) << StoredMailing::sendLog().toStdString();
 }
 
 // One list manager serves every mailing of the run: a mailing refused by
@@ -704,6 +744,154 @@ TEST_F(ConsoleSendTest, TheMainProgramIsRefusedAListTheUnattendedSenderIsSending
     EXPECT_EQ(sink.dumpedMessages().size(), Recipients);
     EXPECT_EQ(toLinesOf(sink.dumpedMessages()).size(), Recipients);
     EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + reason + "\r\n"));
+}
+
+namespace {
+
+// How Plenvox Central labels the mailing's Date Mailed once the user comes
+// back to it, and how the scheduler reads its last send from the row.
+struct MailingLabel
+{
+    QString dateMailed;
+    qint32 total = 0;
+    LastSend stored = LastSend::None;
+};
+
+MailingLabel labelOf(MailingCommands &mailings, qint32 mailingNumber)
+{
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&mailings.console(), &activate);
+    const ConsoleOutline &outline = mailings.console().controller().outline();
+    const ConsoleOutline::MailingData shown = outline.row(outline.FindRowByMailingID(mailingNumber)).mailing;
+    Database db = OpenSystemDatabase();
+    return {shown.dateSent, shown.total, MailingStore(db).find(mailingNumber)->lastSend()};
+}
+
+QString sameMailingReason(qint32 mailingNumber)
+{
+    return QString("This mailing (number %1, to the list 'Customers') is being sent now by another run of it.")
+        .arg(mailingNumber);
+}
+
+} // namespace
+
+// The unattended sender sends a mailing and the user sends the same one from
+// Plenvox Central: the start is refused in words that name this mailing, and
+// the refusal is on the row before its box waits. Answered only after the
+// other run has ended, the box leaves the mailing reading as sent, with the
+// other run's total: nothing invites a resend to the whole list.
+TEST_F(ConsoleSendTest, ARefusedStartOfAMailingTheUnattendedSenderSendsNeverMakesItReadFailed)
+{
+    if (!SmtpSink::installed())
+        GTEST_SKIP() << "smtp-sink is not installed";
+    QTemporaryDir dumps;
+    SmtpSink sink(dumps.path());
+    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+    constexpr int Recipients = 12;
+    StoredMailing::writeList(StoredMailing::recipients(Recipients));
+    StoredMailing::useServer(sink.port());
+    StoredMailing::setOptions({{"bInsertTimeDelay", -1}, {"TimeDelay", 3}});
+    QProcess courlane;
+    courlane.setProcessEnvironment(senderEnvironment(home));
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    // Once it has sent one, the console counts its run and asks before
+    // sending again.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            Database db = OpenSystemDatabase();
+            Mailing shown = *MailingStore(db).find(mailingNumber);
+            addPendingRuns(shown);
+            return !shown.DateSent.isEmpty();
+        },
+        20000));
+
+    useServer(sink.port());
+    window->show();
+    window->showConsole();
+    prompts.shown([](QWidget *resend) {
+        QTest::mouseClick(resend->findChild<QPushButton *>("cmdOK"), Qt::LeftButton); // Send Again
+    });
+    const QString passed = QStringLiteral("*** Total Passed:      %1\r\n").arg(Recipients);
+    QList<QPair<QString, QString>> recordedWhileAsked;
+    bool otherRunEnded = false;
+    prompts.shown([&](QWidget *box) {
+        recordedWhileAsked = failedAttempts(mailingNumber);
+        otherRunEnded = waitUntil([&] { return StoredMailing::sendLog().contains(passed); }, 60000);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    sendFromConsole();
+    courlane.kill();
+    courlane.waitForFinished();
+
+    const QString reason = sameMailingReason(mailingNumber);
+    EXPECT_EQ(recordedWhileAsked, (QList<QPair<QString, QString>>{{"Plenvox", reason}}));
+    EXPECT_TRUE(otherRunEnded) << StoredMailing::sendLog().toStdString();
+    ASSERT_EQ(prompts.asked().size(), 2);
+    EXPECT_EQ(prompts.asked()[0].text, "frmSendAgainWarning");
+    EXPECT_EQ(prompts.asked()[1].title, "Mailing Being Sent");
+    EXPECT_TRUE(prompts.messages()[0].contains(
+        QString("This mailing (number %1, to the list 'Customers') is being sent now").arg(mailingNumber)))
+        << prompts.messages()[0].toStdString();
+    EXPECT_FALSE(prompts.messages()[0].contains("another mailing")) << prompts.messages()[0].toStdString();
+    EXPECT_EQ(failedAttempts(mailingNumber).size(), 1);
+    const MailingLabel label = labelOf(*mailings, mailingNumber);
+    EXPECT_FALSE(label.dateMailed.startsWith("Failed")) << label.dateMailed.toStdString();
+    EXPECT_FALSE(label.dateMailed.isEmpty());
+    EXPECT_EQ(label.total, Recipients);
+    EXPECT_EQ(label.stored, LastSend::Sent);
+    EXPECT_EQ(sink.dumpedMessages().size(), Recipients);
+}
+
+// The reverse: the user sends from Plenvox Central and the unattended sender
+// started for the same mailing is refused; its box stays open, as nobody is
+// at the screen, while the user's run ends. Its refusal is on the row while
+// the box waits, the mailing reads as sent, and the end of the box adds no
+// second record.
+TEST_F(ConsoleSendTest, AnUnattendedSenderRefusedTheSameMailingRecordsItBeforeItsBoxWaits)
+{
+    // The server holds its answer to the second message while the other
+    // program starts: a reply limit of its real length.
+    setTimeScale(1.0);
+    constexpr int Recipients = 6;
+    StoredMailing::writeList(StoredMailing::recipients(Recipients));
+    server.greet();
+    server.accept(1);
+    server.reply("250 sender ok").replyWhenReleased("250 recipient ok").reply("354 go ahead").reply("250 queued");
+    server.accept(Recipients - 2);
+    server.reply("221 bye");
+    QProcess courlane;
+    QProcessEnvironment env = senderEnvironment(home);
+    env.remove("PLENVOX_PROMPTS"); // its box waits for a user
+    courlane.setProcessEnvironment(env);
+    const QString reason = sameMailingReason(mailingNumber);
+    bool recordedWhileAsked = false;
+    afterTheFirstMessage(window.get(), [&](frmSendMail &) {
+        courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+        const bool recorded = waitUntil(
+            [&] { return !failedAttempts(mailingNumber).isEmpty() || courlane.state() == QProcess::NotRunning; },
+            30000);
+        recordedWhileAsked = recorded && courlane.state() == QProcess::Running;
+        // HELO, the first message's four entries, the second's MAIL FROM and
+        // RCPT TO, whose answer is held.
+        EXPECT_TRUE(server.waitForReceived(7, 30000));
+        server.release();
+    });
+    sendFromConsole();
+    EXPECT_TRUE(recordedWhileAsked) << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(recipientsReceived(server).size(), Recipients);
+    EXPECT_EQ(failedAttempts(mailingNumber), (QList<QPair<QString, QString>>{{"Courlane", reason}}));
+    window->show();
+    window->showConsole();
+    MailingLabel label = labelOf(*mailings, mailingNumber);
+    EXPECT_FALSE(label.dateMailed.startsWith("Failed")) << label.dateMailed.toStdString();
+    EXPECT_EQ(label.stored, LastSend::Sent);
+
+    ASSERT_TRUE(signalProcess(courlane, SIGTERM));
+    ASSERT_TRUE(courlane.waitForFinished(30000));
+    EXPECT_EQ(failedAttempts(mailingNumber).size(), 1);
+    label = labelOf(*mailings, mailingNumber);
+    EXPECT_FALSE(label.dateMailed.startsWith("Failed")) << label.dateMailed.toStdString();
+    EXPECT_EQ(label.total, Recipients);
 }
 
 // Stop while a message is under way, in the main program's send window left

@@ -321,7 +321,10 @@ TEST_F(ListMgrTest, AListBeingSentIsRefusedOrWaitedForButTheSameMailingNever)
     });
     prompts.button(vbOK);
     EXPECT_FALSE(again.InitMailingDBSupport());
-    EXPECT_EQ(prompts.messages().size(), 2);
+    ASSERT_EQ(prompts.messages().size(), 2);
+    EXPECT_TRUE(prompts.messages()[1].contains("This mailing (number 7, to the list 'Customers') is being sent now"))
+        << prompts.messages()[1].toStdString();
+    EXPECT_EQ(prompts.asked().constLast().title, "Mailing Being Sent");
     mgr.EndMailingDBSupport();
 }
 

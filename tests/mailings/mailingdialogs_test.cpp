@@ -194,6 +194,22 @@ TEST_F(ConsoleTest, TheSchedulingDialogSavesWhatItShows)
     EXPECT_EQ(scheduleRow(id).values, QVariantList({later, QTime(9, 45), true, false}));
 }
 
+// The dialog tells where the scheduled mailings are seen on this system: in
+// the scheduler's own window, which sends them while it runs; no taskbar
+// icon is named.
+TEST_F(ConsoleTest, TheSchedulingDialogSaysWhereScheduledMailingsAreSeen)
+{
+    ScheduleDialog schedule(addMailing("News", "Customers", "Autumn"));
+    auto *hint = schedule.child<QLabel>("lblDesc_2");
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_FALSE(hint->text().contains("Taskbar", Qt::CaseInsensitive)) << hint->text().toStdString();
+    EXPECT_FALSE(hint->text().contains("doubleclick", Qt::CaseInsensitive)) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().contains("horadex")) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().contains("only while it runs")) << hint->text().toStdString();
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << "its lines are cut";
+}
+
 // A date or time typed by keys is stored as typed, whatever the box showed
 // before (a PM time under a typed AM one), or refused with a message that
 // keeps the dialog open and stores nothing.

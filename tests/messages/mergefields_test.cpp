@@ -6,11 +6,15 @@
 #include "listwin/fakehost.h"
 #include "shell/mainprogramhost.h"
 #include "support/hostparts.h"
+#include "platform/timescale.h"
 #include "support/mailingfixture.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +198,53 @@ TEST_F(MergeFields, AttachmentsAreAppendedAndRemovedOneAtATimeAfterAsking)
     }
     EXPECT_EQ(prompts.messages().at(prompts.messages().size() - 4),
               "Remove the attachment '/data/b c.txt' from this message?");
+}
+
+// The names the file dialog in front lists as a user can pick them (shown
+// and enabled) in the folder it shows.
+QStringList pickableNames(QFileDialog &dialog)
+{
+    auto *view = dialog.findChild<QListView *>("listView");
+    if (!view || !view->model())
+        return {};
+    QStringList names;
+    const QModelIndex folder = view->rootIndex();
+    for (int r = 0; r < view->model()->rowCount(folder); ++r) {
+        const QModelIndex item = view->model()->index(r, 0, folder);
+        if (!view->isRowHidden(r) && (item.flags() & Qt::ItemIsEnabled))
+            names << item.data().toString();
+    }
+    return names;
+}
+
+// The attach button's dialog, as the user works it: its All Files lists a
+// file without an extension beside one with, and typing that name attaches
+// it.
+TEST_F(MergeFields, TheAttachDialogsAllFilesShowsAFileWithoutAnExtension)
+{
+    home.write("Attach/notes", "no extension");
+    home.write("Attach/a.txt", "with one");
+    const QString folder = home.file("Attach");
+    QStringList listed;
+    prompts.shown([&](QWidget *front) {
+        auto *dialog = qobject_cast<QFileDialog *>(front);
+        ASSERT_TRUE(dialog) << front->metaObject()->className();
+        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_TRUE(name);
+        // Where the user's folder is; typing its path would let the
+        // completer jump about.
+        dialog->setDirectory(folder);
+        waitUntil([&] { return pickableNames(*dialog).contains("a.txt"); }, 20000);
+        listed = pickableNames(*dialog);
+        QTest::keyClicks(name, "notes");
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible()) << "the typed name was not taken";
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QTest::mouseClick(message->findChild<QToolButton *>("cmdAttachFile"), Qt::LeftButton);
+    EXPECT_TRUE(listed.contains("notes")) << listed.join(", ").toStdString();
+    EXPECT_EQ(row("Letter")["Attachments"].toString(), folder + "/notes;");
 }
 
 // The box shows a long list whole, as the program wrote it.

@@ -91,12 +91,19 @@ TEST(PromptSeam, StderrModeAnswersDefaults)
     qunsetenv("PLENVOX_PROMPTS");
 }
 
+// "*.*" is every file to a Windows dialog; Qt's reads "*" so, in either form
+// of filter and whatever blanks the caller wrote around it.
 TEST(PromptSeam, ConvertsVbFileFilters)
 {
     EXPECT_EQ(qtFileFilter("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"),
-              QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
+              QStringLiteral("Text Files (*.txt);;All Files (*)"));
     EXPECT_EQ(qtFileFilter("Pictures|*.gif;*.jpg"), QStringLiteral("Pictures (*.gif *.jpg)"));
     EXPECT_EQ(qtFileFilter("Images (*.png)"), QStringLiteral("Images (*.png)"));
+    EXPECT_EQ(qtFileFilter("All Files | *.*"), QStringLiteral("All Files (*)"));
+    EXPECT_EQ(qtFileFilter("Pages (*.htm *.html);;All Files (*.*)"),
+              QStringLiteral("Pages (*.htm *.html);;All Files (*)"));
+    EXPECT_EQ(qtFileFilter("*.*"), QStringLiteral("*"));
+    EXPECT_EQ(qtFileFilter("Backups (*.*.bak)|*.*.bak"), QStringLiteral("Backups (*.*.bak)"));
 }
 
 } // namespace

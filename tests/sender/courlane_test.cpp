@@ -369,8 +369,8 @@ TEST_F(HomeTest, CourlaneCountsEveryRecipientOrRefusesTheStart)
 
 // Two senders started a moment apart on one mailing of the addresses not yet
 // marked, with a delay between messages: the second is refused before it
-// sends anything, says that the list is being sent now, and is recorded as a
-// failed attempt; every recipient gets one message.
+// sends anything, says that this mailing is being sent now, and is recorded
+// as a failed attempt; every recipient gets one message.
 TEST_F(HomeTest, ASecondCourlaneOnTheSameMailingIsRefusedAndNobodyGetsTwoMessages)
 {
     if (!SmtpSink::installed())
@@ -392,10 +392,16 @@ TEST_F(HomeTest, ASecondCourlaneOnTheSameMailingIsRefusedAndNobodyGetsTwoMessage
     first.setProcessEnvironment(senderEnvironment(home));
     first.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
     ASSERT_TRUE(waitUntil([&] { return !sink.dumpedMessages().isEmpty(); }, 20000));
-    const QString reason = "The list 'Customers' is being sent now by another mailing.";
-    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber),
-                                           [&] { return StoredMailing::sendLog().contains("Reason: " + reason); });
-    EXPECT_TRUE(stderrText.contains("PROMPT List Being Sent: ")) << stderrText.toStdString();
+    const QString reason = QString("This mailing (number %1, to the list 'Customers') is being sent now by another "
+                                   "run of it.")
+                               .arg(mailingNumber);
+    // Its end block, which the first sender's run has not written yet, is
+    // the refused sender's: until it is in, the sender is not done.
+    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), [&] {
+        const QString log = StoredMailing::sendLog();
+        return log.contains("Reason: " + reason) && log.contains("*** MAILING ENDS HERE ");
+    });
+    EXPECT_TRUE(stderrText.contains("PROMPT Mailing Being Sent: ")) << stderrText.toStdString();
     EXPECT_EQ(failedAttempts(mailingNumber), QStringList{reason});
 
     EXPECT_TRUE(endCourlaneOncePassed(first, Recipients)) << StoredMailing::sendLog().toStdString();

@@ -9,6 +9,7 @@
 #include "support/mailservers.h"
 #include "support/mimeparse.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -264,6 +265,62 @@ TEST_F(CourlaneComposition, ListValuesPicturesTagsAndNamesArriveAsWritten)
         EXPECT_FALSE(sentHtml.contains(home.path())) << sentHtml.toStdString();
         EXPECT_EQ(parsedPart(body, {1})["filename"].toString(), attachmentName);
     }
+}
+
+// Every kind of file a user attaches reaches the receiver as its bytes: read
+// by Python's e-mail package, each attachment part has the file's name and
+// bytes and the message no defect. A saved e-mail or web archive, whose
+// types may not go in base64, is not read as a message of its own.
+TEST_F(CourlaneComposition, EveryAttachmentArrivesAsItsBytes)
+{
+    const QByteArray savedMail = "From: ann@example.com\r\nTo: bob@example.com\r\nSubject: kept\r\n\r\nThe saved "
+                                 "message.\r\n";
+    const struct
+    {
+        QString name;
+        QByteArray bytes;
+    } files[] = {
+        {"saved.eml", savedMail},
+        {"saved mail", savedMail}, // known by its content alone
+        {"page.mht", "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n--b\r\n"
+                     "Content-Type: text/html\r\n\r\n<p>x</p>\r\n--b--\r\n"},
+        {"notes.txt", "caf\xe9 \r\nline with trailing blanks  \r\nlast line without an end"},
+        {"page.html", "<html><body><p>Hi</p></body></html>\n"},
+        {"invite.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n"},
+        {"card.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEND:VCARD\r\n"},
+        {"sheet.csv", "a,b\n1,2\n"},
+        {"picture.png", QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR the picture")},
+        {"report.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"},
+        {"blob.bin", QByteArrayLiteral("\x01\x02\0\xfe\xff\r\n.\r\n\0 opaque")},
+        {"empty", ""},
+    };
+    QStringList paths;
+    QHash<QString, QByteArray> sent;
+    for (const auto &file : files) {
+        home.write("Attach/" + file.name, file.bytes);
+        paths << home.file("Attach/" + file.name);
+        sent.insert(file.name, file.bytes);
+    }
+    const qint32 mailing = StoredMailing::create(StoredMailing::recipients(1));
+    StoredMailing::setMessage({{"Attachments", QString(paths.join("; ") + ";")}});
+
+    const QStringList messages = send(mailing, 1);
+    ASSERT_EQ(messages.size(), 1);
+    const QJsonObject parsed = parseWithPythonEmail(messages.first().toLatin1());
+    EXPECT_TRUE(parsed["defects"].toArray().isEmpty()) << messages.first().left(2000).toStdString();
+    const QJsonObject body = parsed["body"].toObject();
+    ASSERT_EQ(body["type"], "multipart/mixed");
+    const QJsonArray parts = body["parts"].toArray();
+    ASSERT_EQ(parts.size(), 1 + qsizetype(std::size(files)));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QJsonObject part = parts.at(i).toObject();
+        const QString name = part["filename"].toString();
+        SCOPED_TRACE(name.toStdString() + " as " + part["type"].toString().toStdString());
+        ASSERT_TRUE(sent.contains(name));
+        EXPECT_FALSE(part.contains("parts")) << "read as a message or parts of its own";
+        EXPECT_EQ(QByteArray::fromBase64(part["bytes"].toString().toLatin1()), sent.take(name));
+    }
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 } // namespace

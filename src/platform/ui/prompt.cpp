@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cstdio>
@@ -422,17 +423,45 @@ QString describePrompt(const PromptRequest &request)
     return QStringLiteral("PROMPT %1: %2").arg(titleOf(request), text);
 }
 
+namespace {
+
+// Patterns as Qt's dialog reads them: apart by blanks, and "*.*", every file
+// to a Windows dialog, as "*": to Qt's it is every name with a dot in it,
+// which hides the files without an extension.
+QString qtPatterns(const QString &patterns)
+{
+    QStringList list = patterns.split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
+    for (QString &pattern : list) {
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+    }
+    return list.join(QLatin1Char(' '));
+}
+
+// One entry of a filter in Qt's form ("Name (patterns)" or the patterns alone).
+QString qtFilterEntry(const QString &entry)
+{
+    const qsizetype open = entry.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = entry.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return qtPatterns(entry);
+    return entry.left(open + 1) + qtPatterns(entry.mid(open + 1, close - open - 1)) + entry.mid(close);
+}
+
+} // namespace
+
 QString qtFileFilter(const QString &filter)
 {
-    if (!filter.contains(QLatin1Char('|')))
-        return filter;
-    const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        entries.append(QStringLiteral("%1 (%2)").arg(parts[i].section(QLatin1String(" ("), 0, 0), patterns));
+    if (!filter.contains(QLatin1Char('|'))) {
+        for (const QString &entry : filter.split(QLatin1String(";;")))
+            entries.append(qtFilterEntry(entry));
+        return entries.join(QLatin1String(";;"));
     }
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries.append(QStringLiteral("%1 (%2)").arg(parts[i].section(QLatin1String(" ("), 0, 0).trimmed(),
+                                                     qtPatterns(parts[i + 1])));
     return entries.join(QLatin1String(";;"));
 }
 

@@ -163,5 +163,6 @@ PromptAnswer ShowModalWindow(const QString &windowName, const QString &title,
 QString describePrompt(const PromptRequest &request);
 
 // Turns a VB common-dialog filter ("Text Files (*.txt)|*.txt|All (*.*)|*.*")
-// into Qt's form; a filter already in Qt's form is returned as it is.
+// into Qt's form. In either form "*.*" becomes "*", so All Files shows every
+// file, those without an extension too.
 QString qtFileFilter(const QString &filter);
