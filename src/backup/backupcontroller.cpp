@@ -2,7 +2,9 @@
 
 #include "backup/backupcopy.h"
 
+#include "common/errorlog.h"
 #include "platform/apppath.h"
+#include "platform/terminationsignal.h"
 #include "platform/conversions.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
@@ -72,8 +74,8 @@ QString propertiesText(const QString &path, bool drive)
                 QStringLiteral(" items");
     else
         text += QStringLiteral("\nSize: ") + sizeText(info.size());
-    text += QStringLiteral("\nModified: ") + formatGeneralDate(info.lastModified()) +
-            QStringLiteral("\nRead-only: ") + (info.isWritable() ? QStringLiteral("No") : QStringLiteral("Yes"));
+    text += QStringLiteral("\nModified: ") + formatGeneralDate(info.lastModified()) + QStringLiteral("\nRead-only: ") +
+            (info.isWritable() ? QStringLiteral("No") : QStringLiteral("Yes"));
     return text;
 }
 
@@ -84,8 +86,7 @@ BackupController::BackupController(QWidget *owner)
     , m_owner(owner)
     , m_destination(AppPath())
     , m_caption(CancelCaption)
-{
-}
+{}
 
 void BackupController::setDestination(const QString &folder)
 {
@@ -125,8 +126,15 @@ bool BackupController::cmdBackup_Click()
         showBackupFailure(error.description() + QStringLiteral("\n\n") + leftBehind(folder, hadBackup), m_owner);
         return false;
     }
-    if (!summary.made)
+    if (!summary.made) {
+        // The user asked for it, and the end of the program stopped it:
+        // nobody sees the window say so.
+        if (terminationRequested())
+            LogError(QStringLiteral("cmdBackup_Click in frmBackup"), 0,
+                     terminationReason() + QStringLiteral(" The backup was not made: its copy stopped. ") +
+                         leftBehind(folder, hadBackup));
         return false;
+    }
     m_report = reportOf(summary, folder);
     m_caption = FinishedCaption;
     emit captionChanged(m_caption);

@@ -1,6 +1,7 @@
 #include "console/frmpvwalkwiz.h"
 
 #include "mailings/consolecontroller.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-
 QLabel *text(const QString &caption)
 {
     auto *label = new QLabel(caption);
@@ -49,8 +49,7 @@ QLineEdit *box(const char *name, bool readOnly)
 
 void setItems(QComboBox *picker, const QStringList &items, const QString &current)
 {
-    if (picker->count() != items.size() ||
-        [&] {
+    if (picker->count() != items.size() || [&] {
             for (int i = 0; i < items.size(); ++i)
                 if (picker->itemText(i) != items[i])
                     return true;
@@ -285,11 +284,11 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                                           "Plenvox will use the List:"),
                            2);
     case 6: {
-        QWidget *page = choicePage(QStringLiteral("How do you want to get your message?"), m_newMessage,
-                                   "optSSNewMsg", QStringLiteral("&Create a new message"), m_existingMessage,
-                                   "optSSExistingMsg", QStringLiteral("&Use an existing message"), m_messages,
-                                   "cmbMessageName", m_messageDescription, "txtMsgDesc", m_viewMessage,
-                                   "cmdSSOpenMsg", QStringLiteral("View / &Edit"));
+        QWidget *page =
+            choicePage(QStringLiteral("How do you want to get your message?"), m_newMessage, "optSSNewMsg",
+                       QStringLiteral("&Create a new message"), m_existingMessage, "optSSExistingMsg",
+                       QStringLiteral("&Use an existing message"), m_messages, "cmbMessageName", m_messageDescription,
+                       "txtMsgDesc", m_viewMessage, "cmdSSOpenMsg", QStringLiteral("View / &Edit"));
         focusFieldOnChoice(m_existingMessage, m_messages);
         connect(m_newMessage, &QRadioButton::toggled, this,
                 guarded("optSSNewMsg_Click", [&w](bool on) { w.setNewMessage(on); }));
@@ -304,11 +303,12 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                                           "will use the Message:"),
                            1);
     case 8: {
-        QWidget *page = choicePage(
-            QStringLiteral("How do you want to specify your delivery options?"), m_newOptions, "optSSCreateMailing",
-            QStringLiteral("&Create New Delivery Options"), m_existingOptions, "optSSExistingOptions",
-            QStringLiteral("&Use existing Delivery Options"), m_options, "cmbMailingOpts", m_optionsDescription,
-            "txtDeliveryOptionsDescription", m_viewOptions, "cmdSSExistingEmailOptions", QStringLiteral("View / &Edit"));
+        QWidget *page =
+            choicePage(QStringLiteral("How do you want to specify your delivery options?"), m_newOptions,
+                       "optSSCreateMailing", QStringLiteral("&Create New Delivery Options"), m_existingOptions,
+                       "optSSExistingOptions", QStringLiteral("&Use existing Delivery Options"), m_options,
+                       "cmbMailingOpts", m_optionsDescription, "txtDeliveryOptionsDescription", m_viewOptions,
+                       "cmdSSExistingEmailOptions", QStringLiteral("View / &Edit"));
         focusFieldOnChoice(m_existingOptions, m_options);
         connect(m_newOptions, &QRadioButton::toggled, this,
                 guarded("optSSCreateMailing_Click", [&w](bool on) { w.setNewDeliveryOptions(on); }));
@@ -468,6 +468,10 @@ void frmPVWalkWiz::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Beside the main window, it is closed by the end as its close box
+    // closes it: the end names it, once, as it goes.
+    if (terminationRequested() && isVisible())
+        nameWindowClosedForTheEnd(QLatin1String(FormNames::PVWalkWiz), windowTitle());
     m_wizard.unload();
     setConsoleEnabled(true);
     if (auto *frame = qobject_cast<mdiMain *>(parentWidget())) {

@@ -12,6 +12,7 @@
 #include "common/programfolders.h"
 #include "common/programinfo.h"
 #include "common/stores/deliveryoptionsstore.h"
+#include "common/stores/messagestore.h"
 #include "common/stores/pendingruns.h"
 #include "common/stores/systemdatabase.h"
 #include "common/stores/systemdatabaseupgrade.h"
@@ -83,6 +84,9 @@ std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock,
     }
     // Runs whose programs ended before their records were written.
     recordLeftRuns();
+    // New messages a program left empty when its display went; the lock
+    // says no window of another program holds one.
+    ignoreCommandFailure([] { MessageStore().removeEmptyNewMessages(); });
     return std::nullopt;
 }
 

@@ -57,6 +57,15 @@ bool MessageStore::remove(const QString &messageName)
     return db().execute(QStringLiteral("DELETE FROM [Message]") + kWhereName, {messageName}) > 0;
 }
 
+int MessageStore::removeEmptyNewMessages()
+{
+    return db().execute(QStringLiteral("DELETE FROM [Message] WHERE substr([MessageName], 1, ?1) = ?2 AND "
+                                       "ifnull([Subject], '') = '' AND ifnull([Attachments], '') = '' AND "
+                                       "ifnull([MessageText], '') = '' AND ifnull([HTMLText], '') = '' AND "
+                                       "ifnull([From], '') = ''"),
+                        {temporaryPrefix().size(), temporaryPrefix()});
+}
+
 std::optional<MessageWindowText> MessageStore::readContent(const QString &messageName)
 {
     const DbRow row =
@@ -167,6 +176,6 @@ bool MessageStore::writeColumns(const QString &messageName, const DbRow &columns
         sets << quoteIdentifier(name) + QStringLiteral(" = ?");
     QVariantList values = columns.values;
     values << messageName;
-    return db().execute(QStringLiteral("UPDATE [Message] SET ") + sets.join(QLatin1String(", ")) + kWhereName,
-                        values) > 0;
+    return db().execute(QStringLiteral("UPDATE [Message] SET ") + sets.join(QLatin1String(", ")) + kWhereName, values) >
+           0;
 }
