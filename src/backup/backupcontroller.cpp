@@ -74,8 +74,8 @@ QString propertiesText(const QString &path, bool drive)
                 QStringLiteral(" items");
     else
         text += QStringLiteral("\nSize: ") + sizeText(info.size());
-    text += QStringLiteral("\nModified: ") + formatGeneralDate(info.lastModified()) + QStringLiteral("\nRead-only: ") +
-            (info.isWritable() ? QStringLiteral("No") : QStringLiteral("Yes"));
+    text += QStringLiteral("\nModified: ") + formatGeneralDate(info.lastModified()) +
+            QStringLiteral("\nRead-only: ") + (info.isWritable() ? QStringLiteral("No") : QStringLiteral("Yes"));
     return text;
 }
 
@@ -86,7 +86,8 @@ BackupController::BackupController(QWidget *owner)
     , m_owner(owner)
     , m_destination(AppPath())
     , m_caption(CancelCaption)
-{}
+{
+}
 
 void BackupController::setDestination(const QString &folder)
 {

@@ -88,10 +88,9 @@ void frmBackup::buildControls()
     image1->setGeometry(twips(240, 210, 1935, 4395 + ActionLinesGrowth));
     image1->setFrameShape(QFrame::Box);
     image1->setAlignment(Qt::AlignCenter);
-    const QIcon drive =
-        QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon));
-    image1->setPixmap(
-        drive.pixmap(drive.actualSize(QSize(96, 96))).scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QIcon drive = QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon));
+    image1->setPixmap(drive.pixmap(drive.actualSize(QSize(96, 96)))
+                          .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     // Read-only text rather than a label: it wraps inside a long path too,
     // and scrolls when even three lines cannot hold it.
@@ -136,11 +135,12 @@ void frmBackup::buildControls()
     m_dir1->header()->setStretchLastSection(false);
     m_dir1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // The folders load in the background: the current one comes into view once they are there.
-    connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this] { m_dir1->scrollTo(m_dir1->currentIndex()); });
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this,
+            [this] { m_dir1->scrollTo(m_dir1->currentIndex()); });
     // Enter opens the highlighted folder, as Right and a double click do.
     for (const int key : {Qt::Key_Return, Qt::Key_Enter})
-        new QShortcut(
-            QKeySequence(key), m_dir1, [this] { m_dir1->expand(m_dir1->currentIndex()); }, Qt::WidgetShortcut);
+        new QShortcut(QKeySequence(key), m_dir1, [this] { m_dir1->expand(m_dir1->currentIndex()); },
+                      Qt::WidgetShortcut);
     m_dir1->setContextMenuPolicy(Qt::CustomContextMenu);
     // The folder the list highlights, by click or by key, is the destination.
     connect(m_dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -32,6 +32,7 @@
 
 namespace {
 
+
 QLabel *text(const QString &caption)
 {
     auto *label = new QLabel(caption);
@@ -49,7 +50,8 @@ QLineEdit *box(const char *name, bool readOnly)
 
 void setItems(QComboBox *picker, const QStringList &items, const QString &current)
 {
-    if (picker->count() != items.size() || [&] {
+    if (picker->count() != items.size() ||
+        [&] {
             for (int i = 0; i < items.size(); ++i)
                 if (picker->itemText(i) != items[i])
                     return true;
@@ -284,11 +286,11 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                                           "Plenvox will use the List:"),
                            2);
     case 6: {
-        QWidget *page =
-            choicePage(QStringLiteral("How do you want to get your message?"), m_newMessage, "optSSNewMsg",
-                       QStringLiteral("&Create a new message"), m_existingMessage, "optSSExistingMsg",
-                       QStringLiteral("&Use an existing message"), m_messages, "cmbMessageName", m_messageDescription,
-                       "txtMsgDesc", m_viewMessage, "cmdSSOpenMsg", QStringLiteral("View / &Edit"));
+        QWidget *page = choicePage(QStringLiteral("How do you want to get your message?"), m_newMessage,
+                                   "optSSNewMsg", QStringLiteral("&Create a new message"), m_existingMessage,
+                                   "optSSExistingMsg", QStringLiteral("&Use an existing message"), m_messages,
+                                   "cmbMessageName", m_messageDescription, "txtMsgDesc", m_viewMessage,
+                                   "cmdSSOpenMsg", QStringLiteral("View / &Edit"));
         focusFieldOnChoice(m_existingMessage, m_messages);
         connect(m_newMessage, &QRadioButton::toggled, this,
                 guarded("optSSNewMsg_Click", [&w](bool on) { w.setNewMessage(on); }));
@@ -303,12 +305,11 @@ QWidget *frmPVWalkWiz::buildPage(int number)
                                           "will use the Message:"),
                            1);
     case 8: {
-        QWidget *page =
-            choicePage(QStringLiteral("How do you want to specify your delivery options?"), m_newOptions,
-                       "optSSCreateMailing", QStringLiteral("&Create New Delivery Options"), m_existingOptions,
-                       "optSSExistingOptions", QStringLiteral("&Use existing Delivery Options"), m_options,
-                       "cmbMailingOpts", m_optionsDescription, "txtDeliveryOptionsDescription", m_viewOptions,
-                       "cmdSSExistingEmailOptions", QStringLiteral("View / &Edit"));
+        QWidget *page = choicePage(
+            QStringLiteral("How do you want to specify your delivery options?"), m_newOptions, "optSSCreateMailing",
+            QStringLiteral("&Create New Delivery Options"), m_existingOptions, "optSSExistingOptions",
+            QStringLiteral("&Use existing Delivery Options"), m_options, "cmbMailingOpts", m_optionsDescription,
+            "txtDeliveryOptionsDescription", m_viewOptions, "cmdSSExistingEmailOptions", QStringLiteral("View / &Edit"));
         focusFieldOnChoice(m_existingOptions, m_options);
         connect(m_newOptions, &QRadioButton::toggled, this,
                 guarded("optSSCreateMailing_Click", [&w](bool on) { w.setNewDeliveryOptions(on); }));

@@ -80,11 +80,11 @@ void appendRecord(const FatalSignalWord &word)
     const std::size_t dateSize = formatGeneralDate(now.tv_sec, g_utcOffset, date);
     // One write, as every record of the log is written.
     char record[2048];
-    std::size_t size =
-        append(record, sizeof record, 0, word.recordBeforeDate.constData(), std::size_t(word.recordBeforeDate.size()));
+    std::size_t size = append(record, sizeof record, 0, word.recordBeforeDate.constData(),
+                              std::size_t(word.recordBeforeDate.size()));
     size = append(record, sizeof record, size, date, dateSize);
-    size =
-        append(record, sizeof record, size, word.recordAfterDate.constData(), std::size_t(word.recordAfterDate.size()));
+    size = append(record, sizeof record, size, word.recordAfterDate.constData(),
+                  std::size_t(word.recordAfterDate.size()));
     writeAll(log, record, size);
     ::close(log);
 }
@@ -156,8 +156,7 @@ QString fatalSignalReason(int signal)
     return QStringLiteral("The program ended on a fatal error (SIG%1).").arg(QString::fromLatin1(name ? name : "?"));
 }
 
-void leaveWordOnFatalSignals(const QString &logPath,
-                             const std::function<FatalSignalWord(const QString &reason)> &wordFor)
+void leaveWordOnFatalSignals(const QString &logPath, const std::function<FatalSignalWord(const QString &reason)> &wordFor)
 {
     if (!g_logPath.isEmpty())
         return;
@@ -185,7 +184,8 @@ void keepRunningWhenOutputCloses()
 QString keptWorkName(const QString &name, const std::function<bool(const QString &)> &taken)
 {
     const QString kept = name + QStringLiteral(" (kept ") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm")) + QLatin1Char(')');
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm")) +
+                         QLatin1Char(')');
     QString free = kept;
     for (int n = 2; taken(free); ++n)
         free = kept + QLatin1Char(' ') + QString::number(n);

@@ -13,8 +13,7 @@
 TEST(KeptWorkName, NamesTheTimeAndANumberWhileTaken)
 {
     const QString free = keptWorkName("Untitled Message 1", [](const QString &) { return false; });
-    EXPECT_TRUE(
-        QRegularExpression(R"(^Untitled Message 1 \(kept \d{4}-\d\d-\d\d \d\d\.\d\d\)$)").match(free).hasMatch())
+    EXPECT_TRUE(QRegularExpression(R"(^Untitled Message 1 \(kept \d{4}-\d\d-\d\d \d\d\.\d\d\)$)").match(free).hasMatch())
         << free.toStdString();
 
     QSet<QString> taken;

@@ -39,7 +39,8 @@ class SenderEndTest : public SinkMailingTest
   protected:
     SenderEndTest()
         : SinkMailingTest(Recipients)
-    {}
+    {
+    }
     void SetUp() override
     {
         SinkMailingTest::SetUp();

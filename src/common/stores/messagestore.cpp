@@ -176,6 +176,6 @@ bool MessageStore::writeColumns(const QString &messageName, const DbRow &columns
         sets << quoteIdentifier(name) + QStringLiteral(" = ?");
     QVariantList values = columns.values;
     values << messageName;
-    return db().execute(QStringLiteral("UPDATE [Message] SET ") + sets.join(QLatin1String(", ")) + kWhereName, values) >
-           0;
+    return db().execute(QStringLiteral("UPDATE [Message] SET ") + sets.join(QLatin1String(", ")) + kWhereName,
+                        values) > 0;
 }
