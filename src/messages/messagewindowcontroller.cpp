@@ -323,10 +323,12 @@ void MessageWindowController::ReadMessageTextFromDB()
 
 bool MessageWindowController::holdsNothing()
 {
-    const bool htmlEmpty = m_editor.GetPlainText().trimmed().isEmpty() &&
-                           !m_editor.HTML_Content().contains(QLatin1String("<img"), Qt::CaseInsensitive);
-    return txSubject.text.isEmpty() && txtFrom.text.isEmpty() && m_attachments.isEmpty() &&
-           m_editor.PlainText_Text().isEmpty() && htmlEmpty && m_editor.SourceText_Text().trimmed().isEmpty();
+    // The page is read (through the loop) only when nothing else holds text.
+    if (!txSubject.text.isEmpty() || !txtFrom.text.isEmpty() || !m_attachments.isEmpty() ||
+        !m_editor.PlainText_Text().isEmpty() || !m_editor.SourceText_Text().trimmed().isEmpty())
+        return false;
+    return m_editor.GetPlainText().trimmed().isEmpty() &&
+           !m_editor.HTML_Content().contains(QLatin1String("<img"), Qt::CaseInsensitive);
 }
 
 bool MessageWindowController::QueryUnload()
@@ -367,6 +369,15 @@ void MessageWindowController::keepTypedWork(const QString &reason)
     if (m_discard || !m_initialized || m_rowDeleted || m_inQueryUnload)
         return;
     try {
+        // What the window holds outside its page goes into its row first,
+        // without letting the loop run: a display that has gone ends the
+        // program at the loop's next turn, and the next start keeps a new
+        // message's row that holds something.
+        if (m_rowRead || m_new)
+            MessageStore().writeColumns(m_messageName, {{QStringLiteral("Subject"), QStringLiteral("Attachments"),
+                                                         QStringLiteral("MessageText"), QStringLiteral("From")},
+                                                        {txSubject.text, m_attachments, m_editor.PlainText_Text(),
+                                                         txtFrom.text.isEmpty() ? QVariant() : QVariant(txtFrom.text)}});
         // An empty new message is not kept: its close deletes its row, and
         // a start after a lost display removes it.
         if (!(m_new && holdsNothing()))

@@ -117,9 +117,9 @@ TEST_F(StartUp, ASecondCopyOnTheSameFolderSaysSoAndEnds)
 }
 
 // A program whose display went while a new message was open left its row:
-// the next start removes it when it holds nothing, and keeps any row that
-// holds something, new or named.
-TEST_F(StartUp, ANewMessagesEmptyRowLeftByAnEndedProgramIsRemoved)
+// the next start removes it when it holds nothing, and keeps a row that
+// holds something under a name the user sees.
+TEST_F(StartUp, ANewMessagesRowLeftByAnEndedProgramIsRemovedOrKept)
 {
     home.makeDataFolders();
     home.write("MailEventProfiles/Default Mail Event", "[Profile]\r\n");
@@ -134,8 +134,12 @@ TEST_F(StartUp, ANewMessagesEmptyRowLeftByAnEndedProgramIsRemoved)
     InstanceLock lock;
     EXPECT_EQ(PrepareProgram(state, lock, EnsureDefaultMailEventProfile), std::nullopt);
     EXPECT_FALSE(MessageStore().contains(left));
-    EXPECT_TRUE(MessageStore().contains(typed));
-    EXPECT_TRUE(MessageStore().contains("Named"));
+    EXPECT_FALSE(MessageStore().contains(typed));
+    const QStringList named = MessageStore().namedMessages();
+    ASSERT_EQ(named.size(), 2) << named.join(" | ").toStdString();
+    EXPECT_TRUE(named[1].startsWith("Untitled Message (kept ")) << named[1].toStdString();
+    EXPECT_EQ(MessageStore().readContent(named[1])->subject, "typed before the end");
+    EXPECT_TRUE(QString::fromUtf8(bytes("Errors.log")).contains("It is kept as the message '" + named[1] + "'"));
 }
 
 TEST_F(StartUp, ALockLeftByAnEndedCopyIsTakenOver)

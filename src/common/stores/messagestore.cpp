@@ -1,5 +1,7 @@
 #include "common/stores/messagestore.h"
 
+#include "platform/terminationsignal.h"
+
 namespace {
 
 const QString kWhereName = QStringLiteral(" WHERE [MessageName] = ?");
@@ -64,6 +66,24 @@ int MessageStore::removeEmptyNewMessages()
                                        "ifnull([MessageText], '') = '' AND ifnull([HTMLText], '') = '' AND "
                                        "ifnull([From], '') = ''"),
                         {temporaryPrefix().size(), temporaryPrefix()});
+}
+
+QStringList MessageStore::keepLeftNewMessages(const QString &description)
+{
+    QStringList left;
+    for (Recordset rows = db().openRecordset(
+             QStringLiteral("SELECT [MessageName] FROM [Message] WHERE substr([MessageName], 1, ?1) = ?2"),
+             {temporaryPrefix().size(), temporaryPrefix()});
+         !rows.eof(); rows.moveNext())
+        left << rows.value(0).toString();
+    QStringList kept;
+    for (const QString &name : left) {
+        const QString keptName =
+            keptWorkName(QStringLiteral("Untitled Message"), [this](const QString &n) { return contains(n); });
+        if (rename(name, keptName, description))
+            kept << keptName;
+    }
+    return kept;
 }
 
 std::optional<MessageWindowText> MessageStore::readContent(const QString &messageName)
