@@ -374,10 +374,11 @@ void MessageWindowController::keepTypedWork(const QString &reason)
         // program at the loop's next turn, and the next start keeps a new
         // message's row that holds something.
         if (m_rowRead || m_new)
-            MessageStore().writeColumns(m_messageName, {{QStringLiteral("Subject"), QStringLiteral("Attachments"),
-                                                         QStringLiteral("MessageText"), QStringLiteral("From")},
-                                                        {txSubject.text, m_attachments, m_editor.PlainText_Text(),
-                                                         txtFrom.text.isEmpty() ? QVariant() : QVariant(txtFrom.text)}});
+            MessageStore().writeColumns(m_messageName,
+                                        {{QStringLiteral("Subject"), QStringLiteral("Attachments"),
+                                          QStringLiteral("MessageText"), QStringLiteral("From")},
+                                         {txSubject.text, m_attachments, m_editor.PlainText_Text(),
+                                          txtFrom.text.isEmpty() ? QVariant() : QVariant(txtFrom.text)}});
         // An empty new message is not kept: its close deletes its row, and
         // a start after a lost display removes it.
         if (!(m_new && holdsNothing()))
