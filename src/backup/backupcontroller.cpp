@@ -2,7 +2,6 @@
 
 #include "backup/backupcopy.h"
 
-#include "common/errorlog.h"
 #include "platform/apppath.h"
 #include "platform/terminationsignal.h"
 #include "platform/conversions.h"
@@ -131,9 +130,8 @@ bool BackupController::cmdBackup_Click()
         // The user asked for it, and the end of the program stopped it:
         // nobody sees the window say so.
         if (terminationRequested())
-            LogError(QStringLiteral("cmdBackup_Click in frmBackup"), 0,
-                     terminationReason() + QStringLiteral(" The backup was not made: its copy stopped. ") +
-                         leftBehind(folder, hadBackup));
+            nameUndoneForTheEnd(QStringLiteral("The backup was not made: its copy stopped. ") +
+                                leftBehind(folder, hadBackup));
         return false;
     }
     m_report = reportOf(summary, folder);

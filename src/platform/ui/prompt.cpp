@@ -138,6 +138,12 @@ void nameWindowClosedForTheEnd(const QString &windowName, const QString &title)
     answerAndNameForTheEnd({.kind = PromptKind::Window, .title = title, .text = windowName}, EndMet::Open);
 }
 
+void nameUndoneForTheEnd(const QString &undone)
+{
+    if (g_endAnswerLog)
+        g_endAnswerLog(terminationReason() + QLatin1Char(' ') + undone);
+}
+
 namespace {
 
 // A message box that the system's request to end closes answers with its

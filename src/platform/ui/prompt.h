@@ -114,6 +114,9 @@ void setEndAnswerLog(std::function<void(const QString &said)> log);
 // of the program closed: named there as a window of our own shown through
 // ShowModalWindow is. Call it once, as its close goes through.
 void nameWindowClosedForTheEnd(const QString &windowName, const QString &title);
+// Names there, after the end's reason, what the end left undone that the
+// user asked for (a backup not made).
+void nameUndoneForTheEnd(const QString &undone);
 
 // VB's MsgBox: returns the button pressed.
 int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {}, QWidget *parent = nullptr);
