@@ -48,6 +48,8 @@ int main(int argc, char **argv)
     setUpDialogWindows();
     // SIGTERM closes the windows as their close boxes do, in every state.
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    // A logout keeps typed work as a signal does, before the display goes.
+    takePartInSessionEnd();
     // A crash or a fatal error says so before it ends the program.
     logFatalSignals(QStringLiteral("main in plenvox"));
     // A question the end answers is named there too, with its answer.

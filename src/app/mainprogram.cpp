@@ -1,5 +1,6 @@
 #include "app/mainprogram.h"
 
+#include "common/programend.h"
 #include "console/frmpvcentral.h"
 #include "import/contactimportcommands.h"
 #include "import/dbimportwizardcontroller.h"
@@ -11,8 +12,11 @@
 #include "mailbox/frmpopwizard.h"
 #include "messages/messagecommands.h"
 #include "platform/ui/forms.h"
+#include "shell/documentwindow.h"
 #include "shell/objectcommands.h"
 #include "shell/toolstates.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -46,10 +50,22 @@ MainProgram::MainProgram()
     registerMessageCommands(m_window);
     wireMailings();
     wireMailingWizard();
+    setTypedWorkKeeper([this](const QString &reason) {
+        // Lists first: a message's page is read through the event loop, which
+        // a display gone meanwhile ends, so what needs no loop is kept first.
+        QList<QPointer<DocumentWindow>> windows;
+        for (QWidget *window : m_window.documentWindows())
+            if (auto *document = qobject_cast<DocumentWindow *>(window))
+                windows.insert(document->formName() == QLatin1String(FormNames::List) ? 0 : windows.size(), document);
+        for (const QPointer<DocumentWindow> &window : windows)
+            if (window)
+                window->keepTypedWork(reason);
+    });
 }
 
 MainProgram::~MainProgram()
 {
+    setTypedWorkKeeper({});
     setStoredObjectServices(nullptr);
     setListEngineHost(nullptr);
     setMainWindowServices(nullptr);

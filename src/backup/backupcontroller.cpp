@@ -3,6 +3,7 @@
 #include "backup/backupcopy.h"
 
 #include "platform/apppath.h"
+#include "platform/terminationsignal.h"
 #include "platform/conversions.h"
 #include "platform/timescale.h"
 #include "platform/ui/prompt.h"
@@ -125,8 +126,14 @@ bool BackupController::cmdBackup_Click()
         showBackupFailure(error.description() + QStringLiteral("\n\n") + leftBehind(folder, hadBackup), m_owner);
         return false;
     }
-    if (!summary.made)
+    if (!summary.made) {
+        // The user asked for it, and the end of the program stopped it:
+        // nobody sees the window say so.
+        if (terminationRequested())
+            nameUndoneForTheEnd(QStringLiteral("The backup was not made: its copy stopped. ") +
+                                leftBehind(folder, hadBackup));
         return false;
+    }
     m_report = reportOf(summary, folder);
     m_caption = FinishedCaption;
     emit captionChanged(m_caption);

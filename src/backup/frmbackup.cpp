@@ -3,6 +3,7 @@
 #include "backup/backupcontroller.h"
 #include "backup/backupcopy.h"
 
+#include "platform/terminationsignal.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
@@ -283,6 +284,8 @@ void frmBackup::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (terminationRequested() && isVisible())
+        nameWindowClosedForTheEnd(objectName(), windowTitle());
     QWidget::closeEvent(event);
 }
 

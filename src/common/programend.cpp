@@ -4,21 +4,34 @@
 #include "platform/terminationsignal.h"
 
 #include <QApplication>
-#include <QPointer>
+#include <QScopedValueRollback>
+#include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr int StepMs = 100;
 
 QTimer *g_steps = nullptr;
-// The window in front that was asked to close last: it goes once its work
-// has stopped (the send window's mailing), and is not asked again meanwhile.
-QPointer<QWidget> g_askedFront;
+// A close under way, or the keeping of typed work, lets the loop run (a
+// message's page read, a run stopping): the next step waits for it to
+// return rather than ask again from inside it.
+bool g_closing = false;
 int g_windowsBeingBuilt = 0;
+std::function<void(const QString &reason)> g_keepTypedWork;
+// The end came while a window was being built: its work is kept once it is
+// whole, before the steps close it.
+bool g_keepWhenBuilt = false;
+
+void keepTypedWorkForTheEnd()
+{
+    const QScopedValueRollback closing(g_closing, true);
+    keepTypedWork(terminationReason());
+}
 
 bool anyWindowShown()
 {
@@ -28,14 +41,16 @@ bool anyWindowShown()
 
 // One step of the closing. Only the window in front is closed while there
 // is one: the code that opened it waits for it, and goes on before the
-// windows behind it close.
+// windows behind it close. A window that stays is asked again at the next
+// step, whatever it answered: one that stays while its work stops (a
+// mailbox read, a backup's copy) goes once it has stopped.
 void closeNextWindow()
 {
+    if (g_closing)
+        return;
+    const QScopedValueRollback closing(g_closing, true);
     if (QWidget *front = QApplication::activeModalWidget()) {
-        if (front != g_askedFront) {
-            g_askedFront = front;
-            front->close();
-        }
+        front->close();
         return;
     }
     if (g_windowsBeingBuilt > 0)
@@ -61,8 +76,34 @@ void endProgramAsItsCloseBoxesDo()
     g_steps = new QTimer(QCoreApplication::instance());
     g_steps->setInterval(StepMs);
     QObject::connect(g_steps, &QTimer::timeout, g_steps, closeNextWindow);
+    // Typed work is kept before any window is touched: a display that goes
+    // in the same instant (a session's end signals every process of it)
+    // ends the program at the first window it touches.
+    if (g_windowsBeingBuilt > 0)
+        g_keepWhenBuilt = true;
+    else
+        keepTypedWorkForTheEnd();
     g_steps->start();
     closeNextWindow();
+}
+
+void setTypedWorkKeeper(std::function<void(const QString &reason)> keep)
+{
+    g_keepTypedWork = std::move(keep);
+}
+
+void keepTypedWork(const QString &reason)
+{
+    if (g_keepTypedWork)
+        g_keepTypedWork(reason);
+}
+
+void takePartInSessionEnd()
+{
+    // Asked before the session manager takes the display away; the session
+    // may still be cancelled, so the program goes on.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
+                     [](QSessionManager &) { keepTypedWork(sessionEndReason()); });
 }
 
 WindowBuilding::WindowBuilding()
@@ -73,8 +114,11 @@ WindowBuilding::WindowBuilding()
 WindowBuilding::~WindowBuilding()
 {
     // The keys held while it was built reach it before the next step closes it.
-    if (--g_windowsBeingBuilt == 0 && g_steps)
+    if (--g_windowsBeingBuilt == 0 && g_steps) {
+        if (std::exchange(g_keepWhenBuilt, false))
+            keepTypedWorkForTheEnd();
         g_steps->start();
+    }
 }
 
 int runProgramLoop()

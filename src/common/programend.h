@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 // A program's answer to the system asking it to end (SIGTERM, SIGINT,
 // SIGHUP): what its user would do with the close boxes, in every state, with
 // nobody there to answer a question. The window in front (a box, a chooser,
@@ -13,6 +17,18 @@
 // goes on with its windows closed as they come, and the program ends once
 // the loop runs. Used by the main program and the scheduler.
 void endProgramAsItsCloseBoxesDo();
+
+// What the program keeps of its user's typed work (a new message, a changed
+// new list, a cell being edited) when the session ends, set by the program
+// that has such windows: it writes the work where the next start finds it,
+// saying why with reason, and touches no window. It runs first at a signal,
+// before any window closes, and at the desktop's end of session.
+void setTypedWorkKeeper(std::function<void(const QString &reason)> keep);
+void keepTypedWork(const QString &reason);
+// The program takes part in the desktop's end of session: when the session
+// manager asks it to save its data (before the display goes), typed work is
+// kept as at a signal. The program goes on: the user may cancel the logout.
+void takePartInSessionEnd();
 
 // One lives while a window is being built, its code letting the loop run (a
 // message window's editor starting, its first document loading): the end

@@ -1,6 +1,7 @@
 #include "console/frmpvwalkwiz.h"
 
 #include "mailings/consolecontroller.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/firstfield.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
@@ -468,6 +469,10 @@ void frmPVWalkWiz::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Beside the main window, it is closed by the end as its close box
+    // closes it: the end names it, once, as it goes.
+    if (terminationRequested() && isVisible())
+        nameWindowClosedForTheEnd(QLatin1String(FormNames::PVWalkWiz), windowTitle());
     m_wizard.unload();
     setConsoleEnabled(true);
     if (auto *frame = qobject_cast<mdiMain *>(parentWidget())) {

@@ -502,6 +502,15 @@ bool frmList::findPreviousString(const QString &searchString)
     return find(QStringLiteral("findPreviousString"), searchString, ListWindowController::FindFrom::Previous, false);
 }
 
+void frmList::keepTypedWork(const QString &reason)
+{
+    // The cell being edited goes into its row first; a value the list
+    // refuses stays in its cell, and the rest is kept.
+    keepRowsOfMissingFile();
+    commitEdits();
+    m_ctl.keepForTheNextStart(reason);
+}
+
 bool frmList::QueryUnload()
 {
     if (terminationRequested()) {

@@ -40,6 +40,7 @@ class frmList : public DocumentWindow, public ListWindow
     void Call_KeyDown(int keyCode, int shift) override;
     int selectedRowCount() const override;
     void showFindReplace() override;
+    void keepTypedWork(const QString &reason) override;
 
     // The find methods: the column is the one the find dialog chose. A row
     // found becomes the grid's current row; false when none matched.

@@ -150,7 +150,7 @@ bool ListWindowController::QueryUnload()
     if (m_suspendCloseChecks)
         return true;
     if (terminationRequested()) {
-        keepForTheNextStart();
+        keepForTheNextStart(terminationReason());
         return true;
     }
     try {
@@ -190,19 +190,20 @@ bool ListWindowController::QueryUnload()
 // which the next start empties: it is stored under a name of its own, and
 // the error log says where. A list whose build was cut short says so in its
 // name, its description and the log. Duplicates stay for the user.
-void ListWindowController::keepForTheNextStart()
+void ListWindowController::keepForTheNextStart(const QString &reason)
 {
     if (!isTemporary() || !mbDataChanged)
         return;
-    const QString said =
-        terminationReason() + QStringLiteral(" The list '") + m_caption + QStringLiteral("' had not been saved: ");
+    const QString said = reason + QStringLiteral(" The list '") + m_caption + QStringLiteral("' had not been saved: ");
     const QString howFar = PartialLists::howFar(tag());
     const QString partial =
         howFar.isEmpty() ? QString() : QStringLiteral(" It is partial: its build stopped ") + howFar + u'.';
     try {
         const QString name = keptWorkName(howFar.isEmpty() ? m_caption : m_caption + QStringLiteral(" (partial)"),
                                           [](const QString &n) { return ListRegistryStore().contains(n); });
-        if (SaveList(tag(), name, terminationReason() + partial, false)) {
+        if (SaveList(tag(), name, reason + partial, false)) {
+            // Kept once: the close that follows the end keeps nothing more.
+            mbDataChanged = false;
             LogError(QStringLiteral("Form_QueryUnload in frmList"), 0,
                      said + QStringLiteral("it is kept as the list '") + name + QStringLiteral("'.") + partial);
             return;

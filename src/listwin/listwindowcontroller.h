@@ -68,6 +68,10 @@ class ListWindowController : public QObject
     // ends the program nobody is asked: a changed temporary list is kept
     // under a name of its own, and the error log says so.
     bool QueryUnload();
+    // The session is ending: a changed temporary list is kept under a name
+    // of its own, as the close keeps it when the system ends the program;
+    // reason says why.
+    void keepForTheNextStart(const QString &reason);
     // The addresses that more than one row holds, one entry per row.
     QStringList duplicateAddresses();
 
@@ -89,7 +93,6 @@ class ListWindowController : public QObject
     void closeRequested();
 
   private:
-    void keepForTheNextStart();
     int runSaveChooser(bool saveCommand);
 
     ListTableModel m_model;

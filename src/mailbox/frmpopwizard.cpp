@@ -34,11 +34,12 @@ template <typename T> T *named(T *widget, const char *name)
 
 } // namespace
 
-void LoadPOPWizard(int iWizType, POPWizard::Host host)
+void LoadPOPWizard(int iWizType, POPWizard::Host host, quint16 popPort)
 {
     std::unique_ptr<POPWizard> wizard = POPWizard::create(iWizType, std::move(host));
     if (!wizard)
         return;
+    wizard->popPort = popPort;
     ShowModalWindow(QLatin1String(FormNames::POPWizard), wizard->mstrTitle, [&wizard] {
         frmPOPWizard window(*wizard);
         window.exec();

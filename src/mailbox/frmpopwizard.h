@@ -16,8 +16,8 @@ class QTreeWidget;
 
 // Opens the POP3 wizard modally in a mode (1 returned mail, 2 subscriptions,
 // 3 mailbox import) and returns when it has closed; Finish's work is the
-// result.
-void LoadPOPWizard(int iWizType, POPWizard::Host host);
+// result. Its sessions go to popPort (a test's server).
+void LoadPOPWizard(int iWizType, POPWizard::Host host, quint16 popPort = 110);
 
 // The wizard's window: a thin view over POPWizard.
 class frmPOPWizard : public QDialog

@@ -4,6 +4,7 @@
 
 #include "common/windowfunctionsobject.h"
 #include "platform/ui/forms.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/prompt.h"
 
 #include <QCloseEvent>
@@ -168,6 +169,10 @@ void frmSendMail::CloseSendWindow()
 void frmSendMail::closeEvent(QCloseEvent *event)
 {
     if (m_controller.requestClose()) {
+        // The unattended sender's window is all its program shows: the end
+        // names it (the main program's is named as it opened it).
+        if (terminationRequested() && m_controller.setup().unattended)
+            nameWindowClosedForTheEnd(QLatin1String(FormNames::SendMail), windowTitle());
         event->accept();
         done(QDialog::Accepted);
     } else {

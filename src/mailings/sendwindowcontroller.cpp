@@ -268,7 +268,7 @@ bool SendWindowController::requestClose()
     // run at once, as a second Stop does.
     const bool sending = m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED;
     if (terminationRequested()) {
-        if (m_engine && (sending || m_engine->running()))
+        if (m_engine && (sending || m_engine->running()) && !std::exchange(m_stoppedForTheEnd, true))
             m_engine->stopBecause(terminationReason());
     } else if (sending) {
         if (MsgBox(StopAndCloseQuestion, vbYesNo | vbQuestion, windowTitle()) != vbYes)

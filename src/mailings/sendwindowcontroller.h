@@ -130,6 +130,9 @@ class SendWindowController : public QObject
     bool mbAnimate = false;
     int mnWizFrame = 1;
     bool m_closePending = false;
+    // The program's end has stopped the run: the window is asked to close
+    // again until it has gone, and the run is not stopped twice.
+    bool m_stoppedForTheEnd = false;
     bool m_stopPressedWhileIdle = false;
     bool m_startStopped = false; // the next run starts with the engine stopped
 

@@ -478,6 +478,12 @@ bool frmMessageEdit::QueryUnload()
     return m_controller->QueryUnload();
 }
 
+void frmMessageEdit::keepTypedWork(const QString &reason)
+{
+    pullTextBoxes();
+    m_controller->keepTypedWork(reason);
+}
+
 // A step failed: the window closes without any question.
 void frmMessageEdit::discard()
 {

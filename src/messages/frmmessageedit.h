@@ -61,6 +61,7 @@ class frmMessageEdit : public DocumentWindow, public MessageWindow
     void ShowMessageGreetingManager() override;
     void AttachFileToMessage() override;
     void InsertFileIntoMessage() override;
+    void keepTypedWork(const QString &reason) override;
 
   protected:
     bool QueryUnload() override;

@@ -323,10 +323,12 @@ void MessageWindowController::ReadMessageTextFromDB()
 
 bool MessageWindowController::holdsNothing()
 {
-    const bool htmlEmpty = m_editor.GetPlainText().trimmed().isEmpty() &&
-                           !m_editor.HTML_Content().contains(QLatin1String("<img"), Qt::CaseInsensitive);
-    return txSubject.text.isEmpty() && txtFrom.text.isEmpty() && m_attachments.isEmpty() &&
-           m_editor.PlainText_Text().isEmpty() && htmlEmpty && m_editor.SourceText_Text().trimmed().isEmpty();
+    // The page is read (through the loop) only when nothing else holds text.
+    if (!txSubject.text.isEmpty() || !txtFrom.text.isEmpty() || !m_attachments.isEmpty() ||
+        !m_editor.PlainText_Text().isEmpty() || !m_editor.SourceText_Text().trimmed().isEmpty())
+        return false;
+    return m_editor.GetPlainText().trimmed().isEmpty() &&
+           !m_editor.HTML_Content().contains(QLatin1String("<img"), Qt::CaseInsensitive);
 }
 
 bool MessageWindowController::QueryUnload()
@@ -339,7 +341,7 @@ bool MessageWindowController::QueryUnload()
         if (m_new && holdsNothing()) {
             DeleteMessageBeforeUnload();
         } else if (terminationRequested()) {
-            keepForTheNextStart();
+            keepForTheNextStart(terminationReason());
         } else if (m_new) {
             SaveMessage(false);
             mayClose = m_saveResult != 2;
@@ -362,9 +364,33 @@ bool MessageWindowController::QueryUnload()
 // message is written into its row; a new one, whose temporary name no list
 // shows, is stored under a name of its own. The error log says where it is,
 // or what could not be written.
-void MessageWindowController::keepForTheNextStart()
+void MessageWindowController::keepTypedWork(const QString &reason)
 {
-    const QString said = terminationReason() + QStringLiteral(" The message '") + m_caption + QStringLiteral("' ");
+    if (m_discard || !m_initialized || m_rowDeleted || m_inQueryUnload)
+        return;
+    try {
+        // What the window holds outside its page goes into its row first,
+        // without letting the loop run: a display that has gone ends the
+        // program at the loop's next turn, and the next start keeps a new
+        // message's row that holds something.
+        if (m_rowRead || m_new)
+            MessageStore().writeColumns(m_messageName,
+                                        {{QStringLiteral("Subject"), QStringLiteral("Attachments"),
+                                          QStringLiteral("MessageText"), QStringLiteral("From")},
+                                         {txSubject.text, m_attachments, m_editor.PlainText_Text(),
+                                          txtFrom.text.isEmpty() ? QVariant() : QVariant(txtFrom.text)}});
+        // An empty new message is not kept: its close deletes its row, and
+        // a start after a lost display removes it.
+        if (!(m_new && holdsNothing()))
+            keepForTheNextStart(reason);
+    } catch (const VbError &error) {
+        LogError(where("keepTypedWork"), error);
+    }
+}
+
+void MessageWindowController::keepForTheNextStart(const QString &reason)
+{
+    const QString said = reason + QStringLiteral(" The message '") + m_caption + QStringLiteral("' ");
     if (!m_new) {
         if (m_rowRead && !WriteMessageTextToDB())
             LogError(where("Form_QueryUnLoad"), 0, said + QStringLiteral("could not be saved."));
@@ -372,7 +398,7 @@ void MessageWindowController::keepForTheNextStart()
     }
     const bool stored = storeSays("Form_QueryUnLoad", [&](MessageStore &store) {
         const QString name = keptWorkName(m_caption, [&](const QString &n) { return store.contains(n); });
-        if (!WriteMessageTextToDB() || !store.rename(m_messageName, name, terminationReason()))
+        if (!WriteMessageTextToDB() || !store.rename(m_messageName, name, reason))
             return false;
         becomeNamed(name);
         return true;

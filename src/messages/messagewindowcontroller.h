@@ -73,6 +73,10 @@ class MessageWindowController : public QObject
     // nobody is asked: a new message is kept under a name of its own, and
     // the error log says so.
     bool QueryUnload();
+    // The session is ending: a new message that holds something is kept
+    // under a name of its own, a named one written into its row, as the
+    // close keeps them when the system ends the program; reason says why.
+    void keepTypedWork(const QString &reason);
     // The window is going: closes the message (nothing more is written).
     void CloseMessage();
     // Save of the window's message: the chooser for a new message, a write
@@ -160,7 +164,7 @@ class MessageWindowController : public QObject
     void OpenMailingListForMessage();
     void colourDisplays();
     bool holdsNothing();
-    void keepForTheNextStart();
+    void keepForTheNextStart(const QString &reason);
     void failAndClose(const QString &location, const QString &boxText);
     MessageWindowText content() const;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -21,10 +22,18 @@ namespace {
 // The signal handler may only write to a descriptor; the loop reads the
 // other end and runs the request there.
 int g_pipe[2] = {-1, -1};
-int g_signal = 0; // the signal that asked, once the loop has read it
+// The first signal that asked, once the loop has read it: a session's end
+// often sends SIGHUP and then SIGTERM, and the end is the first one's.
+int g_signal = 0;
+// The first signal, as its handler took it: the handlers of two signals may
+// run on two threads at once, and their bytes reach the loop in either order.
+std::atomic<int> g_firstSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used by a signal handler");
 
 void handleSignal(int signal)
 {
+    int none = 0;
+    g_firstSignal.compare_exchange_strong(none, signal);
     const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
 }
@@ -110,13 +119,16 @@ void onTerminationRequest(std::function<void()> onRequest)
     auto *notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onRequest = std::move(onRequest)] {
         char byte = 0;
-        if (::read(g_pipe[1], &byte, 1) == 1)
-            g_signal = byte;
+        if (::read(g_pipe[1], &byte, 1) == 1 && g_signal == 0)
+            g_signal = g_firstSignal.load();
         onRequest();
     });
     struct sigaction action = {};
     action.sa_handler = handleSignal;
     sigemptyset(&action.sa_mask);
+    // On one thread the second signal waits for the first one's handler.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &action, nullptr);
@@ -131,6 +143,11 @@ QString terminationReason()
 {
     const char *name = sigabbrev_np(g_signal);
     return QStringLiteral("The program was asked to end (SIG%1).").arg(QString::fromLatin1(name ? name : "TERM"));
+}
+
+QString sessionEndReason()
+{
+    return QStringLiteral("The desktop session is ending.");
 }
 
 QString fatalSignalReason(int signal)

@@ -18,6 +18,10 @@ bool terminationRequested();
 // (SIGTERM)."
 QString terminationReason();
 
+// Why typed work is kept when the desktop's session manager says the
+// session is ending (a logout): "The desktop session is ending."
+QString sessionEndReason();
+
 // Why a fatal signal ends the program: "The program ended on a fatal error
 // (SIGSEGV)."
 QString fatalSignalReason(int signal);
@@ -38,7 +42,8 @@ struct FatalSignalWord
 // in one write to the file logPath (not followed when a link, never waited
 // for when a pipe). Then the signal ends the process as it would have, with
 // its exit status and its core dump. Set once per process.
-void leaveWordOnFatalSignals(const QString &logPath, const std::function<FatalSignalWord(const QString &reason)> &wordFor);
+void leaveWordOnFatalSignals(const QString &logPath,
+                             const std::function<FatalSignalWord(const QString &reason)> &wordFor);
 
 // A write to an output whose reader has gone (standard output or error a
 // pipe that was closed) fails instead of ending the process without a word

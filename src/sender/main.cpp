@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 
+#include <utility>
+
 namespace {
 
 const QString NoThreadsReason =
@@ -45,6 +47,9 @@ bool startSessionBusThread()
 // last window's close ends the program.
 void endOnRequest()
 {
+    static bool told = false;
+    if (!std::exchange(told, true))
+        logProgramEnd(QStringLiteral("endOnRequest in Courlane"), terminationReason());
     QApplication::closeAllWindows();
 }
 

@@ -50,6 +50,11 @@ class DocumentWindow : public QMdiSubWindow
     virtual void ShowMessageGreetingManager();
     virtual void AttachFileToMessage();
     virtual void InsertFileIntoMessage();
+    // The session is ending (a signal, a logout): what the user typed into
+    // the window is written where the next start finds it, as its close
+    // would keep it, saying why with reason; no window is touched, so a
+    // display that goes meanwhile loses nothing. The window stays open.
+    virtual void keepTypedWork(const QString &reason) { Q_UNUSED(reason); }
 
   signals:
     void unloaded();

@@ -8,10 +8,12 @@
 #include "shell/settingsfile.h"
 #include "shell/statusbar.h"
 
+#include "common/errorlog.h"
 #include "common/listfilecheck.h"
 #include "common/programfolders.h"
 #include "common/programinfo.h"
 #include "common/stores/deliveryoptionsstore.h"
+#include "common/stores/messagestore.h"
 #include "common/stores/pendingruns.h"
 #include "common/stores/systemdatabase.h"
 #include "common/stores/systemdatabaseupgrade.h"
@@ -43,6 +45,13 @@ void ClearSystemDatabaseReadOnly()
     if (file.exists())
         file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
+
+namespace {
+
+const QString LeftNewMessageDescription =
+    QStringLiteral("A new message was open when the program last ended without closing its windows.");
+
+} // namespace
 
 std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock,
                                   const DefaultMailEventCheck &ensureDefaultMailEvent)
@@ -83,6 +92,16 @@ std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock,
     }
     // Runs whose programs ended before their records were written.
     recordLeftRuns();
+    // New messages a program left when its display went; the lock says no
+    // window of another program holds one. What they hold is kept.
+    ignoreCommandFailure([] {
+        MessageStore messages;
+        messages.removeEmptyNewMessages();
+        for (const QString &kept : messages.keepLeftNewMessages(LeftNewMessageDescription))
+            LogError(QStringLiteral("PrepareProgram in startup"), 0,
+                     LeftNewMessageDescription + QStringLiteral(" It is kept as the message '") + kept +
+                         QStringLiteral("' (File > Open Message)."));
+    });
     return std::nullopt;
 }
 

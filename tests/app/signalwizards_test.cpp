@@ -1,10 +1,13 @@
 // A wizard whose close asks "Are you sure you wish to exit?" is open when
 // the system asks the program to end: nobody is there to answer, and the
 // question's answer that changes nothing (No) would keep the wizard and so
-// the program. The close asks nothing then, and the program ends.
+// the program. The close asks nothing then, the program ends, and
+// Errors.log names the wizard the end closed, once.
 #include "app/mainprogram.h"
 
 #include "common/programend.h"
+#include "common/uiservices.h"
+#include "platform/apppath.h"
 #include "engine/clslistmgr.h"
 #include "platform/terminationsignal.h"
 #include "platform/timescale.h"
@@ -16,6 +19,9 @@
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -26,14 +32,15 @@ struct WizardCase
 {
     const char *name;
     const char *command;
-    const char *form; // a wizard of the main window; null for a modal one
+    const char *form;   // a wizard of the main window; null for a modal one
+    const char *window; // its window's name
 };
 
 const WizardCase kWizards[] = {
-    {"MailingWizard", "id_PVWiz", FormNames::PVWalkWiz},
-    {"DeliveryOptionsWizard", "id_FileNewPlenvoxSetup", nullptr},
-    {"ContactDatabaseImportWizard", "id_ToolsImportContactDatabase", nullptr},
-    {"MailboxExtractionWizard", "id_ToolsImportMailbox", nullptr},
+    {"MailingWizard", "id_PVWiz", FormNames::PVWalkWiz, FormNames::PVWalkWiz},
+    {"DeliveryOptionsWizard", "id_FileNewPlenvoxSetup", nullptr, FormNames::PVProfileWiz},
+    {"ContactDatabaseImportWizard", "id_ToolsImportContactDatabase", nullptr, FormNames::DBImportWiz},
+    {"MailboxExtractionWizard", "id_ToolsImportMailbox", nullptr, FormNames::EmailWizard},
 };
 
 class SignalWizards : public HomeTest, public ::testing::WithParamInterface<std::tuple<WizardCase, int>>
@@ -46,6 +53,7 @@ class SignalWizards : public HomeTest, public ::testing::WithParamInterface<std:
         state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
         state.currentMailing = std::make_unique<clsListMgr>();
         setProgramState(&state);
+        logPromptsAnsweredForTheEnd();
     }
     ~SignalWizards() override { setProgramState(nullptr); }
 
@@ -69,6 +77,16 @@ TEST_P(SignalWizards, TheWizardClosesAskingNothingAndTheProgramEnds)
     EXPECT_TRUE(waitUntil([&] { return !program.window().isVisible(); }, 30000)) << "the program ends";
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(" | ").toStdString();
     EXPECT_EQ(prompts.pending(), 0);
+    QFile log(appFile("Errors.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString said = QString::fromUtf8(log.readAll());
+    const QString named = QStringLiteral("The program was asked to end (SIG%1). Closed as its close box closes it, "
+                                         "answering Cancel: PROMPT ")
+                              .arg(sigabbrev_np(signal));
+    EXPECT_EQ(said.count(QRegularExpression(QRegularExpression::escape(named) + ".*: \\[window\\] " +
+                                            QLatin1String(c.window) + "\r\n")),
+              1)
+        << said.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Wizards, SignalWizards,

@@ -1,9 +1,12 @@
 #include "platform/terminationsignal.h"
+#include "platform/timescale.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 // The name unsaved work is kept under names the time, and a number while
 // the name is taken.
@@ -21,4 +24,18 @@ TEST(KeptWorkName, NamesTheTimeAndANumberWhileTaken)
     // Unless the minute turned meanwhile.
     if (third.startsWith(first))
         EXPECT_EQ(third, first + " 3");
+}
+
+// A session's end often sends SIGHUP and then SIGTERM: the end is the first
+// signal's, and every word of it names that one.
+TEST(TerminationRequest, TheFirstSignalIsTheReasonWhateverFollows)
+{
+    int requests = 0;
+    onTerminationRequest([&requests] { ++requests; });
+    ::raise(SIGHUP);
+    ASSERT_TRUE(waitUntil([&] { return requests == 1; }, 30000));
+    EXPECT_EQ(terminationReason(), "The program was asked to end (SIGHUP).");
+    ::raise(SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return requests == 2; }, 30000)) << "the second signal asks again";
+    EXPECT_EQ(terminationReason(), "The program was asked to end (SIGHUP).");
 }

@@ -129,8 +129,13 @@ struct EndCase
     // What the hand opens, from the scheduler's window shown and active; the
     // signal is raised through raiseIt once it is in front.
     std::function<void(Hand &, const std::function<void()> &raiseIt)> open;
-    const char *named; // what Errors.log names with its answer; null: nothing
+    // What Errors.log names, each once, after the reason: the questions
+    // with their answers, the windows the end closed, what was not made.
+    QStringList named;
 };
+
+const QString kBackupWindowNamed =
+    QStringLiteral("Closed as its close box closes it, answering Cancel: PROMPT Backup Manager: [window] frmBackup");
 
 const EndCase kCases[] = {
     {"BackupQuestion",
@@ -139,7 +144,7 @@ const EndCase kCases[] = {
              .then([] { QTest::mouseClick(shown<frmBackup>()->findChild<QPushButton *>("cmdBackup"), Qt::LeftButton); })
              .when([] { return inFront("QMessageBox"); }, raiseIt);
      },
-     "Answered Cancel, which changes nothing: PROMPT Folder Exists: A Backup from "},
+     {"Answered Cancel, which changes nothing: PROMPT Folder Exists: A Backup from ", kBackupWindowNamed}},
     {"BackupCopy",
      [](Hand &hand, const std::function<void()> &raiseIt) {
          openBackupWindow(hand).then([raiseIt] {
@@ -154,9 +159,10 @@ const EndCase kCases[] = {
              QTest::mouseClick(backup->findChild<QPushButton *>("cmdBackup"), Qt::LeftButton);
          });
      },
-     nullptr},
-    {"BackupWindow", [](Hand &hand, const std::function<void()> &raiseIt) { openBackupWindow(hand).then(raiseIt); },
-     nullptr},
+     {"The backup was not made: its copy stopped. No backup was made in ", kBackupWindowNamed}},
+    {"BackupWindow",
+     [](Hand &hand, const std::function<void()> &raiseIt) { openBackupWindow(hand).then(raiseIt); },
+     {kBackupWindowNamed}},
     {"ColourDialog",
      [](Hand &hand, const std::function<void()> &raiseIt) {
          listMenuCommand(hand, Qt::Key_P)
@@ -164,13 +170,13 @@ const EndCase kCases[] = {
                    [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_O); })
              .when([] { return inFront("QColorDialog"); }, raiseIt);
      },
-     "Answered Cancel, which changes nothing: PROMPT Horadex: [colour] "},
+     {"Answered Cancel, which changes nothing: PROMPT Horadex: [colour] "}},
     {"ExitQuestion",
      [](Hand &hand, const std::function<void()> &raiseIt) {
          // The close box, without a notification area, asks first.
          hand.then([] { shown<frmActivitySchedule>()->close(); }).when([] { return inFront("QMessageBox"); }, raiseIt);
      },
-     "Answered Cancel, which changes nothing: PROMPT Exit Horadex!: All Scheduled Events will be STOPPED !"},
+     {"Answered Cancel, which changes nothing: PROMPT Exit Horadex!: All Scheduled Events will be STOPPED !"}},
 };
 
 void PrintTo(const EndCase &c, std::ostream *out)
@@ -228,11 +234,13 @@ TEST_P(SchedulerEnd, TheSchedulerEndsAndFreesItsLock)
     EXPECT_TRUE(SchedulerLock().acquire()) << "a new scheduler would be refused";
     EXPECT_EQ(QDir(home.file(QStringLiteral("PlenvoxBKUP"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList(QString::fromLatin1(c.name) == "BackupCopy" ? QStringList() : QStringList{"earlier.txt"}));
-    if (c.named) {
-        const QString said = QStringLiteral("The program was asked to end (SIG%1). %2")
-                                 .arg(QString::fromLatin1(sigabbrev_np(signal)), QString::fromLatin1(c.named));
-        EXPECT_TRUE(errorLog().contains(said)) << said.toStdString() << "\n" << errorLog().toStdString();
-    }
+    const QString log = errorLog();
+    const QString reason =
+        QStringLiteral("The program was asked to end (SIG%1).").arg(QString::fromLatin1(sigabbrev_np(signal)));
+    EXPECT_EQ(log.count("Called From: endProgramAsItsCloseBoxesDo in programend\r\n0 - " + reason), 1)
+        << log.toStdString();
+    for (const QString &named : c.named)
+        EXPECT_EQ(log.count(reason + ' ' + named), 1) << named.toStdString() << "\n" << log.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SchedulerEnd,

@@ -15,6 +15,7 @@
 #include "platform/timescale.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -339,4 +340,31 @@ TEST_F(HomeTest, ASignalWhileTheServerHoldsAMessagesEndMarksItByItsAnswer)
         EXPECT_EQ(offered, rest);
         EXPECT_EQ(markedSent(), Recipients);
     }
+}
+
+// A session's end sends SIGHUP and then SIGTERM: Errors.log names the
+// sender's end and the send window the end closed, each once, with the
+// first signal.
+TEST_F(SenderEndTest, TheEndAndTheWindowItClosesAreNamedOnceWithTheFirstSignal)
+{
+    StoredMailing::writeList(StoredMailing::recipients(Recipients));
+    sendSome();
+    const auto errorLog = [this] {
+        QFile file(home.file("Errors.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    ASSERT_TRUE(signalProcess(courlane, SIGHUP));
+    ASSERT_TRUE(waitUntil([&] { return errorLog().contains("endOnRequest in Courlane"); }, 30000))
+        << "the end is in Errors.log";
+    signalProcess(courlane, SIGTERM); // while its mailing stops, or once it has gone
+    ASSERT_TRUE(courlane.waitForFinished(30000)) << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(courlane.exitCode(), 0);
+
+    const QString log = errorLog();
+    const QString reason = "The program was asked to end (SIGHUP).";
+    EXPECT_EQ(log.count("Called From: endOnRequest in Courlane\r\n0 - " + reason + "\r\n"), 1) << log.toStdString();
+    EXPECT_EQ(log.count("[window] frmSendMail"), 1) << log.toStdString();
+    EXPECT_EQ(log.count(reason + " Closed as its close box closes it, answering Cancel: PROMPT "), 1)
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("SIGTERM")) << log.toStdString();
 }

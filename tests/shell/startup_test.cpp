@@ -3,10 +3,12 @@
 #include "shell/settingsfile.h"
 #include "shell/startup.h"
 
+#include "common/stores/messagestore.h"
 #include "common/stores/systemdatabase.h"
 #include "mailings/mailevent.h"
 #include "platform/db/database.h"
 #include "platform/profile.h"
+#include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
@@ -112,6 +114,32 @@ TEST_F(StartUp, ASecondCopyOnTheSameFolderSaysSoAndEnds)
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_EQ(prompts.messages().first(), alreadyRunningMessage());
     EXPECT_FALSE(QFile::exists(home.file("Plenvox.ini"))); // stopped before anything was written
+}
+
+// A program whose display went while a new message was open left its row:
+// the next start removes it when it holds nothing, and keeps a row that
+// holds something under a name the user sees.
+TEST_F(StartUp, ANewMessagesRowLeftByAnEndedProgramIsRemovedOrKept)
+{
+    home.makeDataFolders();
+    home.write("MailEventProfiles/Default Mail Event", "[Profile]\r\n");
+    CreateSystemDatabase(home.file("system/plenvox.pvf"), true, false);
+    const QString left = MessageStore::temporaryPrefix() + "12/15/2026 5:30:00 PM1";
+    const QString typed = MessageStore::temporaryPrefix() + "12/15/2026 5:31:00 PM2";
+    // As the message window makes its row; then what the user typed.
+    MessageStore().add({{"MessageName"}, {left}});
+    MessageStore().add({{"MessageName", "Subject"}, {typed, "typed before the end"}});
+    MailingFixture::addMessage("Named", {{"From", QVariant()}, {"HTMLText", QVariant()}});
+    ScriptedPrompts prompts;
+    InstanceLock lock;
+    EXPECT_EQ(PrepareProgram(state, lock, EnsureDefaultMailEventProfile), std::nullopt);
+    EXPECT_FALSE(MessageStore().contains(left));
+    EXPECT_FALSE(MessageStore().contains(typed));
+    const QStringList named = MessageStore().namedMessages();
+    ASSERT_EQ(named.size(), 2) << named.join(" | ").toStdString();
+    EXPECT_TRUE(named[1].startsWith("Untitled Message (kept ")) << named[1].toStdString();
+    EXPECT_EQ(MessageStore().readContent(named[1])->subject, "typed before the end");
+    EXPECT_TRUE(QString::fromUtf8(bytes("Errors.log")).contains("It is kept as the message '" + named[1] + "'"));
 }
 
 TEST_F(StartUp, ALockLeftByAnEndedCopyIsTakenOver)

@@ -1,5 +1,7 @@
 #include "common/stores/messagestore.h"
 
+#include "platform/terminationsignal.h"
+
 namespace {
 
 const QString kWhereName = QStringLiteral(" WHERE [MessageName] = ?");
@@ -55,6 +57,33 @@ void MessageStore::add(const DbRow &row)
 bool MessageStore::remove(const QString &messageName)
 {
     return db().execute(QStringLiteral("DELETE FROM [Message]") + kWhereName, {messageName}) > 0;
+}
+
+int MessageStore::removeEmptyNewMessages()
+{
+    return db().execute(QStringLiteral("DELETE FROM [Message] WHERE substr([MessageName], 1, ?1) = ?2 AND "
+                                       "ifnull([Subject], '') = '' AND ifnull([Attachments], '') = '' AND "
+                                       "ifnull([MessageText], '') = '' AND ifnull([HTMLText], '') = '' AND "
+                                       "ifnull([From], '') = ''"),
+                        {temporaryPrefix().size(), temporaryPrefix()});
+}
+
+QStringList MessageStore::keepLeftNewMessages(const QString &description)
+{
+    QStringList left;
+    for (Recordset rows = db().openRecordset(
+             QStringLiteral("SELECT [MessageName] FROM [Message] WHERE substr([MessageName], 1, ?1) = ?2"),
+             {temporaryPrefix().size(), temporaryPrefix()});
+         !rows.eof(); rows.moveNext())
+        left << rows.value(0).toString();
+    QStringList kept;
+    for (const QString &name : left) {
+        const QString keptName =
+            keptWorkName(QStringLiteral("Untitled Message"), [this](const QString &n) { return contains(n); });
+        if (rename(name, keptName, description))
+            kept << keptName;
+    }
+    return kept;
 }
 
 std::optional<MessageWindowText> MessageStore::readContent(const QString &messageName)

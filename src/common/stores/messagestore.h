@@ -42,6 +42,14 @@ class MessageStore : public SystemStore
     void add(const DbRow &row);
     // Removes the message's row; false when there was none.
     bool remove(const QString &messageName);
+    // Removes the rows of new messages that hold nothing, which a program
+    // that ended without closing its windows (a lost display) leaves; the
+    // count removed. Only while no other program of this folder runs.
+    int removeEmptyNewMessages();
+    // The rows of new messages that hold something, left so by a program
+    // whose display went while it kept them: each gets a name of its own
+    // ("Untitled Message (kept ...)") and the description; the names given.
+    QStringList keepLeftNewMessages(const QString &description);
 
     // The window's part of the row; nothing when there is no such row. Null
     // reads as the empty text, a Null send type as 0.

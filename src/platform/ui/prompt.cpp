@@ -132,6 +132,21 @@ PromptAnswer answerAndNameForTheEnd(const PromptRequest &request, EndMet met)
     return a;
 }
 
+} // namespace
+
+void nameWindowClosedForTheEnd(const QString &windowName, const QString &title)
+{
+    answerAndNameForTheEnd({.kind = PromptKind::Window, .title = title, .text = windowName}, EndMet::Open);
+}
+
+void nameUndoneForTheEnd(const QString &undone)
+{
+    if (g_endAnswerLog)
+        g_endAnswerLog(terminationReason() + QLatin1Char(' ') + undone);
+}
+
+namespace {
+
 // A message box that the system's request to end closes answers with its
 // escape button, the answer that changes nothing, whatever its default:
 // nobody pressed a button. Otherwise its close box answers as Escape does.
@@ -228,11 +243,11 @@ class DialogResponder final : public PromptResponder
             QDesktopServices::openUrl(QUrl::fromLocalFile(page));
             return;
         }
-        PromptRequest note;
-        note.text = QStringLiteral("Help is not available on this system.");
-        note.style = vbInformation;
-        note.parent = r.parent;
-        message(note);
+        // Asked as a box of its own, so the program's end names it when it
+        // closes it.
+        ask({.text = QStringLiteral("Help is not available on this system."),
+             .style = vbInformation,
+             .parent = r.parent});
     }
 
     static int message(const PromptRequest &r)

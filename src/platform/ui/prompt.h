@@ -109,6 +109,14 @@ PromptAnswer endingAnswer(const PromptRequest &request);
 // for a window of our own that the end closed "<reason> Closed as its close
 // box closes it, answering Cancel: PROMPT <title>: [window] <name>".
 void setEndAnswerLog(std::function<void(const QString &said)> log);
+// A window of our own that is no prompt (a wizard beside the main window,
+// the backup window, the unattended sender's send window) and that the end
+// of the program closed: named there as a window of our own shown through
+// ShowModalWindow is. Call it once, as its close goes through.
+void nameWindowClosedForTheEnd(const QString &windowName, const QString &title);
+// Names there, after the end's reason, what the end left undone that the
+// user asked for (a backup not made).
+void nameUndoneForTheEnd(const QString &undone);
 
 // VB's MsgBox: returns the button pressed.
 int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {}, QWidget *parent = nullptr);
