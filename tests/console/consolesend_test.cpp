@@ -756,6 +756,7 @@ class ConsoleBesideCourlaneTest : public ConsoleSendTest
         useServer(sink.port());
     }
 
+    // Starts the unattended sender on the mailing, as the scheduler does.
     void startCourlane()
     {
         courlane.setProcessEnvironment(senderEnvironment(home));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/generalprocedures.h"
+#include "common/stores/deliveryoptionsstore.h"
 #include "engine/clslistmgr.h"
 #include "engine/mailingstart.h"
 #include "engine/messagecomposer.h"
