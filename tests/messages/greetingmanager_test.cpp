@@ -303,9 +303,7 @@ TEST_F(GreetingTest, TheWindowOpensWithAVisibleFocusAndAnswersAltLetters)
     frmMessageGreeting dialog(manager());
     auto *view = dialog.findChild<DHTMLEdit *>("HTMLView");
     QSignalSpy loaded(view, &DHTMLEdit::DocumentComplete);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(showInFront(dialog));
     if (loaded.isEmpty()) {
         EXPECT_TRUE(loaded.wait(20000));
     }
