@@ -61,6 +61,57 @@
 #include <cstring>
 #include <functional>
 
+namespace {
+
+// Opens the delivery options "Weekly" in the Delivery Options wizard, makes
+// the edits on its pages and finishes it.
+void finishWeeklyInTheWizard(const std::function<void(ProfileWizardController &)> &edit)
+{
+    ProfileWizardController wizard;
+    wizard.load();
+    ASSERT_TRUE(wizard.LoadProfile("Weekly"));
+    edit(wizard);
+    wizard.HandleWizardButton(ProfileWizardController::Finish);
+    ASSERT_TRUE(wizard.closed());
+}
+
+// Delivery options that send only to the addresses not yet marked sent.
+void sendOnlyToTheUnmarked()
+{
+    StoredMailing::setOptions({{"bSendInBlocks", -1}, {"bIfNotYetFlagged", -1}, {"SentFlagToCheck", "SentNov5"}});
+}
+
+// A list of `count` recipients, every one already marked sent, to delivery
+// options that send only to the addresses not yet marked.
+void everyAddressMarkedSent(int count)
+{
+    auto rows = StoredMailing::recipients(count);
+    for (auto &row : rows)
+        row["Sent"] = "SentNov5";
+    StoredMailing::writeList(rows);
+    sendOnlyToTheUnmarked();
+}
+
+// The windows the prompts were asked to show, in order.
+QStringList windowsAsked(const ScriptedPrompts &prompts)
+{
+    QStringList windows;
+    for (const PromptRequest &asked : prompts.asked())
+        if (asked.kind == PromptKind::Window)
+            windows << asked.text;
+    return windows;
+}
+
+// Answers the send-again question with Send Again, as the user's click does.
+void pressSendAgain(ScriptedPrompts &prompts)
+{
+    prompts.shown([](QWidget *resend) {
+        QTest::mouseClick(resend->findChild<QPushButton *>("cmdOK"), Qt::LeftButton); // Send Again
+    });
+}
+
+} // namespace
+
 TEST_F(ConsoleSendTest, ConsoleSendsThroughTheSendWindowAndShowsTheResults)
 {
     server.greet();
@@ -96,19 +147,16 @@ TEST_F(ConsoleSendTest, ConsoleSendsThroughTheSendWindowAndShowsTheResults)
 
 TEST_F(ConsoleSendTest, AMailingSendsWithTheValuesStoredInTheDeliveryOptionsWizard)
 {
-    ProfileWizardController wizard;
-    wizard.load();
-    ASSERT_TRUE(wizard.LoadProfile("Weekly"));
-    wizard.GoToPage(3);
-    wizard.edit().txtFromField = "wizard@example.com";
-    wizard.edit().txtReplyTo = "answers@example.com";
-    wizard.GoToPage(5);
-    wizard.setBlockSendToN(true);
-    wizard.edit().txtBlockSendNumber = "2";
-    wizard.GoToPage(7);
-    wizard.edit().txtSMTPServer = "127.0.0.1";
-    wizard.HandleWizardButton(ProfileWizardController::Finish);
-    ASSERT_TRUE(wizard.closed());
+    ASSERT_NO_FATAL_FAILURE(finishWeeklyInTheWizard([](ProfileWizardController &wizard) {
+        wizard.GoToPage(3);
+        wizard.edit().txtFromField = "wizard@example.com";
+        wizard.edit().txtReplyTo = "answers@example.com";
+        wizard.GoToPage(5);
+        wizard.setBlockSendToN(true);
+        wizard.edit().txtBlockSendNumber = "2";
+        wizard.GoToPage(7);
+        wizard.edit().txtSMTPServer = "127.0.0.1";
+    }));
 
     server.greet();
     server.accept(2);
@@ -158,7 +206,7 @@ TEST_F(ConsoleSendTest, ListAddressesGoOutWithoutBracketsAndInAscii)
 
 TEST_F(ConsoleSendTest, ResendingOnlyNotYetSentAfterAnInterruptedMailingSendsTheRest)
 {
-    StoredMailing::setOptions({{"bSendInBlocks", -1}, {"bIfNotYetFlagged", -1}, {"SentFlagToCheck", "SentNov5"}});
+    sendOnlyToTheUnmarked();
     // The server goes away after the first message.
     server.greet();
     server.accept(1);
@@ -325,20 +373,12 @@ TEST_F(ConsoleSendTest, AfterTheSendAgainQuestionTheConsoleShowsTheRecordedCount
 
 TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)
 {
-    auto rows = StoredMailing::recipients(2);
-    for (auto &row : rows)
-        row["Sent"] = "SentNov5";
-    StoredMailing::writeList(rows);
-    StoredMailing::setOptions({{"bSendInBlocks", -1}, {"bIfNotYetFlagged", -1}, {"SentFlagToCheck", "SentNov5"}});
+    everyAddressMarkedSent(2);
     server.greet();
     server.reply("221 bye");
     prompts.cancel();
     sendFromConsole();
-    QStringList windows;
-    for (const PromptRequest &asked : prompts.asked())
-        if (asked.kind == PromptKind::Window)
-            windows << asked.text;
-    EXPECT_EQ(windows, QStringList({"frmSendErrorNoAddr"}));
+    EXPECT_EQ(windowsAsked(prompts), QStringList({"frmSendErrorNoAddr"}));
     EXPECT_EQ(recipientsReceived(server), QStringList());
 }
 
@@ -347,18 +387,12 @@ TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)
 // after it; the run records nothing sent.
 TEST_F(ConsoleSendTest, SendAgainWithNothingLeftConnectsToNoServer)
 {
-    auto rows = StoredMailing::recipients(3);
-    for (auto &row : rows)
-        row["Sent"] = "SentNov5";
-    StoredMailing::writeList(rows);
-    StoredMailing::setOptions({{"bSendInBlocks", -1}, {"bIfNotYetFlagged", -1}, {"SentFlagToCheck", "SentNov5"}});
+    everyAddressMarkedSent(3);
     OpenSystemDatabase().execute("UPDATE MailEvent SET SentCount = 3, DateSent = '12/1/2026 10:00:00 AM'");
     server.greet();
     server.reply("221 bye");
     window->show();
-    prompts.shown([](QWidget *resend) {
-        QTest::mouseClick(resend->findChild<QPushButton *>("cmdOK"), Qt::LeftButton); // Send Again
-    });
+    pressSendAgain(prompts);
     int connectionsWhileAsked = -1;
     prompts.shown([&](QWidget *allSent) {
         connectionsWhileAsked = server.connectionCount();
@@ -368,11 +402,7 @@ TEST_F(ConsoleSendTest, SendAgainWithNothingLeftConnectsToNoServer)
 
     EXPECT_EQ(prompts.pending(), 0);
     EXPECT_EQ(prompts.sendWindows, 1);
-    QStringList windows;
-    for (const PromptRequest &asked : prompts.asked())
-        if (asked.kind == PromptKind::Window)
-            windows << asked.text;
-    EXPECT_EQ(windows, QStringList({"frmSendAgainWarning", "frmSendErrorNoAddr"}));
+    EXPECT_EQ(windowsAsked(prompts), QStringList({"frmSendAgainWarning", "frmSendErrorNoAddr"}));
     EXPECT_EQ(connectionsWhileAsked, 0);
     EXPECT_EQ(server.connectionCount(), 0);
     EXPECT_EQ(results().values.value(0).toInt(), 3);
@@ -567,13 +597,10 @@ TEST_F(ConsoleSendTest, AFirstStartsDeliveryOptionsSendFromTheAddressTheUserEnte
         << StoredMailing::sendLog().toStdString();
     EXPECT_EQ(failedAttempts(mailingNumber), (QList<QPair<QString, QString>>{{"Plenvox", reason}}));
 
-    ProfileWizardController wizard;
-    wizard.load();
-    ASSERT_TRUE(wizard.LoadProfile("Weekly"));
-    wizard.GoToPage(3);
-    wizard.edit().txtFromField = "me@my-shop.example";
-    wizard.HandleWizardButton(ProfileWizardController::Finish);
-    ASSERT_TRUE(wizard.closed());
+    ASSERT_NO_FATAL_FAILURE(finishWeeklyInTheWizard([](ProfileWizardController &wizard) {
+        wizard.GoToPage(3);
+        wizard.edit().txtFromField = "me@my-shop.example";
+    }));
     server.greet();
     server.accept(3);
     server.reply("221 bye");
@@ -709,28 +736,47 @@ INSTANTIATE_TEST_SUITE_P(Signals, RefusedStartEnd,
                                     sigabbrev_np(std::get<1>(info.param));
                          });
 
+// The unattended sender sends the mailing to a list of twelve, a few seconds
+// between messages, while the user works in the main program, which sends to
+// the same smtp-sink; skipped where smtp-sink is not installed.
+class ConsoleBesideCourlaneTest : public ConsoleSendTest
+{
+  protected:
+    static constexpr int Recipients = 12;
+
+    void SetUp() override
+    {
+        ConsoleSendTest::SetUp();
+        if (!SmtpSink::installed())
+            GTEST_SKIP() << "smtp-sink is not installed";
+        ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
+        StoredMailing::writeList(StoredMailing::recipients(Recipients));
+        StoredMailing::useServer(sink.port());
+        StoredMailing::setOptions({{"bInsertTimeDelay", -1}, {"TimeDelay", 3}});
+        useServer(sink.port());
+    }
+
+    // Starts the unattended sender on the mailing, as the scheduler does.
+    void startCourlane()
+    {
+        courlane.setProcessEnvironment(senderEnvironment(home));
+        courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    }
+
+    QTemporaryDir dumps;
+    SmtpSink sink{dumps.path()};
+    QProcess courlane;
+};
+
 // The unattended sender runs the list's mailing; the main program's start of
 // a mailing to the same list is refused before anything is sent, and is a
 // failed attempt. The unattended sender's run goes on: one message each.
-TEST_F(ConsoleSendTest, TheMainProgramIsRefusedAListTheUnattendedSenderIsSending)
+TEST_F(ConsoleBesideCourlaneTest, TheMainProgramIsRefusedAListTheUnattendedSenderIsSending)
 {
-    if (!SmtpSink::installed())
-        GTEST_SKIP() << "smtp-sink is not installed";
-    QTemporaryDir dumps;
-    SmtpSink sink(dumps.path());
-    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
-    constexpr int Recipients = 12;
-    StoredMailing::writeList(StoredMailing::recipients(Recipients));
-    StoredMailing::useServer(sink.port());
-    StoredMailing::setOptions({{"bInsertTimeDelay", -1}, {"TimeDelay", 3}});
     const qint32 other = StoredMailing::addMailing();
-
-    QProcess courlane;
-    courlane.setProcessEnvironment(senderEnvironment(home));
-    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    startCourlane();
     ASSERT_TRUE(waitUntil([&] { return !sink.dumpedMessages().isEmpty(); }, 20000));
 
-    useServer(sink.port());
     mailingNumber = other;
     prompts.button(vbOK); // "List Being Sent"
     sendFromConsole();
@@ -780,20 +826,9 @@ QString sameMailingReason(qint32 mailingNumber)
 // the refusal is on the row before its box waits. Answered only after the
 // other run has ended, the box leaves the mailing reading as sent, with the
 // other run's total: nothing invites a resend to the whole list.
-TEST_F(ConsoleSendTest, ARefusedStartOfAMailingTheUnattendedSenderSendsNeverMakesItReadFailed)
+TEST_F(ConsoleBesideCourlaneTest, ARefusedStartOfAMailingTheUnattendedSenderSendsNeverMakesItReadFailed)
 {
-    if (!SmtpSink::installed())
-        GTEST_SKIP() << "smtp-sink is not installed";
-    QTemporaryDir dumps;
-    SmtpSink sink(dumps.path());
-    ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
-    constexpr int Recipients = 12;
-    StoredMailing::writeList(StoredMailing::recipients(Recipients));
-    StoredMailing::useServer(sink.port());
-    StoredMailing::setOptions({{"bInsertTimeDelay", -1}, {"TimeDelay", 3}});
-    QProcess courlane;
-    courlane.setProcessEnvironment(senderEnvironment(home));
-    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    startCourlane();
     // Once it has sent one, the console counts its run and asks before
     // sending again.
     ASSERT_TRUE(waitUntil(
@@ -805,12 +840,9 @@ TEST_F(ConsoleSendTest, ARefusedStartOfAMailingTheUnattendedSenderSendsNeverMake
         },
         20000));
 
-    useServer(sink.port());
     window->show();
     window->showConsole();
-    prompts.shown([](QWidget *resend) {
-        QTest::mouseClick(resend->findChild<QPushButton *>("cmdOK"), Qt::LeftButton); // Send Again
-    });
+    pressSendAgain(prompts);
     const QString passed = QStringLiteral("*** Total Passed:      %1\r\n").arg(Recipients);
     QList<QPair<QString, QString>> recordedWhileAsked;
     bool otherRunEnded = false;

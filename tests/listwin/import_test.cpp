@@ -55,6 +55,22 @@ class ImportTest : public HomeTest
         return std::move(outcome.list);
     }
 
+    // A folder `name` of the home holding many.csv: `rows` rows with a note
+    // long enough to fill pages sooner, one in ten of them without an
+    // address; the import takes its Email column as the address.
+    QString writeRowsOneInTenWithoutAddress(const QString &name, int rows)
+    {
+        const QString folder = home.file(name);
+        QDir().mkpath(folder);
+        QByteArray csv = "Email,Note\r\n";
+        for (int i = 1; i <= rows; ++i)
+            csv += (i % 10 == 2 ? QByteArray("no address") : "person" + QByteArray::number(i) + "@example.com") +
+                   ",A note long enough to fill pages sooner\r\n";
+        writeFile(folder + "/many.csv", csv);
+        host.wizard.ImportEmailField = "Email";
+        return folder;
+    }
+
     QString companion() const
     {
         for (const QString &shown : host.shownLists) {
@@ -840,19 +856,12 @@ TEST_F(ImportTest, AnImportOntoAFullDiskSaysSoAndLeavesNoList)
 // the list, holding them still, nor the companion behind.
 TEST_F(ImportTest, ADiskThatFillsWhileRowsAreSetApartFailsTheImportWhole)
 {
-    const QString folder = home.file("setapart");
-    QDir().mkpath(folder);
     // Rows enough for a list of some MB; one in 10 has no address, which
     // make a companion of some hundred KB. The number of rows is no
     // multiple of 50, so that the counter tells it only once the copy is
     // done.
     constexpr int Rows = 29990;
-    QByteArray csv = "Email,Note\r\n";
-    for (int i = 1; i <= Rows; ++i)
-        csv += (i % 10 == 2 ? QByteArray("no address") : "person" + QByteArray::number(i) + "@example.com") +
-               ",A note long enough to fill pages sooner\r\n";
-    writeFile(folder + "/many.csv", csv);
-    host.wizard.ImportEmailField = "Email";
+    const QString folder = writeRowsOneInTenWithoutAddress("setapart", Rows);
     struct Case
     {
         const char *name;
@@ -893,15 +902,8 @@ TEST_F(ImportTest, ADiskThatFillsWhileRowsAreSetApartFailsTheImportWhole)
 // opening it reads).
 TEST_F(ImportTest, AClosingCheckpointOntoAFullDiskIsToldAndTheListsStayWhole)
 {
-    const QString folder = home.file("checkpoint");
-    QDir().mkpath(folder);
     constexpr int Rows = 3000;
-    QByteArray csv = "Email,Note\r\n";
-    for (int i = 1; i <= Rows; ++i)
-        csv += (i % 10 == 2 ? QByteArray("no address") : "person" + QByteArray::number(i) + "@example.com") +
-               ",A note long enough to fill pages sooner\r\n";
-    writeFile(folder + "/many.csv", csv);
-    host.wizard.ImportEmailField = "Email";
+    const QString folder = writeRowsOneInTenWithoutAddress("checkpoint", Rows);
     prompts.button(vbOK);
     std::optional<Database> db;
     {

@@ -1,4 +1,3 @@
-#include "engine/mailingstart.h"
 #include "mailings/mailevent.h"
 
 #include "engine/clslistmgr.h"
@@ -63,17 +62,11 @@ TEST_F(MailingMessagesTest, EachSelectedRecipientGetsItsOwnParsableMessage)
     MailEvent options;
     options.GetMEPFromDB("Not yet sent");
     clsListMgr mailing;
-    mailing.setAddrListName("Customers");
-    mailing.setMsgName("Spring");
-    mailing.setMailOptionsName("Not yet sent");
-    mailing.setSelectionOptions(mailingStartFrom(options).selection);
-    ASSERT_TRUE(mailing.InitMailingDBSupport());
+    ASSERT_TRUE(openMailing(mailing, "Customers", "Spring", "Not yet sent", options));
 
     MessageComposer composer;
     const MessageContent content = messageContentFromRow(mailing.CurMessageRS());
-    ASSERT_EQ(composer.prepare({options.From, options.ErrorsTo, options.ReplyTo, options.X_URL}, content,
-                               mailing.listColumns(), SendSettings(), QDateTime::currentDateTime()),
-              MessageComposer::Start::Ready);
+    ASSERT_EQ(prepareComposer(composer, mailing, options, content), MessageComposer::Start::Ready);
     ASSERT_TRUE(composer.invalidFields().isEmpty());
     ASSERT_TRUE(composer.personalizedMode());
 
@@ -102,11 +95,7 @@ TEST_F(MailingMessagesTest, EachSelectedRecipientGetsItsOwnParsableMessage)
 
     // The marks hold: the next run of the same options finds only the invalid row.
     clsListMgr again;
-    again.setAddrListName("Customers");
-    again.setMsgName("Spring");
-    again.setMailOptionsName("Not yet sent");
-    again.setSelectionOptions(mailingStartFrom(options).selection);
-    ASSERT_TRUE(again.InitMailingDBSupport());
+    ASSERT_TRUE(openMailing(again, "Customers", "Spring", "Not yet sent", options));
     EXPECT_EQ(again.selection(), QStringList({"not an address"}));
 }
 

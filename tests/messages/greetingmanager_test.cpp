@@ -5,7 +5,6 @@
 #include "editor/dhtmledit.h"
 #include "engine/clslistmgr.h"
 #include "engine/enginehost.h"
-#include "engine/mailingstart.h"
 #include "engine/messagecomposer.h"
 #include "mailings/mailevent.h"
 #include "messages/frmmessagegreeting.h"
@@ -278,15 +277,9 @@ TEST_F(GreetingTest, TheChosenGreetingIsTheLineAMailingSends)
     MailEvent stored;
     stored.GetMEPFromDB("Everyone");
     clsListMgr mailing;
-    mailing.setAddrListName("Customers");
-    mailing.setMsgName("Offers");
-    mailing.setMailOptionsName("Everyone");
-    mailing.setSelectionOptions(mailingStartFrom(stored).selection);
-    ASSERT_TRUE(mailing.InitMailingDBSupport());
+    ASSERT_TRUE(openMailing(mailing, "Customers", "Offers", "Everyone", stored));
     MessageComposer composer;
-    ASSERT_EQ(composer.prepare({stored.From, stored.ErrorsTo, stored.ReplyTo, stored.X_URL},
-                               messageContentFromRow(mailing.CurMessageRS()), mailing.listColumns(), SendSettings(),
-                               QDateTime::currentDateTime()),
+    ASSERT_EQ(prepareComposer(composer, mailing, stored, messageContentFromRow(mailing.CurMessageRS())),
               MessageComposer::Start::Ready);
     QStringList bodies;
     for (QString address = mailing.GetFirstAddr(); address != kEndOfList; address = mailing.GetNextAddr()) {
@@ -310,9 +303,7 @@ TEST_F(GreetingTest, TheWindowOpensWithAVisibleFocusAndAnswersAltLetters)
     frmMessageGreeting dialog(manager());
     auto *view = dialog.findChild<DHTMLEdit *>("HTMLView");
     QSignalSpy loaded(view, &DHTMLEdit::DocumentComplete);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(showInFront(dialog));
     if (loaded.isEmpty()) {
         EXPECT_TRUE(loaded.wait(20000));
     }

@@ -37,9 +37,7 @@ TEST_F(DialogTest, TheGreetingDialogWorksItsControllerAndKeepsTheTemplate)
     GreetingManagerController &m = greetingManager();
     m.InitGreetingManagerEditorInfo(message->controller());
     frmMessageGreeting dialog(m);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(showInFront(dialog));
     QTest::keyClick(&dialog, Qt::Key_F1);
     ASSERT_FALSE(prompts.asked().isEmpty());
     EXPECT_EQ(prompts.asked().last().kind, PromptKind::Help);
@@ -70,9 +68,7 @@ TEST_F(DialogTest, TheGreetingDisplayShowsWhatTheUserTyped)
     GreetingManagerController &m = greetingManager();
     m.InitGreetingManagerEditorInfo(message->controller());
     frmMessageGreeting dialog(m);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(showInFront(dialog));
     in<QRadioButton>(dialog, "optGreetingPersonalized")->click();
     in<QRadioButton>(dialog, "optToPersonalized")->click();
     for (const char *name : {"tbSalutation", "tbPunctuation"}) {

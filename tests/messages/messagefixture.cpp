@@ -46,6 +46,13 @@ MessageTest::~MessageTest()
     setProgramState(nullptr);
 }
 
+bool showInFront(QWidget &dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitForWindowActive(&dialog);
+}
+
 void waitForEditor(ctlQuillpad &editor)
 {
     const bool ready = QTest::qWaitFor(

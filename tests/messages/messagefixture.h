@@ -49,3 +49,6 @@ class MessageTest : public HomeTest
 
 // Lets queued events run until the editor's WYSIWYG pane takes documents.
 void waitForEditor(ctlQuillpad &editor);
+// Shows a dialog and waits until it is the active window, as one the user
+// opens is; false where it never becomes active.
+bool showInFront(QWidget &dialog);

@@ -4,7 +4,6 @@
 #include "editor/ctlquillpad.h"
 #include "engine/clslistmgr.h"
 #include "engine/enginehost.h"
-#include "engine/mailingstart.h"
 #include "engine/messagecomposer.h"
 #include "mailings/mailevent.h"
 #include "support/mailingfixture.h"
@@ -62,15 +61,9 @@ TEST_F(MessageTest, AMailingSendsWhatTheWindowSaved)
     MailEvent stored;
     stored.GetMEPFromDB("Everyone");
     clsListMgr mailing;
-    mailing.setAddrListName("Customers");
-    mailing.setMsgName("Spring");
-    mailing.setMailOptionsName("Everyone");
-    mailing.setSelectionOptions(mailingStartFrom(stored).selection);
-    ASSERT_TRUE(mailing.InitMailingDBSupport());
+    ASSERT_TRUE(openMailing(mailing, "Customers", "Spring", "Everyone", stored));
     MessageComposer composer;
-    const MessageContent content = messageContentFromRow(mailing.CurMessageRS());
-    ASSERT_EQ(composer.prepare({stored.From, stored.ErrorsTo, stored.ReplyTo, stored.X_URL}, content,
-                               mailing.listColumns(), SendSettings(), QDateTime::currentDateTime()),
+    ASSERT_EQ(prepareComposer(composer, mailing, stored, messageContentFromRow(mailing.CurMessageRS())),
               MessageComposer::Start::Ready);
     EXPECT_TRUE(composer.invalidFields().isEmpty());
 

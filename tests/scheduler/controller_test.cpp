@@ -139,15 +139,7 @@ TEST_F(ControllerTest, ExitQuestionStopsThePollOnlyWhileItIsOpen)
 {
     controller.load();
     bool runningWhileAsked = true;
-    struct Prompts : ScriptedPrompts
-    {
-        std::function<void()> seen;
-        PromptAnswer answer(const PromptRequest &request) override
-        {
-            seen();
-            return ScriptedPrompts::answer(request);
-        }
-    } prompts;
+    WatchedPrompts prompts;
     prompts.seen = [&] { runningWhileAsked = controller.timer().isRunning(); };
     prompts.button(vbCancel).button(vbOK);
 

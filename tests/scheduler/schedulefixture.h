@@ -4,6 +4,7 @@
 
 #include "common/stores/errortablestore.h"
 #include "common/stores/mailingstore.h"
+#include "support/scriptedprompts.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,6 +28,20 @@ QVariant column(qint32 number, const QString &name);
 QList<ErrorRow> errorRows();
 
 } // namespace ScheduleFixture
+
+// Answers as scripted, calling seen() as each question comes, so that a test
+// sees what the scheduler does while it asks.
+struct WatchedPrompts : ScriptedPrompts
+{
+    using ScriptedPrompts::answer;
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        seen();
+        return ScriptedPrompts::answer(request);
+    }
+
+    std::function<void()> seen;
+};
 
 class RecordingStarter : public ProgramStarter
 {

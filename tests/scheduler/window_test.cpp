@@ -148,16 +148,7 @@ TEST_F(WindowTest, ColourAndFontDialogsLeaveThePollRunning)
     frmActivitySchedule window(controller, false);
     window.load();
     bool running = false;
-    struct Prompts : ScriptedPrompts
-    {
-        using ScriptedPrompts::answer;
-        std::function<void()> seen;
-        PromptAnswer answer(const PromptRequest &request) override
-        {
-            seen();
-            return ScriptedPrompts::answer(request);
-        }
-    } prompts;
+    WatchedPrompts prompts;
     prompts.seen = [&] { running = controller.timer().isRunning(); };
     PromptAnswer colour;
     colour.colour = QColor(Qt::darkRed);

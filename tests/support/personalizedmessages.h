@@ -1,10 +1,36 @@
 #pragma once
 
 #include "common/generalprocedures.h"
+#include "common/stores/deliveryoptionsstore.h"
 #include "engine/clslistmgr.h"
+#include "engine/mailingstart.h"
 #include "engine/messagecomposer.h"
 
+#include <QDateTime>
+
 #include <functional>
+
+// Opens the mailing of a list and a message with the delivery options stored
+// as `optionsName` (read into `options`), selecting the addresses as a start
+// does; false where it cannot be opened.
+inline bool openMailing(clsListMgr &mailing, const QString &list, const QString &message, const QString &optionsName,
+                        const DeliveryOptions &options)
+{
+    mailing.setAddrListName(list);
+    mailing.setMsgName(message);
+    mailing.setMailOptionsName(optionsName);
+    mailing.setSelectionOptions(mailingStartFrom(options).selection);
+    return mailing.InitMailingDBSupport();
+}
+
+// Prepares the composer for the open mailing's message from the delivery
+// options' addresses, as a start does.
+inline MessageComposer::Start prepareComposer(MessageComposer &composer, const clsListMgr &mailing,
+                                              const DeliveryOptions &options, const MessageContent &content)
+{
+    return composer.prepare({options.From, options.ErrorsTo, options.ReplyTo, options.X_URL}, content,
+                            mailing.listColumns(), SendSettings(), QDateTime::currentDateTime());
+}
 
 // A composed message as one text, as it goes out.
 inline QString wholeText(const MimeMessage &message)
