@@ -50,8 +50,12 @@ void ImportCommands::ImportContactDatabase()
         [&] {
             QString path = m_wizards.LoadImportWizard();
             frame.activateWindow();
-            if (path.isEmpty() || path.contains(QLatin1String("<Cancel")))
+            if (path.isEmpty() || path.contains(QLatin1String("<Cancel"))) {
+                // No summary tells of this import: what a failed step put in
+                // the box is not left for another action's summary.
+                m_operations.summary().clear();
                 return;
+            }
             if (path == QLatin1String("<No Records"))
                 path.clear();
             else
