@@ -218,9 +218,10 @@ TEST_F(WizardViewTest, ThePopImportsSummaryCountsTheSendersFoundAgain)
     ASSERT_EQ(listRows(wizard->mstrNewListPath).size(), 2) << wizard->lstStatus.join("\n").toStdString();
     prompts.button(vbOK);                                                // Continue in the confirmation
     QTest::mouseClick(child<QPushButton>("cmdWizard4"), Qt::LeftButton); // Finish
-    EXPECT_EQ(summaries, QStringList{"POP Import Summary\n"
-                                     "4 addresses were found: 2 are in the list.\n"
-                                     "2 addresses found repeated one already in the list and were left out."});
+    ASSERT_EQ(summaries.size(), 1);
+    EXPECT_EQ(summaries.first().toStdString(), "POP Import Summary\n"
+                                               "4 addresses were found: 2 are in the list.\n"
+                                               "2 addresses found repeated one already in the list and were left out.");
 }
 
 } // namespace
