@@ -89,8 +89,11 @@ POPWizardLoader MainProgram::popWizardLoader()
 {
     return [this](int mode) {
         LoadPOPWizard(mode, {.showList = [this](QString &path) { m_lists.showList(path); },
-                             .listSummary = [this](const QString &path,
-                                                   const QString &title) { m_listOperations.ListSummary(path, title); },
+                             .listSummary =
+                                 [this](const QString &path, const QString &title, const QString &rowsAccount) {
+                                     m_listOperations.summary().RowsAccount = rowsAccount;
+                                     m_listOperations.ListSummary(path, title);
+                                 },
                              .refreshListWindows =
                                  [] {
                                      for (QWidget *window : listWindows())

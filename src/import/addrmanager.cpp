@@ -43,12 +43,13 @@ AddrManager::~AddrManager()
         m_wizard->detachDriver();
 }
 
-QString AddrManager::NewListInitiate()
+ExtractedList AddrManager::NewListInitiate()
 {
     SourceFilesColl = EmailSrcFileColl();
     gCurSrcFileO.reset();
     EmailWizardController wizard(*this);
-    return LoadWizModal(wizard);
+    const QString path = LoadWizModal(wizard);
+    return {path, m_target.found()};
 }
 
 void AddrManager::SelectSourceFile()

@@ -2,7 +2,7 @@
 
 #include "import/addrmanager.h"
 
-std::function<QString()> extractionWizard()
+std::function<ExtractedList()> extractionWizard()
 {
     return [] {
         AddrManager AM;

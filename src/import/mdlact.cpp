@@ -65,6 +65,7 @@ class ActImport
     QList<QPair<int, QString>> m_fieldMap;   // id, column
     Database m_target;
     QString m_targetPath;
+    ImportRowsAccount m_rows; // the contacts read, a repeat named by its place in ACT!'s order
 };
 
 void ActImport::step(const char *name, const std::function<void()> &work)
@@ -96,7 +97,7 @@ QString ActImport::run(const QString &path)
     step("CreateTargetFields", [&] { CreateTargetFields(); });
     step("CopyACTData", [&] { CopyACTData(); });
     step("DeleteDuplicates", [&] { DeleteDuplicates(); });
-    step("SaveNullEntries", [&] { SaveNullEntries(m_target); });
+    step("SaveNullEntries", [&] { SaveNullEntries(m_target, m_rows); });
     step("CreateKeyIndex", [&] { ListEngine::CreateKeyIndex(m_target); });
     step("CleanupObjects", [&] { CleanupObjects(); });
     if (m_failed) {
@@ -286,11 +287,16 @@ void ActImport::CopyACTData()
         contacts.moveNext();
     }
     copy.commit();
+    m_rows.read = count;
 }
 
 void ActImport::DeleteDuplicates()
 {
     // A repeated address keeps its first row, as the list window keeps it.
+    // The list's row keys run from 1 in the contacts' order, the order ACT!
+    // shows them in.
+    for (const qint64 contact : ListEngine::LaterRepeatedMailboxRows(m_target))
+        m_rows.repeated.add(contact);
     ListEngine::DeleteRepeatedMailboxes(m_target);
     // The rows are stored again in address order.
     Transaction order(m_target);

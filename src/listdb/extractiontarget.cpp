@@ -67,7 +67,7 @@ void ExtractionTarget::discard()
     if (!m_path.isEmpty())
         Database::removeFile(m_path);
     m_path.clear();
-    m_rowCount = 0;
+    m_found = {.counted = ImportRowsAccount::Counted::FoundAddresses};
 }
 
 void ExtractionTarget::begin()
@@ -76,7 +76,7 @@ void ExtractionTarget::begin()
     m_path = ListEngine::CreateBlankDatabase();
     m_target = Database::open(m_path);
     m_target.beginTrans();
-    m_rowCount = 0;
+    m_found = {.counted = ImportRowsAccount::Counted::FoundAddresses};
 }
 
 int ExtractionTarget::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QString &gCatVal1,
@@ -91,7 +91,10 @@ int ExtractionTarget::CommitTargetRecord(QString &EmAddr, QString &mFN, QString 
     if (mFN == QLatin1String("not_found"))
         mFN.clear();
     int result = 0;
-    if (EmAddr.size() < 255) {
+    ++m_found.read;
+    if (EmAddr.size() >= 255) {
+        m_found.refused.add(m_found.read);
+    } else {
         for (QString *value : {&mFN, &mLN, &gCatVal1, &mThisDate, &gCatVal2, &sendstatus})
             cut(*value);
         // A repeated address is the common refusal of an extraction: it is
@@ -103,17 +106,19 @@ int ExtractionTarget::CommitTargetRecord(QString &EmAddr, QString &mFN, QString 
                 {EmAddr, mFN, mLN, gCatVal1, mThisDate, gCatVal2, sendstatus});
             if (added == 0) {
                 result = 2;
+                m_found.repeated.add(m_found.read);
                 addMissingNames(m_target, EmAddr, mFN, mLN);
             }
         } catch (const VbError &) {
             result = 2;
+            m_found.refused.add(m_found.read);
         }
     }
-    if (++m_rowCount % kRowsPerCommit == 0) {
+    if (m_found.read % kRowsPerCommit == 0) {
         m_target.commitTrans();
         m_target.beginTrans();
     }
-    if (m_rowCount % 50 != 0)
+    if (m_found.read % 50 != 0)
         DoEventsAtIntervals();
     return result;
 }

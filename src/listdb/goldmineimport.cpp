@@ -70,6 +70,9 @@ QString goldmineImport(const QString &fName, const QString &criterion, ImportOut
             marks << QStringLiteral("?%1").arg(i);
         const QString insert = QStringLiteral("INSERT INTO \"AddressList\" (") + names.join(QLatin1String(", ")) +
                                QStringLiteral(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+        // The ContSupp record each list row came from, by the list row's key:
+        // a repeated row is named by the record number GoldMine's files give it.
+        QList<qint64> sourceRows;
         {
             Transaction copy(target);
             for (auto row = source->open(supplements); row->next();) {
@@ -83,13 +86,18 @@ QString goldmineImport(const QString &fName, const QString &criterion, ImportOut
                     QVariantList values{ref.isValid() ? QVariant(emailAddress) : QVariant()};
                     values += contact;
                     target.execute(insert, values);
+                    sourceRows << row->sourceRow();
                 }
             }
             copy.commit();
         }
+        outcome.rows.read = sourceRows.size();
         // A mailbox that several rows share, in any of its forms, keeps its first row.
+        for (const qint64 repeat : LaterRepeatedMailboxRows(target))
+            outcome.rows.repeated.add(sourceRows.at(repeat - 1));
         DeleteRepeatedMailboxes(target);
         SaveNullEntries(target, criterion, outcome, cancelled);
+        outcome.rows.listed = target.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AddressList\"")).toLongLong();
     } catch (...) {
         // A list that could not be completed is not left behind.
         target.close();

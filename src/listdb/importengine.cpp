@@ -632,35 +632,7 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
     return outcome;
 }
 
-// "1 row" or "3 rows", and the verb that goes with the number.
-QString rowsWith(qint64 rows, const char *one, const char *more)
-{
-    return QStringLiteral("%1 %2").arg(rows).arg(QLatin1String(rows == 1 ? one : more));
-}
-
 } // namespace
-
-QString ImportRowsAccount::text() const
-{
-    if (read == 0)
-        return {};
-    QStringList parts{rowsWith(listed, "is in the list", "are in the list")};
-    if (setApart > 0)
-        parts << rowsWith(setApart, "without a valid address was set apart", "without a valid address were set apart");
-    if (notSelected > 0)
-        parts << rowsWith(notSelected, "did not meet the selection criteria", "did not meet the selection criteria");
-    QStringList lines{rowsWith(read, "row was read: ", "rows were read: ") + parts.join(QLatin1String(", ")) +
-                      QLatin1Char('.')};
-    if (!repeated.isEmpty())
-        lines << rowsWith(repeated.rows(), "row repeated an address already in the list and was left out: ",
-                          "rows repeated an address already in the list and were left out: ") +
-                     repeated.rowsText() + QLatin1Char('.');
-    if (!refused.isEmpty())
-        lines << rowsWith(refused.rows(), "row was refused by the list and left out: ",
-                          "rows were refused by the list and left out: ") +
-                     refused.rowsText() + QLatin1Char('.');
-    return lines.join(QLatin1Char('\n'));
-}
 
 ImportKeptText importKeptText(const QString &text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listdb/importfieldnames.h"
+#include "listdb/importrowsaccount.h"
 #include "listdb/listoutcome.h"
 #include "listdb/sourcedriver.h"
 #include "platform/db/database.h"
@@ -52,24 +53,6 @@ struct ImportRun
     std::function<bool()> cancelled;
 };
 
-// What became of every row an import read: in the new list, set apart for
-// want of a valid address, not selected by the criterion, or left out for
-// repeating an address the list held already (or refused by it otherwise).
-// The parts add up to the rows read.
-struct ImportRowsAccount
-{
-    qint64 read = 0;
-    qint64 listed = 0;
-    qint64 setApart = 0;
-    qint64 notSelected = 0;
-    RowTally repeated;
-    RowTally refused;
-
-    // What the summary tells of them, line by line; empty when no row was
-    // read.
-    QString text() const;
-};
-
 // What an import came to.
 struct ImportOutcome
 {
@@ -114,7 +97,8 @@ ImportOutcome importTable(const QString &tableName, QString FieldNames, std::uni
 void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &outcome,
                      const std::function<bool()> &cancelled = {});
 // The GoldMine folder's e-mail rows into a new list: its path. outcome takes
-// the companion of the rows without an address.
+// the companion of the rows without an address and the account of the rows
+// read, a repeat named by its ContSupp record's number.
 QString goldmineImport(const QString &fName, const QString &criterion, ImportOutcome &outcome,
                        const std::function<bool()> &cancelled = {});
 

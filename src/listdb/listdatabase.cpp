@@ -9,6 +9,14 @@ namespace {
 const QString ListTable = QStringLiteral("AddressList");
 const QString KeyColumn = QStringLiteral("EAddress");
 
+// A row of AddressList whose mailbox an earlier row holds.
+QString laterRepeatCondition()
+{
+    return QStringLiteral("\"EAddress\" IS NOT NULL AND rowid NOT IN (SELECT min(rowid) FROM \"AddressList\" WHERE "
+                          "\"EAddress\" IS NOT NULL GROUP BY ") +
+           QLatin1String(MailboxKeyFunction) + QStringLiteral("(\"EAddress\"))");
+}
+
 } // namespace
 
 namespace ListEngine {
@@ -68,11 +76,19 @@ QString RepeatedMailboxCondition()
            QStringLiteral(" FROM \"AddressList\" GROUP BY 1 HAVING count(*) > 1)");
 }
 
+QList<qint64> LaterRepeatedMailboxRows(Database &db)
+{
+    QList<qint64> rows;
+    for (Recordset r = db.openRecordset(QStringLiteral("SELECT rowid FROM \"AddressList\" WHERE ") +
+                                        laterRepeatCondition() + QStringLiteral(" ORDER BY rowid"));
+         !r.eof(); r.moveNext())
+        rows << r.value(0).toLongLong();
+    return rows;
+}
+
 void DeleteRepeatedMailboxes(Database &db)
 {
-    db.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE \"EAddress\" IS NOT NULL AND rowid NOT IN "
-                              "(SELECT min(rowid) FROM \"AddressList\" WHERE \"EAddress\" IS NOT NULL GROUP BY ") +
-               QLatin1String(MailboxKeyFunction) + QStringLiteral("(\"EAddress\"))"));
+    db.execute(QStringLiteral("DELETE FROM \"AddressList\" WHERE ") + laterRepeatCondition());
 }
 
 } // namespace ListEngine

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 
+#include <QList>
 #include <QString>
 
 // List files: a list file holds one table AddressList keyed on EAddress (key
@@ -27,6 +28,10 @@ Database OpenListDatabase(const QString &fName);
 // forms (mailboxKey: brackets, letter case, the domain's two forms), as a
 // condition on the table.
 QString RepeatedMailboxCondition();
+// The later rows of each mailbox that several rows of AddressList hold, by
+// row key in order: the rows DeleteRepeatedMailboxes deletes, so an import
+// can name them.
+QList<qint64> LaterRepeatedMailboxRows(Database &db);
 // Deletes the later rows of each mailbox that several rows of AddressList
 // hold: the first row (the lowest row key) stays.
 void DeleteRepeatedMailboxes(Database &db);

@@ -22,15 +22,16 @@ ImportCommands::ImportCommands(ListWindowOpener &opener, ListOperations &operati
 
 void ImportCommands::ImportMailbox()
 {
-    QString path;
-    reportCommandFailure([&] { path = m_wizards.NewListInitiate(); }, QStringLiteral("ImportMailbox"));
+    ExtractedList extracted;
+    reportCommandFailure([&] { extracted = m_wizards.NewListInitiate(); }, QStringLiteral("ImportMailbox"));
+    QString path = extracted.path;
     if (path.isEmpty() || path.contains(QLatin1Char('<')) || !QFile::exists(path))
         return;
     // The invalid addresses go to a companion list of their own first.
     reportCommandFailure(
         [&] {
             Database list = Database::open(path);
-            SaveNullEntries(list);
+            SaveNullEntries(list, extracted.found);
         },
         QStringLiteral("ImportMailbox"));
     const QString presented = path;
@@ -49,8 +50,12 @@ void ImportCommands::ImportContactDatabase()
         [&] {
             QString path = m_wizards.LoadImportWizard();
             frame.activateWindow();
-            if (path.isEmpty() || path.contains(QLatin1String("<Cancel")))
+            if (path.isEmpty() || path.contains(QLatin1String("<Cancel"))) {
+                // No summary tells of this import: what a failed step put in
+                // the box is not left for another action's summary.
+                m_operations.summary().clear();
                 return;
+            }
             if (path == QLatin1String("<No Records"))
                 path.clear();
             else

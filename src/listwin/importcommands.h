@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listdb/extractiontarget.h"
+
 #include <QString>
 
 #include <functional>
@@ -14,8 +16,9 @@ class mdiMain;
 struct ImportWizards
 {
     // The address-extraction wizard over mailbox and text files (modal): the
-    // path of the list file it filled, or empty when it was cancelled.
-    std::function<QString()> NewListInitiate;
+    // list file it filled (an empty path when it was cancelled) and what
+    // became of the addresses found.
+    std::function<ExtractedList()> NewListInitiate;
     // The contact-database import wizard (modal): the path of the new list,
     // empty, "<Cancel" or "<No Records".
     std::function<QString()> LoadImportWizard;

@@ -88,9 +88,12 @@ void showCompanion(ListEngineHost &host, QString companion)
 }
 
 // What an import leaves for the windows: the wizard is done once the rows
-// without an address are set apart; those rows open in their own window.
+// without an address are set apart; those rows open in their own window;
+// the summary box tells what became of every row read.
 void showImportOutcome(ListEngineHost &host, const ImportOutcome &outcome)
 {
+    if (AskBox *box = host.askBox())
+        box->RowsAccount = outcome.rows.text();
     if (ImportWizard *wizard = host.importWizard(); outcome.placeholdersSetApart && wizard && wizard->isShown())
         wizard->hide();
     TellListMessages(outcome.companionMessages);
@@ -163,20 +166,21 @@ ImportOutcome CreateAddressList(const QString &tableName, QString FieldNames, st
     ImportWizard *wizard = host.importWizard();
     if (wizard && !run.criterion.isEmpty())
         wizard->SQLtext = run.criterion; // now in the new list's names
-    if (AskBox *box = host.askBox())
-        box->RowsAccount = outcome.rows.text();
     showImportOutcome(host, outcome);
     return outcome;
 }
 
-bool SaveNullEntries(Database &impDB)
+bool SaveNullEntries(Database &impDB, const ImportRowsAccount &rows)
 {
     ListEngineHost &host = listEngineHost();
     ImportWizard *wizard = host.importWizard();
     ImportOutcome outcome;
+    outcome.rows = rows;
     try {
         ListEngine::SaveNullEntries(impDB, wizard ? wizard->SQLtext : QString(), outcome, importInterrupted);
+        outcome.rows.listed = impDB.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AddressList\"")).toLongLong();
     } catch (const VbError &) {
+        outcome.rows = {};                // the list is not what the rows came to
         showImportOutcome(host, outcome); // what was told before the failure
         throw;
     }

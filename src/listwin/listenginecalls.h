@@ -35,8 +35,10 @@ QString SourceText(const QString &tableName, const QString &FieldName, const Sou
 ImportOutcome CreateAddressList(const QString &tableName, QString FieldNames, std::unique_ptr<SourceDatabase> &srcdb);
 // Sets the rows without a valid address of a new list apart into a companion
 // list, which opens in a list window of its own, named in the summary box.
-// Always false, as the import's own step was.
-bool SaveNullEntries(Database &impDB);
+// `rows` is what the import read and left out (its list part is counted
+// here); the summary box tells what became of all of them. Always false, as
+// the import's own step was.
+bool SaveNullEntries(Database &impDB, const ImportRowsAccount &rows);
 // The GoldMine import: the new list's path.
 QString gGoldmineImport(const QString &fName);
 

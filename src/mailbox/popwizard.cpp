@@ -433,6 +433,7 @@ void POPWizard::Start()
         failed = true;
     }
     const ProcessEMail::WalkEnd end = process->walkEnd();
+    mstrRowsAccount = process->found().text();
     m_process.reset();
     AddStatusLine(failed ? QStringLiteral("Message Processing Has Failed") : runEndLine(end, !path.isEmpty()));
     lblStatus2 = path.isEmpty() ? QStringLiteral("Press Finish to Exit") : QStringLiteral("Press Finish to Continue");
@@ -548,8 +549,10 @@ bool POPWizard::ApplyPOPActions()
             if (m_host.showList)
                 m_host.showList(path);
             if (m_host.listSummary)
-                m_host.listSummary(mstrNewListPath, byMode(m, "Undeliverable Addresses Summary",
-                                                           "Subscription Manager Summary", "POP Import Summary"));
+                m_host.listSummary(
+                    mstrNewListPath,
+                    byMode(m, "Undeliverable Addresses Summary", "Subscription Manager Summary", "POP Import Summary"),
+                    mstrRowsAccount);
         }
     } catch (const VbError &e) {
         LogError(QStringLiteral("Wizard Process of frmPOPWizard"), e);

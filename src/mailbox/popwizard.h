@@ -24,7 +24,9 @@ class POPWizard
     struct Host
     {
         std::function<void(QString &path)> showList;
-        std::function<void(const QString &path, const QString &title)> listSummary;
+        // The summary box over the new list, with what became of the
+        // addresses found (ImportRowsAccount::text()).
+        std::function<void(const QString &path, const QString &title, const QString &rowsAccount)> listSummary;
         std::function<void()> refreshListWindows;
     };
 
@@ -72,6 +74,7 @@ class POPWizard
     ApplicableLists mstrApplicableLists;
     bool mbProcessingDone = false;
     QString mstrNewListPath;
+    QString mstrRowsAccount; // what became of the addresses the run found
     DeleteMessageList mlDeleteMessageList;
     // What Finish's status report showed last.
     StatusTable statusReport;

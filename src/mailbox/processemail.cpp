@@ -483,15 +483,22 @@ ReturnedRecipients ProcessEMail::harvest(qint32 number, const QString &header, b
 // mailbox of its own.
 bool ProcessEMail::takeAddress(Database &scratch, const FoundAddress &found, const QString &subject)
 {
-    if (!IsValidEmailAddress(found.address))
+    ++m_found.read;
+    if (!IsValidEmailAddress(found.address)) {
+        m_found.refused.add(m_found.read);
         return false;
+    }
     try {
         scratch.execute(QStringLiteral("INSERT INTO POPTemp(EAddress,FirstName,LastName,[Date],MessageSubject) "
                                        "VALUES(?,?,?,?,?)"),
                         {found.address, stripQuotes(found.firstName), stripQuotes(found.lastName),
                          formatGeneralDate(QDateTime::currentDateTime()), stripQuotes(subject)});
     } catch (const VbError &e) {
-        return e.number() == JetErr::DuplicateKey; // the first message's row stays
+        if (e.number() != JetErr::DuplicateKey) {
+            m_found.refused.add(m_found.read);
+            return false;
+        }
+        m_found.repeated.add(m_found.read); // the first message's row stays
     }
     return true;
 }
@@ -522,6 +529,7 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
 {
     aDeleteMessageList.clear();
     m_tooLarge = 0;
+    m_found = {.counted = ImportRowsAccount::Counted::FoundAddresses};
     const QString scratchPath = NextTempListName();
     // A scratch table that cannot be made is the caller's to tell: the
     // mailbox was not read, which is not "nothing found".
@@ -604,6 +612,7 @@ QString ProcessEMail::buildList(const QString &scratchPath)
     }
     emit showCurrentOperation(QStringLiteral("List Created..."));
     const qint32 found = CountRecords(newList, QStringLiteral("AddressList"), QStringLiteral("EAddress"));
+    m_found.listed = found;
     // A walk cut short says so: what it found is not all there is.
     emit showCurrentOperation((m_walkEnd == WalkEnd::Finished ? QStringLiteral("Processing Completed. ")
                                                               : QStringLiteral("Processing Ended Early. ")) +

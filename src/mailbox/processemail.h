@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listdb/importrowsaccount.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -66,6 +68,9 @@ class ProcessEMail : public QObject
     // raises VbError.
     QString processMailBox(bool bPreDefined, DeleteMessageList &aDeleteMessageList, bool bReturnedMail);
     WalkEnd walkEnd() const { return m_walkEnd; }
+    // What became of the addresses the last walk found: in the new list,
+    // left out for repeating one already there, or refused as not valid.
+    const ImportRowsAccount &found() const { return m_found; }
     // True when the login and the message list succeeded.
     bool connectToMailBox(const QString &sServerName, const QString &sUsername, const QString &sPassword,
                           quint16 nPortNum, bool bShowStatus);
@@ -133,6 +138,7 @@ class ProcessEMail : public QObject
     qint32 m_walkMessage = 0;
     QString m_walkSubject;
     qint32 m_tooLarge = 0; // messages of this walk left as too large to judge
+    ImportRowsAccount m_found{.counted = ImportRowsAccount::Counted::FoundAddresses};
     QString m_accountUser; // the user name of the POP3 login
     // The mailbox keys of the program's own addresses.
     QSet<QString> m_ownAddresses;

@@ -218,4 +218,37 @@ TEST_F(ActImport, TheWizardsOneStepImportOpensTheList)
     EXPECT_EQ(wizardPrompts.summaryTitles, QStringList{"Contact Database Import Summary"});
 }
 
+// The summary accounts for every contact read, a repeated address named by
+// the contact's place in the order ACT! shows them: Cy's address repeats
+// Ann's in other letter case, Bob has none.
+TEST_F(ActImport, TheSummaryAccountsForEveryContactRead)
+{
+    const QString folder = folderWith("act", {"dbase/contacts3.dbf"});
+    wizardPrompts.driveWindow = [&](frmDBImportWiz &window) {
+        ImportWindowHand hand(window);
+        hand.click("lstDBTypes", DBACT4);
+        hand.press(Wiz::Next);
+        hand.open("dirSource", folder);
+        hand.click("filSource", "contacts3.dbf");
+        hand.press(Wiz::Finish);
+    };
+    frame.commands().run("id_ToolsImportContactDatabase", "test");
+
+    const QStringList windows = captions();
+    ASSERT_EQ(windows.size(), 2) << windows.join(", ").toStdString();
+    ASSERT_EQ(wizardPrompts.summariesShown.size(), 1);
+    const QStringList expected{"Contact Database Import Summary",
+                               "Listed below is a summary of your last action with mailing lists.",
+                               "Output - " + windows.last(),
+                               "Number of e-mail addresses:",
+                               "2",
+                               windows.first(),
+                               "Number of invalid addresses:",
+                               "1",
+                               "4 rows were read: 2 are in the list, 1 without a valid address was set apart.\n"
+                               "1 row repeated an address already in the list and was left out: row 3."};
+    EXPECT_EQ(wizardPrompts.summariesShown.first().toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
 } // namespace

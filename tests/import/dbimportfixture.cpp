@@ -2,7 +2,9 @@
 
 #include "common/programfolders.h"
 #include "common/stores/systemdatabase.h"
+#include "import/emailwizardcontroller.h"
 #include "import/frmdbimportwiz.h"
+#include "import/frmemailwizard.h"
 #include "listwin/criteriabuilder.h"
 #include "listwin/frmaskbox.h"
 #include "listwin/frmlist.h"
@@ -71,6 +73,13 @@ PromptAnswer ImportWizardPrompts::answer(const PromptRequest &request)
         }
         if (drive && DBImportWizardController::loaded())
             drive(*DBImportWizardController::loaded());
+        return {};
+    }
+    if (request.kind == PromptKind::Window && request.text == QLatin1String("frmEmailWizard") &&
+        driveExtractionWindow && EmailWizardController::loaded()) {
+        frmEmailWizard window(*EmailWizardController::loaded());
+        window.show();
+        driveExtractionWindow(window);
         return {};
     }
     if (request.kind == PromptKind::Window && request.text == QLatin1String("frmAskBox")) {

@@ -21,6 +21,7 @@
 #include <functional>
 
 class frmDBImportWiz;
+class frmEmailWizard;
 class QListWidget;
 class QListWidgetItem;
 
@@ -39,6 +40,8 @@ class ImportWizardPrompts : public PromptResponder
     // Set instead of `drive`: the wizard's window is made, shown and handed
     // over, as the user meets it.
     std::function<void(frmDBImportWiz &)> driveWindow;
+    // The address-extraction wizard's window, made, shown and handed over.
+    std::function<void(frmEmailWizard &)> driveExtractionWindow;
     QStringList summaryTitles;
     // What each summary box showed, line by line as a user reads it (the
     // title, each list's caption and count, what became of the rows read);

@@ -24,10 +24,10 @@ class Imports : public ComposedListTest
   protected:
     Imports() { registerImportCommands(frame.commands(), imports); }
 
-    ImportCommands imports{
-        opener,
-        operations,
-        {.NewListInitiate = [this] { return wizardAnswer; }, .LoadImportWizard = [this] { return wizardAnswer; }}};
+    ImportCommands imports{opener,
+                           operations,
+                           {.NewListInitiate = [this] { return ExtractedList{wizardAnswer}; },
+                            .LoadImportWizard = [this] { return wizardAnswer; }}};
     QString wizardAnswer;
 };
 

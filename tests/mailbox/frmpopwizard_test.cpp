@@ -20,7 +20,11 @@ class WizardViewTest : public MailboxTest
   protected:
     template <typename T> T *child(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
 
-    std::unique_ptr<POPWizard> wizard = POPWizard::create(3, {});
+    QStringList summaries; // each summary's title and what became of the addresses found
+    std::unique_ptr<POPWizard> wizard =
+        POPWizard::create(3, {.listSummary = [this](const QString &, const QString &title, const QString &rowsAccount) {
+                              summaries << title + "\n" + rowsAccount;
+                          }});
     std::unique_ptr<frmPOPWizard> window = std::make_unique<frmPOPWizard>(*wizard);
 };
 
@@ -181,6 +185,43 @@ TEST_F(WizardViewTest, EscapeIsExitWithItsQuestion)
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(wizard->closed);
     EXPECT_EQ(prompts.asked().size(), 1);
+}
+
+// A letter of a sender, as the server keeps it.
+QByteArray letterFrom(const char *sender, int number)
+{
+    return QByteArray("From: ") + sender + "\r\nTo: news@shop.example.test\r\nSubject: Minutes " +
+           QByteArray::number(number) + "\r\nMessage-ID: <" + QByteArray::number(number) +
+           "@example.test>\r\n\r\nThanks.\r\n";
+}
+
+// The POP import takes every sender once: the summary counts the senders
+// found again, whatever their letter case, beside those in the list.
+TEST_F(WizardViewTest, ThePopImportsSummaryCountsTheSendersFoundAgain)
+{
+    wizard->popPort = server.port();
+    window->show();
+    const QList<QByteArray> mail{letterFrom("Ann Berg <ann.berg@example.com>", 1),
+                                 letterFrom("Ann Berg <ANN.BERG@Example.com>", 2),
+                                 letterFrom("Bo Lind <bo@example.org>", 3), letterFrom("ann.berg@example.com", 4)};
+    scriptLogin(mail);
+    for (const QByteArray &letter : mail)
+        server.reply(topReply(letter));
+    QTest::keyClicks(child<QLineEdit>("txtUserName"), "tester");
+    QTest::keyClicks(child<QLineEdit>("txtPassword"), "s3cret");
+    QTest::keyClicks(child<QLineEdit>("txtPOPHostName"), "127.0.0.1");
+    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
+    auto *allMail = child<QRadioButton>("optFilterMethod2");
+    QTest::mouseClick(allMail, Qt::LeftButton, {}, QPoint(8, allMail->height() / 2)); // on its round mark
+    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("cmdBuild"), Qt::LeftButton);
+    ASSERT_EQ(listRows(wizard->mstrNewListPath).size(), 2) << wizard->lstStatus.join("\n").toStdString();
+    prompts.button(vbOK);                                                // Continue in the confirmation
+    QTest::mouseClick(child<QPushButton>("cmdWizard4"), Qt::LeftButton); // Finish
+    ASSERT_EQ(summaries.size(), 1);
+    EXPECT_EQ(summaries.first().toStdString(), "POP Import Summary\n"
+                                               "4 addresses were found: 2 are in the list.\n"
+                                               "2 addresses found repeated one already in the list and were left out.");
 }
 
 } // namespace

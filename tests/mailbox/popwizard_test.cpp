@@ -40,7 +40,9 @@ class WizardTest : public MailboxTest
     {
         POPWizard::Host host;
         host.showList = [this](QString &path) { shown << path; };
-        host.listSummary = [this](const QString &path, const QString &title) { summaries << title + ":" + path; };
+        host.listSummary = [this](const QString &path, const QString &title, const QString &) {
+            summaries << title + ":" + path;
+        };
         host.refreshListWindows = [this] { ++refreshes; };
         auto w = POPWizard::create(mode, host);
         if (w)

@@ -1,0 +1,97 @@
+// The one-step GoldMine import and the mailbox import tell in their summary
+// what became of every row or address they read, in the words of the
+// contact-database import: a repeat of an address the list holds already is
+// counted, never dropped in silence.
+
+#include "dbimportfixture.h"
+
+#include "import/frmdbimportwiz.h"
+#include "import/frmemailwizard.h"
+#include "listdb/importtypes.h"
+#include "shell/commanddispatcher.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ImportAccount : public DBImportTest
+{
+  protected:
+    // What the one summary box showed, with the list window's caption and
+    // row count as it names them.
+    QStringList summary(const QString &title, const QString &rowsAccount) const
+    {
+        const QStringList windows = captions();
+        return {title,
+                "Listed below is a summary of your last action with mailing lists.",
+                "Output - " + windows.value(0),
+                "Number of e-mail addresses:",
+                QString::number(rows(listPaths().value(0), {"EAddress"}).size()),
+                rowsAccount};
+    }
+};
+
+// GoldMine numbers a supplementary record as its dBase file does, the
+// deleted fourth record counted.
+TEST_F(ImportAccount, GoldMineNamesTheRepeatedEmailRecords)
+{
+    const QString folder = folderWith("gm", {"dbase/goldmine/CONTACT1.DBF", "dbase/goldmine/CONTSUPP.DBF"});
+    wizardPrompts.driveWindow = [&](frmDBImportWiz &window) {
+        ImportWindowHand hand(window);
+        hand.click("lstDBTypes", DBGOLD);
+        hand.press(Wiz::Next);
+        hand.open("dirSource", folder);
+        hand.press(Wiz::Finish);
+    };
+    frame.commands().run("id_ToolsImportContactDatabase", "test");
+
+    ASSERT_EQ(captions().size(), 1);
+    EXPECT_EQ(rows(listPaths().first(), {"EAddress", "COMPANY"}),
+              (QStringList{"ann.berg@example.com|Acme", "shared@example.com|Bolt", "cy.dahl@example.com|Crate"}));
+    ASSERT_EQ(wizardPrompts.summariesShown.size(), 1);
+    EXPECT_EQ(wizardPrompts.summariesShown.first().toStdString(),
+              summary("Contact Database Import Summary",
+                      "5 rows were read: 3 are in the list.\n"
+                      "2 rows repeated an address already in the list and were left out: rows 5, 6.")
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+// Addresses found in mail have no row numbers: the summary counts those
+// that repeat one the list holds, whatever their letter case.
+TEST_F(ImportAccount, TheMailboxImportCountsTheAddressesFoundAgain)
+{
+    const QString mbox = folderWith("Mailboxes", {"extraction/repeats.mbox"}) + "/repeats.mbox";
+    wizardPrompts.driveExtractionWindow = [&](frmEmailWizard &window) {
+        auto *next = window.findChild<QPushButton *>("cmdWizard_3");
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QRadioButton *>("optMailBox"), Qt::LeftButton);
+        prompts.file(mbox);
+        prompts.answer(PromptAnswer{}); // the search options as they come: the From lines
+        QTest::mouseClick(window.findChild<QPushButton *>("cmdSelect"), Qt::LeftButton);
+        ASSERT_EQ(window.findChild<QListWidget *>("lstSelected")->count(), 1);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QRadioButton *>("optExtractNoNames"), Qt::LeftButton);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::keyClick(&window, Qt::Key_Return); // "Build List"
+    };
+    frame.commands().run("id_ToolsImportMailbox", "test");
+
+    ASSERT_EQ(captions().size(), 1);
+    EXPECT_EQ(rows(listPaths().first(), {"EAddress"}), (QStringList{"ann.berg@example.com", "bo@example.org"}));
+    ASSERT_EQ(wizardPrompts.summariesShown.size(), 1);
+    EXPECT_EQ(wizardPrompts.summariesShown.first().toStdString(),
+              summary("Mailbox Import Summary", "3 addresses were found: 2 are in the list.\n"
+                                                "1 address found repeated one already in the list and was left out.")
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+} // namespace
