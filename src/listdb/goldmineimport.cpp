@@ -79,10 +79,14 @@ QString goldmineImport(const QString &fName, const QString &criterion, ImportOut
                 if (trimmedText(row->value(supplementKind))
                         .compare(QLatin1String("E-mail Address"), Qt::CaseInsensitive))
                     continue;
+                const QList<QVariantList> owners =
+                    byAccount.value(trimmedText(row->value(supplementAccount)).toLower());
+                // The join leaves out an address of no contact: the summary names it.
+                if (owners.isEmpty())
+                    outcome.rows.withoutContact.add(row->sourceRow());
                 const QVariant ref = row->value(supplementRef);
                 const QString emailAddress = ref.isValid() ? sourceValueText(ref) : QString();
-                for (const QVariantList &contact :
-                     byAccount.value(trimmedText(row->value(supplementAccount)).toLower())) {
+                for (const QVariantList &contact : owners) {
                     QVariantList values{ref.isValid() ? QVariant(emailAddress) : QVariant()};
                     values += contact;
                     target.execute(insert, values);
@@ -91,7 +95,7 @@ QString goldmineImport(const QString &fName, const QString &criterion, ImportOut
             }
             copy.commit();
         }
-        outcome.rows.read = sourceRows.size();
+        outcome.rows.read = sourceRows.size() + outcome.rows.withoutContact.rows();
         // A mailbox that several rows share, in any of its forms, keeps its first row.
         for (const qint64 repeat : LaterRepeatedMailboxRows(target))
             outcome.rows.repeated.add(sourceRows.at(repeat - 1));

@@ -43,5 +43,8 @@ QString ImportRowsAccount::text() const
                                  "rows were refused by the list and left out")
                        : leftOut(refused, "address found was refused by the list and left out",
                                  "addresses found were refused by the list and left out"));
+    if (!withoutContact.isEmpty())
+        lines << leftOut(withoutContact, "row belongs to no contact and was left out",
+                         "rows belong to no contact and were left out");
     return lines.join(QLatin1Char('\n'));
 }

@@ -6,7 +6,8 @@
 
 // What became of every row an import read: in the new list, set apart for
 // want of a valid address, not selected by the criterion, or left out for
-// repeating an address the list held already (or refused by it otherwise).
+// repeating an address the list held already (or refused by it otherwise),
+// or left out for belonging to no contact of a contact store.
 // The parts add up to the rows read. Every road that fills a list from
 // outside tells its summary in these words.
 struct ImportRowsAccount
@@ -23,6 +24,7 @@ struct ImportRowsAccount
     qint64 notSelected = 0;
     RowTally repeated;
     RowTally refused;
+    RowTally withoutContact;
 
     // What the summary tells of them, line by line; empty when nothing was
     // read.

@@ -37,7 +37,7 @@ class ImportAccount : public DBImportTest
 };
 
 // GoldMine numbers a supplementary record as its dBase file does, the
-// deleted fourth record counted.
+// deleted fourth record counted; an address of no contact is named too.
 TEST_F(ImportAccount, GoldMineNamesTheRepeatedEmailRecords)
 {
     const QString folder = folderWith("gm", {"dbase/goldmine/CONTACT1.DBF", "dbase/goldmine/CONTSUPP.DBF"});
@@ -56,8 +56,9 @@ TEST_F(ImportAccount, GoldMineNamesTheRepeatedEmailRecords)
     ASSERT_EQ(wizardPrompts.summariesShown.size(), 1);
     EXPECT_EQ(wizardPrompts.summariesShown.first().toStdString(),
               summary("Contact Database Import Summary",
-                      "5 rows were read: 3 are in the list.\n"
-                      "2 rows repeated an address already in the list and were left out: rows 5, 6.")
+                      "6 rows were read: 3 are in the list.\n"
+                      "2 rows repeated an address already in the list and were left out: rows 5, 6.\n"
+                      "1 row belongs to no contact and was left out: row 8.")
                   .join(u'\n')
                   .toStdString());
     EXPECT_EQ(prompts.pending(), 0);
