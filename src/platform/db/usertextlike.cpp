@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QVarLengthArray>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -236,12 +238,16 @@ struct PatternCharacters
 // one with it; a Thai vowel written before its consonant). Where such a
 // pair stands between two characters, the weights of the characters one by
 // one may differ from those of their text, which = compares. The order's
-// own marks (noncharacters) begin no text of a user.
+// own marks (noncharacters) begin no text of a user. Only a few code points
+// (Thai, Lao and Tai vowels written first, and their nikhahit) begin a pair,
+// so most texts are passed over at one look at each unit.
 class ContractionPairs
 {
   public:
+    using Joins = QVarLengthArray<qsizetype, 8>;
+
     explicit ContractionPairs(const UserCollator &collator)
-        : m_seconds(0x10000, false)
+        : m_firstUnits(0x10000, false)
     {
         UErrorCode status = U_ZERO_ERROR;
         USet *contractions = uset_openEmpty();
@@ -265,40 +271,31 @@ class ContractionPairs
         uset_close(contractions);
     }
 
-    // Whether any code point of the text may end such a pair: most texts
-    // hold none, and are not looked at further.
-    bool anySecondIn(QStringView text) const
+    // Where in the text a code point follows the one it makes a pair with:
+    // the offsets of the seconds, in order.
+    void findJoins(QStringView text, Joins &joins) const
     {
+        joins.clear();
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                if (m_seconds[0xFFFF] && m_astralSeconds.contains(QChar::surrogateToUcs4(c, text[++i])))
-                    return true;
-            } else if (m_seconds[c.unicode()]) {
-                return true;
-            }
+            const char16_t unit = text[i].unicode();
+            if (unit < m_lowestFirstUnit || !m_firstUnits[unit])
+                continue;
+            const qsizetype second = i + pointLength(text, i);
+            if (second < text.size() && m_pairs.contains(key(pointAt(text, i), pointAt(text, second))))
+                joins.append(second);
         }
-        return false;
-    }
-    // Whether such a pair stands where the text's character at `at` begins.
-    bool joinsAt(QStringView text, qsizetype at) const
-    {
-        if (at <= 0 || at >= text.size())
-            return false;
-        const qsizetype before = text[at - 1].isLowSurrogate() && at > 1 && text[at - 2].isHighSurrogate() ? 2 : 1;
-        const QList<uint> first = text.sliced(at - before, before).toUcs4();
-        const QList<uint> second = text.sliced(at, text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1).toUcs4();
-        return m_pairs.contains(key(first.front(), second.front()));
     }
     // Whether such a pair stands between two characters of the text.
     bool joinsWithin(const QString &text) const
     {
-        if (!anySecondIn(text))
+        Joins joins;
+        findJoins(text, joins);
+        if (joins.isEmpty())
             return false;
         UserCharacters walk;
         walk.reset(text);
         for (qsizetype end = walk.next(); end >= 0; end = walk.next())
-            if (joinsAt(text, end))
+            if (std::find(joins.cbegin(), joins.cend(), end) != joins.cend())
                 return true;
         return false;
     }
@@ -310,22 +307,42 @@ class ContractionPairs
         return kind != U_GCB_EXTEND && kind != U_GCB_ZWJ && kind != U_GCB_SPACING_MARK;
     }
     static quint64 key(uint first, uint second) { return quint64(first) << 32 | second; }
+    static qsizetype pointLength(QStringView text, qsizetype i)
+    {
+        return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    }
+    static uint pointAt(QStringView text, qsizetype i)
+    {
+        return pointLength(text, i) == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+    }
 
     void add(uint first, uint second)
     {
         m_pairs.insert(key(first, second));
-        if (second < 0x10000) {
-            m_seconds[second] = true;
-        } else {
-            m_seconds[0xFFFF] = true; // some astral second is known
-            m_astralSeconds.insert(second);
-        }
+        // A first beyond the BMP is looked for by its leading surrogate.
+        const char16_t unit = first < 0x10000 ? char16_t(first) : QChar::highSurrogate(first);
+        m_firstUnits[unit] = true;
+        m_lowestFirstUnit = std::min(m_lowestFirstUnit, unit);
     }
 
     QSet<quint64> m_pairs;
-    std::vector<bool> m_seconds; // by UTF-16 unit
-    QSet<uint> m_astralSeconds;
+    std::vector<bool> m_firstUnits; // the UTF-16 units a first begins with
+    char16_t m_lowestFirstUnit = 0xFFFF;
 };
+
+// One set of pairs per language for every connection: asking the collator
+// for its contractions takes milliseconds, which a filter that opens its
+// connection for one Like would pay again each time.
+std::shared_ptr<const ContractionPairs> sharedPairsFor(const UserCollator &collator)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, std::shared_ptr<const ContractionPairs>> made;
+    const QMutexLocker lock(&mutex);
+    auto found = made.constFind(collator.language());
+    if (found == made.cend())
+        found = made.insert(collator.language(), std::make_shared<const ContractionPairs>(collator));
+    return *found;
+}
 
 // Printable ASCII throughout, each byte weighed by the language: most
 // values and patterns are.
@@ -367,7 +384,7 @@ class UserTextLike::Matcher
   public:
     Matcher()
         : m_weights(m_comparison.collator())
-        , m_pairs(m_comparison.collator())
+        , m_pairs(sharedPairsFor(m_comparison.collator()))
     {}
 
     bool matches(QByteArrayView value, QByteArrayView pattern)
@@ -388,7 +405,7 @@ class UserTextLike::Matcher
             return m_comparison.compare(valueBytes, int(value.size()), patternBytes, int(pattern.size())) == 0;
         m_weights.trim();
         m_value.read(value);
-        m_valueContracts = m_pairs.anySecondIn(m_value.units());
+        m_pairs->findJoins(m_value.units(), m_valueJoins);
         return matchPlaces(compiled);
     }
 
@@ -515,20 +532,23 @@ class UserTextLike::Matcher
 
     // Where a stretch of literal characters ends when it starts at `p`, or
     // -1: the characters from there whose weights make the stretch's, one
-    // character at a time; where a contraction of the order may run across
+    // character at a time; where a contraction of the order runs across
     // characters of the stretch or of the value (two spellings split into
     // characters otherwise), the characters whose text weighs as the
     // stretch's text does, as = weighs them.
     qsizetype literalEnd(const LikePlace &place, qsizetype p)
     {
         const qsizetype end = characterwiseEnd(place.literal, p);
-        if (end >= 0 || !(place.contracts || m_valueContracts))
+        if (end >= 0 || (!place.contracts && m_valueJoins.isEmpty()))
             return end;
         // Each character the stretch takes weighs something or is a code
         // point of the stretch's text.
         const qsizetype most = place.whole.primaries.size() + place.whole.secondaries.size() + place.text.size();
-        if (!place.contracts && !joinsWithin(p, most))
-            return end;
+        // Where none runs across the value's characters, their text weighs
+        // as they do one by one, and only the stretch's whole weights are
+        // left to try.
+        if (!joinsWithin(p, most))
+            return place.contracts ? characterwiseEnd(place.whole, p) : -1;
         for (qsizetype j = p; j < p + most && m_value.has(j); ++j) {
             const PooledWeights w = m_weights.of(m_value.text(p, j));
             if (sameWeights(w, place.whole))
@@ -541,8 +561,10 @@ class UserTextLike::Matcher
     // `p` on.
     bool joinsWithin(qsizetype p, qsizetype count)
     {
+        if (m_valueJoins.isEmpty())
+            return false;
         for (qsizetype k = p + 1; k < p + count && m_value.has(k); ++k)
-            if (m_pairs.joinsAt(m_value.units(), m_value.start(k)))
+            if (std::find(m_valueJoins.cbegin(), m_valueJoins.cend(), m_value.start(k)) != m_valueJoins.cend())
                 return true;
         return false;
     }
@@ -675,7 +697,7 @@ class UserTextLike::Matcher
         for (LikePlace &place : pattern.places) {
             if (place.kind == LikePlace::Literal) {
                 place.whole = m_weights.weigh(place.text);
-                place.contracts = m_pairs.joinsWithin(place.text);
+                place.contracts = m_pairs->joinsWithin(place.text);
             }
         }
         return pattern;
@@ -705,8 +727,8 @@ class UserTextLike::Matcher
 
     UserTextComparison m_comparison;
     CharacterWeights m_weights;
-    ContractionPairs m_pairs;
-    bool m_valueContracts = false; // the value holds a code point that may end a pair
+    std::shared_ptr<const ContractionPairs> m_pairs;
+    ContractionPairs::Joins m_valueJoins; // where the value's pairs stand
     CollatorText m_text;
     ValueCharacters m_value{m_weights};
     QList<Weights> m_digits;

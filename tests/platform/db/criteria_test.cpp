@@ -444,6 +444,46 @@ TEST_F(LikeInALanguageTest, ALiteralStretchMatchesEveryEqualSpelling)
     }
 }
 
+// A Thai vowel written before its consonant is read by the order as one
+// with it, the consonant first, though each is a character of its own: a
+// stretch that begins or ends between the two matches the characters = finds
+// equal to it, in either spelling and whether the row's or the pattern's
+// vowel comes first, and '?' takes the vowel alone; in Thai and in English.
+TEST_F(LikeInALanguageTest, AVowelWrittenBeforeItsConsonantIsReadAsEqualsReadsIt)
+{
+    const QString me = utf8("\xE0\xB9\x80\xE0\xB8\xA1");      // เม
+    const QString meAfter = utf8("\xE0\xB8\xA1\xE0\xB9\x80"); // มเ
+    const QString sa = utf8("\xE0\xB8\xA9\xE0\xB8\xB2");      // ษา
+    const QList<QPair<QString, QString>> names = {
+        {"me", me},
+        {"me-after", meAfter},
+        {"mesa", me + sa},
+        {"mesa-after", meAfter + sa},
+        {"msa", meAfter.left(1) + sa},
+    };
+    const QString vowel = me.left(1);
+    const QString consonant = meAfter.left(1);
+    const QList<QPair<QString, std::string>> patterns = {
+        {me + "*", "me me-after mesa mesa-after"},
+        {meAfter + "*", "me me-after mesa mesa-after"},
+        {"*" + me, "me me-after"},
+        {"*" + meAfter, "me me-after"},
+        {vowel + "?", "me"},
+        {"?" + vowel, "me-after"},
+        {vowel + "?" + sa, "mesa"},
+        {"?" + consonant + sa, "mesa"},
+        {"?" + sa, "msa"},
+    };
+    for (const QLocale &language : {QLocale(QLocale::Thai), QLocale(QLocale::English)}) {
+        open(language, names);
+        EXPECT_EQ(select("=", me), "me me-after") << language.name().toStdString();
+        for (const auto &[pattern, selected] : patterns)
+            EXPECT_EQ(select("Like", pattern), selected)
+                << language.name().toStdString() << " " << pattern.toStdString();
+        db.close();
+    }
+}
+
 // '?' stands for one character as ICU splits text, in scripts another
 // splitter reads otherwise (an emoji after Thai text was two characters);
 // a character the order ignores whole (a lone joiner) is none.
