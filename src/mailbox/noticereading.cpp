@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -38,6 +39,43 @@ QString validLine(QStringView line)
 {
     return QString::fromUtf8(line.toUtf8());
 }
+
+// Words looked for in a text in one pass, in any case as a case-insensitive
+// pattern reads them: a quick test before a long pattern each of whose
+// matches holds one of the words, so that a text without them is not read
+// by the pattern at every place.
+class AnyWord
+{
+  public:
+    AnyWord(std::initializer_list<const char16_t *> words)
+    {
+        for (const char16_t *word : words) {
+            const QString folded = QString::fromUtf16(word).toCaseFolded();
+            const char16_t first = folded.front().unicode();
+            (first < Ascii ? m_ascii[first] : m_other) << folded;
+        }
+    }
+
+    bool in(const QString &text) const
+    {
+        const QString folded = text.toCaseFolded();
+        const QStringView view(folded);
+        for (qsizetype at = 0; at < view.size(); ++at) {
+            const char16_t c = view[at].unicode();
+            const QStringList &words = c < Ascii ? m_ascii[c] : m_other;
+            const QStringView rest = view.sliced(at);
+            if (std::any_of(words.cbegin(), words.cend(),
+                            [&](const QString &word) { return word.front() == c && rest.startsWith(word); }))
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    static constexpr char16_t Ascii = 128;
+    std::array<QStringList, Ascii> m_ascii;
+    QStringList m_other;
+};
 
 // ---------------------------------------------------------------------------
 // Subjects
@@ -195,16 +233,25 @@ enum class Label {
     Strong,    // a verb of answering, a server, a code: a bare code is an answer too
 };
 
-// The words of a text, apart by blanks.
-QStringList wordsOf(QStringView text)
-{
-    static const QRegularExpression Blanks(QStringLiteral("[ \\t]+"));
-    return text.toString().split(Blanks, Qt::SkipEmptyParts);
-}
-
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// The words of a text, apart by blanks.
+QStringList wordsOf(QStringView text)
+{
+    QStringList words;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype start = at;
+        while (at < text.size() && !isBlank(text[at]))
+            ++at;
+        if (at > start)
+            words << text.sliced(start, at - start).toString();
+        while (at < text.size() && isBlank(text[at]))
+            ++at;
+    }
+    return words;
 }
 
 QStringView withoutTrailingBlanks(QStringView text)
@@ -653,16 +700,42 @@ Code nextCode(QStringView line, qsizetype from)
     return {};
 }
 
+Label introductionBy(QStringView line);
+
+// The line above a line, and what it makes of a code at that line's start
+// (never less than `least`), read only once such a code is met: most lines
+// begin with none.
+class LineAbove
+{
+  public:
+    explicit LineAbove(QStringView line, Label least = Label::None)
+        : m_line(line)
+        , m_least(least)
+    {}
+
+    Label label()
+    {
+        if (!m_label)
+            m_label = std::max(introductionBy(m_line), m_least);
+        return *m_label;
+    }
+
+  private:
+    QStringView m_line;
+    Label m_least;
+    std::optional<Label> m_label;
+};
+
 // What stands before a code makes of it: a reply position, the label that
 // ends its lead, or at a line's start what the line above makes of it (a
 // code that merely begins a line, "550 new users", answers only by a
 // reply's continuation).
-Label labelOf(QStringView lead, Label above, ReplyPositions &positions)
+Label labelOf(QStringView lead, LineAbove &above, ReplyPositions &positions)
 {
     if (positions.at(lead.size()))
         return Label::Strong;
     if (withoutTrailingBlanks(lead).isEmpty())
-        return std::max(above, Label::Continued);
+        return std::max(above.label(), Label::Continued);
     return labelBefore(lead);
 }
 
@@ -684,6 +757,7 @@ QList<std::pair<qsizetype, qsizetype>> spansOf(const QRegularExpression &pattern
 class WordsBefore
 {
   public:
+    WordsBefore() = default;
     WordsBefore(const QRegularExpression &breaks, const QRegularExpression &words, QStringView text)
         : m_breaks(spansOf(breaks, text))
         , m_words(spansOf(words, text))
@@ -714,13 +788,19 @@ WordsBefore warningsOf(QStringView text)
         "(?:(?<!\\p{L})(?:will|shall|would|may|might)(?:\\s+not)?\\s+(?:\\S+\\s+){0,2}?|['\\x{2019}]ll\\s+)(?:be\\s+)?"
         "(?:rejected|refused|returned|bounced|blocked|bounce|fail|failed|undeliverable)(?!\\p{L})|"
         "(?<!\\p{L})(?:would|may|might)\\s+not\\s+(?:be\\s+)?delivered(?!\\p{L})"));
-    return WordsBefore(SentenceEnd, Future, text);
+    // Every warning holds one of these words: a text without them is not
+    // read by the patterns.
+    static const char16_t *const Auxiliaries[] = {u"will", u"shall", u"would", u"may", u"might", u"'ll", u"\u2019ll"};
+    const bool mayWarn = std::any_of(std::begin(Auxiliaries), std::end(Auxiliaries), [&](const char16_t *word) {
+        return text.contains(QStringView(word), Qt::CaseInsensitive);
+    });
+    return mayWarn ? WordsBefore(SentenceEnd, Future, text) : WordsBefore();
 }
 
 // Whether a code of `line` stands where a server's answer
 // stands; `above` is what the line above makes of a code at its start, and
 // `next` where the line's next code begins.
-bool isAnswer(QStringView line, const Code &code, qsizetype next, Label above, ReplyPositions &positions)
+bool isAnswer(QStringView line, const Code &code, qsizetype next, LineAbove &above, ReplyPositions &positions)
 {
     const QStringView lead = line.left(code.start);
     const QStringView tail = line.mid(code.end);
@@ -743,7 +823,7 @@ bool isAnswer(QStringView line, const Code &code, qsizetype next, Label above, R
 
 // The classes ('2', '4' or '5') of the server's answers in a line, in
 // order; `above` is what the line above makes of a code at its start.
-QString answersInLine(QStringView line, Label above)
+QString answersInLine(QStringView line, LineAbove &above)
 {
     if (!line.isValidUtf16())
         return answersInLine(validLine(line), above);
@@ -853,7 +933,19 @@ bool promisesRetry(const QString &text)
         "\\x{3055}\\x{308C}\\x{307E}\\x{3059})|\\x{518D}\\x{8A66}\\x{884C}|\\x{9045}\\x{5EF6}|"
         "\\x{7A0D}\\x{540E}\\x{91CD}\\x{8BD5}|\\x{5C06}\\x{91CD}\\x{8BD5}|\\x{4ECD}\\x{5728}\\x{5C1D}\\x{8BD5}|"
         "\\x{5EF6}\\x{8FDF}|\\x{5C1A}\\x{672A}"));
-    return holds(Retry, text);
+    // Each alternative of the pattern holds one of these.
+    static const AnyWord Needed{
+        u"will",     u"shall",     u"'ll",          u"\u2019ll",          u"trying",     u"still",
+        u"again",    u"attempt",   u"yet",          u"delay",             u"retr",       u"past",
+        u"deferred", u"nicht",     u"versuch",      u"wiederholt",        u"verz\u00F6ger", u"encore",
+        u"r\u00E9essa", u"tenta",  u"continuer",    u"poursuivr",         u"retard",     u"todav\u00EDa",
+        u"a\u00FAn", u"seguir",    u"intent",       u"ainda",             u"atras",      u"ancora",
+        u"riprover", u"ritenter",  u"ritard",       u"niet",              u"probe",      u"opnieuw",
+        u"vertra",   u"\u00E4nnu", u"f\u00F6rs\u00F6k", u"f\u00F6rsenad", u"f\u00F6rdr\u00F6jd", u"jeszcze",
+        u"ponowi",   u"spr\u00F3bujemy", u"pr\u00F3bowa", u"op\u00F3\u017Ani", u"\uC544\uC9C1", u"\uC2DC\uB3C4",
+        u"\uC9C0\uC5F0", u"\u307E\u3060", u"\u518D\u9001", u"\u518D\u8A66\u884C", u"\u9045\u5EF6", u"\u91CD\u8BD5",
+        u"\u4ECD\u5728\u5C1D\u8BD5", u"\u5EF6\u8FDF", u"\u5C1A\u672A"};
+    return Needed.in(text) && holds(Retry, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -1083,11 +1175,12 @@ bool quotesSubject(QStringView line)
 NoticeReading::NoticeReading(const QString &notice)
     : m_text(notice)
 {
-    Label above = Label::None;
+    QStringView previous;
     for (const QStringView line : ownLines(m_text)) {
+        LineAbove above(previous);
         m_lines << Line{line, answersInLine(line, above)};
         m_ownText += line + QLatin1Char('\n');
-        above = introductionBy(line);
+        previous = line;
     }
 }
 
@@ -1095,7 +1188,8 @@ std::optional<QChar> entryAnswerClass(QStringView line, QStringView above)
 {
     if (quotesSubject(line))
         return std::nullopt;
-    const QString classes = answersInLine(line, std::max(introductionBy(above), Label::Shape));
+    LineAbove lineAbove(above, Label::Shape);
+    const QString classes = answersInLine(line, lineAbove);
     return classes.isEmpty() ? std::nullopt : std::optional<QChar>(classes.front());
 }
 
@@ -1254,9 +1348,12 @@ bool refusesOurMail(const QString &failure)
     // An address is no word ("blocked.list@example.com").
     static const QRegularExpression Address(QStringLiteral("[^\\s<>()\\[\\]]+@[^\\s<>()\\[\\]]+"));
     QString words = failure;
-    words.remove(Address);
-    const bool senderRefused = holds(SenderRefused, words);
-    const QString withoutSender = QString(words).remove(SenderRefused);
+    if (words.contains(QLatin1Char('@')))
+        words.remove(Address);
+    // Our sender is named by one of these words wherever it is refused.
+    static const AnyWord SenderWords{u"sender", u"from"};
+    const bool senderRefused = SenderWords.in(words) && holds(SenderRefused, words);
+    const QString withoutSender = senderRefused ? QString(words).remove(SenderRefused) : words;
     if (holds(Recipient, withoutSender))
         return false;
     return refusal || senderRefused || holds(Refusal, words);
