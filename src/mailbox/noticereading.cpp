@@ -50,22 +50,18 @@ class AnyWord
     AnyWord(std::initializer_list<const char16_t *> words)
     {
         for (const char16_t *word : words) {
-            const QString folded = QString::fromUtf16(word).toCaseFolded();
-            const char16_t first = folded.front().unicode();
-            (first < Ascii ? m_ascii[first] : m_other) << folded;
+            const QString foldedWord = QString::fromUtf16(word).toCaseFolded();
+            const char16_t first = foldedWord.front().unicode();
+            (first < Ascii ? m_ascii[first] : m_other) << foldedWord;
         }
     }
 
-    bool in(const QString &text) const
+    bool in(QStringView text) const
     {
-        const QString folded = text.toCaseFolded();
-        const QStringView view(folded);
-        for (qsizetype at = 0; at < view.size(); ++at) {
-            const char16_t c = view[at].unicode();
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            const char16_t c = folded(text[at]);
             const QStringList &words = c < Ascii ? m_ascii[c] : m_other;
-            const QStringView rest = view.sliced(at);
-            if (std::any_of(words.cbegin(), words.cend(),
-                            [&](const QString &word) { return word.front() == c && rest.startsWith(word); }))
+            if (std::any_of(words.cbegin(), words.cend(), [&](const QString &word) { return startsAt(text, at, word); }))
                 return true;
         }
         return false;
@@ -73,6 +69,26 @@ class AnyWord
 
   private:
     static constexpr char16_t Ascii = 128;
+
+    // A unit case-folded: the words are of the basic plane, where a unit
+    // is a character.
+    static char16_t folded(QChar c)
+    {
+        if (c.unicode() < Ascii)
+            return c.unicode() >= u'A' && c.unicode() <= u'Z' ? c.unicode() + (u'a' - u'A') : c.unicode();
+        return char16_t(QChar::toCaseFolded(char32_t(c.unicode())));
+    }
+
+    static bool startsAt(QStringView text, qsizetype at, const QString &word)
+    {
+        if (text.size() - at < word.size())
+            return false;
+        for (qsizetype n = 0; n < word.size(); ++n)
+            if (folded(text[at + n]) != word[n].unicode())
+                return false;
+        return true;
+    }
+
     std::array<QStringList, Ascii> m_ascii;
     QStringList m_other;
 };
@@ -261,17 +277,32 @@ QStringView withoutTrailingBlanks(QStringView text)
     return text;
 }
 
-// Whether a lead may end with a label: a colon or a quote, or a word such
-// as "with", after its blanks. Most codes of a long line stand after no
-// such end, and are judged without reading their lead.
+// Whether a text ends with a character of a word, perhaps before blanks: a
+// letter, a mark, an apostrophe, a full stop or a hyphen (a character
+// beyond the basic plane is left to the patterns).
+bool endsWithWord(QStringView text)
+{
+    text = withoutTrailingBlanks(text);
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.back();
+    return c.isLetter() || c.isMark() || c.isLowSurrogate() || QStringLiteral("'\u2019.-").contains(c);
+}
+
+// Whether a lead may end with a label: a word, then a colon or a quote, or
+// a word such as "with", after its blanks. Most codes of a long line stand
+// after no such end, and are judged without reading their lead.
 bool mayEndWithLabel(QStringView lead)
 {
     static const QString Marks = QStringLiteral(":\uFF1A'\u2018\u2019\u201C\u201E\u00AB\u300C\"");
     static const QRegularExpression With(
         QStringLiteral("(?<![\\p{L}\\p{M}'\\x{2019}.-])(?:with|mit|met|avec|con|com|med)$"), Insensitive);
     lead = withoutTrailingBlanks(lead);
-    return !lead.isEmpty() &&
-           (Marks.contains(lead.back()) || (lead.back().isLetter() && holdsInLine(With, lead.right(5))));
+    if (lead.isEmpty())
+        return false;
+    if (Marks.contains(lead.back()))
+        return endsWithWord(lead.chopped(1));
+    return lead.back().isLetter() && holdsInLine(With, lead.right(5));
 }
 
 // The end of a lead that a label takes: its last words apart by blanks, as
@@ -790,11 +821,8 @@ WordsBefore warningsOf(QStringView text)
         "(?<!\\p{L})(?:would|may|might)\\s+not\\s+(?:be\\s+)?delivered(?!\\p{L})"));
     // Every warning holds one of these words: a text without them is not
     // read by the patterns.
-    static const char16_t *const Auxiliaries[] = {u"will", u"shall", u"would", u"may", u"might", u"'ll", u"\u2019ll"};
-    const bool mayWarn = std::any_of(std::begin(Auxiliaries), std::end(Auxiliaries), [&](const char16_t *word) {
-        return text.contains(QStringView(word), Qt::CaseInsensitive);
-    });
-    return mayWarn ? WordsBefore(SentenceEnd, Future, text) : WordsBefore();
+    static const AnyWord Auxiliaries{u"will", u"shall", u"would", u"may", u"might", u"'ll", u"\u2019ll"};
+    return Auxiliaries.in(text) ? WordsBefore(SentenceEnd, Future, text) : WordsBefore();
 }
 
 // Whether a code of `line` stands where a server's answer
@@ -1046,8 +1074,10 @@ bool tellsOfDelivery(const QString &sentence)
         "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|"
         "\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}|\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|"
         "\\x{5DF2}\\x{9001}\\x{8FBE}|\\x{5DF2}\\x{6295}\\x{9012}"));
-    const WordsBefore denied = denialsOf(sentence);
     const QList<std::pair<qsizetype, qsizetype>> deliveries = spansOf(Delivered, sentence);
+    if (deliveries.isEmpty())
+        return false;
+    const WordsBefore denied = denialsOf(sentence);
     return std::any_of(deliveries.cbegin(), deliveries.cend(),
                        [&](const auto &delivery) { return !denied.at(delivery.first); });
 }
