@@ -781,32 +781,73 @@ QList<std::pair<qsizetype, qsizetype>> spansOf(const QRegularExpression &pattern
     return spans;
 }
 
+// The places of what a pattern finds in a text (a view that outlives
+// them), in order, found only as far as they are asked for.
+class SpansSoFar
+{
+  public:
+    using Span = std::pair<qsizetype, qsizetype>;
+
+    SpansSoFar() = default;
+    SpansSoFar(const QRegularExpression &pattern, QStringView text)
+        : m_next(pattern.globalMatch(text))
+    {}
+
+    // The spans up to the first that ends after `place`, if any.
+    const QList<Span> &toEndAfter(qsizetype place)
+    {
+        return foundWhile([place](const Span &span) { return span.second <= place; });
+    }
+    // The spans up to the first that starts at `place` or after, if any.
+    const QList<Span> &toStartAt(qsizetype place)
+    {
+        return foundWhile([place](const Span &span) { return span.first < place; });
+    }
+
+  private:
+    template <typename Before>
+    const QList<Span> &foundWhile(Before before)
+    {
+        while ((m_found.isEmpty() || before(m_found.last())) && m_next.hasNext()) {
+            const QRegularExpressionMatch m = m_next.next();
+            m_found.emplaceBack(m.capturedStart(), m.capturedEnd());
+        }
+        return m_found;
+    }
+
+    QRegularExpressionMatchIterator m_next;
+    QList<Span> m_found;
+};
+
 // Whether the words of a text's part (a sentence, a clause: what `breaks`
 // ends) before a place hold what `words` finds. Breaks and words are found
-// once, so the many places of a long sentence are asked without reading it
-// again for each.
+// once, and only as far as a place asks, so the many places of a long
+// sentence are asked without reading it again for each, and a place near
+// its start without reading it all.
 class WordsBefore
 {
   public:
     WordsBefore() = default;
     WordsBefore(const QRegularExpression &breaks, const QRegularExpression &words, QStringView text)
-        : m_breaks(spansOf(breaks, text))
-        , m_words(spansOf(words, text))
+        : m_breaks(breaks, text)
+        , m_words(words, text)
     {}
 
-    bool at(qsizetype place) const
+    bool at(qsizetype place)
     {
-        const auto nextBreak = std::upper_bound(m_breaks.cbegin(), m_breaks.cend(), place,
+        const QList<SpansSoFar::Span> &breaks = m_breaks.toEndAfter(place);
+        const auto nextBreak = std::upper_bound(breaks.cbegin(), breaks.cend(), place,
                                                 [](qsizetype at, const auto &span) { return at < span.second; });
-        const qsizetype partStart = nextBreak == m_breaks.cbegin() ? 0 : std::prev(nextBreak)->second;
-        const auto word = std::lower_bound(m_words.cbegin(), m_words.cend(), partStart,
+        const qsizetype partStart = nextBreak == breaks.cbegin() ? 0 : std::prev(nextBreak)->second;
+        const QList<SpansSoFar::Span> &words = m_words.toStartAt(partStart);
+        const auto word = std::lower_bound(words.cbegin(), words.cend(), partStart,
                                            [](const auto &span, qsizetype start) { return span.first < start; });
-        return word != m_words.cend() && word->second <= place;
+        return word != words.cend() && word->second <= place;
     }
 
   private:
-    QList<std::pair<qsizetype, qsizetype>> m_breaks;
-    QList<std::pair<qsizetype, qsizetype>> m_words;
+    SpansSoFar m_breaks;
+    SpansSoFar m_words;
 };
 
 // Where a text's sentences tell of a failure to come, or of one that would
@@ -1077,7 +1118,7 @@ bool tellsOfDelivery(const QString &sentence)
     const QList<std::pair<qsizetype, qsizetype>> deliveries = spansOf(Delivered, sentence);
     if (deliveries.isEmpty())
         return false;
-    const WordsBefore denied = denialsOf(sentence);
+    WordsBefore denied = denialsOf(sentence);
     return std::any_of(deliveries.cbegin(), deliveries.cend(),
                        [&](const auto &delivery) { return !denied.at(delivery.first); });
 }
@@ -1142,11 +1183,11 @@ bool tellsOfAFailure(const QString &sentence)
         "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(failed|failure)|(fail(?:ed|ure))\\s+(?:\\S+\\s+){0,2}?deliver|"
         "(failed)\\s+to\\s+(?:deliver|send|reach)|(returned)\\s+to\\s+(?:the\\s+)?sender|"
         "(permanent(?:ly)?)\\s+(?:error|fail\\p{L}*))"));
-    const WordsBefore warned = warningsOf(sentence);
+    WordsBefore warned = warningsOf(sentence);
     for (QRegularExpressionMatchIterator it = Failed.globalMatch(sentence); it.hasNext();)
         if (!warned.at(it.next().capturedEnd()))
             return true;
-    const WordsBefore denied = denialsOf(sentence);
+    WordsBefore denied = denialsOf(sentence);
     for (QRegularExpressionMatchIterator it = Event.globalMatch(sentence); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (!denied.at(m.capturedStart(1)) && !warned.at(m.capturedEnd(1)))
