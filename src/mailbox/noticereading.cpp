@@ -61,7 +61,8 @@ class AnyWord
         for (qsizetype at = 0; at < text.size(); ++at) {
             const char16_t c = folded(text[at]);
             const QStringList &words = c < Ascii ? m_ascii[c] : m_other;
-            if (std::any_of(words.cbegin(), words.cend(), [&](const QString &word) { return startsAt(text, at, word); }))
+            if (std::any_of(words.cbegin(), words.cend(),
+                            [&](const QString &word) { return startsAt(text, at, word); }))
                 return true;
         }
         return false;
@@ -805,8 +806,7 @@ class SpansSoFar
     }
 
   private:
-    template <typename Before>
-    const QList<Span> &foundWhile(Before before)
+    template <typename Before> const QList<Span> &foundWhile(Before before)
     {
         while ((m_found.isEmpty() || before(m_found.last())) && m_next.hasNext()) {
             const QRegularExpressionMatch m = m_next.next();
