@@ -1232,15 +1232,32 @@ QList<Prose> proseOf(const NoticeReading &notice, bool &givesPermanentAnswer)
     return paragraphs;
 }
 
+// Whether a text holds a status's class digit and the full stop after it
+// ("5."), which every status holds: a text without them is not read by the
+// status pattern.
+bool holdsClassAndStop(QStringView text)
+{
+    for (qsizetype stop = text.indexOf(QLatin1Char('.'), 1); stop != -1;
+         stop = text.indexOf(QLatin1Char('.'), stop + 1)) {
+        const QChar digit = text[stop - 1];
+        if (digit == QLatin1Char('2') || digit == QLatin1Char('4') || digit == QLatin1Char('5'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool quotesSubject(QStringView line)
 {
     // A subject's label stands before the line's first colon.
     static const QRegularExpression Labels = insensitive(SubjectLabels);
+    // The shortest label ("件名") is of two letters.
+    constexpr qsizetype ShortestLabel = 2;
     const auto colon =
         std::find_if(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char(':') || c == QChar(0xFF1A); });
-    return colon != line.end() && holds(Labels, line.left(colon - line.begin()));
+    const qsizetype lead = colon - line.begin();
+    return colon != line.end() && lead >= ShortestLabel && holds(Labels, line.left(lead));
 }
 
 NoticeReading::NoticeReading(const QString &notice)
@@ -1255,13 +1272,22 @@ NoticeReading::NoticeReading(const QString &notice)
     }
 }
 
-std::optional<QChar> entryAnswerClass(QStringView line, QStringView above)
+std::optional<QChar> EntryAnswers::classOf(QStringView line, QStringView above)
 {
     if (quotesSubject(line))
         return std::nullopt;
+    // The line above reads only a code that stands first on the line.
+    const auto first = std::find_if_not(line.begin(), line.end(), isBlank);
+    const bool readsAbove = first != line.end() && QStringView(u"#245").contains(*first);
+    if (!readsAbove)
+        if (const auto read = m_read.constFind(line.toString()); read != m_read.cend())
+            return *read;
     LineAbove lineAbove(above, Label::Shape);
     const QString classes = answersInLine(line, lineAbove);
-    return classes.isEmpty() ? std::nullopt : std::optional<QChar>(classes.front());
+    const std::optional<QChar> answer = classes.isEmpty() ? std::nullopt : std::optional<QChar>(classes.front());
+    if (!readsAbove)
+        m_read.insert(line.toString(), answer);
+    return answer;
 }
 
 bool givesAnswerOfClass(const NoticeReading &notice, QChar replyClass)
@@ -1405,7 +1431,9 @@ bool refusesOurMail(const QString &failure)
         "message\\s+(?:size\\s+)?(?:exceeds|is\\s+too\\s+(?:large|big)|too\\s+(?:large|big))|size\\s+exceeds|"
         "exceeds\\s+(?:\\S+\\s+){0,3}?(?:size|length)\\s+limit)(?!\\p{L})"));
     bool refusal = false;
-    for (QRegularExpressionMatchIterator it = Status.globalMatch(failure); it.hasNext();) {
+    for (QRegularExpressionMatchIterator it = holdsClassAndStop(failure) ? Status.globalMatch(failure)
+                                                                         : QRegularExpressionMatchIterator();
+         it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const int subject = m.capturedView(1).toInt();
         const int detail = m.capturedView(2).toInt();
@@ -1416,6 +1444,16 @@ bool refusesOurMail(const QString &failure)
             return false;
         refusal = refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
     }
+    // Every refusal in words and every sender refused holds one of these
+    // words: without a status of refusal, a text without them refuses
+    // nothing.
+    static const AnyWord RefusalWords{u"block",       u"black",   u"dnsbl",       u"rbl",    u"spam",    u"reputation",
+                                      u"client",      u"refused", u"accepted",    u"mail",   u"ip",      u"listed",
+                                      u"unsolicited", u"virus",   u"malware",     u"banned", u"content", u"polic",
+                                      u"spoof",       u"relay",   u"authenticat", u"spf",    u"dkim",    u"dmarc",
+                                      u"message",     u"exceeds", u"sender",      u"from"};
+    if (!refusal && !RefusalWords.in(failure))
+        return false;
     // An address is no word ("blocked.list@example.com").
     static const QRegularExpression Address(QStringLiteral("[^\\s<>()\\[\\]]+@[^\\s<>()\\[\\]]+"));
     QString words = failure;
