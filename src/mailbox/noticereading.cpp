@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -38,6 +39,60 @@ QString validLine(QStringView line)
 {
     return QString::fromUtf8(line.toUtf8());
 }
+
+// Words looked for in a text in one pass, in any case as a case-insensitive
+// pattern reads them: a quick test before a long pattern each of whose
+// matches holds one of the words, so that a text without them is not read
+// by the pattern at every place.
+class AnyWord
+{
+  public:
+    AnyWord(std::initializer_list<const char16_t *> words)
+    {
+        for (const char16_t *word : words) {
+            const QString foldedWord = QString::fromUtf16(word).toCaseFolded();
+            const char16_t first = foldedWord.front().unicode();
+            (first < Ascii ? m_ascii[first] : m_other) << foldedWord;
+        }
+    }
+
+    bool in(QStringView text) const
+    {
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            const char16_t c = folded(text[at]);
+            const QStringList &words = c < Ascii ? m_ascii[c] : m_other;
+            if (std::any_of(words.cbegin(), words.cend(),
+                            [&](const QString &word) { return startsAt(text, at, word); }))
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    static constexpr char16_t Ascii = 128;
+
+    // A unit case-folded: the words are of the basic plane, where a unit
+    // is a character.
+    static char16_t folded(QChar c)
+    {
+        if (c.unicode() < Ascii)
+            return c.unicode() >= u'A' && c.unicode() <= u'Z' ? c.unicode() + (u'a' - u'A') : c.unicode();
+        return char16_t(QChar::toCaseFolded(char32_t(c.unicode())));
+    }
+
+    static bool startsAt(QStringView text, qsizetype at, const QString &word)
+    {
+        if (text.size() - at < word.size())
+            return false;
+        for (qsizetype n = 0; n < word.size(); ++n)
+            if (folded(text[at + n]) != word[n].unicode())
+                return false;
+        return true;
+    }
+
+    std::array<QStringList, Ascii> m_ascii;
+    QStringList m_other;
+};
 
 // ---------------------------------------------------------------------------
 // Subjects
@@ -195,16 +250,25 @@ enum class Label {
     Strong,    // a verb of answering, a server, a code: a bare code is an answer too
 };
 
-// The words of a text, apart by blanks.
-QStringList wordsOf(QStringView text)
-{
-    static const QRegularExpression Blanks(QStringLiteral("[ \\t]+"));
-    return text.toString().split(Blanks, Qt::SkipEmptyParts);
-}
-
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// The words of a text, apart by blanks.
+QStringList wordsOf(QStringView text)
+{
+    QStringList words;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype start = at;
+        while (at < text.size() && !isBlank(text[at]))
+            ++at;
+        if (at > start)
+            words << text.sliced(start, at - start).toString();
+        while (at < text.size() && isBlank(text[at]))
+            ++at;
+    }
+    return words;
 }
 
 QStringView withoutTrailingBlanks(QStringView text)
@@ -214,17 +278,32 @@ QStringView withoutTrailingBlanks(QStringView text)
     return text;
 }
 
-// Whether a lead may end with a label: a colon or a quote, or a word such
-// as "with", after its blanks. Most codes of a long line stand after no
-// such end, and are judged without reading their lead.
+// Whether a text ends with a character of a word, perhaps before blanks: a
+// letter, a mark, an apostrophe, a full stop or a hyphen (a character
+// beyond the basic plane is left to the patterns).
+bool endsWithWord(QStringView text)
+{
+    text = withoutTrailingBlanks(text);
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.back();
+    return c.isLetter() || c.isMark() || c.isLowSurrogate() || QStringLiteral("'\u2019.-").contains(c);
+}
+
+// Whether a lead may end with a label: a word, then a colon or a quote, or
+// a word such as "with", after its blanks. Most codes of a long line stand
+// after no such end, and are judged without reading their lead.
 bool mayEndWithLabel(QStringView lead)
 {
     static const QString Marks = QStringLiteral(":\uFF1A'\u2018\u2019\u201C\u201E\u00AB\u300C\"");
     static const QRegularExpression With(
         QStringLiteral("(?<![\\p{L}\\p{M}'\\x{2019}.-])(?:with|mit|met|avec|con|com|med)$"), Insensitive);
     lead = withoutTrailingBlanks(lead);
-    return !lead.isEmpty() &&
-           (Marks.contains(lead.back()) || (lead.back().isLetter() && holdsInLine(With, lead.right(5))));
+    if (lead.isEmpty())
+        return false;
+    if (Marks.contains(lead.back()))
+        return endsWithWord(lead.chopped(1));
+    return lead.back().isLetter() && holdsInLine(With, lead.right(5));
 }
 
 // The end of a lead that a label takes: its last words apart by blanks, as
@@ -653,16 +732,42 @@ Code nextCode(QStringView line, qsizetype from)
     return {};
 }
 
+Label introductionBy(QStringView line);
+
+// The line above a line, and what it makes of a code at that line's start
+// (never less than `least`), read only once such a code is met: most lines
+// begin with none.
+class LineAbove
+{
+  public:
+    explicit LineAbove(QStringView line, Label least = Label::None)
+        : m_line(line)
+        , m_least(least)
+    {}
+
+    Label label()
+    {
+        if (!m_label)
+            m_label = std::max(introductionBy(m_line), m_least);
+        return *m_label;
+    }
+
+  private:
+    QStringView m_line;
+    Label m_least;
+    std::optional<Label> m_label;
+};
+
 // What stands before a code makes of it: a reply position, the label that
 // ends its lead, or at a line's start what the line above makes of it (a
 // code that merely begins a line, "550 new users", answers only by a
 // reply's continuation).
-Label labelOf(QStringView lead, Label above, ReplyPositions &positions)
+Label labelOf(QStringView lead, LineAbove &above, ReplyPositions &positions)
 {
     if (positions.at(lead.size()))
         return Label::Strong;
     if (withoutTrailingBlanks(lead).isEmpty())
-        return std::max(above, Label::Continued);
+        return std::max(above.label(), Label::Continued);
     return labelBefore(lead);
 }
 
@@ -677,31 +782,72 @@ QList<std::pair<qsizetype, qsizetype>> spansOf(const QRegularExpression &pattern
     return spans;
 }
 
-// Whether the words of a text's part (a sentence, a clause: what `breaks`
-// ends) before a place hold what `words` finds. Breaks and words are found
-// once, so the many places of a long sentence are asked without reading it
-// again for each.
-class WordsBefore
+// The places of what a pattern finds in a text (a view that outlives
+// them), in order, found only as far as they are asked for.
+class SpansSoFar
 {
   public:
-    WordsBefore(const QRegularExpression &breaks, const QRegularExpression &words, QStringView text)
-        : m_breaks(spansOf(breaks, text))
-        , m_words(spansOf(words, text))
+    using Span = std::pair<qsizetype, qsizetype>;
+
+    SpansSoFar() = default;
+    SpansSoFar(const QRegularExpression &pattern, QStringView text)
+        : m_next(pattern.globalMatch(text))
     {}
 
-    bool at(qsizetype place) const
+    // The spans up to the first that ends after `place`, if any.
+    const QList<Span> &toEndAfter(qsizetype place)
     {
-        const auto nextBreak = std::upper_bound(m_breaks.cbegin(), m_breaks.cend(), place,
-                                                [](qsizetype at, const auto &span) { return at < span.second; });
-        const qsizetype partStart = nextBreak == m_breaks.cbegin() ? 0 : std::prev(nextBreak)->second;
-        const auto word = std::lower_bound(m_words.cbegin(), m_words.cend(), partStart,
-                                           [](const auto &span, qsizetype start) { return span.first < start; });
-        return word != m_words.cend() && word->second <= place;
+        return foundWhile([place](const Span &span) { return span.second <= place; });
+    }
+    // The spans up to the first that starts at `place` or after, if any.
+    const QList<Span> &toStartAt(qsizetype place)
+    {
+        return foundWhile([place](const Span &span) { return span.first < place; });
     }
 
   private:
-    QList<std::pair<qsizetype, qsizetype>> m_breaks;
-    QList<std::pair<qsizetype, qsizetype>> m_words;
+    template <typename Before> const QList<Span> &foundWhile(Before before)
+    {
+        while ((m_found.isEmpty() || before(m_found.last())) && m_next.hasNext()) {
+            const QRegularExpressionMatch m = m_next.next();
+            m_found.emplaceBack(m.capturedStart(), m.capturedEnd());
+        }
+        return m_found;
+    }
+
+    QRegularExpressionMatchIterator m_next;
+    QList<Span> m_found;
+};
+
+// Whether the words of a text's part (a sentence, a clause: what `breaks`
+// ends) before a place hold what `words` finds. Breaks and words are found
+// once, and only as far as a place asks, so the many places of a long
+// sentence are asked without reading it again for each, and a place near
+// its start without reading it all.
+class WordsBefore
+{
+  public:
+    WordsBefore() = default;
+    WordsBefore(const QRegularExpression &breaks, const QRegularExpression &words, QStringView text)
+        : m_breaks(breaks, text)
+        , m_words(words, text)
+    {}
+
+    bool at(qsizetype place)
+    {
+        const QList<SpansSoFar::Span> &breaks = m_breaks.toEndAfter(place);
+        const auto nextBreak = std::upper_bound(breaks.cbegin(), breaks.cend(), place,
+                                                [](qsizetype at, const auto &span) { return at < span.second; });
+        const qsizetype partStart = nextBreak == breaks.cbegin() ? 0 : std::prev(nextBreak)->second;
+        const QList<SpansSoFar::Span> &words = m_words.toStartAt(partStart);
+        const auto word = std::lower_bound(words.cbegin(), words.cend(), partStart,
+                                           [](const auto &span, qsizetype start) { return span.first < start; });
+        return word != words.cend() && word->second <= place;
+    }
+
+  private:
+    SpansSoFar m_breaks;
+    SpansSoFar m_words;
 };
 
 // Where a text's sentences tell of a failure to come, or of one that would
@@ -714,13 +860,16 @@ WordsBefore warningsOf(QStringView text)
         "(?:(?<!\\p{L})(?:will|shall|would|may|might)(?:\\s+not)?\\s+(?:\\S+\\s+){0,2}?|['\\x{2019}]ll\\s+)(?:be\\s+)?"
         "(?:rejected|refused|returned|bounced|blocked|bounce|fail|failed|undeliverable)(?!\\p{L})|"
         "(?<!\\p{L})(?:would|may|might)\\s+not\\s+(?:be\\s+)?delivered(?!\\p{L})"));
-    return WordsBefore(SentenceEnd, Future, text);
+    // Every warning holds one of these words: a text without them is not
+    // read by the patterns.
+    static const AnyWord Auxiliaries{u"will", u"shall", u"would", u"may", u"might", u"'ll", u"\u2019ll"};
+    return Auxiliaries.in(text) ? WordsBefore(SentenceEnd, Future, text) : WordsBefore();
 }
 
 // Whether a code of `line` stands where a server's answer
 // stands; `above` is what the line above makes of a code at its start, and
 // `next` where the line's next code begins.
-bool isAnswer(QStringView line, const Code &code, qsizetype next, Label above, ReplyPositions &positions)
+bool isAnswer(QStringView line, const Code &code, qsizetype next, LineAbove &above, ReplyPositions &positions)
 {
     const QStringView lead = line.left(code.start);
     const QStringView tail = line.mid(code.end);
@@ -743,7 +892,7 @@ bool isAnswer(QStringView line, const Code &code, qsizetype next, Label above, R
 
 // The classes ('2', '4' or '5') of the server's answers in a line, in
 // order; `above` is what the line above makes of a code at its start.
-QString answersInLine(QStringView line, Label above)
+QString answersInLine(QStringView line, LineAbove &above)
 {
     if (!line.isValidUtf16())
         return answersInLine(validLine(line), above);
@@ -853,7 +1002,19 @@ bool promisesRetry(const QString &text)
         "\\x{3055}\\x{308C}\\x{307E}\\x{3059})|\\x{518D}\\x{8A66}\\x{884C}|\\x{9045}\\x{5EF6}|"
         "\\x{7A0D}\\x{540E}\\x{91CD}\\x{8BD5}|\\x{5C06}\\x{91CD}\\x{8BD5}|\\x{4ECD}\\x{5728}\\x{5C1D}\\x{8BD5}|"
         "\\x{5EF6}\\x{8FDF}|\\x{5C1A}\\x{672A}"));
-    return holds(Retry, text);
+    // Each alternative of the pattern holds one of these.
+    static const AnyWord Needed{
+        u"will",     u"shall",     u"'ll",          u"\u2019ll",          u"trying",     u"still",
+        u"again",    u"attempt",   u"yet",          u"delay",             u"retr",       u"past",
+        u"deferred", u"nicht",     u"versuch",      u"wiederholt",        u"verz\u00F6ger", u"encore",
+        u"r\u00E9essa", u"tenta",  u"continuer",    u"poursuivr",         u"retard",     u"todav\u00EDa",
+        u"a\u00FAn", u"seguir",    u"intent",       u"ainda",             u"atras",      u"ancora",
+        u"riprover", u"ritenter",  u"ritard",       u"niet",              u"probe",      u"opnieuw",
+        u"vertra",   u"\u00E4nnu", u"f\u00F6rs\u00F6k", u"f\u00F6rsenad", u"f\u00F6rdr\u00F6jd", u"jeszcze",
+        u"ponowi",   u"spr\u00F3bujemy", u"pr\u00F3bowa", u"op\u00F3\u017Ani", u"\uC544\uC9C1", u"\uC2DC\uB3C4",
+        u"\uC9C0\uC5F0", u"\u307E\u3060", u"\u518D\u9001", u"\u518D\u8A66\u884C", u"\u9045\u5EF6", u"\u91CD\u8BD5",
+        u"\u4ECD\u5728\u5C1D\u8BD5", u"\u5EF6\u8FDF", u"\u5C1A\u672A"};
+    return Needed.in(text) && holds(Retry, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -954,8 +1115,10 @@ bool tellsOfDelivery(const QString &sentence)
         "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|"
         "\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}|\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|"
         "\\x{5DF2}\\x{9001}\\x{8FBE}|\\x{5DF2}\\x{6295}\\x{9012}"));
-    const WordsBefore denied = denialsOf(sentence);
     const QList<std::pair<qsizetype, qsizetype>> deliveries = spansOf(Delivered, sentence);
+    if (deliveries.isEmpty())
+        return false;
+    WordsBefore denied = denialsOf(sentence);
     return std::any_of(deliveries.cbegin(), deliveries.cend(),
                        [&](const auto &delivery) { return !denied.at(delivery.first); });
 }
@@ -1020,11 +1183,11 @@ bool tellsOfAFailure(const QString &sentence)
         "deliver\\p{L}*\\s+(?:\\S+\\s+){0,3}?(failed|failure)|(fail(?:ed|ure))\\s+(?:\\S+\\s+){0,2}?deliver|"
         "(failed)\\s+to\\s+(?:deliver|send|reach)|(returned)\\s+to\\s+(?:the\\s+)?sender|"
         "(permanent(?:ly)?)\\s+(?:error|fail\\p{L}*))"));
-    const WordsBefore warned = warningsOf(sentence);
+    WordsBefore warned = warningsOf(sentence);
     for (QRegularExpressionMatchIterator it = Failed.globalMatch(sentence); it.hasNext();)
         if (!warned.at(it.next().capturedEnd()))
             return true;
-    const WordsBefore denied = denialsOf(sentence);
+    WordsBefore denied = denialsOf(sentence);
     for (QRegularExpressionMatchIterator it = Event.globalMatch(sentence); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (!denied.at(m.capturedStart(1)) && !warned.at(m.capturedEnd(1)))
@@ -1069,34 +1232,62 @@ QList<Prose> proseOf(const NoticeReading &notice, bool &givesPermanentAnswer)
     return paragraphs;
 }
 
+// Whether a text holds a status's class digit and the full stop after it
+// ("5."), which every status holds: a text without them is not read by the
+// status pattern.
+bool holdsClassAndStop(QStringView text)
+{
+    for (qsizetype stop = text.indexOf(QLatin1Char('.'), 1); stop != -1;
+         stop = text.indexOf(QLatin1Char('.'), stop + 1)) {
+        const QChar digit = text[stop - 1];
+        if (digit == QLatin1Char('2') || digit == QLatin1Char('4') || digit == QLatin1Char('5'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool quotesSubject(QStringView line)
 {
     // A subject's label stands before the line's first colon.
     static const QRegularExpression Labels = insensitive(SubjectLabels);
+    // The shortest label ("件名") is of two letters.
+    constexpr qsizetype ShortestLabel = 2;
     const auto colon =
         std::find_if(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char(':') || c == QChar(0xFF1A); });
-    return colon != line.end() && holds(Labels, line.left(colon - line.begin()));
+    const qsizetype lead = colon - line.begin();
+    return colon != line.end() && lead >= ShortestLabel && holds(Labels, line.left(lead));
 }
 
 NoticeReading::NoticeReading(const QString &notice)
     : m_text(notice)
 {
-    Label above = Label::None;
+    QStringView previous;
     for (const QStringView line : ownLines(m_text)) {
+        LineAbove above(previous);
         m_lines << Line{line, answersInLine(line, above)};
         m_ownText += line + QLatin1Char('\n');
-        above = introductionBy(line);
+        previous = line;
     }
 }
 
-std::optional<QChar> entryAnswerClass(QStringView line, QStringView above)
+std::optional<QChar> EntryAnswers::classOf(QStringView line, QStringView above)
 {
     if (quotesSubject(line))
         return std::nullopt;
-    const QString classes = answersInLine(line, std::max(introductionBy(above), Label::Shape));
-    return classes.isEmpty() ? std::nullopt : std::optional<QChar>(classes.front());
+    // The line above reads only a code that stands first on the line.
+    const auto first = std::find_if_not(line.begin(), line.end(), isBlank);
+    const bool readsAbove = first != line.end() && QStringView(u"#245").contains(*first);
+    if (!readsAbove)
+        if (const auto read = m_read.constFind(line.toString()); read != m_read.cend())
+            return *read;
+    LineAbove lineAbove(above, Label::Shape);
+    const QString classes = answersInLine(line, lineAbove);
+    const std::optional<QChar> answer = classes.isEmpty() ? std::nullopt : std::optional<QChar>(classes.front());
+    if (!readsAbove)
+        m_read.insert(line.toString(), answer);
+    return answer;
 }
 
 bool givesAnswerOfClass(const NoticeReading &notice, QChar replyClass)
@@ -1240,7 +1431,9 @@ bool refusesOurMail(const QString &failure)
         "message\\s+(?:size\\s+)?(?:exceeds|is\\s+too\\s+(?:large|big)|too\\s+(?:large|big))|size\\s+exceeds|"
         "exceeds\\s+(?:\\S+\\s+){0,3}?(?:size|length)\\s+limit)(?!\\p{L})"));
     bool refusal = false;
-    for (QRegularExpressionMatchIterator it = Status.globalMatch(failure); it.hasNext();) {
+    for (QRegularExpressionMatchIterator it = holdsClassAndStop(failure) ? Status.globalMatch(failure)
+                                                                         : QRegularExpressionMatchIterator();
+         it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const int subject = m.capturedView(1).toInt();
         const int detail = m.capturedView(2).toInt();
@@ -1251,12 +1444,25 @@ bool refusesOurMail(const QString &failure)
             return false;
         refusal = refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
     }
+    // Every refusal in words and every sender refused holds one of these
+    // words: without a status of refusal, a text without them refuses
+    // nothing.
+    static const AnyWord RefusalWords{u"block",       u"black",   u"dnsbl",       u"rbl",    u"spam",    u"reputation",
+                                      u"client",      u"refused", u"accepted",    u"mail",   u"ip",      u"listed",
+                                      u"unsolicited", u"virus",   u"malware",     u"banned", u"content", u"polic",
+                                      u"spoof",       u"relay",   u"authenticat", u"spf",    u"dkim",    u"dmarc",
+                                      u"message",     u"exceeds", u"sender",      u"from"};
+    if (!refusal && !RefusalWords.in(failure))
+        return false;
     // An address is no word ("blocked.list@example.com").
     static const QRegularExpression Address(QStringLiteral("[^\\s<>()\\[\\]]+@[^\\s<>()\\[\\]]+"));
     QString words = failure;
-    words.remove(Address);
-    const bool senderRefused = holds(SenderRefused, words);
-    const QString withoutSender = QString(words).remove(SenderRefused);
+    if (words.contains(QLatin1Char('@')))
+        words.remove(Address);
+    // Our sender is named by one of these words wherever it is refused.
+    static const AnyWord SenderWords{u"sender", u"from"};
+    const bool senderRefused = SenderWords.in(words) && holds(SenderRefused, words);
+    const QString withoutSender = senderRefused ? QString(words).remove(SenderRefused) : words;
     if (holds(Recipient, withoutSender))
         return false;
     return refusal || senderRefused || holds(Refusal, words);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,8 +54,18 @@ class NoticeReading
 
 // The class of the first server's answer in a line of a transcript's
 // entry, the line `above` it standing before: a code at its start is read
-// as under an address, or as the line above introduces it.
-std::optional<QChar> entryAnswerClass(QStringView line, QStringView above);
+// as under an address, or as the line above introduces it. Entries repeat
+// their words ("550 User unknown") address after address, so a line that
+// the line above cannot change is read once for all its entries.
+class EntryAnswers
+{
+  public:
+    std::optional<QChar> classOf(QStringView line, QStringView above);
+
+  private:
+    QHash<QString, std::optional<QChar>> m_read;
+};
+
 // Whether a notice gives a server's answer of this class anywhere.
 bool givesAnswerOfClass(const NoticeReading &notice, QChar replyClass);
 

@@ -379,6 +379,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         failedHere.clear();
         entryLines.clear();
     };
+    EntryAnswers answers;
     QString address; // the entry whose answer is still to come
     bool inEntry = false;
     bool permanentList = false;
@@ -411,7 +412,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
             continue;
         const QString said = entry ? entry->said : line;
         std::optional<QChar> answer =
-            entry && entry->codeAfterWords ? entry->codeAfterWords : entryAnswerClass(said, lineAbove);
+            entry && entry->codeAfterWords ? entry->codeAfterWords : answers.classOf(said, lineAbove);
         if (!answer && givesFailureWithoutCode(said))
             answer = QLatin1Char('5');
         if (!answer)
