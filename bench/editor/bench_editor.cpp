@@ -1,8 +1,10 @@
 // Loads documents into the editor control's WYSIWYG pane and reads them back,
 // for the fixture newsletter and a 1 MB message. Prints the time from setting
 // DocumentHTML to DocumentComplete, to the page's answer to the next call
-// (it lays the document out first), and the time to read DocumentHTML back
-// from the laid-out document.
+// (it lays the document out first), the time to read DocumentHTML back
+// from the laid-out document, and the time from a key typed into it to the
+// page's next answer (what a key costs the page, the document it tells the
+// control as it changes included).
 //
 //   bench_editor [rounds]     (default: 5; the median and the slowest round print)
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,7 +58,7 @@ Timing summary(std::vector<double> values)
 
 void measure(DHTMLEdit &pane, const char *label, const QString &html, int rounds)
 {
-    std::vector<double> loads, layouts, reads;
+    std::vector<double> loads, layouts, reads, keys;
     qsizetype readSize = 0;
     for (int round = 0; round < rounds; ++round) {
         QSignalSpy complete(&pane, &DHTMLEdit::DocumentComplete);
@@ -70,13 +73,19 @@ void measure(DHTMLEdit &pane, const char *label, const QString &html, int rounds
         clock.restart();
         readSize = pane.DocumentHTML().size();
         reads.push_back(clock.nsecsElapsed() / 1e6);
+        pane.focusProxy()->setFocus();
+        clock.restart();
+        QTest::keyClick(pane.focusProxy(), Qt::Key_X);
+        pane.runScript(QStringLiteral("return true;"));
+        keys.push_back(clock.nsecsElapsed() / 1e6);
     }
-    const Timing load = summary(loads), layout = summary(layouts), read = summary(reads);
+    const Timing load = summary(loads), layout = summary(layouts), read = summary(reads), key = summary(keys);
     std::printf("%s, %lld characters (%lld read back); median and slowest of %d rounds:\n", label,
                 static_cast<long long>(html.size()), static_cast<long long>(readSize), rounds);
     std::printf("  to DocumentComplete %8.1f ms %8.1f ms\n", load.median, load.slowest);
     std::printf("  to laid out         %8.1f ms %8.1f ms\n", layout.median, layout.slowest);
     std::printf("  DocumentHTML        %8.1f ms %8.1f ms\n", read.median, read.slowest);
+    std::printf("  a key typed         %8.1f ms %8.1f ms\n", key.median, key.slowest);
 }
 
 } // namespace

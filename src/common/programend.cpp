@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -31,6 +32,21 @@ void keepTypedWorkForTheEnd()
 {
     const QScopedValueRollback closing(g_closing, true);
     keepTypedWork(terminationReason());
+}
+
+// The loop runs: an exit now is not the program's own, whose windows close
+// before its loop ends.
+bool g_loopRunning = false;
+
+void keepTypedWorkAsTheDisplayGoes()
+{
+    if (!std::exchange(g_loopRunning, false))
+        return;
+    noteDisplayLost();
+    // An end a signal began has been named already, and is the end's reason.
+    if (!g_steps)
+        logProgramEnd(QStringLiteral("runProgramLoop in programend"), terminationReason());
+    keepTypedWorkForTheEnd();
 }
 
 bool anyWindowShown()
@@ -123,5 +139,14 @@ WindowBuilding::~WindowBuilding()
 
 int runProgramLoop()
 {
-    return QApplication::exec();
+    // Registered once what the keeping uses has been made (the local time
+    // and its formats among it, which a new message's window may be the
+    // first to use): on the way out, what the process made before the
+    // registration runs down after the keeping, the rest before it.
+    [[maybe_unused]] const QString made = keptWorkName(QString(), [](const QString &) { return false; });
+    static const bool keepsOnTheWayOut = std::atexit(keepTypedWorkAsTheDisplayGoes) == 0;
+    g_loopRunning = keepsOnTheWayOut;
+    const int code = QApplication::exec();
+    g_loopRunning = false;
+    return code;
 }

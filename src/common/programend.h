@@ -45,5 +45,8 @@ class WindowBuilding
 };
 
 // The program's event loop, from the end of the start-up to the end of the
-// program.
+// program. Should the display go while it runs, Qt's platform plugin ends
+// the process at the loop's next turn (exit), the windows still there: the
+// typed work is then kept on the way out as at a signal, asking nothing and
+// touching no window, and the error log says "The display was lost.".
 int runProgramLoop();

@@ -181,6 +181,13 @@ QString ctlQuillpad::HTML_Content() const
     return mbDocumentComplete ? HTMLEditor->DocumentHTML() : QString();
 }
 
+std::optional<QString> ctlQuillpad::HTML_HeldContent() const
+{
+    if (!mbDocumentComplete)
+        return std::nullopt;
+    return HTMLEditor->heldDocumentHTML();
+}
+
 void ctlQuillpad::setHTML_Content(const QString &sContent)
 {
     if (mbDocumentComplete)

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -45,6 +46,11 @@ class ctlQuillpad : public QWidget
     // The WYSIWYG document; empty, and writes ignored, until it has loaded once.
     QString HTML_Content() const;
     void setHTML_Content(const QString &sContent);
+    // The WYSIWYG document as its pane holds it, read without asking the
+    // page (DHTMLEdit::heldDocumentHTML); none until it has loaded once.
+    std::optional<QString> HTML_HeldContent() const;
+    // Whether that document shows nothing: no text, no picture.
+    bool HTML_HeldBlank() const { return HTMLEditor->heldDocumentBlank(); }
     // The selected text of the WYSIWYG pane; writing replaces it as plain text.
     QString HTML_Selected();
     void setHTML_Selected(const QString &sText);

@@ -191,6 +191,7 @@ void DHTMLEdit::openPage()
     connect(bridge, &EditingBridge::tabbedOut, this, &DHTMLEdit::leaveByTab);
     connect(bridge, &EditingBridge::tabbedWithin, m_keysAfterTab, &KeysAfterTab::tabDone);
     connect(bridge, &EditingBridge::typingRefused, this, &DHTMLEdit::typingRefused);
+    connect(bridge, &EditingBridge::documentTold, this, &DHTMLEdit::holdDocument);
     connect(editingPage, &QWebEnginePage::loadFinished, this, &DHTMLEdit::pageOpened);
     connect(editingPage, &QWebEnginePage::renderProcessTerminated, this, &DHTMLEdit::pageLost, Qt::QueuedConnection);
     setPage(editingPage);
@@ -225,6 +226,7 @@ void DHTMLEdit::pageLost()
     m_state = {};
     m_facts.clear();
     m_pendingDocument = QString();
+    m_held = {};
     page()->deleteLater();
     openPage();
 }
@@ -368,9 +370,17 @@ QString DHTMLEdit::DocumentHTML()
     return read(QStringLiteral("html")).toString();
 }
 
+void DHTMLEdit::holdDocument(const QString &html, bool blank)
+{
+    m_held = {html, blank};
+}
+
 void DHTMLEdit::setDocumentHTML(const QString &html)
 {
     m_pendingDocument = EscapeMergeTags(html);
+    // Held as written until the page tells it as loaded; blank only when
+    // empty, so a document in between is kept rather than lost.
+    m_held = {*m_pendingDocument, html.trimmed().isEmpty()};
     if (m_pageOpen)
         ensureLoaded();
 }

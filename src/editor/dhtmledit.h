@@ -117,6 +117,14 @@ class DHTMLEdit : public QWebEngineView
     // history (what came before stays undoable); the caret goes to its start.
     void replaceDocumentHTML(const QString &html);
 
+    // The document as the page last told it (it tells each change), or as
+    // last written while the page had not taken it yet, read without asking
+    // the page: where the loop may not run, as when the program ends because
+    // its display has gone. Calls that read the document ask the page.
+    QString heldDocumentHTML() const { return m_held.html; }
+    // Whether that document shows nothing: no text, no picture.
+    bool heldDocumentBlank() const { return m_held.blank; }
+
     // The body's text without markup, as the page lays it out.
     QString bodyInnerText();
 
@@ -174,6 +182,7 @@ class DHTMLEdit : public QWebEngineView
     void pageOpened();
     void pageLost();
     void takeFacts(const QVariantMap &facts);
+    void holdDocument(const QString &html, bool blank);
     void leaveByTab(bool backward);
     void notifyHost();
     void toClipboard(const QString &command);
@@ -198,6 +207,11 @@ class DHTMLEdit : public QWebEngineView
     KeysAfterTab *m_keysAfterTab = nullptr;
     int m_pagesLost = 0;
     std::optional<QString> m_pendingDocument;
+    struct HeldDocument
+    {
+        QString html;
+        bool blank = true;
+    } m_held;
     int m_waiting = 0; // calls to the page in progress
     // Events held for the host until no call waits.
     bool m_documentLoaded = false;

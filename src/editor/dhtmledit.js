@@ -413,6 +413,22 @@ var quill = (function () {
             bridge.stateChanged(state());
     }
 
+    // Whether the document shows nothing: no text, no picture.
+    function blank() {
+        return !document.body || (document.body.textContent.trim() === '' && !document.querySelector('img'));
+    }
+
+    // The document goes to the control whenever it changes (a key, a command,
+    // a new document), so the control holds what the user sees without
+    // asking the page: a session's end may take the display away before the
+    // control could ask, and the program with it.
+    function tellDocument() {
+        if (bridge)
+            bridge.documentChanged(html(), blank());
+    }
+
+    const documentChanges = new MutationObserver(tellDocument);
+
     // A click on a picture selects the picture, as an editing control does.
     function selectClickedPicture(event) {
         if (editable && event.target.nodeName === 'IMG') {
@@ -536,6 +552,7 @@ var quill = (function () {
         document.addEventListener('click', selectClickedPicture);
         document.addEventListener('keydown', tabBetweenCells);
         document.addEventListener('paste', pasteFromClipboard);
+        documentChanges.observe(document, {childList: true, subtree: true, characterData: true, attributes: true});
     }
 
     function setEditable(on) {
@@ -1064,6 +1081,7 @@ var quill = (function () {
         connect(channelBridge) {
             bridge = channelBridge;
             push();
+            tellDocument();
         },
     };
 })();

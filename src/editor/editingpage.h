@@ -46,12 +46,15 @@ class EditingBridge : public QObject
     void tabWithin() { emit tabbedWithin(); }
     // A key that would type was refused: the page is in the browse look.
     void typedWhileBrowsing() { emit typingRefused(); }
+    // The document changed: its markup now, and whether it shows nothing.
+    void documentChanged(const QString &html, bool blank) { emit documentTold(html, blank); }
 
   signals:
     void reported(const QVariantMap &facts);
     void tabbedOut(bool backward);
     void tabbedWithin();
     void typingRefused();
+    void documentTold(const QString &html, bool blank);
 };
 
 // What the page last reported about its selection: the answers the control

@@ -75,9 +75,15 @@ void letEventsRun()
 
 // The editor takes and gives its WYSIWYG document only once its pane has
 // loaded the first, empty one, which its HTML then shows.
+std::optional<QString> loadedDocument(const ctlQuillpad &editor)
+{
+    const QString html = editor.HTML_Content();
+    return html.isEmpty() ? std::nullopt : std::optional(html);
+}
+
 bool editorReady(const ctlQuillpad &editor)
 {
-    return !editor.HTML_Content().isEmpty();
+    return loadedDocument(editor).has_value();
 }
 
 constexpr qint64 kEditorLoadLimitMs = 15000;
@@ -266,12 +272,15 @@ void MessageWindowController::colourDisplays()
     m_toActive = !m_toDisplay.isEmpty();
 }
 
-MessageWindowText MessageWindowController::content() const
+std::optional<MessageWindowText> MessageWindowController::content(PageReading reading) const
 {
+    const std::optional<QString> page =
+        reading == PageReading::AsHeld ? m_editor.HTML_HeldContent() : loadedDocument(m_editor);
+    if (!page)
+        return std::nullopt;
     // The HTML part comes from the copy the editor edits the HTML in, its
     // merge tags stored alike from either.
-    const QString html =
-        m_editor.HTMLEditView() == 0 ? m_editor.HTML_Content() : EscapeMergeTags(m_editor.SourceText_Text());
+    const QString html = m_editor.HTMLEditView() == 0 ? *page : EscapeMergeTags(m_editor.SourceText_Text());
     return MessageWindowText{.subject = txSubject.text,
                              .greetingDisplay = m_toDisplay,
                              .attachments = m_attachments,
@@ -283,10 +292,16 @@ MessageWindowText MessageWindowController::content() const
 
 bool MessageWindowController::WriteMessageTextToDB()
 {
-    if (m_messageName.isEmpty() || m_rowDeleted || !editorReady(m_editor))
+    return writeToRow(PageReading::FromThePage);
+}
+
+bool MessageWindowController::writeToRow(PageReading reading)
+{
+    if (m_messageName.isEmpty() || m_rowDeleted)
         return false;
-    return storeSays("WriteMessageTextToDB",
-                     [this](MessageStore &store) { return store.writeContent(m_messageName, content()); });
+    const std::optional<MessageWindowText> text = content(reading);
+    return text && storeSays("WriteMessageTextToDB",
+                             [&](MessageStore &store) { return store.writeContent(m_messageName, *text); });
 }
 
 void MessageWindowController::ReadMessageTextFromDB()
@@ -321,12 +336,14 @@ void MessageWindowController::ReadMessageTextFromDB()
     emit changed();
 }
 
-bool MessageWindowController::holdsNothing()
+bool MessageWindowController::holdsNothing(PageReading reading)
 {
     // The page is read (through the loop) only when nothing else holds text.
     if (!txSubject.text.isEmpty() || !txtFrom.text.isEmpty() || !m_attachments.isEmpty() ||
         !m_editor.PlainText_Text().isEmpty() || !m_editor.SourceText_Text().trimmed().isEmpty())
         return false;
+    if (reading == PageReading::AsHeld)
+        return m_editor.HTML_HeldBlank();
     return m_editor.GetPlainText().trimmed().isEmpty() &&
            !m_editor.HTML_Content().contains(QLatin1String("<img"), Qt::CaseInsensitive);
 }
@@ -338,10 +355,10 @@ bool MessageWindowController::QueryUnload()
     m_inQueryUnload = true;
     bool mayClose = true;
     try {
-        if (m_new && holdsNothing()) {
+        if (m_new && holdsNothing(PageReading::FromThePage)) {
             DeleteMessageBeforeUnload();
         } else if (terminationRequested()) {
-            keepForTheNextStart(terminationReason());
+            keepForTheNextStart(terminationReason(), PageReading::FromThePage);
         } else if (m_new) {
             SaveMessage(false);
             mayClose = m_saveResult != 2;
@@ -363,42 +380,35 @@ bool MessageWindowController::QueryUnload()
 // question, and what the window holds stays for the next start. A named
 // message is written into its row; a new one, whose temporary name no list
 // shows, is stored under a name of its own. The error log says where it is,
-// or what could not be written.
+// or what could not be written. Everything is read as the window holds it,
+// without letting the loop run: a display that has gone ends the program at
+// the loop's next turn, or is ending it already.
 void MessageWindowController::keepTypedWork(const QString &reason)
 {
-    if (m_discard || !m_initialized || m_rowDeleted || m_inQueryUnload)
+    if (m_discard || !m_initialized || m_rowDeleted)
         return;
-    try {
-        // What the window holds outside its page goes into its row first,
-        // without letting the loop run: a display that has gone ends the
-        // program at the loop's next turn, and the next start keeps a new
-        // message's row that holds something.
-        if (m_rowRead || m_new)
-            MessageStore().writeColumns(m_messageName,
-                                        {{QStringLiteral("Subject"), QStringLiteral("Attachments"),
-                                          QStringLiteral("MessageText"), QStringLiteral("From")},
-                                         {txSubject.text, m_attachments, m_editor.PlainText_Text(),
-                                          txtFrom.text.isEmpty() ? QVariant() : QVariant(txtFrom.text)}});
-        // An empty new message is not kept: its close deletes its row, and
-        // a start after a lost display removes it.
-        if (!(m_new && holdsNothing()))
-            keepForTheNextStart(reason);
-    } catch (const VbError &error) {
-        LogError(where("keepTypedWork"), error);
-    }
+    // Its close question keeps what it holds, unless the display has gone:
+    // then the question is never answered.
+    if (m_inQueryUnload && !displayLost())
+        return;
+    // An empty new message is not kept: its close deletes its row, and a
+    // start after a lost display removes it.
+    if (m_new && holdsNothing(PageReading::AsHeld))
+        return;
+    keepForTheNextStart(reason, PageReading::AsHeld);
 }
 
-void MessageWindowController::keepForTheNextStart(const QString &reason)
+void MessageWindowController::keepForTheNextStart(const QString &reason, PageReading reading)
 {
     const QString said = reason + QStringLiteral(" The message '") + m_caption + QStringLiteral("' ");
     if (!m_new) {
-        if (m_rowRead && !WriteMessageTextToDB())
+        if (m_rowRead && !writeToRow(reading))
             LogError(where("Form_QueryUnLoad"), 0, said + QStringLiteral("could not be saved."));
         return;
     }
     const bool stored = storeSays("Form_QueryUnLoad", [&](MessageStore &store) {
         const QString name = keptWorkName(m_caption, [&](const QString &n) { return store.contains(n); });
-        if (!WriteMessageTextToDB() || !store.rename(m_messageName, name, reason))
+        if (!writeToRow(reading) || !store.rename(m_messageName, name, reason))
             return false;
         becomeNamed(name);
         return true;

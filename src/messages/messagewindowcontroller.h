@@ -163,10 +163,16 @@ class MessageWindowController : public QObject
     void SetMergeFieldDatabaseIfPossible();
     void OpenMailingListForMessage();
     void colourDisplays();
-    bool holdsNothing();
-    void keepForTheNextStart(const QString &reason);
+    // How the WYSIWYG document is read: from its page, which lets the loop
+    // run, or as the editor holds it, where the loop may not run (the
+    // program ending for the system, its display perhaps gone).
+    enum class PageReading { FromThePage, AsHeld };
+    bool holdsNothing(PageReading reading);
+    void keepForTheNextStart(const QString &reason, PageReading reading);
     void failAndClose(const QString &location, const QString &boxText);
-    MessageWindowText content() const;
+    // None while the editor has not loaded its first document.
+    std::optional<MessageWindowText> content(PageReading reading) const;
+    bool writeToRow(PageReading reading);
 
     ctlQuillpad &m_editor;
     MessageWindowLinks m_links;

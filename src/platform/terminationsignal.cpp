@@ -28,6 +28,7 @@ int g_signal = 0;
 // The first signal, as its handler took it: the handlers of two signals may
 // run on two threads at once, and their bytes reach the loop in either order.
 std::atomic<int> g_firstSignal{0};
+bool g_displayLost = false;
 static_assert(std::atomic<int>::is_always_lock_free, "used by a signal handler");
 
 void handleSignal(int signal)
@@ -136,11 +137,23 @@ void onTerminationRequest(std::function<void()> onRequest)
 
 bool terminationRequested()
 {
-    return g_signal != 0;
+    return g_signal != 0 || g_displayLost;
+}
+
+void noteDisplayLost()
+{
+    g_displayLost = true;
+}
+
+bool displayLost()
+{
+    return g_displayLost;
 }
 
 QString terminationReason()
 {
+    if (g_signal == 0 && g_displayLost)
+        return QStringLiteral("The display was lost.");
     const char *name = sigabbrev_np(g_signal);
     return QStringLiteral("The program was asked to end (SIG%1).").arg(QString::fromLatin1(name ? name : "TERM"));
 }

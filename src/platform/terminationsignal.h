@@ -15,8 +15,14 @@ void onTerminationRequest(std::function<void()> onRequest);
 bool terminationRequested();
 
 // Why the program ends, for its logs: "The program was asked to end
-// (SIGTERM)."
+// (SIGTERM)." or, the display having gone first, "The display was lost."
 QString terminationReason();
+
+// The display has gone, and the program with it: from now on the program
+// is ending for the system, with nobody there to answer, and nothing of it
+// runs after what runs now.
+void noteDisplayLost();
+bool displayLost();
 
 // Why typed work is kept when the desktop's session manager says the
 // session is ending (a logout): "The desktop session is ending."

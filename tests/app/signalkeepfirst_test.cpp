@@ -30,8 +30,10 @@
 #include "support/testhome.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -172,5 +174,44 @@ TEST_P(SignalKeepsTypedWorkFirst, TypedWorkIsStoredBeforeTheFirstWindowCloses)
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalKeepsTypedWorkFirst, ::testing::Values(SIGTERM, SIGHUP),
                          [](const auto &info) { return std::string("SIG") + sigabbrev_np(info.param); });
+
+using KeepingTypedWork = SignalKeepsTypedWorkFirst;
+
+// The keeping lets no event through, since a display gone in the same
+// instant ends the program at the loop's next turn: what the HTML pane shows
+// is kept from the copy the pane tells the program as the user types.
+TEST_F(KeepingTypedWork, LetsNoEventThroughAndKeepsWhatTheHtmlPaneShows)
+{
+    MainProgram program;
+    mdiMain &window = program.window();
+    window.show();
+    ASSERT_TRUE(activeAgain(window));
+    ASSERT_NO_FATAL_FAILURE(typeANewMessage(window));
+    auto *message = qobject_cast<frmMessageEdit *>(Forms::named(QLatin1String(FormNames::Message)).first());
+    ctlQuillpad &pad = *message->Quillpad();
+    // Sent as both, the HTML in view.
+    auto *type = pad.findChild<QComboBox *>("ddMessageType");
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_End);
+    auto *view = pad.findChild<QComboBox *>("ddView");
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    QWidget *page = pad.htmlEditor()->focusProxy();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page && page->isVisible(); }));
+    page->setFocus();
+    QTest::keyClicks(page, "Typed into the page");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pad.HTML_HeldContent().value_or(QString()).contains(QLatin1String("Typed into the page")); }));
+
+    bool loopRan = false;
+    QTimer::singleShot(0, [&] { loopRan = true; });
+    keepTypedWork(QStringLiteral("The display was lost."));
+    EXPECT_FALSE(loopRan);
+    const QStringList kept = MessageStore().namedMessages().filter(" (kept ");
+    ASSERT_EQ(kept.size(), 1);
+    const MessageWindowText text = MessageStore().readContent(kept[0]).value_or(MessageWindowText{});
+    EXPECT_EQ(text.subject, "Typed before the logout");
+    EXPECT_TRUE(text.htmlText.contains("Typed into the page")) << text.htmlText.toStdString();
+}
 
 } // namespace
