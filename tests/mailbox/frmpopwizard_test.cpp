@@ -26,6 +26,19 @@ class WizardViewTest : public MailboxTest
                               summaries << title + "\n" + rowsAccount;
                           }});
     std::unique_ptr<frmPOPWizard> window = std::make_unique<frmPOPWizard>(*wizard);
+
+    // Types the account and chooses all mail, as a user's hand does, up to
+    // the page where the run is started.
+    void logInAndTakeAllMail()
+    {
+        QTest::keyClicks(child<QLineEdit>("txtUserName"), "tester");
+        QTest::keyClicks(child<QLineEdit>("txtPassword"), "s3cret");
+        QTest::keyClicks(child<QLineEdit>("txtPOPHostName"), "127.0.0.1");
+        QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
+        auto *allMail = child<QRadioButton>("optFilterMethod2");
+        QTest::mouseClick(allMail, Qt::LeftButton, {}, QPoint(8, allMail->height() / 2)); // on its round mark
+        QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
+    }
 };
 
 // Typing and clicking reach the controller, and its state shows in the window.
@@ -61,13 +74,7 @@ TEST_F(WizardViewTest, StopEndsAReplyThatTrickles)
     setTimeScale(1.0); // the reply's own time limit is minutes away
     wizard->popPort = server.port();
     window->show();
-    QTest::keyClicks(child<QLineEdit>("txtUserName"), "tester");
-    QTest::keyClicks(child<QLineEdit>("txtPassword"), "s3cret");
-    QTest::keyClicks(child<QLineEdit>("txtPOPHostName"), "127.0.0.1");
-    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
-    auto *allMail = child<QRadioButton>("optFilterMethod2");
-    QTest::mouseClick(allMail, Qt::LeftButton, {}, QPoint(8, allMail->height() / 2)); // on its round mark
-    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
+    logInAndTakeAllMail();
     ASSERT_EQ(wizard->miCurrentPage, 6);
 
     auto *stop = child<QPushButton>("cmdCancel");
@@ -207,13 +214,7 @@ TEST_F(WizardViewTest, ThePopImportsSummaryCountsTheSendersFoundAgain)
     scriptLogin(mail);
     for (const QByteArray &letter : mail)
         server.reply(topReply(letter));
-    QTest::keyClicks(child<QLineEdit>("txtUserName"), "tester");
-    QTest::keyClicks(child<QLineEdit>("txtPassword"), "s3cret");
-    QTest::keyClicks(child<QLineEdit>("txtPOPHostName"), "127.0.0.1");
-    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
-    auto *allMail = child<QRadioButton>("optFilterMethod2");
-    QTest::mouseClick(allMail, Qt::LeftButton, {}, QPoint(8, allMail->height() / 2)); // on its round mark
-    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton);
+    logInAndTakeAllMail();
     QTest::mouseClick(child<QPushButton>("cmdBuild"), Qt::LeftButton);
     ASSERT_EQ(listRows(wizard->mstrNewListPath).size(), 2) << wizard->lstStatus.join("\n").toStdString();
     prompts.button(vbOK);                                                // Continue in the confirmation
