@@ -22,7 +22,7 @@
 #include "support/keyedwindows.h"
 #include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
-#include "support/testhome.h"
+#include "app/programhometest.h"
 #include "support/typeahead.h"
 
 #include <QApplication>
@@ -39,19 +39,9 @@
 
 namespace {
 
-class MainProgramTest : public HomeTest
+class MainProgramTest : public ProgramHomeTest
 {
   protected:
-    MainProgramTest()
-    {
-        home.makeDataFolders();
-        MailingFixture::makeSystemDatabase();
-        state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
-        state.currentMailing = std::make_unique<clsListMgr>();
-        setProgramState(&state);
-    }
-    ~MainProgramTest() override { setProgramState(nullptr); }
-
     // A new list, taken from the File menu's New by keys.
     void openANewList(mdiMain &window, KeyedWindows &windows)
     {
@@ -115,7 +105,6 @@ class MainProgramTest : public HomeTest
     }
 
     ScriptedPrompts prompts;
-    ProgramState state;
 };
 
 TEST_F(MainProgramTest, EveryToolOfTheCommandTableHasItsCommand)

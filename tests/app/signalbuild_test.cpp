@@ -23,7 +23,7 @@
 #include "shell/settingsfile.h"
 #include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
-#include "support/testhome.h"
+#include "app/programhometest.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,21 +39,10 @@ using Wiz = DBImportWizardController;
 
 constexpr int SourceRows = 3000;
 
-class SignalBuild : public HomeTest, public ::testing::WithParamInterface<int>
+class SignalBuild : public ProgramHomeTest, public ::testing::WithParamInterface<int>
 {
   protected:
-    SignalBuild()
-    {
-        home.makeDataFolders();
-        MailingFixture::makeSystemDatabase();
-        state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
-        state.currentMailing = std::make_unique<clsListMgr>();
-        setProgramState(&state);
-    }
-    ~SignalBuild() override { setProgramState(nullptr); }
-
     ScriptedPrompts prompts;
-    ProgramState state;
 };
 
 // Steps 1 to 6 of the wizard over one CSV file, its Email column on the

@@ -27,7 +27,7 @@
 #include "support/keyedwindows.h"
 #include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
-#include "support/testhome.h"
+#include "app/programhometest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,19 +81,10 @@ class FirstClose : public QObject
     QStringList storedThen;
 };
 
-class SignalKeepsTypedWorkFirst : public HomeTest, public ::testing::WithParamInterface<int>
+class SignalKeepsTypedWorkFirst : public ProgramHomeTest, public ::testing::WithParamInterface<int>
 {
   protected:
-    SignalKeepsTypedWorkFirst()
-    {
-        home.makeDataFolders();
-        MailingFixture::makeSystemDatabase();
-        state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
-        state.currentMailing = std::make_unique<clsListMgr>();
-        setProgramState(&state);
-        logPromptsAnsweredForTheEnd();
-    }
-    ~SignalKeepsTypedWorkFirst() override { setProgramState(nullptr); }
+    SignalKeepsTypedWorkFirst() { logPromptsAnsweredForTheEnd(); }
 
     static bool activeAgain(QWidget &window)
     {
@@ -144,7 +135,6 @@ class SignalKeepsTypedWorkFirst : public HomeTest, public ::testing::WithParamIn
 
     ScriptedPrompts prompts;
     KeyedWindows windows{prompts};
-    ProgramState state;
 };
 
 TEST_P(SignalKeepsTypedWorkFirst, TypedWorkIsStoredBeforeTheFirstWindowCloses)

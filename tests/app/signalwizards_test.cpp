@@ -17,7 +17,7 @@
 #include "shell/settingsfile.h"
 #include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
-#include "support/testhome.h"
+#include "app/programhometest.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -43,22 +43,12 @@ const WizardCase kWizards[] = {
     {"MailboxExtractionWizard", "id_ToolsImportMailbox", nullptr, FormNames::EmailWizard},
 };
 
-class SignalWizards : public HomeTest, public ::testing::WithParamInterface<std::tuple<WizardCase, int>>
+class SignalWizards : public ProgramHomeTest, public ::testing::WithParamInterface<std::tuple<WizardCase, int>>
 {
   protected:
-    SignalWizards()
-    {
-        home.makeDataFolders();
-        MailingFixture::makeSystemDatabase();
-        state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
-        state.currentMailing = std::make_unique<clsListMgr>();
-        setProgramState(&state);
-        logPromptsAnsweredForTheEnd();
-    }
-    ~SignalWizards() override { setProgramState(nullptr); }
+    SignalWizards() { logPromptsAnsweredForTheEnd(); }
 
     ScriptedPrompts prompts;
-    ProgramState state;
 };
 
 TEST_P(SignalWizards, TheWizardClosesAskingNothingAndTheProgramEnds)

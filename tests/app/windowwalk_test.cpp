@@ -14,7 +14,7 @@
 #include "shell/settingsfile.h"
 #include "support/accesskeys.h"
 #include "support/mailingfixture.h"
-#include "support/testhome.h"
+#include "app/programhometest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -91,20 +91,9 @@ class WindowWalk : public PromptResponder
     }
 };
 
-class WindowWalkTest : public HomeTest
+class WindowWalkTest : public ProgramHomeTest
 {
   protected:
-    WindowWalkTest()
-    {
-        home.makeDataFolders();
-        MailingFixture::makeSystemDatabase();
-        state.settingsFile = std::make_unique<SettingsFile>(home.file(QStringLiteral("Plenvox.ini")));
-        state.currentMailing = std::make_unique<clsListMgr>();
-        setProgramState(&state);
-    }
-    ~WindowWalkTest() override { setProgramState(nullptr); }
-
-    ProgramState state;
 };
 
 // Commands that end the program, close its windows or send mail are left
