@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -57,19 +58,58 @@ void activate(QWidget &window)
     waitFor([&] { return QApplication::activeWindow() == &window; }, "the main window never became active");
 }
 
-// The new-list menu is answered as a user does: Alt+B, a blank list.
+// A user starts on their work once the program's start is over: the
+// console opens by itself a moment into it and takes the keyboard, which
+// closes a cell being typed into.
+void waitForTheConsole()
+{
+    waitFor(
+        [] {
+            const QWidget *console = shown<QWidget>(FormNames::Console);
+            return console && console->isVisible();
+        },
+        "the console never came up");
+}
+
+// Answers the new-list menu as a user does, Alt+B for a blank list, once
+// the menu is the active window: its Alt-letters work there only, and it
+// becomes active when the display says so, some time after it is shown.
+class NewListMenuAnswer : public QObject
+{
+  public:
+    NewListMenuAnswer() { qApp->installEventFilter(this); }
+    ~NewListMenuAnswer() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && watched->objectName() == QLatin1String(FormNames::NewSelect))
+            // After the activation's own handling, and only while the menu
+            // is still in front.
+            QMetaObject::invokeMethod(
+                this, [this, menu = QPointer<QWidget>(static_cast<QWidget *>(watched))] { answer(menu); },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+  private:
+    void answer(QWidget *menu)
+    {
+        if (!menu || QApplication::activeWindow() != menu || m_answered)
+            return;
+        m_answered = true;
+        QTest::keyClick(menu->windowHandle(), Qt::Key_B, Qt::AltModifier);
+    }
+
+    bool m_answered = false;
+};
+
 void typeANewList(mdiMain &window)
 {
     activate(window);
-    QTimer menu;
-    QObject::connect(&menu, &QTimer::timeout, [&menu] {
-        if (QWidget *box = QApplication::activeModalWidget()) {
-            menu.stop();
-            QTest::keyClick(box->windowHandle(), Qt::Key_B, Qt::AltModifier);
-        }
-    });
-    menu.start(50);
-    window.commands().click(QStringLiteral("id_FileNewList"));
+    {
+        NewListMenuAnswer menu;
+        window.commands().click(QStringLiteral("id_FileNewList"));
+    }
     activate(window);
     frmList *list = nullptr;
     waitFor([&] { return (list = shown<frmList>(FormNames::List)) != nullptr; }, "no list window");
@@ -129,6 +169,7 @@ int main(int argc, char **argv)
 {
     return runMainProgram(argc, argv, [](MainProgram &program) {
         QTimer::singleShot(0, [&program] {
+            waitForTheConsole();
             typeANewList(program.window());
             typeANewMessage(program.window());
             std::printf("typed\n");
