@@ -2,6 +2,7 @@
 // or whose descriptors run out: nothing is sent that its record could not
 // count.
 #include "support/courlaneprocess.h"
+#include "support/owndisplay.h"
 #include "support/processsignal.h"
 #include "support/storedmailing.h"
 
@@ -224,33 +225,6 @@ LimitedRun runUntilItsEndThenSignal(LimitedCourlane &limited, qint32 mailingNumb
     run.errors = QString::fromUtf8(courlane.readAllStandardError());
     return run;
 }
-
-// An X display of the test's own, on a display number Xvfb finds free, for
-// as long as the object lives; no name when Xvfb is not installed.
-class OwnDisplay
-{
-  public:
-    OwnDisplay()
-    {
-        if (!QFileInfo::exists("/usr/bin/Xvfb"))
-            return;
-        // The number goes to standard output once the display takes clients.
-        m_server.start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-ac"});
-        if (m_server.waitForReadyRead(30000))
-            m_name = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
-    }
-    ~OwnDisplay()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(10000))
-            m_server.kill();
-    }
-    QString name() const { return m_name; }
-
-  private:
-    QProcess m_server;
-    QString m_name;
-};
 
 // A sender allowed its worker threads and not one thread more: a server given
 // by its name is looked up without a thread of its own and every message goes
