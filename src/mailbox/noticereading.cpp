@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 namespace {
 
@@ -43,7 +44,8 @@ QString validLine(QStringView line)
 // Words looked for in a text in one pass, in any case as a case-insensitive
 // pattern reads them: a quick test before a long pattern each of whose
 // matches holds one of the words, so that a text without them is not read
-// by the pattern at every place.
+// by the pattern at every place. A place is tried only where its first two
+// characters begin one of the words, which most places of a text do not.
 class AnyWord
 {
   public:
@@ -52,14 +54,27 @@ class AnyWord
         for (const char16_t *word : words) {
             const QString foldedWord = QString::fromUtf16(word).toCaseFolded();
             const char16_t first = foldedWord.front().unicode();
-            (first < Ascii ? m_ascii[first] : m_other) << foldedWord;
+            if (first >= Ascii) {
+                m_other << foldedWord;
+                continue;
+            }
+            m_ascii[first] << foldedWord;
+            const char16_t second = foldedWord.size() > 1 ? foldedWord[1].unicode() : Ascii;
+            if (second < Ascii)
+                m_asciiPairs.set(first * Ascii + second);
+            else
+                m_anySecond.set(first);
         }
     }
 
     bool in(QStringView text) const
     {
+        char16_t next = text.isEmpty() ? 0 : folded(text[0]);
         for (qsizetype at = 0; at < text.size(); ++at) {
-            const char16_t c = folded(text[at]);
+            const char16_t c = next;
+            next = at + 1 < text.size() ? folded(text[at + 1]) : Ascii;
+            if (c < Ascii && !m_anySecond[c] && (next >= Ascii || !m_asciiPairs[c * Ascii + next]))
+                continue;
             const QStringList &words = c < Ascii ? m_ascii[c] : m_other;
             if (std::any_of(words.cbegin(), words.cend(),
                             [&](const QString &word) { return startsAt(text, at, word); }))
@@ -92,6 +107,10 @@ class AnyWord
 
     std::array<QStringList, Ascii> m_ascii;
     QStringList m_other;
+    // The first two characters of the words that begin with two of ASCII,
+    // and the first of those whose second is of another script or missing.
+    std::bitset<Ascii * Ascii> m_asciiPairs;
+    std::bitset<Ascii> m_anySecond;
 };
 
 // ---------------------------------------------------------------------------
@@ -751,6 +770,8 @@ class LineAbove
             m_label = std::max(introductionBy(m_line), m_least);
         return *m_label;
     }
+    // Whether a code at the line's start asked for the label.
+    bool asked() const { return m_label.has_value(); }
 
   private:
     QStringView m_line;
@@ -1022,7 +1043,7 @@ bool promisesRetry(const QString &text)
 
 // A message that got through, is held or waits, or had an attachment
 // removed; and words that release a held message.
-const QRegularExpression &heldWords()
+bool tellsOfAHold(const QString &sentence)
 {
     static const QRegularExpression Held = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:held|holds?|holding|withheld|retained|moderat\\p{L}*|await\\p{L}*|pending|waiting)(?!\\p{L})|"
@@ -1036,16 +1057,29 @@ const QRegularExpression &heldWords()
         "\\x{43A}\\x{430}\\x{440}\\x{430}\\x{43D}\\x{442}\\x{438}\\x{43D}\\p{L}*|\\x{BCF4}\\x{B958}|"
         "\\x{ACA9}\\x{B9AC}|\\x{B300}\\x{AE30}|\\x{9694}\\x{79BB}|\\x{9694}\\x{96E2}|\\x{4FDD}\\x{7559}|"
         "\\x{5F85}\\x{5BA1}|\\x{627F}\\x{8A8D}\\x{5F85}\\x{3061}"));
-    return Held;
+    // Each alternative of the pattern holds one of these.
+    static const AnyWord Needed{
+        u"held",    u"hold",     u"retained",       u"moder",      u"await",      u"pend",         u"waiting",
+        u"quar",    u"karant",   u"carant",         u"kwarantann", u"cuarentena", u"gehalten",     u"warte",
+        u"retenu",  u"attente",  u"mod\u00E9ration", u"retenid",    u"espera",     u"retid",        u"aguard",
+        u"an\u00E1lise", u"trattenut", u"attesa",   u"gehouden",   u"afwachting", u"wacht",        u"h\u00E5ll",
+        u"v\u00E4ntar", u"trzyman", u"oczekuj",     u"\u043A\u0430\u0440\u0430\u043D\u0442\u0438\u043D",
+        u"\uBCF4\uB958", u"\uACA9\uB9AC", u"\uB300\uAE30", u"\u9694\u79BB", u"\u9694\u96E2", u"\u4FDD\u7559",
+        u"\u5F85\u5BA1", u"\u627F\u8A8D\u5F85\u3061"};
+    return Needed.in(sentence) && holds(Held, sentence);
 }
 
-const QRegularExpression &releaseWords()
+bool tellsOfARelease(const QString &sentence)
 {
     static const QRegularExpression Released = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:released|freigegeben|lib\\x{E9}r\\p{L}*|liberad\\p{L}*|liberat\\p{L}*|vrijgegeven|"
         "sl\\x{E4}ppt|zwolnion\\p{L}*)(?!\\p{L})|\\x{D574}\\x{C81C}|\\x{91CA}\\x{653E}|\\x{91CB}\\x{653E}|"
         "\\x{89E3}\\x{9664}"));
-    return Released;
+    // Each alternative of the pattern holds one of these.
+    static const AnyWord Needed{u"released",      u"freigegeben",   u"lib\u00E9r",    u"libera",
+                                u"vrijgegeven",   u"sl\u00E4ppt",   u"zwolnion",      u"\uD574\uC81C",
+                                u"\u91CA\u653E", u"\u91CB\u653E", u"\u89E3\u9664"};
+    return Needed.in(sentence) && holds(Released, sentence);
 }
 
 // Words of holding that tell of a copy kept ("A copy of your message has
@@ -1080,8 +1114,19 @@ bool tellsOfAChange(const QString &sentence)
         "(?<!\\p{L})(?:modified|altered|changed|ge\\x{E4}ndert|ver\\x{E4}ndert|modifi\\x{E9}\\p{L}*|modificad\\p{L}*|"
         "modificat\\p{L}*|alterad\\p{L}*|gewijzigd|\\x{E4}ndrad\\p{L}*|zmienion\\p{L}*|zmodyfikowan\\p{L}*)(?!\\p{L}"
         ")"));
-    if (holds(Attachment, sentence) && holds(Removed, sentence))
+    // Each alternative of the patterns of attachments and messages holds
+    // one of these.
+    static const AnyWord Attachments{u"attachment", u"anhang",  u"anh\u00E4nge", u"anlage",
+                                     u"jointe",     u"adjunto", u"anexo",        u"allegat",
+                                     u"bijlage",    u"bilag",   u"za\u0142\u0105cznik", u"\uCCA8\uBD80",
+                                     u"\u6DFB\u4ED8", u"\u9644\u4EF6"};
+    static const AnyWord Messages{u"message", u"mail",    u"nachricht", u"mensaje",
+                                  u"messaggio", u"mensagem", u"bericht", u"meddelande",
+                                  u"wiadomo\u015B\u0107"};
+    if (Attachments.in(sentence) && holds(Attachment, sentence) && holds(Removed, sentence))
         return true;
+    if (!Messages.in(sentence))
+        return false;
     // The message named first, changed after: each word looked for once.
     const QRegularExpressionMatch message = Message.match(sentence);
     return message.hasMatch() && Changed.match(sentence, message.capturedEnd()).hasMatch();
@@ -1115,6 +1160,17 @@ bool tellsOfDelivery(const QString &sentence)
         "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|"
         "\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}|\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|"
         "\\x{5DF2}\\x{9001}\\x{8FBE}|\\x{5DF2}\\x{6295}\\x{9012}"));
+    // Each alternative of the pattern holds one of these.
+    static const AnyWord Needed{
+        u"delivered", u"passed", u"sent", u"forwarded", u"relayed", u"zugestellt", u"weitergeleitet", u"ausgeliefert",
+        u"remis", u"distribu\u00E9", u"d\u00E9livr\u00E9", u"transmis", u"entreg", u"reenviad", u"consegnat",
+        u"recapitat", u"inoltrat", u"encaminhad", u"afgeleverd", u"bezorgd", u"doorgestuurd", u"levererat",
+        u"vidarebefordrat", u"dostarczon", u"przekazan", u"succe", u"erfolgreich", u"r\u00E9ussi", u"exitos",
+        u"lyckades", u"pomy\u015Blnie", u"\uC804\uB2EC\uB418\uC5C8", u"\uBC30\uB2EC\uB418\uC5C8",
+        u"\uC804\uC1A1\uB418\uC5C8", u"\u914D\u4FE1\u3055\u308C\u307E\u3057\u305F", u"\u5DF2\u9001\u8FBE",
+        u"\u5DF2\u6295\u9012"};
+    if (!Needed.in(sentence))
+        return false;
     const QList<std::pair<qsizetype, qsizetype>> deliveries = spansOf(Delivered, sentence);
     if (deliveries.isEmpty())
         return false;
@@ -1260,34 +1316,54 @@ bool quotesSubject(QStringView line)
     return colon != line.end() && lead >= ShortestLabel && holds(Labels, line.left(lead));
 }
 
-NoticeReading::NoticeReading(const QString &notice)
-    : m_text(notice)
+QString LineAnswers::inLine(QStringView line, QStringView above)
 {
-    QStringView previous;
-    for (const QStringView line : ownLines(m_text)) {
-        LineAbove above(previous);
-        m_lines << Line{line, answersInLine(line, above)};
-        m_ownText += line + QLatin1Char('\n');
-        previous = line;
-    }
+    return read(line, above, false);
 }
 
-std::optional<QChar> EntryAnswers::classOf(QStringView line, QStringView above)
+std::optional<QChar> LineAnswers::inEntry(QStringView line, QStringView above)
 {
     if (quotesSubject(line))
         return std::nullopt;
-    // The line above reads only a code that stands first on the line.
-    const auto first = std::find_if_not(line.begin(), line.end(), isBlank);
-    const bool readsAbove = first != line.end() && QStringView(u"#245").contains(*first);
-    if (!readsAbove)
-        if (const auto read = m_read.constFind(line.toString()); read != m_read.cend())
-            return *read;
-    LineAbove lineAbove(above, Label::Shape);
+    const QString classes = read(line, above, true);
+    return classes.isEmpty() ? std::nullopt : std::optional<QChar>(classes.front());
+}
+
+// Whether the line above asks for the label depends on the line alone: a
+// line read once without it reads the same under any line.
+QString LineAnswers::read(QStringView line, QStringView above, bool inEntry)
+{
+    LineAbove lineAbove(above, inEntry ? Label::Shape : Label::None);
+    const QString key = line.toString();
+    const auto known = m_read.find(key);
+    if (known == m_read.end()) {
+        Read fresh{false, answersInLine(line, lineAbove), {}};
+        fresh.readsAbove = lineAbove.asked();
+        if (fresh.readsAbove)
+            fresh.byAbove.emplaceBack(int(lineAbove.label()), fresh.classes);
+        return m_read.insert(key, fresh)->classes;
+    }
+    if (!known->readsAbove)
+        return known->classes;
+    const int label = int(lineAbove.label());
+    for (const auto &[readUnder, classes] : std::as_const(known->byAbove))
+        if (readUnder == label)
+            return classes;
     const QString classes = answersInLine(line, lineAbove);
-    const std::optional<QChar> answer = classes.isEmpty() ? std::nullopt : std::optional<QChar>(classes.front());
-    if (!readsAbove)
-        m_read.insert(line.toString(), answer);
-    return answer;
+    known->byAbove.emplaceBack(label, classes);
+    return classes;
+}
+
+NoticeReading::NoticeReading(const QString &notice, LineAnswers &answers)
+    : m_text(notice)
+    , m_givesUp(statesGivingUp(notice))
+{
+    QStringView previous;
+    for (const QStringView line : ownLines(m_text)) {
+        m_lines << Line{line, answers.inLine(line, previous)};
+        m_ownText += line + QLatin1Char('\n');
+        previous = line;
+    }
 }
 
 bool givesAnswerOfClass(const NoticeReading &notice, QChar replyClass)
@@ -1299,7 +1375,7 @@ bool givesAnswerOfClass(const NoticeReading &notice, QChar replyClass)
 
 bool isDelayNotice(const QString &subject, const NoticeReading &notice)
 {
-    if (statesGivingUp(notice.text()) || givesAnswerOfClass(notice, QLatin1Char('5')))
+    if (notice.givesUp() || givesAnswerOfClass(notice, QLatin1Char('5')))
         return false;
     const QList<NoticeReading::Line> &lines = notice.lines();
     const bool temporaryStatus = std::any_of(
@@ -1318,12 +1394,12 @@ bool reportsNoFailure(const NoticeReading &notice)
                 continue;
             // A release tells what happened before: what answered after it
             // tells the rest.
-            if (holds(releaseWords(), sentence)) {
+            if (tellsOfARelease(sentence)) {
                 if (!permanent)
                     return true;
                 continue;
             }
-            if ((holds(heldWords(), sentence) && !holdKeepsACopyOrEnded(sentence)) || tellsOfAChange(sentence) ||
+            if ((tellsOfAHold(sentence) && !holdKeepsACopyOrEnded(sentence)) || tellsOfAChange(sentence) ||
                 tellsOfDelivery(sentence))
                 return true;
         }

@@ -325,6 +325,10 @@ std::optional<TranscriptEntry> entryOf(const QString &line)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression Command(QStringLiteral("RCPT TO:[ \\t]*<([^<>]+)>"),
                                             QRegularExpression::CaseInsensitiveOption);
+    // An entry's address stands at an "@", or in an SMTP command between
+    // brackets: most lines of a transcript hold neither.
+    if (!line.contains(QLatin1Char('@')) && !line.contains(QLatin1Char('<')))
+        return std::nullopt;
     if (const QRegularExpressionMatch m = AddressFirst.match(line); m.hasMatch()) {
         if (m.hasCaptured(2) && !readsAsAnswerAfterCode(m.capturedView(3)))
             return std::nullopt; // a number with a unit, no answer
@@ -350,10 +354,10 @@ std::optional<TranscriptEntry> entryOf(const QString &line)
 // statement of permanent failure (up to the next text between entries),
 // and those answered 4xx when the notice says its mail system gave up; but
 // an entry whose lines refuse our mail (see refusesOurMail) is refused, not
-// failed. Nothing when no entry holds an answer.
-std::optional<TranscriptReading> transcriptFailures(const QString &text)
+// failed. Nothing when no entry holds an answer. `gaveUp`: the text says
+// its mail system gave up (see statesGivingUp); `answers` reads the lines.
+std::optional<TranscriptReading> transcriptFailures(const QString &text, bool gaveUp, LineAnswers &answers)
 {
-    const bool gaveUp = statesGivingUp(text);
     std::optional<TranscriptReading> reading;
     MailboxList named;
     MailboxList answered;
@@ -379,7 +383,6 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         failedHere.clear();
         entryLines.clear();
     };
-    EntryAnswers answers;
     QString address; // the entry whose answer is still to come
     bool inEntry = false;
     bool permanentList = false;
@@ -412,7 +415,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
             continue;
         const QString said = entry ? entry->said : line;
         std::optional<QChar> answer =
-            entry && entry->codeAfterWords ? entry->codeAfterWords : answers.classOf(said, lineAbove);
+            entry && entry->codeAfterWords ? entry->codeAfterWords : answers.inEntry(said, lineAbove);
         if (!answer && givesFailureWithoutCode(said))
             answer = QLatin1Char('5');
         if (!answer)
@@ -603,7 +606,9 @@ std::optional<QStringList> refusedRecipients(const QList<MimePart> &parts)
         return reported;
     if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(true)))
         return written;
-    if (const std::optional<TranscriptReading> transcript = transcriptFailures(noticeText(parts)))
+    const QString text = noticeText(parts);
+    LineAnswers answers;
+    if (const std::optional<TranscriptReading> transcript = transcriptFailures(text, statesGivingUp(text), answers))
         return transcript->refused.addresses();
     return std::nullopt;
 }
@@ -762,10 +767,11 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     if (!hasMailSystemSender(head))
         return {};
     const QString subject = subjectOf(head);
-    const NoticeReading notice(noticeText(parts));
+    LineAnswers answers;
+    const NoticeReading notice(noticeText(parts), answers);
     if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
-    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice.text()))
+    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice.text(), notice.givesUp(), answers))
         return {named(transcript->failed.addresses()),
                 notOurs(transcript->unsettled + transcript->refused.addresses())};
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
