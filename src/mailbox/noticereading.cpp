@@ -67,6 +67,18 @@ class AnyWord
         }
     }
 
+    // The words of all of them.
+    AnyWord(std::initializer_list<const AnyWord *> parts)
+    {
+        for (const AnyWord *part : parts) {
+            for (char16_t first = 0; first < Ascii; ++first)
+                m_ascii[first] += part->m_ascii[first];
+            m_other += part->m_other;
+            m_asciiPairs |= part->m_asciiPairs;
+            m_anySecond |= part->m_anySecond;
+        }
+    }
+
     bool in(QStringView text) const
     {
         char16_t next = text.isEmpty() ? 0 : folded(text[0]);
@@ -708,6 +720,23 @@ bool isAsciiDigit(QStringView line, qsizetype at)
     return at < line.size() && line[at] >= QLatin1Char('0') && line[at] <= QLatin1Char('9');
 }
 
+bool isClassDigit(QChar c)
+{
+    return c == QLatin1Char('2') || c == QLatin1Char('4') || c == QLatin1Char('5');
+}
+
+// Whether a text holds a class digit that `isDigit` takes and the full
+// stop after it ("5."), which every status of the class holds: a text
+// without them is not read by a status pattern.
+template <typename IsDigit> bool holdsClassAndStop(QStringView text, IsDigit isDigit)
+{
+    for (qsizetype stop = text.indexOf(QLatin1Char('.'), 1); stop != -1;
+         stop = text.indexOf(QLatin1Char('.'), stop + 1))
+        if (isDigit(text[stop - 1]))
+            return true;
+    return false;
+}
+
 // Where nothing glued to a code stands before it.
 bool codeMayStartAt(QStringView line, qsizetype at)
 {
@@ -743,7 +772,7 @@ Code nextCode(QStringView line, qsizetype from)
         const QChar c = line[at];
         const bool hash = c == QLatin1Char('#');
         const qsizetype digit = hash ? at + 1 : at;
-        if (digit >= line.size() || !QStringLiteral("245").contains(line[digit]) || !codeMayStartAt(line, at))
+        if (digit >= line.size() || !isClassDigit(line[digit]) || !codeMayStartAt(line, at))
             continue;
         if (const Code code = codeAt(line, at, digit); code.found())
             return code;
@@ -963,7 +992,7 @@ bool givesTemporaryStatus(QStringView line)
 {
     static const QRegularExpression Status = insensitive(QStringLiteral(
         "(?<![\\p{L}\\p{N}_.,/+-])(?<!version )(?<!v)#?4\\.\\d{1,3}\\.\\d{1,3}(?![\\p{L}\\p{N}]|\\.\\d)"));
-    return holds(Status, line);
+    return holdsClassAndStop(line, [](QChar c) { return c == QLatin1Char('4'); }) && holds(Status, line);
 }
 
 // Words saying the mail system has not delivered yet and goes on trying,
@@ -1041,8 +1070,22 @@ bool promisesRetry(const QString &text)
 // ---------------------------------------------------------------------------
 // Statements of no failure
 
-// A message that got through, is held or waits, or had an attachment
-// removed; and words that release a held message.
+// Words each of which a statement of a hold holds (see tellsOfAHold).
+const AnyWord &holdWords()
+{
+    static const AnyWord Words{
+        u"held",    u"hold",     u"retained",       u"moder",      u"await",      u"pend",         u"waiting",
+        u"quar",    u"karant",   u"carant",         u"kwarantann", u"cuarentena", u"gehalten",     u"warte",
+        u"retenu",  u"attente",  u"mod\u00E9ration", u"retenid",    u"espera",     u"retid",        u"aguard",
+        u"an\u00E1lise", u"trattenut", u"attesa",   u"gehouden",   u"afwachting", u"wacht",        u"h\u00E5ll",
+        u"v\u00E4ntar", u"trzyman", u"oczekuj",     u"\u043A\u0430\u0440\u0430\u043D\u0442\u0438\u043D",
+        u"\uBCF4\uB958", u"\uACA9\uB9AC", u"\uB300\uAE30", u"\u9694\u79BB", u"\u9694\u96E2", u"\u4FDD\u7559",
+        u"\u5F85\u5BA1", u"\u627F\u8A8D\u5F85\u3061"};
+    return Words;
+}
+
+// A message held or waiting ("quarantined", "awaiting approval",
+// "zurückgehalten").
 bool tellsOfAHold(const QString &sentence)
 {
     static const QRegularExpression Held = insensitive(QStringLiteral(
@@ -1057,29 +1100,26 @@ bool tellsOfAHold(const QString &sentence)
         "\\x{43A}\\x{430}\\x{440}\\x{430}\\x{43D}\\x{442}\\x{438}\\x{43D}\\p{L}*|\\x{BCF4}\\x{B958}|"
         "\\x{ACA9}\\x{B9AC}|\\x{B300}\\x{AE30}|\\x{9694}\\x{79BB}|\\x{9694}\\x{96E2}|\\x{4FDD}\\x{7559}|"
         "\\x{5F85}\\x{5BA1}|\\x{627F}\\x{8A8D}\\x{5F85}\\x{3061}"));
-    // Each alternative of the pattern holds one of these.
-    static const AnyWord Needed{
-        u"held",    u"hold",     u"retained",       u"moder",      u"await",      u"pend",         u"waiting",
-        u"quar",    u"karant",   u"carant",         u"kwarantann", u"cuarentena", u"gehalten",     u"warte",
-        u"retenu",  u"attente",  u"mod\u00E9ration", u"retenid",    u"espera",     u"retid",        u"aguard",
-        u"an\u00E1lise", u"trattenut", u"attesa",   u"gehouden",   u"afwachting", u"wacht",        u"h\u00E5ll",
-        u"v\u00E4ntar", u"trzyman", u"oczekuj",     u"\u043A\u0430\u0440\u0430\u043D\u0442\u0438\u043D",
-        u"\uBCF4\uB958", u"\uACA9\uB9AC", u"\uB300\uAE30", u"\u9694\u79BB", u"\u9694\u96E2", u"\u4FDD\u7559",
-        u"\u5F85\u5BA1", u"\u627F\u8A8D\u5F85\u3061"};
-    return Needed.in(sentence) && holds(Held, sentence);
+    return holdWords().in(sentence) && holds(Held, sentence);
 }
 
+// Words each of which a statement of a release holds (see tellsOfARelease).
+const AnyWord &releaseWords()
+{
+    static const AnyWord Words{u"released",      u"freigegeben",   u"lib\u00E9r",    u"libera",
+                                u"vrijgegeven",   u"sl\u00E4ppt",   u"zwolnion",      u"\uD574\uC81C",
+                                u"\u91CA\u653E", u"\u91CB\u653E", u"\u89E3\u9664"};
+    return Words;
+}
+
+// A held message released ("released", "freigegeben", "libéré").
 bool tellsOfARelease(const QString &sentence)
 {
     static const QRegularExpression Released = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:released|freigegeben|lib\\x{E9}r\\p{L}*|liberad\\p{L}*|liberat\\p{L}*|vrijgegeven|"
         "sl\\x{E4}ppt|zwolnion\\p{L}*)(?!\\p{L})|\\x{D574}\\x{C81C}|\\x{91CA}\\x{653E}|\\x{91CB}\\x{653E}|"
         "\\x{89E3}\\x{9664}"));
-    // Each alternative of the pattern holds one of these.
-    static const AnyWord Needed{u"released",      u"freigegeben",   u"lib\u00E9r",    u"libera",
-                                u"vrijgegeven",   u"sl\u00E4ppt",   u"zwolnion",      u"\uD574\uC81C",
-                                u"\u91CA\u653E", u"\u91CB\u653E", u"\u89E3\u9664"};
-    return Needed.in(sentence) && holds(Released, sentence);
+    return releaseWords().in(sentence) && holds(Released, sentence);
 }
 
 // Words of holding that tell of a copy kept ("A copy of your message has
@@ -1091,6 +1131,25 @@ bool holdKeepsACopyOrEnded(const QString &sentence)
     static const QRegularExpression Copy = insensitive(
         QStringLiteral("(?<!\\p{L})(?:cop(?:y|ies)|archiv\\p{L}*|kopie|copie|copia|c\\x{F3}pia|kopia|kopi)(?!\\p{L})"));
     return holds(Copy, sentence) || statesGivingUp(sentence);
+}
+
+// Words each of which a word of an attachment holds (see tellsOfAChange).
+const AnyWord &attachmentWords()
+{
+    static const AnyWord Words{u"attachment", u"anhang",  u"anh\u00E4nge", u"anlage",
+                                     u"jointe",     u"adjunto", u"anexo",        u"allegat",
+                                     u"bijlage",    u"bilag",   u"za\u0142\u0105cznik", u"\uCCA8\uBD80",
+                                     u"\u6DFB\u4ED8", u"\u9644\u4EF6"};
+    return Words;
+}
+
+// Words each of which a word of the message holds (see tellsOfAChange).
+const AnyWord &messageWords()
+{
+    static const AnyWord Words{u"message", u"mail",    u"nachricht", u"mensaje",
+                                  u"messaggio", u"mensagem", u"bericht", u"meddelande",
+                                  u"wiadomo\u015B\u0107"};
+    return Words;
 }
 
 // An attachment removed, with any words between ("The attachment
@@ -1114,18 +1173,9 @@ bool tellsOfAChange(const QString &sentence)
         "(?<!\\p{L})(?:modified|altered|changed|ge\\x{E4}ndert|ver\\x{E4}ndert|modifi\\x{E9}\\p{L}*|modificad\\p{L}*|"
         "modificat\\p{L}*|alterad\\p{L}*|gewijzigd|\\x{E4}ndrad\\p{L}*|zmienion\\p{L}*|zmodyfikowan\\p{L}*)(?!\\p{L}"
         ")"));
-    // Each alternative of the patterns of attachments and messages holds
-    // one of these.
-    static const AnyWord Attachments{u"attachment", u"anhang",  u"anh\u00E4nge", u"anlage",
-                                     u"jointe",     u"adjunto", u"anexo",        u"allegat",
-                                     u"bijlage",    u"bilag",   u"za\u0142\u0105cznik", u"\uCCA8\uBD80",
-                                     u"\u6DFB\u4ED8", u"\u9644\u4EF6"};
-    static const AnyWord Messages{u"message", u"mail",    u"nachricht", u"mensaje",
-                                  u"messaggio", u"mensagem", u"bericht", u"meddelande",
-                                  u"wiadomo\u015B\u0107"};
-    if (Attachments.in(sentence) && holds(Attachment, sentence) && holds(Removed, sentence))
+    if (attachmentWords().in(sentence) && holds(Attachment, sentence) && holds(Removed, sentence))
         return true;
-    if (!Messages.in(sentence))
+    if (!messageWords().in(sentence))
         return false;
     // The message named first, changed after: each word looked for once.
     const QRegularExpressionMatch message = Message.match(sentence);
@@ -1146,6 +1196,20 @@ WordsBefore denialsOf(QStringView sentence)
     return WordsBefore(ClauseBreak, Denial, sentence);
 }
 
+// Words each of which a statement of delivery holds (see tellsOfDelivery).
+const AnyWord &deliveryWords()
+{
+    static const AnyWord Words{
+        u"delivered", u"passed", u"sent", u"forwarded", u"relayed", u"zugestellt", u"weitergeleitet", u"ausgeliefert",
+        u"remis", u"distribu\u00E9", u"d\u00E9livr\u00E9", u"transmis", u"entreg", u"reenviad", u"consegnat",
+        u"recapitat", u"inoltrat", u"encaminhad", u"afgeleverd", u"bezorgd", u"doorgestuurd", u"levererat",
+        u"vidarebefordrat", u"dostarczon", u"przekazan", u"succe", u"erfolgreich", u"r\u00E9ussi", u"exitos",
+        u"lyckades", u"pomy\u015Blnie", u"\uC804\uB2EC\uB418\uC5C8", u"\uBC30\uB2EC\uB418\uC5C8",
+        u"\uC804\uC1A1\uB418\uC5C8", u"\u914D\u4FE1\u3055\u308C\u307E\u3057\u305F", u"\u5DF2\u9001\u8FBE",
+        u"\u5DF2\u6295\u9012"};
+    return Words;
+}
+
 // A message that got through ("was delivered", "passed on", "zugestellt",
 // "a été remis", "전달되었습니다"), not denied in its clause ("was not
 // delivered", "n'a pas été remis", "nicht zugestellt").
@@ -1160,16 +1224,7 @@ bool tellsOfDelivery(const QString &sentence)
         "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|"
         "\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}|\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|"
         "\\x{5DF2}\\x{9001}\\x{8FBE}|\\x{5DF2}\\x{6295}\\x{9012}"));
-    // Each alternative of the pattern holds one of these.
-    static const AnyWord Needed{
-        u"delivered", u"passed", u"sent", u"forwarded", u"relayed", u"zugestellt", u"weitergeleitet", u"ausgeliefert",
-        u"remis", u"distribu\u00E9", u"d\u00E9livr\u00E9", u"transmis", u"entreg", u"reenviad", u"consegnat",
-        u"recapitat", u"inoltrat", u"encaminhad", u"afgeleverd", u"bezorgd", u"doorgestuurd", u"levererat",
-        u"vidarebefordrat", u"dostarczon", u"przekazan", u"succe", u"erfolgreich", u"r\u00E9ussi", u"exitos",
-        u"lyckades", u"pomy\u015Blnie", u"\uC804\uB2EC\uB418\uC5C8", u"\uBC30\uB2EC\uB418\uC5C8",
-        u"\uC804\uC1A1\uB418\uC5C8", u"\u914D\u4FE1\u3055\u308C\u307E\u3057\u305F", u"\u5DF2\u9001\u8FBE",
-        u"\u5DF2\u6295\u9012"};
-    if (!Needed.in(sentence))
+    if (!deliveryWords().in(sentence))
         return false;
     const QList<std::pair<qsizetype, qsizetype>> deliveries = spansOf(Delivered, sentence);
     if (deliveries.isEmpty())
@@ -1195,10 +1250,16 @@ bool namesThisMessage(const QString &sentence)
 }
 
 // The sentences of a paragraph's lines.
-QStringList sentencesOf(const QStringList &lines)
+QStringList sentencesOf(const QList<QStringView> &lines)
 {
     static const QRegularExpression End(QStringLiteral("(?<=[.!?\\x{3002}\\x{FF01}\\x{FF1F}])\\s+"));
-    return lines.join(QLatin1Char(' ')).split(End, Qt::SkipEmptyParts);
+    QString paragraph;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        if (n > 0)
+            paragraph += QLatin1Char(' ');
+        paragraph += lines[n];
+    }
+    return paragraph.split(End, Qt::SkipEmptyParts);
 }
 
 // The sentences of a text, each within its paragraph: a statement never
@@ -1208,7 +1269,7 @@ QStringList statementsOf(const QString &text)
 {
     static const QRegularExpression Label(QStringLiteral("^[\\p{L}][\\p{L}\\p{M} '\\x{2019}-]{0,40}[:\\x{FF1A}]"));
     QStringList statements;
-    QStringList lines;
+    QList<QStringView> lines;
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || holds(Label, line)) {
@@ -1216,7 +1277,7 @@ QStringList statementsOf(const QString &text)
             lines.clear();
         }
         if (!line.isEmpty())
-            lines << line.toString();
+            lines << line;
     }
     return statements + sentencesOf(lines);
 }
@@ -1252,11 +1313,11 @@ bool tellsOfAFailure(const QString &sentence)
     return false;
 }
 
-// A paragraph of the notice's own prose and whether a permanent answer
-// came before it.
+// A paragraph of the notice's own prose (views into the notice's text) and
+// whether a permanent answer came before it.
 struct Prose
 {
-    QStringList lines;
+    QList<QStringView> lines;
     bool afterPermanentAnswer = false;
 };
 
@@ -1283,23 +1344,9 @@ QList<Prose> proseOf(const NoticeReading &notice, bool &givesPermanentAnswer)
         inAnswer = !noticeLine.answers.isEmpty();
         givesPermanentAnswer = givesPermanentAnswer || noticeLine.answers.startsWith(QLatin1Char('5'));
         if (!inAnswer)
-            paragraphs.last().lines << line.toString();
+            paragraphs.last().lines << line;
     }
     return paragraphs;
-}
-
-// Whether a text holds a status's class digit and the full stop after it
-// ("5."), which every status holds: a text without them is not read by the
-// status pattern.
-bool holdsClassAndStop(QStringView text)
-{
-    for (qsizetype stop = text.indexOf(QLatin1Char('.'), 1); stop != -1;
-         stop = text.indexOf(QLatin1Char('.'), stop + 1)) {
-        const QChar digit = text[stop - 1];
-        if (digit == QLatin1Char('2') || digit == QLatin1Char('4') || digit == QLatin1Char('5'))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -1312,8 +1359,17 @@ bool quotesSubject(QStringView line)
     constexpr qsizetype ShortestLabel = 2;
     const auto colon =
         std::find_if(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char(':') || c == QChar(0xFF1A); });
+    // Each label is one of these.
+    static const AnyWord Words{u"subject",       u"betreff", u"objet",    u"sujet",   u"oggetto",
+                               u"asunto",        u"assunto", u"onderwerp", u"temat",  u"\u00E4mne",
+                               u"emne",          u"aihe",    u"t\u00E1rgy", u"p\u0159edm\u011Bt", u"predmet",
+                               u"subiect",       u"konu",    u"perihal",  u"subjek",  u"\u03B8\u03AD\u03BC\u03B1",
+                               u"\u0442\u0435\u043C\u0430", u"\u05E0\u05D5\u05E9\u05D0",
+                               u"\u0627\u0644\u0645\u0648\u0636\u0648\u0639", u"\u4E3B\u9898", u"\u4E3B\u984C",
+                               u"\u4E3B\u65E8", u"\u4EF6\u540D", u"\uC81C\uBAA9", u"ti\u00EAu \u0111\u1EC1",
+                               u"ch\u1EE7 \u0111\u1EC1"};
     const qsizetype lead = colon - line.begin();
-    return colon != line.end() && lead >= ShortestLabel && holds(Labels, line.left(lead));
+    return colon != line.end() && lead >= ShortestLabel && Words.in(line.left(lead)) && holds(Labels, line.left(lead));
 }
 
 QString LineAnswers::inLine(QStringView line, QStringView above)
@@ -1358,6 +1414,7 @@ NoticeReading::NoticeReading(const QString &notice, LineAnswers &answers)
     : m_text(notice)
     , m_givesUp(statesGivingUp(notice))
 {
+    m_ownText.reserve(m_text.size() + 1);
     QStringView previous;
     for (const QStringView line : ownLines(m_text)) {
         m_lines << Line{line, answers.inLine(line, previous)};
@@ -1386,9 +1443,15 @@ bool isDelayNotice(const QString &subject, const NoticeReading &notice)
 
 bool reportsNoFailure(const NoticeReading &notice)
 {
+    // Every statement of no failure holds one of these, and none stands
+    // across lines: a paragraph without them is not cut into sentences.
+    static const AnyWord Words{&releaseWords(), &holdWords(), &attachmentWords(), &messageWords(), &deliveryWords()};
+    const auto holdsWords = [](QStringView line) { return Words.in(line); };
     bool permanent = false;
     const QList<Prose> paragraphs = proseOf(notice, permanent);
     for (const Prose &paragraph : paragraphs) {
+        if (std::none_of(paragraph.lines.cbegin(), paragraph.lines.cend(), holdsWords))
+            continue;
         for (const QString &sentence : sentencesOf(paragraph.lines)) {
             if (paragraph.afterPermanentAnswer && !namesThisMessage(sentence))
                 continue;
@@ -1439,7 +1502,9 @@ bool statesGivingUp(const QString &notice)
         "not going to try again|in the queue too long|could not be delivered for \\d+ days|retry timeout exceeded|"
         "could not deliver the message in the time limit|(?<!\\p{L})(?:giving|given|gave)\\s+up(?!\\p{L})|"
         "(?:delivery|message|retry)\\s+(?:time|lifetime|period)\\s+(?:has\\s+)?expired"));
-    return holds(GaveUp, notice);
+    // Each alternative of the pattern holds one of these.
+    static const AnyWord Needed{u"going", u"queue", u"could", u"retry", u"giv", u"gave", u"expired"};
+    return Needed.in(notice) && holds(GaveUp, notice);
 }
 
 bool introducesPermanentFailures(const QString &line)
@@ -1507,7 +1572,7 @@ bool refusesOurMail(const QString &failure)
         "message\\s+(?:size\\s+)?(?:exceeds|is\\s+too\\s+(?:large|big)|too\\s+(?:large|big))|size\\s+exceeds|"
         "exceeds\\s+(?:\\S+\\s+){0,3}?(?:size|length)\\s+limit)(?!\\p{L})"));
     bool refusal = false;
-    for (QRegularExpressionMatchIterator it = holdsClassAndStop(failure) ? Status.globalMatch(failure)
+    for (QRegularExpressionMatchIterator it = holdsClassAndStop(failure, isClassDigit) ? Status.globalMatch(failure)
                                                                          : QRegularExpressionMatchIterator();
          it.hasNext();) {
         const QRegularExpressionMatch m = it.next();

@@ -136,7 +136,10 @@ QString recipientAddress(const QString &value)
 class MailboxList
 {
   public:
-    bool contains(const QString &address) const { return m_places.contains(mailboxKey(address)); }
+    bool contains(const QString &address) const
+    {
+        return !m_places.isEmpty() && m_places.contains(mailboxKey(address));
+    }
     // Adds the address unless the list already holds that mailbox.
     void add(const QString &address)
     {
@@ -738,6 +741,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         if (!names)
             names = quotedNames(quoted);
         QList<FoundAddress> found;
+        found.reserve(addresses.size());
         for (const QString &address : addresses)
             found << withNames(address, *names);
         return notOwn(found, ours);
