@@ -1507,16 +1507,16 @@ bool statesGivingUp(const QString &notice)
     return Needed.in(notice) && holds(GaveUp, notice);
 }
 
-bool introducesPermanentFailures(const QString &line)
+bool introducesPermanentFailures(QStringView line)
 {
     static const QRegularExpression Intro =
         insensitive(QStringLiteral("^delivery to the following recipients? failed\\.?$|^was not delivered to:$"));
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = line.trimmed();
     return (trimmed.endsWith(QLatin1Char(':')) && trimmed.contains(QLatin1String("permanent"), Qt::CaseInsensitive)) ||
            holds(Intro, trimmed);
 }
 
-bool givesFailureWithoutCode(const QString &text)
+bool givesFailureWithoutCode(QStringView text)
 {
     static const QRegularExpression Failure = insensitive(QStringLiteral(
         "host or domain name not found|(?<!\\p{L})unknown (?:user|recipient)(?!\\p{L})|(?<!\\p{L})(?:user|"

@@ -118,12 +118,12 @@ bool statesGivingUp(const QString &notice);
 // A line that introduces the recipients that failed for good ("Delivery to
 // the following recipient failed permanently:"): those listed under it
 // need no code.
-bool introducesPermanentFailures(const QString &line);
+bool introducesPermanentFailures(QStringView line);
 
 // The words a mail system gives for a recipient it failed for good without
 // a reply code ("unknown user", "Host or domain name not found", "User not
 // found"), in a text that holds no number where a code could stand.
-bool givesFailureWithoutCode(const QString &text);
+bool givesFailureWithoutCode(QStringView text);
 
 // Whether the text of one failure (a report's field group, a transcript's
 // entry, a notice's own words) tells of a refusal of our mail rather than of

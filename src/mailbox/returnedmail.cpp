@@ -255,9 +255,11 @@ QHash<QString, FoundAddress> quotedNames(const QString &quotedHeader)
     return names;
 }
 
-FoundAddress withNames(const QString &address, const QHash<QString, FoundAddress> &quotedNames)
+// An address with its names: those the quoted original gives its mailbox
+// (`key`), else those guessed from the address alone.
+FoundAddress withNames(const QString &address, const QString &key, const QHash<QString, FoundAddress> &quotedNames)
 {
-    if (const auto quoted = quotedNames.constFind(mailboxKey(address)); quoted != quotedNames.cend())
+    if (const auto quoted = quotedNames.constFind(key); quoted != quotedNames.cend())
         return {address, quoted->firstName, quoted->lastName};
     const QList<FoundAddress> alone = addressesIn(address);
     return alone.isEmpty() ? FoundAddress{address, {}, {}}
@@ -299,7 +301,7 @@ struct TranscriptReading
 struct TranscriptEntry
 {
     QString address;
-    QString said;
+    QStringView said;
     std::optional<QChar> codeAfterWords;
 };
 
@@ -309,7 +311,7 @@ struct TranscriptEntry
 // with a quoted local part), a recipient's label and address alone
 // ("Recipient: ann@x.test", "Empfänger: <ann@x.test>", "Адрес: ann@x.test"),
 // or an SMTP session's "RCPT TO:<ann@x.test>".
-std::optional<TranscriptEntry> entryOf(const QString &line)
+std::optional<TranscriptEntry> entryOf(QStringView line)
 {
     static const QString Address = QStringLiteral("<?((?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s<>\"]+)@[^\\s<>:]+)>?");
     static const QRegularExpression AddressFirst(QStringLiteral("^[ \\t]*") + Address +
@@ -338,12 +340,12 @@ std::optional<TranscriptEntry> entryOf(const QString &line)
         // The rest after the address and the bracket that closes it
         // ("<ann@x.test>: 550 ..." -> ": 550 ...").
         const qsizetype end = m.capturedEnd(1);
-        const QString said = line.mid(end < line.size() && line.at(end) == QLatin1Char('>') ? end + 1 : end);
+        const QStringView said = line.mid(end < line.size() && line.at(end) == QLatin1Char('>') ? end + 1 : end);
         return TranscriptEntry{m.captured(1), said,
                                m.hasCaptured(2) ? std::optional<QChar>(m.captured(2).at(0)) : std::nullopt};
     }
     if (const QRegularExpressionMatch m = Labelled.match(line); m.hasMatch())
-        return TranscriptEntry{m.captured(1), QString(), std::nullopt};
+        return TranscriptEntry{m.captured(1), QStringView(), std::nullopt};
     if (const QRegularExpressionMatch m = Command.match(line); m.hasMatch())
         return TranscriptEntry{m.captured(1), line, std::nullopt};
     return std::nullopt;
@@ -389,11 +391,11 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     QString address; // the entry whose answer is still to come
     bool inEntry = false;
     bool permanentList = false;
-    QString above;
-    for (QString line : text.split(QLatin1Char('\n'))) {
+    QStringView above;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
-        const QString lineAbove = std::exchange(above, line);
+        const QStringView lineAbove = std::exchange(above, line);
         const std::optional<TranscriptEntry> entry = entryOf(line);
         if (entry || line.isEmpty())
             endEntry();
@@ -416,7 +418,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
         }
         if (address.isEmpty())
             continue;
-        const QString said = entry ? entry->said : line;
+        const QStringView said = entry ? entry->said : line;
         std::optional<QChar> answer =
             entry && entry->codeAfterWords ? entry->codeAfterWords : answers.inEntry(said, lineAbove);
         if (!answer && givesFailureWithoutCode(said))
@@ -743,8 +745,9 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         QList<FoundAddress> found;
         found.reserve(addresses.size());
         for (const QString &address : addresses)
-            found << withNames(address, *names);
-        return notOwn(found, ours);
+            if (const QString key = mailboxKey(address); !ours.contains(key))
+                found << withNames(address, key, *names);
+        return found;
     };
     const auto notOurs = [&](const QStringList &addresses) {
         QStringList kept;
