@@ -1390,14 +1390,13 @@ std::optional<QChar> LineAnswers::inEntry(QStringView line, QStringView above)
 QString LineAnswers::read(QStringView line, QStringView above, bool inEntry)
 {
     LineAbove lineAbove(above, inEntry ? Label::Shape : Label::None);
-    const QString key = line.toString();
-    const auto known = m_read.find(key);
+    const auto known = m_read.find(line);
     if (known == m_read.end()) {
         Read fresh{false, answersInLine(line, lineAbove), {}};
         fresh.readsAbove = lineAbove.asked();
         if (fresh.readsAbove)
             fresh.byAbove.emplaceBack(int(lineAbove.label()), fresh.classes);
-        return m_read.insert(key, fresh)->classes;
+        return m_read.insert(line, fresh)->classes;
     }
     if (!known->readsAbove)
         return known->classes;

@@ -30,7 +30,8 @@ bool quotesSubject(QStringView line);
 // 5.1.1 User unknown" under address after address) and its transcript's
 // entries are lines the notice has read, so each line is read once, and
 // again only where the line above makes something else of a code at its
-// start.
+// start. The lines are held as the views they are given: the texts they
+// stand in outlive it.
 class LineAnswers
 {
   public:
@@ -50,7 +51,7 @@ class LineAnswers
     };
     QString read(QStringView line, QStringView above, bool inEntry);
 
-    QHash<QString, Read> m_read;
+    QHash<QStringView, Read> m_read;
 };
 
 // A notice's own text, read once: its lines apart from those that quote a

@@ -774,8 +774,9 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     if (!hasMailSystemSender(head))
         return {};
     const QString subject = subjectOf(head);
+    const QString text = noticeText(parts);
     LineAnswers answers;
-    const NoticeReading notice(noticeText(parts), answers);
+    const NoticeReading notice(text, answers);
     if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
     if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice.text(), notice.givesUp(), answers))
