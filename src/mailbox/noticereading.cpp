@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 
 namespace {
 
@@ -61,9 +60,9 @@ class AnyWord
             m_ascii[first] << foldedWord;
             const char16_t second = foldedWord.size() > 1 ? foldedWord[1].unicode() : Ascii;
             if (second < Ascii)
-                m_asciiPairs.set(first * Ascii + second);
+                m_asciiPairs[first * Ascii + second] = true;
             else
-                m_anySecond.set(first);
+                m_anySecond[first] = true;
         }
     }
 
@@ -71,23 +70,28 @@ class AnyWord
     AnyWord(std::initializer_list<const AnyWord *> parts)
     {
         for (const AnyWord *part : parts) {
-            for (char16_t first = 0; first < Ascii; ++first)
+            for (char16_t first = 0; first < Ascii; ++first) {
                 m_ascii[first] += part->m_ascii[first];
+                m_anySecond[first] = m_anySecond[first] || part->m_anySecond[first];
+            }
             m_other += part->m_other;
-            m_asciiPairs |= part->m_asciiPairs;
-            m_anySecond |= part->m_anySecond;
+            for (qsizetype pair = 0; pair < Ascii * Ascii; ++pair)
+                m_asciiPairs[pair] = m_asciiPairs[pair] || part->m_asciiPairs[pair];
         }
     }
 
     bool in(QStringView text) const
     {
-        char16_t next = text.isEmpty() ? 0 : folded(text[0]);
-        for (qsizetype at = 0; at < text.size(); ++at) {
-            const char16_t c = next;
-            next = at + 1 < text.size() ? folded(text[at + 1]) : Ascii;
-            if (c < Ascii && !m_anySecond[c] && (next >= Ascii || !m_asciiPairs[c * Ascii + next]))
-                continue;
-            const QStringList &words = c < Ascii ? m_ascii[c] : m_other;
+        const char16_t *units = text.utf16();
+        const qsizetype size = text.size();
+        for (qsizetype at = 0; at < size; ++at) {
+            const char16_t first = folded(units[at]);
+            if (first < Ascii && !m_anySecond[first]) {
+                const char16_t second = at + 1 < size ? folded(units[at + 1]) : Ascii;
+                if (second >= Ascii || !m_asciiPairs[first * Ascii + second])
+                    continue;
+            }
+            const QStringList &words = first < Ascii ? m_ascii[first] : m_other;
             if (std::any_of(words.cbegin(), words.cend(),
                             [&](const QString &word) { return startsAt(text, at, word); }))
                 return true;
@@ -100,11 +104,11 @@ class AnyWord
 
     // A unit case-folded: the words are of the basic plane, where a unit
     // is a character.
-    static char16_t folded(QChar c)
+    static char16_t folded(char16_t c)
     {
-        if (c.unicode() < Ascii)
-            return c.unicode() >= u'A' && c.unicode() <= u'Z' ? c.unicode() + (u'a' - u'A') : c.unicode();
-        return char16_t(QChar::toCaseFolded(char32_t(c.unicode())));
+        if (c < Ascii)
+            return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+        return char16_t(QChar::toCaseFolded(char32_t(c)));
     }
 
     static bool startsAt(QStringView text, qsizetype at, const QString &word)
@@ -112,7 +116,7 @@ class AnyWord
         if (text.size() - at < word.size())
             return false;
         for (qsizetype n = 0; n < word.size(); ++n)
-            if (folded(text[at + n]) != word[n].unicode())
+            if (folded(text[at + n].unicode()) != word[n].unicode())
                 return false;
         return true;
     }
@@ -121,8 +125,8 @@ class AnyWord
     QStringList m_other;
     // The first two characters of the words that begin with two of ASCII,
     // and the first of those whose second is of another script or missing.
-    std::bitset<Ascii * Ascii> m_asciiPairs;
-    std::bitset<Ascii> m_anySecond;
+    std::array<bool, Ascii * Ascii> m_asciiPairs{};
+    std::array<bool, Ascii> m_anySecond{};
 };
 
 // ---------------------------------------------------------------------------
