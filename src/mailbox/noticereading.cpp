@@ -1421,7 +1421,9 @@ NoticeReading::NoticeReading(const QString &notice, LineAnswers &answers)
     QStringView previous;
     for (const QStringView line : ownLines(m_text)) {
         m_lines << Line{line, answers.inLine(line, previous)};
-        m_ownText += line + QLatin1Char('\n');
+        // Appended apart: a built text appended grows the whole again.
+        m_ownText += line;
+        m_ownText += QLatin1Char('\n');
         previous = line;
     }
 }

@@ -149,6 +149,11 @@ class MailboxList
             m_addresses << address;
         }
     }
+    void reserve(qsizetype size)
+    {
+        m_addresses.reserve(size);
+        m_places.reserve(size);
+    }
     // Takes the mailbox out, leaving its place empty.
     void remove(const QString &address)
     {
@@ -199,6 +204,9 @@ std::optional<bool> reportsFailure(const QString &group)
 std::optional<QStringList> failedAddresses(const QString &report, bool refused = false)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
+    // Each recipient's field names it so: a text without it is not cut.
+    if (!report.contains(QLatin1String("recipient"), Qt::CaseInsensitive))
+        return std::nullopt;
     std::optional<MailboxList> failed;
     for (const QString &group : report.split(GroupEnd)) {
         const std::optional<QString> finalRecipient = headerField(group, QStringLiteral("Final-Recipient"));
@@ -363,14 +371,19 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
 // its mail system gave up (see statesGivingUp); `answers` reads the lines.
 std::optional<TranscriptReading> transcriptFailures(const QString &text, bool gaveUp, LineAnswers &answers)
 {
+    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
     std::optional<TranscriptReading> reading;
+    // A line begins one entry at most: the lists of entries never grow.
     MailboxList named;
+    named.reserve(lines.size());
     MailboxList answered;
     QString failedHere; // the address the entry being read gave as failed
     QString entryLines;
     const auto settle = [&](const QString &address, QChar replyClass) {
-        if (!reading)
+        if (!reading) {
             reading.emplace();
+            reading->failed.reserve(lines.size());
+        }
         const bool failed = replyClass == QLatin1Char('5') || (replyClass == QLatin1Char('4') && gaveUp);
         if (failed)
             failedHere = address;
@@ -392,7 +405,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     bool inEntry = false;
     bool permanentList = false;
     QStringView above;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+    for (QStringView line : lines) {
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
         const QStringView lineAbove = std::exchange(above, line);
