@@ -58,9 +58,8 @@ class AnyWord
                 continue;
             }
             m_ascii[first] << foldedWord;
-            const char16_t second = foldedWord.size() > 1 ? foldedWord[1].unicode() : Ascii;
-            if (second < Ascii)
-                m_asciiPairs[first * Ascii + second] = true;
+            if (foldedWord.size() > 1)
+                m_asciiPairs[pairOf(first, foldedWord[1].unicode())] = true;
             else
                 m_anySecond[first] = true;
         }
@@ -75,7 +74,7 @@ class AnyWord
                 m_anySecond[first] = m_anySecond[first] || part->m_anySecond[first];
             }
             m_other += part->m_other;
-            for (qsizetype pair = 0; pair < Ascii * Ascii; ++pair)
+            for (qsizetype pair = 0; pair < Pairs; ++pair)
                 m_asciiPairs[pair] = m_asciiPairs[pair] || part->m_asciiPairs[pair];
         }
     }
@@ -86,11 +85,9 @@ class AnyWord
         const qsizetype size = text.size();
         for (qsizetype at = 0; at < size; ++at) {
             const char16_t first = folded(units[at]);
-            if (first < Ascii && !m_anySecond[first]) {
-                const char16_t second = at + 1 < size ? folded(units[at + 1]) : Ascii;
-                if (second >= Ascii || !m_asciiPairs[first * Ascii + second])
-                    continue;
-            }
+            if (first < Ascii && !m_anySecond[first] &&
+                (at + 1 == size || !m_asciiPairs[pairOf(first, folded(units[at + 1]))]))
+                continue;
             const QStringList &words = first < Ascii ? m_ascii[first] : m_other;
             if (std::any_of(words.cbegin(), words.cend(),
                             [&](const QString &word) { return startsAt(text, at, word); }))
@@ -101,6 +98,13 @@ class AnyWord
 
   private:
     static constexpr char16_t Ascii = 128;
+    // A pair of an ASCII first character and a second, any beyond ASCII
+    // taken as one.
+    static constexpr qsizetype Pairs = Ascii * (Ascii + 1);
+    static qsizetype pairOf(char16_t first, char16_t second)
+    {
+        return first * (Ascii + 1) + std::min(second, Ascii);
+    }
 
     // A unit case-folded: the words are of the basic plane, where a unit
     // is a character.
@@ -123,9 +127,9 @@ class AnyWord
 
     std::array<QStringList, Ascii> m_ascii;
     QStringList m_other;
-    // The first two characters of the words that begin with two of ASCII,
-    // and the first of those whose second is of another script or missing.
-    std::array<bool, Ascii * Ascii> m_asciiPairs{};
+    // The first two characters of the words that begin with one of ASCII,
+    // and the first of those of one character.
+    std::array<bool, Pairs> m_asciiPairs{};
     std::array<bool, Ascii> m_anySecond{};
 };
 
