@@ -374,7 +374,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
     std::optional<TranscriptReading> reading;
     // A line begins one entry at most: the lists of entries never grow.
-    MailboxList named;
+    QStringList named; // each entry's address, repeats and all
     named.reserve(lines.size());
     MailboxList answered;
     QString failedHere; // the address the entry being read gave as failed
@@ -418,7 +418,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
             inEntry = true;
             address = IsValidEmailAddress(entry->address) ? entry->address : QString();
             if (!address.isEmpty())
-                named.add(address);
+                named << address;
             if (permanentList && !address.isEmpty()) {
                 settle(address, QLatin1Char('5'));
                 address.clear();
@@ -442,10 +442,13 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
         address.clear();
     }
     endEntry();
-    if (reading)
-        for (const QString &held : named.addresses())
+    if (reading) {
+        MailboxList unsettled;
+        for (const QString &held : std::as_const(named))
             if (!reading->failed.contains(held) && !reading->refused.contains(held) && !answered.contains(held))
-                reading->unsettled << held;
+                unsettled.add(held);
+        reading->unsettled = unsettled.addresses();
+    }
     return reading;
 }
 
