@@ -644,13 +644,29 @@ const QString PositionWords = QStringLiteral(
     "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)(?::[ \\t]*<[^>]{0,255}>)?"
     "[ \\t]*:|smtp;");
 
+// Whether a lead is a colon alone between blanks, as "^[ \t]*:[ \t]*$"
+// reads it (its "$" also before a last line feed).
+bool isColonAlone(QStringView lead)
+{
+    qsizetype at = 0;
+    while (at < lead.size() && isBlank(lead[at]))
+        ++at;
+    if (at == lead.size() || lead[at] != QLatin1Char(':'))
+        return false;
+    for (++at; at < lead.size() && isBlank(lead[at]); ++at) {
+    }
+    return at == lead.size() || (at + 1 == lead.size() && lead[at] == QLatin1Char('\n'));
+}
+
 bool isReplyPosition(QStringView lead)
 {
     static const QRegularExpression Position =
         insensitive(QStringLiteral("(?:^[ \\t]*:|") + PositionWords +
                     QStringLiteral("|^[ \\t]*Diagnostic-Code[ \\t]*:[^;]{0,64};?)"
                                    "[ \\t]*$"));
-    return holds(Position, lead);
+    // Every other position holds one of these.
+    static const AnyWord Marks{u"<<<", u"<--", u"host", u"after", u"smtp;", u"diagnostic-code"};
+    return (isColonAlone(lead) || Marks.in(lead)) && holds(Position, lead);
 }
 
 // The reply positions of one line, found in one pass when a code stands
@@ -1581,18 +1597,18 @@ bool refusesOurMail(const QString &failure)
         "message\\s+(?:size\\s+)?(?:exceeds|is\\s+too\\s+(?:large|big)|too\\s+(?:large|big))|size\\s+exceeds|"
         "exceeds\\s+(?:\\S+\\s+){0,3}?(?:size|length)\\s+limit)(?!\\p{L})"));
     bool refusal = false;
-    for (QRegularExpressionMatchIterator it = holdsClassAndStop(failure, isClassDigit) ? Status.globalMatch(failure)
-                                                                         : QRegularExpressionMatchIterator();
-         it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const int subject = m.capturedView(1).toInt();
-        const int detail = m.capturedView(2).toInt();
-        // X.1.7 and X.1.8 are our sender's address, the other X.1 the
-        // recipient's.
-        const bool ourSender = subject == 1 && (detail == 7 || detail == 8);
-        if ((subject == 1 && !ourSender) || subject == 2 || (subject == 4 && detail == 4))
-            return false;
-        refusal = refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+    if (holdsClassAndStop(failure, isClassDigit)) {
+        for (QRegularExpressionMatchIterator it = Status.globalMatch(failure); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const int subject = m.capturedView(1).toInt();
+            const int detail = m.capturedView(2).toInt();
+            // X.1.7 and X.1.8 are our sender's address, the other X.1 the
+            // recipient's.
+            const bool ourSender = subject == 1 && (detail == 7 || detail == 8);
+            if ((subject == 1 && !ourSender) || subject == 2 || (subject == 4 && detail == 4))
+                return false;
+            refusal = refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+        }
     }
     // Every refusal in words and every sender refused holds one of these
     // words: without a status of refusal, a text without them refuses
