@@ -87,8 +87,7 @@ qsizetype afterQueryParameter(const QString &text, qsizetype start, qsizetype at
     if (!before.contains(QLatin1Char('=')))
         return start;
     qsizetype cut = start;
-    for (QRegularExpressionMatchIterator it = Parameter.globalMatch(before);
-         it.hasNext();)
+    for (QRegularExpressionMatchIterator it = Parameter.globalMatch(before); it.hasNext();)
         cut = from + it.next().capturedEnd();
     return std::max(cut, start);
 }

@@ -101,10 +101,7 @@ class AnyWord
     // A pair of an ASCII first character and a second, any beyond ASCII
     // taken as one.
     static constexpr qsizetype Pairs = Ascii * (Ascii + 1);
-    static qsizetype pairOf(char16_t first, char16_t second)
-    {
-        return first * (Ascii + 1) + std::min(second, Ascii);
-    }
+    static qsizetype pairOf(char16_t first, char16_t second) { return first * (Ascii + 1) + std::min(second, Ascii); }
 
     // A unit case-folded: the words are of the basic plane, where a unit
     // is a character.
@@ -1097,14 +1094,46 @@ bool promisesRetry(const QString &text)
 // Words each of which a statement of a hold holds (see tellsOfAHold).
 const AnyWord &holdWords()
 {
-    static const AnyWord Words{
-        u"held",    u"hold",     u"retained",       u"moder",      u"await",      u"pend",         u"waiting",
-        u"quar",    u"karant",   u"carant",         u"kwarantann", u"cuarentena", u"gehalten",     u"warte",
-        u"retenu",  u"attente",  u"mod\u00E9ration", u"retenid",    u"espera",     u"retid",        u"aguard",
-        u"an\u00E1lise", u"trattenut", u"attesa",   u"gehouden",   u"afwachting", u"wacht",        u"h\u00E5ll",
-        u"v\u00E4ntar", u"trzyman", u"oczekuj",     u"\u043A\u0430\u0440\u0430\u043D\u0442\u0438\u043D",
-        u"\uBCF4\uB958", u"\uACA9\uB9AC", u"\uB300\uAE30", u"\u9694\u79BB", u"\u9694\u96E2", u"\u4FDD\u7559",
-        u"\u5F85\u5BA1", u"\u627F\u8A8D\u5F85\u3061"};
+    static const AnyWord Words{u"held",
+                               u"hold",
+                               u"retained",
+                               u"moder",
+                               u"await",
+                               u"pend",
+                               u"waiting",
+                               u"quar",
+                               u"karant",
+                               u"carant",
+                               u"kwarantann",
+                               u"cuarentena",
+                               u"gehalten",
+                               u"warte",
+                               u"retenu",
+                               u"attente",
+                               u"mod\u00E9ration",
+                               u"retenid",
+                               u"espera",
+                               u"retid",
+                               u"aguard",
+                               u"an\u00E1lise",
+                               u"trattenut",
+                               u"attesa",
+                               u"gehouden",
+                               u"afwachting",
+                               u"wacht",
+                               u"h\u00E5ll",
+                               u"v\u00E4ntar",
+                               u"trzyman",
+                               u"oczekuj",
+                               u"\u043A\u0430\u0440\u0430\u043D\u0442\u0438\u043D",
+                               u"\uBCF4\uB958",
+                               u"\uACA9\uB9AC",
+                               u"\uB300\uAE30",
+                               u"\u9694\u79BB",
+                               u"\u9694\u96E2",
+                               u"\u4FDD\u7559",
+                               u"\u5F85\u5BA1",
+                               u"\u627F\u8A8D\u5F85\u3061"};
     return Words;
 }
 
@@ -1130,9 +1159,9 @@ bool tellsOfAHold(const QString &sentence)
 // Words each of which a statement of a release holds (see tellsOfARelease).
 const AnyWord &releaseWords()
 {
-    static const AnyWord Words{u"released",      u"freigegeben",   u"lib\u00E9r",    u"libera",
-                                u"vrijgegeven",   u"sl\u00E4ppt",   u"zwolnion",      u"\uD574\uC81C",
-                                u"\u91CA\u653E", u"\u91CB\u653E", u"\u89E3\u9664"};
+    static const AnyWord Words{u"released",     u"freigegeben",  u"lib\u00E9r",  u"libera",
+                               u"vrijgegeven",  u"sl\u00E4ppt",  u"zwolnion",    u"\uD574\uC81C",
+                               u"\u91CA\u653E", u"\u91CB\u653E", u"\u89E3\u9664"};
     return Words;
 }
 
@@ -1160,19 +1189,28 @@ bool holdKeepsACopyOrEnded(const QString &sentence)
 // Words each of which a word of an attachment holds (see tellsOfAChange).
 const AnyWord &attachmentWords()
 {
-    static const AnyWord Words{u"attachment", u"anhang",  u"anh\u00E4nge", u"anlage",
-                                     u"jointe",     u"adjunto", u"anexo",        u"allegat",
-                                     u"bijlage",    u"bilag",   u"za\u0142\u0105cznik", u"\uCCA8\uBD80",
-                                     u"\u6DFB\u4ED8", u"\u9644\u4EF6"};
+    static const AnyWord Words{u"attachment",
+                               u"anhang",
+                               u"anh\u00E4nge",
+                               u"anlage",
+                               u"jointe",
+                               u"adjunto",
+                               u"anexo",
+                               u"allegat",
+                               u"bijlage",
+                               u"bilag",
+                               u"za\u0142\u0105cznik",
+                               u"\uCCA8\uBD80",
+                               u"\u6DFB\u4ED8",
+                               u"\u9644\u4EF6"};
     return Words;
 }
 
 // Words each of which a word of the message holds (see tellsOfAChange).
 const AnyWord &messageWords()
 {
-    static const AnyWord Words{u"message", u"mail",    u"nachricht", u"mensaje",
-                                  u"messaggio", u"mensagem", u"bericht", u"meddelande",
-                                  u"wiadomo\u015B\u0107"};
+    static const AnyWord Words{u"message", u"mail",       u"nachricht",          u"mensaje", u"messaggio", u"mensagem",
+                               u"bericht", u"meddelande", u"wiadomo\u015B\u0107"};
     return Words;
 }
 
@@ -1223,14 +1261,43 @@ WordsBefore denialsOf(QStringView sentence)
 // Words each of which a statement of delivery holds (see tellsOfDelivery).
 const AnyWord &deliveryWords()
 {
-    static const AnyWord Words{
-        u"delivered", u"passed", u"sent", u"forwarded", u"relayed", u"zugestellt", u"weitergeleitet", u"ausgeliefert",
-        u"remis", u"distribu\u00E9", u"d\u00E9livr\u00E9", u"transmis", u"entreg", u"reenviad", u"consegnat",
-        u"recapitat", u"inoltrat", u"encaminhad", u"afgeleverd", u"bezorgd", u"doorgestuurd", u"levererat",
-        u"vidarebefordrat", u"dostarczon", u"przekazan", u"succe", u"erfolgreich", u"r\u00E9ussi", u"exitos",
-        u"lyckades", u"pomy\u015Blnie", u"\uC804\uB2EC\uB418\uC5C8", u"\uBC30\uB2EC\uB418\uC5C8",
-        u"\uC804\uC1A1\uB418\uC5C8", u"\u914D\u4FE1\u3055\u308C\u307E\u3057\u305F", u"\u5DF2\u9001\u8FBE",
-        u"\u5DF2\u6295\u9012"};
+    static const AnyWord Words{u"delivered",
+                               u"passed",
+                               u"sent",
+                               u"forwarded",
+                               u"relayed",
+                               u"zugestellt",
+                               u"weitergeleitet",
+                               u"ausgeliefert",
+                               u"remis",
+                               u"distribu\u00E9",
+                               u"d\u00E9livr\u00E9",
+                               u"transmis",
+                               u"entreg",
+                               u"reenviad",
+                               u"consegnat",
+                               u"recapitat",
+                               u"inoltrat",
+                               u"encaminhad",
+                               u"afgeleverd",
+                               u"bezorgd",
+                               u"doorgestuurd",
+                               u"levererat",
+                               u"vidarebefordrat",
+                               u"dostarczon",
+                               u"przekazan",
+                               u"succe",
+                               u"erfolgreich",
+                               u"r\u00E9ussi",
+                               u"exitos",
+                               u"lyckades",
+                               u"pomy\u015Blnie",
+                               u"\uC804\uB2EC\uB418\uC5C8",
+                               u"\uBC30\uB2EC\uB418\uC5C8",
+                               u"\uC804\uC1A1\uB418\uC5C8",
+                               u"\u914D\u4FE1\u3055\u308C\u307E\u3057\u305F",
+                               u"\u5DF2\u9001\u8FBE",
+                               u"\u5DF2\u6295\u9012"};
     return Words;
 }
 
@@ -1384,13 +1451,35 @@ bool quotesSubject(QStringView line)
     const auto colon =
         std::find_if(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char(':') || c == QChar(0xFF1A); });
     // Each label is one of these.
-    static const AnyWord Words{u"subject",       u"betreff", u"objet",    u"sujet",   u"oggetto",
-                               u"asunto",        u"assunto", u"onderwerp", u"temat",  u"\u00E4mne",
-                               u"emne",          u"aihe",    u"t\u00E1rgy", u"p\u0159edm\u011Bt", u"predmet",
-                               u"subiect",       u"konu",    u"perihal",  u"subjek",  u"\u03B8\u03AD\u03BC\u03B1",
-                               u"\u0442\u0435\u043C\u0430", u"\u05E0\u05D5\u05E9\u05D0",
-                               u"\u0627\u0644\u0645\u0648\u0636\u0648\u0639", u"\u4E3B\u9898", u"\u4E3B\u984C",
-                               u"\u4E3B\u65E8", u"\u4EF6\u540D", u"\uC81C\uBAA9", u"ti\u00EAu \u0111\u1EC1",
+    static const AnyWord Words{u"subject",
+                               u"betreff",
+                               u"objet",
+                               u"sujet",
+                               u"oggetto",
+                               u"asunto",
+                               u"assunto",
+                               u"onderwerp",
+                               u"temat",
+                               u"\u00E4mne",
+                               u"emne",
+                               u"aihe",
+                               u"t\u00E1rgy",
+                               u"p\u0159edm\u011Bt",
+                               u"predmet",
+                               u"subiect",
+                               u"konu",
+                               u"perihal",
+                               u"subjek",
+                               u"\u03B8\u03AD\u03BC\u03B1",
+                               u"\u0442\u0435\u043C\u0430",
+                               u"\u05E0\u05D5\u05E9\u05D0",
+                               u"\u0627\u0644\u0645\u0648\u0636\u0648\u0639",
+                               u"\u4E3B\u9898",
+                               u"\u4E3B\u984C",
+                               u"\u4E3B\u65E8",
+                               u"\u4EF6\u540D",
+                               u"\uC81C\uBAA9",
+                               u"ti\u00EAu \u0111\u1EC1",
                                u"ch\u1EE7 \u0111\u1EC1"};
     const qsizetype lead = colon - line.begin();
     return colon != line.end() && lead >= ShortestLabel && Words.in(line.left(lead)) && holds(Labels, line.left(lead));

@@ -795,7 +795,8 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     const NoticeReading notice(text, answers);
     if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
-    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice.text(), notice.givesUp(), answers))
+    if (const std::optional<TranscriptReading> transcript =
+            transcriptFailures(notice.text(), notice.givesUp(), answers))
         return {named(transcript->failed.addresses()),
                 notOurs(transcript->unsettled + transcript->refused.addresses())};
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
