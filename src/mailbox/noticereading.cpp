@@ -85,8 +85,9 @@ class AnyWord
         const qsizetype size = text.size();
         for (qsizetype at = 0; at < size; ++at) {
             const char16_t first = folded(units[at]);
-            if (first < Ascii && !m_anySecond[first] &&
-                (at + 1 == size || !m_asciiPairs[pairOf(first, folded(units[at + 1]))]))
+            if (first < Ascii &&
+                (m_ascii[first].isEmpty() ||
+                 (!m_anySecond[first] && (at + 1 == size || !m_asciiPairs[pairOf(first, folded(units[at + 1]))]))))
                 continue;
             const QStringList &words = first < Ascii ? m_ascii[first] : m_other;
             if (std::any_of(words.cbegin(), words.cend(),
