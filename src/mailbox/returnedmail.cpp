@@ -791,6 +791,8 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         return {};
     const QString subject = subjectOf(head);
     const QString text = noticeText(parts);
+    // The parts are not read again: the notice's reading takes their room.
+    parts.clear();
     LineAnswers answers;
     const NoticeReading notice(text, answers);
     if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
