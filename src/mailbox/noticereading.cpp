@@ -44,7 +44,7 @@ QString validLine(QStringView line)
 // pattern reads them: a quick test before a long pattern each of whose
 // matches holds one of the words, so that a text without them is not read
 // by the pattern at every place. A place is tried only where its first two
-// characters begin one of the words, which most places of a text do not.
+// characters may begin one of the words, which most places of a text do not.
 class AnyWord
 {
   public:
@@ -58,10 +58,10 @@ class AnyWord
                 continue;
             }
             m_ascii[first] << foldedWord;
-            if (foldedWord.size() > 1)
-                m_asciiPairs[pairOf(first, foldedWord[1].unicode())] = true;
-            else
-                m_anySecond[first] = true;
+            for (char16_t c = 0; c < Ascii; ++c)
+                for (char16_t next = 0; next <= Ascii && folded(c) == first; ++next)
+                    m_places[placeOf(c, next)] = m_places[placeOf(c, next)] || foldedWord.size() == 1 ||
+                                                 next == Ascii || folded(next) == foldedWord[1].unicode();
         }
     }
 
@@ -69,13 +69,11 @@ class AnyWord
     AnyWord(std::initializer_list<const AnyWord *> parts)
     {
         for (const AnyWord *part : parts) {
-            for (char16_t first = 0; first < Ascii; ++first) {
+            for (char16_t first = 0; first < Ascii; ++first)
                 m_ascii[first] += part->m_ascii[first];
-                m_anySecond[first] = m_anySecond[first] || part->m_anySecond[first];
-            }
             m_other += part->m_other;
-            for (qsizetype pair = 0; pair < Pairs; ++pair)
-                m_asciiPairs[pair] = m_asciiPairs[pair] || part->m_asciiPairs[pair];
+            for (qsizetype place = 0; place < Places; ++place)
+                m_places[place] = m_places[place] || part->m_places[place];
         }
     }
 
@@ -84,11 +82,10 @@ class AnyWord
         const char16_t *units = text.utf16();
         const qsizetype size = text.size();
         for (qsizetype at = 0; at < size; ++at) {
-            const char16_t first = folded(units[at]);
-            if (first < Ascii &&
-                (m_ascii[first].isEmpty() ||
-                 (!m_anySecond[first] && (at + 1 == size || !m_asciiPairs[pairOf(first, folded(units[at + 1]))]))))
+            const char16_t c = units[at];
+            if (c < Ascii && !m_places[placeOf(c, at + 1 < size ? units[at + 1] : u'\0')])
                 continue;
+            const char16_t first = folded(c);
             const QStringList &words = first < Ascii ? m_ascii[first] : m_other;
             if (std::any_of(words.cbegin(), words.cend(),
                             [&](const QString &word) { return startsAt(text, at, word); }))
@@ -99,10 +96,10 @@ class AnyWord
 
   private:
     static constexpr char16_t Ascii = 128;
-    // A pair of an ASCII first character and a second, any beyond ASCII
-    // taken as one.
-    static constexpr qsizetype Pairs = Ascii * (Ascii + 1);
-    static qsizetype pairOf(char16_t first, char16_t second) { return first * (Ascii + 1) + std::min(second, Ascii); }
+    // An ASCII character as written and the one after it, any beyond ASCII
+    // taken as one, and none (the text's end) as a NUL.
+    static constexpr qsizetype Places = Ascii * (Ascii + 1);
+    static qsizetype placeOf(char16_t c, char16_t next) { return c * (Ascii + 1) + std::min(next, Ascii); }
 
     // A unit case-folded: the words are of the basic plane, where a unit
     // is a character.
@@ -125,10 +122,9 @@ class AnyWord
 
     std::array<QStringList, Ascii> m_ascii;
     QStringList m_other;
-    // The first two characters of the words that begin with one of ASCII,
-    // and the first of those of one character.
-    std::array<bool, Pairs> m_asciiPairs{};
-    std::array<bool, Ascii> m_anySecond{};
+    // Where a word of ASCII may begin, by the character there as written
+    // and the next: after one beyond ASCII it is always tried.
+    std::array<bool, Places> m_places{};
 };
 
 // ---------------------------------------------------------------------------
