@@ -349,7 +349,7 @@ QString plainestLocalPart(const QString &address)
 // over a whole list near a comparison without regard to case.
 bool keysAsLowerCase(char16_t c)
 {
-    return c > ' ' && c < 0x7f && !std::strchr("\"<>\\()", char(c));
+    return c > u' ' && c < 0x7f && c != u'"' && c != u'<' && c != u'>' && c != u'\\' && c != u'(' && c != u')';
 }
 
 bool keysAsLowerCase(QStringView address)

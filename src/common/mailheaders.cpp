@@ -169,6 +169,9 @@ bool holdsEncodedWord(const QString &text)
 
 QString decodeEncodedWords(const QString &text)
 {
+    // Every encoded word starts so: most values hold none.
+    if (!text.contains(QLatin1String("=?")))
+        return text;
     const QRegularExpression &Word = encodedWord();
     QString out;
     qsizetype done = 0;

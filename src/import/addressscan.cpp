@@ -82,9 +82,12 @@ qsizetype afterQueryParameter(const QString &text, qsizetype start, qsizetype at
 {
     static const QRegularExpression Parameter(QStringLiteral("[?&][A-Za-z0-9_.-]*="));
     const qsizetype from = std::max<qsizetype>(0, start - 1);
+    const QStringView before = QStringView(text).mid(from, at - from);
+    // Every parameter ends so: most addresses stand after none.
+    if (!before.contains(QLatin1Char('=')))
+        return start;
     qsizetype cut = start;
-    for (QRegularExpressionMatchIterator it = Parameter.globalMatch(QStringView(text).mid(from, at - from));
-         it.hasNext();)
+    for (QRegularExpressionMatchIterator it = Parameter.globalMatch(before); it.hasNext();)
         cut = from + it.next().capturedEnd();
     return std::max(cut, start);
 }

@@ -20,6 +20,9 @@ struct TitleCut
 
 TitleCut findTitle(const QString &text)
 {
+    // Every title ends so: most texts hold none.
+    if (!text.contains(QLatin1String(". ")))
+        return {};
     for (const QString &title : Titles) {
         const qsizetype at = text.indexOf(title, 0, Qt::CaseInsensitive);
         if (at >= 0)

@@ -133,7 +133,7 @@ NameGuess splitFour(QStringList w, CommaPlace comma, Qt::CaseSensitivity cs, con
 bool isMboxSeparator(const QString &line)
 {
     static const QRegularExpression Separator(QStringLiteral("^From \\S+ +(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) "));
-    return Separator.match(line).hasMatch();
+    return line.startsWith(QLatin1String("From ")) && Separator.match(line).hasMatch();
 }
 
 struct UserNameGuess

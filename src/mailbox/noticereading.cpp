@@ -43,7 +43,8 @@ QString validLine(QStringView line)
 // Words looked for in a text in one pass, in any case as a case-insensitive
 // pattern reads them: a quick test before a long pattern each of whose
 // matches holds one of the words, so that a text without them is not read
-// by the pattern at every place.
+// by the pattern at every place. A place is tried only where its first two
+// characters may begin one of the words, which most places of a text do not.
 class AnyWord
 {
   public:
@@ -52,15 +53,40 @@ class AnyWord
         for (const char16_t *word : words) {
             const QString foldedWord = QString::fromUtf16(word).toCaseFolded();
             const char16_t first = foldedWord.front().unicode();
-            (first < Ascii ? m_ascii[first] : m_other) << foldedWord;
+            if (first >= Ascii) {
+                m_other << foldedWord;
+                continue;
+            }
+            m_ascii[first] << foldedWord;
+            for (char16_t c = 0; c < Ascii; ++c)
+                for (char16_t next = 0; next <= Ascii && folded(c) == first; ++next)
+                    m_places[placeOf(c, next)] = m_places[placeOf(c, next)] || foldedWord.size() == 1 ||
+                                                 next == Ascii || folded(next) == foldedWord[1].unicode();
+        }
+    }
+
+    // The words of all of them.
+    AnyWord(std::initializer_list<const AnyWord *> parts)
+    {
+        for (const AnyWord *part : parts) {
+            for (char16_t first = 0; first < Ascii; ++first)
+                m_ascii[first] += part->m_ascii[first];
+            m_other += part->m_other;
+            for (qsizetype place = 0; place < Places; ++place)
+                m_places[place] = m_places[place] || part->m_places[place];
         }
     }
 
     bool in(QStringView text) const
     {
-        for (qsizetype at = 0; at < text.size(); ++at) {
-            const char16_t c = folded(text[at]);
-            const QStringList &words = c < Ascii ? m_ascii[c] : m_other;
+        const char16_t *units = text.utf16();
+        const qsizetype size = text.size();
+        for (qsizetype at = 0; at < size; ++at) {
+            const char16_t c = units[at];
+            if (c < Ascii && !m_places[placeOf(c, at + 1 < size ? units[at + 1] : u'\0')])
+                continue;
+            const char16_t first = folded(c);
+            const QStringList &words = first < Ascii ? m_ascii[first] : m_other;
             if (std::any_of(words.cbegin(), words.cend(),
                             [&](const QString &word) { return startsAt(text, at, word); }))
                 return true;
@@ -70,14 +96,18 @@ class AnyWord
 
   private:
     static constexpr char16_t Ascii = 128;
+    // An ASCII character as written and the one after it, any beyond ASCII
+    // taken as one, and none (the text's end) as a NUL.
+    static constexpr qsizetype Places = Ascii * (Ascii + 1);
+    static qsizetype placeOf(char16_t c, char16_t next) { return c * (Ascii + 1) + std::min(next, Ascii); }
 
     // A unit case-folded: the words are of the basic plane, where a unit
     // is a character.
-    static char16_t folded(QChar c)
+    static char16_t folded(char16_t c)
     {
-        if (c.unicode() < Ascii)
-            return c.unicode() >= u'A' && c.unicode() <= u'Z' ? c.unicode() + (u'a' - u'A') : c.unicode();
-        return char16_t(QChar::toCaseFolded(char32_t(c.unicode())));
+        if (c < Ascii)
+            return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+        return char16_t(QChar::toCaseFolded(char32_t(c)));
     }
 
     static bool startsAt(QStringView text, qsizetype at, const QString &word)
@@ -85,13 +115,16 @@ class AnyWord
         if (text.size() - at < word.size())
             return false;
         for (qsizetype n = 0; n < word.size(); ++n)
-            if (folded(text[at + n]) != word[n].unicode())
+            if (folded(text[at + n].unicode()) != word[n].unicode())
                 return false;
         return true;
     }
 
     std::array<QStringList, Ascii> m_ascii;
     QStringList m_other;
+    // Where a word of ASCII may begin, by the character there as written
+    // and the next: after one beyond ASCII it is always tried.
+    std::array<bool, Places> m_places{};
 };
 
 // ---------------------------------------------------------------------------
@@ -605,13 +638,29 @@ const QString PositionWords = QStringLiteral(
     "\\bafter (?:RCPT TO|MAIL FROM|DATA|end of data|[EH][EH]LO|initial connection)(?::[ \\t]*<[^>]{0,255}>)?"
     "[ \\t]*:|smtp;");
 
+// Whether a lead is a colon alone between blanks, as "^[ \t]*:[ \t]*$"
+// reads it (its "$" also before a last line feed).
+bool isColonAlone(QStringView lead)
+{
+    qsizetype at = 0;
+    while (at < lead.size() && isBlank(lead[at]))
+        ++at;
+    if (at == lead.size() || lead[at] != QLatin1Char(':'))
+        return false;
+    for (++at; at < lead.size() && isBlank(lead[at]); ++at) {
+    }
+    return at == lead.size() || (at + 1 == lead.size() && lead[at] == QLatin1Char('\n'));
+}
+
 bool isReplyPosition(QStringView lead)
 {
     static const QRegularExpression Position =
         insensitive(QStringLiteral("(?:^[ \\t]*:|") + PositionWords +
                     QStringLiteral("|^[ \\t]*Diagnostic-Code[ \\t]*:[^;]{0,64};?)"
                                    "[ \\t]*$"));
-    return holds(Position, lead);
+    // Every other position holds one of these.
+    static const AnyWord Marks{u"<<<", u"<--", u"host", u"after", u"smtp;", u"diagnostic-code"};
+    return (isColonAlone(lead) || Marks.in(lead)) && holds(Position, lead);
 }
 
 // The reply positions of one line, found in one pass when a code stands
@@ -689,6 +738,23 @@ bool isAsciiDigit(QStringView line, qsizetype at)
     return at < line.size() && line[at] >= QLatin1Char('0') && line[at] <= QLatin1Char('9');
 }
 
+bool isClassDigit(QChar c)
+{
+    return c == QLatin1Char('2') || c == QLatin1Char('4') || c == QLatin1Char('5');
+}
+
+// Whether a text holds a class digit that `isDigit` takes and the full
+// stop after it ("5."), which every status of the class holds: a text
+// without them is not read by a status pattern.
+template <typename IsDigit> bool holdsClassAndStop(QStringView text, IsDigit isDigit)
+{
+    for (qsizetype stop = text.indexOf(QLatin1Char('.'), 1); stop != -1;
+         stop = text.indexOf(QLatin1Char('.'), stop + 1))
+        if (isDigit(text[stop - 1]))
+            return true;
+    return false;
+}
+
 // Where nothing glued to a code stands before it.
 bool codeMayStartAt(QStringView line, qsizetype at)
 {
@@ -724,7 +790,7 @@ Code nextCode(QStringView line, qsizetype from)
         const QChar c = line[at];
         const bool hash = c == QLatin1Char('#');
         const qsizetype digit = hash ? at + 1 : at;
-        if (digit >= line.size() || !QStringLiteral("245").contains(line[digit]) || !codeMayStartAt(line, at))
+        if (digit >= line.size() || !isClassDigit(line[digit]) || !codeMayStartAt(line, at))
             continue;
         if (const Code code = codeAt(line, at, digit); code.found())
             return code;
@@ -751,6 +817,8 @@ class LineAbove
             m_label = std::max(introductionBy(m_line), m_least);
         return *m_label;
     }
+    // Whether a code at the line's start asked for the label.
+    bool asked() const { return m_label.has_value(); }
 
   private:
     QStringView m_line;
@@ -942,7 +1010,7 @@ bool givesTemporaryStatus(QStringView line)
 {
     static const QRegularExpression Status = insensitive(QStringLiteral(
         "(?<![\\p{L}\\p{N}_.,/+-])(?<!version )(?<!v)#?4\\.\\d{1,3}\\.\\d{1,3}(?![\\p{L}\\p{N}]|\\.\\d)"));
-    return holds(Status, line);
+    return holdsClassAndStop(line, [](QChar c) { return c == QLatin1Char('4'); }) && holds(Status, line);
 }
 
 // Words saying the mail system has not delivered yet and goes on trying,
@@ -1020,9 +1088,55 @@ bool promisesRetry(const QString &text)
 // ---------------------------------------------------------------------------
 // Statements of no failure
 
-// A message that got through, is held or waits, or had an attachment
-// removed; and words that release a held message.
-const QRegularExpression &heldWords()
+// Words each of which a statement of a hold holds (see tellsOfAHold).
+const AnyWord &holdWords()
+{
+    static const AnyWord Words{u"held",
+                               u"hold",
+                               u"retained",
+                               u"moder",
+                               u"await",
+                               u"pend",
+                               u"waiting",
+                               u"quar",
+                               u"karant",
+                               u"carant",
+                               u"kwarantann",
+                               u"cuarentena",
+                               u"gehalten",
+                               u"warte",
+                               u"retenu",
+                               u"attente",
+                               u"mod\u00E9ration",
+                               u"retenid",
+                               u"espera",
+                               u"retid",
+                               u"aguard",
+                               u"an\u00E1lise",
+                               u"trattenut",
+                               u"attesa",
+                               u"gehouden",
+                               u"afwachting",
+                               u"wacht",
+                               u"h\u00E5ll",
+                               u"v\u00E4ntar",
+                               u"trzyman",
+                               u"oczekuj",
+                               u"\u043A\u0430\u0440\u0430\u043D\u0442\u0438\u043D",
+                               u"\uBCF4\uB958",
+                               u"\uACA9\uB9AC",
+                               u"\uB300\uAE30",
+                               u"\u9694\u79BB",
+                               u"\u9694\u96E2",
+                               u"\u4FDD\u7559",
+                               u"\u5F85\u5BA1",
+                               u"\u627F\u8A8D\u5F85\u3061"};
+    return Words;
+}
+
+// A message held or waiting ("quarantined", "awaiting approval",
+// "zurückgehalten").
+bool tellsOfAHold(const QString &sentence)
 {
     static const QRegularExpression Held = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:held|holds?|holding|withheld|retained|moderat\\p{L}*|await\\p{L}*|pending|waiting)(?!\\p{L})|"
@@ -1036,16 +1150,26 @@ const QRegularExpression &heldWords()
         "\\x{43A}\\x{430}\\x{440}\\x{430}\\x{43D}\\x{442}\\x{438}\\x{43D}\\p{L}*|\\x{BCF4}\\x{B958}|"
         "\\x{ACA9}\\x{B9AC}|\\x{B300}\\x{AE30}|\\x{9694}\\x{79BB}|\\x{9694}\\x{96E2}|\\x{4FDD}\\x{7559}|"
         "\\x{5F85}\\x{5BA1}|\\x{627F}\\x{8A8D}\\x{5F85}\\x{3061}"));
-    return Held;
+    return holdWords().in(sentence) && holds(Held, sentence);
 }
 
-const QRegularExpression &releaseWords()
+// Words each of which a statement of a release holds (see tellsOfARelease).
+const AnyWord &releaseWords()
+{
+    static const AnyWord Words{u"released",     u"freigegeben",  u"lib\u00E9r",  u"libera",
+                               u"vrijgegeven",  u"sl\u00E4ppt",  u"zwolnion",    u"\uD574\uC81C",
+                               u"\u91CA\u653E", u"\u91CB\u653E", u"\u89E3\u9664"};
+    return Words;
+}
+
+// A held message released ("released", "freigegeben", "libéré").
+bool tellsOfARelease(const QString &sentence)
 {
     static const QRegularExpression Released = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:released|freigegeben|lib\\x{E9}r\\p{L}*|liberad\\p{L}*|liberat\\p{L}*|vrijgegeven|"
         "sl\\x{E4}ppt|zwolnion\\p{L}*)(?!\\p{L})|\\x{D574}\\x{C81C}|\\x{91CA}\\x{653E}|\\x{91CB}\\x{653E}|"
         "\\x{89E3}\\x{9664}"));
-    return Released;
+    return releaseWords().in(sentence) && holds(Released, sentence);
 }
 
 // Words of holding that tell of a copy kept ("A copy of your message has
@@ -1057,6 +1181,34 @@ bool holdKeepsACopyOrEnded(const QString &sentence)
     static const QRegularExpression Copy = insensitive(
         QStringLiteral("(?<!\\p{L})(?:cop(?:y|ies)|archiv\\p{L}*|kopie|copie|copia|c\\x{F3}pia|kopia|kopi)(?!\\p{L})"));
     return holds(Copy, sentence) || statesGivingUp(sentence);
+}
+
+// Words each of which a word of an attachment holds (see tellsOfAChange).
+const AnyWord &attachmentWords()
+{
+    static const AnyWord Words{u"attachment",
+                               u"anhang",
+                               u"anh\u00E4nge",
+                               u"anlage",
+                               u"jointe",
+                               u"adjunto",
+                               u"anexo",
+                               u"allegat",
+                               u"bijlage",
+                               u"bilag",
+                               u"za\u0142\u0105cznik",
+                               u"\uCCA8\uBD80",
+                               u"\u6DFB\u4ED8",
+                               u"\u9644\u4EF6"};
+    return Words;
+}
+
+// Words each of which a word of the message holds (see tellsOfAChange).
+const AnyWord &messageWords()
+{
+    static const AnyWord Words{u"message", u"mail",       u"nachricht",          u"mensaje", u"messaggio", u"mensagem",
+                               u"bericht", u"meddelande", u"wiadomo\u015B\u0107"};
+    return Words;
 }
 
 // An attachment removed, with any words between ("The attachment
@@ -1080,8 +1232,10 @@ bool tellsOfAChange(const QString &sentence)
         "(?<!\\p{L})(?:modified|altered|changed|ge\\x{E4}ndert|ver\\x{E4}ndert|modifi\\x{E9}\\p{L}*|modificad\\p{L}*|"
         "modificat\\p{L}*|alterad\\p{L}*|gewijzigd|\\x{E4}ndrad\\p{L}*|zmienion\\p{L}*|zmodyfikowan\\p{L}*)(?!\\p{L}"
         ")"));
-    if (holds(Attachment, sentence) && holds(Removed, sentence))
+    if (attachmentWords().in(sentence) && holds(Attachment, sentence) && holds(Removed, sentence))
         return true;
+    if (!messageWords().in(sentence))
+        return false;
     // The message named first, changed after: each word looked for once.
     const QRegularExpressionMatch message = Message.match(sentence);
     return message.hasMatch() && Changed.match(sentence, message.capturedEnd()).hasMatch();
@@ -1101,6 +1255,49 @@ WordsBefore denialsOf(QStringView sentence)
     return WordsBefore(ClauseBreak, Denial, sentence);
 }
 
+// Words each of which a statement of delivery holds (see tellsOfDelivery).
+const AnyWord &deliveryWords()
+{
+    static const AnyWord Words{u"delivered",
+                               u"passed",
+                               u"sent",
+                               u"forwarded",
+                               u"relayed",
+                               u"zugestellt",
+                               u"weitergeleitet",
+                               u"ausgeliefert",
+                               u"remis",
+                               u"distribu\u00E9",
+                               u"d\u00E9livr\u00E9",
+                               u"transmis",
+                               u"entreg",
+                               u"reenviad",
+                               u"consegnat",
+                               u"recapitat",
+                               u"inoltrat",
+                               u"encaminhad",
+                               u"afgeleverd",
+                               u"bezorgd",
+                               u"doorgestuurd",
+                               u"levererat",
+                               u"vidarebefordrat",
+                               u"dostarczon",
+                               u"przekazan",
+                               u"succe",
+                               u"erfolgreich",
+                               u"r\u00E9ussi",
+                               u"exitos",
+                               u"lyckades",
+                               u"pomy\u015Blnie",
+                               u"\uC804\uB2EC\uB418\uC5C8",
+                               u"\uBC30\uB2EC\uB418\uC5C8",
+                               u"\uC804\uC1A1\uB418\uC5C8",
+                               u"\u914D\u4FE1\u3055\u308C\u307E\u3057\u305F",
+                               u"\u5DF2\u9001\u8FBE",
+                               u"\u5DF2\u6295\u9012"};
+    return Words;
+}
+
 // A message that got through ("was delivered", "passed on", "zugestellt",
 // "a été remis", "전달되었습니다"), not denied in its clause ("was not
 // delivered", "n'a pas été remis", "nicht zugestellt").
@@ -1115,6 +1312,8 @@ bool tellsOfDelivery(const QString &sentence)
         "\\x{C804}\\x{B2EC}\\x{B418}\\x{C5C8}|\\x{BC30}\\x{B2EC}\\x{B418}\\x{C5C8}|"
         "\\x{C804}\\x{C1A1}\\x{B418}\\x{C5C8}|\\x{914D}\\x{4FE1}\\x{3055}\\x{308C}\\x{307E}\\x{3057}\\x{305F}|"
         "\\x{5DF2}\\x{9001}\\x{8FBE}|\\x{5DF2}\\x{6295}\\x{9012}"));
+    if (!deliveryWords().in(sentence))
+        return false;
     const QList<std::pair<qsizetype, qsizetype>> deliveries = spansOf(Delivered, sentence);
     if (deliveries.isEmpty())
         return false;
@@ -1139,10 +1338,16 @@ bool namesThisMessage(const QString &sentence)
 }
 
 // The sentences of a paragraph's lines.
-QStringList sentencesOf(const QStringList &lines)
+QStringList sentencesOf(const QList<QStringView> &lines)
 {
     static const QRegularExpression End(QStringLiteral("(?<=[.!?\\x{3002}\\x{FF01}\\x{FF1F}])\\s+"));
-    return lines.join(QLatin1Char(' ')).split(End, Qt::SkipEmptyParts);
+    QString paragraph;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        if (n > 0)
+            paragraph += QLatin1Char(' ');
+        paragraph += lines[n];
+    }
+    return paragraph.split(End, Qt::SkipEmptyParts);
 }
 
 // The sentences of a text, each within its paragraph: a statement never
@@ -1152,7 +1357,7 @@ QStringList statementsOf(const QString &text)
 {
     static const QRegularExpression Label(QStringLiteral("^[\\p{L}][\\p{L}\\p{M} '\\x{2019}-]{0,40}[:\\x{FF1A}]"));
     QStringList statements;
-    QStringList lines;
+    QList<QStringView> lines;
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || holds(Label, line)) {
@@ -1160,7 +1365,7 @@ QStringList statementsOf(const QString &text)
             lines.clear();
         }
         if (!line.isEmpty())
-            lines << line.toString();
+            lines << line;
     }
     return statements + sentencesOf(lines);
 }
@@ -1196,11 +1401,11 @@ bool tellsOfAFailure(const QString &sentence)
     return false;
 }
 
-// A paragraph of the notice's own prose and whether a permanent answer
-// came before it.
+// A paragraph of the notice's own prose (views into the notice's text) and
+// whether a permanent answer came before it.
 struct Prose
 {
-    QStringList lines;
+    QList<QStringView> lines;
     bool afterPermanentAnswer = false;
 };
 
@@ -1227,23 +1432,9 @@ QList<Prose> proseOf(const NoticeReading &notice, bool &givesPermanentAnswer)
         inAnswer = !noticeLine.answers.isEmpty();
         givesPermanentAnswer = givesPermanentAnswer || noticeLine.answers.startsWith(QLatin1Char('5'));
         if (!inAnswer)
-            paragraphs.last().lines << line.toString();
+            paragraphs.last().lines << line;
     }
     return paragraphs;
-}
-
-// Whether a text holds a status's class digit and the full stop after it
-// ("5."), which every status holds: a text without them is not read by the
-// status pattern.
-bool holdsClassAndStop(QStringView text)
-{
-    for (qsizetype stop = text.indexOf(QLatin1Char('.'), 1); stop != -1;
-         stop = text.indexOf(QLatin1Char('.'), stop + 1)) {
-        const QChar digit = text[stop - 1];
-        if (digit == QLatin1Char('2') || digit == QLatin1Char('4') || digit == QLatin1Char('5'))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -1256,38 +1447,91 @@ bool quotesSubject(QStringView line)
     constexpr qsizetype ShortestLabel = 2;
     const auto colon =
         std::find_if(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char(':') || c == QChar(0xFF1A); });
+    // Each label is one of these.
+    static const AnyWord Words{u"subject",
+                               u"betreff",
+                               u"objet",
+                               u"sujet",
+                               u"oggetto",
+                               u"asunto",
+                               u"assunto",
+                               u"onderwerp",
+                               u"temat",
+                               u"\u00E4mne",
+                               u"emne",
+                               u"aihe",
+                               u"t\u00E1rgy",
+                               u"p\u0159edm\u011Bt",
+                               u"predmet",
+                               u"subiect",
+                               u"konu",
+                               u"perihal",
+                               u"subjek",
+                               u"\u03B8\u03AD\u03BC\u03B1",
+                               u"\u0442\u0435\u043C\u0430",
+                               u"\u05E0\u05D5\u05E9\u05D0",
+                               u"\u0627\u0644\u0645\u0648\u0636\u0648\u0639",
+                               u"\u4E3B\u9898",
+                               u"\u4E3B\u984C",
+                               u"\u4E3B\u65E8",
+                               u"\u4EF6\u540D",
+                               u"\uC81C\uBAA9",
+                               u"ti\u00EAu \u0111\u1EC1",
+                               u"ch\u1EE7 \u0111\u1EC1"};
     const qsizetype lead = colon - line.begin();
-    return colon != line.end() && lead >= ShortestLabel && holds(Labels, line.left(lead));
+    return colon != line.end() && lead >= ShortestLabel && Words.in(line.left(lead)) && holds(Labels, line.left(lead));
 }
 
-NoticeReading::NoticeReading(const QString &notice)
-    : m_text(notice)
+QString LineAnswers::inLine(QStringView line, QStringView above)
 {
-    QStringView previous;
-    for (const QStringView line : ownLines(m_text)) {
-        LineAbove above(previous);
-        m_lines << Line{line, answersInLine(line, above)};
-        m_ownText += line + QLatin1Char('\n');
-        previous = line;
-    }
+    return read(line, above, false);
 }
 
-std::optional<QChar> EntryAnswers::classOf(QStringView line, QStringView above)
+std::optional<QChar> LineAnswers::inEntry(QStringView line, QStringView above)
 {
     if (quotesSubject(line))
         return std::nullopt;
-    // The line above reads only a code that stands first on the line.
-    const auto first = std::find_if_not(line.begin(), line.end(), isBlank);
-    const bool readsAbove = first != line.end() && QStringView(u"#245").contains(*first);
-    if (!readsAbove)
-        if (const auto read = m_read.constFind(line.toString()); read != m_read.cend())
-            return *read;
-    LineAbove lineAbove(above, Label::Shape);
+    const QString classes = read(line, above, true);
+    return classes.isEmpty() ? std::nullopt : std::optional<QChar>(classes.front());
+}
+
+// Whether the line above asks for the label depends on the line alone: a
+// line read once without it reads the same under any line.
+QString LineAnswers::read(QStringView line, QStringView above, bool inEntry)
+{
+    LineAbove lineAbove(above, inEntry ? Label::Shape : Label::None);
+    const auto known = m_read.find(line);
+    if (known == m_read.end()) {
+        Read fresh{false, answersInLine(line, lineAbove), {}};
+        fresh.readsAbove = lineAbove.asked();
+        if (fresh.readsAbove)
+            fresh.byAbove.emplaceBack(int(lineAbove.label()), fresh.classes);
+        return m_read.insert(line, fresh)->classes;
+    }
+    if (!known->readsAbove)
+        return known->classes;
+    const int label = int(lineAbove.label());
+    for (const auto &[readUnder, classes] : std::as_const(known->byAbove))
+        if (readUnder == label)
+            return classes;
     const QString classes = answersInLine(line, lineAbove);
-    const std::optional<QChar> answer = classes.isEmpty() ? std::nullopt : std::optional<QChar>(classes.front());
-    if (!readsAbove)
-        m_read.insert(line.toString(), answer);
-    return answer;
+    known->byAbove.emplaceBack(label, classes);
+    return classes;
+}
+
+NoticeReading::NoticeReading(const QString &notice, LineAnswers &answers)
+    : m_text(notice)
+    , m_givesUp(statesGivingUp(notice))
+{
+    m_ownText.reserve(m_text.size() + 1);
+    QStringView previous;
+    for (const QStringView line : ownLines(m_text)) {
+        m_lines << Line{line, answers.inLine(line, previous)};
+        // Appended apart: a built text appended grows the whole again.
+        m_ownText += line;
+        m_ownText += QLatin1Char('\n');
+        previous = line;
+    }
 }
 
 bool givesAnswerOfClass(const NoticeReading &notice, QChar replyClass)
@@ -1299,7 +1543,7 @@ bool givesAnswerOfClass(const NoticeReading &notice, QChar replyClass)
 
 bool isDelayNotice(const QString &subject, const NoticeReading &notice)
 {
-    if (statesGivingUp(notice.text()) || givesAnswerOfClass(notice, QLatin1Char('5')))
+    if (notice.givesUp() || givesAnswerOfClass(notice, QLatin1Char('5')))
         return false;
     const QList<NoticeReading::Line> &lines = notice.lines();
     const bool temporaryStatus = std::any_of(
@@ -1310,20 +1554,26 @@ bool isDelayNotice(const QString &subject, const NoticeReading &notice)
 
 bool reportsNoFailure(const NoticeReading &notice)
 {
+    // Every statement of no failure holds one of these, and none stands
+    // across lines: a paragraph without them is not cut into sentences.
+    static const AnyWord Words{&releaseWords(), &holdWords(), &attachmentWords(), &messageWords(), &deliveryWords()};
+    const auto holdsWords = [](QStringView line) { return Words.in(line); };
     bool permanent = false;
     const QList<Prose> paragraphs = proseOf(notice, permanent);
     for (const Prose &paragraph : paragraphs) {
+        if (std::none_of(paragraph.lines.cbegin(), paragraph.lines.cend(), holdsWords))
+            continue;
         for (const QString &sentence : sentencesOf(paragraph.lines)) {
             if (paragraph.afterPermanentAnswer && !namesThisMessage(sentence))
                 continue;
             // A release tells what happened before: what answered after it
             // tells the rest.
-            if (holds(releaseWords(), sentence)) {
+            if (tellsOfARelease(sentence)) {
                 if (!permanent)
                     return true;
                 continue;
             }
-            if ((holds(heldWords(), sentence) && !holdKeepsACopyOrEnded(sentence)) || tellsOfAChange(sentence) ||
+            if ((tellsOfAHold(sentence) && !holdKeepsACopyOrEnded(sentence)) || tellsOfAChange(sentence) ||
                 tellsOfDelivery(sentence))
                 return true;
         }
@@ -1363,19 +1613,21 @@ bool statesGivingUp(const QString &notice)
         "not going to try again|in the queue too long|could not be delivered for \\d+ days|retry timeout exceeded|"
         "could not deliver the message in the time limit|(?<!\\p{L})(?:giving|given|gave)\\s+up(?!\\p{L})|"
         "(?:delivery|message|retry)\\s+(?:time|lifetime|period)\\s+(?:has\\s+)?expired"));
-    return holds(GaveUp, notice);
+    // Each alternative of the pattern holds one of these.
+    static const AnyWord Needed{u"going", u"queue", u"could", u"retry", u"giv", u"gave", u"expired"};
+    return Needed.in(notice) && holds(GaveUp, notice);
 }
 
-bool introducesPermanentFailures(const QString &line)
+bool introducesPermanentFailures(QStringView line)
 {
     static const QRegularExpression Intro =
         insensitive(QStringLiteral("^delivery to the following recipients? failed\\.?$|^was not delivered to:$"));
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = line.trimmed();
     return (trimmed.endsWith(QLatin1Char(':')) && trimmed.contains(QLatin1String("permanent"), Qt::CaseInsensitive)) ||
            holds(Intro, trimmed);
 }
 
-bool givesFailureWithoutCode(const QString &text)
+bool givesFailureWithoutCode(QStringView text)
 {
     static const QRegularExpression Failure = insensitive(QStringLiteral(
         "host or domain name not found|(?<!\\p{L})unknown (?:user|recipient)(?!\\p{L})|(?<!\\p{L})(?:user|"
@@ -1431,18 +1683,18 @@ bool refusesOurMail(const QString &failure)
         "message\\s+(?:size\\s+)?(?:exceeds|is\\s+too\\s+(?:large|big)|too\\s+(?:large|big))|size\\s+exceeds|"
         "exceeds\\s+(?:\\S+\\s+){0,3}?(?:size|length)\\s+limit)(?!\\p{L})"));
     bool refusal = false;
-    for (QRegularExpressionMatchIterator it = holdsClassAndStop(failure) ? Status.globalMatch(failure)
-                                                                         : QRegularExpressionMatchIterator();
-         it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const int subject = m.capturedView(1).toInt();
-        const int detail = m.capturedView(2).toInt();
-        // X.1.7 and X.1.8 are our sender's address, the other X.1 the
-        // recipient's.
-        const bool ourSender = subject == 1 && (detail == 7 || detail == 8);
-        if ((subject == 1 && !ourSender) || subject == 2 || (subject == 4 && detail == 4))
-            return false;
-        refusal = refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+    if (holdsClassAndStop(failure, isClassDigit)) {
+        for (QRegularExpressionMatchIterator it = Status.globalMatch(failure); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const int subject = m.capturedView(1).toInt();
+            const int detail = m.capturedView(2).toInt();
+            // X.1.7 and X.1.8 are our sender's address, the other X.1 the
+            // recipient's.
+            const bool ourSender = subject == 1 && (detail == 7 || detail == 8);
+            if ((subject == 1 && !ourSender) || subject == 2 || (subject == 4 && detail == 4))
+                return false;
+            refusal = refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+        }
     }
     // Every refusal in words and every sender refused holds one of these
     // words: without a status of refusal, a text without them refuses

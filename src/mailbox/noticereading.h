@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <utility>
 
 // How the returned-mail rules read the words of a notice from the mail
 // system, in the languages mail systems write them in: where a server's
@@ -20,13 +21,43 @@
 // so no answer, delay or statement of the notice stands in it.
 bool quotesSubject(QStringView line);
 
+// The classes ('2', '4' or '5') of the server's answers in lines, in
+// order. A code at a line's start is read with what the line above makes
+// of it: a line that ends with an answer's label ("Remote host said:",
+// "Reason:") introduces an answer as that label does, one that merely ends
+// with a colon ("Order status:") or an address alone leaves it to the
+// reply's shape and a server's words. A notice repeats its lines ("550
+// 5.1.1 User unknown" under address after address) and its transcript's
+// entries are lines the notice has read, so each line is read once, and
+// again only where the line above makes something else of a code at its
+// start. The lines are held as the views they are given: the texts they
+// stand in outlive it.
+class LineAnswers
+{
+  public:
+    // The answers of a line of a notice's own text.
+    QString inLine(QStringView line, QStringView above);
+    // The class of the first answer in a line of a transcript's entry: a
+    // code at its start is read as under an address, or as the line above
+    // introduces it; a line that quotes a subject gives none.
+    std::optional<QChar> inEntry(QStringView line, QStringView above);
+
+  private:
+    struct Read
+    {
+        bool readsAbove = false; // else the line above changes nothing
+        QString classes;
+        QList<std::pair<int, QString>> byAbove; // by what the line above makes of a code
+    };
+    QString read(QStringView line, QStringView above, bool inEntry);
+
+    QHash<QStringView, Read> m_read;
+};
+
 // A notice's own text, read once: its lines apart from those that quote a
-// subject, and the classes ('2', '4' or '5') of the server's answers in
-// each, in order, which every rule below asks. A code at a line's start is
-// read with what the line above makes of it: a line that ends with an
-// answer's label ("Remote host said:", "Reason:") introduces an answer as
-// that label does, one that merely ends with a colon ("Order status:") or
-// an address alone leaves it to the reply's shape and a server's words.
+// subject, and the answers in each (see LineAnswers), which every rule
+// below asks, read through `answers`; and whether it says its mail system
+// gave up (see statesGivingUp).
 class NoticeReading
 {
   public:
@@ -36,7 +67,7 @@ class NoticeReading
         QString answers;
     };
 
-    explicit NoticeReading(const QString &notice);
+    NoticeReading(const QString &notice, LineAnswers &answers);
     // Its lines are views into its own text.
     NoticeReading(const NoticeReading &) = delete;
     NoticeReading &operator=(const NoticeReading &) = delete;
@@ -45,25 +76,13 @@ class NoticeReading
     // The text without the lines that quote a subject.
     const QString &ownText() const { return m_ownText; }
     const QList<Line> &lines() const { return m_lines; }
+    bool givesUp() const { return m_givesUp; }
 
   private:
     QString m_text;
     QString m_ownText;
     QList<Line> m_lines;
-};
-
-// The class of the first server's answer in a line of a transcript's
-// entry, the line `above` it standing before: a code at its start is read
-// as under an address, or as the line above introduces it. Entries repeat
-// their words ("550 User unknown") address after address, so a line that
-// the line above cannot change is read once for all its entries.
-class EntryAnswers
-{
-  public:
-    std::optional<QChar> classOf(QStringView line, QStringView above);
-
-  private:
-    QHash<QString, std::optional<QChar>> m_read;
+    bool m_givesUp = false;
 };
 
 // Whether a notice gives a server's answer of this class anywhere.
@@ -100,12 +119,12 @@ bool statesGivingUp(const QString &notice);
 // A line that introduces the recipients that failed for good ("Delivery to
 // the following recipient failed permanently:"): those listed under it
 // need no code.
-bool introducesPermanentFailures(const QString &line);
+bool introducesPermanentFailures(QStringView line);
 
 // The words a mail system gives for a recipient it failed for good without
 // a reply code ("unknown user", "Host or domain name not found", "User not
 // found"), in a text that holds no number where a code could stand.
-bool givesFailureWithoutCode(const QString &text);
+bool givesFailureWithoutCode(QStringView text);
 
 // Whether the text of one failure (a report's field group, a transcript's
 // entry, a notice's own words) tells of a refusal of our mail rather than of

@@ -136,7 +136,10 @@ QString recipientAddress(const QString &value)
 class MailboxList
 {
   public:
-    bool contains(const QString &address) const { return m_places.contains(mailboxKey(address)); }
+    bool contains(const QString &address) const
+    {
+        return !m_places.isEmpty() && m_places.contains(mailboxKey(address));
+    }
     // Adds the address unless the list already holds that mailbox.
     void add(const QString &address)
     {
@@ -145,6 +148,11 @@ class MailboxList
             m_places.insert(key, m_addresses.size());
             m_addresses << address;
         }
+    }
+    void reserve(qsizetype size)
+    {
+        m_addresses.reserve(size);
+        m_places.reserve(size);
     }
     // Takes the mailbox out, leaving its place empty.
     void remove(const QString &address)
@@ -196,6 +204,9 @@ std::optional<bool> reportsFailure(const QString &group)
 std::optional<QStringList> failedAddresses(const QString &report, bool refused = false)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
+    // Each recipient's field names it so: a text without it is not cut.
+    if (!report.contains(QLatin1String("recipient"), Qt::CaseInsensitive))
+        return std::nullopt;
     std::optional<MailboxList> failed;
     for (const QString &group : report.split(GroupEnd)) {
         const std::optional<QString> finalRecipient = headerField(group, QStringLiteral("Final-Recipient"));
@@ -252,9 +263,11 @@ QHash<QString, FoundAddress> quotedNames(const QString &quotedHeader)
     return names;
 }
 
-FoundAddress withNames(const QString &address, const QHash<QString, FoundAddress> &quotedNames)
+// An address with its names: those the quoted original gives its mailbox
+// (`key`), else those guessed from the address alone.
+FoundAddress withNames(const QString &address, const QString &key, const QHash<QString, FoundAddress> &quotedNames)
 {
-    if (const auto quoted = quotedNames.constFind(mailboxKey(address)); quoted != quotedNames.cend())
+    if (const auto quoted = quotedNames.constFind(key); quoted != quotedNames.cend())
         return {address, quoted->firstName, quoted->lastName};
     const QList<FoundAddress> alone = addressesIn(address);
     return alone.isEmpty() ? FoundAddress{address, {}, {}}
@@ -296,7 +309,7 @@ struct TranscriptReading
 struct TranscriptEntry
 {
     QString address;
-    QString said;
+    QStringView said;
     std::optional<QChar> codeAfterWords;
 };
 
@@ -306,7 +319,7 @@ struct TranscriptEntry
 // with a quoted local part), a recipient's label and address alone
 // ("Recipient: ann@x.test", "Empfänger: <ann@x.test>", "Адрес: ann@x.test"),
 // or an SMTP session's "RCPT TO:<ann@x.test>".
-std::optional<TranscriptEntry> entryOf(const QString &line)
+std::optional<TranscriptEntry> entryOf(QStringView line)
 {
     static const QString Address = QStringLiteral("<?((?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s<>\"]+)@[^\\s<>:]+)>?");
     static const QRegularExpression AddressFirst(QStringLiteral("^[ \\t]*") + Address +
@@ -325,18 +338,22 @@ std::optional<TranscriptEntry> entryOf(const QString &line)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression Command(QStringLiteral("RCPT TO:[ \\t]*<([^<>]+)>"),
                                             QRegularExpression::CaseInsensitiveOption);
+    // An entry's address stands at an "@", or in an SMTP command between
+    // brackets: most lines of a transcript hold neither.
+    if (!line.contains(QLatin1Char('@')) && !line.contains(QLatin1Char('<')))
+        return std::nullopt;
     if (const QRegularExpressionMatch m = AddressFirst.match(line); m.hasMatch()) {
         if (m.hasCaptured(2) && !readsAsAnswerAfterCode(m.capturedView(3)))
             return std::nullopt; // a number with a unit, no answer
         // The rest after the address and the bracket that closes it
         // ("<ann@x.test>: 550 ..." -> ": 550 ...").
         const qsizetype end = m.capturedEnd(1);
-        const QString said = line.mid(end < line.size() && line.at(end) == QLatin1Char('>') ? end + 1 : end);
+        const QStringView said = line.mid(end < line.size() && line.at(end) == QLatin1Char('>') ? end + 1 : end);
         return TranscriptEntry{m.captured(1), said,
                                m.hasCaptured(2) ? std::optional<QChar>(m.captured(2).at(0)) : std::nullopt};
     }
     if (const QRegularExpressionMatch m = Labelled.match(line); m.hasMatch())
-        return TranscriptEntry{m.captured(1), QString(), std::nullopt};
+        return TranscriptEntry{m.captured(1), QStringView(), std::nullopt};
     if (const QRegularExpressionMatch m = Command.match(line); m.hasMatch())
         return TranscriptEntry{m.captured(1), line, std::nullopt};
     return std::nullopt;
@@ -350,18 +367,23 @@ std::optional<TranscriptEntry> entryOf(const QString &line)
 // statement of permanent failure (up to the next text between entries),
 // and those answered 4xx when the notice says its mail system gave up; but
 // an entry whose lines refuse our mail (see refusesOurMail) is refused, not
-// failed. Nothing when no entry holds an answer.
-std::optional<TranscriptReading> transcriptFailures(const QString &text)
+// failed. Nothing when no entry holds an answer. `gaveUp`: the text says
+// its mail system gave up (see statesGivingUp); `answers` reads the lines.
+std::optional<TranscriptReading> transcriptFailures(const QString &text, bool gaveUp, LineAnswers &answers)
 {
-    const bool gaveUp = statesGivingUp(text);
+    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
     std::optional<TranscriptReading> reading;
-    MailboxList named;
+    // A line begins one entry at most: the lists of entries never grow.
+    QStringList named; // each entry's address, repeats and all
+    named.reserve(lines.size());
     MailboxList answered;
     QString failedHere; // the address the entry being read gave as failed
     QString entryLines;
     const auto settle = [&](const QString &address, QChar replyClass) {
-        if (!reading)
+        if (!reading) {
             reading.emplace();
+            reading->failed.reserve(lines.size());
+        }
         const bool failed = replyClass == QLatin1Char('5') || (replyClass == QLatin1Char('4') && gaveUp);
         if (failed)
             failedHere = address;
@@ -379,15 +401,14 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         failedHere.clear();
         entryLines.clear();
     };
-    EntryAnswers answers;
     QString address; // the entry whose answer is still to come
     bool inEntry = false;
     bool permanentList = false;
-    QString above;
-    for (QString line : text.split(QLatin1Char('\n'))) {
+    QStringView above;
+    for (QStringView line : lines) {
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
-        const QString lineAbove = std::exchange(above, line);
+        const QStringView lineAbove = std::exchange(above, line);
         const std::optional<TranscriptEntry> entry = entryOf(line);
         if (entry || line.isEmpty())
             endEntry();
@@ -397,7 +418,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
             inEntry = true;
             address = IsValidEmailAddress(entry->address) ? entry->address : QString();
             if (!address.isEmpty())
-                named.add(address);
+                named << address;
             if (permanentList && !address.isEmpty()) {
                 settle(address, QLatin1Char('5'));
                 address.clear();
@@ -410,9 +431,9 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         }
         if (address.isEmpty())
             continue;
-        const QString said = entry ? entry->said : line;
+        const QStringView said = entry ? entry->said : line;
         std::optional<QChar> answer =
-            entry && entry->codeAfterWords ? entry->codeAfterWords : answers.classOf(said, lineAbove);
+            entry && entry->codeAfterWords ? entry->codeAfterWords : answers.inEntry(said, lineAbove);
         if (!answer && givesFailureWithoutCode(said))
             answer = QLatin1Char('5');
         if (!answer)
@@ -421,10 +442,13 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text)
         address.clear();
     }
     endEntry();
-    if (reading)
-        for (const QString &held : named.addresses())
+    if (reading) {
+        MailboxList unsettled;
+        for (const QString &held : std::as_const(named))
             if (!reading->failed.contains(held) && !reading->refused.contains(held) && !answered.contains(held))
-                reading->unsettled << held;
+                unsettled.add(held);
+        reading->unsettled = unsettled.addresses();
+    }
     return reading;
 }
 
@@ -603,7 +627,9 @@ std::optional<QStringList> refusedRecipients(const QList<MimePart> &parts)
         return reported;
     if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(true)))
         return written;
-    if (const std::optional<TranscriptReading> transcript = transcriptFailures(noticeText(parts)))
+    const QString text = noticeText(parts);
+    LineAnswers answers;
+    if (const std::optional<TranscriptReading> transcript = transcriptFailures(text, statesGivingUp(text), answers))
         return transcript->refused.addresses();
     return std::nullopt;
 }
@@ -733,9 +759,11 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         if (!names)
             names = quotedNames(quoted);
         QList<FoundAddress> found;
+        found.reserve(addresses.size());
         for (const QString &address : addresses)
-            found << withNames(address, *names);
-        return notOwn(found, ours);
+            if (const QString key = mailboxKey(address); !ours.contains(key))
+                found << withNames(address, key, *names);
+        return found;
     };
     const auto notOurs = [&](const QStringList &addresses) {
         QStringList kept;
@@ -762,10 +790,15 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     if (!hasMailSystemSender(head))
         return {};
     const QString subject = subjectOf(head);
-    const NoticeReading notice(noticeText(parts));
+    const QString text = noticeText(parts);
+    // The parts are not read again: the notice's reading takes their room.
+    parts.clear();
+    LineAnswers answers;
+    const NoticeReading notice(text, answers);
     if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
-    if (const std::optional<TranscriptReading> transcript = transcriptFailures(notice.text()))
+    if (const std::optional<TranscriptReading> transcript =
+            transcriptFailures(notice.text(), notice.givesUp(), answers))
         return {named(transcript->failed.addresses()),
                 notOurs(transcript->unsettled + transcript->refused.addresses())};
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
