@@ -132,9 +132,9 @@ frmPVCentral &MailingCommands::console()
 void MailingCommands::showConsole(QMdiSubWindow *behind)
 {
     frmPVCentral &window = console();
-    if (window.isHidden() && behind)
+    if (!window.isVisible() && behind)
         window.showDocumentBehind(*behind);
-    else if (window.isHidden())
+    else if (!window.isVisible())
         window.showDocument();
     m_window.tools().setChecked(QStringLiteral("id_PVCentral"), true);
     m_window.armRefresh();
