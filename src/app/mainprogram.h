@@ -36,7 +36,7 @@ class MainProgram
     void wireMailingWizard();
 
     // The console is shown by the mailings subsystem, built after the window.
-    mdiMain m_window{[this] { m_mailings.showConsole(); }};
+    mdiMain m_window{[this](QMdiSubWindow *behind) { m_mailings.showConsole(behind); }};
     MessageDesk m_messages{m_window};
     ListWindowOpener m_lists{m_window, saveInChooserWindow};
     ListOperations m_listOperations{m_lists};

@@ -129,17 +129,20 @@ frmPVCentral &MailingCommands::console()
     return *m_console;
 }
 
-void MailingCommands::showConsole()
+void MailingCommands::showConsole(QMdiSubWindow *behind)
 {
-    const bool loaded = m_console;
     frmPVCentral &window = console();
-    if (!loaded || !window.isVisible())
+    if (!window.isVisible() && behind)
+        window.showDocumentBehind(*behind);
+    else if (!window.isVisible())
         window.showDocument();
+    m_window.tools().setChecked(QStringLiteral("id_PVCentral"), true);
+    m_window.armRefresh();
+    if (behind)
+        return;
     m_window.mdiArea()->setActiveSubWindow(&window);
     window.takeKeyboard();
-    m_window.tools().setChecked(QStringLiteral("id_PVCentral"), true);
     m_window.setupActiveMenus(frmPVCentral::Caption);
-    m_window.armRefresh();
 }
 
 void MailingCommands::runConsoleCommand(frmPVCentral::MailingCommand command)

@@ -50,8 +50,9 @@ class MailingCommands
 
     // The console, loading it (hidden) when it is not loaded.
     frmPVCentral &console();
-    // Shows the console, loading it first when needed.
-    void showConsole();
+    // Shows the console, loading it first when needed: in front with the
+    // keyboard, or behind the window given, which keeps the keyboard.
+    void showConsole(QMdiSubWindow *behind = nullptr);
     // Shows the console and runs one of its side-bar commands on its current
     // row, or beeps when the row offers none.
     void runConsoleCommand(frmPVCentral::MailingCommand command);

@@ -62,6 +62,16 @@ void DocumentWindow::showDocument()
     show();
 }
 
+void DocumentWindow::showDocumentBehind(QMdiSubWindow &front)
+{
+    // A subwindow makes itself the active one as it shows, taking the focus
+    // from the window being typed into, unless it is disabled meanwhile.
+    setEnabled(false);
+    showDocument();
+    setEnabled(true);
+    stackUnder(&front);
+}
+
 void DocumentWindow::closeEvent(QCloseEvent *event)
 {
     if (!QueryUnload()) {

@@ -22,6 +22,9 @@ class DocumentWindow : public QMdiSubWindow
 
     // Shows the window in the shared document-window state.
     void showDocument();
+    // Shows it as showDocument() does, but behind front and not active: the
+    // keyboard stays where the user is typing.
+    void showDocumentBehind(QMdiSubWindow &front);
     // Where the keyboard goes when a command brings the window forward (the
     // Window menu, a command that shows it): by default back to the control
     // that last had it, as a click on the window gives it.

@@ -107,10 +107,10 @@ mdiMain::mdiMain(ConsoleShow showConsole, QWidget *parent)
     addDockWidget(Qt::LeftDockWidgetArea, m_iconBar);
     buildCommands();
 
-    m_tmrPVCShow.setObjectName(QStringLiteral("tmrPVCShow"));
-    m_tmrPVCShow.setSingleShot(true);
-    m_tmrPVCShow.setInterval(scaledInterval(kConsoleDelayMs));
-    connect(&m_tmrPVCShow, &QTimer::timeout, this, &mdiMain::consoleTick);
+    m_tmrPVCShow->setObjectName(QStringLiteral("tmrPVCShow"));
+    m_tmrPVCShow->setSingleShot(true);
+    m_tmrPVCShow->setInterval(scaledInterval(kConsoleDelayMs));
+    connect(m_tmrPVCShow, &QTimer::timeout, this, &mdiMain::consoleTick);
     m_tmrListStatUpdate.setObjectName(QStringLiteral("tmrListStatUpdate"));
     m_tmrListStatUpdate.setSingleShot(true);
     m_tmrListStatUpdate.setInterval(scaledInterval(kRefreshMs));
@@ -182,7 +182,7 @@ void mdiMain::Load()
         ReadListbarPositions(*m_listbar, settingsFile());
     m_tools->setChecked(QStringLiteral("id_PVCentral"), StartPVCentral);
     if (StartPVCentral) // the console opens once the start is over
-        m_tmrPVCShow.start();
+        m_tmrPVCShow->start();
     m_tmrListStatUpdate.start();
 }
 
@@ -259,15 +259,13 @@ void mdiMain::refreshTick()
 
 // The console opens by itself a moment into the start. A window the user
 // has opened meanwhile keeps the keyboard and stays in front: the console
-// comes up behind it.
+// comes up behind it, never taking the focus from a cell being typed into.
 void mdiMain::consoleTick()
 {
     QMdiSubWindow *usersWindow = m_area->currentSubWindow();
     if (StartPVCentral) {
-        showConsole();
+        m_showConsole(usersWindow);
         AddToWindowList();
-        if (usersWindow)
-            m_area->setActiveSubWindow(usersWindow); // its tools come with it
     } else {
         UncheckPVCentral(*m_tools);
     }

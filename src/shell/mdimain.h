@@ -15,6 +15,7 @@ class ListBar;
 class ListbarLayout;
 class QDockWidget;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class StatusBar;
 class ToolSet;
@@ -44,8 +45,9 @@ class mdiMain : public QMainWindow
 {
     Q_OBJECT
   public:
-    // Shows the mailings console, loading it first when needed.
-    using ConsoleShow = std::function<void()>;
+    // Shows the mailings console, loading it first when needed: in front
+    // with the keyboard, or behind the window given, which keeps it.
+    using ConsoleShow = std::function<void(QMdiSubWindow *behind)>;
 
     explicit mdiMain(ConsoleShow showConsole, QWidget *parent = nullptr);
     ~mdiMain() override;
@@ -71,7 +73,8 @@ class mdiMain : public QMainWindow
     void setupActiveMenus(const QString &kind);
     void setupDefaultMenus();
     ToolStateInputs toolStateInputs() const;
-    void showConsole() { m_showConsole(); }
+    // The user's own showing: in front, with the keyboard.
+    void showConsole() { m_showConsole(nullptr); }
 
     // Public values other windows use.
     bool StartPVCentral = true;
@@ -129,7 +132,8 @@ class mdiMain : public QMainWindow
     ListBar *m_albMain = nullptr;
     ListbarLayout *m_listbar = nullptr;
     MessageWindowCollection m_messageWindows;
-    QTimer m_tmrPVCShow;
+    // A child of the window, so that it is found by its name.
+    QTimer *m_tmrPVCShow = new QTimer(this);
     QTimer m_tmrListStatUpdate;
     bool m_unloaded = false;
 };

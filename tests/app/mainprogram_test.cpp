@@ -19,6 +19,7 @@
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "shell/toolset.h"
+#include "shell/windowmenu.h"
 #include "support/keyedwindows.h"
 #include "support/mailingfixture.h"
 #include "support/scriptedprompts.h"
@@ -31,8 +32,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -196,6 +200,58 @@ TEST_F(MainProgramTest, PlenvoxCentralOpeningByItselfLeavesTheKeysInTheUsersWind
     EXPECT_EQ(subject->text(), QLatin1String("typed on"));
     EXPECT_EQ(window.mdiArea()->activeSubWindow(), Forms::named(QLatin1String(FormNames::Message)).value(0));
     EXPECT_EQ(QApplication::focusWidget(), subject);
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+// Plenvox Central opening by itself while the user types into a new list's
+// cell: the console comes up behind the list without taking the keyboard,
+// so the cell's editor stays open and the address typed on is whole.
+TEST_F(MainProgramTest, PlenvoxCentralOpeningByItselfLeavesTheCellBeingTypedIntoOpen)
+{
+    MainProgram program;
+    mdiMain &window = program.window();
+    window.Load();
+    // The console waits (as on a busy machine) until the user has typed.
+    auto *consoleTimer = window.findChild<QTimer *>(QStringLiteral("tmrPVCShow"));
+    ASSERT_TRUE(consoleTimer && consoleTimer->isActive());
+    consoleTimer->stop();
+    ASSERT_TRUE(shownActive(window));
+    KeyedWindows windows(prompts);
+    ASSERT_NO_FATAL_FAILURE(openANewList(window, windows));
+    auto *list = qobject_cast<frmList *>(window.mdiArea()->activeSubWindow());
+    ASSERT_TRUE(list);
+    ListGridView &grid = list->grid();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &grid; }));
+    type(window.windowHandle(), "ann@");
+    ASSERT_TRUE(grid.isEditing());
+    const QPointer<QWidget> editor = QApplication::focusWidget();
+    QSignalSpy closed(grid.itemDelegate(), &QAbstractItemDelegate::closeEditor);
+
+    consoleTimer->start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownConsoles() == 1; }));
+    EXPECT_EQ(closed.count(), 0) << "the cell's editor closed as the console opened";
+    EXPECT_EQ(QApplication::focusWidget(), editor.data());
+    type(window.windowHandle(), "x.test");
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+
+    EXPECT_EQ(Database::open(Forms::tag(list))
+                  .scalar(QStringLiteral("SELECT group_concat(EAddress) FROM AddressList"))
+                  .toString(),
+              QStringLiteral("ann@x.test"));
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), list);
+    EXPECT_EQ(window.mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), list) << "the list stays in front";
+    EXPECT_TRUE(list->isAncestorOf(QApplication::focusWidget()));
+
+    // The console is in the Window menu, and the user's own showing brings
+    // it to the front with the keyboard.
+    auto *console = qobject_cast<QMdiSubWindow *>(Forms::named(QLatin1String(FormNames::Console)).value(0));
+    const QList<QAction *> entries = window.windowMenu()->windowEntries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [&](const QAction *entry) { return WindowMenu::windowOf(entry) == console; }));
+    window.commands().click(QStringLiteral("id_PVCentral")); // hides it
+    window.commands().click(QStringLiteral("id_PVCentral"));
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), console);
+    EXPECT_TRUE(console->isAncestorOf(QApplication::focusWidget()));
     EXPECT_TRUE(prompts.asked().isEmpty());
 }
 

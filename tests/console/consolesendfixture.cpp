@@ -52,7 +52,7 @@ void ConsoleSendTest::SetUp()
     state.settings.MailServer = QStringLiteral("127.0.0.1");
     setProgramState(&state);
     useServer(server.port());
-    window = std::make_unique<mdiMain>([this] { mailings->showConsole(); });
+    window = std::make_unique<mdiMain>([this](QMdiSubWindow *behind) { mailings->showConsole(behind); });
     // No list or message window is opened here.
     mailings = std::make_unique<MailingCommands>(
         *window, wizard, [](const QString &) {}, [](const QString &, const QString &) {});

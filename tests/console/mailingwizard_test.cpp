@@ -77,7 +77,7 @@ class MailingWizardTest : public HomeTest
         state.currentMailing = std::make_unique<clsListMgr>();
         state.settings.MailServer = QStringLiteral("127.0.0.1");
         setProgramState(&state);
-        window = std::make_unique<mdiMain>([this] { mailings->showConsole(); });
+        window = std::make_unique<mdiMain>([this](QMdiSubWindow *behind) { mailings->showConsole(behind); });
         host = std::make_unique<MainProgramHost>(
             *window, HostParts::noListWindows(), profileWizards, HostParts::cancelledCriteria,
             HostParts::noImportWizard,

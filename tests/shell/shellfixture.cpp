@@ -24,12 +24,15 @@ QString ShellTest::settingsText() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void ConsoleDouble::show()
+void ConsoleDouble::show(QMdiSubWindow *behind)
 {
     if (!window) {
         window = new DocumentWindow(QLatin1String(FormNames::Console));
         window->setWindowTitle(QStringLiteral("Plenvox Central"));
         m_window->addDocumentWindow(window);
     }
-    window->show();
+    if (behind)
+        window->showDocumentBehind(*behind);
+    else
+        window->show();
 }

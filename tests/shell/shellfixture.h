@@ -30,14 +30,14 @@ class ConsoleDouble
     // The showing a main window is built with; attach() names that window.
     mdiMain::ConsoleShow showing()
     {
-        return [this] { show(); };
+        return [this](QMdiSubWindow *behind) { show(behind); };
     }
     void attach(mdiMain &window) { m_window = &window; }
 
     QPointer<DocumentWindow> window; // null until the first showing
 
   private:
-    void show();
+    void show(QMdiSubWindow *behind);
 
     mdiMain *m_window = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "shell/mainprogramhost.h"
 
+class QMdiSubWindow;
+
 // What a test that has none of them lends the main window in their place:
 // no list window and no import wizard loaded, a criteria builder that
 // answers as if cancelled, a mailing wizard that takes nothing back and no
@@ -32,7 +34,7 @@ inline void noConsole(const QString &)
 {}
 
 // The showing of a main window's console in a test that has none.
-inline void noConsoleToShow()
+inline void noConsoleToShow(QMdiSubWindow *)
 {}
 
 // The list engine's host of a test without a main window: no window is

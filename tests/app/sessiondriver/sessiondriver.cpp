@@ -58,9 +58,8 @@ void activate(QWidget &window)
     waitFor([&] { return QApplication::activeWindow() == &window; }, "the main window never became active");
 }
 
-// A user starts on their work once the program's start is over: the
-// console opens by itself a moment into it and takes the keyboard, which
-// closes a cell being typed into.
+// A user starts on their work once the program's start is over, the
+// console up (it opens by itself a moment into the start).
 void waitForTheConsole()
 {
     waitFor(
