@@ -26,11 +26,11 @@
 #include "shell/settingsfile.h"
 #include "support/keyedwindows.h"
 #include "support/mailingfixture.h"
+#include "support/quillpadkeys.h"
 #include "support/scriptedprompts.h"
 #include "app/programhometest.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -180,12 +180,7 @@ TEST_F(KeepingTypedWork, LetsNoEventThroughAndKeepsWhatTheHtmlPaneShows)
     auto *message = qobject_cast<frmMessageEdit *>(Forms::named(QLatin1String(FormNames::Message)).first());
     ctlQuillpad &pad = *message->Quillpad();
     // Sent as both, the HTML in view.
-    auto *type = pad.findChild<QComboBox *>("ddMessageType");
-    type->setFocus();
-    QTest::keyClick(type, Qt::Key_End);
-    auto *view = pad.findChild<QComboBox *>("ddView");
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_End);
+    sendBothWithTheHtmlInView(pad);
     QWidget *page = pad.htmlEditor()->focusProxy();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page && page->isVisible(); }));
     page->setFocus();

@@ -11,9 +11,9 @@
 #include "messages/frmmessageedit.h"
 #include "platform/ui/forms.h"
 #include "shell/commanddispatcher.h"
+#include "support/quillpadkeys.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -145,12 +145,7 @@ void typeANewMessage(mdiMain &window)
     waitFor([&] { return text->hasFocus(); }, "the text box never took the keys");
     QTest::keyClicks(QApplication::focusWidget(), "The plain body");
     // Sent as both, the HTML in view; then the page takes the keys.
-    auto *type = pad.findChild<QComboBox *>("ddMessageType");
-    type->setFocus();
-    QTest::keyClick(type, Qt::Key_End);
-    auto *view = pad.findChild<QComboBox *>("ddView");
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_End);
+    sendBothWithTheHtmlInView(pad);
     DHTMLEdit *page = pad.htmlEditor();
     waitFor([&] { return page->isVisible() && page->focusProxy(); }, "the HTML pane never showed");
     page->focusProxy()->setFocus();
