@@ -197,7 +197,7 @@ class LetterTrials : public PromptResponder
             return;
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->isVisible() && window->objectName() == QLatin1String(m_case.window))
-                tryIn(window);
+                return tryIn(window); // the trial may delete windows further on the list
     }
 
     LetterTrial result;
@@ -207,11 +207,13 @@ class LetterTrials : public PromptResponder
     {
         result.reached = true;
         window->activateWindow();
+        // A window may delete itself as the Escape closes it.
+        const QPointer<QWidget> open(window);
         if (QTest::qWaitForWindowActive(window))
             pressTheLetterAndEscape(window);
         // A window the keys left open is not the trial's to keep.
-        if (window->isVisible())
-            window->hide();
+        if (open && open->isVisible())
+            open->hide();
     }
 
     void pressTheLetterAndEscape(QWidget *window)
@@ -230,8 +232,9 @@ class LetterTrials : public PromptResponder
         result.madeAtOnce = choice->isChecked() != was;
         QWidget *focus = QApplication::focusWidget();
         result.focusMoved = focus && window->isAncestorOf(focus) && (focus == choice || focus != focusWas);
+        const QPointer<QWidget> open(window);
         QTest::keyClick(keys, Qt::Key_Escape);
-        result.escapeActed = !window->isVisible() || m_asked > asked;
+        result.escapeActed = !open || !open->isVisible() || m_asked > asked;
     }
 
     const LetterTrialCase &m_case;
