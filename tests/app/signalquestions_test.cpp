@@ -384,8 +384,9 @@ TEST_P(SignalQuestions, TheAnswerChangesNothing)
     }
 
     c.command(*this);
-    if (when == When::Open)
+    if (when == When::Open) {
         ASSERT_TRUE(waitUntil([&] { return !program->window().isVisible(); }, 30000)) << "the program ends";
+    }
 
     EXPECT_TRUE(terminationRequested());
     EXPECT_EQ(prompts.pending(), 0) << "the question was asked";
@@ -443,8 +444,9 @@ TEST_P(RemoveAttachmentEnd, TheAttachmentStays)
     attachments->setFocus();
     attachments->setCursorPosition(0);
     QTest::keyClick(attachments, Qt::Key_Delete);
-    if (when == When::Open)
+    if (when == When::Open) {
         ASSERT_TRUE(waitUntil([&] { return !program->window().isVisible(); }, 30000)) << "the program ends";
+    }
     else
         program.reset(); // the end closes the window
 
