@@ -132,10 +132,12 @@ frmPVCentral &MailingCommands::console()
 void MailingCommands::showConsole(QMdiSubWindow *behind)
 {
     frmPVCentral &window = console();
-    if (!window.isVisible() && behind)
-        window.showDocumentBehind(*behind);
-    else if (!window.isVisible())
-        window.showDocument();
+    if (!window.isVisible()) {
+        if (behind)
+            window.showDocumentBehind(*behind);
+        else
+            window.showDocument();
+    }
     m_window.tools().setChecked(QStringLiteral("id_PVCentral"), true);
     m_window.armRefresh();
     if (behind)
