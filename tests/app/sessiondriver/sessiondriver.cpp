@@ -1,20 +1,33 @@
 // The main program as main() runs it, on the display it is given, with a
-// user typing: a new list with one address entered and a second still in
-// its cell, then a new message with its subject, its text and its HTML pane
-// typed. Once the text is in the widgets it writes "typed" to standard
-// output and goes on, as the program does, until the session ends it.
+// user's hands. PLENVOX_DRIVER says what the user does, then the driver
+// writes a word to standard output and goes on, as the program does, until
+// the session ends it:
+//  (none)            a new list with one address entered and a second still
+//                    in its cell, then a new message with its subject, its
+//                    text and its HTML pane typed; "typed".
+//  message-question  a new message's subject and text typed, then its window
+//                    closed: its Save question is open; "asking".
+//  send <number>     the mailing of that number sent from Plenvox Central;
+//                    "sending" once Send is pressed. With PLENVOX_DRIVER_STOP
+//                    set (yes or no), the question whether to stop the send
+//                    is answered so, and "asked" written.
 #include "app/mainprogram.h"
 #include "app/programmain.h"
+#include "console/frmpvcentral.h"
 #include "editor/ctlquillpad.h"
 #include "listwin/frmlist.h"
 #include "listwin/listgridview.h"
+#include "mailings/frmsendmail.h"
 #include "messages/frmmessageedit.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
 #include "shell/commanddispatcher.h"
 #include "support/quillpadkeys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +43,12 @@ constexpr int kLimitMs = 60000;
 {
     std::fprintf(stderr, "session driver: %s\n", why);
     std::_Exit(3);
+}
+
+void say(const char *word)
+{
+    std::printf("%s\n", word);
+    std::fflush(stdout);
 }
 
 void waitFor(const std::function<bool()> &done, const char *what)
@@ -125,7 +144,8 @@ void typeANewList(mdiMain &window)
         "the second address never reached its cell");
 }
 
-void typeANewMessage(mdiMain &window)
+// A new message with its subject and plain text typed.
+frmMessageEdit &typeANewMessagesText(mdiMain &window)
 {
     activate(window);
     window.commands().click(QStringLiteral("id_FileNewMessage"));
@@ -144,6 +164,14 @@ void typeANewMessage(mdiMain &window)
     text->setFocus();
     waitFor([&] { return text->hasFocus(); }, "the text box never took the keys");
     QTest::keyClicks(QApplication::focusWidget(), "The plain body");
+    waitFor([&] { return pad.PlainText_Text() == QLatin1String("The plain body"); },
+            "the plain body never reached its box");
+    return *message;
+}
+
+void typeANewMessage(mdiMain &window)
+{
+    ctlQuillpad &pad = *typeANewMessagesText(window).Quillpad();
     // Sent as both, the HTML in view; then the page takes the keys.
     sendBothWithTheHtmlInView(pad);
     DHTMLEdit *page = pad.htmlEditor();
@@ -153,21 +181,111 @@ void typeANewMessage(mdiMain &window)
     QTest::keyClicks(page->focusProxy(), "Typed into the page");
     waitFor([&] { return pad.HTML_HeldContent().value_or(QString()).contains("Typed into the page"); },
             "the page's text never reached the editor");
-    waitFor([&] { return pad.PlainText_Text() == QLatin1String("The plain body"); },
-            "the plain body never reached its box");
+}
+
+// Runs act once, as soon as done() holds: from a timer of its own, as the
+// windows it waits for run loops of their own that never return to the
+// driver's step meanwhile.
+void once(std::function<bool()> done, std::function<void()> act)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, done = std::move(done), act = std::move(act)] {
+        if (!done())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        act();
+    });
+    poll->start(10);
+}
+
+// The message's window closed as its close box closes it: its Save
+// question comes up and stays.
+void closeANewMessage(mdiMain &window)
+{
+    frmMessageEdit &message = typeANewMessagesText(window);
+    once([] { return QApplication::activeModalWidget() != nullptr; }, [] { say("asking"); });
+    QTimer::singleShot(0, &message, [&message] { message.close(); });
+}
+
+// Presses Send once the send window is up and active, and says so.
+void pressSendWhenShown()
+{
+    const auto sendButton = []() -> QAbstractButton * {
+        auto *window = qobject_cast<frmSendMail *>(QApplication::activeModalWidget());
+        auto *send = window ? window->findChild<QAbstractButton *>(QStringLiteral("cmdSend_0")) : nullptr;
+        return send && send->isEnabled() && QApplication::activeWindow() == window ? send : nullptr;
+    };
+    once([sendButton] { return sendButton() != nullptr; },
+         [sendButton] {
+             QTest::mouseClick(sendButton(), Qt::LeftButton);
+             say("sending");
+         });
+}
+
+void sendTheMailing(qint32 number)
+{
+    auto *console = shown<frmPVCentral>(FormNames::Console);
+    const int row = console->controller().outline().FindRowByMailingID(number);
+    if (row < 0)
+        giveUp("the mailing is not in Plenvox Central");
+    pressSendWhenShown();
+    // The send window waits in its own loop until it closes.
+    QTimer::singleShot(0, console, [console, row] { console->controller().SendPlenvoxIfPossible(row); });
+}
+
+// Answers the question whether to stop the send as PLENVOX_DRIVER_STOP
+// says, and says it was asked; every other prompt as the program does.
+class StopQuestionAnswer : public PromptResponder
+{
+  public:
+    explicit StopQuestionAnswer(bool stop)
+        : m_stop(stop)
+        , m_program(promptResponder())
+    {
+        setPromptResponder(this);
+    }
+    ~StopQuestionAnswer() override { setPromptResponder(nullptr); }
+
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        if (!request.text.contains(QLatin1String("This mailing is still being sent.")))
+            return m_program->answer(request);
+        say("asked");
+        PromptAnswer answer;
+        answer.button = m_stop ? vbYes : vbNo;
+        return answer;
+    }
+
+  private:
+    bool m_stop;
+    PromptResponder *m_program;
+};
+
+void act(MainProgram &program, const QStringList &scenario)
+{
+    waitForTheConsole();
+    const QString what = scenario.value(0);
+    if (what == QLatin1String("message-question")) {
+        closeANewMessage(program.window());
+    } else if (what == QLatin1String("send")) {
+        sendTheMailing(scenario.value(1).toInt());
+    } else {
+        typeANewList(program.window());
+        typeANewMessage(program.window());
+        say("typed");
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return runMainProgram(argc, argv, [](MainProgram &program) {
-        QTimer::singleShot(0, [&program] {
-            waitForTheConsole();
-            typeANewList(program.window());
-            typeANewMessage(program.window());
-            std::printf("typed\n");
-            std::fflush(stdout);
-        });
+    const QStringList scenario = qEnvironmentVariable("PLENVOX_DRIVER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    std::unique_ptr<StopQuestionAnswer> stopAnswer;
+    return runMainProgram(argc, argv, [&](MainProgram &program) {
+        if (qEnvironmentVariableIsSet("PLENVOX_DRIVER_STOP"))
+            stopAnswer = std::make_unique<StopQuestionAnswer>(qEnvironmentVariable("PLENVOX_DRIVER_STOP") == "yes");
+        QTimer::singleShot(0, [&program, scenario] { act(program, scenario); });
     });
 }
