@@ -291,7 +291,9 @@ bool SendWindowController::requestClose()
 
 void SendWindowController::stopForTheEnd(const QString &reason)
 {
-    if (m_engine && (sending() || m_engine->running()) && !std::exchange(m_stoppedForTheEnd, true))
+    // Once more when the display goes as the run stops: the loop that would
+    // have ended it never runs again.
+    if (m_engine && (sending() || m_engine->running()) && (!std::exchange(m_stoppedForTheEnd, true) || displayLost()))
         m_engine->stopBecause(reason);
 }
 

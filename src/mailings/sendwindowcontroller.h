@@ -71,7 +71,8 @@ class SendWindowController : public QObject, private WorkUnderWay
     bool requestClose();
 
     // The program's end stops the mailing being sent, or a run still ending
-    // after a Stop, at once, once, for reason; nothing when none runs.
+    // after a Stop, at once, for reason: once, and again should the display
+    // go meanwhile; nothing when none runs.
     void stopForTheEnd(const QString &reason) override;
     // While a mailing is being sent, a close asks whether to stop it.
     bool asksBeforeStopping() const override { return sending(); }

@@ -42,6 +42,7 @@ bool SessionOnADisplay::start(const QString &scenario, const QByteArray &word, c
     for (const QString &entry : extra)
         env.insert(entry.section('=', 0, 0), entry.section('=', 1));
     program.setProcessEnvironment(env);
+    m_words.clear();
     program.start(PLENVOX_SESSION_DRIVER, {});
     return waitForWord(word);
 }
@@ -52,12 +53,23 @@ bool SessionOnADisplay::waitForWord(const QByteArray &word, int limitMs)
     // test's answers the program.
     waitUntil(
         [&] {
-            while (program.canReadLine())
-                m_words << program.readLine().trimmed();
+            readWords();
             return m_words.contains(word) || program.state() == QProcess::NotRunning;
         },
         limitMs);
     return m_words.contains(word);
+}
+
+void SessionOnADisplay::readWords()
+{
+    while (program.canReadLine())
+        m_words << program.readLine().trimmed();
+}
+
+int SessionOnADisplay::said(const QByteArray &word)
+{
+    readWords();
+    return int(m_words.count(word));
 }
 
 void SessionOnADisplay::endTheDisplay()

@@ -27,7 +27,7 @@ class SessionOnADisplay : public ProgramHomeTest
     // Runs the test's loop until the driver says `word` (or has ended).
     bool waitForWord(const QByteArray &word, int limitMs = 120000);
     // How often the driver has said `word` so far.
-    int said(const QByteArray &word) const { return int(m_words.count(word)); }
+    int said(const QByteArray &word);
     // Ends the X server as a session's end does.
     void endTheDisplay();
     // The program ends; what it wrote to standard error, for a failure's text.
@@ -45,6 +45,8 @@ class SessionOnADisplay : public ProgramHomeTest
     QProcess program;
 
   private:
+    void readWords();
+
     QList<QByteArray> m_words;
     QString m_standardError;
 };
