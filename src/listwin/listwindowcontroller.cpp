@@ -214,6 +214,19 @@ void ListWindowController::keepForTheNextStart(const QString &reason)
     LogError(QStringLiteral("Form_QueryUnload in frmList"), 0, said + QStringLiteral("it could not be kept."));
 }
 
+void ListWindowController::nameTypedValue(const QString &reason, int row, int column, const QString &text,
+                                          bool written)
+{
+    const QString typed = QStringLiteral(" The list '%1' had a value being typed, '%2' (row %3, column %4): ")
+                              .arg(m_caption, text)
+                              .arg(row + 1)
+                              .arg(m_model.fieldNames().value(column));
+    LogError(QStringLiteral("Form_QueryUnload in frmList"), 0,
+             reason + typed +
+                 (written ? QStringLiteral("it is written into the list.")
+                          : QStringLiteral("the list refused it, and it is not kept.")));
+}
+
 bool ListWindowController::deleteRows(const QList<int> &rows, const std::function<void(int)> &progress)
 {
     if (MsgBox(QStringLiteral("You are about to delete %1 record(s) from your\r\nlist.\r\n\r\nThis action cannot be "

@@ -11,12 +11,18 @@
 //                    "sending" once Send is pressed. With PLENVOX_DRIVER_STOP
 //                    set (yes or no), the question whether to stop the send
 //                    is answered so, and "asked" written.
+//  stored-list <name>  the stored list opened, "Carol" typed into its first
+//                    row's FirstName cell, the cell still open; "typed".
+//  wizard            the mailing wizard's new group named "Spring sale" and
+//                    described "For the spring", Next not pressed; "typed".
 #include "app/mainprogram.h"
 #include "app/programmain.h"
 #include "console/frmpvcentral.h"
 #include "editor/ctlquillpad.h"
 #include "listwin/frmlist.h"
+#include "listwin/listactions.h"
 #include "listwin/listgridview.h"
+#include "listwin/listtablemodel.h"
 #include "mailings/frmsendmail.h"
 #include "messages/frmmessageedit.h"
 #include "platform/ui/forms.h"
@@ -234,6 +240,50 @@ void sendTheMailing(qint32 number)
     QTimer::singleShot(0, console, [console, row] { console->controller().SendPlenvoxIfPossible(row); });
 }
 
+// A cell of a stored list typed into, the editor still open.
+void typeIntoAStoredList(mdiMain &window, const QString &name)
+{
+    activate(window);
+    if (OpenListIntoWindow(name).isEmpty())
+        giveUp("the stored list did not open");
+    frmList *list = nullptr;
+    waitFor([&] { return (list = shown<frmList>(FormNames::List)) != nullptr && list->isVisible(); },
+            "no list window");
+    activate(window);
+    ListGridView &grid = list->grid();
+    const auto &model = list->controller().model();
+    grid.setFocus();
+    grid.setCurrentIndex(model.index(0, int(model.fieldNames().indexOf(QStringLiteral("FirstName")))));
+    waitFor([&] { return grid.hasFocus(); }, "the list's grid never took the keys");
+    typeInto(window.windowHandle(), "Carol");
+    waitFor(
+        [&] {
+            const auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            return cell && grid.isAncestorOf(cell) && cell->text() == QLatin1String("Carol");
+        },
+        "the name never reached its cell");
+}
+
+// The mailing wizard's page of the group, a new one named and described.
+void nameANewGroup(mdiMain &window)
+{
+    activate(window);
+    window.commands().click(QStringLiteral("id_PVWiz"));
+    QWidget *wizard = nullptr;
+    waitFor([&] { return (wizard = shown<QWidget>(FormNames::PVWalkWiz)) != nullptr && wizard->isVisible(); },
+            "the mailing wizard never came up");
+    auto *name = wizard->findChild<QLineEdit *>(QStringLiteral("txtPVNewName"));
+    QTest::mouseClick(wizard->findChild<QAbstractButton *>(QStringLiteral("cmdWizard_3")), Qt::LeftButton);
+    waitFor([&] { return name->isVisible(); }, "the group's page never showed");
+    for (const auto &[box, text] : {std::pair{name, "Spring sale"},
+                                    std::pair{wizard->findChild<QLineEdit *>(QStringLiteral("txtPVDescription")),
+                                              "For the spring"}}) {
+        box->setFocus();
+        waitFor([box] { return box->hasFocus(); }, "a box of the group's page never took the keys");
+        QTest::keyClicks(box, text);
+    }
+}
+
 // Answers the question whether to stop the send as PLENVOX_DRIVER_STOP
 // says, and says it was asked; every other prompt as the program does.
 class StopQuestionAnswer : public PromptResponder
@@ -270,6 +320,12 @@ void act(MainProgram &program, const QStringList &scenario)
         closeANewMessage(program.window());
     } else if (what == QLatin1String("send")) {
         sendTheMailing(scenario.value(1).toInt());
+    } else if (what == QLatin1String("stored-list")) {
+        typeIntoAStoredList(program.window(), scenario.value(1));
+        say("typed");
+    } else if (what == QLatin1String("wizard")) {
+        nameANewGroup(program.window());
+        say("typed");
     } else {
         typeANewList(program.window());
         typeANewMessage(program.window());
