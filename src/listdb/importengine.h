@@ -37,6 +37,8 @@ struct ImportKeptText
 };
 ImportKeptText importKeptText(const QString &text);
 
+struct ImportOutcome;
+
 // How an import runs: the source fields of the key columns and the criterion
 // of the import wizard's filter step, and what the copy tells and hears while
 // it runs.
@@ -51,6 +53,13 @@ struct ImportRun
     std::function<void(qint64 rows)> rowCopied; // every row
     // Asked at every row; the loop runs every 50 rows so a cancel can come.
     std::function<bool()> cancelled;
+    // Set by the import while it copies the rows: ends it at once, as if
+    // cancelled at the row reached, and answers what it came to, when the
+    // event loop that the copy lets run will never return to it (the
+    // display gone). Empty otherwise.
+    std::function<ImportOutcome()> endAtOnce;
+    // What the import has built, as soon as it has (before it tells more).
+    std::function<void(const ImportOutcome &)> built;
 };
 
 // What an import came to.

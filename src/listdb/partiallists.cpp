@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 
 namespace PartialLists {
 
@@ -26,6 +27,14 @@ void mark(const QString &path, const QString &howFar)
 {
     if (!path.isEmpty())
         marked().insert(key(path), howFar);
+}
+
+void markStopped(const QStringList &paths, const QString &cause, const QString &stoppedAt)
+{
+    if (stoppedAt.isEmpty())
+        return;
+    for (const QString &path : paths)
+        mark(path, cause + QStringLiteral(", after ") + stoppedAt);
 }
 
 QString howFar(const QString &path)

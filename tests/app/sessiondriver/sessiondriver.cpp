@@ -15,10 +15,15 @@
 //                    row's FirstName cell, the cell still open; "typed".
 //  wizard            the mailing wizard's new group named "Spring sale" and
 //                    described "For the spring", Next not pressed; "typed".
+//  import <folder>   the contact database import of people.csv in the
+//                    folder, its Email column the address; "building" once
+//                    Build List has copied 1000 rows.
 #include "app/mainprogram.h"
 #include "app/programmain.h"
 #include "console/frmpvcentral.h"
 #include "editor/ctlquillpad.h"
+#include "import/dbimportwizardcontroller.h"
+#include "listdb/importtypes.h"
 #include "listwin/frmlist.h"
 #include "listwin/listactions.h"
 #include "listwin/listgridview.h"
@@ -284,6 +289,38 @@ void nameANewGroup(mdiMain &window)
     }
 }
 
+// The import wizard, once loaded, walked to Build List over people.csv in
+// the folder, its Email column on the address tray, and Build List pressed.
+void buildAList(mdiMain &window, const QString &folder)
+{
+    using Wiz = DBImportWizardController;
+    once([] { return Wiz::loaded() != nullptr; },
+         [folder] {
+             Wiz &wizard = *Wiz::loaded();
+             wizard.activate();
+             wizard.lstDBTypes_Click(DBTEXTFILE);
+             wizard.HandleImportWizardButton(Wiz::Next);
+             wizard.dirSource_Click(folder);
+             wizard.filSource_Click(int(wizard.browser().files().indexOf(QStringLiteral("people.csv"))));
+             wizard.HandleImportWizardButton(Wiz::Next);
+             wizard.lstTables_Click(0);
+             wizard.HandleImportWizardButton(Wiz::Next);
+             wizard.setCurrentField(int(wizard.lstFields().indexOf(QStringLiteral("Email"))));
+             wizard.dropOnTray(Wiz::EmailTray);
+             wizard.HandleImportWizardButton(Wiz::Next);
+             wizard.HandleImportWizardButton(Wiz::Next);
+             QObject::connect(&wizard, &Wiz::changed, &wizard, [&wizard, said = false]() mutable {
+                 if (!said && wizard.building() && wizard.lblCounter1().toLongLong() >= 1000) {
+                     said = true;
+                     say("building");
+                 }
+             });
+             wizard.cmdBuild_Click();
+         });
+    // The wizard waits in its own loop until it closes.
+    QTimer::singleShot(0, &window, [&window] { window.commands().click(QStringLiteral("id_ToolsImportContactDatabase")); });
+}
+
 // Answers the question whether to stop the send as PLENVOX_DRIVER_STOP
 // says, and says it was asked; every other prompt as the program does.
 class StopQuestionAnswer : public PromptResponder
@@ -323,6 +360,8 @@ void act(MainProgram &program, const QStringList &scenario)
     } else if (what == QLatin1String("stored-list")) {
         typeIntoAStoredList(program.window(), scenario.value(1));
         say("typed");
+    } else if (what == QLatin1String("import")) {
+        buildAList(program.window(), scenario.mid(1).join(QLatin1Char(' ')));
     } else if (what == QLatin1String("wizard")) {
         nameANewGroup(program.window());
         say("typed");
