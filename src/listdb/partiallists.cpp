@@ -12,8 +12,10 @@ namespace {
 
 QHash<QString, QString> &marked()
 {
-    static QHash<QString, QString> lists;
-    return lists;
+    // Never destroyed: a display lost ends the process with an exit, and
+    // the lists are kept on the way out, after the statics made since.
+    static auto *lists = new QHash<QString, QString>;
+    return *lists;
 }
 
 QString key(const QString &path)
