@@ -149,10 +149,11 @@ void takePartInSessionEnd()
     joinDesktopSession({.save = [] { keepTypedWork(sessionEndReason()); },
                         .wantsToAsk = [] { return workThatAsks() != nullptr; },
                         // The logout goes on unless the user keeps the work.
-                        .ask = [] {
-                            WorkUnderWay *work = workThatAsks();
-                            return !work || work->askToStop();
-                        },
+                        .ask =
+                            [] {
+                                WorkUnderWay *work = workThatAsks();
+                                return !work || work->askToStop();
+                            },
                         .end = requestEndForTheDesktopSession});
 }
 

@@ -365,8 +365,8 @@ void MailingWizardController::keepTypedWork(const QString &reason)
     const bool made = !m_groupMade.isEmpty() && typed == m_groupMade;
     if (m_useExistingGroup || made || (typed.isEmpty() && m_groupDescription.isEmpty()))
         return;
-    const QString said = reason + QStringLiteral(" The mailing wizard's new group '") + typed +
-                         QStringLiteral("' had not been made: ");
+    const QString said =
+        reason + QStringLiteral(" The mailing wizard's new group '") + typed + QStringLiteral("' had not been made: ");
     try {
         GroupStore groups;
         const QString name = keptWorkName(typed.isEmpty() ? QStringLiteral("Untitled Group") : typed,

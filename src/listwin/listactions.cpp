@@ -85,7 +85,8 @@ bool keepUnsavedList(const QString &path, const QString &caption, const QString 
         const QString name = keptWorkName(howFar.isEmpty() ? caption : caption + QStringLiteral(" (partial)"),
                                           [](const QString &n) { return ListRegistryStore().contains(n); });
         if (SaveList(path, name, reason + partial, false)) {
-            LogError(location, 0, said + QStringLiteral("it is kept as the list '") + name + QStringLiteral("'.") + partial);
+            LogError(location, 0,
+                     said + QStringLiteral("it is kept as the list '") + name + QStringLiteral("'.") + partial);
             return true;
         }
     } catch (const VbError &e) {

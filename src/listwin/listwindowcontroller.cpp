@@ -196,8 +196,7 @@ void ListWindowController::keepForTheNextStart(const QString &reason)
         mbDataChanged = false;
 }
 
-void ListWindowController::nameTypedValue(const QString &reason, int row, int column, const QString &text,
-                                          bool written)
+void ListWindowController::nameTypedValue(const QString &reason, int row, int column, const QString &text, bool written)
 {
     const QString typed = QStringLiteral(" The list '%1' had a value being typed, '%2' (row %3, column %4): ")
                               .arg(m_caption, text)

@@ -66,7 +66,8 @@ TEST_P(ImportDisplayEnd, TheRowsCopiedAreKeptAsAPartialListAndNamed)
                   .scalar("SELECT ListDescription FROM List WHERE ListName = ?1", {kept[0]})
                   .toString(),
               reason + partial);
-    EXPECT_TRUE(log.contains(reason + " The list 'Untitled Mailing List 1' had not been saved: it is kept as the list '" +
+    EXPECT_TRUE(log.contains(reason +
+                             " The list 'Untitled Mailing List 1' had not been saved: it is kept as the list '" +
                              kept[0] + "'." + partial))
         << log.toStdString();
 }

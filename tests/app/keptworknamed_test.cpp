@@ -74,19 +74,20 @@ TEST_P(KeptWorkIsNamed, TheTypedWorkIsKeptAndNamed)
         ASSERT_EQ(kept.size(), 1) << kept.join(" | ").toStdString() << standardError().toStdString();
         EXPECT_TRUE(kept[0].startsWith("Spring sale (kept ")) << kept[0].toStdString();
         EXPECT_EQ(GroupStore().description(kept[0]), "For the spring");
-        EXPECT_TRUE(errorLog().contains(why + " The mailing wizard's new group 'Spring sale' had not been made: it is "
-                                              "kept as the group '" +
+        EXPECT_TRUE(errorLog().contains(why +
+                                        " The mailing wizard's new group 'Spring sale' had not been made: it is "
+                                        "kept as the group '" +
                                         kept[0] + "'."))
             << errorLog().toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kept, KeptWorkIsNamed,
-    ::testing::Values(KeptCase{"StoredListCellDisplayEnds", Work::StoredListCell, End::DisplayEnds},
-                      KeptCase{"StoredListCellLogout", Work::StoredListCell, End::Logout},
-                      KeptCase{"WizardGroupDisplayEnds", Work::WizardGroup, End::DisplayEnds},
-                      KeptCase{"WizardGroupLogout", Work::WizardGroup, End::Logout}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kept, KeptWorkIsNamed,
+                         ::testing::Values(KeptCase{"StoredListCellDisplayEnds", Work::StoredListCell,
+                                                    End::DisplayEnds},
+                                           KeptCase{"StoredListCellLogout", Work::StoredListCell, End::Logout},
+                                           KeptCase{"WizardGroupDisplayEnds", Work::WizardGroup, End::DisplayEnds},
+                                           KeptCase{"WizardGroupLogout", Work::WizardGroup, End::Logout}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

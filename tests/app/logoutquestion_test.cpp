@@ -71,22 +71,22 @@ TEST_P(LogoutWithTheSaveQuestionOpen, TheMessageIsKeptAndNamedAndNothingMoreIsAs
     EXPECT_EQ(text.subject, "Typed before the logout");
     EXPECT_EQ(text.messageText, "The plain body");
     const QString why = c.save || c.end == End::Die ? "The desktop session is ending." : "The display was lost.";
-    EXPECT_TRUE(errorLog().contains(why + " The message 'Untitled Message 1' had not been saved: it is kept as the "
-                                          "message '" +
+    EXPECT_TRUE(errorLog().contains(why +
+                                    " The message 'Untitled Message 1' had not been saved: it is kept as the "
+                                    "message '" +
                                     kept[0] + "'"))
         << errorLog().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Logouts, LogoutWithTheSaveQuestionOpen,
-    ::testing::Values(LogoutCase{"SaveWithoutAskingThenDie", Save::Both, Interaction::None, End::Die},
-                      LogoutCase{"SaveMayAskThenDie", Save::Both, Interaction::Any, End::Die},
-                      LogoutCase{"SaveItsStateOnlyThenDie", Save::Local, Interaction::None, End::Die},
-                      LogoutCase{"DieWithoutSaving", std::nullopt, Interaction::None, End::Die},
-                      LogoutCase{"SaveThenTheManagerAndTheDisplayGo", Save::Both, Interaction::Any,
-                                 End::ConnectionThenXGoes},
-                      LogoutCase{"TheManagerAndTheDisplayGo", std::nullopt, Interaction::None,
-                                 End::ConnectionThenXGoes}),
+    ::testing::Values(
+        LogoutCase{"SaveWithoutAskingThenDie", Save::Both, Interaction::None, End::Die},
+        LogoutCase{"SaveMayAskThenDie", Save::Both, Interaction::Any, End::Die},
+        LogoutCase{"SaveItsStateOnlyThenDie", Save::Local, Interaction::None, End::Die},
+        LogoutCase{"DieWithoutSaving", std::nullopt, Interaction::None, End::Die},
+        LogoutCase{"SaveThenTheManagerAndTheDisplayGo", Save::Both, Interaction::Any, End::ConnectionThenXGoes},
+        LogoutCase{"TheManagerAndTheDisplayGo", std::nullopt, Interaction::None, End::ConnectionThenXGoes}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -117,5 +117,6 @@ void SessionOnADisplay::startAgain()
 {
     ScriptedPrompts prompts;
     InstanceLock lock;
-    ASSERT_EQ(PrepareProgram(state, lock, EnsureDefaultMailEventProfile), std::nullopt) << standardError().toStdString();
+    ASSERT_EQ(PrepareProgram(state, lock, EnsureDefaultMailEventProfile), std::nullopt)
+        << standardError().toStdString();
 }

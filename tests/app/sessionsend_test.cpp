@@ -176,9 +176,8 @@ TEST_P(TheSendGoesOn, ToItsEndAndTheProgramWithIt)
     EXPECT_FALSE(errorLog().contains("The display was lost.")) << errorLog().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sends, TheSendGoesOn, ::testing::Values(false, true),
-                         [](const auto &info) {
-                             return std::string(info.param ? "TheUserKeepsItAtALogout" : "TheManagerLeaves");
-                         });
+INSTANTIATE_TEST_SUITE_P(Sends, TheSendGoesOn, ::testing::Values(false, true), [](const auto &info) {
+    return std::string(info.param ? "TheUserKeepsItAtALogout" : "TheManagerLeaves");
+});
 
 } // namespace

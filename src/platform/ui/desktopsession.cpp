@@ -156,11 +156,10 @@ void joinDesktopSession(DesktopSessionCalls calls)
     g_session.calls = std::move(calls);
     char *clientId = nullptr;
     char error[256] = {};
-    g_session.connection =
-        SmcOpenConnection(g_address.data(), nullptr, SmProtoMajor, SmProtoMinor,
-                          SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
-                              SmcShutdownCancelledProcMask,
-                          &callbacks, nullptr, &clientId, sizeof error, error);
+    g_session.connection = SmcOpenConnection(g_address.data(), nullptr, SmProtoMajor, SmProtoMinor,
+                                             SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
+                                                 SmcShutdownCancelledProcMask,
+                                             &callbacks, nullptr, &clientId, sizeof error, error);
     std::free(clientId);
     if (!g_session.connection)
         return;

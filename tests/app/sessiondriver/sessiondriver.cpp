@@ -252,8 +252,7 @@ void typeIntoAStoredList(mdiMain &window, const QString &name)
     if (OpenListIntoWindow(name).isEmpty())
         giveUp("the stored list did not open");
     frmList *list = nullptr;
-    waitFor([&] { return (list = shown<frmList>(FormNames::List)) != nullptr && list->isVisible(); },
-            "no list window");
+    waitFor([&] { return (list = shown<frmList>(FormNames::List)) != nullptr && list->isVisible(); }, "no list window");
     activate(window);
     ListGridView &grid = list->grid();
     const auto &model = list->controller().model();
@@ -280,9 +279,9 @@ void nameANewGroup(mdiMain &window)
     auto *name = wizard->findChild<QLineEdit *>(QStringLiteral("txtPVNewName"));
     QTest::mouseClick(wizard->findChild<QAbstractButton *>(QStringLiteral("cmdWizard_3")), Qt::LeftButton);
     waitFor([&] { return name->isVisible(); }, "the group's page never showed");
-    for (const auto &[box, text] : {std::pair{name, "Spring sale"},
-                                    std::pair{wizard->findChild<QLineEdit *>(QStringLiteral("txtPVDescription")),
-                                              "For the spring"}}) {
+    for (const auto &[box, text] :
+         {std::pair{name, "Spring sale"},
+          std::pair{wizard->findChild<QLineEdit *>(QStringLiteral("txtPVDescription")), "For the spring"}}) {
         box->setFocus();
         waitFor([box] { return box->hasFocus(); }, "a box of the group's page never took the keys");
         QTest::keyClicks(box, text);
@@ -318,7 +317,8 @@ void buildAList(mdiMain &window, const QString &folder)
              wizard.cmdBuild_Click();
          });
     // The wizard waits in its own loop until it closes.
-    QTimer::singleShot(0, &window, [&window] { window.commands().click(QStringLiteral("id_ToolsImportContactDatabase")); });
+    QTimer::singleShot(0, &window,
+                       [&window] { window.commands().click(QStringLiteral("id_ToolsImportContactDatabase")); });
 }
 
 // Answers the question whether to stop the send as PLENVOX_DRIVER_STOP
