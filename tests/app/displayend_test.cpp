@@ -10,7 +10,6 @@
 #include "common/stores/listregistrystore.h"
 #include "common/stores/messagestore.h"
 #include "support/processsignal.h"
-#include "support/xsmpmanager.h"
 
 #include <gtest/gtest.h>
 
@@ -66,14 +65,13 @@ class DisplayEnd : public SessionTyped, public ::testing::WithParamInterface<Ses
 
 TEST_P(DisplayEnd, TheNextStartFindsTheTypedWorkKeptAndTheEndNamed)
 {
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed or did not start";
     ASSERT_TRUE(startTyping()) << standardError().toStdString();
 
     const SessionEnd end = GetParam();
     endTheDisplay();
-    if (end.order == Order::DisplayFirst)
+    if (end.order == Order::DisplayFirst) {
         ASSERT_TRUE(display.waitUntilEnded());
+    }
     signalProcess(program, end.signal); // the program may have ended already
     ASSERT_TRUE(programEnds()) << "the program ends";
 
@@ -98,10 +96,6 @@ using SessionManagerLogout = SessionTyped;
 // cancel the logout), and its end later keeps nothing twice.
 TEST_F(SessionManagerLogout, TheProgramKeepsTheTypedWorkAndGoesOn)
 {
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed or did not start";
-    XsmpManager manager;
-    ASSERT_FALSE(manager.networkIds().isEmpty());
     ASSERT_TRUE(startTyping(manager.networkIds())) << standardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return manager.clientRegistered(); }, 30000)) << "the program joins the session";
 

@@ -26,8 +26,6 @@ class ImportDisplayEnd : public SessionOnADisplay, public ::testing::WithParamIn
 
 TEST_P(ImportDisplayEnd, TheRowsCopiedAreKeptAsAPartialListAndNamed)
 {
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed or did not start";
     const bool withSigterm = GetParam();
     const QString folder = home.file("source");
     QDir().mkpath(folder);

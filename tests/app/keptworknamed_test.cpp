@@ -42,11 +42,7 @@ class KeptWorkIsNamed : public SessionOnADisplay, public ::testing::WithParamInt
 
 TEST_P(KeptWorkIsNamed, TheTypedWorkIsKeptAndNamed)
 {
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed or did not start";
     const KeptCase c = GetParam();
-    XsmpManager manager;
-    ASSERT_FALSE(manager.networkIds().isEmpty());
     const QString scenario = c.work == Work::StoredListCell ? "stored-list Customers" : "wizard";
     ASSERT_TRUE(start(scenario, "typed", manager.networkIds())) << standardError().toStdString();
     if (c.end == End::DisplayEnds) {

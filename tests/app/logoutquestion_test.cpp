@@ -42,11 +42,7 @@ class LogoutWithTheSaveQuestionOpen : public SessionOnADisplay, public ::testing
 
 TEST_P(LogoutWithTheSaveQuestionOpen, TheMessageIsKeptAndNamedAndNothingMoreIsAsked)
 {
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed or did not start";
     const LogoutCase c = GetParam();
-    XsmpManager manager;
-    ASSERT_FALSE(manager.networkIds().isEmpty());
     ASSERT_TRUE(start("message-question", "asking", manager.networkIds())) << standardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return manager.clientRegistered(); }, 30000)) << "the program joins the session";
 

@@ -28,6 +28,13 @@ SessionOnADisplay::~SessionOnADisplay()
     }
 }
 
+void SessionOnADisplay::SetUp()
+{
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed or did not start";
+    ASSERT_FALSE(manager.networkIds().isEmpty());
+}
+
 bool SessionOnADisplay::start(const QString &scenario, const QByteArray &word, const QString &sessionManager,
                               const QStringList &extra)
 {

@@ -7,6 +7,7 @@
 #include "app/programhometest.h"
 #include "platform/timescale.h"
 #include "support/owndisplay.h"
+#include "support/xsmpmanager.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -18,6 +19,8 @@ class SessionOnADisplay : public ProgramHomeTest
     // delivery options there: the start on the display asks nothing.
     SessionOnADisplay();
     ~SessionOnADisplay() override;
+    // Skips the test where Xvfb is not installed or did not start.
+    void SetUp() override;
 
     // Starts the driver doing `scenario` (empty: a new list and a new
     // message typed), joined to the session manager whose address is given,
@@ -42,6 +45,8 @@ class SessionOnADisplay : public ProgramHomeTest
     void startAgain();
 
     OwnDisplay display;
+    // A session manager for the tests that join the program to one.
+    XsmpManager manager;
     QProcess program;
 
   private:

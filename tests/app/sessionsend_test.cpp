@@ -93,12 +93,8 @@ class SessionEndsUnderASend : public SessionSend, public ::testing::WithParamInt
 
 TEST_P(SessionEndsUnderASend, TheAnswerInFlightIsAwaitedAndTheRunRecorded)
 {
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed or did not start";
     const Way way = GetParam().way;
     const bool sessionEnds = way == Way::SessionEndsAskingNothing || way == Way::SessionEndsAfterTheUserSaidStop;
-    XsmpManager manager;
-    ASSERT_FALSE(manager.networkIds().isEmpty());
     const QStringList userSaysStop =
         way == Way::SessionEndsAfterTheUserSaidStop ? QStringList{"PLENVOX_DRIVER_STOP=yes"} : QStringList{};
     ASSERT_TRUE(startSending(manager.networkIds(), userSaysStop)) << standardError().toStdString();
@@ -125,8 +121,9 @@ TEST_P(SessionEndsUnderASend, TheAnswerInFlightIsAwaitedAndTheRunRecorded)
     const QString log = StoredMailing::sendLog();
     const QString why = sessionEnds ? "The desktop session is ending." : "The display was lost.";
     const bool signalFirst = way == Way::DisplayEndsWithSigterm && log.contains("Reason: The program was asked to end");
-    if (!signalFirst)
+    if (!signalFirst) {
         EXPECT_TRUE(log.contains("Reason: " + why + "\r\n")) << log.toStdString();
+    }
     EXPECT_TRUE(errorLog().contains(signalFirst ? "The program was asked to end (SIGTERM)." : why))
         << errorLog().toStdString();
 }
@@ -149,10 +146,7 @@ class TheSendGoesOn : public SessionSend, public ::testing::WithParamInterface<b
 
 TEST_P(TheSendGoesOn, ToItsEndAndTheProgramWithIt)
 {
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed or did not start";
     const bool userKeepsIt = GetParam();
-    XsmpManager manager;
     server.accept(1).reply("221 bye");
     ASSERT_TRUE(startSending(manager.networkIds(), {"PLENVOX_DRIVER_STOP=no"})) << standardError().toStdString();
     ASSERT_TRUE(manager.clientRegistered());

@@ -22,8 +22,6 @@
 #include "app/programmain.h"
 #include "console/frmpvcentral.h"
 #include "editor/ctlquillpad.h"
-#include "import/dbimportwizardcontroller.h"
-#include "listdb/importtypes.h"
 #include "listwin/frmlist.h"
 #include "listwin/listactions.h"
 #include "listwin/listgridview.h"
@@ -33,6 +31,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "shell/commanddispatcher.h"
+#include "support/importwizardwalk.h"
 #include "support/quillpadkeys.h"
 
 #include <QAbstractButton>
@@ -132,6 +131,17 @@ class NewListMenuAnswer : public QObject
     bool m_answered = false;
 };
 
+// The cell of the grid being typed into holds the text.
+void waitForTheCell(const ListGridView &grid, const char *text, const char *what)
+{
+    waitFor(
+        [&] {
+            const auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            return cell && grid.isAncestorOf(cell) && cell->text() == QLatin1String(text);
+        },
+        what);
+}
+
 void typeANewList(mdiMain &window)
 {
     activate(window);
@@ -147,12 +157,7 @@ void typeANewList(mdiMain &window)
     typeInto(window.windowHandle(), "ann@x.test");
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     typeInto(window.windowHandle(), "bob@x.test");
-    waitFor(
-        [&] {
-            const auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-            return cell && grid.isAncestorOf(cell) && cell->text() == QLatin1String("bob@x.test");
-        },
-        "the second address never reached its cell");
+    waitForTheCell(grid, "bob@x.test", "the second address never reached its cell");
 }
 
 // A new message with its subject and plain text typed.
@@ -260,12 +265,7 @@ void typeIntoAStoredList(mdiMain &window, const QString &name)
     grid.setCurrentIndex(model.index(0, int(model.fieldNames().indexOf(QStringLiteral("FirstName")))));
     waitFor([&] { return grid.hasFocus(); }, "the list's grid never took the keys");
     typeInto(window.windowHandle(), "Carol");
-    waitFor(
-        [&] {
-            const auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-            return cell && grid.isAncestorOf(cell) && cell->text() == QLatin1String("Carol");
-        },
-        "the name never reached its cell");
+    waitForTheCell(grid, "Carol", "the name never reached its cell");
 }
 
 // The mailing wizard's page of the group, a new one named and described.
@@ -296,18 +296,7 @@ void buildAList(mdiMain &window, const QString &folder)
     once([] { return Wiz::loaded() != nullptr; },
          [folder] {
              Wiz &wizard = *Wiz::loaded();
-             wizard.activate();
-             wizard.lstDBTypes_Click(DBTEXTFILE);
-             wizard.HandleImportWizardButton(Wiz::Next);
-             wizard.dirSource_Click(folder);
-             wizard.filSource_Click(int(wizard.browser().files().indexOf(QStringLiteral("people.csv"))));
-             wizard.HandleImportWizardButton(Wiz::Next);
-             wizard.lstTables_Click(0);
-             wizard.HandleImportWizardButton(Wiz::Next);
-             wizard.setCurrentField(int(wizard.lstFields().indexOf(QStringLiteral("Email"))));
-             wizard.dropOnTray(Wiz::EmailTray);
-             wizard.HandleImportWizardButton(Wiz::Next);
-             wizard.HandleImportWizardButton(Wiz::Next);
+             walkToBuildList(wizard, folder);
              QObject::connect(&wizard, &Wiz::changed, &wizard, [&wizard, said = false]() mutable {
                  if (!said && wizard.building() && wizard.lblCounter1().toLongLong() >= 1000) {
                      said = true;
