@@ -35,6 +35,10 @@ struct HeldKey
     ulong interval = 40;
 };
 ulong holdKeyAt(QWindow *window, const HeldKey &held, ulong at, QWindow *heldOver = nullptr);
+// The repeats and the release of a key pressed at `pressedAt` and held on,
+// sent to `window` (the window that has the keyboard meanwhile), queued the
+// same way; returns the stamp of the release.
+ulong holdOnKeyAt(QWindow *window, const HeldKey &held, ulong pressedAt);
 // The press alone, or the release alone, of a key, stamped `at` (0 for one
 // sent without a time), queued the same way.
 void pressKeyAt(QWindow *window, Qt::Key key, ulong at);
