@@ -7,7 +7,6 @@
 
 #include "console/frmpvcentral.h"
 #include "mailings/frmsendmail.h"
-#include "platform/ui/modalkeys.h"
 #include "support/typeahead.h"
 
 #include <QApplication>
@@ -21,12 +20,6 @@
 #include <functional>
 
 namespace {
-
-// The pause after which Plenvox Central's next key comes.
-ulong afterAPause()
-{
-    return keyClock() + ulong(typingPause().count());
-}
 
 class SendKeysTest : public ConsoleSendTest
 {
@@ -89,7 +82,7 @@ TEST_F(SendKeysTest, AKeyHeldOrStruckAsTheSendWindowOpensSendsNothing)
          [](QWindow *send, QWindow *, ulong began) { releaseKeyAt(send, Qt::Key_Space, began + 500); }},
         {"Space typed to Plenvox Central before the window has the keyboard", Opening::SendTool, noKeys,
          [](QWindow *send, QWindow *central, ulong) {
-             const ulong typed = afterAPause();
+             const ulong typed = afterATypingPause();
              pressKeyAt(central, Qt::Key_Space, typed);
              releaseKeyAt(send, Qt::Key_Space, typed + 90);
          }},
@@ -112,7 +105,7 @@ TEST_F(SendKeysTest, AKeyHeldOrStruckAsTheSendWindowOpensSendsNothing)
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         ASSERT_NO_FATAL_FAILURE(chooseTheMailing());
 
-        const ulong began = afterAPause();
+        const ulong began = afterATypingPause();
         c.before(mainWindow(), began);
         ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
         bool sentNothing = false;
@@ -128,7 +121,7 @@ TEST_F(SendKeysTest, AKeyHeldOrStruckAsTheSendWindowOpensSendsNothing)
             EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
             sentNothing = controller.sendState() == SEND_IDLE && recipientsReceived(server).size() == received;
             // The user reads the window and presses Space.
-            typeAheadAt(front->windowHandle(), QStringLiteral(" "), afterAPause(), 0);
+            typeAfterAPause(front->windowHandle(), QStringLiteral(" "));
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] { return controller.sendState() == SEND_STOPPED && !controller.runEnding(); }, 30000));
             front->close();

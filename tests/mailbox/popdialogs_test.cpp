@@ -3,7 +3,6 @@
 #include "listdb/templistnames.h"
 #include "mailboxfixture.h"
 #include "platform/db/database.h"
-#include "platform/ui/modalkeys.h"
 #include "support/typeahead.h"
 
 #include <QApplication>
@@ -70,9 +69,7 @@ TEST_F(DialogTest, AReturnHeldFromFinishNeverContinues)
     wizard.show();
     wizard.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
-    const ulong pressed = keyClock() + ulong(typingPause().count());
-    pressKeyAt(wizard.windowHandle(), Qt::Key_Return, pressed);
-    ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+    const ulong pressed = pressAfterAPause(wizard.windowHandle(), Qt::Key_Return);
     bool waited = false;
     prompts.shown([&](QWidget *confirmation) {
         EXPECT_TRUE(QTest::qWaitForWindowActive(confirmation));

@@ -616,9 +616,7 @@ TEST_F(DialogWindows, AButtonThatDeletesActsOnlyOnAKeyPressedAfresh)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         activate(main);
-        const ulong began = keyClock() + ulong(typingPause().count());
-        pressKeyAt(main.windowHandle(), c.opening, began);
-        ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+        const ulong began = pressAfterAPause(main.windowHandle(), c.opening);
         DeletingWindow window(main);
         activate(window.dialog);
         RealBoxes boxes;

@@ -13,7 +13,6 @@
 #include "listdb/listdatabase.h"
 #include "listwin/listactions.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/modalkeys.h"
 #include "platform/vberror.h"
 #include "support/hostparts.h"
 #include "support/recordedstoredobjects.h"
@@ -539,9 +538,7 @@ TEST_F(Chooser, AReturnHeldAsTheDeleteChooserOpensDeletesNothing)
     behind.show();
     behind.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&behind));
-    const ulong pressed = keyClock() + ulong(typingPause().count());
-    pressKeyAt(behind.windowHandle(), Qt::Key_Return, pressed);
-    ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+    const ulong pressed = pressAfterAPause(behind.windowHandle(), Qt::Key_Return);
     chooser.setup(ObjectKind::Message, OpenDeleteChooser::Delete, true, nullptr);
     frmOpenDelete window(chooser);
     window.show();

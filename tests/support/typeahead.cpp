@@ -126,9 +126,22 @@ ulong keyClock()
     return ulong(QWindowSystemInterfacePrivate::eventTime.elapsed()) + g_clockAhead;
 }
 
+ulong afterATypingPause()
+{
+    return keyClock() + ulong(typingPause().count());
+}
+
+ulong pressAfterAPause(QWindow *window, Qt::Key key)
+{
+    const ulong at = afterATypingPause();
+    pressKeyAt(window, key, at);
+    QTest::qWaitFor(typedAheadDelivered);
+    return at;
+}
+
 void typeAfterAPause(QWindow *window, const QString &text)
 {
-    typeAheadAt(window, text, keyClock() + ulong(typingPause().count()), 0);
+    typeAheadAt(window, text, afterATypingPause(), 0);
 }
 
 bool letTheTypingPause()

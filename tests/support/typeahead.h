@@ -50,6 +50,11 @@ void sendKeys(QWindow *window, const QString &text, bool markedRepeated = false)
 // The stamp the window system gives a key typed now: never before a key
 // stamped so far.
 ulong keyClock();
+// The stamp of a key typed a typing pause after every key typed so far.
+ulong afterATypingPause();
+// Presses a key (and holds it) after a pause in typing, and hands the press
+// to the program; returns its stamp.
+ulong pressAfterAPause(QWindow *window, Qt::Key key);
 // Keys typed at once after a pause in typing: stamped a typing pause after
 // every key typed so far, queued the same way.
 void typeAfterAPause(QWindow *window, const QString &text);
