@@ -768,13 +768,14 @@ void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &o
     if (!criterion.isEmpty()) {
         ListOpResult filtered = filterList(companion, criterion, {}, cancelled);
         outcome.companionMessages << filtered.messages;
-        const qint64 selected = selectedRows(filtered.code);
-        outcome.rows.notSelected += kept - selected;
-        if (filtered.code.startsWith(QLatin1Char('<')))
+        if (filtered.code.startsWith(QLatin1Char('<'))) {
+            outcome.rows.notSelected += kept;
             return; // the criterion left no companion to show
+        }
         companion = filtered.code;
     }
     outcome.rows.setApart = setApartRows(companion, sourceRows);
+    outcome.rows.notSelected += kept - outcome.rows.setApart.rows();
     outcome.companion = companion;
 }
 

@@ -38,6 +38,28 @@ class ImportAccount : public DBImportTest
                 QString::number(rows(listPaths().value(0), {"EAddress"}).size()),
                 rowsAccount};
     }
+
+    // The mailbox import as a user's hand goes through its window: one file
+    // chosen with the type's button (a mailbox file's search options as
+    // they come: the From lines), no names, Build List.
+    void extractWithoutNames(const QString &file, const char *typeButton)
+    {
+        wizardPrompts.driveExtractionWindow = [&](frmEmailWizard &window) {
+            auto *next = window.findChild<QPushButton *>("cmdWizard_3");
+            QTest::mouseClick(next, Qt::LeftButton);
+            QTest::mouseClick(window.findChild<QRadioButton *>(typeButton), Qt::LeftButton);
+            prompts.file(file);
+            if (window.findChild<QRadioButton *>("optMailBox")->isChecked())
+                prompts.answer(PromptAnswer{});
+            QTest::mouseClick(window.findChild<QPushButton *>("cmdSelect"), Qt::LeftButton);
+            ASSERT_EQ(window.findChild<QListWidget *>("lstSelected")->count(), 1);
+            QTest::mouseClick(next, Qt::LeftButton);
+            QTest::mouseClick(window.findChild<QRadioButton *>("optExtractNoNames"), Qt::LeftButton);
+            QTest::mouseClick(next, Qt::LeftButton);
+            QTest::keyClick(&window, Qt::Key_Return); // "Build List"
+        };
+        frame.commands().run("id_ToolsImportMailbox", "test");
+    }
 };
 
 // GoldMine numbers a supplementary record as its dBase file does, the
@@ -72,21 +94,7 @@ TEST_F(ImportAccount, GoldMineNamesTheRepeatedEmailRecords)
 // that repeat one the list holds, whatever their letter case.
 TEST_F(ImportAccount, TheMailboxImportCountsTheAddressesFoundAgain)
 {
-    const QString mbox = folderWith("Mailboxes", {"extraction/repeats.mbox"}) + "/repeats.mbox";
-    wizardPrompts.driveExtractionWindow = [&](frmEmailWizard &window) {
-        auto *next = window.findChild<QPushButton *>("cmdWizard_3");
-        QTest::mouseClick(next, Qt::LeftButton);
-        QTest::mouseClick(window.findChild<QRadioButton *>("optMailBox"), Qt::LeftButton);
-        prompts.file(mbox);
-        prompts.answer(PromptAnswer{}); // the search options as they come: the From lines
-        QTest::mouseClick(window.findChild<QPushButton *>("cmdSelect"), Qt::LeftButton);
-        ASSERT_EQ(window.findChild<QListWidget *>("lstSelected")->count(), 1);
-        QTest::mouseClick(next, Qt::LeftButton);
-        QTest::mouseClick(window.findChild<QRadioButton *>("optExtractNoNames"), Qt::LeftButton);
-        QTest::mouseClick(next, Qt::LeftButton);
-        QTest::keyClick(&window, Qt::Key_Return); // "Build List"
-    };
-    frame.commands().run("id_ToolsImportMailbox", "test");
+    extractWithoutNames(folderWith("Mailboxes", {"extraction/repeats.mbox"}) + "/repeats.mbox", "optMailBox");
 
     ASSERT_EQ(captions().size(), 1);
     EXPECT_EQ(rows(listPaths().first(), {"EAddress"}), (QStringList{"ann.berg@example.com", "bo@example.org"}));
@@ -111,19 +119,7 @@ TEST_F(ImportAccount, AnExtractionListsEachMailboxOnceWhateverFormItComesIn)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(writtenMailboxForms().join(u'\n').toUtf8() + '\n');
     file.close();
-    wizardPrompts.driveExtractionWindow = [&](frmEmailWizard &window) {
-        auto *next = window.findChild<QPushButton *>("cmdWizard_3");
-        QTest::mouseClick(next, Qt::LeftButton);
-        QTest::mouseClick(window.findChild<QRadioButton *>("optAscii"), Qt::LeftButton);
-        prompts.file(text);
-        QTest::mouseClick(window.findChild<QPushButton *>("cmdSelect"), Qt::LeftButton);
-        ASSERT_EQ(window.findChild<QListWidget *>("lstSelected")->count(), 1);
-        QTest::mouseClick(next, Qt::LeftButton);
-        QTest::mouseClick(window.findChild<QRadioButton *>("optExtractNoNames"), Qt::LeftButton);
-        QTest::mouseClick(next, Qt::LeftButton);
-        QTest::keyClick(&window, Qt::Key_Return); // "Build List"
-    };
-    frame.commands().run("id_ToolsImportMailbox", "test");
+    extractWithoutNames(text, "optAscii");
 
     ASSERT_EQ(captions().size(), 1);
     EXPECT_EQ(rows(listPaths().first(), {"EAddress"}), storedMailboxes());
