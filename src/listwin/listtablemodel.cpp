@@ -1,5 +1,6 @@
 #include "listwin/listtablemodel.h"
 
+#include "common/generalprocedures.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/prompt.h"
@@ -222,7 +223,7 @@ bool ListTableModel::setData(const QModelIndex &index, const QVariant &value, in
     if (text == oldText && !(isNewRowLine(row) && m_newRow.contains(column)))
         return false; // nothing changed: nothing to check or write
     if (column == addressColumn()) {
-        const std::optional<QString> accepted = m_editCheck ? m_editCheck(m_path, text) : text.trimmed();
+        const std::optional<QString> accepted = m_editCheck ? m_editCheck(m_path, text) : mailboxAddress(text);
         if (!accepted) {
             // An address refused as it stands (one the list holds) waits in
             // its editor to be corrected; a blank one gives the old back.

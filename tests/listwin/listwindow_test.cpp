@@ -13,10 +13,12 @@
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/forms.h"
+#include "support/mailboxforms.h"
 #include "support/typeahead.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QFile>
 #include <QHeaderView>
@@ -689,6 +691,43 @@ TEST_F(ListWindow, KeysTypedAheadOfARefusedAddressGoIntoNoColumn)
     for (const char c : {'D', 'a', 'v', 'e'})
         QTest::keyClick(w->windowHandle(), c);
     EXPECT_EQ(editor->text(), QStringLiteral("Dave"));
+}
+
+// Addresses pasted into the new row's address cell, each another form of a
+// few mailboxes (blanks, a tab, a no-break space, angle brackets, letter
+// case of any script, a decomposed letter, the domain's two forms): the
+// first form of each is stored cleaned, every other is refused as a
+// mailbox the list holds.
+TEST_F(ListWindow, APastedAddressIsStoredCleanedAndEveryOtherFormOfItsMailboxRefused)
+{
+    const QString path = makeTempList();
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    int refused = 0;
+    for (const MailboxForm &form : mailboxForms()) {
+        SCOPED_TRACE(form.written.toStdString());
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        QGuiApplication::clipboard()->setText(form.written);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(editor->text(), form.written);
+        if (form.stored.isEmpty())
+            prompts.button(vbOK);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (form.stored.isEmpty()) {
+            ++refused;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // drops the row
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(prompts.messages().size(), refused);
+    }
+    EXPECT_EQ(addresses(path), storedMailboxes());
+    for (const QString &message : prompts.messages())
+        EXPECT_TRUE(message.startsWith(QStringLiteral("This email address already exists"))) << message.toStdString();
 }
 
 TEST_F(ListWindow, EscapeAfterTabAbandonsTheNewRowWhole)
