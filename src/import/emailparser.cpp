@@ -306,7 +306,8 @@ void EmailParser::queueMessage(const QByteArray &bytes)
         // Each entity begins after a boundary or an empty line.
         m_queuedAfterBlank = true;
         for (const QString &field : headerLines(part.header))
-            queueLine(field);
+            if (!isMessageIdField(field))
+                queueLine(field);
         m_queuedAfterBlank = true;
         if (readsAsText(part))
             for (const QString &line : decodedBody(part).split(QLatin1Char('\n')))
@@ -348,12 +349,14 @@ QString EmailParser::unfoldedHeader(FileObject &f1, const Line &first, std::opti
 qint32 EmailParser::scanEveryLine(FileObject &f1)
 {
     qint32 count = 0;
-    // The field a line belongs to, with the lines folded under it.
+    // The field a line belongs to, with the lines folded under it. A
+    // mailbox's message id fields are left out as its messages are read: a
+    // line of their text that begins so is text.
     bool inIdField = false;
     bool inReceivedField = false;
     for (std::optional<Line> line = ReadNextLine(f1); line; line = ReadNextLine(f1)) {
         if (!line->folded && !line->continued) {
-            inIdField = isMessageIdField(line->text);
+            inIdField = !m_readsMessages && isMessageIdField(line->text);
             inReceivedField = isReceivedField(line->text);
         }
         if (inIdField)
