@@ -64,8 +64,10 @@ QString decodedBody(const MimePart &part);
 // follow one another open one part; a part the body ends before its last
 // boundary line is a part all the same. A part of a multipart/digest is an
 // attached message unless it declares another type. The bodies are views
-// into `message`: valid as long as it lives and is not changed.
+// into `message`: valid as long as it lives and is not changed, so it may
+// be no temporary.
 QList<MimePart> walkedParts(const QString &message);
+QList<MimePart> walkedParts(QString &&message) = delete;
 
 // Where the entities of the entity at `at` end: the index after the last
 // of them.

@@ -34,12 +34,6 @@ QSet<QString> toKeys(const QString &header)
     return keys;
 }
 
-// Whether an entity declares a delivery report.
-bool declaresReport(const MimePart &part)
-{
-    return declaresDeliveryReport(part.header);
-}
-
 // The parts of a notice as its reading takes them, from the entities walked
 // from `from` up to `to`: each entity without parts of its own. A delivery
 // report returned or forwarded as an attached message (a bounce of a
@@ -59,7 +53,8 @@ void collectParts(const QList<MimePart> &walked, qsizetype from, qsizetype to, Q
             ++at;
             continue;
         }
-        const auto report = std::find_if(walked.cbegin() + at + 1, walked.cbegin() + end, declaresReport);
+        const auto report = std::find_if(walked.cbegin() + at + 1, walked.cbegin() + end,
+                                         [](const MimePart &inner) { return declaresDeliveryReport(inner.header); });
         if (report == walked.cbegin() + end) {
             leaves << part;
         } else {

@@ -1,7 +1,10 @@
 #include "common/mimeparts.h"
 #include "support/mimeparse.h"
+#include "support/testhome.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -177,8 +180,9 @@ QString entityLine(int depth, const QString &type)
 
 QStringList walkedEntities(const QByteArray &message)
 {
+    const QString text = QString::fromLatin1(message);
     QStringList lines;
-    for (const MimePart &part : walkedParts(QString::fromLatin1(message)))
+    for (const MimePart &part : walkedParts(text))
         lines << entityLine(part.depth, part.type) +
                      (showsBytes(part.type) ? ": " + escaped(transferDecoded(part)) : QString());
     return lines;
@@ -196,19 +200,33 @@ void addPythonEntities(const QJsonObject &node, int depth, QStringList &lines)
             addPythonEntities(part.toObject(), depth + 1, lines);
 }
 
+// The messages above, and the mail the mailbox tests read.
+QList<QByteArray> messagesToWalk()
+{
+    QList<QByteArray> messages = Messages;
+    const QDir mailbox(fixturePath("mailbox"));
+    for (const QString &name : mailbox.entryList({"*.eml"}, QDir::Files, QDir::Name)) {
+        QFile file(mailbox.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        messages << file.readAll();
+    }
+    return messages;
+}
+
 // The walker gives the entities Python's e-mail package gives, in its
 // order, each at its depth and of its type, each leaf with its bytes.
 TEST(WalkedParts, AreTheEntitiesPythonsEmailPackageGives)
 {
     if (QStandardPaths::findExecutable("python3").isEmpty())
         GTEST_SKIP() << "python3 is not installed";
-    const QJsonArray parsed = parseAllWithPythonEmail(Messages);
-    ASSERT_EQ(parsed.size(), Messages.size());
-    for (qsizetype i = 0; i < Messages.size(); ++i) {
-        SCOPED_TRACE(Messages[i].left(120).toStdString());
+    const QList<QByteArray> messages = messagesToWalk();
+    const QJsonArray parsed = parseAllWithPythonEmail(messages);
+    ASSERT_EQ(parsed.size(), messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        SCOPED_TRACE(messages[i].left(120).toStdString());
         QStringList python;
         addPythonEntities(parsed[i].toObject()["body"].toObject(), 0, python);
-        EXPECT_EQ(walkedEntities(Messages[i]).join('\n').toStdString(), python.join('\n').toStdString());
+        EXPECT_EQ(walkedEntities(messages[i]).join('\n').toStdString(), python.join('\n').toStdString());
     }
 }
 
@@ -224,7 +242,8 @@ TEST(WalkedParts, AnInnerBoundaryThatExtendsTheOuterOneIsNoneOfIt)
 // Each entity's parts follow it, deeper.
 TEST(WalkedParts, AnEntitysPartsEndWhereTheNextEntityAtItsDepthBegins)
 {
-    const QList<MimePart> parts = walkedParts(QString::fromLatin1(Messages[3]));
+    const QString message = QString::fromLatin1(Messages[3]);
+    const QList<MimePart> parts = walkedParts(message);
     ASSERT_EQ(parts.size(), 10);
     EXPECT_EQ(partEnd(parts, 0), 10);
     EXPECT_EQ(partEnd(parts, 1), 2);
