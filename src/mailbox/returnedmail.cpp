@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -33,59 +34,36 @@ QSet<QString> toKeys(const QString &header)
     return keys;
 }
 
-// The delivery report an attached message is or carries: the message itself
-// when it declares one, else the report that one of its parts is or carries
-// (a report forwarded as an attachment, once or more). Nothing for any other
-// message, such as the copy of the returned mail.
-std::optional<QString> attachedReport(const QString &message, int depth)
+// The parts of a notice as its reading takes them, from the entities walked
+// from `from` up to `to`: each entity without parts of its own. A delivery
+// report returned or forwarded as an attached message (a bounce of a
+// bounce, a forwarded bounce) is read as the report it is, the first that
+// the attached message is or carries, and the address it was sent to,
+// where the mail system returns our mail, joins `own`; any other attached
+// message stays one part whole, the copy of the returned mail.
+void collectParts(const QList<MimePart> &walked, qsizetype from, qsizetype to, QList<MimePart> &leaves,
+                  QSet<QString> &own)
 {
-    const QString header = headerBlock(message);
-    if (declaresDeliveryReport(header))
-        return message;
-    if (depth >= MaxPartDepth)
-        return std::nullopt;
-    const QString type = contentType(header);
-    const QString token = headerToken(type);
-    if (token == QLatin1String("message/rfc822") || token == QLatin1String("message/global"))
-        return attachedReport(bodyOf(message), depth + 1);
-    const QString boundary = headerParameter(type, QStringLiteral("boundary"));
-    if (!token.startsWith(QLatin1String("multipart/")) || boundary.isEmpty())
-        return std::nullopt;
-    for (const QString &inner : multipartBodies(bodyOf(message), boundary))
-        if (std::optional<QString> report = attachedReport(inner, depth + 1))
-            return report;
-    return std::nullopt;
-}
-
-// The leaf parts of an entity. A delivery report returned or forwarded as
-// an attached message (a bounce of a bounce, a forwarded bounce) is read as
-// the report it is, and the address it was sent to, where the mail system
-// returns our mail, joins `own`; any other attached message stays one leaf,
-// the copy of the returned mail. The message itself (depth 0), which
-// outlives its parts, lends its body to them without a copy.
-void collectParts(const QString &entity, int depth, QList<MimePart> &leaves, QSet<QString> &own)
-{
-    const QString header = headerBlock(entity);
-    const QString type = contentType(header);
-    MimePart part{headerToken(type), lineText(header), depth == 0 ? bodyView(entity) : bodyOf(entity), {}};
-    if (depth >= MaxPartDepth) {
-        leaves << part;
-        return;
-    }
-    if (isMessagePart(part)) {
-        if (const std::optional<QString> report = attachedReport(part.body, depth + 1)) {
-            own.unite(toKeys(lineText(headerBlock(*report))));
-            collectParts(*report, depth + 1, leaves, own);
-            return;
+    for (qsizetype at = from; at < to;) {
+        const MimePart &part = walked.at(at);
+        const qsizetype end = partEnd(walked, at);
+        if (!isMessagePart(part)) {
+            if (end == at + 1)
+                leaves << part;
+            ++at;
+            continue;
         }
+        const auto report = std::find_if(walked.cbegin() + at + 1, walked.cbegin() + end,
+                                         [](const MimePart &inner) { return declaresDeliveryReport(inner.header); });
+        if (report == walked.cbegin() + end) {
+            leaves << part;
+        } else {
+            own.unite(toKeys(report->header));
+            const qsizetype reportAt = report - walked.cbegin();
+            collectParts(walked, reportAt, partEnd(walked, reportAt), leaves, own);
+        }
+        at = end;
     }
-    const QString boundary = headerParameter(type, QStringLiteral("boundary"));
-    if (!part.type.startsWith(QLatin1String("multipart/")) || boundary.isEmpty()) {
-        leaves << part;
-        return;
-    }
-    for (const QString &inner : multipartBodies(part.body, boundary))
-        collectParts(inner, depth + 1, leaves, own);
 }
 
 // The address of a mailbox value ("Ann Bell <ann@x.test>", "<ann@x.test>",
@@ -744,8 +722,9 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     const QString bytes = QString::fromLatin1(message);
     QList<MimePart> parts;
     QSet<QString> ours = own;
-    collectParts(bytes, 0, parts, ours);
-    const QString head = lineText(headerBlock(bytes));
+    const QList<MimePart> walked = walkedParts(bytes);
+    collectParts(walked, 0, walked.size(), parts, ours);
+    const QString &head = walked.first().header;
     // The notice is addressed to the mailbox being read: that address is
     // ours ("Your mailbox bounces@... is 92% full").
     ours.unite(toKeys(head));
@@ -753,7 +732,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     // copy may stand, as they travelled.
     QString quoted = quotedOriginalHeader(parts);
     if (quoted.isEmpty())
-        quoted = bodyView(bytes);
+        quoted = walked.first().body;
     std::optional<QHash<QString, FoundAddress>> names;
     const auto named = [&](const QStringList &addresses) {
         if (!names)

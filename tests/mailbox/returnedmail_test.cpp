@@ -320,6 +320,32 @@ TEST(ReturnedMailFailure, TextPartsAreReadInTheirCharacterSet)
     }
 }
 
+// A notice's parts are those a mail reader finds: a part's header ends at
+// its first line that is no field, a body that ends before its closing
+// boundary line keeps its last part, and a boundary that extends the outer
+// one is no line of the outer's.
+TEST(ReturnedMailFailure, TheNoticesPartsAreThoseAMailReaderFinds)
+{
+    const QString fields = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"XYZ\"\r\n";
+    expectEach(
+        {
+            {"a part's header ended by its first line that is no field", "Undelivered Mail Returned to Sender",
+             "--XYZ\r\nContent-Type: text/plain\r\n"
+             "Delivery to ann@example.com failed: 550 5.1.1 user unknown\r\n\r\n"
+             "-- The mail system\r\n--XYZ--",
+             "ann@example.com"},
+            {"a body that ends before its closing boundary line", "Undelivered Mail Returned to Sender",
+             "--XYZ\r\nContent-Type: text/plain\r\n\r\n<ann@example.com>: 550 5.1.1 user unknown", "ann@example.com"},
+            {"an inner boundary that extends the outer one", "Undelivered Mail Returned to Sender",
+             "--XYZ\r\nContent-Type: multipart/alternative; boundary=\"XYZ-alt\"\r\n\r\n"
+             "--XYZ-alt\r\nContent-Type: text/plain\r\n\r\n<ann@example.com>: 550 5.1.1 user unknown\r\n"
+             "--XYZ-alt\r\nContent-Type: text/html\r\n\r\n<p>&lt;ann@example.com&gt;: 550 5.1.1</p>\r\n"
+             "--XYZ-alt--\r\n--XYZ--",
+             "ann@example.com"},
+        },
+        fields);
+}
+
 // Ordinary numbered lines (durations, prices, counts, identifiers, sizes)
 // in a notice from the mail system that states no failure, marked as
 // automatic or not, are no server's answer, whatever label stands before
