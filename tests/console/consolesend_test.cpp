@@ -685,7 +685,8 @@ TEST_F(ConsoleSendTest, AMailingWhoseRunCannotBeKeptIsRefusedBeforeAnyConnection
 
 // The system ends the program while the box of a refused start waits for the
 // user: the box closes, the start is recorded as refused for its own reason,
-// not for the signal, and the send window and the program end.
+// not for the signal, and the send window and the program end. The send log
+// ended on that reason before the box was shown.
 enum class Refusal { ListBeingSent, RunNotRecorded };
 
 class RefusedStartEnd : public ConsoleSendTest, public ::testing::WithParamInterface<std::tuple<Refusal, int>>
@@ -714,8 +715,17 @@ TEST_P(RefusedStartEnd, TheBoxClosesTheStartKeepsItsReasonAndTheProgramEnds)
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
     window->show();
     const QString reason = refuseTheStart(refusal);
-    prompts.shown([signal](QWidget *) { ::raise(signal); });
+    QString logAtTheBox;
+    prompts.shown([signal, &logAtTheBox](QWidget *) {
+        logAtTheBox = StoredMailing::sendLog();
+        ::raise(signal);
+    });
     sendFromConsole();
+
+    // The refused start was whole in the send log before its box asked anything.
+    const qsizetype said = logAtTheBox.indexOf("Reason: " + reason + "\r\n");
+    EXPECT_GE(said, 0) << logAtTheBox.toStdString();
+    EXPECT_GT(logAtTheBox.indexOf("*** MAILING ENDS HERE ", said), said) << logAtTheBox.toStdString();
 
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 30000)) << "the program ends";
     EXPECT_EQ(prompts.pending(), 0);

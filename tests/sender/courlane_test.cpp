@@ -427,6 +427,34 @@ TEST_F(HomeTest, CourlaneRefusesAMailingWithoutAMailServer)
     EXPECT_EQ(failedAttempts(mailingNumber), QStringList{reason});
 }
 
+// A refused start's box may wait for ever: the unattended sender's window
+// stays until someone comes. The send log ends on the reason and the end
+// block before the box waits, so a sender killed outright meanwhile (kill
+// -9) has lost none of it.
+TEST_F(HomeTest, CourlaneEndsTheLogOfARefusedStartBeforeItsBoxWaits)
+{
+    const qint32 mailingNumber = StoredMailing::create(StoredMailing::recipients(2));
+    StoredMailing::setOptions({{"From", PlaceholderSenderAddress}});
+    const QString reason = "The 'From' address of the delivery options 'Weekly' is a placeholder. Enter your own in "
+                           "step 3 of the Delivery Options wizard.";
+    QProcessEnvironment environment = senderEnvironment(home);
+    environment.remove("PLENVOX_PROMPTS"); // the box waits for an answer, as on a desktop
+    QProcess courlane;
+    courlane.setProcessEnvironment(environment);
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    ASSERT_TRUE(courlane.waitForStarted(10000));
+    const bool ended = waitUntil([] { return StoredMailing::sendLog().contains("*** MAILING ENDS HERE "); }, 30000);
+    courlane.kill();
+    courlane.waitForFinished(10000);
+
+    const QString log = StoredMailing::sendLog();
+    ASSERT_TRUE(ended) << log.toStdString();
+    const qsizetype said = log.indexOf("Reason: " + reason + "\r\n");
+    EXPECT_GE(said, 0) << log.toStdString();
+    EXPECT_GT(log.indexOf("*** MAILING ENDS HERE ", said), said) << log.toStdString();
+    EXPECT_EQ(failedAttempts(mailingNumber), QStringList{reason});
+}
+
 // Delivery options that still send from the first start's placeholder: the
 // unattended sender connects to nothing, and says why and where the sender
 // is set.
