@@ -371,6 +371,62 @@ TEST_F(ConsoleSendTest, AfterTheSendAgainQuestionTheConsoleShowsTheRecordedCount
     EXPECT_EQ(results().values.value(0).toInt(), 3);
 }
 
+// The unattended sender sends the mailing while Plenvox Central is open in
+// the main window, which stays in front: Central shows what the run has sent
+// so far as it goes, and what it recorded once it has ended, the user's
+// selection staying where it is. Coming back to the program from the
+// sender's window shows them as well.
+TEST_F(ConsoleSendTest, PlenvoxCentralShowsTheCountsOfAnotherProgramsRunAsItGoes)
+{
+    server.greet();
+    server.accept(2);
+    server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyWhenReleased("250 queued");
+    server.reply("221 bye");
+    StoredMailing::useServer(server.port());
+    window->show();
+    window->showConsole();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    frmPVCentral &central = mailings->console();
+    const ConsoleOutline &outline = central.controller().outline();
+    const int row = outline.FindRowByMailingID(mailingNumber);
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(central.grdFlex()->viewport(), Qt::LeftButton, {},
+                      central.grdFlex()->visualRect(outline.index(row, ConsoleOutline::ColName)).center());
+    ASSERT_EQ(outline.selectedRow(), row);
+    const auto totalShown = [&] {
+        return central.grdFlex()->model()->index(row, ConsoleOutline::ColTotal).data().toString();
+    };
+    ASSERT_EQ(totalShown(), "0");
+
+    QProcess courlane;
+    courlane.setProcessEnvironment(senderEnvironment(home));
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    ASSERT_TRUE(courlane.waitForStarted(10000));
+    const bool sentSoFar = waitUntil([&] { return totalShown() == "2"; }, 30000);
+    const bool stillInFront = QApplication::activeWindow() == window.get();
+    server.release();
+    const bool recorded = waitUntil([&] { return totalShown() == "3"; }, 30000);
+    courlane.kill();
+    courlane.waitForFinished(10000);
+
+    EXPECT_TRUE(sentSoFar) << totalShown().toStdString() << StoredMailing::sendLog().toStdString();
+    EXPECT_TRUE(stillInFront);
+    EXPECT_TRUE(recorded) << totalShown().toStdString() << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(StoredMailing::record(mailingNumber).first, 3);
+    EXPECT_EQ(outline.selectedRow(), row);
+    EXPECT_EQ(central.grdFlex()->currentIndex().row(), row);
+
+    // Recorded while the user was away: shown on coming back.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    OpenSystemDatabase().execute("UPDATE MailEvent SET SentCount = 412 WHERE MailEventName = ?", {mailingNumber});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(totalShown(), "412");
+}
+
 TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)
 {
     everyAddressMarkedSent(2);
