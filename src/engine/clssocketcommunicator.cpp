@@ -278,7 +278,7 @@ void clsSocketCommunicator::tell(const EngineNotice &notice)
     // in the meantime (this mailing's own, sent from the other program) and
     // make that finished mailing read failed.
     if (!m_running && refusesStart(notice) && !m_startFailure.isEmpty())
-        endRefusedStart(m_startFailure);
+        endRefusedStart(startFailure());
     show(notice);
 }
 
@@ -401,10 +401,8 @@ QString clsSocketCommunicator::listOpenFailure(std::optional<qint32> systemDatab
     // refused the start already and its box was waiting for the user.
     if (!stopReason().isEmpty() && m_startFailure.isEmpty())
         return stopReason();
-    if (!m_mailing.selectionFailure().isEmpty())
-        return m_mailing.selectionFailure();
-    if (!m_startFailure.isEmpty())
-        return m_startFailure;
+    if (const QString failure = startFailure(); !failure.isEmpty())
+        return failure;
     if (Stopped()) // during the wait for a busy list
         return StoppedBeforeStart;
     if (systemDatabaseFailure)
@@ -425,6 +423,11 @@ void clsSocketCommunicator::endRefusedStart(const QString &reason)
     if (m_mailing.systemDatabaseOpen()) // else the mailing's row cannot be reached either
         reportOutcome(MailingOutcome::Failed, reason);
     LogSend(line, false, true);
+}
+
+QString clsSocketCommunicator::startFailure() const
+{
+    return m_mailing.selectionFailure().isEmpty() ? m_startFailure : m_mailing.selectionFailure();
 }
 
 qint32 clsSocketCommunicator::refuseStart(const QString &reason)

@@ -94,6 +94,9 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     QString stoppedReason() const;
     // Why a start that did not open its list goes no further.
     QString listOpenFailure(std::optional<qint32> systemDatabaseFailure) const;
+    // Why a start a notice refused goes no further: what its selection failed
+    // on (the notice only follows it), else what its first notice said.
+    QString startFailure() const;
 
     // Ends a start that goes no further, closing the mailing's data; the send
     // log ends on the reason and its end block.

@@ -134,12 +134,17 @@ void ListTableModel::readChanges()
         }
         m_readVersion = version;
         const QList<qint64> keys = keysNow();
+        const bool rowsChangedMeanwhile = keys != m_keys;
+        // Told as a change of layout, not of values: the grid draws its rows
+        // afresh, reading them anew, and leaves an open editor's text as the
+        // user typed it.
+        emit layoutAboutToBeChanged();
         m_values.clear();
-        if (keys != m_keys)
+        if (rowsChangedMeanwhile)
             moveToKeys(keys);
-        // Over the new-row line too: never one cell alone, which would put the
-        // stored value into an editor open on it.
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        emit layoutChanged();
+        if (rowsChangedMeanwhile)
+            emit rowsChanged();
     } catch (const VbError &) {
         // A file busy or gone now is read at the next look.
     }
@@ -147,7 +152,6 @@ void ListTableModel::readChanges()
 
 void ListTableModel::moveToKeys(const QList<qint64> &keys)
 {
-    emit layoutAboutToBeChanged();
     QHash<qint64, int> rowOf;
     rowOf.reserve(keys.size());
     for (int row = 0; row < keys.size(); ++row)
@@ -161,8 +165,6 @@ void ListTableModel::moveToKeys(const QList<qint64> &keys)
     }
     m_keys = keys;
     changePersistentIndexList(before, after);
-    emit layoutChanged();
-    emit rowsChanged();
 }
 
 bool ListTableModel::isFileMissing() const

@@ -111,8 +111,9 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     QList<qint64> keysNow();
     // SQLite's count of the commits of other connections to the file.
     qint64 dataVersion();
-    // Moves the grid's places from the rows as read to the rows as they
-    // stand now, by key.
+    // Takes the rows as they stand now, the grid's places (current cell,
+    // selection, open editor) moving with their rows' keys; within a change
+    // of layout.
     void moveToKeys(const QList<qint64> &keys);
     const QVariantList &rowValues(int row) const;
     void readPage(int row) const;

@@ -267,7 +267,9 @@ TEST_F(ConsoleSendTest, StopOrTheCloseBoxMidMailingRecordsWhatTheServerAccepted)
         EXPECT_TRUE(local.waitForReceived(2 * 4 + 2, 5000));
         EXPECT_EQ(local.received().last(), "QUIT");
         const QString log = StoredMailing::sendLog();
-        EXPECT_TRUE(log.contains("Stopping\r\nMailing Aborted...Sending Quit\r\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains(
+            "Stopping\r\nReason: The mailing was stopped by its user.\r\nMailing Aborted...Sending Quit\r\n"))
+            << log.toStdString();
         EXPECT_TRUE(log.contains("*** Total Passed:      2\r\n"));
         const DbRow row = results();
         EXPECT_EQ(row.values.value(0).toInt(), 2);

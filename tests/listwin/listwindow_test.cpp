@@ -975,3 +975,34 @@ TEST_F(ListWindowInTheMainWindow, ComingBackShowsRowsAnotherProgramChangedAndKee
               (QStringList{"r001@x.org", "r002@x.org", "added@x.org", "more@x.org", "new@x.org"}));
     EXPECT_EQ(values(Forms::tag(w), QStringLiteral("FirstName")).last(), QStringLiteral("Ned"));
 }
+
+// The refusal of an address the list holds takes the user away from the
+// window while the refused address waits in its open cell; another program
+// marks the list's rows sent meanwhile. Back in the window, the marks show,
+// and the open cell still holds the address as typed, selected for the
+// correction.
+TEST_F(ListWindowInTheMainWindow, ComingBackFromARefusalKeepsTheOpenCellAsTyped)
+{
+    frmList *w = openStored(QStringLiteral("Members"), rowsOf(3));
+    ListGridView &grid = w->grid();
+    const QAbstractItemModel &model = *grid.model();
+    const int sent = int(w->controller().model().fieldNames().indexOf(QStringLiteral("Sent")));
+    ASSERT_EQ(model.index(0, sent).data().toString(), QString());
+    grid.setCurrentIndex(model.index(2, 0));
+    prompts.shown([&](QWidget *refusal) {
+        Database::open(Forms::tag(w)).execute(QStringLiteral("UPDATE AddressList SET Sent = 'SentNov5'"));
+        QTest::keyClick(refusal, Qt::Key_Return);
+    });
+    typeIntoCell(grid, QStringLiteral("r000@x.org"));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    frame.activateWindow(); // as the window manager makes it once the box goes
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+
+    EXPECT_EQ(model.index(0, sent).data().toString(), QStringLiteral("SentNov5"));
+    EXPECT_EQ(grid.currentIndex(), model.index(2, 0));
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr) << "the refused address waits in its cell";
+    EXPECT_EQ(editor->text(), QStringLiteral("r000@x.org"));
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("r000@x.org"));
+    EXPECT_EQ(addresses(Forms::tag(w)), (QStringList{"r000@x.org", "r001@x.org", "r002@x.org"}));
+}
