@@ -1467,8 +1467,7 @@ bool failsBeforeAnyRecipient(const QString &failure)
     static const QRegularExpression Before = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:after|in\\s+reply\\s+to)\\s+(?:pipelined\\s+)?(?:MAIL\\s+FROM|[EH][EH]LO|STARTTLS|AUTH|"
         "initial\\s+connection|(?:the\\s+)?greeting)(?!\\p{L})|refused\\s+to\\s+talk\\s+to\\s+me"));
-    static const AnyWord Words{u"after", u"reply", u"refused"};
-    return Words.in(failure) && holds(Before, failure);
+    return holds(Before, failure);
 }
 
 // What the enhanced statuses of a failure say: of the recipient's address,
@@ -1518,31 +1517,26 @@ QString withoutAddresses(const QString &text)
     return text.contains(QLatin1Char('@')) ? QString(text).remove(addressWord()) : text;
 }
 
-// A failure without its statements that name only addresses of `own`
-// (mailbox keys): a statement runs from a reply code, a line that begins
-// with an address, or a blank line to the next of them.
-QString withoutStatementsOf(const QString &failure, const QSet<QString> &own)
+// A failure without its statements that name only addresses of ours: a
+// statement runs from a reply code, a line that begins with an address, or
+// a blank line to the next of them.
+QString withoutStatementsOf(const QString &failure, const OurAddresses &ours)
 {
-    // Most failures name none of them: a text without their local parts
-    // is not cut.
-    const auto mayName = [&](const QString &key) {
-        return failure.contains(QStringView(key).left(key.lastIndexOf(QLatin1Char('@'))), Qt::CaseInsensitive);
-    };
-    if (!failure.contains(QLatin1Char('@')) || std::none_of(own.cbegin(), own.cend(), mayName))
+    if (!ours.mayBeIn(failure))
         return failure;
     static const QRegularExpression Start(
         QStringLiteral("(?:^|(?<=\\s))(?=[245]\\d\\d[- ])|\\n(?=[ \\t]*\\n|[ \\t]*<?[^\\s<>@]+@)"));
     const auto namesOnlyOurs = [&](QStringView statement) {
-        bool ours = false;
+        bool named = false;
         for (QRegularExpressionMatchIterator it = addressWord().globalMatch(statement); it.hasNext();) {
             QString address = it.next().captured();
             while (address.endsWith(QLatin1Char('.')) || address.endsWith(QLatin1Char(',')))
                 address.chop(1);
-            if (!own.contains(mailboxKey(address)))
+            if (!ours.contains(address))
                 return false;
-            ours = true;
+            named = true;
         }
-        return ours;
+        return named;
     };
     QString kept;
     qsizetype from = 0;
@@ -1560,6 +1554,29 @@ QString withoutStatementsOf(const QString &failure, const QSet<QString> &own)
 }
 
 } // namespace
+
+OurAddresses::OurAddresses(const QSet<QString> &keys)
+    : m_keys(keys)
+{
+    for (const QString &key : keys)
+        m_domains << key.sliced(key.lastIndexOf(QLatin1Char('@')) + 1);
+}
+
+bool OurAddresses::contains(const QString &address) const
+{
+    return m_keys.contains(mailboxKey(address));
+}
+
+bool OurAddresses::mayBeIn(QStringView text) const
+{
+    for (qsizetype at = text.indexOf(QLatin1Char('@')); at >= 0; at = text.indexOf(QLatin1Char('@'), at + 1)) {
+        const QStringView after = text.sliced(at + 1);
+        if (std::any_of(m_domains.cbegin(), m_domains.cend(),
+                        [&](const QString &domain) { return after.startsWith(domain, Qt::CaseInsensitive); }))
+            return true;
+    }
+    return false;
+}
 
 bool quotesSubject(QStringView line)
 {
@@ -1761,8 +1778,19 @@ bool givesFailureWithoutCode(QStringView text)
     return holds(Failure, text) && !nextCode(text, 0).found();
 }
 
-bool refusesOurMail(const QString &failure, const QSet<QString> &own)
+bool refusesOurMail(const QString &failure, const OurAddresses &ours)
 {
+    // Every refusal in words, every sender refused and every failure before
+    // any recipient holds one of these words: without a status of refusal,
+    // a text without them refuses nothing.
+    static const AnyWord RefusalWords{
+        u"block",    u"black",   u"dnsbl",  u"rbl",    u"spam",           u"reputation", u"client",  u"refused",
+        u"accepted", u"mail",    u"ip",     u"listed", u"unsolicited",    u"virus",      u"malware", u"banned",
+        u"content",  u"polic",   u"spoof",  u"relay",  u"authenticat",    u"spf",        u"dkim",    u"dmarc",
+        u"message",  u"exceeds", u"sender", u"from",   u"administrative", u"after",      u"reply"};
+    const StatusMeanings meanings = statusMeaningsOf(failure);
+    if (!meanings.refusal && !RefusalWords.in(failure))
+        return false;
     if (failsBeforeAnyRecipient(failure))
         return true;
     // Our sender refused ("Sender address rejected: Domain not found",
@@ -1804,20 +1832,9 @@ bool refusesOurMail(const QString &failure, const QSet<QString> &own)
     // What the failure says of our own addresses (a callout that verified
     // our sender: "550 5.1.1 <news@ourcompany.test>: Recipient address
     // rejected") tells nothing of the recipient.
-    const QString ofRecipient = withoutStatementsOf(failure, own);
+    const QString ofRecipient = withoutStatementsOf(failure, ours);
     const bool namesOurs = ofRecipient.size() != failure.size();
-    const StatusMeanings meanings = statusMeaningsOf(failure);
     if (namesOurs ? statusMeaningsOf(ofRecipient).recipient : meanings.recipient)
-        return false;
-    // Every refusal in words and every sender refused holds one of these
-    // words: without a status of refusal, a text without them refuses
-    // nothing.
-    static const AnyWord RefusalWords{
-        u"block",    u"black",          u"dnsbl",   u"rbl",     u"spam",    u"reputation",  u"client",
-        u"accepted", u"administrative", u"mail",    u"ip",      u"listed",  u"unsolicited", u"virus",
-        u"malware",  u"banned",         u"content", u"polic",   u"spoof",   u"relay",       u"authenticat",
-        u"spf",      u"dkim",           u"dmarc",   u"message", u"exceeds", u"sender",      u"from"};
-    if (!meanings.refusal && !RefusalWords.in(failure))
         return false;
     const QString words = withoutAddresses(failure);
     // Our sender is named by one of these words wherever it is refused.
@@ -1836,10 +1853,11 @@ bool readsAsAnswerAfterWords(QStringView words, QStringView tail)
     if (!words.isValidUtf16() || !tail.isValidUtf16())
         return readsAsAnswerAfterWords(validLine(words), validLine(tail));
     // A server gives its code first; an error named by its number ("Error
-    // 550: user not found in the app", "Fehler 550") is a person's.
+    // 550: user not found in the app", "Fehler 550") is a person's, unless
+    // a reply's shape follows ("Error 550 5.1.1").
     static const QRegularExpression ErrorName = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:errors?|fehler|erreur|errore|erro|fout|fel|feil|fejl|b\\x{142}\\x{105}d|chyba|hiba|virhe|hata|"
         "\\x{3C3}\\x{3C6}\\x{3AC}\\x{3BB}\\x{3BC}\\x{3B1}|\\x{43E}\\x{448}\\x{438}\\x{431}\\x{43A}\\p{L}*)[ \\t]*$|"
         "(?:\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|\\x{30A8}\\x{30E9}\\x{30FC}|\\x{C624}\\x{B958})[ \\t]*$"));
-    return !holdsInLine(ErrorName, words) && readsAsAnswer(Label::Shape, tail, tail);
+    return readsAsAnswer(Label::Shape, tail, tail) && (continuesAsAReply(tail) || !holdsInLine(ErrorName, words));
 }

@@ -127,6 +127,23 @@ bool introducesPermanentFailures(QStringView line);
 // found"), in a text that holds no number where a code could stand.
 bool givesFailureWithoutCode(QStringView text);
 
+// Our own addresses by their mailbox keys (the sender, the Reply-To, the
+// mailbox being read), with their domains, one of which a text names after
+// an "@" before it can name one of them.
+class OurAddresses
+{
+  public:
+    explicit OurAddresses(const QSet<QString> &keys);
+    bool contains(const QString &address) const;
+    // Whether a text may name one of them: one of their domains follows an
+    // "@" in it.
+    bool mayBeIn(QStringView text) const;
+
+  private:
+    QSet<QString> m_keys;
+    QStringList m_domains;
+};
+
 // Whether the text of one failure (a report's field group, a transcript's
 // entry, a notice's own words) tells of a refusal of our mail rather than of
 // the recipient: a failure given before any recipient was offered (at the
@@ -138,10 +155,10 @@ bool givesFailureWithoutCode(QStringView text);
 // too large; and no status or words of the recipient's address, mailbox or
 // domain (X.1.x, X.2.x, X.4.4, an unknown user), which a policy answer may
 // also give ("550 5.7.1 Recipient address rejected: User unknown"). What it
-// says of an address of `own` (mailbox keys), such as a verification of our
-// sender ("550 5.1.1 <news@ourcompany.test>: Recipient address rejected"),
-// is no word of the recipient.
-bool refusesOurMail(const QString &failure, const QSet<QString> &own);
+// says of one of our addresses, such as a verification of our sender ("550
+// 5.1.1 <news@ourcompany.test>: Recipient address rejected"), is no word of
+// the recipient.
+bool refusesOurMail(const QString &failure, const OurAddresses &ours);
 
 // Whether a reply code on an entry's line after the address and words
 // ("ann@x.test <words> 550 ...") is a server's answer: the words do not name

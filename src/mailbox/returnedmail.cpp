@@ -201,8 +201,7 @@ std::optional<bool> reportsFailure(const QString &group)
 // Final-Recipient (a forward target, a list member) is given too. A failure
 // that refuses our mail (see refusesOurMail) tells nothing of the
 // recipient: it is given only with `refused`, which gives those alone.
-// `own` are our mailbox keys.
-std::optional<QStringList> failedAddresses(const QString &report, const QSet<QString> &own, bool refused)
+std::optional<QStringList> failedAddresses(const QString &report, const OurAddresses &ours, bool refused)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
     // Each recipient's field names it so: a text without it is not cut.
@@ -217,7 +216,7 @@ std::optional<QStringList> failedAddresses(const QString &report, const QSet<QSt
             continue;
         if (!failed)
             failed.emplace();
-        if (!*failure || refusesOurMail(group, own) != refused)
+        if (!*failure || refusesOurMail(group, ours) != refused)
             continue;
         for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
             if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
@@ -346,8 +345,11 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
     if (!line.contains(QLatin1Char('@')) && !line.contains(QLatin1Char('<')))
         return std::nullopt;
     // A label glued to its address ("收件人：ann@x.test") is no local part.
-    if (const QRegularExpressionMatch m = Labelled.match(line); m.hasMatch())
-        return TranscriptEntry{m.captured(1), QStringView(), std::nullopt};
+    // A label ends with a colon before the address: most lines hold none.
+    const QStringView beforeAt = line.left(line.indexOf(QLatin1Char('@')));
+    if (beforeAt.contains(QLatin1Char(':')) || beforeAt.contains(QChar(0xFF1A)))
+        if (const QRegularExpressionMatch m = Labelled.match(line); m.hasMatch())
+            return TranscriptEntry{m.captured(1), QStringView(), std::nullopt};
     if (const QRegularExpressionMatch m = AddressFirst.match(line); m.hasMatch()) {
         if (m.hasCaptured(3) && !readsAsAnswerAfterWords(m.capturedView(2), m.capturedView(4)))
             return std::nullopt; // a number with a unit, an error's name, no answer
@@ -378,10 +380,9 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
 // and those answered 4xx when the notice says its mail system gave up; but
 // an entry whose lines refuse our mail (see refusesOurMail) is refused, not
 // failed. Nothing when no entry holds an answer. `gaveUp`: the text says
-// its mail system gave up (see statesGivingUp); `answers` reads the lines;
-// `own` are our mailbox keys.
+// its mail system gave up (see statesGivingUp); `answers` reads the lines.
 std::optional<TranscriptReading> transcriptFailures(const QString &text, bool gaveUp, LineAnswers &answers,
-                                                    const QSet<QString> &own)
+                                                    const OurAddresses &ours)
 {
     const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
     std::optional<TranscriptReading> reading;
@@ -406,7 +407,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     };
     // Why an entry failed may stand on any of its lines, also after the code.
     const auto endEntry = [&] {
-        if (!failedHere.isEmpty() && refusesOurMail(entryLines, own)) {
+        if (!failedHere.isEmpty() && refusesOurMail(entryLines, ours)) {
             reading->failed.remove(failedHere);
             reading->refused.add(failedHere);
         }
@@ -624,25 +625,25 @@ std::optional<FoundAddress> soleNamedAddress(const QString &subject, const QStri
 
 // Reads a report's failures in a text: those of its recipients (see
 // failedAddresses), or with `refused` those whose failure refuses our mail.
-auto failuresOf(const QSet<QString> &own, bool refused)
+auto failuresOf(const OurAddresses &ours, bool refused)
 {
-    return [&own, refused](const QString &text) { return failedAddresses(text, own, refused); };
+    return [&ours, refused](const QString &text) { return failedAddresses(text, ours, refused); };
 }
 
 // The recipients whose failure refuses our mail, by the best evidence the
 // notice holds of each one: its report's field groups, else the groups
 // written into its text, else its transcript; nothing when it tells of no
 // recipient on its own.
-std::optional<QStringList> refusedRecipients(const QList<MimePart> &parts, const QSet<QString> &own)
+std::optional<QStringList> refusedRecipients(const QList<MimePart> &parts, const OurAddresses &ours)
 {
-    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(own, true)))
+    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(ours, true)))
         return reported;
-    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(own, true)))
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ours, true)))
         return written;
     const QString text = noticeText(parts);
     LineAnswers answers;
     if (const std::optional<TranscriptReading> transcript =
-            transcriptFailures(text, statesGivingUp(text), answers, own))
+            transcriptFailures(text, statesGivingUp(text), answers, ours))
         return transcript->refused.addresses();
     return std::nullopt;
 }
@@ -762,6 +763,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     // The notice is addressed to the mailbox being read: that address is
     // ours ("Your mailbox bounces@... is 92% full").
     ours.unite(toKeys(head));
+    const OurAddresses ourAddresses(ours);
     // The header of the returned original, else the whole body where a
     // copy may stand, as they travelled.
     QString quoted = quotedOriginalHeader(parts);
@@ -789,17 +791,19 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         // The field names who failed, the rest of the notice why.
         const QStringList listed = listedAddresses(*field);
         readTexts(parts);
-        std::optional<QStringList> refused = refusedRecipients(parts, ours);
+        std::optional<QStringList> refused = refusedRecipients(parts, ourAddresses);
         if (!refused)
-            refused = refusesOurMail(noticeText(parts), ours) ? listed : QStringList();
+            refused = refusesOurMail(noticeText(parts), ourAddresses) ? listed : QStringList();
         return withoutRefused(named(listed), *refused);
     }
-    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(ours, false)))
+    if (const std::optional<QStringList> reported =
+            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, false)))
         return {named(*reported),
-                notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(ours, true)).value_or(QStringList()))};
+                notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, true)).value_or(QStringList()))};
     readTexts(parts);
-    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ours, false)))
-        return {named(*written), notOurs(gathered(parts, isText, failuresOf(ours, true)).value_or(QStringList()))};
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ourAddresses, false)))
+        return {named(*written),
+                notOurs(gathered(parts, isText, failuresOf(ourAddresses, true)).value_or(QStringList()))};
     if (!hasMailSystemSender(head))
         return {};
     const QString subject = subjectOf(head);
@@ -811,7 +815,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
     if (const std::optional<TranscriptReading> transcript =
-            transcriptFailures(notice.text(), notice.givesUp(), answers, ours))
+            transcriptFailures(notice.text(), notice.givesUp(), answers, ourAddresses))
         return {named(transcript->failed.addresses()),
                 notOurs(transcript->unsettled + transcript->refused.addresses())};
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
@@ -822,7 +826,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     const bool failed = statesPermanentFailure(subject, notice) &&
                         (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) ||
                          speaksAsAFailureNotice(notice.text())) &&
-                        !refusesOurMail(notice.text(), ours);
+                        !refusesOurMail(notice.text(), ourAddresses);
     if (!hasNoEnvelopeSender(head) || !failed)
         return {};
     const QList<FoundAddress> quotedTo = notOwn(quotedAddresses(quoted, QStringLiteral("To")), ours);

@@ -855,6 +855,7 @@ TEST(ReturnedMailFailure, AnOrdinaryNumberedLineOfARoleAddressNamesNobody)
         {"bob@example.com\r\n550 User unknown", "bob@example.com"},
         {"bob@example.com\r\n554: delivery error: This user doesn't have an account", "bob@example.com"},
         {"bob@example.com\tMailbox unavailable 550 User unknown", "bob@example.com"},
+        {"bob@example.com\tError 550 5.1.1 User unknown", "bob@example.com"},
         {"bob@example.com\r\nuser not found", "bob@example.com"},
     };
     for (const auto &[text, named] : answers) {
