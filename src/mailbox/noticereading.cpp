@@ -1465,9 +1465,11 @@ QList<Prose> proseOf(const NoticeReading &notice, bool &givesPermanentAnswer)
 bool failsBeforeAnyRecipient(const QString &failure)
 {
     static const QRegularExpression Before = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:after|in\\s+reply\\s+to)\\s+(?:pipelined\\s+)?(?:MAIL\\s+FROM|[EH][EH]LO|STARTTLS|AUTH|"
-        "initial\\s+connection|(?:the\\s+)?greeting)(?!\\p{L})|refused\\s+to\\s+talk\\s+to\\s+me"));
-    return holds(Before, failure);
+        "(?:after|reply\\s+to)\\s+(?:pipelined\\s+)?(?:MAIL\\s+FROM|[EH][EH]LO|STARTTLS|AUTH|initial\\s+connection|"
+        "(?:the\\s+)?greeting)(?!\\p{L})|refused\\s+to\\s+talk\\s+to\\s+me"));
+    // Each such failure holds one of these.
+    static const AnyWord Words{u"after", u"reply", u"refused"};
+    return Words.in(failure) && holds(Before, failure);
 }
 
 // What the enhanced statuses of a failure say: of the recipient's address,
@@ -1569,10 +1571,20 @@ bool OurAddresses::contains(const QString &address) const
 
 bool OurAddresses::mayBeIn(QStringView text) const
 {
+    // A domain of a key is in lower case; a text's is compared letter by
+    // letter, as most differ at once.
+    const auto startsWithDomain = [](QStringView after, const QString &domain) {
+        if (after.size() < domain.size())
+            return false;
+        for (qsizetype n = 0; n < domain.size(); ++n)
+            if (after[n].toLower() != domain[n])
+                return false;
+        return true;
+    };
     for (qsizetype at = text.indexOf(QLatin1Char('@')); at >= 0; at = text.indexOf(QLatin1Char('@'), at + 1)) {
         const QStringView after = text.sliced(at + 1);
         if (std::any_of(m_domains.cbegin(), m_domains.cend(),
-                        [&](const QString &domain) { return after.startsWith(domain, Qt::CaseInsensitive); }))
+                        [&](const QString &domain) { return startsWithDomain(after, domain); }))
             return true;
     }
     return false;

@@ -338,8 +338,9 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
                        "\\x{430}\\x{442}\\x{435}\\x{43B}\\x{44C})[ \\t]*[:\\x{FF1A}][ \\t]*") +
             Address + QStringLiteral("$"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression Command(QStringLiteral("^(?![ \\t]*[245]\\d\\d[- ]).*?RCPT TO:[ \\t]*<([^<>]+)>"),
+    static const QRegularExpression Command(QStringLiteral("RCPT TO:[ \\t]*<([^<>]+)>"),
                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ReplyLine(QStringLiteral("^[ \\t]*[245]\\d\\d[- ]"));
     // An entry's address stands at an "@", or in an SMTP command between
     // brackets: most lines of a transcript hold neither.
     if (!line.contains(QLatin1Char('@')) && !line.contains(QLatin1Char('<')))
@@ -366,7 +367,7 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
         return TranscriptEntry{m.captured(1), said,
                                m.hasCaptured(3) ? std::optional<QChar>(m.captured(3).at(0)) : std::nullopt};
     }
-    if (const QRegularExpressionMatch m = Command.match(line); m.hasMatch())
+    if (const QRegularExpressionMatch m = Command.match(line); m.hasMatch() && !ReplyLine.match(line).hasMatch())
         return TranscriptEntry{m.captured(1), line, std::nullopt};
     return std::nullopt;
 }
