@@ -1,7 +1,8 @@
 // Speed of the address extraction's file scanner against grep -Eo: 10,000
 // small mail files (headers, a body with a quoted reply and a signature),
 // each scanned in mailbox "all addresses" mode with names guessed, every
-// address stored in one new list. Then one large text file without a line
+// address stored in one new list; then the same files scanned for the
+// addresses after "From:", "To:" and "Cc:". Then one large text file without a line
 // break: its time and how far it raised the peak memory. Then the reading of
 // HTML as text (htmlText) over 1 MB and 8 MB of each of many shapes, in
 // seconds per MB. "bench_extraction html" runs only the last.
@@ -101,15 +102,17 @@ double scanFiles(const QStringList &paths, EmailSrcFileObj source, qint64 &rows)
     return seconds;
 }
 
-// Scans every file of the folder as a mailbox, all addresses.
-double scanFolder(const QString &folder, qint64 &rows)
+// Scans every file of the folder as a mailbox, all addresses or those after
+// "From:", "To:" and "Cc:".
+double scanFolder(const QString &folder, bool headerWords, qint64 &rows)
 {
     QStringList paths;
     for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name))
         paths << folder + u'/' + name;
     EmailSrcFileObj source;
     source.SrcFileType = QStringLiteral("Mailbox");
-    source.SearchOption = QStringLiteral("All");
+    source.SearchOption = headerWords ? QStringLiteral("Lines") : QStringLiteral("All");
+    source.SearchFrom = source.SearchTo = source.SearchCC = headerWords ? 1 : 0;
     return scanFiles(paths, source, rows);
 }
 
@@ -246,13 +249,17 @@ int main(int argc, char **argv)
     grepFolder(folder, grepMatches); // warm the file cache
     const double grepSeconds = grepFolder(folder, grepMatches);
     qint64 offered = 0;
-    const double scanSeconds = scanFolder(folder, offered);
+    const double scanSeconds = scanFolder(folder, false, offered);
+    qint64 offeredAfterWords = 0;
+    const double wordsSeconds = scanFolder(folder, true, offeredAfterWords);
 
     std::printf("address extraction over %d small mail files\n", Files);
     std::printf("  scanner:  %8.3f s  %9.0f files/s  (%lld addresses offered to the list)\n", scanSeconds,
                 Files / scanSeconds, offered);
     std::printf("  grep -Eo: %8.3f s  %9.0f files/s  (%lld matches)\n", grepSeconds, Files / grepSeconds, grepMatches);
     std::printf("  scanner / grep: %.2fx\n", scanSeconds / grepSeconds);
+    std::printf("  after From:, To:, Cc:  %8.3f s  %9.0f files/s  (%lld addresses offered to the list)\n", wordsSeconds,
+                Files / wordsSeconds, offeredAfterWords);
 
     const QString longLine = makeLongLineFile(home.path());
     const qint64 peakBefore = peakMemoryKb();

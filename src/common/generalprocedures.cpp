@@ -301,10 +301,10 @@ bool IsValidEmailAddress(const QString &address)
 
 QString mailboxAddress(const QString &text)
 {
-    const QStringView trimmed = trimBlanks(QStringView(text));
-    if (trimmed.size() >= 2 && trimmed.front() == QLatin1Char('<') && trimmed.back() == QLatin1Char('>'))
-        return trimBlanks(trimmed.mid(1, trimmed.size() - 2)).toString();
-    return trimmed.toString();
+    QStringView address = QStringView(text).trimmed();
+    while (address.size() >= 2 && address.front() == QLatin1Char('<') && address.back() == QLatin1Char('>'))
+        address = address.mid(1, address.size() - 2).trimmed();
+    return address.size() == text.size() ? text : address.toString();
 }
 
 QString asciiDomainAddress(const QString &address)
@@ -352,26 +352,9 @@ bool keysAsLowerCase(char16_t c)
     return c > u' ' && c < 0x7f && c != u'"' && c != u'<' && c != u'>' && c != u'\\' && c != u'(' && c != u')';
 }
 
-bool keysAsLowerCase(QStringView address)
-{
-    return std::all_of(address.begin(), address.end(), [](QChar c) { return keysAsLowerCase(c.unicode()); });
-}
-
 bool keysAsLowerCase(QByteArrayView utf8)
 {
     return std::all_of(utf8.begin(), utf8.end(), [](char c) { return keysAsLowerCase(char16_t(uchar(c))); });
-}
-
-// The address inside every pair of angle brackets around it, so that a key
-// is keyed as itself ("<<a@b.cc>>" is a@b.cc), without the white space
-// around it and inside each pair: a list row brings blanks, a tab, a
-// no-break space or the carriage return of a line alike.
-QString bareAddress(const QString &text)
-{
-    QStringView address = QStringView(text).trimmed();
-    while (address.size() >= 2 && address.front() == QLatin1Char('<') && address.back() == QLatin1Char('>'))
-        address = address.mid(1, address.size() - 2).trimmed();
-    return address.toString();
 }
 
 QString foldedCase(const QString &text)
@@ -381,11 +364,16 @@ QString foldedCase(const QString &text)
 
 } // namespace
 
+bool keysAsLowerCase(QStringView address)
+{
+    return std::all_of(address.begin(), address.end(), [](QChar c) { return keysAsLowerCase(c.unicode()); });
+}
+
 QString mailboxKey(const QString &text)
 {
     if (keysAsLowerCase(text))
         return text.toLower();
-    const QString address = plainestLocalPart(bareAddress(text)).normalized(QString::NormalizationForm_C);
+    const QString address = plainestLocalPart(mailboxAddress(text)).normalized(QString::NormalizationForm_C);
     QString ascii = asciiDomainAddress(address);
     // A domain without an ASCII form as written is keyed as its folded form
     // is, which may have one ("-ẞ" has none, its "-ß" has): a key is then

@@ -17,9 +17,11 @@ bool IsValidEmailAddress(const QString &address);
 // the dot, and "@").
 bool isLocalPartCharacter(char32_t c);
 
-// An address as it is checked and used: the blanks around it and one pair
-// of angle brackets around it taken off ("<ann@example.com>" is
-// "ann@example.com").
+// An address as it is checked, used and stored in a list: every kind of
+// white space around it (blanks, tabs, no-break spaces, line ends) and
+// every pair of angle brackets around it taken off, with the white space
+// inside them (" <ann@example.com>\t" is "ann@example.com"). Every road
+// that puts an address into a list cleans it so, before it checks it.
 QString mailboxAddress(const QString &text);
 
 // The address with its domain in ASCII form (IDNA, "xn--..."), as SMTP
@@ -27,14 +29,20 @@ QString mailboxAddress(const QString &text);
 // Empty when the domain has no ASCII form.
 QString asciiDomainAddress(const QString &address);
 
-// One key for every form of a mailbox, as the sender sends it: every kind of
-// white space around it (blanks, tabs, no-break spaces, line ends) and every
-// pair of angle brackets around it off, the domain in its ASCII form, Unicode
+// One key for every form of a mailbox, as the sender sends it: the address
+// as mailboxAddress cleans it, the domain in its ASCII form, Unicode
 // composed and letter case folded ("<Jörg@Bücher.example>" and
 // "jörg@xn--bcher-kva.example" give one key); a quoted local part in its
 // plainest spelling ("q.dot"@x.test is q.dot@x.test, "john doe"@x.test
 // keeps its quotes). A key is its own key; SQL's mailboxkey() is this key.
 QString mailboxKey(const QString &text);
+
+// Whether an address is its own mailbox key once its letters A-Z are in
+// lower case: plain ASCII with nothing the key takes off or reads as a
+// quoted local part. Two such addresses are one mailbox exactly when they
+// are equal without regard to ASCII case, as a list's key column compares
+// them.
+bool keysAsLowerCase(QStringView address);
 
 // mailboxKey of a stored text, as SQL's mailboxkey() gives it: UTF-8 in,
 // UTF-8 written over `key`; a plain ASCII address is keyed without being

@@ -9,25 +9,24 @@
 
 namespace {
 
-// The first empty line: where it starts and where the text after it starts.
-struct EmptyLine
-{
-    qsizetype start = -1;
-    qsizetype after = -1;
-};
-
-EmptyLine firstEmptyLine(const QString &text)
-{
-    static const QRegularExpression Empty(QStringLiteral("(?:^|\\n)(\\r?\\n)"));
-    const QRegularExpressionMatch m = Empty.match(text);
-    if (!m.hasMatch())
-        return {};
-    return {m.capturedStart(1), m.capturedEnd(1)};
-}
-
 bool isFoldBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// A line of a header: a field ("Name:", the name in printable ASCII), a
+// line folded under one, or an mbox's From line left in it.
+bool isHeaderLine(QStringView line)
+{
+    if (isFoldBlank(line.front()) || line.startsWith(u"From "))
+        return true;
+    for (const QChar c : line) {
+        if (c == QLatin1Char(':'))
+            return true;
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            return false;
+    }
+    return false;
 }
 
 QStringView lineAt(const QString &text, qsizetype from, qsizetype &next)
@@ -108,16 +107,31 @@ std::optional<QString> decodedWord(const QString &charset, QChar encoding, const
 
 } // namespace
 
+HeaderEnd headerEnd(QStringView message)
+{
+    for (qsizetype from = 0; from < message.size();) {
+        const qsizetype lf = message.indexOf(QLatin1Char('\n'), from);
+        const qsizetype next = lf < 0 ? message.size() : lf + 1;
+        QStringView line = message.sliced(from, (lf < 0 ? next : lf) - from);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            return {from, next};
+        if (!isHeaderLine(line))
+            return {from, from};
+        from = next;
+    }
+    return {message.size(), message.size()};
+}
+
 QString headerBlock(const QString &message)
 {
-    const EmptyLine empty = firstEmptyLine(message);
-    return empty.start < 0 ? message : message.left(empty.start);
+    return message.left(headerEnd(message).header);
 }
 
 QString bodyOf(const QString &message)
 {
-    const EmptyLine empty = firstEmptyLine(message);
-    return empty.start < 0 ? QString() : message.mid(empty.after);
+    return message.mid(headerEnd(message).body);
 }
 
 std::optional<QString> headerField(const QString &text, const QString &name)

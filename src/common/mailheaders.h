@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -10,9 +11,21 @@
 // continuation lines (those that begin with a blank or a TAB) are joined to
 // it. Lines may end with CR LF or LF alone.
 
-// The lines up to the first empty one: the header of a message or part.
+// Where the header of a message or part ends and its body begins, as mail
+// readers end it: at the first empty line, the body following it; or at
+// the first line that is neither a field ("Name:", the name in printable
+// ASCII), nor folded under one, nor an mbox's From line, the body starting
+// with that line.
+struct HeaderEnd
+{
+    qsizetype header = 0;
+    qsizetype body = 0;
+};
+HeaderEnd headerEnd(QStringView message);
+
+// The header of a message or part (see headerEnd).
 QString headerBlock(const QString &message);
-// What follows the first empty line; empty when there is none.
+// Its body; empty when there is none.
 QString bodyOf(const QString &message);
 
 // The value of the first field of that name (given without the colon) at a

@@ -5,17 +5,6 @@
 
 #include <QStringView>
 
-#include <utility>
-
-QString bodyView(const QString &message)
-{
-    const qsizetype emptyLine = headerBlock(message).size();
-    if (emptyLine >= message.size())
-        return {};
-    const qsizetype after = emptyLine + (message.at(emptyLine) == QLatin1Char('\r') ? 2 : 1);
-    return QString::fromRawData(message.constData() + after, message.size() - after);
-}
-
 QString lineText(const QString &bytes)
 {
     return decodeUtf8OrWindows1252(bytes.toLatin1());
@@ -24,31 +13,6 @@ QString lineText(const QString &bytes)
 QString contentType(const QString &header)
 {
     return headerField(header, QStringLiteral("Content-Type")).value_or(QStringLiteral("text/plain"));
-}
-
-QStringList multipartBodies(const QString &body, const QString &boundary)
-{
-    const QString delimiter = QStringLiteral("--") + boundary;
-    QStringList parts;
-    QString current;
-    bool inPart = false;
-    const QStringList lines = body.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.startsWith(delimiter)) {
-            if (inPart)
-                parts << current;
-            current.clear();
-            inPart = line.mid(delimiter.size()).trimmed() != QLatin1String("--");
-            if (!inPart)
-                break;
-            continue;
-        }
-        if (inPart)
-            current += line + QStringLiteral("\r\n");
-    }
-    return parts;
 }
 
 bool isMessagePart(const MimePart &part)
@@ -102,66 +66,106 @@ QString decodedBody(const MimePart &part)
 
 namespace {
 
-// A line of a header: a field ("Name:", the name in printable ASCII), a
-// line folded under one, or an mbox's From line left in it.
-bool isHeaderLine(QStringView line)
+// A piece of `text` that is no copy of it.
+QString viewOf(const QString &text, qsizetype from, qsizetype to)
 {
-    if (line.front() == QLatin1Char(' ') || line.front() == QLatin1Char('\t') || line.startsWith(u"From "))
-        return true;
-    for (const QChar c : line) {
-        if (c == QLatin1Char(':'))
-            return true;
-        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
-            return false;
-    }
-    return false;
+    return QString::fromRawData(text.constData() + from, to - from);
 }
 
-// Where an entity's header ends and where its body begins.
-struct HeaderEnd
-{
-    qsizetype header = 0;
-    qsizetype body = 0;
-};
+// What a line (its line end taken off) is to a multipart body whose
+// boundary lines begin with `delimiter` ("--" and the boundary).
+enum class BoundaryLine { None, Next, Last };
 
-HeaderEnd headerEnd(const QString &entity)
+BoundaryLine boundaryLine(QStringView line, QStringView delimiter)
 {
-    for (qsizetype from = 0; from < entity.size();) {
-        const qsizetype lf = entity.indexOf(QLatin1Char('\n'), from);
-        const qsizetype next = lf < 0 ? entity.size() : lf + 1;
-        QStringView line = QStringView(entity).sliced(from, next - from);
-        while (!line.isEmpty() && (line.back() == QLatin1Char('\n') || line.back() == QLatin1Char('\r')))
+    if (!line.startsWith(delimiter))
+        return BoundaryLine::None;
+    QStringView rest = line.sliced(delimiter.size());
+    const bool last = rest.startsWith(u"--");
+    for (const QChar c : rest.sliced(last ? 2 : 0))
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            return BoundaryLine::None;
+    return last ? BoundaryLine::Last : BoundaryLine::Next;
+}
+
+// Where a part that runs up to a boundary line at `end` ends: the line end
+// before the boundary line is the boundary's.
+qsizetype beforeLineEnd(const QString &body, qsizetype from, qsizetype end)
+{
+    if (end > from && body.at(end - 1) == QLatin1Char('\n'))
+        --end;
+    if (end > from && body.at(end - 1) == QLatin1Char('\r'))
+        --end;
+    return end;
+}
+
+// The parts of a multipart body (see walkedParts), as views into it.
+QList<QString> multipartBodies(const QString &body, const QString &boundary)
+{
+    const QString delimiter = QStringLiteral("--") + boundary;
+    QList<QString> parts;
+    bool opened = false;  // a boundary line has opened a part
+    qsizetype start = -1; // where the open part's first line starts
+    for (qsizetype from = 0; from < body.size();) {
+        const qsizetype lf = body.indexOf(QLatin1Char('\n'), from);
+        const qsizetype next = lf < 0 ? body.size() : lf + 1;
+        QStringView line = QStringView(body).sliced(from, (lf < 0 ? next : lf) - from);
+        if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (line.isEmpty())
-            return {from, next};
-        if (!isHeaderLine(line))
-            return {from, from};
+        const BoundaryLine kind = boundaryLine(line, delimiter);
+        if (kind == BoundaryLine::None) {
+            if (opened && start < 0)
+                start = from;
+        } else if (opened && start >= 0) {
+            parts << viewOf(body, start, beforeLineEnd(body, start, from));
+            start = -1;
+            if (kind == BoundaryLine::Last)
+                return parts;
+        } else if (!opened) {
+            // A last boundary line before any other opens no part.
+            if (kind == BoundaryLine::Last)
+                return parts;
+            opened = true;
+        }
         from = next;
     }
-    return {entity.size(), entity.size()};
+    if (opened)
+        parts << (start < 0 ? QString() : viewOf(body, start, beforeLineEnd(body, start, body.size())));
+    return parts;
 }
 
-void walk(const QString &entity, int depth, QList<MimePart> &parts)
+// The type of an entity: its declared one, a type that is not
+// "main/sub" read as "text/plain", or `undeclared`.
+QString entityType(const QString &header, const QString &undeclared)
+{
+    const std::optional<QString> declared = headerField(header, QStringLiteral("Content-Type"));
+    if (!declared)
+        return undeclared;
+    const QString type = headerToken(*declared);
+    return type.count(QLatin1Char('/')) == 1 ? type : QStringLiteral("text/plain");
+}
+
+void walk(const QString &entity, int depth, const QString &undeclared, QList<MimePart> &parts)
 {
     const HeaderEnd end = headerEnd(entity);
     const QString header = entity.left(end.header);
-    const QString type = contentType(header);
-    MimePart part{headerToken(type), lineText(header), entity.mid(end.body), {}};
-    const bool multipartType = part.type.startsWith(QLatin1String("multipart/"));
-    const QString boundary = multipartType ? headerParameter(type, QStringLiteral("boundary")) : QString();
-    const bool multipart = multipartType && !boundary.isEmpty();
-    if (depth >= MaxPartDepth || !(multipart || isMessagePart(part))) {
-        parts << part;
-        return;
-    }
-    const QString body = std::exchange(part.body, QString());
+    MimePart part{entityType(header, undeclared), lineText(header), viewOf(entity, end.body, entity.size()), {}, depth};
     parts << part;
-    if (!multipart) {
-        walk(body, depth + 1, parts);
+    if (depth >= MaxPartDepth)
+        return;
+    if (isMessagePart(part)) {
+        walk(part.body, depth + 1, QStringLiteral("text/plain"), parts);
         return;
     }
-    for (const QString &inner : multipartBodies(body, boundary))
-        walk(inner, depth + 1, parts);
+    if (!part.type.startsWith(QLatin1String("multipart/")))
+        return;
+    const QString boundary = headerParameter(contentType(header), QStringLiteral("boundary"));
+    if (boundary.isEmpty())
+        return;
+    const QString inner = part.type == QLatin1String("multipart/digest") ? QStringLiteral("message/rfc822")
+                                                                         : QStringLiteral("text/plain");
+    for (const QString &body : multipartBodies(part.body, boundary))
+        walk(body, depth + 1, inner, parts);
 }
 
 } // namespace
@@ -169,6 +173,14 @@ void walk(const QString &entity, int depth, QList<MimePart> &parts)
 QList<MimePart> walkedParts(const QString &message)
 {
     QList<MimePart> parts;
-    walk(message, 0, parts);
+    walk(message, 0, QStringLiteral("text/plain"), parts);
     return parts;
+}
+
+qsizetype partEnd(const QList<MimePart> &parts, qsizetype at)
+{
+    qsizetype end = at + 1;
+    while (end < parts.size() && parts.at(end).depth > parts.at(at).depth)
+        ++end;
+    return end;
 }

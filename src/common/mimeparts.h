@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
-#include <QStringList>
 
 #include <optional>
 
@@ -15,29 +14,24 @@
 // Deeper nesting than any report has is not followed.
 constexpr int MaxPartDepth = 8;
 
-// A part of a message as it travelled: its header read as text, its body
-// still its bytes, one character each, until its transfer encoding and
-// character set are known; a text part's text once it is read.
+// An entity of a message as it travelled: its header read as text, its
+// body still its bytes, one character each, until its transfer encoding and
+// character set are known; a text part's text once it is read. `depth`: 0
+// the message, 1 its parts or the message it attaches, and so on.
 struct MimePart
 {
-    QString type; // lower case, "text/plain" when not declared
+    QString type; // lower case; undeclared, "text/plain" ("message/rfc822" in a digest)
     QString header;
     QString body;
     QString text;
+    int depth = 0;
 };
-
-// The body of a message as a view into it, not a copy (a notice may be
-// megabytes long): valid as long as `message` lives and is not changed.
-QString bodyView(const QString &message);
 
 // Bytes (one character each) read by the line rule of all mail: each line
 // as UTF-8 where it is valid UTF-8, else as Windows-1252.
 QString lineText(const QString &bytes);
 
 QString contentType(const QString &header);
-
-// The parts between the boundary lines of a multipart body.
-QStringList multipartBodies(const QString &body, const QString &boundary);
 
 bool isMessagePart(const MimePart &part);
 
@@ -59,9 +53,22 @@ QString decodedBody(const MimePart &part);
 
 // The entities of a message (its bytes, one character each, without an
 // mbox's From line) in the order a mail reader walks them: the message,
-// then each part of a multipart body and each attached message with its own
-// parts, down to MaxPartDepth. A multipart or an attached message comes
-// with its header alone, its body being the entries after it. A header
-// ends at the first empty line, or at a line that is neither a field nor
-// folded under one, where the body then begins.
+// then each part of a multipart body and each attached message
+// (message/rfc822, message/global) with its own parts, down to
+// MaxPartDepth. A multipart or an attached message comes with its whole
+// body; the entities after it that lie deeper are its own. A header ends
+// as headerEnd says. A multipart body is cut at its boundary lines: the
+// boundary after "--", then "--" on the last, then blanks alone; the line
+// end before a boundary line is the boundary's; the text before the first
+// is none of its parts, as is the text after the last; boundary lines that
+// follow one another open one part; a part the body ends before its last
+// boundary line is a part all the same. A part of a multipart/digest is an
+// attached message unless it declares another type. The bodies are views
+// into `message`: valid as long as it lives and is not changed, so it may
+// be no temporary.
 QList<MimePart> walkedParts(const QString &message);
+QList<MimePart> walkedParts(QString &&message) = delete;
+
+// Where the entities of the entity at `at` end: the index after the last
+// of them.
+qsizetype partEnd(const QList<MimePart> &parts, qsizetype at);

@@ -1,5 +1,6 @@
 #include "console/frmpvcentral.h"
 
+#include "common/stores/pendingruns.h"
 #include "mailings/consoleoutline.h"
 #include "platform/twips.h"
 #include "platform/ui/menukeys.h"
@@ -29,6 +30,10 @@
 namespace {
 
 using Picker = ConsoleController::Picker;
+
+// How often the counts of runs under way are shown afresh: a look at one
+// folder, and the mailings read again only while runs are kept.
+constexpr int RunsWatchMs = 1000;
 
 constexpr int px(int twips)
 {
@@ -150,8 +155,8 @@ frmPVCentral::frmPVCentral(ConsoleHost &host, QWidget *parent)
     connect(outline, &QAbstractItemModel::rowsInserted, this, &frmPVCentral::showLevels);
     connect(outline, &QAbstractItemModel::rowsRemoved, this, &frmPVCentral::showLevels);
     connect(outline, &QAbstractItemModel::modelReset, this, &frmPVCentral::showLevels);
-    // Back from another window of the program.
-    connect(this, &QMdiSubWindow::aboutToActivate, this, &frmPVCentral::refreshSentCells);
+    connect(&m_runsWatch, &QTimer::timeout, this, &frmPVCentral::showRunsUnderWay);
+    m_runsWatch.start(RunsWatchMs);
     m_controller.Load();
     refresh();
 }
@@ -374,7 +379,7 @@ void frmPVCentral::takeKeyboard()
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
-void frmPVCentral::refreshSentCells()
+void frmPVCentral::showChangesOfOthers()
 {
     // The refresh may move the selected mailing among its message's
     // mailings: a grid on it stays on it.
@@ -383,6 +388,16 @@ void frmPVCentral::refreshSentCells()
     m_controller.refreshSentCells();
     if (onSelection && outline.selectedRow() >= 0)
         m_grid->setCurrentIndex(outline.index(outline.selectedRow(), ConsoleOutline::ColName));
+}
+
+void frmPVCentral::showRunsUnderWay()
+{
+    if (!isVisible())
+        return;
+    const bool kept = anyRunKept();
+    if (kept || m_runsKept)
+        showChangesOfOthers();
+    m_runsKept = kept;
 }
 
 void frmPVCentral::popUpAtCurrentRow()
@@ -414,14 +429,6 @@ bool frmPVCentral::eventFilter(QObject *watched, QEvent *event)
                                      m_pickers[i]->objectName() + QStringLiteral("_MouseDown"));
     }
     return DocumentWindow::eventFilter(watched, event);
-}
-
-bool frmPVCentral::event(QEvent *event)
-{
-    // Back from another program (the scheduler, an unattended sender).
-    if (event->type() == QEvent::WindowActivate)
-        refreshSentCells();
-    return DocumentWindow::event(event);
 }
 
 void frmPVCentral::resizeEvent(QResizeEvent *event)

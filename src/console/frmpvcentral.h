@@ -4,6 +4,8 @@
 #include "platform/ui/forms.h"
 #include "shell/documentwindow.h"
 
+#include <QTimer>
+
 #include <array>
 
 class QAction;
@@ -38,13 +40,14 @@ class frmPVCentral : public DocumentWindow
     // The grid takes the keyboard, on the selected mailing's row, else on
     // the row it was on, else on the first row.
     void takeKeyboard() override;
+    // The mailings' dates and totals as they stand, runs under way included.
+    void showChangesOfOthers() override;
 
   signals:
     // The window took a new size: the main window's counts and tools follow.
     void resized();
 
   protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -54,7 +57,9 @@ class frmPVCentral : public DocumentWindow
     void buildMenus();
     void refresh();
     void showLevels();
-    void refreshSentCells();
+    // While runs are under way (another program's too), their counts are
+    // shown as they go, and once more when the last has been recorded.
+    void showRunsUnderWay();
     // The pop-up menu of the grid's current row, under that row (the Menu key).
     void popUpAtCurrentRow();
     void connectPicker(ConsoleController::Picker picker);
@@ -66,4 +71,6 @@ class frmPVCentral : public DocumentWindow
     QPushButton *m_collapse = nullptr;
     QPushButton *m_expand = nullptr;
     std::array<QMenu *, 3> m_menus{};
+    QTimer m_runsWatch;
+    bool m_runsKept = false; // runs were kept at the last look
 };

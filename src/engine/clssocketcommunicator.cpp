@@ -63,6 +63,12 @@ QString blockPauseStatus(const QDateTime &ends)
     return QStringLiteral("Waiting for the next block until ") + until;
 }
 
+// A command sent to the server as its send-log line.
+QString commandLine(const QString &command)
+{
+    return QStringLiteral("C: ") + (command == EndOfBody ? QStringLiteral("<CrLf>.<CrLf>") : szTrimCRLF(command));
+}
+
 QString bracketed(const QString &address)
 {
     return QLatin1Char('<') + address + QLatin1Char('>');
@@ -72,6 +78,9 @@ const QString LogLocation = QStringLiteral("LogSend in SMTPSocket");
 
 // Why a start ends when its mailing was stopped while it was being set up.
 const QString StoppedBeforeStart = QStringLiteral("The mailing was stopped before it started.");
+
+// Why a running mailing ends when its user stops it.
+const QString StoppedByItsUser = QStringLiteral("The mailing was stopped by its user.");
 
 // Why a mailing ends when the server closes the connection without a reply
 // that says why: its last reply ("354 go ahead") would say nothing.
@@ -265,26 +274,19 @@ void clsSocketCommunicator::tell(const EngineNotice &notice)
     // system asked to end before it came (a selection it cut short).
     if (!m_running && m_startFailure.isEmpty() && stopReason().isEmpty())
         m_startFailure = noticeReason(notice);
-    // A refusal is on the mailing's row before its box waits for the user:
-    // recorded later, it would carry the total of whatever run ended in the
-    // meantime (this mailing's own, sent from the other program) and make
-    // that finished mailing read failed.
-    if (!m_running && refusesStart(notice))
-        recordRefusal();
+    // A refused start has ended before its box waits for the user, who may
+    // leave it overnight or never answer it (a program killed meanwhile).
+    // Recorded later, the refusal would carry the total of whatever run ended
+    // in the meantime (this mailing's own, sent from the other program) and
+    // make that finished mailing read failed.
+    if (!m_running && refusesStart(notice) && !m_startFailure.isEmpty())
+        endRefusedStart(startFailure());
     show(notice);
 }
 
 bool clsSocketCommunicator::refusesStart(const EngineNotice &notice)
 {
     return notice.kind != EngineNotice::SelectionStepFailed && notice.kind != EngineNotice::ServerNotResponding;
-}
-
-void clsSocketCommunicator::recordRefusal()
-{
-    if (m_refusalRecorded || m_startFailure.isEmpty() || !m_mailing.systemDatabaseOpen())
-        return;
-    m_refusalRecorded = true;
-    reportOutcome(MailingOutcome::Failed, m_startFailure);
 }
 
 void clsSocketCommunicator::show(const EngineNotice &notice)
@@ -332,12 +334,13 @@ qint32 clsSocketCommunicator::sendEmailToList(const MailingStart &start)
     m_bodyRefused = false;
     m_offered = 0;
     m_startFailure.clear();
-    m_refusalRecorded = false;
+    m_refusalEnded = false;
     m_abortReason.clear();
     clearStopReason();
     m_endAfterMessage.clear();
     m_answerWait.stop();
     m_answerWaitOver = false;
+    m_endOfBodyLogged = false;
     m_inFlight.clear();
     m_pendingBody = {};
     m_composedAhead.reset();
@@ -400,10 +403,8 @@ QString clsSocketCommunicator::listOpenFailure(std::optional<qint32> systemDatab
     // refused the start already and its box was waiting for the user.
     if (!stopReason().isEmpty() && m_startFailure.isEmpty())
         return stopReason();
-    if (!m_mailing.selectionFailure().isEmpty())
-        return m_mailing.selectionFailure();
-    if (!m_startFailure.isEmpty())
-        return m_startFailure;
+    if (const QString failure = startFailure(); !failure.isEmpty())
+        return failure;
     if (Stopped()) // during the wait for a busy list
         return StoppedBeforeStart;
     if (systemDatabaseFailure)
@@ -411,17 +412,29 @@ QString clsSocketCommunicator::listOpenFailure(std::optional<qint32> systemDatab
     return {};
 }
 
-qint32 clsSocketCommunicator::refuseStart(const QString &reason)
+void clsSocketCommunicator::endRefusedStart(const QString &reason)
 {
+    if (std::exchange(m_refusalEnded, true))
+        return;
     const QString line =
         QStringLiteral("Reason: ") + (reason.isEmpty() ? QStringLiteral("The mailing could not be started.") : reason);
     emit Mailed(line, false, false);
     m_stats.end = QDateTime::currentDateTime();
     // Recorded before the log's end block, which tells a watcher it is all
-    // done, unless its notice recorded it already.
-    if (m_mailing.systemDatabaseOpen() && !m_refusalRecorded) // else the mailing's row cannot be reached either
+    // done.
+    if (m_mailing.systemDatabaseOpen()) // else the mailing's row cannot be reached either
         reportOutcome(MailingOutcome::Failed, reason);
     LogSend(line, false, true);
+}
+
+QString clsSocketCommunicator::startFailure() const
+{
+    return m_mailing.selectionFailure().isEmpty() ? m_startFailure : m_mailing.selectionFailure();
+}
+
+qint32 clsSocketCommunicator::refuseStart(const QString &reason)
+{
+    endRefusedStart(reason); // unless its notice ended it already
     // The next mailing of the run must not find this one's list open.
     guarded(QStringLiteral("sendEmailToList in SMTPSocket"), [this] { m_mailing.EndMailingDBSupport(); });
     setStopped(true);
@@ -899,9 +912,9 @@ void clsSocketCommunicator::AbortCleanup()
     for (const QString &address : std::exchange(m_inFlight, {}))
         countFailed(address, QStringLiteral("The mailing ended before the server took the message to: "));
     emit Mailed(QStringLiteral("***** MAILING ABORTED *****"), false, false);
-    if (wasRunning && Stopped() && !stopReason().isEmpty()) {
-        LogSend(QStringLiteral("Reason: ") + stopReason());
-        emit Mailed(QStringLiteral("Reason: ") + stopReason(), false, false);
+    if (const QString reason = stoppedReason(); wasRunning && !reason.isEmpty()) {
+        LogSend(QStringLiteral("Reason: ") + reason);
+        emit Mailed(QStringLiteral("Reason: ") + reason, false, false);
     }
     m_stats.end = QDateTime::currentDateTime();
     // What the server accepted so far is recorded, once per run, before the
@@ -927,6 +940,13 @@ void clsSocketCommunicator::AbortCleanup()
     DoEvents();
 }
 
+QString clsSocketCommunicator::stoppedReason() const
+{
+    if (!Stopped() || (stopReason().isEmpty() && !m_abortReason.isEmpty()))
+        return {};
+    return stopReason().isEmpty() ? StoppedByItsUser : stopReason();
+}
+
 void clsSocketCommunicator::endRunAtOnce()
 {
     m_pacer.stopAtOnce();
@@ -950,6 +970,10 @@ void clsSocketCommunicator::abandonRun()
     // waited for, a few seconds at most, and the run ends once it is in.
     if (messageEndUnanswered() && !m_answerWaitOver) {
         if (!m_answerWait.isActive()) {
+            // The end of the message went out before the stop came: its line
+            // comes first, and its answer's line once it is in.
+            logExchange({commandLine(EndOfBody)});
+            m_endOfBodyLogged = true;
             LogSend(QStringLiteral("Stopping once the mail server answers the message under way"));
             emit ResultString(QStringLiteral("Waiting for the mail server's answer"));
             m_answerWait.start(scaledInterval(MessageEndAnswerWaitMs));
@@ -1014,8 +1038,11 @@ void clsSocketCommunicator::sckWirelet_DataRecieved(const QString &sCMD, const Q
 {
     if (sCMD == EndOfBody)
         m_bodyRefused = !sResponse.startsWith(QLatin1String("250"));
-    const QString command = sCMD == EndOfBody ? QStringLiteral("<CrLf>.<CrLf>") : szTrimCRLF(sCMD);
-    logExchange({QStringLiteral("C: ") + command, QStringLiteral("S: ") + szTrimCRLF(sResponse)});
+    const QString answer = QStringLiteral("S: ") + szTrimCRLF(sResponse);
+    if (sCMD == EndOfBody && std::exchange(m_endOfBodyLogged, false))
+        logExchange({answer});
+    else
+        logExchange({commandLine(sCMD), answer});
 }
 
 void clsSocketCommunicator::sckWirelet_Disconnected()

@@ -91,12 +91,22 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     bool messageEndUnanswered() const;
     // A run stopped at once ends once the answer to its message is in.
     void endRunStoppedAtOnce();
+    // Why a stop ends the run, for its "Reason:" line: the one it was given,
+    // else its user's Stop; empty when the run was not stopped, or another
+    // reason ended it (the server's, a failure's).
+    QString stoppedReason() const;
     // Why a start that did not open its list goes no further.
     QString listOpenFailure(std::optional<qint32> systemDatabaseFailure) const;
+    // Why a start a notice refused goes no further: what its selection failed
+    // on (the notice only follows it), else what its first notice said.
+    QString startFailure() const;
 
     // Ends a start that goes no further, closing the mailing's data; the send
     // log ends on the reason and its end block.
     qint32 refuseStart(const QString &reason);
+    // The end of a refused start, once: recorded, and the reason with the
+    // end block in the send log and the window.
+    void endRefusedStart(const QString &reason);
     // Why the mailing cannot start (empty when it can): the message's files,
     // its addresses and the message built once.
     QString startSession(const MailingStart &start);
@@ -142,8 +152,6 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     void tell(const EngineNotice &notice);
     // Whether a notice that comes before the run sends ends its start.
     static bool refusesStart(const EngineNotice &notice);
-    // Records the start refused for its first notice's reason, once.
-    void recordRefusal();
     // Shows a notice and waits for it, whatever the run's state.
     void show(const EngineNotice &notice);
     // One moment of waiting for a list that another mailing is being sent
@@ -188,7 +196,8 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // Bounds the wait of a run stopped at once for the server's answer to the
     // message whose end has gone out.
     QTimer m_answerWait{this};
-    bool m_answerWaitOver = false; // that wait has run out: the message is abandoned
+    bool m_answerWaitOver = false;  // that wait has run out: the message is abandoned
+    bool m_endOfBodyLogged = false; // the line of the message's end is in the log before its answer
     MessageComposer m_composer;
     GreetingSettings m_greeting;
 
@@ -207,8 +216,8 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     QString m_abortReason;     // why the running mailing is being aborted
     QString m_endAfterMessage; // the mailing ends once the message under way is through, for this reason
     MimeMessage m_pendingBody; // the message under way, composed before its recipients go out
-    // The refused start is on the mailing's row already.
-    bool m_refusalRecorded = false;
+    // The refused start is on the mailing's row and in the send log already.
+    bool m_refusalEnded = false;
     // A personal message composed while the server answered MAIL FROM (none
     // when it failed), with the log lines composing it gave.
     struct ComposedAhead

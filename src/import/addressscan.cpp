@@ -294,6 +294,20 @@ bool isMessageIdField(const QString &line)
     return false;
 }
 
+bool isReceivedField(const QString &line)
+{
+    static const QRegularExpression Received(QStringLiteral("^Received[ \\t]*:"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return line.startsWith(QLatin1Char('R'), Qt::CaseInsensitive) && Received.match(line).hasMatch();
+}
+
+QString withoutReceivedIds(const QString &line)
+{
+    static const QRegularExpression Id(QStringLiteral("(?<![\\w.-])id[ \\t]+<?[^\\s;<>]+>?"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return QString(line).remove(Id);
+}
+
 bool isContentIdLink(const QString &text, qsizetype start)
 {
     return start >= 4 && QStringView(text).sliced(start - 4, 4).compare(u"cid:", Qt::CaseInsensitive) == 0;

@@ -55,6 +55,14 @@ bool isFoundAddress(const QString &candidate);
 // have the shape of addresses and are none.
 bool isMessageIdField(const QString &line);
 
+// A Received field, whose ids ("with SMTP id <0.0014F8A2@mail.example.dk>")
+// name the message at a server and have the shape of addresses; the
+// address after "for" is one.
+bool isReceivedField(const QString &line);
+// A line of a Received field without the ids its servers gave the message:
+// each word "id" with the id after it.
+QString withoutReceivedIds(const QString &line);
+
 // Whether the address found at `start` is written as a cid: link, the name
 // of a picture inside the message (src="cid:image001.png@01D9A1B2.C3D4E5F0").
 bool isContentIdLink(const QString &text, qsizetype start);

@@ -124,6 +124,12 @@ qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFile
     m_messagesBegun = 0;
     m_afterBlankLine = true;
     m_midLine = false;
+    m_fileEnded = false;
+    m_held.clear();
+    m_heldTooLarge = false;
+    m_queued.clear();
+    m_nextQueued = 0;
+    m_queuedAfterBlank = true;
     if (m_wizard) {
         m_wizard->showScanProgress(QStringLiteral("Input File: ") + SrcFile.FileNameOnly +
                                        QStringLiteral(", Lines Processed"),
@@ -149,11 +155,12 @@ qint32 EmailParser::FileEmailAddressesToISAM2(FileObject &f1, const EmailSrcFile
     ReaderCloser closer{f1};
     DoEventsAtIntervals();
     m_sourceFileType = SrcFile.SrcFileType;
-    switch (modeOf(SrcFile)) {
+    const Mode mode = modeOf(SrcFile);
+    m_readsMessages = mode == Mode::AllAddresses || mode == Mode::HeaderLines;
+    switch (mode) {
     case Mode::EveryLine:
-        return scanEveryLine(f1);
     case Mode::AllAddresses:
-        return scanMessages(f1);
+        return scanEveryLine(f1);
     case Mode::HeaderLines:
         return scanHeaderLines(f1, chosenHeaderWords(SrcFile));
     case Mode::None:
@@ -225,21 +232,105 @@ std::optional<EmailParser::Piece> EmailParser::readPiece(FileObject &f1)
 
 std::optional<EmailParser::Line> EmailParser::ReadNextLine(FileObject &f1)
 {
-    bool afterBlank = false;
-    for (;;) {
-        const std::optional<Piece> piece = readPiece(f1);
-        if (!piece)
+    // A stop request ends the reading after the line being read.
+    if (gbExtractInterrupt)
+        return std::nullopt;
+    while (m_nextQueued == m_queued.size()) {
+        m_queued.clear();
+        m_nextQueued = 0;
+        if (m_fileEnded || gbExtractInterrupt)
             return std::nullopt;
-        if (piece->beginsMessage)
-            ++m_messagesBegun;
-        const QString line = trimSpaces(FileObject::decodedLine(piece->bytes, piece->fileStart));
-        if (line.trimmed().isEmpty()) {
-            afterBlank = afterBlank || !piece->continued;
+        if (m_readsMessages)
+            readMessage(f1);
+        else
+            readFileLine(f1);
+    }
+    return m_queued.at(m_nextQueued++);
+}
+
+void EmailParser::readFileLine(FileObject &f1)
+{
+    if (const std::optional<Piece> piece = readPiece(f1))
+        queuePiece(*piece);
+    else
+        m_fileEnded = true;
+}
+
+// A message is held whole while it is read, as a mail reader holds it, and
+// its lines are queued once the next one begins or the file ends.
+void EmailParser::readMessage(FileObject &f1)
+{
+    while (m_queued.isEmpty() && !gbExtractInterrupt) {
+        const std::optional<Piece> piece = readPiece(f1);
+        if (!piece) {
+            m_fileEnded = true;
+            queueMessage(std::exchange(m_held, {}));
+            return;
+        }
+        if (piece->beginsMessage) {
+            queueMessage(std::exchange(m_held, {}));
+            m_heldTooLarge = false;
+        }
+        if (m_heldTooLarge) {
+            queuePiece(*piece);
             continue;
         }
-        const bool indented = piece->bytes.startsWith(' ') || piece->bytes.startsWith('\t');
-        return Line{line, indented && !afterBlank && !piece->continued, piece->continued};
+        // A byte-order mark is no part of the first message's header.
+        m_held += piece->fileStart && piece->bytes.startsWith(Utf8Mark) ? QByteArrayView(piece->bytes).sliced(3)
+                                                                        : QByteArrayView(piece->bytes);
+        if (!m_midLine)
+            m_held += '\n';
+        if (m_held.size() > MaxHeldMessageBytes) {
+            queueMessage(std::exchange(m_held, {}));
+            m_heldTooLarge = true;
+        }
     }
+}
+
+void EmailParser::queueMessage(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    QString message = QString::fromLatin1(bytes);
+    // The From line that begins a mailbox's message is none of its header;
+    // its address is the envelope sender's. The message is counted as begun
+    // once its reading begins, which is after the next one's From line has
+    // been read.
+    if (message.startsWith(QLatin1String("From "))) {
+        ++m_messagesBegun;
+        const qsizetype lineEnd = message.indexOf(QLatin1Char('\n'));
+        queueLine(lineText(message.left(lineEnd)));
+        message.remove(0, lineEnd < 0 ? message.size() : lineEnd + 1);
+    }
+    for (const MimePart &part : walkedParts(message)) {
+        // Each entity begins after a boundary or an empty line.
+        m_queuedAfterBlank = true;
+        for (const QString &field : headerLines(part.header))
+            if (!isMessageIdField(field))
+                queueLine(field);
+        m_queuedAfterBlank = true;
+        if (readsAsText(part))
+            for (const QString &line : decodedBody(part).split(QLatin1Char('\n')))
+                queueLine(line);
+    }
+}
+
+void EmailParser::queuePiece(const Piece &piece)
+{
+    queueLine(FileObject::decodedLine(piece.bytes, piece.fileStart), piece.continued);
+}
+
+void EmailParser::queueLine(const QString &text, bool continued)
+{
+    // A decoded part may end its lines with CR LF.
+    const QString line = trimSpaces(text.endsWith(QLatin1Char('\r')) ? text.chopped(1) : text);
+    if (line.trimmed().isEmpty()) {
+        m_queuedAfterBlank = m_queuedAfterBlank || !continued;
+        return;
+    }
+    const bool indented = text.startsWith(QLatin1Char(' ')) || text.startsWith(QLatin1Char('\t'));
+    m_queued << Line{line, indented && !m_queuedAfterBlank && !continued, continued};
+    m_queuedAfterBlank = false;
 }
 
 QString EmailParser::unfoldedHeader(FileObject &f1, const Line &first, std::optional<Line> &next)
@@ -250,7 +341,7 @@ QString EmailParser::unfoldedHeader(FileObject &f1, const Line &first, std::opti
     QString header = first.text;
     next = ReadNextLine(f1);
     if (FieldName.match(header).hasMatch())
-        for (; next && next->folded && !gbExtractInterrupt; next = ReadNextLine(f1))
+        for (; next && next->folded; next = ReadNextLine(f1))
             header += QLatin1Char(' ') + next->text.trimmed();
     return scannableText(header);
 }
@@ -258,104 +349,26 @@ QString EmailParser::unfoldedHeader(FileObject &f1, const Line &first, std::opti
 qint32 EmailParser::scanEveryLine(FileObject &f1)
 {
     qint32 count = 0;
-    bool inIdField = false; // a message id field, with the lines folded under it
-    for (;;) {
-        if (gbExtractInterrupt)
-            return count;
-        const std::optional<Line> line = ReadNextLine(f1);
-        if (!line) {
-            showCounter1();
-            return count;
+    // The field a line belongs to, with the lines folded under it. A
+    // mailbox's message id fields are left out as its messages are read: a
+    // line of their text that begins so is text.
+    bool inIdField = false;
+    bool inReceivedField = false;
+    for (std::optional<Line> line = ReadNextLine(f1); line; line = ReadNextLine(f1)) {
+        if (!line->folded && !line->continued) {
+            inIdField = !m_readsMessages && isMessageIdField(line->text);
+            inReceivedField = isReceivedField(line->text);
         }
-        if (!line->folded && !line->continued)
-            inIdField = isMessageIdField(line->text);
         if (inIdField)
             continue;
         const QString text = scannableText(line->text);
-        count += parseEvery(text);
+        const QString scanned = inReceivedField ? withoutReceivedIds(text) : text;
+        // A mailbox's line of several addresses is read as a list.
+        count += m_readsMessages ? parseLine(scanned) : parseEvery(scanned);
     }
-}
-
-// Each message of a mailbox is read as a mail reader reads it: its header
-// fields unfolded, and each text part decoded from its transfer encoding
-// and character set before it is searched, so that an address is found
-// whole across a quoted-printable soft line break and inside a base64 part.
-qint32 EmailParser::scanMessages(FileObject &f1)
-{
-    qint32 count = 0;
-    QByteArray held; // the message read so far
-    bool overflowed = false;
-    while (!gbExtractInterrupt) {
-        const std::optional<Piece> piece = readPiece(f1);
-        if (!piece) {
-            count += scanMessage(held);
-            showCounter1();
-            return count;
-        }
-        if (piece->beginsMessage) {
-            count += scanMessage(held);
-            held.clear();
-            overflowed = false;
-        }
-        if (overflowed) {
-            count += scanText(FileObject::decodedLine(piece->bytes, piece->fileStart));
-            continue;
-        }
-        // A byte-order mark is no part of the first message's header.
-        held += piece->fileStart && piece->bytes.startsWith(Utf8Mark) ? QByteArrayView(piece->bytes).sliced(3)
-                                                                      : QByteArrayView(piece->bytes);
-        if (!m_midLine)
-            held += '\n';
-        if (held.size() > MaxHeldMessageBytes) {
-            count += scanMessage(held);
-            held.clear();
-            overflowed = true;
-        }
-    }
+    if (!gbExtractInterrupt)
+        showCounter1();
     return count;
-}
-
-qint32 EmailParser::scanMessage(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return 0;
-    qint32 count = 0;
-    QString message = QString::fromLatin1(bytes);
-    // The From line that begins a mailbox's message is none of its header;
-    // its address is the envelope sender's. The message is counted as begun
-    // once its reading begins, which is after the next one's From line has
-    // been read.
-    if (message.startsWith(QLatin1String("From "))) {
-        ++m_messagesBegun;
-        const qsizetype lineEnd = message.indexOf(QLatin1Char('\n'));
-        count += scanText(lineText(message.left(lineEnd)));
-        message.remove(0, lineEnd < 0 ? message.size() : lineEnd + 1);
-    }
-    // A stop request ends the reading after the line being read.
-    for (const MimePart &part : walkedParts(message)) {
-        for (const QString &field : headerLines(part.header)) {
-            if (gbExtractInterrupt)
-                return count;
-            if (!isMessageIdField(field))
-                count += scanText(field);
-        }
-        if (!readsAsText(part))
-            continue;
-        for (const QString &line : decodedBody(part).split(QLatin1Char('\n'))) {
-            if (gbExtractInterrupt)
-                return count;
-            count += scanText(line);
-        }
-    }
-    return count;
-}
-
-// A line of a mailbox's message, every address of it; a decoded part may
-// end its lines with CR LF.
-qint32 EmailParser::scanText(const QString &text)
-{
-    const QString line = trimSpaces(text.endsWith(QLatin1Char('\r')) ? text.chopped(1) : text);
-    return line.trimmed().isEmpty() ? 0 : parseLine(scannableText(line));
 }
 
 qint32 EmailParser::scanHeaderLines(FileObject &f1, const QStringList &words)
@@ -363,32 +376,30 @@ qint32 EmailParser::scanHeaderLines(FileObject &f1, const QStringList &words)
     qint32 count = 0;
     std::optional<Line> line = ReadNextLine(f1);
     while (line) {
-        if (gbExtractInterrupt)
-            return count;
         if (line->continued || !selected(line->text, words)) {
             line = ReadNextLine(f1);
             continue;
         }
-        const QString header = unfoldedHeader(f1, *line, line);
+        QString header = unfoldedHeader(f1, *line, line);
         if (isMessageIdField(header))
             continue;
+        if (isReceivedField(header))
+            header = withoutReceivedIds(header);
         const bool list = header.contains(QLatin1Char(','));
         QStringList pieces;
         count += list ? getMultipleAddress(header, pieces) : parseEvery(header);
         // The rest of a header line too long to be read at once.
-        for (; line && line->continued && !gbExtractInterrupt; line = ReadNextLine(f1))
+        for (; line && line->continued; line = ReadNextLine(f1))
             count += parseLine(scannableText(line->text));
         if (!list)
             continue;
         // A list whose lines lost their indent goes on until a line with a
         // ":", which is tested in turn.
-        for (; line && !line->text.contains(QLatin1Char(':')); line = ReadNextLine(f1)) {
-            if (gbExtractInterrupt)
-                return count;
+        for (; line && !line->text.contains(QLatin1Char(':')); line = ReadNextLine(f1))
             count += parseLine(scannableText(line->text));
-        }
     }
-    showCounter1();
+    if (!gbExtractInterrupt)
+        showCounter1();
     return count;
 }
 

@@ -97,20 +97,28 @@ class EmailParser : public QObject
         bool continued = false;
         bool beginsMessage = false;
     };
-    // The next piece, counting the lines and messages begun; nothing at the
-    // end.
+    // The next piece, counting the lines read; nothing at the end.
     std::optional<Piece> readPiece(FileObject &f1);
     // The next line, or piece of a long line, that is not blank; nothing at
-    // the end.
+    // the end. A text file's lines are read as the file holds them; a
+    // mailbox's as a mail reader shows its messages: a message's From line,
+    // each entity's header fields unfolded, and each text part's lines
+    // decoded from its transfer encoding and character set, so that an
+    // address is read whole across a quoted-printable soft line break and
+    // inside a base64 part. The rest of a message too large to hold is read
+    // on as the file holds it.
     std::optional<Line> ReadNextLine(FileObject &f1);
+    // Reads on to the next lines and queues them.
+    void readFileLine(FileObject &f1);
+    void readMessage(FileObject &f1);
+    void queueMessage(const QByteArray &bytes);
+    void queuePiece(const Piece &piece);
+    void queueLine(const QString &text, bool continued = false);
     // A header line with the lines folded under it; on return `next` is the
     // line after them.
     QString unfoldedHeader(FileObject &f1, const Line &first, std::optional<Line> &next);
     qint32 scanEveryLine(FileObject &f1);
     qint32 scanHeaderLines(FileObject &f1, const QStringList &words);
-    qint32 scanMessages(FileObject &f1);
-    qint32 scanMessage(const QByteArray &bytes);
-    qint32 scanText(const QString &text);
     qint32 parseEvery(const QString &text);
     qint32 parseLine(const QString &line);
     void store(const QString &address, qint16 &isDup);
@@ -131,4 +139,13 @@ class EmailParser : public QObject
     qint32 m_messagesBegun = 0;
     bool m_afterBlankLine = true;
     bool m_midLine = false; // the last piece read did not end its line
+    // The mailbox's lines as a mail reader shows them (a text file's as
+    // they stand), queued a message at a time.
+    bool m_readsMessages = false;
+    bool m_fileEnded = false;
+    QByteArray m_held; // the message read so far
+    bool m_heldTooLarge = false;
+    QList<Line> m_queued;
+    qsizetype m_nextQueued = 0;
+    bool m_queuedAfterBlank = true;
 };

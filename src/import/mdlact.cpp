@@ -5,6 +5,7 @@
 #include "import/mdlact.h"
 
 #include "common/errorlog.h"
+#include "common/generalprocedures.h"
 #include "common/listfile.h"
 #include "common/stringfunctions.h"
 #include "import/actdatabase.h"
@@ -274,7 +275,7 @@ void ActImport::CopyACTData()
         QString address;
         for (emails.moveFirst(); !emails.isEOF(); emails.moveNext()) {
             if (NullToLong(emails.value(EmailKindField)) == 1)
-                address = userCharactersLeft(emails.value(EmailAddressField).toString(), TextSize);
+                address = userCharactersLeft(mailboxAddress(emails.value(EmailAddressField).toString()), TextSize);
         }
         if (address.isEmpty())
             address = QStringLiteral("Unknown%1").arg(count);

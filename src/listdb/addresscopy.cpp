@@ -1,37 +1,26 @@
 #include "listdb/addresscopy.h"
 
 #include "common/generalprocedures.h"
+#include "listdb/listmailboxes.h"
 #include "platform/db/tabledef.h"
-
-namespace {
-
-const QString kSourceAlias = QStringLiteral("addresssource");
-
-// Runs a statement on the target with the source file attached by its path.
-void withSourceAttached(Database &targetDb, Database &sourceDb, const QString &sql)
-{
-    targetDb.attach(sourceDb.path(), kSourceAlias);
-    try {
-        targetDb.execute(sql);
-    } catch (...) {
-        targetDb.detach(kSourceAlias);
-        throw;
-    }
-    targetDb.detach(kSourceAlias);
-}
-
-QString sourceTableRef(const QString &sourceTable)
-{
-    return quoteIdentifier(kSourceAlias) + QLatin1Char('.') + quoteIdentifier(sourceTable);
-}
-
-} // namespace
 
 void CopyAddressesIn(const QString &targetTable, Database &targetDb, const QString &sourceTable, Database &sourceDb)
 {
-    withSourceAttached(targetDb, sourceDb,
-                       QStringLiteral("INSERT OR IGNORE INTO ") + quoteIdentifier(targetTable) +
-                           QStringLiteral(" (\"EAddress\") SELECT \"EAddress\" FROM ") + sourceTableRef(sourceTable));
+    ListMailboxes listed(targetDb, targetTable);
+    const QString addresses = QStringLiteral("SELECT \"EAddress\" FROM ") + quoteIdentifier(targetTable);
+    for (Recordset rows = targetDb.openRecordset(addresses); !rows.eof(); rows.moveNext())
+        listed.held(rows.value(0).toString());
+    const QString insert = QStringLiteral("INSERT OR IGNORE INTO ") + quoteIdentifier(targetTable) +
+                           QStringLiteral(" (\"EAddress\") VALUES (?1)");
+    Transaction transaction(targetDb);
+    for (Recordset rows =
+             sourceDb.openRecordset(QStringLiteral("SELECT \"EAddress\" FROM ") + quoteIdentifier(sourceTable));
+         !rows.eof(); rows.moveNext()) {
+        const QString address = mailboxAddress(rows.value(0).toString());
+        if (!address.isEmpty() && !listed.repeats(address))
+            targetDb.execute(insert, {address});
+    }
+    transaction.commit();
 }
 
 QSet<QString> DeleteAddressesIn(const QString &targetTable, Database &targetDb, const QString &sourceTable,

@@ -1,6 +1,8 @@
 #include "listdb/extractiontarget.h"
 
+#include "common/generalprocedures.h"
 #include "listdb/listdatabase.h"
+#include "platform/db/mailboxkeyfunction.h"
 #include "platform/timescale.h"
 #include "platform/usercharacters.h"
 #include "platform/vberror.h"
@@ -26,15 +28,18 @@ void commitRows(Database &target)
 
 // An address met again with names where its row has none takes them: an
 // mbox's "From " line names the sender before the From: field gives the
-// name.
-void addMissingNames(Database &target, const QString &address, const QString &first, const QString &last)
+// name. The row is found by the list's key, or for a mailbox met in
+// another form by the mailbox key.
+void addMissingNames(Database &target, const QString &address, bool otherForm, const QString &first,
+                     const QString &last)
 {
     if (first.isEmpty() && last.isEmpty())
         return;
-    target.execute(QStringLiteral("UPDATE \"AddressList\" SET \"FirstName\" = ?2, \"LastName\" = ?3 WHERE "
-                                  "\"EAddress\" = ?1 AND coalesce(\"FirstName\", '') = '' AND "
-                                  "coalesce(\"LastName\", '') = ''"),
-                   {address, first, last});
+    const QString row = otherForm ? QLatin1String(MailboxKeyFunction) + QStringLiteral("(\"EAddress\") = ?1")
+                                  : QStringLiteral("\"EAddress\" = ?1");
+    target.execute(QStringLiteral("UPDATE \"AddressList\" SET \"FirstName\" = ?2, \"LastName\" = ?3 WHERE ") + row +
+                       QStringLiteral(" AND coalesce(\"FirstName\", '') = '' AND coalesce(\"LastName\", '') = ''"),
+                   {otherForm ? mailboxKey(address) : address, first, last});
 }
 
 } // namespace
@@ -77,6 +82,7 @@ void ExtractionTarget::begin()
     m_target = Database::open(m_path);
     m_target.beginTrans();
     m_found = {.counted = ImportRowsAccount::Counted::FoundAddresses};
+    m_mailboxes = ListMailboxes(m_target);
 }
 
 int ExtractionTarget::CommitTargetRecord(QString &EmAddr, QString &mFN, QString &mLN, QString &gCatVal1,
@@ -92,7 +98,8 @@ int ExtractionTarget::CommitTargetRecord(QString &EmAddr, QString &mFN, QString 
         mFN.clear();
     int result = 0;
     ++m_found.read;
-    if (EmAddr.size() >= 255) {
+    const QString address = mailboxAddress(EmAddr);
+    if (address.size() >= 255) {
         m_found.refused.add(m_found.read);
     } else {
         for (QString *value : {&mFN, &mLN, &gCatVal1, &mThisDate, &gCatVal2, &sendstatus})
@@ -100,14 +107,15 @@ int ExtractionTarget::CommitTargetRecord(QString &EmAddr, QString &mFN, QString 
         // A repeated address is the common refusal of an extraction: it is
         // told by the row count, without raising and catching an error.
         try {
-            const int added = m_target.execute(
-                QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (\"EAddress\", \"FirstName\", \"LastName\", "
-                               "\"Keyword2\", \"Date\", \"Keyword1\", \"Sent\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
-                {EmAddr, mFN, mLN, gCatVal1, mThisDate, gCatVal2, sendstatus});
-            if (added == 0) {
+            const bool otherForm = m_mailboxes.repeats(address);
+            if (otherForm ||
+                m_target.execute(QStringLiteral("INSERT OR IGNORE INTO \"AddressList\" (\"EAddress\", \"FirstName\", "
+                                                "\"LastName\", \"Keyword2\", \"Date\", \"Keyword1\", \"Sent\") VALUES "
+                                                "(?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+                                 {address, mFN, mLN, gCatVal1, mThisDate, gCatVal2, sendstatus}) == 0) {
                 result = 2;
                 m_found.repeated.add(m_found.read);
-                addMissingNames(m_target, EmAddr, mFN, mLN);
+                addMissingNames(m_target, address, otherForm, mFN, mLN);
             }
         } catch (const VbError &) {
             result = 2;

@@ -3,6 +3,7 @@
 
 #include "listdb/importengine.h"
 
+#include "common/generalprocedures.h"
 #include "listdb/listdatabase.h"
 #include "platform/db/tabledef.h"
 #include "platform/db/jeterrors.h"
@@ -85,7 +86,7 @@ QString goldmineImport(const QString &fName, const QString &criterion, ImportOut
                 if (owners.isEmpty())
                     outcome.rows.withoutContact.add(row->sourceRow());
                 const QVariant ref = row->value(supplementRef);
-                const QString emailAddress = ref.isValid() ? sourceValueText(ref) : QString();
+                const QString emailAddress = ref.isValid() ? mailboxAddress(sourceValueText(ref)) : QString();
                 for (const QVariantList &contact : owners) {
                     QVariantList values{ref.isValid() ? QVariant(emailAddress) : QVariant()};
                     values += contact;

@@ -7,6 +7,7 @@
 
 #include "common/generalprocedures.h"
 #include "common/listfile.h"
+#include "listdb/listmailboxes.h"
 #include "listdb/listoperations.h"
 #include "listdb/listrules.h"
 #include "listdb/templistnames.h"
@@ -57,9 +58,17 @@ QString columnList(const QStringList &names, const QString &prefix = {})
     return quoted.join(QLatin1String(", "));
 }
 
+const QLatin1String kPlaceholderWord("Unknown");
+
 QString placeholderAddress(qint64 row)
 {
-    return QStringLiteral("Unknown%1").arg(row);
+    return kPlaceholderWord + QString::number(row);
+}
+
+// The place among the rows read that a placeholder address names.
+qint64 placeholderPlace(const QString &address)
+{
+    return QStringView(address).mid(kPlaceholderWord.size()).toLongLong();
 }
 
 // The rows an import set apart: "Unknown" and the row number, which no real
@@ -92,6 +101,23 @@ QString companionName(const QString &tempName)
 {
     const qsizetype mdb = tempName.indexOf(QLatin1String(".mdb"), 0, Qt::CaseInsensitive);
     return (mdb < 0 ? tempName : tempName.left(mdb)) + QStringLiteral("(No Addresses).mdb");
+}
+
+// The rows of a companion list, named as the source numbers them: a row's
+// placeholder holds its place among the rows read.
+RowTally setApartRows(const QString &companion, const SourceRowsOfPlaceholders &sourceRows)
+{
+    QList<qint64> places;
+    Database list = Database::open(companion);
+    for (Recordset rows = list.openRecordset(QStringLiteral("SELECT \"EAddress\" FROM \"AddressList\"")); !rows.eof();
+         rows.moveNext())
+        places << placeholderPlace(rows.value(0).toString());
+    list.close();
+    std::sort(places.begin(), places.end());
+    RowTally tally;
+    for (const qint64 place : std::as_const(places))
+        tally.add(sourceRows.value(place, place));
+    return tally;
 }
 
 // Closes a list the import made. A closing checkpoint that fails (a full
@@ -143,8 +169,8 @@ qint64 setPlaceholdersApart(Database &list, const QString &companion, ListMessag
 // layer's statement cache would look the text up again for every row. Rows
 // go in batches, one statement for many rows, which spares SQLite the
 // start and end of a statement for each. The rows left out are told by
-// their source rows: those whose address the list already holds, and any
-// the list refuses otherwise.
+// their source rows: those whose mailbox the list already holds, in any of
+// its forms, and any the list refuses otherwise.
 class RowWriter
 {
   public:
@@ -164,16 +190,23 @@ class RowWriter
         sqlite3_finalize(m_batch);
         sqlite3_finalize(m_single);
         sqlite3_finalize(m_storedSince);
+        sqlite3_finalize(m_holds);
     }
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
 
     // The row's values go to SQLite as UTF-8 in one buffer kept until its
     // batch is written, so they are neither copied into a text of their own
-    // nor copied again by SQLite. A row the list refuses is left out, as the
-    // key leaves repeats out; a write that fails (a full disk) raises.
+    // nor copied again by SQLite. A row whose mailbox the list holds in
+    // another form is left out here, one in other ASCII case by the list's
+    // key, as is a row the list refuses; a write that fails (a full disk)
+    // raises.
     void write(const QStringList &values, qint64 sourceRow)
     {
+        if (m_mailboxes.repeats(values.at(m_addressAt))) {
+            m_repeated.add(sourceRow);
+            return;
+        }
         m_sourceRows << sourceRow;
         for (const QString &value : values) {
             const qsizetype at = m_utf8.size();
@@ -256,6 +289,31 @@ class RowWriter
         return QByteArrayView(m_utf8.constData() + start, m_ends.at(at) - start);
     }
 
+    // Whether the list, or a row waiting for its batch, holds this plain
+    // address in any ASCII case, as the list's key compares.
+    bool holds(const QString &plain)
+    {
+        const QByteArray address = plain.toLatin1();
+        for (qsizetype row = 0; row < m_sourceRows.size(); ++row) {
+            const QByteArrayView waiting = value(int(row), m_addressAt);
+            if (waiting.size() == address.size() &&
+                sqlite3_strnicmp(waiting.data(), address.constData(), int(address.size())) == 0)
+                return true;
+        }
+        if (!m_holds) {
+            const QByteArray sql = "SELECT 1 FROM \"AddressList\" WHERE \"EAddress\" = ?1";
+            const int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_holds, nullptr);
+            if (rc != SQLITE_OK)
+                raiseSqliteError(m_db, rc, QString::fromUtf8(sql));
+        }
+        sqlite3_bind_text(m_holds, 1, address.constData(), int(address.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(m_holds);
+        sqlite3_reset(m_holds);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            raiseSqliteError(m_db, rc);
+        return rc == SQLITE_ROW;
+    }
+
     // A batch stored fewer rows than it held: the key left out those whose
     // address was there already. The rows stored stand after the last row
     // before the batch, in the batch's order and with their addresses as
@@ -303,6 +361,8 @@ class RowWriter
     QList<qsizetype> m_ends;    // where each value of the rows held ends in m_utf8
     QList<qint64> m_sourceRows; // the source's number of each row held
     sqlite3_stmt *m_storedSince = nullptr;
+    sqlite3_stmt *m_holds = nullptr;
+    ListMailboxes m_mailboxes{[this](const QString &plain) { return holds(plain); }};
     sqlite3_int64 m_lastRowid = 0; // the last row stored before the rows held
     qint64 m_stored = 0;
     RowTally m_repeated;
@@ -376,6 +436,7 @@ struct CopyEnd
     qint64 stored = 0;
     RowTally repeated;
     RowTally refused;
+    SourceRowsOfPlaceholders setApart;
 };
 
 // Copies the source's rows into the new list until the source ends or the
@@ -389,12 +450,13 @@ CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const
     auto interrupted = [&] { return run.cancelled && run.cancelled(); };
     qint64 n = 0;
     bool stopped = false;
+    QHash<qint64, qint64> setApart;
     Transaction copy(db);
     RowWriter writer(db, plan.targets, plan.addressAt);
     const auto copied = [&](bool interrupted) {
         writer.flush();
         copy.commit();
-        return CopyEnd{n, interrupted, writer.stored(), writer.repeated(), writer.refused()};
+        return CopyEnd{n, interrupted, writer.stored(), writer.repeated(), writer.refused(), setApart};
     };
     // Ended from inside the loop it lets run, between two rows.
     const QScopedValueRollback endsAtOnce(endAtOnce, std::function<CopyEnd()>([&] { return copied(true); }));
@@ -441,10 +503,13 @@ CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const
         cut.add(sourceRow, cutsInRow);
         if (run.rowCopied)
             run.rowCopied(n);
-        const QString address = values[plan.addressAt];
-        if (!IsValidEmailAddress(address)) {
+        const QString read = values[plan.addressAt];
+        if (const QString address = mailboxAddress(read); IsValidEmailAddress(address)) {
+            values[plan.addressAt] = address;
+        } else {
             values[plan.addressAt] = placeholderAddress(n);
-            values[plan.keywordAt] = address;
+            values[plan.keywordAt] = read;
+            setApart.insert(n, sourceRow);
         }
         writer.write(values, sourceRow);
     }
@@ -567,7 +632,7 @@ ImportOutcome finishList(Database &db, QString path, const FieldMap &map, const 
     if (!run.criterion.isEmpty())
         TranslateWizardFilter(run.criterion, map);
     try {
-        ListEngine::SaveNullEntries(db, run.criterion, outcome, run.cancelled);
+        ListEngine::SaveNullEntries(db, run.criterion, outcome, run.cancelled, end.setApart);
     } catch (...) {
         // Rows not set apart would stay in the list as placeholders: an
         // import that cannot finish leaves no list.
@@ -575,7 +640,7 @@ ImportOutcome finishList(Database &db, QString path, const FieldMap &map, const 
         Database::removeFile(path);
         throw;
     }
-    outcome.rows.listed = end.stored - outcome.rows.setApart - outcome.rows.notSelected;
+    outcome.rows.listed = end.stored - outcome.rows.setApart.rows() - outcome.rows.notSelected;
     bool kept = false;
     try {
         kept = holdsRows(db);
@@ -708,7 +773,7 @@ ImportOutcome importTable(const QString &tableName, QString FieldNames, std::uni
 }
 
 void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &outcome,
-                     const std::function<bool()> &cancelled)
+                     const std::function<bool()> &cancelled, const SourceRowsOfPlaceholders &sourceRows)
 {
     // Most imports set nothing apart: the address key says so at once, and
     // no companion list is begun.
@@ -730,19 +795,19 @@ void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &o
         throw;
     }
     outcome.placeholdersSetApart = true;
-    outcome.rows.setApart = kept;
     if (kept == 0)
         return;
     if (!criterion.isEmpty()) {
         ListOpResult filtered = filterList(companion, criterion, {}, cancelled);
         outcome.companionMessages << filtered.messages;
-        const qint64 selected = selectedRows(filtered.code);
-        outcome.rows.notSelected += kept - selected;
-        outcome.rows.setApart = selected;
-        if (filtered.code.startsWith(QLatin1Char('<')))
+        if (filtered.code.startsWith(QLatin1Char('<'))) {
+            outcome.rows.notSelected += kept;
             return; // the criterion left no companion to show
+        }
         companion = filtered.code;
     }
+    outcome.rows.setApart = setApartRows(companion, sourceRows);
+    outcome.rows.notSelected += kept - outcome.rows.setApart.rows();
     outcome.companion = companion;
 }
 

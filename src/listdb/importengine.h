@@ -6,6 +6,7 @@
 #include "listdb/sourcedriver.h"
 #include "platform/db/database.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -38,6 +39,10 @@ struct ImportKeptText
 ImportKeptText importKeptText(const QString &text);
 
 struct ImportOutcome;
+
+// The source's number of each row an import set apart, by its place among
+// the rows read (the number its placeholder address carries).
+using SourceRowsOfPlaceholders = QHash<qint64, qint64>;
 
 // How an import runs: the source fields of the key columns and the criterion
 // of the import wizard's filter step, and what the copy tells and hears while
@@ -103,8 +108,11 @@ QString SourceFieldName(const QString &tblidx, int fldidx, const SourceDatabase 
 // rows without an address into a companion list.
 ImportOutcome importTable(const QString &tableName, QString FieldNames, std::unique_ptr<SourceDatabase> &srcdb,
                           ImportRun &run);
+// The rows without a valid address into a companion list; the account
+// names them by sourceRows, or by their places among the rows read where it
+// has none.
 void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &outcome,
-                     const std::function<bool()> &cancelled = {});
+                     const std::function<bool()> &cancelled = {}, const SourceRowsOfPlaceholders &sourceRows = {});
 // The GoldMine folder's e-mail rows into a new list: its path. outcome takes
 // the companion of the rows without an address and the account of the rows
 // read, a repeat named by its ContSupp record's number.

@@ -24,10 +24,12 @@ QString ImportRowsAccount::text() const
                QLatin1Char('.');
     };
     QStringList parts{rowsWith(listed, "is in the list", "are in the list")};
-    if (setApart > 0)
-        parts << (rows ? rowsWith(setApart, "without a valid address was set apart",
-                                  "without a valid address were set apart")
-                       : rowsWith(setApart, "not a valid address was set apart", "not valid addresses were set apart"));
+    if (!setApart.isEmpty())
+        parts << (rows ? rowsWith(setApart.rows(), "without a valid address was set apart",
+                                  "without a valid address were set apart") +
+                             QStringLiteral(" (") + setApart.rowsText() + QLatin1Char(')')
+                       : rowsWith(setApart.rows(), "not a valid address was set apart",
+                                  "not valid addresses were set apart"));
     if (notSelected > 0)
         parts << rowsWith(notSelected, "did not meet the selection criteria", "did not meet the selection criteria");
     QStringList lines{(rows ? rowsWith(read, "row was read: ", "rows were read: ")

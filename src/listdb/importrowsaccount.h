@@ -20,7 +20,7 @@ struct ImportRowsAccount
     Counted counted = Counted::Rows;
     qint64 read = 0;
     qint64 listed = 0;
-    qint64 setApart = 0;
+    RowTally setApart;
     qint64 notSelected = 0;
     RowTally repeated;
     RowTally refused;

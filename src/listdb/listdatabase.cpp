@@ -1,5 +1,6 @@
 #include "listdb/listdatabase.h"
 
+#include "common/generalprocedures.h"
 #include "listdb/templistnames.h"
 #include "platform/db/mailboxkeyfunction.h"
 #include "platform/vberror.h"
@@ -74,6 +75,15 @@ QString RepeatedMailboxCondition()
     const QString key = QLatin1String(MailboxKeyFunction) + QStringLiteral("(\"EAddress\")");
     return key + QStringLiteral(" IN (SELECT ") + key +
            QStringLiteral(" FROM \"AddressList\" GROUP BY 1 HAVING count(*) > 1)");
+}
+
+bool HoldsMailbox(Database &db, const QString &address)
+{
+    return db
+        .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"AddressList\" WHERE ") +
+                    QLatin1String(MailboxKeyFunction) + QStringLiteral("(\"EAddress\") = ?1)"),
+                {mailboxKey(address)})
+        .toBool();
 }
 
 QList<qint64> LaterRepeatedMailboxRows(Database &db)

@@ -28,6 +28,9 @@ Database OpenListDatabase(const QString &fName);
 // forms (mailboxKey: brackets, letter case, the domain's two forms), as a
 // condition on the table.
 QString RepeatedMailboxCondition();
+// Whether a row of AddressList holds the mailbox of `address`, in any of its
+// forms.
+bool HoldsMailbox(Database &db, const QString &address);
 // The later rows of each mailbox that several rows of AddressList hold, by
 // row key in order: the rows DeleteRepeatedMailboxes deletes, so an import
 // can name them.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 qint64 SourceDatabase::rowCount(const QString &table, const RowProgress &progress) const
@@ -35,8 +36,13 @@ void tellRowProgress(const RowProgress &progress, qint64 rows)
 
 void RowTally::add(qint64 row, qint64 values)
 {
-    if (m_named.size() < Named)
-        m_named << row;
+    // The first rows by number are named, in whatever order they come.
+    const auto at = std::upper_bound(m_named.begin(), m_named.end(), row);
+    if (at != m_named.end() || m_named.size() < Named) {
+        m_named.insert(at, row);
+        if (m_named.size() > Named)
+            m_named.removeLast();
+    }
     ++m_rows;
     m_values += values;
 }

@@ -26,7 +26,7 @@ class RowTally
     // The rows named by number; the rest are counted.
     static constexpr qsizetype Named = 20;
 
-    // `values` of row `row` (rows are added in order).
+    // `values` of row `row`.
     void add(qint64 row, qint64 values = 1);
     bool isEmpty() const { return m_rows == 0; }
     qint64 rows() const { return m_rows; }

@@ -222,6 +222,11 @@ void frmList::activate()
     }
 }
 
+void frmList::showChangesOfOthers()
+{
+    m_ctl.model().readChanges();
+}
+
 void frmList::takeKeyboardAt(int row, int column)
 {
     if (const QModelIndex cell = m_ctl.model().index(row, column); cell.isValid())

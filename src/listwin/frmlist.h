@@ -41,6 +41,9 @@ class frmList : public DocumentWindow, public ListWindow
     int selectedRowCount() const override;
     void showFindReplace() override;
     void keepTypedWork(const QString &reason) override;
+    // The rows as the file holds them now: sent marks and rows that another
+    // program's run or another window wrote.
+    void showChangesOfOthers() override;
 
     // The find methods: the column is the one the find dialog chose. A row
     // found becomes the grid's current row; false when none matched.

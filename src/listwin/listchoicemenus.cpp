@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -150,6 +151,17 @@ bool frmChoiceMenu::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmChoiceMenu::keyPressEvent(QKeyEvent *event)
+{
+    // Enter runs the entry the keyboard is on, where the dialog would press Close.
+    auto *entry = qobject_cast<QToolButton *>(focusWidget());
+    if (entry && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        entry->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // The label under the pointer turns dark blue, the others black.

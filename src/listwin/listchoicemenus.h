@@ -13,8 +13,9 @@ class QLabel;
 
 // The two small menus of list commands, "Manage Lists" (frmManageLists) and
 // "New List" (frmNewSelect): a column of picture buttons with a caption
-// beside each; a click on either runs the entry's command and closes the
-// menu.
+// beside each; a click on either, the caption's Alt-letter, or Space or
+// Enter on the button the keyboard is on (Tab and the arrow keys move it)
+// runs the entry's command and closes the menu.
 
 struct ChoiceEntry
 {
@@ -65,6 +66,7 @@ class frmChoiceMenu : public QDialog
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
   private:
     void choose(int index);

@@ -1,12 +1,13 @@
 #include "listwin/listgridrules.h"
 
-#include "common/databasequeries.h"
+#include "common/generalprocedures.h"
+#include "listdb/listdatabase.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
 std::optional<QString> checkAddressEdit(const QString &listPath, const QString &newValue)
 {
-    const QString address = newValue.trimmed();
+    const QString address = mailboxAddress(newValue);
     if (address.isEmpty()) {
         MsgBox(QStringLiteral("The EAddress field cannot be left blank.\r\n\r\nIf you're editing an existing "
                               "record,\r\nthe old address will be restored;\r\nIf your're entering a new "
@@ -14,7 +15,8 @@ std::optional<QString> checkAddressEdit(const QString &listPath, const QString &
         return std::nullopt;
     }
     try {
-        if (!IsValueUnused(listPath, QStringLiteral("AddressList"), QStringLiteral("EAddress"), address)) {
+        Database list = Database::open(listPath);
+        if (ListEngine::HoldsMailbox(list, address)) {
             MsgBox(QStringLiteral("This email address already exists in your address\r\nlist: \"") + address +
                        QStringLiteral("\"\r\nIf you were editing a new row in the list, The old\r\nvalue will be "
                                       "substituted in it's place.  If you were\r\nadding a new row then the action "

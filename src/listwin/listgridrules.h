@@ -9,9 +9,10 @@
 // current cell.
 
 // Checks an address typed into a list file's grid: a blank address and one
-// the list already holds (its stored rows compared, the edited row's old
-// value included) are refused with their messages. Answers the address to
-// write (without surrounding blanks), or nothing.
+// whose mailbox the list already holds in any form (its stored rows
+// compared, the edited row's old value included) are refused with their
+// messages. Answers the address to write, cleaned as a list stores one
+// (mailboxAddress), or nothing.
 std::optional<QString> checkAddressEdit(const QString &listPath, const QString &newValue);
 
 // Key codes and shift states of the grid's key handling.

@@ -1,5 +1,6 @@
 #include "listwin/listtablemodel.h"
 
+#include "common/generalprocedures.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/prompt.h"
@@ -101,10 +102,70 @@ void ListTableModel::closeDatabase()
 
 void ListTableModel::readKeys()
 {
-    Recordset keys = m_db.openRecordset(rowKeyQuery(m_recordSource));
-    m_keys.reserve(keys.recordCount());
-    for (; !keys.eof(); keys.moveNext())
-        m_keys.append(keys.value(0).toLongLong());
+    m_readVersion = dataVersion();
+    m_keys = keysNow();
+}
+
+QList<qint64> ListTableModel::keysNow()
+{
+    QList<qint64> keys;
+    Recordset rows = m_db.openRecordset(rowKeyQuery(m_recordSource));
+    keys.reserve(rows.recordCount());
+    for (; !rows.eof(); rows.moveNext())
+        keys.append(rows.value(0).toLongLong());
+    return keys;
+}
+
+qint64 ListTableModel::dataVersion()
+{
+    return m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
+void ListTableModel::readChanges()
+{
+    if (!m_db.isOpen())
+        return;
+    try {
+        const qint64 version = dataVersion();
+        if (version == m_readVersion)
+            return;
+        if (m_db.tableDef(kAddressList).columnNames() != m_columns) {
+            Refresh(); // the columns changed: nothing is where it was
+            return;
+        }
+        m_readVersion = version;
+        const QList<qint64> keys = keysNow();
+        const bool rowsChangedMeanwhile = keys != m_keys;
+        // Told as a change of layout, not of values: the grid draws its rows
+        // afresh, reading them anew, and leaves an open editor's text as the
+        // user typed it.
+        emit layoutAboutToBeChanged();
+        m_values.clear();
+        if (rowsChangedMeanwhile)
+            moveToKeys(keys);
+        emit layoutChanged();
+        if (rowsChangedMeanwhile)
+            emit rowsChanged();
+    } catch (const VbError &) {
+        // A file busy or gone now is read at the next look.
+    }
+}
+
+void ListTableModel::moveToKeys(const QList<qint64> &keys)
+{
+    QHash<qint64, int> rowOf;
+    rowOf.reserve(keys.size());
+    for (int row = 0; row < keys.size(); ++row)
+        rowOf.insert(keys.at(row), row);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &at : before) {
+        const int row = isNewRowLine(at.row()) ? int(keys.size()) : rowOf.value(m_keys.value(at.row()), -1);
+        after << (row < 0 ? QModelIndex() : createIndex(row, at.column()));
+    }
+    m_keys = keys;
+    changePersistentIndexList(before, after);
 }
 
 bool ListTableModel::isFileMissing() const
@@ -222,7 +283,7 @@ bool ListTableModel::setData(const QModelIndex &index, const QVariant &value, in
     if (text == oldText && !(isNewRowLine(row) && m_newRow.contains(column)))
         return false; // nothing changed: nothing to check or write
     if (column == addressColumn()) {
-        const std::optional<QString> accepted = m_editCheck ? m_editCheck(m_path, text) : text.trimmed();
+        const std::optional<QString> accepted = m_editCheck ? m_editCheck(m_path, text) : mailboxAddress(text);
         if (!accepted) {
             // An address refused as it stands (one the list holds) waits in
             // its editor to be corrected; a blank one gives the old back.

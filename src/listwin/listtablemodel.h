@@ -40,6 +40,13 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     void setRecordsetType(int) override {}
     void Refresh() override;
     void closeDatabase() override;
+    // Shows what other connections to the file (another program's run
+    // marking rows sent, another window) committed since the rows were
+    // read; nothing when they committed nothing, which costs one question to
+    // the database. Rows keep their places by key, so the grid keeps its
+    // current cell, its selection, its scroll place and an open editor; the
+    // line for a new row keeps what was typed into it.
+    void readChanges();
     void moveLastAndFirst() override {}
 
     bool isOpen() const { return m_db.isOpen(); }
@@ -101,6 +108,13 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
 
   private:
     void readKeys();
+    QList<qint64> keysNow();
+    // SQLite's count of the commits of other connections to the file.
+    qint64 dataVersion();
+    // Takes the rows as they stand now, the grid's places (current cell,
+    // selection, open editor) moving with their rows' keys; within a change
+    // of layout.
+    void moveToKeys(const QList<qint64> &keys);
     const QVariantList &rowValues(int row) const;
     void readPage(int row) const;
     bool writeValue(int row, int column, const QString &text);
@@ -111,6 +125,7 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     Database m_db;
     QStringList m_columns;
     QList<qint64> m_keys;
+    qint64 m_readVersion = -1; // dataVersion() when the keys were read
     mutable QHash<qint64, QVariantList> m_values;
     QHash<int, QString> m_newRow; // the new-row line's values by column
     EditCheck m_editCheck;

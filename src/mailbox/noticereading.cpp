@@ -1,5 +1,7 @@
 #include "mailbox/noticereading.h"
 
+#include "common/generalprocedures.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -410,6 +412,11 @@ Label labelBefore(QStringView fullLead)
         return Label::None; // "with" follows a verb alone
     if (code || (verb && subject))
         return Label::Strong;
+    // A status is a form's or an order's as readily as a server's
+    // ("Status: 550 - rejected, please resubmit the form."): a server's
+    // words must follow.
+    if (word.compare(QLatin1String("status"), Qt::CaseInsensitive) == 0)
+        return Label::Shape;
     return Label::Noun;
 }
 
@@ -434,6 +441,13 @@ bool isBare(QStringView tail)
     static const QRegularExpression Bare(
         QStringLiteral("^[ \\t]*[:;)\\]'\"\\x{2019}\\x{201D}\\x{BB}\\x{300D}>]*[ \\t]*$"));
     return holdsInLine(Bare, tail);
+}
+
+// Nothing after a code but a comment in parentheses.
+bool isComment(QStringView tail)
+{
+    static const QRegularExpression Comment(QStringLiteral("^[ \\t]*\\([^()]*\\)[ \\t]*$"));
+    return holdsInLine(Comment, tail);
 }
 
 // A unit, a currency, a count or a time after a number ("500 ms", "500
@@ -777,7 +791,10 @@ Code codeAt(QStringView line, qsizetype start, qsizetype digit)
         if (at == digits || at - digits > 3)
             return {};
     }
-    if (letterOrNumberAt(line, at) || (at < line.size() && line[at] == QLatin1Char('.') && isAsciiDigit(line, at + 1)))
+    // Joined to more digits ("5.1.1-2231", an order's number) it is none.
+    const bool joined = at < line.size() && (line[at] == QLatin1Char('.') || line[at] == QLatin1Char('-')) &&
+                        isAsciiDigit(line, at + 1);
+    if (letterOrNumberAt(line, at) || joined)
         return {};
     return Code{start, at, line[digit], start < digit, false};
 }
@@ -950,10 +967,14 @@ bool isAnswer(QStringView line, const Code &code, qsizetype next, LineAbove &abo
         return readsAsAnswer(labelOf(lead, above, positions), tail, words);
     }
     // An enhanced status code: qmail's and Exchange's "#5.1.1", a Status
-    // field's, or one where an answer stands.
+    // field's alone or with a comment ("Status: 5.0.0 (permanent failure)")
+    // or a server's words, not a person's sentence ("Status: 5.1.1
+    // deelnemers ingeschreven."), or one where an answer stands.
     static const QRegularExpression StatusField(QStringLiteral("^[ \\t]*Status[ \\t]*:[ \\t]*$"), Insensitive);
-    if (code.hash || holdsInLine(StatusField, lead))
+    if (code.hash)
         return true;
+    if (holdsInLine(StatusField, lead))
+        return isBare(tail) || isComment(tail) || readsAsAnswer(Label::Shape, tail, words);
     const Label label = labelOf(lead, above, positions);
     return label >= Label::Noun ? holdsInLine(codeEnd(), tail) : readsAsAnswer(label, tail, words);
 }
@@ -1009,7 +1030,7 @@ Label introductionBy(QStringView line)
 bool givesTemporaryStatus(QStringView line)
 {
     static const QRegularExpression Status = insensitive(QStringLiteral(
-        "(?<![\\p{L}\\p{N}_.,/+-])(?<!version )(?<!v)#?4\\.\\d{1,3}\\.\\d{1,3}(?![\\p{L}\\p{N}]|\\.\\d)"));
+        "(?<![\\p{L}\\p{N}_.,/+-])(?<!version )(?<!v)#?4\\.\\d{1,3}\\.\\d{1,3}(?![\\p{L}\\p{N}]|[.-]\\d)"));
     return holdsClassAndStop(line, [](QChar c) { return c == QLatin1Char('4'); }) && holds(Status, line);
 }
 
@@ -1437,7 +1458,137 @@ QList<Prose> proseOf(const NoticeReading &notice, bool &givesPermanentAnswer)
     return paragraphs;
 }
 
+// Whether a failure came before any recipient was offered: at the
+// greeting ("after initial connection", "refused to talk to me") or in
+// answer to HELO, EHLO, STARTTLS, AUTH or MAIL FROM. It refuses our server
+// or sender, whatever its code or words.
+bool failsBeforeAnyRecipient(const QString &failure)
+{
+    static const QRegularExpression Before = insensitive(QStringLiteral(
+        "(?:after|reply\\s+to)\\s+(?:pipelined\\s+)?(?:MAIL\\s+FROM|[EH][EH]LO|STARTTLS|AUTH|initial\\s+connection|"
+        "(?:the\\s+)?greeting)(?!\\p{L})|refused\\s+to\\s+talk\\s+to\\s+me"));
+    // Each such failure holds one of these.
+    static const AnyWord Words{u"after", u"reply", u"refused"};
+    return Words.in(failure) && holds(Before, failure);
+}
+
+// What the enhanced statuses of a failure say: of the recipient's address,
+// mailbox or domain (X.1.x but our sender's X.1.7 and X.1.8, X.2.x, X.4.4),
+// or of a refusal of our mail (security or policy X.7.x, content X.6.x,
+// size X.3.4, our sender X.1.7 and X.1.8).
+struct StatusMeanings
+{
+    bool recipient = false;
+    bool refusal = false;
+};
+
+StatusMeanings statusMeaningsOf(const QString &failure)
+{
+    // An enhanced status anywhere, also after a reply's dash ("550-5.7.26")
+    // or qmail's "#", never inside an address, a version or another number.
+    static const QRegularExpression Status(
+        QStringLiteral("(?:(?<=\\d\\d\\d-)|(?<![\\p{L}\\p{N}_.,/+-]))#?[245]\\.(\\d{1,3})\\.(\\d{1,3})"
+                       "(?![\\p{L}\\p{N}]|[.-]\\d)"));
+    StatusMeanings meanings;
+    if (!holdsClassAndStop(failure, isClassDigit))
+        return meanings;
+    for (QRegularExpressionMatchIterator it = Status.globalMatch(failure); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int subject = m.capturedView(1).toInt();
+        const int detail = m.capturedView(2).toInt();
+        const bool ourSender = subject == 1 && (detail == 7 || detail == 8);
+        meanings.recipient =
+            meanings.recipient || (subject == 1 && !ourSender) || subject == 2 || (subject == 4 && detail == 4);
+        meanings.refusal =
+            meanings.refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+    }
+    return meanings;
+}
+
+// An address, up to the colon of a tag after it ("ann@x.test:blocked").
+const QRegularExpression &addressWord()
+{
+    static const QRegularExpression Address(QStringLiteral("[^\\s<>()\\[\\]]+@[^\\s<>()\\[\\]:]+"));
+    return Address;
+}
+
+// A text without its addresses: an address is no word
+// ("blocked.list@example.com").
+QString withoutAddresses(const QString &text)
+{
+    return text.contains(QLatin1Char('@')) ? QString(text).remove(addressWord()) : text;
+}
+
+// A failure without its statements that name only addresses of ours: a
+// statement runs from a reply code, a line that begins with an address, or
+// a blank line to the next of them.
+QString withoutStatementsOf(const QString &failure, const OurAddresses &ours)
+{
+    if (!ours.mayBeIn(failure))
+        return failure;
+    static const QRegularExpression Start(
+        QStringLiteral("(?:^|(?<=\\s))(?=[245]\\d\\d[- ])|\\n(?=[ \\t]*\\n|[ \\t]*<?[^\\s<>@]+@)"));
+    const auto namesOnlyOurs = [&](QStringView statement) {
+        bool named = false;
+        for (QRegularExpressionMatchIterator it = addressWord().globalMatch(statement); it.hasNext();) {
+            QString address = it.next().captured();
+            while (address.endsWith(QLatin1Char('.')) || address.endsWith(QLatin1Char(',')))
+                address.chop(1);
+            if (!ours.contains(address))
+                return false;
+            named = true;
+        }
+        return named;
+    };
+    QString kept;
+    qsizetype from = 0;
+    const auto keep = [&](qsizetype to) {
+        const QStringView statement = QStringView(failure).sliced(from, to - from);
+        if (!namesOnlyOurs(statement))
+            kept += statement;
+        from = to;
+    };
+    for (QRegularExpressionMatchIterator it = Start.globalMatch(failure); it.hasNext();)
+        if (const qsizetype at = it.next().capturedStart(); at > from)
+            keep(at);
+    keep(failure.size());
+    return kept;
+}
+
 } // namespace
+
+OurAddresses::OurAddresses(const QSet<QString> &keys)
+    : m_keys(keys)
+{
+    for (const QString &key : keys)
+        m_domains << key.sliced(key.lastIndexOf(QLatin1Char('@')) + 1);
+}
+
+bool OurAddresses::contains(const QString &address) const
+{
+    return m_keys.contains(mailboxKey(address));
+}
+
+bool OurAddresses::mayBeIn(QStringView text) const
+{
+    // A domain of a key is in lower case; a text's is compared letter by
+    // letter, as most differ at once.
+    const auto startsWithDomain = [](QStringView after, const QString &domain) {
+        if (after.size() < domain.size())
+            return false;
+        for (qsizetype n = 0; n < domain.size(); ++n)
+            if (after[n].toLower() != domain[n])
+                return false;
+        return true;
+    };
+    for (qsizetype at = text.indexOf(QLatin1Char('@')); at >= 0; at = text.indexOf(QLatin1Char('@'), at + 1)) {
+        const QStringView after = text.sliced(at + 1);
+        if (std::any_of(m_domains.cbegin(), m_domains.cend(),
+                        [&](const QString &domain) { return startsWithDomain(after, domain); }))
+            return true;
+    }
+    return false;
+}
 
 bool quotesSubject(QStringView line)
 {
@@ -1639,13 +1790,21 @@ bool givesFailureWithoutCode(QStringView text)
     return holds(Failure, text) && !nextCode(text, 0).found();
 }
 
-bool refusesOurMail(const QString &failure)
+bool refusesOurMail(const QString &failure, const OurAddresses &ours)
 {
-    // An enhanced status anywhere, also after a reply's dash ("550-5.7.26")
-    // or qmail's "#", never inside an address or a version number.
-    static const QRegularExpression Status(
-        QStringLiteral("(?:(?<=\\d\\d\\d-)|(?<![\\p{L}\\p{N}_.,/+-]))#?[245]\\.(\\d{1,3})\\.(\\d{1,3})"
-                       "(?![\\p{L}\\p{N}]|\\.\\d)"));
+    // Every refusal in words, every sender refused and every failure before
+    // any recipient holds one of these words: without a status of refusal,
+    // a text without them refuses nothing.
+    static const AnyWord RefusalWords{
+        u"block",    u"black",   u"dnsbl",  u"rbl",    u"spam",           u"reputation", u"client",  u"refused",
+        u"accepted", u"mail",    u"ip",     u"listed", u"unsolicited",    u"virus",      u"malware", u"banned",
+        u"content",  u"polic",   u"spoof",  u"relay",  u"authenticat",    u"spf",        u"dkim",    u"dmarc",
+        u"message",  u"exceeds", u"sender", u"from",   u"administrative", u"after",      u"reply"};
+    const StatusMeanings meanings = statusMeaningsOf(failure);
+    if (!meanings.refusal && !RefusalWords.in(failure))
+        return false;
+    if (failsBeforeAnyRecipient(failure))
+        return true;
     // Our sender refused ("Sender address rejected: Domain not found",
     // "Sender verify failed", "your envelope sender is in my badmailfrom
     // list"): its words of a domain not found are our domain's.
@@ -1664,10 +1823,10 @@ bool refusesOurMail(const QString &failure)
         "utente|anv\\x{E4}ndare|u\\x{17C}ytkownik)\\s+(?:\\S+\\s+)?(?:unbekannt|onbekend|inconnu|desconocido|"
         "desconhecido|sconosciuto|ok\\x{E4}nd|nieznany)"));
     static const QRegularExpression Refusal = insensitive(QStringLiteral(
-        // our server or its address blocked
+        // our server or its address blocked, also by a gateway's tag
+        // ("(ann@x.test:blocked)"), or denied by an access check
         "(?<!\\p{L})(?:blocked|blocklist\\p{L}*|block\\s+list|blacklist\\p{L}*|black\\s+list|dnsbl|rbl|spamhaus|"
-        "spamcop|reputation|client\\s+host|refused\\s+to\\s+talk\\s+to\\s+me|not\\s+accepted\\s+from|"
-        "(?:in\\s+reply\\s+to|after)\\s+MAIL\\s+FROM|"
+        "spamcop|reputation|client\\s+host|not\\s+accepted\\s+from|administrative\\s+prohibition|"
         "(?:your|this|sending)\\s+ip|(?<!not\\s)listed\\s+(?:at|in|on|by)|"
         // our content
         "(?:as|like|be|is|probable|likely|suspected|possible)\\s+spam|spam\\s+(?:detected|content|message|"
@@ -1682,47 +1841,35 @@ bool refusesOurMail(const QString &failure)
         // our message too large
         "message\\s+(?:size\\s+)?(?:exceeds|is\\s+too\\s+(?:large|big)|too\\s+(?:large|big))|size\\s+exceeds|"
         "exceeds\\s+(?:\\S+\\s+){0,3}?(?:size|length)\\s+limit)(?!\\p{L})"));
-    bool refusal = false;
-    if (holdsClassAndStop(failure, isClassDigit)) {
-        for (QRegularExpressionMatchIterator it = Status.globalMatch(failure); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const int subject = m.capturedView(1).toInt();
-            const int detail = m.capturedView(2).toInt();
-            // X.1.7 and X.1.8 are our sender's address, the other X.1 the
-            // recipient's.
-            const bool ourSender = subject == 1 && (detail == 7 || detail == 8);
-            if ((subject == 1 && !ourSender) || subject == 2 || (subject == 4 && detail == 4))
-                return false;
-            refusal = refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
-        }
-    }
-    // Every refusal in words and every sender refused holds one of these
-    // words: without a status of refusal, a text without them refuses
-    // nothing.
-    static const AnyWord RefusalWords{u"block",       u"black",   u"dnsbl",       u"rbl",    u"spam",    u"reputation",
-                                      u"client",      u"refused", u"accepted",    u"mail",   u"ip",      u"listed",
-                                      u"unsolicited", u"virus",   u"malware",     u"banned", u"content", u"polic",
-                                      u"spoof",       u"relay",   u"authenticat", u"spf",    u"dkim",    u"dmarc",
-                                      u"message",     u"exceeds", u"sender",      u"from"};
-    if (!refusal && !RefusalWords.in(failure))
+    // What the failure says of our own addresses (a callout that verified
+    // our sender: "550 5.1.1 <news@ourcompany.test>: Recipient address
+    // rejected") tells nothing of the recipient.
+    const QString ofRecipient = withoutStatementsOf(failure, ours);
+    const bool namesOurs = ofRecipient.size() != failure.size();
+    if (namesOurs ? statusMeaningsOf(ofRecipient).recipient : meanings.recipient)
         return false;
-    // An address is no word ("blocked.list@example.com").
-    static const QRegularExpression Address(QStringLiteral("[^\\s<>()\\[\\]]+@[^\\s<>()\\[\\]]+"));
-    QString words = failure;
-    if (words.contains(QLatin1Char('@')))
-        words.remove(Address);
+    const QString words = withoutAddresses(failure);
     // Our sender is named by one of these words wherever it is refused.
     static const AnyWord SenderWords{u"sender", u"from"};
     const bool senderRefused = SenderWords.in(words) && holds(SenderRefused, words);
-    const QString withoutSender = senderRefused ? QString(words).remove(SenderRefused) : words;
-    if (holds(Recipient, withoutSender))
+    QString recipientWords = namesOurs ? withoutAddresses(ofRecipient) : words;
+    if (senderRefused)
+        recipientWords.remove(SenderRefused);
+    if (holds(Recipient, recipientWords))
         return false;
-    return refusal || senderRefused || holds(Refusal, words);
+    return meanings.refusal || senderRefused || holds(Refusal, words);
 }
 
-bool readsAsAnswerAfterCode(QStringView tail)
+bool readsAsAnswerAfterWords(QStringView words, QStringView tail)
 {
-    if (!tail.isValidUtf16())
-        return readsAsAnswerAfterCode(validLine(tail));
-    return readsAsAnswer(Label::Shape, tail, tail);
+    if (!words.isValidUtf16() || !tail.isValidUtf16())
+        return readsAsAnswerAfterWords(validLine(words), validLine(tail));
+    // A server gives its code first; an error named by its number ("Error
+    // 550: user not found in the app", "Fehler 550") is a person's, unless
+    // a reply's shape follows ("Error 550 5.1.1").
+    static const QRegularExpression ErrorName = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:errors?|fehler|erreur|errore|erro|fout|fel|feil|fejl|b\\x{142}\\x{105}d|chyba|hiba|virhe|hata|"
+        "\\x{3C3}\\x{3C6}\\x{3AC}\\x{3BB}\\x{3BC}\\x{3B1}|\\x{43E}\\x{448}\\x{438}\\x{431}\\x{43A}\\p{L}*)[ \\t]*$|"
+        "(?:\\x{9519}\\x{8BEF}|\\x{932F}\\x{8AA4}|\\x{30A8}\\x{30E9}\\x{30FC}|\\x{C624}\\x{B958})[ \\t]*$"));
+    return readsAsAnswer(Label::Shape, tail, tail) && (continuesAsAReply(tail) || !holdsInLine(ErrorName, words));
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -126,18 +127,42 @@ bool introducesPermanentFailures(QStringView line);
 // found"), in a text that holds no number where a code could stand.
 bool givesFailureWithoutCode(QStringView text);
 
+// Our own addresses by their mailbox keys (the sender, the Reply-To, the
+// mailbox being read), with their domains, one of which a text names after
+// an "@" before it can name one of them.
+class OurAddresses
+{
+  public:
+    explicit OurAddresses(const QSet<QString> &keys);
+    bool contains(const QString &address) const;
+    // Whether a text may name one of them: one of their domains follows an
+    // "@" in it.
+    bool mayBeIn(QStringView text) const;
+
+  private:
+    QSet<QString> m_keys;
+    QStringList m_domains;
+};
+
 // Whether the text of one failure (a report's field group, a transcript's
 // entry, a notice's own words) tells of a refusal of our mail rather than of
-// the recipient: a status of security or policy (X.7.x), content (X.6.x) or
-// size (X.3.4), or words of a block of our server, spam, our sender or our
-// authentication refused, a message too large; and no status or words of
-// the recipient's address, mailbox or domain (X.1.x, X.2.x, X.4.4, an
-// unknown user), which a policy answer may also give ("550 5.7.1 Recipient
-// address rejected: User unknown").
-bool refusesOurMail(const QString &failure);
+// the recipient: a failure given before any recipient was offered (at the
+// greeting, in answer to HELO, EHLO or MAIL FROM), whatever its code or
+// words; a status of security or policy (X.7.x), content (X.6.x) or size
+// (X.3.4), or words of a block of our server (also a gateway's tag,
+// "(ann@x.test:blocked)"), an access check denied ("Administrative
+// prohibition"), spam, our sender or our authentication refused, a message
+// too large; and no status or words of the recipient's address, mailbox or
+// domain (X.1.x, X.2.x, X.4.4, an unknown user), which a policy answer may
+// also give ("550 5.7.1 Recipient address rejected: User unknown"). What it
+// says of one of our addresses, such as a verification of our sender ("550
+// 5.1.1 <news@ourcompany.test>: Recipient address rejected"), is no word of
+// the recipient.
+bool refusesOurMail(const QString &failure, const OurAddresses &ours);
 
-// Whether what follows a reply code on an entry's line, after the address
-// and words ("ann@x.test <words> 550 ..."), reads as a server's answer: by
-// its shape or a server's words ("Mailbox not found"), not a person's
-// ("Room 550 is full until Friday").
-bool readsAsAnswerAfterCode(QStringView tail);
+// Whether a reply code on an entry's line after the address and words
+// ("ann@x.test <words> 550 ...") is a server's answer: the words do not name
+// an error by it ("Error 550: user not found in the app"), and what follows
+// reads as an answer by its shape or a server's words ("Mailbox not
+// found"), not a person's ("Room 550 is full until Friday").
+bool readsAsAnswerAfterWords(QStringView words, QStringView tail);

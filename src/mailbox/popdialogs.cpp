@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/twips.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/modalkeys.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -126,6 +127,8 @@ class frmPOPConfirmation : public QDialog
         buttons->addStretch();
         auto *cont = new QPushButton(QStringLiteral("&Continue"), this);
         cont->setObjectName(QStringLiteral("cmdContinue"));
+        // Continue changes the lists and deletes the mail from the server.
+        actOnlyOnKeysPressedAfresh(cont);
         auto *stop = new QPushButton(QStringLiteral("&Stop"), this);
         stop->setObjectName(QStringLiteral("cmdStop"));
         buttons->addWidget(cont);

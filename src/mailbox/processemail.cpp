@@ -478,20 +478,26 @@ ReturnedRecipients ProcessEMail::harvest(qint32 number, const QString &header, b
 }
 
 // Writes a found address with its names into the scratch table: True when
-// the table holds it then, also from an earlier message. The address stays
-// as the address check reads it, quotes and all: a quoted local part is a
-// mailbox of its own.
-bool ProcessEMail::takeAddress(Database &scratch, const FoundAddress &found, const QString &subject)
+// the table holds its mailbox then, in any form, also from an earlier
+// message. The address stays as the address check reads it, quotes and
+// all: a quoted local part is a mailbox of its own.
+bool ProcessEMail::takeAddress(Database &scratch, ListMailboxes &taken, const FoundAddress &found,
+                               const QString &subject)
 {
     ++m_found.read;
-    if (!IsValidEmailAddress(found.address)) {
+    const QString address = mailboxAddress(found.address);
+    if (!IsValidEmailAddress(address)) {
         m_found.refused.add(m_found.read);
         return false;
+    }
+    if (taken.repeats(address)) {
+        m_found.repeated.add(m_found.read);
+        return true;
     }
     try {
         scratch.execute(QStringLiteral("INSERT INTO POPTemp(EAddress,FirstName,LastName,[Date],MessageSubject) "
                                        "VALUES(?,?,?,?,?)"),
-                        {found.address, stripQuotes(found.firstName), stripQuotes(found.lastName),
+                        {address, stripQuotes(found.firstName), stripQuotes(found.lastName),
                          formatGeneralDate(QDateTime::currentDateTime()), stripQuotes(subject)});
     } catch (const VbError &e) {
         if (e.number() != JetErr::DuplicateKey) {
@@ -535,6 +541,7 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
     // mailbox was not read, which is not "nothing found".
     Database scratch = Database::create(scratchPath);
     scratch.execute(QString::fromLatin1(CreatePopTemp));
+    ListMailboxes taken(scratch, QStringLiteral("POPTemp"));
     m_ownAddresses = programAddresses(m_accountUser);
 
     const QString host = m_popMain->HostName();
@@ -573,7 +580,7 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
             continue;
         QStringList untaken = found.unsettled;
         for (const FoundAddress &f : found.failed)
-            if (!takeAddress(scratch, f, subject))
+            if (!takeAddress(scratch, taken, f, subject))
                 untaken << f.address;
         // Deleting a message whose failed recipients were not all taken
         // would lose them for good: it stays for the user to read.

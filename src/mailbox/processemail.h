@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listdb/importrowsaccount.h"
+#include "listdb/listmailboxes.h"
 
 #include <QHash>
 #include <QList>
@@ -108,7 +109,7 @@ class ProcessEMail : public QObject
     void reportLostConnection();
     bool picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const;
     ReturnedRecipients harvest(qint32 number, const QString &header, bool returnedMail);
-    bool takeAddress(Database &scratch, const FoundAddress &found, const QString &subject);
+    bool takeAddress(Database &scratch, ListMailboxes &taken, const FoundAddress &found, const QString &subject);
     void leaveTooLarge(qint32 number, const QString &why);
     void endWalk();
     QString buildList(const QString &scratchPath);

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -33,59 +34,36 @@ QSet<QString> toKeys(const QString &header)
     return keys;
 }
 
-// The delivery report an attached message is or carries: the message itself
-// when it declares one, else the report that one of its parts is or carries
-// (a report forwarded as an attachment, once or more). Nothing for any other
-// message, such as the copy of the returned mail.
-std::optional<QString> attachedReport(const QString &message, int depth)
+// The parts of a notice as its reading takes them, from the entities walked
+// from `from` up to `to`: each entity without parts of its own. A delivery
+// report returned or forwarded as an attached message (a bounce of a
+// bounce, a forwarded bounce) is read as the report it is, the first that
+// the attached message is or carries, and the address it was sent to,
+// where the mail system returns our mail, joins `own`; any other attached
+// message stays one part whole, the copy of the returned mail.
+void collectParts(const QList<MimePart> &walked, qsizetype from, qsizetype to, QList<MimePart> &leaves,
+                  QSet<QString> &own)
 {
-    const QString header = headerBlock(message);
-    if (declaresDeliveryReport(header))
-        return message;
-    if (depth >= MaxPartDepth)
-        return std::nullopt;
-    const QString type = contentType(header);
-    const QString token = headerToken(type);
-    if (token == QLatin1String("message/rfc822") || token == QLatin1String("message/global"))
-        return attachedReport(bodyOf(message), depth + 1);
-    const QString boundary = headerParameter(type, QStringLiteral("boundary"));
-    if (!token.startsWith(QLatin1String("multipart/")) || boundary.isEmpty())
-        return std::nullopt;
-    for (const QString &inner : multipartBodies(bodyOf(message), boundary))
-        if (std::optional<QString> report = attachedReport(inner, depth + 1))
-            return report;
-    return std::nullopt;
-}
-
-// The leaf parts of an entity. A delivery report returned or forwarded as
-// an attached message (a bounce of a bounce, a forwarded bounce) is read as
-// the report it is, and the address it was sent to, where the mail system
-// returns our mail, joins `own`; any other attached message stays one leaf,
-// the copy of the returned mail. The message itself (depth 0), which
-// outlives its parts, lends its body to them without a copy.
-void collectParts(const QString &entity, int depth, QList<MimePart> &leaves, QSet<QString> &own)
-{
-    const QString header = headerBlock(entity);
-    const QString type = contentType(header);
-    MimePart part{headerToken(type), lineText(header), depth == 0 ? bodyView(entity) : bodyOf(entity), {}};
-    if (depth >= MaxPartDepth) {
-        leaves << part;
-        return;
-    }
-    if (isMessagePart(part)) {
-        if (const std::optional<QString> report = attachedReport(part.body, depth + 1)) {
-            own.unite(toKeys(lineText(headerBlock(*report))));
-            collectParts(*report, depth + 1, leaves, own);
-            return;
+    for (qsizetype at = from; at < to;) {
+        const MimePart &part = walked.at(at);
+        const qsizetype end = partEnd(walked, at);
+        if (!isMessagePart(part)) {
+            if (end == at + 1)
+                leaves << part;
+            ++at;
+            continue;
         }
+        const auto report = std::find_if(walked.cbegin() + at + 1, walked.cbegin() + end,
+                                         [](const MimePart &inner) { return declaresDeliveryReport(inner.header); });
+        if (report == walked.cbegin() + end) {
+            leaves << part;
+        } else {
+            own.unite(toKeys(report->header));
+            const qsizetype reportAt = report - walked.cbegin();
+            collectParts(walked, reportAt, partEnd(walked, reportAt), leaves, own);
+        }
+        at = end;
     }
-    const QString boundary = headerParameter(type, QStringLiteral("boundary"));
-    if (!part.type.startsWith(QLatin1String("multipart/")) || boundary.isEmpty()) {
-        leaves << part;
-        return;
-    }
-    for (const QString &inner : multipartBodies(part.body, boundary))
-        collectParts(inner, depth + 1, leaves, own);
 }
 
 // The address of a mailbox value ("Ann Bell <ann@x.test>", "<ann@x.test>",
@@ -201,7 +179,7 @@ std::optional<bool> reportsFailure(const QString &group)
 // Final-Recipient (a forward target, a list member) is given too. A failure
 // that refuses our mail (see refusesOurMail) tells nothing of the
 // recipient: it is given only with `refused`, which gives those alone.
-std::optional<QStringList> failedAddresses(const QString &report, bool refused = false)
+std::optional<QStringList> failedAddresses(const QString &report, const OurAddresses &ours, bool refused)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
     // Each recipient's field names it so: a text without it is not cut.
@@ -216,7 +194,7 @@ std::optional<QStringList> failedAddresses(const QString &report, bool refused =
             continue;
         if (!failed)
             failed.emplace();
-        if (!*failure || refusesOurMail(group) != refused)
+        if (!*failure || refusesOurMail(group, ours) != refused)
             continue;
         for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
             if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
@@ -313,48 +291,61 @@ struct TranscriptEntry
     std::optional<QChar> codeAfterWords;
 };
 
-// The line's entry, if it begins one: a line that begins with an address
+// The line's entry, if it begins one: a recipient's label and address
+// alone ("Recipient: ann@x.test", "Empfänger: <ann@x.test>", "收件人：
+// ann@x.test", "Адрес: ann@x.test"), a line that begins with an address
 // ("<ann@x.test>: host mx said: 550 ...", " ann@x.test", "<ann@x.test>",
-// Exchange's "ann@x.test on <date>", "ann@x.test <words> 550 ...", also
-// with a quoted local part), a recipient's label and address alone
-// ("Recipient: ann@x.test", "Empfänger: <ann@x.test>", "Адрес: ann@x.test"),
-// or an SMTP session's "RCPT TO:<ann@x.test>".
+// Exchange's "ann@x.test on <date>", "ann@x.test <words> 550 ...",
+// "ann@x.test (user not found)", also with a quoted local part), or an SMTP
+// session's "RCPT TO:<ann@x.test>" (not a reply's line quoting one).
 std::optional<TranscriptEntry> entryOf(QStringView line)
 {
     static const QString Address = QStringLiteral("<?((?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s<>\"]+)@[^\\s<>:]+)>?");
-    static const QRegularExpression AddressFirst(QStringLiteral("^[ \\t]*") + Address +
-                                                 QStringLiteral("(?:[ \\t]*:.*| on .*|[ \\t]+[^\\d@<>\\n]+[ \\t]"
-                                                                "([245])\\d\\d(.*))?$"));
+    static const QRegularExpression AddressFirst(
+        QStringLiteral("^[ \\t]*") + Address +
+        QStringLiteral("(?:[ \\t]*:.*| on .*|[ \\t]+([^\\d@<>\\n]+)[ \\t]([245])\\d\\d(.*)|[ \\t]+\\(([^()]*)\\))?$"));
     static const QRegularExpression Labelled(
         QStringLiteral("^[ \\t]*(?:(?:final |original )?recipient(?:'s)?(?: address)?|rcpt(?: to)?|addressee|"
                        "e-?mail address|address|empf\\x{E4}nger(?:adresse)?|adresse|destinataire|destinatario|"
                        "direcci\\x{F3}n|destinat\\x{E1}rio|endere\\x{E7}o|indirizzo|ontvanger|geadresseerde|adres|"
                        "mottagare|adress|odbiorca|adresat|\\x{C218}\\x{C2E0}\\x{C790}|\\x{BC1B}\\x{B294}\\s*\\x{C0AC}"
                        "\\x{B78C}|\\x{C218}\\x{C2E0}\\x{C778}|\\x{C8FC}\\x{C18C}|\\x{53D7}\\x{4FE1}\\x{8005}|"
-                       "\\x{5B9B}\\x{5148}|\\x{6536}\\x{4EF6}\\x{4EBA}|\\x{6536}\\x{4EF6}\\x{8005}|\\x{430}\\x{434}"
+                       "\\x{5B9B}\\x{5148}|\\x{6536}(?:\\x{4EF6}\\x{4EBA}|\\x{4EF6}\\x{8005}|\\x{4FE1}\\x{4EBA})"
+                       "(?:\\x{5730}\\x{5740})?|\\x{430}\\x{434}"
                        "\\x{440}\\x{435}\\x{441}(?:\\x{430}\\x{442})?|\\x{43F}\\x{43E}\\x{43B}\\x{443}\\x{447}"
                        "\\x{430}\\x{442}\\x{435}\\x{43B}\\x{44C})[ \\t]*[:\\x{FF1A}][ \\t]*") +
             Address + QStringLiteral("$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression Command(QStringLiteral("RCPT TO:[ \\t]*<([^<>]+)>"),
                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ReplyLine(QStringLiteral("^[ \\t]*[245]\\d\\d[- ]"));
     // An entry's address stands at an "@", or in an SMTP command between
     // brackets: most lines of a transcript hold neither.
     if (!line.contains(QLatin1Char('@')) && !line.contains(QLatin1Char('<')))
         return std::nullopt;
+    // A label glued to its address ("收件人：ann@x.test") is no local part.
+    // A label ends with a colon before the address: most lines hold none.
+    const QStringView beforeAt = line.left(line.indexOf(QLatin1Char('@')));
+    if (beforeAt.contains(QLatin1Char(':')) || beforeAt.contains(QChar(0xFF1A)))
+        if (const QRegularExpressionMatch m = Labelled.match(line); m.hasMatch())
+            return TranscriptEntry{m.captured(1), QStringView(), std::nullopt};
     if (const QRegularExpressionMatch m = AddressFirst.match(line); m.hasMatch()) {
-        if (m.hasCaptured(2) && !readsAsAnswerAfterCode(m.capturedView(3)))
-            return std::nullopt; // a number with a unit, no answer
+        if (m.hasCaptured(3) && !readsAsAnswerAfterWords(m.capturedView(2), m.capturedView(4)))
+            return std::nullopt; // a number with a unit, an error's name, no answer
+        // Words of failure in a parenthesis after the address are its own;
+        // any other is a comment ("ann@x.test (Ann Lee)").
+        if (m.hasCaptured(5))
+            return givesFailureWithoutCode(m.capturedView(5))
+                       ? std::optional(TranscriptEntry{m.captured(1), m.capturedView(5), std::nullopt})
+                       : std::nullopt;
         // The rest after the address and the bracket that closes it
         // ("<ann@x.test>: 550 ..." -> ": 550 ...").
         const qsizetype end = m.capturedEnd(1);
         const QStringView said = line.mid(end < line.size() && line.at(end) == QLatin1Char('>') ? end + 1 : end);
         return TranscriptEntry{m.captured(1), said,
-                               m.hasCaptured(2) ? std::optional<QChar>(m.captured(2).at(0)) : std::nullopt};
+                               m.hasCaptured(3) ? std::optional<QChar>(m.captured(3).at(0)) : std::nullopt};
     }
-    if (const QRegularExpressionMatch m = Labelled.match(line); m.hasMatch())
-        return TranscriptEntry{m.captured(1), QStringView(), std::nullopt};
-    if (const QRegularExpressionMatch m = Command.match(line); m.hasMatch())
+    if (const QRegularExpressionMatch m = Command.match(line); m.hasMatch() && !ReplyLine.match(line).hasMatch())
         return TranscriptEntry{m.captured(1), line, std::nullopt};
     return std::nullopt;
 }
@@ -369,7 +360,8 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
 // an entry whose lines refuse our mail (see refusesOurMail) is refused, not
 // failed. Nothing when no entry holds an answer. `gaveUp`: the text says
 // its mail system gave up (see statesGivingUp); `answers` reads the lines.
-std::optional<TranscriptReading> transcriptFailures(const QString &text, bool gaveUp, LineAnswers &answers)
+std::optional<TranscriptReading> transcriptFailures(const QString &text, bool gaveUp, LineAnswers &answers,
+                                                    const OurAddresses &ours)
 {
     const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
     std::optional<TranscriptReading> reading;
@@ -394,7 +386,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     };
     // Why an entry failed may stand on any of its lines, also after the code.
     const auto endEntry = [&] {
-        if (!failedHere.isEmpty() && refusesOurMail(entryLines)) {
+        if (!failedHere.isEmpty() && refusesOurMail(entryLines, ours)) {
             reading->failed.remove(failedHere);
             reading->refused.add(failedHere);
         }
@@ -612,24 +604,25 @@ std::optional<FoundAddress> soleNamedAddress(const QString &subject, const QStri
 
 // Reads a report's failures in a text: those of its recipients (see
 // failedAddresses), or with `refused` those whose failure refuses our mail.
-auto failuresOf(bool refused)
+auto failuresOf(const OurAddresses &ours, bool refused)
 {
-    return [refused](const QString &text) { return failedAddresses(text, refused); };
+    return [&ours, refused](const QString &text) { return failedAddresses(text, ours, refused); };
 }
 
 // The recipients whose failure refuses our mail, by the best evidence the
 // notice holds of each one: its report's field groups, else the groups
 // written into its text, else its transcript; nothing when it tells of no
 // recipient on its own.
-std::optional<QStringList> refusedRecipients(const QList<MimePart> &parts)
+std::optional<QStringList> refusedRecipients(const QList<MimePart> &parts, const OurAddresses &ours)
 {
-    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(true)))
+    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(ours, true)))
         return reported;
-    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(true)))
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ours, true)))
         return written;
     const QString text = noticeText(parts);
     LineAnswers answers;
-    if (const std::optional<TranscriptReading> transcript = transcriptFailures(text, statesGivingUp(text), answers))
+    if (const std::optional<TranscriptReading> transcript =
+            transcriptFailures(text, statesGivingUp(text), answers, ours))
         return transcript->refused.addresses();
     return std::nullopt;
 }
@@ -744,16 +737,18 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     const QString bytes = QString::fromLatin1(message);
     QList<MimePart> parts;
     QSet<QString> ours = own;
-    collectParts(bytes, 0, parts, ours);
-    const QString head = lineText(headerBlock(bytes));
+    const QList<MimePart> walked = walkedParts(bytes);
+    collectParts(walked, 0, walked.size(), parts, ours);
+    const QString &head = walked.first().header;
     // The notice is addressed to the mailbox being read: that address is
     // ours ("Your mailbox bounces@... is 92% full").
     ours.unite(toKeys(head));
+    const OurAddresses ourAddresses(ours);
     // The header of the returned original, else the whole body where a
     // copy may stand, as they travelled.
     QString quoted = quotedOriginalHeader(parts);
     if (quoted.isEmpty())
-        quoted = bodyView(bytes);
+        quoted = walked.first().body;
     std::optional<QHash<QString, FoundAddress>> names;
     const auto named = [&](const QStringList &addresses) {
         if (!names)
@@ -776,17 +771,19 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         // The field names who failed, the rest of the notice why.
         const QStringList listed = listedAddresses(*field);
         readTexts(parts);
-        std::optional<QStringList> refused = refusedRecipients(parts);
+        std::optional<QStringList> refused = refusedRecipients(parts, ourAddresses);
         if (!refused)
-            refused = refusesOurMail(noticeText(parts)) ? listed : QStringList();
+            refused = refusesOurMail(noticeText(parts), ourAddresses) ? listed : QStringList();
         return withoutRefused(named(listed), *refused);
     }
-    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(false)))
+    if (const std::optional<QStringList> reported =
+            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, false)))
         return {named(*reported),
-                notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(true)).value_or(QStringList()))};
+                notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, true)).value_or(QStringList()))};
     readTexts(parts);
-    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(false)))
-        return {named(*written), notOurs(gathered(parts, isText, failuresOf(true)).value_or(QStringList()))};
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ourAddresses, false)))
+        return {named(*written),
+                notOurs(gathered(parts, isText, failuresOf(ourAddresses, true)).value_or(QStringList()))};
     if (!hasMailSystemSender(head))
         return {};
     const QString subject = subjectOf(head);
@@ -798,7 +795,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     if (isDelayNotice(subject, notice) || reportsNoFailure(notice))
         return {};
     if (const std::optional<TranscriptReading> transcript =
-            transcriptFailures(notice.text(), notice.givesUp(), answers))
+            transcriptFailures(notice.text(), notice.givesUp(), answers, ourAddresses))
         return {named(transcript->failed.addresses()),
                 notOurs(transcript->unsettled + transcript->refused.addresses())};
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
@@ -809,7 +806,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     const bool failed = statesPermanentFailure(subject, notice) &&
                         (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) ||
                          speaksAsAFailureNotice(notice.text())) &&
-                        !refusesOurMail(notice.text());
+                        !refusesOurMail(notice.text(), ourAddresses);
     if (!hasNoEnvelopeSender(head) || !failed)
         return {};
     const QList<FoundAddress> quotedTo = notOwn(quotedAddresses(quoted, QStringLiteral("To")), ours);

@@ -402,7 +402,12 @@ void ConsoleController::refreshSentCells()
     try {
         QList<Mailing> mailings = MailingStore(m_db).all();
         addPendingRuns(mailings); // runs whose record waits were sent all the same
+        // A message's mailings may change places: the row a menu or the
+        // pointer is on follows its mailing, so its commands act on it.
+        const qint32 current = isMailingRow(m_currentRow) ? m_outline.row(m_currentRow).mailing.id : 0;
         m_outline.showStoredMailings(mailings);
+        if (current != 0)
+            m_currentRow = m_outline.FindRowByMailingID(current);
     } catch (const VbError &) {
         // A database busy now is read at the next activation.
     }

@@ -4,6 +4,7 @@
 
 #include "common/windowfunctionsobject.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/modalkeys.h"
 #include "platform/terminationsignal.h"
 #include "platform/ui/prompt.h"
 
@@ -113,6 +114,9 @@ void frmSendMail::buildControls()
         buttons->addWidget(button);
         m_cmdSend[size_t(index)] = button;
     }
+    // Send sends the whole mailing: a key held or typed ahead as the window
+    // opens (on Send) never presses it.
+    actOnlyOnKeysPressedAfresh(m_cmdSend[0]);
     buttons->addStretch();
     buttons->addWidget(m_image1);
 

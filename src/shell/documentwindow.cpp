@@ -49,6 +49,8 @@ DocumentWindow::DocumentWindow(const QString &formName, QWidget *parent)
         if (programState().documentWindowStateApplied && isVisible())
             programState().documentWindowState = windowStateCode(now);
     });
+    // Back from another window of the program.
+    connect(this, &QMdiSubWindow::aboutToActivate, this, &DocumentWindow::showChangesOfOthers);
 }
 
 DocumentWindow::~DocumentWindow()
@@ -70,6 +72,15 @@ void DocumentWindow::showDocumentBehind(QMdiSubWindow &front)
     showDocument();
     setEnabled(true);
     stackUnder(&front);
+}
+
+bool DocumentWindow::event(QEvent *event)
+{
+    // Back from another program: the main window's activation reaches each
+    // of its document windows.
+    if (event->type() == QEvent::WindowActivate)
+        showChangesOfOthers();
+    return QMdiSubWindow::event(event);
 }
 
 void DocumentWindow::closeEvent(QCloseEvent *event)

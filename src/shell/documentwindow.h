@@ -58,6 +58,11 @@ class DocumentWindow : public QMdiSubWindow
     // would keep it, saying why with reason; no window is touched, so a
     // display that goes meanwhile loses nothing. The window stays open.
     virtual void keepTypedWork(const QString &reason) { Q_UNUSED(reason); }
+    // The user comes back to the window, from another of the program's
+    // windows or from another program: what other programs (a sender's run,
+    // the scheduler) and other windows changed meanwhile is read again and
+    // shown, keeping what the user was doing there. Nothing by default.
+    virtual void showChangesOfOthers() {}
 
   signals:
     void unloaded();
@@ -66,6 +71,7 @@ class DocumentWindow : public QMdiSubWindow
     // Whether the window may close now; it may ask the user first.
     virtual bool QueryUnload() { return true; }
 
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -1,6 +1,7 @@
 #include "shell/frmopendelete.h"
 
 #include "platform/ui/forms.h"
+#include "platform/ui/modalkeys.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -54,6 +55,9 @@ frmOpenDelete::frmOpenDelete(OpenDeleteChooser &chooser, QWidget *parent)
     setModal(true);
     buildControls();
     showChooser();
+    // Ok deletes here (once its question is answered).
+    if (m_chooser.deletes())
+        actOnlyOnKeysPressedAfresh(m_cmdOperation[0]);
     m_chooser.hideWindow = [this] { hide(); };
 }
 

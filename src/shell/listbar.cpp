@@ -51,6 +51,7 @@ ListBar::ListBar(const ToolSet &tools, QWidget *parent)
     , m_hidden(new QMenu(QStringLiteral("Hidden"), this))
 {
     setObjectName(QStringLiteral("albMain"));
+    setAccessibleName(QStringLiteral("List Bar"));
     for (const ListbarItemSpec &spec : listbarItems()) {
         const QString groupKey = QLatin1String(spec.group);
         QListWidget *list = group(groupKey);
@@ -60,6 +61,8 @@ ListBar::ListBar(const ToolSet &tools, QWidget *parent)
                                           QLatin1String(spec.caption), list);
         entry->setData(kKeyRole, QLatin1String(spec.key));
         entry->setToolTip(QLatin1String(spec.toolTip));
+        // Assistive tools name an item by its caption and describe it by its tool tip.
+        entry->setData(Qt::AccessibleDescriptionRole, entry->toolTip());
     }
     setIconSize(LargeIcons);
     buildHiddenMenu();
@@ -69,6 +72,7 @@ QListWidget *ListBar::addGroup(const QString &caption)
 {
     auto *list = new QListWidget(this);
     list->setObjectName(caption);
+    list->setAccessibleName(caption);
     // Items are dragged into another order within their group.
     list->setDragDropMode(QAbstractItemView::InternalMove);
     list->setDefaultDropAction(Qt::MoveAction);
@@ -78,19 +82,8 @@ QListWidget *ListBar::addGroup(const QString &caption)
     list->installEventFilter(this); // Enter and Space on the highlighted item
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { emit ListItemClick(item->text()); });
     // The keyboard's highlight is emphasised as the pointer's is.
-    connect(list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
-        if (m_entered)
-            ListItemLeave(m_entered);
-        if (current)
-            ListItemEnter(current);
-    });
-    connect(list, &QListWidget::itemEntered, this, [this](QListWidgetItem *item) {
-        if (item == m_entered)
-            return;
-        if (m_entered)
-            ListItemLeave(m_entered);
-        ListItemEnter(item);
-    });
+    connect(list, &QListWidget::currentItemChanged, this, &ListBar::emphasiseOnly);
+    connect(list, &QListWidget::itemEntered, this, &ListBar::emphasiseOnly);
     addItem(list, caption);
     return list;
 }
@@ -176,6 +169,41 @@ void ListBar::setIconSize(IconSize size)
         qobject_cast<QListWidget *>(widget(i))->setIconSize(QSize(side, side));
 }
 
+void ListBar::emphasiseOnly(QListWidgetItem *item)
+{
+    if (item == m_entered)
+        return;
+    if (m_entered)
+        ListItemLeave(m_entered);
+    if (item)
+        ListItemEnter(item);
+}
+
+void ListBar::takeKeyboard()
+{
+    auto *list = qobject_cast<QListWidget *>(currentWidget());
+    if (!list)
+        return;
+    if (!list->currentItem())
+        list->setCurrentRow(0);
+    emphasiseOnly(list->currentItem());
+    list->setFocus(Qt::ShortcutFocusReason);
+}
+
+bool ListBar::stepToAnotherGroup(QListWidget &list, int key)
+{
+    const int step = key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : 0;
+    const int next = indexOf(&list) + step;
+    if (step == 0 || list.currentRow() != (step > 0 ? list.count() - 1 : 0) || next < 0 || next >= count())
+        return false;
+    auto *group = qobject_cast<QListWidget *>(widget(next));
+    setCurrentWidget(group);
+    group->setCurrentRow(step > 0 ? 0 : group->count() - 1);
+    emphasiseOnly(group->currentItem());
+    group->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 bool ListBar::isEmphasised(const QListWidgetItem *item) const
 {
     return item->font().bold();
@@ -215,11 +243,14 @@ bool ListBar::eventFilter(QObject *watched, QEvent *event)
         ListItemLeave(m_entered);
     // Enter or Space on the highlighted item runs it, as a click does.
     if (auto *list = qobject_cast<QListWidget *>(watched); list && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (list->currentItem() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (list->currentItem() &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
             emit ListItemClick(list->currentItem()->text());
             return true;
         }
+        if (key->modifiers() == Qt::NoModifier && stepToAnotherGroup(*list, key->key()))
+            return true;
     }
     return QToolBox::eventFilter(watched, event);
 }

@@ -30,7 +30,10 @@ const std::vector<ListbarItemSpec> &listbarItems();
 // main window keeps in the settings file. The pointer over an item, or the
 // keyboard's highlight, emphasises it and makes its caption the bar's tool
 // tip; a click, or Enter or Space on the highlighted item, runs it; a right
-// click pops up the View menu with large and small icons.
+// click pops up the View menu with large and small icons. The arrow keys
+// walk the items, from a group's last item on to the next group's first
+// (opening it) and back; each item is named to assistive tools by its
+// caption and described by its tool tip.
 class ListBar : public QToolBox, public ListbarLayout
 {
     Q_OBJECT
@@ -53,6 +56,8 @@ class ListBar : public QToolBox, public ListbarLayout
     // Every group, first to last.
     void setIconSize(IconSize size);
     bool isEmphasised(const QListWidgetItem *item) const;
+    // The open group takes the keyboard, on its highlighted item, else its first.
+    void takeKeyboard();
     QMenu *mnuHidden() const { return m_hidden; }
 
     // The pointer entering and leaving an item.
@@ -69,7 +74,12 @@ class ListBar : public QToolBox, public ListbarLayout
 
   private:
     QListWidget *addGroup(const QString &caption);
+    // Up on a group's first item, or Down on its last, moves to the group
+    // before or after; false when there is none or the key moves within.
+    bool stepToAnotherGroup(QListWidget &list, int key);
     void setEmphasis(QListWidgetItem *item, bool on);
+    // The item the pointer or the keyboard is on is the one emphasised.
+    void emphasiseOnly(QListWidgetItem *item);
     void buildHiddenMenu();
 
     QMenu *m_hidden;

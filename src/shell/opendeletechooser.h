@@ -50,6 +50,7 @@ class OpenDeleteChooser
     QString prompt() const { return m_prompt; }
     QString imageKey() const { return m_imageKey; }
     bool saveMode() const { return m_operation == SaveNew; } // picContainer 0, else 1
+    bool deletes() const { return m_operation == Delete; }
     const std::array<Button, 3> &buttons() const { return m_buttons; }
     const QStringList &names() const { return m_names; }
 

@@ -4,6 +4,7 @@
 #include "shell/documentwindow.h"
 #include "shell/editcommands.h"
 #include "shell/frmconfiguration.h"
+#include "shell/listbar.h"
 #include "shell/mdimain.h"
 #include "shell/splashscreen.h"
 #include "shell/statusbar.h"
@@ -173,6 +174,29 @@ void toggleListbar(mdiMain &window)
     commands.listBarBusy = false;
 }
 
+namespace {
+
+// The List Bar command (F6): the keyboard moves to the list bar, shown if it
+// was hidden, or from it back to the control that last had it in the window
+// in front.
+void moveKeyboardToOrFromListbar(mdiMain &window)
+{
+    ListBar &bar = *window.listBar();
+    if (!bar.isAncestorOf(QApplication::focusWidget())) {
+        if (!window.listBarContainer()->isVisible())
+            toggleListbar(window);
+        bar.takeKeyboard();
+        return;
+    }
+    QMdiSubWindow *front = window.mdiArea()->currentSubWindow();
+    if (!front || !front->widget())
+        return;
+    QWidget *last = front->widget()->focusWidget();
+    (last ? last : front->widget())->setFocus(Qt::ShortcutFocusReason);
+}
+
+} // namespace
+
 void installShellCommands(mdiMain &window)
 {
     CommandDispatcher &c = window.commands();
@@ -222,6 +246,7 @@ void installShellCommands(mdiMain &window)
     });
     c.setCommand(QStringLiteral("id_WindowShowListbar"), [w] { toggleListbar(*w); });
     c.setCommand(QStringLiteral("id_WindowHideListbar"), [w] { toggleListbar(*w); });
+    c.setCommand(QStringLiteral("id_WindowListbarKeys"), [w] { moveKeyboardToOrFromListbar(*w); });
 
     c.setCommand(QStringLiteral("id_HelpPlenvoxHelp"), [w] { ShowHelp(QStringLiteral("contents"), w); });
     c.setCommand(QStringLiteral("ID_HelpGettingStarted"), [w] { ShowHelp(QStringLiteral("0"), w); });

@@ -4,7 +4,7 @@ class mdiMain;
 
 // Sets the commands the shell itself serves on the main window's dispatcher:
 // closing, saving and exiting, the Edit menu, arranging and hiding windows,
-// the list-bar toggle, the console tool, the message tools on the active
+// the list-bar toggle and the keyboard's way to the list bar, the console tool, the message tools on the active
 // window, help, Options and About. The list, message, mailing and import
 // commands are set by their own subsystems.
 void installShellCommands(mdiMain &window);

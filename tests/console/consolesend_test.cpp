@@ -267,7 +267,9 @@ TEST_F(ConsoleSendTest, StopOrTheCloseBoxMidMailingRecordsWhatTheServerAccepted)
         EXPECT_TRUE(local.waitForReceived(2 * 4 + 2, 5000));
         EXPECT_EQ(local.received().last(), "QUIT");
         const QString log = StoredMailing::sendLog();
-        EXPECT_TRUE(log.contains("Stopping\r\nMailing Aborted...Sending Quit\r\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains(
+            "Stopping\r\nReason: The mailing was stopped by its user.\r\nMailing Aborted...Sending Quit\r\n"))
+            << log.toStdString();
         EXPECT_TRUE(log.contains("*** Total Passed:      2\r\n"));
         const DbRow row = results();
         EXPECT_EQ(row.values.value(0).toInt(), 2);
@@ -369,6 +371,62 @@ TEST_F(ConsoleSendTest, AfterTheSendAgainQuestionTheConsoleShowsTheRecordedCount
     // Written here, not into the program folder of a later test.
     ASSERT_TRUE(waitUntil([] { return QDir(SystemFolder() + "PendingRuns").count() == 2; }, 10000));
     EXPECT_EQ(results().values.value(0).toInt(), 3);
+}
+
+// The unattended sender sends the mailing while Plenvox Central is open in
+// the main window, which stays in front: Central shows what the run has sent
+// so far as it goes, and what it recorded once it has ended, the user's
+// selection staying where it is. Coming back to the program from the
+// sender's window shows them as well.
+TEST_F(ConsoleSendTest, PlenvoxCentralShowsTheCountsOfAnotherProgramsRunAsItGoes)
+{
+    server.greet();
+    server.accept(2);
+    server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyWhenReleased("250 queued");
+    server.reply("221 bye");
+    StoredMailing::useServer(server.port());
+    window->show();
+    window->showConsole();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    frmPVCentral &central = mailings->console();
+    const ConsoleOutline &outline = central.controller().outline();
+    const int row = outline.FindRowByMailingID(mailingNumber);
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(central.grdFlex()->viewport(), Qt::LeftButton, {},
+                      central.grdFlex()->visualRect(outline.index(row, ConsoleOutline::ColName)).center());
+    ASSERT_EQ(outline.selectedRow(), row);
+    const auto totalShown = [&] {
+        return central.grdFlex()->model()->index(row, ConsoleOutline::ColTotal).data().toString();
+    };
+    ASSERT_EQ(totalShown(), "0");
+
+    QProcess courlane;
+    courlane.setProcessEnvironment(senderEnvironment(home));
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    ASSERT_TRUE(courlane.waitForStarted(10000));
+    const bool sentSoFar = waitUntil([&] { return totalShown() == "2"; }, 30000);
+    const bool stillInFront = QApplication::activeWindow() == window.get();
+    server.release();
+    const bool recorded = waitUntil([&] { return totalShown() == "3"; }, 30000);
+    courlane.kill();
+    courlane.waitForFinished(10000);
+
+    EXPECT_TRUE(sentSoFar) << totalShown().toStdString() << StoredMailing::sendLog().toStdString();
+    EXPECT_TRUE(stillInFront);
+    EXPECT_TRUE(recorded) << totalShown().toStdString() << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(StoredMailing::record(mailingNumber).first, 3);
+    EXPECT_EQ(outline.selectedRow(), row);
+    EXPECT_EQ(central.grdFlex()->currentIndex().row(), row);
+
+    // Recorded while the user was away: shown on coming back.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    OpenSystemDatabase().execute("UPDATE MailEvent SET SentCount = 412 WHERE MailEventName = ?", {mailingNumber});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(totalShown(), "412");
 }
 
 TEST_F(ConsoleSendTest, AnEmptySelectionOpensTheAllAddressesSentDialog)
@@ -685,7 +743,8 @@ TEST_F(ConsoleSendTest, AMailingWhoseRunCannotBeKeptIsRefusedBeforeAnyConnection
 
 // The system ends the program while the box of a refused start waits for the
 // user: the box closes, the start is recorded as refused for its own reason,
-// not for the signal, and the send window and the program end.
+// not for the signal, and the send window and the program end. The send log
+// ended on that reason before the box was shown.
 enum class Refusal { ListBeingSent, RunNotRecorded };
 
 class RefusedStartEnd : public ConsoleSendTest, public ::testing::WithParamInterface<std::tuple<Refusal, int>>
@@ -714,8 +773,17 @@ TEST_P(RefusedStartEnd, TheBoxClosesTheStartKeepsItsReasonAndTheProgramEnds)
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
     window->show();
     const QString reason = refuseTheStart(refusal);
-    prompts.shown([signal](QWidget *) { ::raise(signal); });
+    QString logAtTheBox;
+    prompts.shown([signal, &logAtTheBox](QWidget *) {
+        logAtTheBox = StoredMailing::sendLog();
+        ::raise(signal);
+    });
     sendFromConsole();
+
+    // The refused start was whole in the send log before its box asked anything.
+    const qsizetype said = logAtTheBox.indexOf("Reason: " + reason + "\r\n");
+    EXPECT_GE(said, 0) << logAtTheBox.toStdString();
+    EXPECT_GT(logAtTheBox.indexOf("*** MAILING ENDS HERE ", said), said) << logAtTheBox.toStdString();
 
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 30000)) << "the program ends";
     EXPECT_EQ(prompts.pending(), 0);

@@ -267,13 +267,16 @@ const QString Taken = QStringLiteral("250 2.0.0 queued as 4711");
 const QString Refused = QStringLiteral("554 5.7.1 Message refused");
 
 // The run ended with the held message marked and counted by the server's
-// answer, never abandoned, and recorded.
-void expectMarkedByTheAnswer(const QString &answer, const DbRow &results)
+// answer, never abandoned, and recorded. A run stopped at once says that it
+// waits for the answer where it began to: after the message's end went out,
+// before the answer came.
+void expectMarkedByTheAnswer(const QString &answer, const DbRow &results, bool stoppedAtOnce)
 {
     const bool taken = answer == Taken;
     const QString log = StoredMailing::sendLog();
     EXPECT_EQ(log.count(EndBlock), 1) << log.toStdString();
-    EXPECT_TRUE(log.contains("C: <CrLf>.<CrLf>\r\nS: " + answer + "\r\n")) << log.toStdString();
+    const QString waited = stoppedAtOnce ? WaitingForTheAnswer + "\r\n" : QString();
+    EXPECT_TRUE(log.contains("C: <CrLf>.<CrLf>\r\n" + waited + "S: " + answer + "\r\n")) << log.toStdString();
     EXPECT_FALSE(log.contains("The mailing ended before the server took the message")) << log.toStdString();
     EXPECT_TRUE(log.contains(QString("*** Total Passed:      %1\r\n").arg(taken ? 2 : 1))) << log.toStdString();
     EXPECT_EQ(StoredMailing::sentMarks().values(),
@@ -328,7 +331,7 @@ TEST_P(ConsoleHeldAnswerSignalTest, TheRunWaitsForTheAnswerAndMarksByIt)
     EXPECT_TRUE(StoredMailing::sendLog().contains(
         QString("Reason: The program was asked to end (SIG%1).\r\n").arg(sigabbrev_np(c.signal))))
         << StoredMailing::sendLog().toStdString();
-    expectMarkedByTheAnswer(c.answer, results());
+    expectMarkedByTheAnswer(c.answer, results(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldAnswers, ConsoleHeldAnswerSignalTest,
@@ -360,6 +363,6 @@ TEST_F(ConsoleStopTest, StopWhileTheServerHoldsItsAnswerMarksByTheAnswer)
         sendFromConsole();
 
         EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(" | ").toStdString();
-        expectMarkedByTheAnswer(Taken, results());
+        expectMarkedByTheAnswer(Taken, results(), again);
     }
 }

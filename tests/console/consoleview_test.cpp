@@ -3,7 +3,10 @@
 #include "consolefixture.h"
 
 #include "console/frmpvcentral.h"
+#include "common/stores/mailingstore.h"
+#include "common/stores/pendingruns.h"
 #include "common/stores/systemstore.h"
+#include "platform/timescale.h"
 #include "shell/programstate.h"
 #include "support/popupwatch.h"
 
@@ -193,6 +196,49 @@ TEST_F(ConsoleViewTest, ComingBackToTheConsoleShowsWhatTheSchedulerAndSendersWro
     EXPECT_EQ(outline.selectedRow(), first + 1) << "the selected mailing stays selected";
     EXPECT_EQ(outline.row(first + 1).backColour, ConsoleOutline::HighlightColour);
     EXPECT_EQ(outline.row(first).backColour, ConsoleOutline::White);
+}
+
+// Another program's run of one of a message's two mailings is shown as it
+// goes while the user has that mailing's menu open, and then its record,
+// which moves the mailing below the one never sent: the command chosen acts
+// on the mailing the menu was opened on, not on the one that took its place.
+TEST_F(ConsoleViewTest, AMenuOpenWhileARunMovesItsMailingActsOnThatMailing)
+{
+    const qint32 running = addMailing("News", "Customers", "Autumn");
+    const qint32 other = addMailing("News", "Customers", "Autumn");
+    open();
+    const ConsoleOutline &outline = window->controller().outline();
+    const int first = outline.FindRowByMailingID(running);
+    ASSERT_EQ(outline.FindRowByMailingID(other), first + 1);
+    MailingRun start;
+    start.dateSent = QStringLiteral("Dec 13 2026  09:30 AM");
+    start.program = QStringLiteral("Courlane");
+    PendingRun run(running, start, 3);
+    bool shownAsItGoes = false;
+    bool moved = false;
+    PopupWatch menu([&](QWidget *popup) {
+        run.progress(1, 0);
+        shownAsItGoes = waitUntil([&] { return outline.row(first).mailing.total == 1; }, 10000);
+        MailingRun ended = start;
+        ended.sent = 1;
+        run.end(ended);
+        Database db = OpenSystemDatabase();
+        EXPECT_TRUE(run.write(db));
+        moved = waitUntil([&] { return outline.FindRowByMailingID(running) == first + 1; }, 10000);
+        auto *items = qobject_cast<QMenu *>(popup);
+        QAction *remove = items->findChild<QAction *>(QStringLiteral("mnuDeleteMailing"));
+        ASSERT_NE(remove, nullptr);
+        QTest::mouseClick(items, Qt::LeftButton, {}, items->actionGeometry(remove).center());
+    });
+    prompts.button(vbOK); // "Delete the mailing for 'Autumn' message?"
+    QTest::mouseClick(window->grdFlex()->viewport(), Qt::RightButton, {}, rowCentre(first));
+    ASSERT_TRUE(menu.wait());
+
+    EXPECT_TRUE(shownAsItGoes);
+    EXPECT_TRUE(moved) << "the recorded run is shown";
+    Database db = OpenSystemDatabase();
+    EXPECT_FALSE(MailingStore(db).exists(running)) << "the mailing the menu was opened on goes";
+    EXPECT_TRUE(MailingStore(db).exists(other));
 }
 
 // A database that fails under the console's buttons, pickers and grid is

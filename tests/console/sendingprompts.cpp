@@ -30,7 +30,7 @@ void driveSendWindow(const SendingPrompts &prompts)
 
 PromptAnswer SendingPrompts::answer(const PromptRequest &request)
 {
-    if (request.kind == PromptKind::Window && request.text == QLatin1String("frmSendMail")) {
+    if (request.kind == PromptKind::Window && request.text == QLatin1String("frmSendMail") && !byHand) {
         ++sendWindows;
         QTimer::singleShot(0, [this] { driveSendWindow(*this); });
         return request.showWindow();

@@ -12,4 +12,7 @@ class SendingPrompts : public ScriptedPrompts
     int sendWindows = 0;
     // While set, a stopped window stays open, as a user leaves it.
     bool keepOpen = false;
+    // While set, the send window is a scripted prompt as any other (shown()
+    // works it as its user does).
+    bool byHand = false;
 };

@@ -5,6 +5,7 @@
 #include "import/mdlact.h"
 #include "listdb/importtypes.h"
 #include "platform/vberror.h"
+#include "support/mailboxforms.h"
 
 #include <QFile>
 #include <QMap>
@@ -159,6 +160,40 @@ TEST_F(ActImport, ContactsBecomeRowsWithTheirLastEmailAndTheirFields)
     EXPECT_TRUE(windows.first().endsWith("(No Addresses)"));
 }
 
+// Each contact's address in another form of a few mailboxes (blanks, a tab,
+// a no-break space, angle brackets, letter case of any script, a decomposed
+// letter, the domain's two forms): each mailbox is listed once, cleaned,
+// and each repeat is named by its contact's place.
+TEST_F(ActImport, EachMailboxIsListedOnceCleanedWhateverFormItComesIn)
+{
+    const QStringList forms = writtenMailboxForms();
+    data.contacts.clear();
+    data.emails.clear();
+    for (int i = 0; i < forms.size(); ++i) {
+        data.contacts << QMap<int, QVariant>{{1, 200 + i}, {7, QStringLiteral("N%1").arg(i + 1)}};
+        data.emails << FakeActData::Email{200 + i, 1, forms.at(i)};
+    }
+    const QString path = ImportActDatabase("/data/contacts.dbf");
+    ASSERT_FALSE(path.isEmpty()) << prompts.messages().join("; ").toStdString();
+    QStringList listed = rows(path, {"EAddress"});
+    QStringList stored = storedMailboxes();
+    listed.sort();
+    stored.sort();
+    EXPECT_EQ(listed, stored);
+    EXPECT_TRUE(captions().isEmpty()) << "no form is set apart";
+    QStringList repeats;
+    for (const int place : repeatedMailboxForms())
+        repeats << QString::number(place);
+    EXPECT_EQ(operations.summary().RowsAccount.toStdString(),
+              QStringLiteral("%1 rows were read: %2 are in the list.\n%3 rows repeated an address already in the list "
+                             "and were left out: rows %4.")
+                  .arg(forms.size())
+                  .arg(stored.size())
+                  .arg(repeats.size())
+                  .arg(repeats.join(QLatin1String(", ")))
+                  .toStdString());
+}
+
 TEST_F(ActImport, AMultiUserDatabaseAsksForTheLoginAndPassesItUnchanged)
 {
     data.multiUser = true;
@@ -218,9 +253,9 @@ TEST_F(ActImport, TheWizardsOneStepImportOpensTheList)
     EXPECT_EQ(wizardPrompts.summaryTitles, QStringList{"Contact Database Import Summary"});
 }
 
-// The summary accounts for every contact read, a repeated address named by
-// the contact's place in the order ACT! shows them: Cy's address repeats
-// Ann's in other letter case, Bob has none.
+// The summary accounts for every contact read, a repeated address and one
+// set apart named by the contact's place in the order ACT! shows them: Cy's
+// address repeats Ann's in other letter case, Bob has none.
 TEST_F(ActImport, TheSummaryAccountsForEveryContactRead)
 {
     const QString folder = folderWith("act", {"dbase/contacts3.dbf"});
@@ -245,7 +280,8 @@ TEST_F(ActImport, TheSummaryAccountsForEveryContactRead)
                                windows.first(),
                                "Number of invalid addresses:",
                                "1",
-                               "4 rows were read: 2 are in the list, 1 without a valid address was set apart.\n"
+                               "4 rows were read: 2 are in the list, 1 without a valid address was set apart (row "
+                               "2).\n"
                                "1 row repeated an address already in the list and was left out: row 3."};
     EXPECT_EQ(wizardPrompts.summariesShown.first().toStdString(), expected.join(u'\n').toStdString());
     EXPECT_EQ(prompts.pending(), 0);

@@ -922,7 +922,8 @@ TEST_F(DBImportTest, AccessRowsWithoutAnAddressAllGoToTheCompanionList)
     frame.commands().run("id_ToolsImportContactDatabase", "test");
     EXPECT_EQ(prompts.messages(), QStringList{"There were no records satisfying your selection parameters\n\n"
                                               "91 rows were read: 0 are in the list, 91 without a valid address "
-                                              "were set apart."});
+                                              "were set apart (rows 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, "
+                                              "14, 15, 16, 17, 18, 19, 20 and 71 more)."});
     const QStringList windows = captions();
     ASSERT_EQ(windows.size(), 1);
     EXPECT_TRUE(windows.first().endsWith("(No Addresses)"));

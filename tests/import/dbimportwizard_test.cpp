@@ -188,9 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Sources, SourceImport,
 // The rows a contacts export gives, whatever program wrote it: a couple
 // sharing one address, one contact exported twice in two letter cases, two
 // without an address, a blank row, a note over two lines. The summary box
-// accounts for every row read and names the repeated rows as the source's
-// own program numbers them (a sheet's row, its names' row and blank rows
-// counted; a dBASE record's number, a deleted record counted).
+// accounts for every row read and names the repeated rows and those set
+// apart as the source's own program numbers them (a sheet's row, its
+// names' row and blank rows counted; a dBASE record's number, a deleted
+// record counted).
 struct RepeatsCase
 {
     const char *name;
@@ -200,6 +201,7 @@ struct RepeatsCase
     QString table;
     QString email;
     QString first;
+    QString setApartRows;
     QString repeatedRows;
 };
 
@@ -241,17 +243,17 @@ TEST_P(RowsAccount, TheSummaryAccountsForEveryRowRead)
     const QStringList shown = wizardPrompts.summariesShown.first().split(u'\n');
     const QStringList windows = captions();
     ASSERT_EQ(windows.size(), 2) << windows.join(", ").toStdString();
-    const QStringList expected{"Contact Database Import Summary",
-                               "Listed below is a summary of your last action with mailing lists.",
-                               "Output - " + windows.last(),
-                               "Number of e-mail addresses:",
-                               "3",
-                               windows.first(),
-                               "Number of invalid addresses:",
-                               "2",
-                               "7 rows were read: 3 are in the list, 2 without a valid address were set apart.\n"
-                               "2 rows repeated an address already in the list and were left out: " +
-                                   c.repeatedRows + "."};
+    const QStringList expected{
+        "Contact Database Import Summary",
+        "Listed below is a summary of your last action with mailing lists.",
+        "Output - " + windows.last(),
+        "Number of e-mail addresses:",
+        "3",
+        windows.first(),
+        "Number of invalid addresses:",
+        "2",
+        "7 rows were read: 3 are in the list, 2 without a valid address were set apart (" + c.setApartRows + ").",
+        "2 rows repeated an address already in the list and were left out: " + c.repeatedRows + "."};
     EXPECT_EQ(shown.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     EXPECT_EQ(rows(listPaths().last(), {"EAddress", "FirstName"}),
               (QStringList{"ann.berg@example.com|Ann", "Cy.Dahl@Example.com|Cy", "hal.ito@example.com|Hal"}));
@@ -266,10 +268,11 @@ INSTANTIATE_TEST_SUITE_P(Sources, RowsAccount,
                                                        "contacts-repeats#csv",
                                                        "Email",
                                                        "First Name",
+                                                       "rows 6, 8",
                                                        "rows 3, 7"},
                                            RepeatsCase{"Excel", DBEXCEL5, "excel/contacts-repeats.xls",
                                                        "contacts-repeats.xls", "Contacts$", "Email", "First Name",
-                                                       "rows 3, 7"},
+                                                       "rows 6, 8", "rows 3, 7"},
                                            RepeatsCase{"Dbase",
                                                        DBDBASE3,
                                                        "dbase/repeats/contacts-repeats.dbf",
@@ -277,6 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, RowsAccount,
                                                        "contacts-repeats",
                                                        "EMAIL",
                                                        "FIRSTNAME",
+                                                       "rows 5, 7",
                                                        "rows 3, 6"}));
 
 } // namespace

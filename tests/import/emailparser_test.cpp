@@ -78,11 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
             "LookAfterTextInAnyCase", headerLines(0, 0, 0, 0, 1, "> send"), 1, {"jack.white@example.com|Jack|White"}},
         HeaderCase{"EmptyLookAfterTextTakesEveryLine",
                    headerLines(0, 0, 0, 0, 1, ""),
-                   19,
+                   20,
                    {"ann.lee@example.com|Ann|Lee", "bob@example.org|Bob|Jones", "carol@example.net|Carol|Smith",
                     "dave_brown@example.com|Dave|Brown", "eve@example.co.uk|Eve|Adams",
-                    "frank@example.com|Frank|Miller", "larry@example.com|Larry|King", "harry@example.com||",
-                    "ivan@example.com||", "jack.white@example.com|Jack|White",
+                    "frank@example.com|Frank|Miller", "larry@example.com|Larry|King", "gina@example.com||",
+                    "harry@example.com||", "ivan@example.com||", "jack.white@example.com|Jack|White",
                     "MAILER-DAEMON@mx.example.org|Mail|Delivery System", "kate@example.net||",
                     "oscar@example.com|Oscar|Peters"}},
         HeaderCase{"NoHeaderChosen", headerLines(0, 0, 0, 0), 0, {}}));
@@ -453,6 +453,16 @@ TEST_P(LineCases, FindsWhatTheLinesHold)
     EXPECT_EQ(stored, c.rows) << stored.join('\n').toStdString();
 }
 
+// Received fields as servers write them: a queue id after "id", with or
+// without angle brackets, folded or not; the recipient after "for".
+const QByteArray ReceivedLines =
+    "Received: from mail.groupcare.dk by mx.example.org for <ann@example.org>\n"
+    "\twith SMTP id <0.0014F8A2@mail.groupcare.dk>; Tue, 5 May 2026 10:00:00 +0200\n"
+    "Received: from cougar.noc.ucla.edu by mx.example.org (8.12.11)\n"
+    " id <0GK500B01D0B8X@cougar.noc.ucla.edu>; Tue, 5 May 2026 09:59:58 +0200\n"
+    "Received: by mx.example.org (Postfix, from userid 1001) id 4F5E6A1B2C@mx.example.org; Tue, 5 May 2026\n"
+    "From: Bob Stone <bob@example.org>\n";
+
 EmailSrcFileObj toLines()
 {
     EmailSrcFileObj file = mailboxFile("lines.txt", "Lines");
@@ -606,7 +616,17 @@ INSTANTIATE_TEST_SUITE_P(
                  toLines(),
                  "To: ann@x.com,\n bob@x.com,\n carol@x.com",
                  3,
-                 {"ann@x.com||", "bob@x.com||", "carol@x.com||"}}));
+                 {"ann@x.com||", "bob@x.com||", "carol@x.com||"}},
+        LineCase{"AServersIdOnAReceivedLineIsNoAddressInAMailbox",
+                 mailboxFile("lines.txt", "All"),
+                 ReceivedLines,
+                 2,
+                 {"ann@example.org||", "bob@example.org|Bob|Stone"}},
+        LineCase{"AServersIdOnAReceivedLineIsNoAddressInATextFile",
+                 textFile("lines.txt"),
+                 ReceivedLines,
+                 2,
+                 {"ann@example.org||", "bob@example.org|Bob|Stone"}}));
 
 } // namespace
 
@@ -622,9 +642,10 @@ QStringList addressesOf(const QStringList &rows)
     return addresses;
 }
 
-QStringList expectedRealMailAddresses()
+// The lines of a fixture, such as a list of addresses.
+QStringList fixtureLines(const QString &name)
 {
-    QFile list(fixturePath("extraction/realmail-addresses.txt"));
+    QFile list(fixturePath(name));
     list.open(QIODevice::ReadOnly);
     return QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts);
 }
@@ -639,7 +660,8 @@ TEST_F(ScannerTest, AMailboxIsReadAsAMailReaderShowsIt)
 {
     scan(copyFixture("realmail.mbox"), mailboxFile("realmail.mbox", "All"));
     const QStringList stored = rows();
-    EXPECT_EQ(addressesOf(stored), expectedRealMailAddresses()) << stored.join('\n').toStdString();
+    EXPECT_EQ(addressesOf(stored), fixtureLines("extraction/realmail-addresses.txt"))
+        << stored.join('\n').toStdString();
     for (const char *row :
          {"pat.degaard@mail.example.net|Pat|Degaard", "newsletter@shop.example.com|Example|Shop",
           "soren.olgaard@degaard.example.org|S\u00f8ren|\u00d8lgaard", "joerg@example.de|J\u00f6rg|M\u00fcller",
@@ -686,17 +708,59 @@ TEST_F(ScannerTest, AMessageTooLargeToHoldIsReadOnLineByLine)
                                    "bob@example.com||", "next@example.com||"}));
 }
 
-// The list above is what Python's e-mail package shows of the mailbox.
+// The addresses a header word picks in a desktop client's plain-text reply
+// (reply-quoted.mbox): it quotes the earlier message's header block, whose
+// To line, longer than a line may be, went out quoted-printable with soft
+// line breaks inside addresses and names, and a soft break splits a
+// "mailto:" so that a line of the file begins "to:". Beside it, a base64
+// reply whose text holds a "To:" line. The header words pick the lines of
+// the text a reader shows (realmail-addresses.py --after, kept in
+// reply-quoted-to.txt and reply-quoted-cc.txt), not the lines of the file.
+TEST_F(ScannerTest, TheHeaderWordsPickTheLinesAReaderShows)
+{
+    struct Case
+    {
+        const char *expected;
+        qint16 to, cc;
+    };
+    for (const Case &c : {Case{"reply-quoted-to.txt", 1, 0}, Case{"reply-quoted-cc.txt", 0, 1}}) {
+        SCOPED_TRACE(c.expected);
+        EmailSrcFileObj options = mailboxFile("reply-quoted.mbox", "Lines");
+        options.SearchTo = c.to;
+        options.SearchCC = c.cc;
+        scan(copyFixture("reply-quoted.mbox"), options);
+        const QStringList stored = rows();
+        EXPECT_EQ(addressesOf(stored), fixtureLines(QString("extraction/") + c.expected))
+            << stored.join('\n').toStdString();
+    }
+}
+
+// The lists above are what Python's e-mail package shows of the mailboxes.
 TEST(RealMailAddresses, AreWhatPythonsEmailPackageShows)
 {
     if (QStandardPaths::findExecutable("python3").isEmpty())
         GTEST_SKIP() << "python3 is not installed";
-    QProcess python;
-    python.start("python3", {fixturePath("extraction/realmail-addresses.py"), fixturePath("extraction/realmail.mbox")});
-    ASSERT_TRUE(python.waitForFinished(-1));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
-              expectedRealMailAddresses());
+    struct Case
+    {
+        QStringList arguments;
+        const char *expected;
+    };
+    const QList<Case> cases = {
+        {{"extraction/realmail.mbox"}, "extraction/realmail-addresses.txt"},
+        {{"--after", "To:", "extraction/reply-quoted.mbox"}, "extraction/reply-quoted-to.txt"},
+        {{"--after", "Cc:", "extraction/reply-quoted.mbox"}, "extraction/reply-quoted-cc.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        QStringList arguments = c.arguments;
+        arguments.last() = fixturePath(arguments.last());
+        QProcess python;
+        python.start("python3", QStringList{fixturePath("extraction/realmail-addresses.py")} + arguments);
+        ASSERT_TRUE(python.waitForFinished(-1));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+                  fixtureLines(c.expected));
+    }
 }
 
 } // namespace

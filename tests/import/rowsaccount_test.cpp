@@ -9,7 +9,11 @@
 #include "import/frmemailwizard.h"
 #include "listdb/importtypes.h"
 #include "shell/commanddispatcher.h"
+#include "support/mailboxforms.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +37,28 @@ class ImportAccount : public DBImportTest
                 "Number of e-mail addresses:",
                 QString::number(rows(listPaths().value(0), {"EAddress"}).size()),
                 rowsAccount};
+    }
+
+    // The mailbox import as a user's hand goes through its window: one file
+    // chosen with the type's button (a mailbox file's search options as
+    // they come: the From lines), no names, Build List.
+    void extractWithoutNames(const QString &file, const char *typeButton)
+    {
+        wizardPrompts.driveExtractionWindow = [&](frmEmailWizard &window) {
+            auto *next = window.findChild<QPushButton *>("cmdWizard_3");
+            QTest::mouseClick(next, Qt::LeftButton);
+            QTest::mouseClick(window.findChild<QRadioButton *>(typeButton), Qt::LeftButton);
+            prompts.file(file);
+            if (window.findChild<QRadioButton *>("optMailBox")->isChecked())
+                prompts.answer(PromptAnswer{});
+            QTest::mouseClick(window.findChild<QPushButton *>("cmdSelect"), Qt::LeftButton);
+            ASSERT_EQ(window.findChild<QListWidget *>("lstSelected")->count(), 1);
+            QTest::mouseClick(next, Qt::LeftButton);
+            QTest::mouseClick(window.findChild<QRadioButton *>("optExtractNoNames"), Qt::LeftButton);
+            QTest::mouseClick(next, Qt::LeftButton);
+            QTest::keyClick(&window, Qt::Key_Return); // "Build List"
+        };
+        frame.commands().run("id_ToolsImportMailbox", "test");
     }
 };
 
@@ -68,21 +94,7 @@ TEST_F(ImportAccount, GoldMineNamesTheRepeatedEmailRecords)
 // that repeat one the list holds, whatever their letter case.
 TEST_F(ImportAccount, TheMailboxImportCountsTheAddressesFoundAgain)
 {
-    const QString mbox = folderWith("Mailboxes", {"extraction/repeats.mbox"}) + "/repeats.mbox";
-    wizardPrompts.driveExtractionWindow = [&](frmEmailWizard &window) {
-        auto *next = window.findChild<QPushButton *>("cmdWizard_3");
-        QTest::mouseClick(next, Qt::LeftButton);
-        QTest::mouseClick(window.findChild<QRadioButton *>("optMailBox"), Qt::LeftButton);
-        prompts.file(mbox);
-        prompts.answer(PromptAnswer{}); // the search options as they come: the From lines
-        QTest::mouseClick(window.findChild<QPushButton *>("cmdSelect"), Qt::LeftButton);
-        ASSERT_EQ(window.findChild<QListWidget *>("lstSelected")->count(), 1);
-        QTest::mouseClick(next, Qt::LeftButton);
-        QTest::mouseClick(window.findChild<QRadioButton *>("optExtractNoNames"), Qt::LeftButton);
-        QTest::mouseClick(next, Qt::LeftButton);
-        QTest::keyClick(&window, Qt::Key_Return); // "Build List"
-    };
-    frame.commands().run("id_ToolsImportMailbox", "test");
+    extractWithoutNames(folderWith("Mailboxes", {"extraction/repeats.mbox"}) + "/repeats.mbox", "optMailBox");
 
     ASSERT_EQ(captions().size(), 1);
     EXPECT_EQ(rows(listPaths().first(), {"EAddress"}), (QStringList{"ann.berg@example.com", "bo@example.org"}));
@@ -90,6 +102,36 @@ TEST_F(ImportAccount, TheMailboxImportCountsTheAddressesFoundAgain)
     EXPECT_EQ(wizardPrompts.summariesShown.first().toStdString(),
               summary("Mailbox Import Summary", "3 addresses were found: 2 are in the list.\n"
                                                 "1 address found repeated one already in the list and was left out.")
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+// A text file with the forms of a few mailboxes, one a line (blanks, a
+// tab, a no-break space, angle brackets, letter case of any script, a
+// decomposed letter, the domain's two forms): the extraction lists each
+// mailbox once, and counts the others as repeats.
+TEST_F(ImportAccount, AnExtractionListsEachMailboxOnceWhateverFormItComesIn)
+{
+    const QString text = home.file("Mailboxes/forms.txt");
+    QDir().mkpath(QFileInfo(text).path());
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(writtenMailboxForms().join(u'\n').toUtf8() + '\n');
+    file.close();
+    extractWithoutNames(text, "optAscii");
+
+    ASSERT_EQ(captions().size(), 1);
+    EXPECT_EQ(rows(listPaths().first(), {"EAddress"}), storedMailboxes());
+    ASSERT_EQ(wizardPrompts.summariesShown.size(), 1);
+    const qsizetype repeats = repeatedMailboxForms().size();
+    EXPECT_EQ(wizardPrompts.summariesShown.first().toStdString(),
+              summary("Mailbox Import Summary",
+                      QStringLiteral("%1 addresses were found: %2 are in the list.\n%3 addresses found repeated one "
+                                     "already in the list and were left out.")
+                          .arg(mailboxForms().size())
+                          .arg(storedMailboxes().size())
+                          .arg(repeats))
                   .join(u'\n')
                   .toStdString());
     EXPECT_EQ(prompts.pending(), 0);

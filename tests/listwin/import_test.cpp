@@ -7,6 +7,7 @@
 #include "sourcefiles.h"
 #include "textworkbook.h"
 #include "support/filesizelimit.h"
+#include "support/mailboxforms.h"
 #include "support/scriptedprompts.h"
 #include "support/testhome.h"
 
@@ -521,8 +522,10 @@ TEST_F(ImportTest, CriterionIsRewrittenForTheNewListAndApplied)
 
 // Every row read is accounted for: in the list, set apart, left out by the
 // criterion, or left out for repeating an address the list holds already,
-// named by its row in the file (its names' row is row 1). Repeats within
-// one batch of rows written and across batches are found alike.
+// named by its row in the file (its names' row is row 1). A row set apart
+// keeps "Unknown" and its place among the rows read in its own list, and
+// the summary names it by its row in the file too. Repeats within one
+// batch of rows written and across batches are found alike.
 TEST_F(ImportTest, EveryRowReadIsAccountedForAndRepeatsAreNamed)
 {
     QByteArray wide = "Email,Name\r\n";
@@ -545,7 +548,7 @@ TEST_F(ImportTest, EveryRowReadIsAccountedForAndRepeatsAreNamed)
         QString fields;
         QString criterion;
         int listed;
-        int setApart;
+        QStringList setApart; // the companion's addresses
         QString told;
     } cases[] = {
         {"300 rows, 3 repeats",
@@ -553,16 +556,26 @@ TEST_F(ImportTest, EveryRowReadIsAccountedForAndRepeatsAreNamed)
          "Email,Name,",
          {},
          295,
-         2,
-         "300 rows were read: 295 are in the list, 2 without a valid address were set apart.\n"
+         {"Unknown20", "Unknown200"},
+         "300 rows were read: 295 are in the list, 2 without a valid address were set apart (rows 21, 201).\n"
          "3 rows repeated an address already in the list and were left out: rows 11, 101, 251."},
         {"a criterion",
          {},
          "Email,First Name,Last Name,",
          R"(WHERE (([people#csv].[Last Name] = "Dahl")))",
          1,
-         0,
+         {},
          "7 rows were read: 1 is in the list, 4 did not meet the selection criteria.\n"
+         "2 rows repeated an address already in the list and were left out: rows 3, 7."},
+        // The fixture's blank line is a row of the sheet, not a row read.
+        {"a criterion that keeps a row set apart",
+         {},
+         "Email,First Name,Last Name,",
+         R"(WHERE (([people#csv].[Last Name] = "Dahl") OR ([people#csv].[Last Name] = "Gil")))",
+         1,
+         {"Unknown6"},
+         "7 rows were read: 1 is in the list, 1 without a valid address was set apart (row 8), 3 did not meet the "
+         "selection criteria.\n"
          "2 rows repeated an address already in the list and were left out: rows 3, 7."},
     };
     const QString folder = home.file("account");
@@ -581,8 +594,95 @@ TEST_F(ImportTest, EveryRowReadIsAccountedForAndRepeatsAreNamed)
         auto db = import(DBTEXTFILE, folder, "people.csv", "people#csv", c.fields);
         ASSERT_TRUE(db && db->isOpen());
         EXPECT_EQ(readRows(db->path(), "EAddress").size(), c.listed);
-        EXPECT_EQ(companion().isEmpty() ? 0 : readRows(companion(), "EAddress").size(), c.setApart);
+        // The companion shown, whose name a criterion makes anew.
+        QStringList setApart;
+        for (const QString &shown : std::as_const(host.shownLists))
+            for (const QString &row : readRows(shown, "rowid"))
+                setApart << row.section(u'|', 0, 0);
+        EXPECT_EQ(setApart, c.setApart);
         EXPECT_EQ(host.askBoxDouble.RowsAccount.toStdString(), c.told.toStdString());
+    }
+}
+
+// The forms one mailbox comes in (blanks, a tab, a no-break space, angle
+// brackets, letter case of any script, a decomposed letter, the domain's
+// two forms) as the address column of every kind of source: each mailbox
+// is listed once, cleaned, none is set apart, and every repeat is named by
+// the source's own row number.
+TEST_F(ImportTest, EverySourceListsEachMailboxOnceCleanedAndNamesTheRepeats)
+{
+    const QStringList forms = writtenMailboxForms();
+    QList<QByteArray> csvLines{"Email,Name"};
+    QList<QList<QByteArray>> records;
+    QList<QList<QByteArray>> supplements;
+    for (int i = 0; i < forms.size(); ++i) {
+        const QByteArray form = forms.at(i).toUtf8();
+        const QByteArray name = "N" + QByteArray::number(i + 1);
+        csvLines << '"' + form + "\"," + name;
+        records << QList<QByteArray>{form, name};
+        supplements << QList<QByteArray>{"A1", "E-mail Address", form};
+    }
+    const QString folder = home.file("forms");
+    QDir().mkpath(folder);
+    writeFile(folder + "/people.csv", csvLines.join("\r\n") + "\r\n");
+    // Code page 0: the values' own UTF-8.
+    writeDbf(folder + "/people.dbf", {{"EMAIL", 'C', 40}, {"NAME", 'C', 10}}, records, false, 0);
+    writeTextWorkbook(folder + "/people.xls", "People", int(forms.size()) + 1, 2, [&](int row, int column) {
+        return row == 0      ? QStringList{"Email", "Name"}.at(column)
+               : column == 0 ? forms.at(row - 1)
+                             : QStringLiteral("N%1").arg(row);
+    });
+    const QString goldmine = folder + "/gm";
+    QDir().mkpath(goldmine);
+    writeDbf(goldmine + "/CONTACT1.DBF", {{"ACCOUNTNO", 'C', 10}, {"CONTACT", 'C', 20}}, {{"A1", "Ann"}});
+    writeDbf(goldmine + "/CONTSUPP.DBF", {{"ACCOUNTNO", 'C', 10}, {"CONTACT", 'C', 20}, {"CONTSUPREF", 'C', 40}},
+             supplements, false, 0);
+
+    auto repeatsTold = [&](int headerRows) {
+        QStringList rows;
+        for (const int place : repeatedMailboxForms())
+            rows << QString::number(place + headerRows);
+        return QStringLiteral("%1 rows were read: %2 are in the list.\n%3 rows repeated an address already in the "
+                              "list and were left out: rows %4.")
+            .arg(forms.size())
+            .arg(storedMailboxes().size())
+            .arg(rows.size())
+            .arg(rows.join(QLatin1String(", ")));
+    };
+    const struct
+    {
+        int type;
+        QString file;
+        QString table;
+        QString email;
+        int headerRows; // a sheet's names row counts, a dBase file has none
+    } sources[] = {
+        {DBTEXTFILE, "people.csv", "people#csv", "Email", 1},
+        {DBDBASE3, "people.dbf", "people", "EMAIL", 0},
+        {DBEXCEL5, "people.xls", "People$", "Email", 1},
+        {DBGOLD, {}, {}, {}, 0},
+    };
+    for (const auto &source : sources) {
+        SCOPED_TRACE(ImportTypeName(source.type).toStdString());
+        host.shownLists.clear();
+        host.askBoxDouble.RowsAccount.clear();
+        QString path;
+        if (source.type == DBGOLD) {
+            path = gGoldmineImport(goldmine);
+        } else {
+            host.wizard.ImportEmailField = source.email;
+            auto db = import(source.type, folder, source.file, source.table, source.email);
+            ASSERT_TRUE(db && db->isOpen());
+            path = db->path();
+            db->close();
+        }
+        QStringList listed;
+        for (Recordset rows = Database::open(path).openRecordset("SELECT EAddress FROM AddressList ORDER BY rowid");
+             !rows.eof(); rows.moveNext())
+            listed << rows.value(0).toString();
+        EXPECT_EQ(listed, storedMailboxes());
+        EXPECT_TRUE(companion().isEmpty()) << "no form is set apart";
+        EXPECT_EQ(host.askBoxDouble.RowsAccount.toStdString(), repeatsTold(source.headerRows).toStdString());
     }
 }
 

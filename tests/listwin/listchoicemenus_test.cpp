@@ -9,6 +9,7 @@
 #include "shell/commanddispatcher.h"
 #include "shell/mdimain.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -84,6 +85,30 @@ TEST_F(ChoiceMenus, AnAltLetterRunsItsChoice)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popModes.isEmpty(); }));
     EXPECT_EQ(popModes, QList<int>{3});
     EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+// The keyboard walks the entries of Manage Lists (down from the first, which
+// has it as the menu opens) and Enter runs the entry it is on: the returned
+// mail and subscription managers need no mouse.
+TEST_F(ChoiceMenus, EnterRunsTheEntryTheKeyboardIsOn)
+{
+    ChoiceMenu menu = manageListsMenu(ops, popWizard);
+    for (const int manager : {5, 6}) {
+        SCOPED_TRACE(manager);
+        frmChoiceMenu window(menu);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_EQ(QApplication::focusWidget(), window.findChild<QToolButton *>(QStringLiteral("cmdSelect0")));
+        for (int i = 0; i < manager; ++i)
+            QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(),
+                  window.findChild<QToolButton *>(QStringLiteral("cmdSelect%1").arg(manager)));
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(popModes.value(popModes.size() - 1), manager - 4);
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(popModes, (QList<int>{1, 2}));
 }
 
 TEST_F(ChoiceMenus, ALabelClickRunsItsEntryAndTheMenuCloses)

@@ -13,16 +13,19 @@
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/forms.h"
+#include "support/mailboxforms.h"
 #include "support/typeahead.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -30,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -691,6 +695,43 @@ TEST_F(ListWindow, KeysTypedAheadOfARefusedAddressGoIntoNoColumn)
     EXPECT_EQ(editor->text(), QStringLiteral("Dave"));
 }
 
+// Addresses pasted into the new row's address cell, each another form of a
+// few mailboxes (blanks, a tab, a no-break space, angle brackets, letter
+// case of any script, a decomposed letter, the domain's two forms): the
+// first form of each is stored cleaned, every other is refused as a
+// mailbox the list holds.
+TEST_F(ListWindow, APastedAddressIsStoredCleanedAndEveryOtherFormOfItsMailboxRefused)
+{
+    const QString path = makeTempList();
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    int refused = 0;
+    for (const MailboxForm &form : mailboxForms()) {
+        SCOPED_TRACE(form.written.toStdString());
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        QGuiApplication::clipboard()->setText(form.written);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(editor->text(), form.written);
+        if (form.stored.isEmpty())
+            prompts.button(vbOK);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (form.stored.isEmpty()) {
+            ++refused;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // drops the row
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(prompts.messages().size(), refused);
+    }
+    EXPECT_EQ(addresses(path), storedMailboxes());
+    for (const QString &message : prompts.messages())
+        EXPECT_TRUE(message.startsWith(QStringLiteral("This email address already exists"))) << message.toStdString();
+}
+
 TEST_F(ListWindow, EscapeAfterTabAbandonsTheNewRowWhole)
 {
     const QString path = makeStoredList(QStringLiteral("Friends"), {{"a@x.org", "Al"}});
@@ -862,3 +903,145 @@ TEST_F(ListWindow, ALongValueIsNeverCutByTheCellEditor)
 }
 
 } // namespace
+
+namespace {
+
+// List windows in the main window, as the program opens them.
+class ListWindowInTheMainWindow : public ComposedListTest
+{
+  protected:
+    frmList *openStored(const QString &name, const QList<QStringList> &rows)
+    {
+        frmList *window = opener.openListWindow(makeStoredList(name, rows), QStringLiteral("AddressList"), name, false);
+        frame.show();
+        frame.mdiArea()->setActiveSubWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+        return window;
+    }
+
+    // The user goes to another program's window, `meanwhile` happens, and
+    // the user comes back to the main window.
+    void awayAndBack(const std::function<void()> &meanwhile)
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        meanwhile();
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    }
+
+    static QList<QStringList> rowsOf(int count)
+    {
+        QList<QStringList> rows;
+        for (int i = 0; i < count; ++i)
+            rows << QStringList{QStringLiteral("r%1@x.org").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Name")};
+        return rows;
+    }
+};
+
+} // namespace
+
+// Another program's run marks the rows of an open list sent while the user
+// is away from the program, after typing into a cell far down the list
+// (which is written as the window loses the keys): back in the program, the
+// window shows the marks of every row, and the current cell and the scroll
+// place are as the user left them.
+TEST_F(ListWindowInTheMainWindow, ComingBackShowsTheSentMarksAnotherProgramWrote)
+{
+    frmList *w = openStored(QStringLiteral("Customers"), rowsOf(60));
+    ListGridView &grid = w->grid();
+    const QAbstractItemModel &model = *grid.model();
+    const int sent = int(w->controller().model().fieldNames().indexOf(QStringLiteral("Sent")));
+    const QModelIndex cell = model.index(50, 1);
+    grid.setCurrentIndex(cell);
+    grid.scrollTo(cell);
+    ASSERT_EQ(model.index(49, sent).data().toString(), QString());
+    grid.setFocus();
+    QTest::keyClicks(&grid, QStringLiteral("Z"));
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("oe"));
+    const int scrolled = grid.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    awayAndBack(
+        [&] { Database::open(Forms::tag(w)).execute(QStringLiteral("UPDATE AddressList SET Sent = 'SentNov5'")); });
+
+    for (const int row : {0, 49, 50, 59})
+        EXPECT_EQ(model.index(row, sent).data().toString(), QStringLiteral("SentNov5")) << row;
+    EXPECT_EQ(model.index(50, 1).data().toString(), QStringLiteral("Zoe"));
+    EXPECT_EQ(grid.currentIndex(), cell);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(values(Forms::tag(w), QStringLiteral("FirstName")).value(50), QStringLiteral("Zoe"));
+}
+
+// Another program adds rows to an open list and removes one while the user
+// is away from the program in the middle of typing a new row: back in the
+// program, the window shows the list as it stands, and the new row's typed
+// values wait on its line, the current cell with them, until the user
+// leaves the row, which writes it.
+TEST_F(ListWindowInTheMainWindow, ComingBackShowsRowsAnotherProgramChangedAndKeepsTheTypedNewRow)
+{
+    frmList *w = openStored(QStringLiteral("Members"), rowsOf(3));
+    ListGridView &grid = w->grid();
+    const QAbstractItemModel &model = *grid.model();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    typeIntoCell(grid, QStringLiteral("new@x.org"), Qt::Key_Tab);
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex())); // Tab opened the first name
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Ned"));
+
+    awayAndBack([&] {
+        Database other = Database::open(Forms::tag(w));
+        other.execute(QStringLiteral("DELETE FROM AddressList WHERE EAddress = 'r000@x.org'"));
+        other.execute(QStringLiteral("INSERT INTO AddressList (EAddress) VALUES ('added@x.org'), ('more@x.org')"));
+    });
+
+    ASSERT_EQ(model.rowCount(), 5) << "four rows and the new-row line";
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("r001@x.org"));
+    EXPECT_EQ(model.index(3, 0).data().toString(), QStringLiteral("more@x.org"));
+    EXPECT_EQ(model.index(4, 0).data().toString(), QStringLiteral("new@x.org")) << "the typed row waits";
+    EXPECT_EQ(model.index(4, 1).data().toString(), QStringLiteral("Ned"));
+    EXPECT_EQ(grid.currentIndex(), model.index(4, 1));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblRecCount"))->text(), QStringLiteral("4"));
+    EXPECT_EQ(addresses(Forms::tag(w)), (QStringList{"r001@x.org", "r002@x.org", "added@x.org", "more@x.org"}));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_EQ(addresses(Forms::tag(w)),
+              (QStringList{"r001@x.org", "r002@x.org", "added@x.org", "more@x.org", "new@x.org"}));
+    EXPECT_EQ(values(Forms::tag(w), QStringLiteral("FirstName")).last(), QStringLiteral("Ned"));
+}
+
+// The refusal of an address the list holds takes the user away from the
+// window while the refused address waits in its open cell; another program
+// marks the list's rows sent meanwhile. Back in the window, the marks show,
+// and the open cell still holds the address as typed, selected for the
+// correction.
+TEST_F(ListWindowInTheMainWindow, ComingBackFromARefusalKeepsTheOpenCellAsTyped)
+{
+    frmList *w = openStored(QStringLiteral("Members"), rowsOf(3));
+    ListGridView &grid = w->grid();
+    const QAbstractItemModel &model = *grid.model();
+    const int sent = int(w->controller().model().fieldNames().indexOf(QStringLiteral("Sent")));
+    ASSERT_EQ(model.index(0, sent).data().toString(), QString());
+    grid.setCurrentIndex(model.index(2, 0));
+    prompts.shown([&](QWidget *refusal) {
+        Database::open(Forms::tag(w)).execute(QStringLiteral("UPDATE AddressList SET Sent = 'SentNov5'"));
+        QTest::keyClick(refusal, Qt::Key_Return);
+    });
+    typeIntoCell(grid, QStringLiteral("r000@x.org"));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    frame.activateWindow(); // as the window manager makes it once the box goes
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+
+    EXPECT_EQ(model.index(0, sent).data().toString(), QStringLiteral("SentNov5"));
+    EXPECT_EQ(grid.currentIndex(), model.index(2, 0));
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr) << "the refused address waits in its cell";
+    EXPECT_EQ(editor->text(), QStringLiteral("r000@x.org"));
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("r000@x.org"));
+    EXPECT_EQ(addresses(Forms::tag(w)), (QStringList{"r000@x.org", "r001@x.org", "r002@x.org"}));
+}

@@ -2,6 +2,7 @@
 
 #include "mailboxfixture.h"
 #include "platform/timescale.h"
+#include "support/mailboxforms.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -223,6 +224,41 @@ TEST_F(WizardViewTest, ThePopImportsSummaryCountsTheSendersFoundAgain)
     EXPECT_EQ(summaries.first().toStdString(), "POP Import Summary\n"
                                                "4 addresses were found: 2 are in the list.\n"
                                                "2 addresses found repeated one already in the list and were left out.");
+}
+
+// Senders whose addresses are the forms of a few mailboxes (blanks, a tab,
+// a no-break space, angle brackets, letter case of any script, a decomposed
+// letter, the domain's two forms): the POP import lists each mailbox once,
+// cleaned, and counts the others as repeats.
+TEST_F(WizardViewTest, ThePopImportListsEachSenderOnceWhateverFormTheAddressComesIn)
+{
+    wizard->popPort = server.port();
+    window->show();
+    QList<QByteArray> mail;
+    for (const QString &form : writtenMailboxForms())
+        mail << letterFrom(form.toUtf8().constData(), int(mail.size()) + 1);
+    scriptLogin(mail);
+    for (const QByteArray &letter : mail)
+        server.reply(topReply(letter));
+    logInAndTakeAllMail();
+    QTest::mouseClick(child<QPushButton>("cmdBuild"), Qt::LeftButton);
+    QStringList listed;
+    for (const QString &row : listRows(wizard->mstrNewListPath))
+        listed << row.section(u'|', 0, 0);
+    QStringList stored = storedMailboxes();
+    listed.sort();
+    stored.sort();
+    EXPECT_EQ(listed, stored) << wizard->lstStatus.join("\n").toStdString();
+    prompts.button(vbOK);                                                // Continue in the confirmation
+    QTest::mouseClick(child<QPushButton>("cmdWizard4"), Qt::LeftButton); // Finish
+    ASSERT_EQ(summaries.size(), 1);
+    EXPECT_EQ(summaries.first().toStdString(),
+              QStringLiteral("POP Import Summary\n%1 addresses were found: %2 are in the list.\n%3 addresses found "
+                             "repeated one already in the list and were left out.")
+                  .arg(mail.size())
+                  .arg(stored.size())
+                  .arg(repeatedMailboxForms().size())
+                  .toStdString());
 }
 
 } // namespace

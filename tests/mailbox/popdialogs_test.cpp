@@ -3,6 +3,7 @@
 #include "listdb/templistnames.h"
 #include "mailboxfixture.h"
 #include "platform/db/database.h"
+#include "support/typeahead.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -56,6 +57,30 @@ TEST_F(DialogTest, ConfirmationAnswersAndStatusLines)
     EXPECT_EQ(ShowStatus(table, "POP Email Action Status Report", "Ok", "", "", false, 2), "Ok");
     EXPECT_EQ(StatusLines(table), (StatusTable{{"Customers", "2"}}));
     EXPECT_TRUE(StatusLines({{"List Name", "Removed"}, {"", ""}}).isEmpty());
+}
+
+// Continue changes the lists and deletes the mail from the server: the
+// Return that pressed Finish, held on as the confirmation opens, never
+// presses it; a Return pressed afresh does.
+TEST_F(DialogTest, AReturnHeldFromFinishNeverContinues)
+{
+    const QString db = collected({"a@x.test"});
+    QWidget wizard;
+    wizard.show();
+    wizard.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    const ulong pressed = pressAfterAPause(wizard.windowHandle(), Qt::Key_Return);
+    bool waited = false;
+    prompts.shown([&](QWidget *confirmation) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(confirmation));
+        holdOnKeyAt(confirmation->windowHandle(), {.marked = false}, pressed);
+        EXPECT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+        waited = confirmation->isVisible();
+        typeAfterAPause(confirmation->windowHandle(), QStringLiteral("\r"));
+    });
+    EXPECT_TRUE(ShowPOPConfirmation("Confirm Removal of Undeliverables", "ann", "pop.example", true, 1,
+                                    "Removing From Lists", {{"", ""}}, db, 1));
+    EXPECT_TRUE(waited);
 }
 
 // Runs the real confirmation behind the seam: measures its address grid, at

@@ -6,6 +6,7 @@
 #include "mailboxfixture.h"
 #include "platform/db/database.h"
 #include "platform/timescale.h"
+#include "support/mailboxforms.h"
 #include "support/mailingfixture.h"
 #include "support/mailservers.h"
 
@@ -257,6 +258,47 @@ TEST_F(WizardTest, RemovalFindsTheListsOwnFormOfEachMailbox)
                           "'On none of the chosen lists'")
                   .toString(),
               "nobody@example.com");
+}
+
+// A list an earlier version filled holds the forms of a few mailboxes as
+// they came (blanks, a tab, a no-break space, angle brackets, letter case
+// of any script, a decomposed letter, the domain's two forms). The
+// subscription manager adds a sender only when the list lacks the mailbox
+// in every form.
+TEST_F(WizardTest, TheSubscriptionManagerAddsOnlyTheMailboxesAListLacksInEveryForm)
+{
+    QVector<MailingFixture::ListRow> rows;
+    for (const QString &form : writtenMailboxForms())
+        rows.append({{"EAddress", form}});
+    MailingFixture::addList("Readers", "Readers.mdb", rows);
+    QList<QByteArray> mail;
+    for (const QString &sender : storedMailboxes() + QStringList{"new@example.com"})
+        mail
+            << ("From: " + sender + "\r\nTo: news@shop.example.test\r\nSubject: Subscribe\r\n\r\nAdd me.\r\n").toUtf8();
+    scriptLogin(mail);
+    for (const QByteArray &letter : mail)
+        server.reply(topReply(letter));
+    port = server.port();
+    auto w = open(2);
+    fillAccount(*w);
+    w->Next();
+    w->optFilterMethod = 2; // all mail
+    w->Next();
+    w->optMethod = 0; // update lists
+    w->Next();
+    chooseList(*w, "Readers");
+    w->optAction = 0; // add
+    w->Next();
+    w->Start();
+    ASSERT_EQ(addresses(w->mstrNewListPath).size(), mail.size()) << w->lstStatus.join('\n').toStdString();
+    prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
+    EXPECT_TRUE(w->Finish());
+    QStringList listed = addresses(ListFolder() + "Readers.mdb");
+    QStringList expected = writtenMailboxForms() + QStringList{"new@example.com"};
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(StatusLines(w->statusReport), (StatusTable{{"Readers", "1"}}));
 }
 
 // A quoted local part is a mailbox of its own: the bounce's quoted

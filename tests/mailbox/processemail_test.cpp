@@ -1226,8 +1226,8 @@ QStringList expectedAddresses(const QString &text)
 
 // The shapes a writer of tests/fixtures/returned-mail fills a maildir with,
 // each with the addresses its list of expected results gives ("-" for
-// none) and those after "| optional:"; empty when the writer cannot run (a
-// failure then).
+// none) and those after "| optional:", a reason after " # " aside; empty
+// when the writer cannot run (a failure then).
 QList<Shape> writtenShapes(int set)
 {
     QTemporaryDir maildir;
@@ -1247,7 +1247,8 @@ QList<Shape> writtenShapes(int set)
     for (qsizetype i = 0; i < std::min(files.size(), lines.size()); ++i) {
         QFile file(box.filePath(files[i]));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString results = lines[i].section(" -> ", -1);
+        static const QRegularExpression Reason("\\s#\\s");
+        const QString results = lines[i].section(" -> ", -1).section(Reason, 0, 0);
         shapes << Shape{lines[i].section(" -> ", 0, -2), file.readAll(),
                         expectedAddresses(results.section("| optional:", 0, 0)),
                         expectedAddresses(results.section("| optional:", 1))};
@@ -1393,9 +1394,9 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
     for (const Written &w : written)
         shapes << Shape{w.file, fixtureMail(w.file), w.taken, {}, w.stays};
     shapes << Shape{"HTML notice on one 300 KB line", singleLineHtmlNotice(), {"ndr.line@example.com"}, {}};
-    for (int set = 1; set <= 10; ++set)
+    for (int set = 1; set <= 11; ++set)
         shapes << writtenShapes(set);
-    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52);
+    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52 + 91);
 
     QList<QByteArray> mails;
     QSet<QString> expected;

@@ -1,6 +1,7 @@
 #include "mailbox/returnedmail.h"
 
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -320,6 +321,32 @@ TEST(ReturnedMailFailure, TextPartsAreReadInTheirCharacterSet)
     }
 }
 
+// A notice's parts are those a mail reader finds: a part's header ends at
+// its first line that is no field, a body that ends before its closing
+// boundary line keeps its last part, and a boundary that extends the outer
+// one is no line of the outer's.
+TEST(ReturnedMailFailure, TheNoticesPartsAreThoseAMailReaderFinds)
+{
+    const QString fields = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"XYZ\"\r\n";
+    expectEach(
+        {
+            {"a part's header ended by its first line that is no field", "Undelivered Mail Returned to Sender",
+             "--XYZ\r\nContent-Type: text/plain\r\n"
+             "Delivery to ann@example.com failed: 550 5.1.1 user unknown\r\n\r\n"
+             "-- The mail system\r\n--XYZ--",
+             "ann@example.com"},
+            {"a body that ends before its closing boundary line", "Undelivered Mail Returned to Sender",
+             "--XYZ\r\nContent-Type: text/plain\r\n\r\n<ann@example.com>: 550 5.1.1 user unknown", "ann@example.com"},
+            {"an inner boundary that extends the outer one", "Undelivered Mail Returned to Sender",
+             "--XYZ\r\nContent-Type: multipart/alternative; boundary=\"XYZ-alt\"\r\n\r\n"
+             "--XYZ-alt\r\nContent-Type: text/plain\r\n\r\n<ann@example.com>: 550 5.1.1 user unknown\r\n"
+             "--XYZ-alt\r\nContent-Type: text/html\r\n\r\n<p>&lt;ann@example.com&gt;: 550 5.1.1</p>\r\n"
+             "--XYZ-alt--\r\n--XYZ--",
+             "ann@example.com"},
+        },
+        fields);
+}
+
 // Ordinary numbered lines (durations, prices, counts, identifiers, sizes)
 // in a notice from the mail system that states no failure, marked as
 // automatic or not, are no server's answer, whatever label stands before
@@ -439,6 +466,22 @@ TEST(ReturnedMailFailure, ANumberWithAUnitIsNoAnswer)
     }
 }
 
+// A role address's automatic answer ("This mailbox is not monitored") with
+// our message to Ann attached, holding a text of the helpdesk's.
+QByteArray helpdeskAnswer(const QString &text)
+{
+    return ("Return-Path: <>\r\nFrom: Helpdesk <postmaster@acme.example>\r\nTo: news@ourcompany.test\r\n"
+            "Subject: Automatic reply: Winter newsletter\r\nAuto-Submitted: auto-replied\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: multipart/mixed; boundary=\"R\"\r\n\r\n--R\r\nContent-Type: text/plain; "
+            "charset=utf-8\r\n\r\nThis mailbox is not monitored; your request has been passed to our "
+            "helpdesk.\r\n\r\n" +
+            text +
+            "\r\n\r\nKind regards\r\n--R\r\nContent-Type: message/rfc822\r\n\r\n"
+            "From: Our News <news@ourcompany.test>\r\nTo: Ann Lee <ann@example.com>\r\n"
+            "Subject: Winter newsletter\r\n\r\nDear reader,\r\n--R--\r\n")
+        .toUtf8();
+}
+
 // A delivery-status report from the mail system for Ann with its Status and
 // Diagnostic-Code, a copy of our mailing's header after it.
 QByteArray report(const QString &status, const QString &diagnostic, const QString &fields = {})
@@ -542,6 +585,128 @@ TEST(ReturnedMailRefusal, ARefusedRecipientBesideAFailedOneStaysUnsettled)
     ASSERT_EQ(found.failed.size(), 1);
     EXPECT_EQ(found.failed[0].address, "ann@example.com");
     EXPECT_EQ(found.unsettled, QStringList{"bob@example.org"});
+}
+
+// Exim's notice of a permanent error for Ann, the remote server's answer
+// (lines apart by "\n") after "SMTP error from remote mail server after
+// <position>:", with or without its X-Failed-Recipients field.
+QByteArray eximNotice(const QString &position, const QString &answer, bool failedField = true)
+{
+    return notice("Mail delivery failed: returning message to sender",
+                  "This message was created automatically by mail delivery software.\r\n\r\n"
+                  "A message that you sent could not be delivered to one or more of its\r\n"
+                  "recipients. This is a permanent error. The following address(es) failed:\r\n\r\n"
+                  "  ann@example.com\r\n    host mx.example.com [192.0.2.5]\r\n"
+                  "    SMTP error from remote mail server after " +
+                      position + ":\r\n    " + QString(answer).replace("\n", "\r\n    ") + "\r\n" + Copy,
+                  failedField ? "X-Failed-Recipients: ann@example.com\r\n" : "");
+}
+
+// Postfix's notice for Ann, the answer wrapped over lines as Postfix wraps
+// it, given in reply to `command`.
+QByteArray postfixNotice(const QString &answer, const QString &command = "RCPT TO")
+{
+    return notice("Undelivered Mail Returned to Sender",
+                  "I'm sorry to have to inform you that your message could not\r\n"
+                  "be delivered to one or more recipients. It's attached below.\r\n\r\n"
+                  "<ann@example.com>: host mx.example.com[192.0.2.5] said: " +
+                      QString(answer).replace("\n", "\r\n    ") + "\r\n    (in reply to " + command + " command)\r\n" +
+                      Copy);
+}
+
+// A Chinese provider's notice in GB18030, base64 (each "\n" a line end).
+QByteArray gb18030Notice(const QString &text)
+{
+    QStringEncoder gb18030("GB18030");
+    const QByteArray bytes = gb18030.encode(QString(text).replace("\n", "\r\n"));
+    return "Return-Path: <>\r\nFrom: postmaster@mail.provider.test\r\nTo: news@ourcompany.test\r\n"
+           "Subject: =?GB18030?B?" +
+           QByteArray(gb18030.encode(QString::fromUtf8("\u7CFB\u7EDF\u9000\u4FE1"))).toBase64() +
+           "?=\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=GB18030\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\n" +
+           bytes.toBase64() + "\r\n";
+}
+
+// Who a notice names. A failure before any recipient was offered (at the
+// greeting, after HELO, EHLO or MAIL FROM) refuses our server or sender,
+// whatever its code and words; a status or words about one of our own
+// addresses (a verification of our sender) are no evidence against the
+// recipient; a gateway's block tag refuses our mail and an administrative
+// prohibition is debatable: each names nobody. Failure words in a
+// parenthesis on an address's line, and a recipient's and a reason's label
+// in another language, name the recipient as their English forms do.
+TEST(ReturnedMailRefusal, OnlyTheRecipientsOwnFailureNamesIt)
+{
+    const QString greeting =
+        "554-mx.example.com ESMTP Service not available\n554-No SMTP service\n"
+        "554-Bad DNS PTR resource record.\n554 For explanation visit http://postmaster.example.com/";
+    const QString blocklisted = "554 IP=198.51.100.20 - A problem occurred. (Ask your postmaster for help or to "
+                                "contact abuse@example.com to clarify.) (BL)";
+    const QString callout =
+        "550-Verification failed for <news@ourcompany.test>\n550-Called:   198.51.100.9\n"
+        "550-Sent:     RCPT TO:<news@ourcompany.test>\n"
+        "550-Response: 550 5.1.1 <news@ourcompany.test>: Recipient address rejected: User unknown in local\n"
+        "recipient table\n550 Sender verify failed";
+    const QString tag = "550 permanent failure for one or more recipients (ann@example.com:blocked)";
+    const QString chinese = QString::fromUtf8("\u60A8\u597D\uFF01\n\n\u5F88\u9057\u61BE\uFF0C\u60A8\u53D1\u9001\u7684"
+                                              "\u90AE\u4EF6\u672A\u80FD\u6210\u529F\u6295\u9012\u3002\n\n");
+    const QString recipientLabel = QString::fromUtf8("\u6536\u4EF6\u4EBA\uFF1A");
+    const QString reasonLabel = QString::fromUtf8("\u9000\u4FE1\u539F\u56E0\uFF1A");
+    struct Case
+    {
+        const char *name;
+        QByteArray message;
+        std::string failed; // "" for nobody
+    };
+    const QList<Case> cases = {
+        {"RefusedAtTheGreeting", eximNotice("initial connection", greeting), ""},
+        {"RefusedAtTheGreetingWithoutFailedRecipients", eximNotice("initial connection", greeting, false), ""},
+        {"BlocklistedAtTheGreeting", eximNotice("initial connection", blocklisted), ""},
+        {"NotAcceptingAtTheGreeting",
+         eximNotice("initial connection", "554 mx.example.com ESMTP not accepting messages"), ""},
+        {"AnUnknownUserAfterEhlo", eximNotice("EHLO out2.ourcompany.test", "550 5.1.1 Unknown user"), ""},
+        {"AMailboxAfterMailFrom",
+         eximNotice("MAIL FROM:<news@ourcompany.test> SIZE=2048", "550 Mailbox unavailable", false), ""},
+        {"InReplyToMailFrom",
+         postfixNotice("550 5.1.0 <news@ourcompany.test>: Sender address rejected: User unknown", "MAIL FROM"), ""},
+        {"AfterTheRecipient", eximNotice("RCPT TO:<ann@example.com>", "550 5.1.1 User unknown"), "ann@example.com"},
+        {"OurSenderVerified", eximNotice("RCPT TO:<ann@example.com>", callout), ""},
+        {"OurSenderVerifiedWithoutFailedRecipients", eximNotice("RCPT TO:<ann@example.com>", callout, false), ""},
+        {"OurSenderVerifiedInPostfixsLayout", postfixNotice(callout), ""},
+        {"OurSenderVerifiedInAReport", report("5.0.0", QString(callout).replace("\n", "\r\n    ")), ""},
+        {"TheRecipientRefusedBesideOurSender",
+         eximNotice(
+             "RCPT TO:<ann@example.com>",
+             "550 5.1.1 <ann@example.com>: Recipient address rejected: User unknown (from <news@ourcompany.test>)"),
+         "ann@example.com"},
+        {"AGatewaysBlockTag", eximNotice("RCPT TO:<ann@example.com>", tag), ""},
+        {"AGatewaysBlockTagInPostfixsLayout", postfixNotice(tag), ""},
+        {"AGatewaysBlockTagInAReport", report("5.0.0", tag), ""},
+        {"AGatewaysBlockTagWithoutParentheses",
+         postfixNotice("550 permanent failure for one or more recipients ann@example.com:blocked"), ""},
+        {"AnAdministrativeProhibition", eximNotice("RCPT TO:<ann@example.com>", "550 Administrative prohibition"), ""},
+        {"AnAdministrativeProhibitionInAReport", report("5.0.0", "550 Administrative prohibition"), ""},
+        {"FailureWordsInAParenthesis",
+         notice("Undeliverable mail", "The message that you sent was undeliverable to the following:\r\n"
+                                      "\tann@gwo.test (user not found)\r\n"),
+         "ann@gwo.test"},
+        {"ACommentInAParenthesis",
+         notice("Undeliverable mail", "The message that you sent was undeliverable to the following:\r\n"
+                                      "\tann@gwo.test (Ann Lee)\r\n"),
+         ""},
+        {"ChineseLabels",
+         gb18030Notice(chinese + recipientLabel + "ann@example.cn\n" + reasonLabel + "550 Mailbox not found.\n\n" +
+                       recipientLabel + "bob@example.cn\n" + reasonLabel + "550 Mailbox not found.\n"),
+         "ann@example.cn bob@example.cn"},
+        {"EnglishLabels",
+         gb18030Notice(chinese + "Recipient: ann@example.cn\nReason: 550 Mailbox not found.\n\n"
+                                 "Recipient: bob@example.cn\nReason: 550 Mailbox not found.\n"),
+         "ann@example.cn bob@example.cn"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failedIn(c.message), c.failed);
+    }
 }
 
 // A failure told as one to come, or one that would be, names nobody; nor is
@@ -651,18 +816,6 @@ TEST(ReturnedMailFailure, ACopyKeptOrAWaitGivenUpIsNoHold)
 // introduces an answer ("Remote host said:") the words of a reply do.
 TEST(ReturnedMailFailure, AnOrdinaryNumberedLineOfARoleAddressNamesNobody)
 {
-    const auto helpdeskAnswer = [](const QString &text) {
-        return ("Return-Path: <>\r\nFrom: Helpdesk <postmaster@acme.example>\r\nTo: news@ourcompany.test\r\n"
-                "Subject: Automatic reply: Winter newsletter\r\nAuto-Submitted: auto-replied\r\nMIME-Version: 1.0\r\n"
-                "Content-Type: multipart/mixed; boundary=\"R\"\r\n\r\n--R\r\nContent-Type: text/plain; "
-                "charset=utf-8\r\n\r\nThis mailbox is not monitored; your request has been passed to our "
-                "helpdesk.\r\n\r\n" +
-                text +
-                "\r\n\r\nKind regards\r\n--R\r\nContent-Type: message/rfc822\r\n\r\n"
-                "From: Our News <news@ourcompany.test>\r\nTo: Ann Lee <ann@example.com>\r\n"
-                "Subject: Winter newsletter\r\n\r\nDear reader,\r\n--R--\r\n")
-            .toUtf8();
-    };
     const QStringList lines = {
         "550 units rejected at customs, try again later",
         "550 - rejected, please resubmit the form.",
@@ -671,6 +824,28 @@ TEST(ReturnedMailFailure, AnOrdinaryNumberedLineOfARoleAddressNamesNobody)
         "Zimmer 550 ist voll belegt",
         "Room 550 is full until Friday.",
         "550 Zimmer sind voll belegt, bitte sp\u00E4ter buchen",
+        // a person's sentence after "Status:", an order's number, an error
+        // named by its number in the languages the rules read
+        "Status: 500 - rejected, please resubmit the form.",
+        "Status: 550 - rejected, please resubmit the form.",
+        "Status: 554 - rejected, please resubmit the form.",
+        "Status: 5.1.1 deelnemers ingeschreven.",
+        "Your order #5.1.1-2231 is on its way.",
+        "Your order #5.2.2-2231 is on its way.",
+        "Your order #5.5.0-2231 is on its way.",
+        "Error 550: user not found in the app",
+        "Fehler 550: Benutzer in der App nicht gefunden",
+        "Erreur 550 : utilisateur introuvable dans l'application",
+        "Error 550: usuario no encontrado en la aplicaci\u00F3n",
+        "Errore 550: utente non trovato nell'app",
+        "Erro 550: usu\u00E1rio n\u00E3o encontrado no aplicativo",
+        "Fout 550: gebruiker niet gevonden in de app",
+        "Fel 550: anv\u00E4ndaren hittades inte i appen",
+        QString::fromUtf8("\u041E\u0448\u0438\u0431\u043A\u0430 550: \u043F\u043E\u043B\u044C\u0437\u043E\u0432\u0430"
+                          "\u0442\u0435\u043B\u044C \u043D\u0435 \u043D\u0430\u0439\u0434\u0435\u043D \u0432 "
+                          "\u043F\u0440\u0438\u043B\u043E\u0436\u0435\u043D\u0438\u0438"),
+        QString::fromUtf8("\uC624\uB958 550: \uC571\uC5D0\uC11C \uC0AC\uC6A9\uC790\uB97C \uCC3E\uC744 \uC218 "
+                          "\uC5C6\uC2B5\uB2C8\uB2E4"),
     };
     const QStringList settings = {
         "Order status:\r\n%1",
@@ -700,9 +875,13 @@ TEST(ReturnedMailFailure, AnOrdinaryNumberedLineOfARoleAddressNamesNobody)
         {QString::fromUtf8("\u6700\u65B0\u60C5\u51B5\u5982\u4E0B\uFF1A\r\n550 \u90AE\u7BB1\u5DF2\u6EE1"),
          "ann@example.com"},
         {"The remote host said:\r\n550 rejected, try again later", "ann@example.com"},
+        {"Status: 550 Mailbox unavailable", "ann@example.com"},
+        {"Status: 5.1.1", "ann@example.com"},
+        {"Status: 5.0.0 (permanent failure)", "ann@example.com"},
         {"bob@example.com\r\n550 User unknown", "bob@example.com"},
         {"bob@example.com\r\n554: delivery error: This user doesn't have an account", "bob@example.com"},
         {"bob@example.com\tMailbox unavailable 550 User unknown", "bob@example.com"},
+        {"bob@example.com\tError 550 5.1.1 User unknown", "bob@example.com"},
         {"bob@example.com\r\nuser not found", "bob@example.com"},
     };
     for (const auto &[text, named] : answers) {

@@ -537,6 +537,98 @@ TEST_F(DialogWindows, AnInputBoxTakesTheTextTypedAheadOfIt)
     EXPECT_EQ(boxes.beeps, 0);
 }
 
+// A window of our own whose default button deletes (as the Ok of the chooser
+// that deletes, or Continue of the POP wizards' confirmation); its text box
+// has the keyboard as it opens.
+struct DeletingWindow
+{
+    QDialog dialog;
+    QLineEdit *name = new QLineEdit;
+    QPushButton *remove = new QPushButton(QStringLiteral("&Delete"));
+    int deleted = 0;
+
+    explicit DeletingWindow(QWidget &owner)
+        : dialog(&owner)
+    {
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(name);
+        layout->addWidget(remove);
+        remove->setDefault(true);
+        actOnlyOnKeysPressedAfresh(remove);
+        QObject::connect(remove, &QPushButton::clicked, [this] { ++deleted; });
+        dialog.setModal(true);
+    }
+};
+
+// A button that deletes takes no key that was not pressed afresh while its
+// window was up and had the keyboard: a key held from the window that
+// opened it (whether Qt marks its repeats or not), a key typed to that
+// window before it had the keyboard, and the rest of the burst the window
+// interrupts, on its default button or on itself, by Return, Space or its
+// letter. Each such press beeps, a repeat quietly; the button waits, and
+// the key pressed afresh after a pause presses it.
+TEST_F(DialogWindows, AButtonThatDeletesActsOnlyOnAKeyPressedAfresh)
+{
+    struct Case
+    {
+        const char *what;
+        // The key that opens the window, typed to the window behind at `began`.
+        Qt::Key opening;
+        std::function<void(DeletingWindow &, QWindow *behind, ulong began)> keys;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"Return held from the window behind, its repeats unmarked", Qt::Key_Return,
+         [](DeletingWindow &w, QWindow *, ulong began) {
+             holdOnKeyAt(w.dialog.windowHandle(), {.marked = false}, began);
+         },
+         0},
+        {"Return held from the window behind, its repeats marked", Qt::Key_Return,
+         [](DeletingWindow &w, QWindow *, ulong began) { holdOnKeyAt(w.dialog.windowHandle(), {}, began); }, 0},
+        {"Return typed to the window behind before the window had the keyboard", Qt::Key_X,
+         [](DeletingWindow &w, QWindow *behind, ulong began) {
+             pressKeyAt(behind, Qt::Key_Return, began + 500);
+             releaseKeyAt(w.dialog.windowHandle(), Qt::Key_Return, began + 560);
+         },
+         1},
+        {"Return at once", Qt::Key_X,
+         [](DeletingWindow &w, QWindow *, ulong began) {
+             typeAheadAt(w.dialog.windowHandle(), QStringLiteral("\r"), began + 30, 0);
+         },
+         1},
+        {"its letter at once", Qt::Key_X,
+         [](DeletingWindow &w, QWindow *, ulong began) {
+             typeAheadAt(w.dialog.windowHandle(), QList<QKeyCombination>{Qt::AltModifier | Qt::Key_D}, began + 30, 0);
+         },
+         1},
+        {"Tab to it and Return at once", Qt::Key_X,
+         [](DeletingWindow &w, QWindow *, ulong began) {
+             typeAheadAt(w.dialog.windowHandle(), QStringLiteral("\t\r"), began + 30, 30);
+         },
+         1},
+        {"Space at once on it, which has the keyboard", Qt::Key_X,
+         [](DeletingWindow &w, QWindow *, ulong began) {
+             w.remove->setFocus();
+             typeAheadAt(w.dialog.windowHandle(), QStringLiteral(" "), began + 30, 0);
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        activate(main);
+        const ulong began = pressAfterAPause(main.windowHandle(), c.opening);
+        DeletingWindow window(main);
+        activate(window.dialog);
+        RealBoxes boxes;
+        c.keys(window, main.windowHandle(), began);
+        ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+        EXPECT_EQ(window.deleted, 0);
+        EXPECT_EQ(boxes.beeps, c.beeps);
+        typeAfterAPause(window.dialog.windowHandle(), QStringLiteral("\r"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.deleted == 1; }));
+    }
+}
+
 // A box's plain letter, typed once the question could be read, acts on the
 // key itself: a Return typed at once finds the box answered, not its
 // default button waiting; nor does it reach the box once answered, which

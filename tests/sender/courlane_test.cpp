@@ -310,7 +310,7 @@ TEST_F(HomeTest, CourlaneCountsEveryRecipientOrRefusesTheStart)
     // A missing attachment: nothing is sent.
     const QString missing = home.file("gone/price list.pdf");
     StoredMailing::setMessage({{"Attachments", missing}});
-    QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), ended);
+    QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), refusedAndTold);
     EXPECT_TRUE(stderrText.contains(missing)) << stderrText.toStdString();
     EXPECT_TRUE(StoredMailing::sendLog().contains(
         "Reason: Files of the message are missing or cannot be read: " + missing + "\r\n"))
@@ -326,7 +326,7 @@ TEST_F(HomeTest, CourlaneCountsEveryRecipientOrRefusesTheStart)
     StoredMailing::setMessage(
         {{"SendType", 1}, {"HTMLText", QString("<html><body><img src=\"" + pipe + "\"></body></html>")}});
     QFile::remove(appFile(AppNames::SendLog));
-    stderrText = runCourlane(home, courlaneArgument(mailingNumber), ended);
+    stderrText = runCourlane(home, courlaneArgument(mailingNumber), refusedAndTold);
     EXPECT_TRUE(stderrText.contains(pipe)) << stderrText.toStdString();
     EXPECT_TRUE(
         StoredMailing::sendLog().contains("Reason: Files of the message are not regular files: " + pipe + "\r\n"))
@@ -397,9 +397,8 @@ TEST_F(HomeTest, ASecondCourlaneOnTheSameMailingIsRefusedAndNobodyGetsTwoMessage
                                .arg(mailingNumber);
     // Its end block, which the first sender's run has not written yet, is
     // the refused sender's: until it is in, the sender is not done.
-    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), [&] {
-        const QString log = StoredMailing::sendLog();
-        return log.contains("Reason: " + reason) && log.contains("*** MAILING ENDS HERE ");
+    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), [&](const QString &said) {
+        return StoredMailing::sendLog().contains("Reason: " + reason) && refusedAndTold(said);
     });
     EXPECT_TRUE(stderrText.contains("PROMPT Mailing Being Sent: ")) << stderrText.toStdString();
     EXPECT_EQ(failedAttempts(mailingNumber), QStringList{reason});
@@ -419,11 +418,38 @@ TEST_F(HomeTest, CourlaneRefusesAMailingWithoutAMailServer)
     StoredMailing::setSetting("MailServer", PlaceholderMailServer);
     StoredMailing::setOptions({{"SmtpServer", " "}});
     const QString reason = "No mail server is set. Set it in Tools > Options, or in the delivery options 'Weekly'.";
-    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber),
-                                           [] { return StoredMailing::sendLog().contains("*** MAILING ENDS HERE "); });
+    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), refusedAndTold);
     EXPECT_TRUE(stderrText.contains("PROMPT No Mail Server: ")) << stderrText.toStdString();
     EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + reason + "\r\n"))
         << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(failedAttempts(mailingNumber), QStringList{reason});
+}
+
+// A refused start's box may wait for ever: the unattended sender's window
+// stays until someone comes. The send log ends on the reason and the end
+// block before the box waits, so a sender killed outright meanwhile (kill
+// -9) has lost none of it.
+TEST_F(HomeTest, CourlaneEndsTheLogOfARefusedStartBeforeItsBoxWaits)
+{
+    const qint32 mailingNumber = StoredMailing::create(StoredMailing::recipients(2));
+    StoredMailing::setOptions({{"From", PlaceholderSenderAddress}});
+    const QString reason = "The 'From' address of the delivery options 'Weekly' is a placeholder. Enter your own in "
+                           "step 3 of the Delivery Options wizard.";
+    QProcessEnvironment environment = senderEnvironment(home);
+    environment.remove("PLENVOX_PROMPTS"); // the box waits for an answer, as on a desktop
+    QProcess courlane;
+    courlane.setProcessEnvironment(environment);
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    ASSERT_TRUE(courlane.waitForStarted(10000));
+    const bool ended = waitUntil([] { return StoredMailing::sendLog().contains("*** MAILING ENDS HERE "); }, 30000);
+    courlane.kill();
+    courlane.waitForFinished(10000);
+
+    const QString log = StoredMailing::sendLog();
+    ASSERT_TRUE(ended) << log.toStdString();
+    const qsizetype said = log.indexOf("Reason: " + reason + "\r\n");
+    EXPECT_GE(said, 0) << log.toStdString();
+    EXPECT_GT(log.indexOf("*** MAILING ENDS HERE ", said), said) << log.toStdString();
     EXPECT_EQ(failedAttempts(mailingNumber), QStringList{reason});
 }
 
@@ -438,8 +464,7 @@ TEST_F(HomeTest, CourlaneSendsNothingFromAPlaceholderSender)
     StoredMailing::setOptions({{"From", PlaceholderSenderAddress}});
     const QString reason = "The 'From' address of the delivery options 'Weekly' is a placeholder. Enter your own in "
                            "step 3 of the Delivery Options wizard.";
-    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber),
-                                           [] { return StoredMailing::sendLog().contains("*** MAILING ENDS HERE "); });
+    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), refusedAndTold);
     EXPECT_TRUE(stderrText.contains("PROMPT Placeholder Address: ")) << stderrText.toStdString();
     EXPECT_TRUE(StoredMailing::sendLog().contains("Reason: " + reason + "\r\n"))
         << StoredMailing::sendLog().toStdString();

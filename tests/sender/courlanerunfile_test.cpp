@@ -350,8 +350,7 @@ TEST_F(CourlaneRunFileTest, AStartWhoseRunCannotBeKeptSendsNothing)
     ASSERT_TRUE(QDir(folder).removeRecursively());
     home.write("system/PendingRuns", "a file in the folder's place");
 
-    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber),
-                                           [] { return StoredMailing::sendLog().contains("*** MAILING ENDS HERE "); });
+    const QString stderrText = runCourlane(home, courlaneArgument(mailingNumber), refusedAndTold);
     const QString reason = "The record of this mailing's run cannot be kept: Path/File access error: Could not "
                            "write '" +
                            QDir::toNativeSeparators(folder) + "' (Not a directory).";

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,16 @@ int markedSent()
     for (const QString &mark : StoredMailing::sentMarks())
         marked += mark.isEmpty() ? 0 : 1;
     return marked;
+}
+
+// The messages the server took, as the send log says: the line of each
+// message's end, with the stop that came while its answer was awaited
+// between the two when a signal came then, and the answer.
+qsizetype messagesTakenIn(const QString &log)
+{
+    static const QRegularExpression taken(QStringLiteral(
+        R"(C: <CrLf>\.<CrLf>\r\n(?:Stopping once the mail server answers the message under way\r\n)?S: 250)"));
+    return log.count(taken);
 }
 
 class SenderEndTest : public SinkMailingTest
@@ -101,7 +112,7 @@ TEST_F(SenderEndTest, ASignalStopsTheMailingRecordsItsRunAndEndsTheProgram)
         const int marked = markedSent();
         EXPECT_LT(marked, Recipients);
         // Every message through is in the log, also those its last moment held.
-        EXPECT_EQ(log.count("C: <CrLf>.<CrLf>\r\nS: 250"), marked);
+        EXPECT_EQ(messagesTakenIn(log), marked);
         EXPECT_EQ(StoredMailing::record(mailingNumber).first, marked);
         EXPECT_FALSE(StoredMailing::record(mailingNumber).second.isEmpty()) << "dated as sent";
         EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
@@ -120,7 +131,7 @@ TEST_F(SenderEndTest, ASignalAtFullSpeedLeavesEveryMessageThroughInTheLog)
     ASSERT_TRUE(courlane.waitForFinished(30000));
     const QString log = StoredMailing::sendLog();
     EXPECT_TRUE(log.contains("*** MAILING ENDS HERE")) << log.right(2000).toStdString();
-    EXPECT_EQ(log.count("C: <CrLf>.<CrLf>\r\nS: 250"), markedSent());
+    EXPECT_EQ(messagesTakenIn(log), markedSent());
 }
 
 // kill -9 in the middle of a send: the run is known from its start, and the
@@ -314,7 +325,12 @@ TEST_F(HomeTest, ASignalWhileTheServerHoldsAMessagesEndMarksItByItsAnswer)
         EXPECT_EQ(courlane.exitCode(), 0);
 
         const int accepted = Through + (c.taken ? 1 : 0);
-        EXPECT_TRUE(log.contains("C: <CrLf>.<CrLf>\r\nS: " + c.answer + "\r\n")) << log.toStdString();
+        // In the order it happened: the message's end went out, the signal
+        // came, the answer came.
+        EXPECT_TRUE(log.contains("C: <CrLf>.<CrLf>\r\nStopping once the mail server answers the message under "
+                                 "way\r\nS: " +
+                                 c.answer + "\r\n"))
+            << log.toStdString();
         EXPECT_TRUE(log.contains(QString("Reason: The program was asked to end (%1).\r\n").arg(c.signalName)))
             << log.toStdString();
         EXPECT_TRUE(log.contains(QString("*** Total Passed:      %1\r\n").arg(accepted))) << log.toStdString();

@@ -15,6 +15,7 @@
 #include "sender/clsmain.h"
 
 #include "common/programfolders.h"
+#include "common/settingssection.h"
 #include "common/stores/errortablestore.h"
 #include "common/stores/mailingstore.h"
 #include "platform/db/database.h"
@@ -41,6 +42,7 @@
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QListView>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1480,6 +1482,75 @@ TEST_F(SendSessionTest, AMailingWhoseListWasDeletedEndsTheLogWithItsReason)
     EXPECT_EQ(MailingStore().find(mailingNumber)->lastSend(), LastSend::Failed);
 }
 
+// A refused start has ended before its box waits for the user: while the box
+// is open, the send log already ends on the reason and the end block, the
+// window shows them, and the attempt is recorded. Answering the box adds
+// nothing more.
+TEST_F(SendSessionTest, ARefusedStartIsWholeInTheLogWhileItsBoxWaits)
+{
+    const QString missing = home.file("gone/price list.pdf");
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+        QString reason;
+    } cases[] = {
+        {"no mail server",
+         [] {
+             StoredMailing::setSetting("MailServer", PlaceholderMailServer);
+             StoredMailing::setOptions({{"SmtpServer", " "}});
+         },
+         "No mail server is set. Set it in Tools > Options, or in the delivery options 'Weekly'."},
+        {"a placeholder sender",
+         [] {
+             StoredMailing::setOptions({{"From", PlaceholderSenderAddress}});
+         },
+         "The 'From' address of the delivery options 'Weekly' is a placeholder. Enter your own in step 3 of the "
+         "Delivery Options wizard."},
+        {"a missing attachment",
+         [&] {
+             StoredMailing::setMessage({{"Attachments", missing}});
+         },
+         "Files of the message are missing or cannot be read: " + missing},
+        {"the list deleted from Plenvox (last)", [] { OpenSystemDatabase().execute("DELETE FROM List"); },
+         "The 'Customers' mailing list has been deleted from Plenvox."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredMailing::setOptions({{"SmtpServer", "127.0.0.1"}, {"From", Sender}});
+        StoredMailing::setMessage({{"Attachments", QString()}});
+        OpenSystemDatabase().execute("DELETE FROM ErrorTable");
+        QFile::remove(appFile(AppNames::SendLog));
+        c.arrange();
+        QString logAtTheBox;
+        QStringList linesAtTheBox;
+        QStringList attemptsAtTheBox;
+        prompts.shown([&](QWidget *front) {
+            logAtTheBox = StoredMailing::sendLog();
+            window = sender.sendWindow();
+            linesAtTheBox = windowLines();
+            for (const ErrorRow &row : StoredMailing::failedAttempts(mailingNumber))
+                attemptsAtTheBox << row.ErrDescription;
+            qobject_cast<QMessageBox *>(front)->defaultButton()->click();
+        });
+        run();
+
+        const QString line = "Reason: " + c.reason;
+        const qsizetype reason = logAtTheBox.indexOf(line + "\r\n");
+        ASSERT_GE(reason, 0) << logAtTheBox.toStdString();
+        EXPECT_GT(logAtTheBox.indexOf("*** MAILING ENDS HERE ", reason), reason) << logAtTheBox.toStdString();
+        EXPECT_TRUE(logAtTheBox.trimmed().endsWith("***********************************************************"))
+            << logAtTheBox.toStdString();
+        EXPECT_TRUE(linesAtTheBox.contains(line)) << linesAtTheBox.join('|').toStdString();
+        EXPECT_TRUE(linesAtTheBox.contains("Mailing Statistics")) << linesAtTheBox.join('|').toStdString();
+        EXPECT_EQ(attemptsAtTheBox, QStringList{c.reason});
+        EXPECT_EQ(StoredMailing::sendLog(), logAtTheBox) << "the box's answer adds nothing";
+        EXPECT_EQ(server.connectionCount(), 0);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Stop ends the mailing at the server's next Ready, with its lines, and the
 // mailing's row holds what the server accepted and the date.
 TEST_F(SendSessionTest, StopRecordsWhatTheServerAccepted)
@@ -1497,7 +1568,10 @@ TEST_F(SendSessionTest, StopRecordsWhatTheServerAccepted)
     });
     ASSERT_TRUE(waitUntil([] { return StoredMailing::sendLog().contains("MAILING ENDS HERE"); }, 10000));
     const QString log = StoredMailing::sendLog();
-    EXPECT_TRUE(log.contains("Stopping\r\nMailing Aborted...Sending Quit\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Stopping\r\nReason: The mailing was stopped by its user.\r\nMailing Aborted...Sending "
+                             "Quit\r\n"))
+        << log.toStdString();
+    EXPECT_TRUE(windowLines().contains("Reason: The mailing was stopped by its user."));
     EXPECT_TRUE(log.contains("*** Total Passed:      1\r\n"));
     EXPECT_TRUE(server.waitForReceived(1 + 4 + 1));
     EXPECT_EQ(server.received().last(), "QUIT");

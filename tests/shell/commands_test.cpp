@@ -173,6 +173,7 @@ const std::vector<std::pair<const char *, const char *>> kCaptions = {
     {"id_WindowNext", "&Next Window"},
     {"id_WindowPrevious", "&Previous Window"},
     {"id_WindowDocumentMenu", "&Document Window Menu"},
+    {"id_WindowListbarKeys", "&List Bar"},
     {"id_WindowHideLists", "Hide Lists"},
     {"id_WindowHideMessages", "Hide Messages"},
     {"id_WindowShowListbar", "Show Listbar"},

@@ -5,6 +5,7 @@
 #include "shell/listbar.h"
 #include "shell/mdimain.h"
 #include "shell/settingsfile.h"
+#include "shell/shellcommands.h"
 #include "shell/statusbar.h"
 #include "shell/toolset.h"
 #include "shell/toolstates.h"
@@ -13,11 +14,16 @@
 #include "platform/ui/forms.h"
 #include "support/scriptedprompts.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QDockWidget>
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +187,75 @@ TEST_F(Listbar, TheKeyboardsHighlightIsEmphasisedAndEnterRunsItAsAClickDoes)
     EXPECT_EQ(ran, 2);
     ASSERT_EQ(clicks.size(), 2);
     EXPECT_EQ(clicks.at(0).at(0).toString(), QStringLiteral("Manage lists"));
+}
+
+// Every command of the list bar is reached by keys alone, from a window
+// whose grid keeps Tab to itself: F6 moves the keyboard to the list bar,
+// the arrow keys walk its items from group to group, Enter or Space runs
+// the one highlighted, and F6 goes back to the grid. A hidden list bar
+// shows for F6. Assistive tools name each item and group.
+TEST_F(Listbar, EveryItemIsReachedAndRunByKeysAlone)
+{
+    auto window = start(false);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ListBar &bar = *window->listBar();
+    QStringList ran;
+    for (const ListbarItemSpec &item : listbarItems())
+        window->commands().setCommand(QLatin1String(item.toolId),
+                                      [&ran, &item] { ran << QLatin1String(item.caption); });
+    auto *document = new DocumentWindow(QLatin1String(FormNames::List));
+    auto *grid = new QTableWidget(3, 3);
+    document->setWidget(grid);
+    window->addDocumentWindow(document);
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }));
+    QWindow *keys = window->windowHandle();
+    QList<QListWidgetItem *> walk; // the items in the order the arrow keys reach them
+    for (const QString &group : bar.groupKeys())
+        for (const QString &item : bar.itemKeys(group))
+            walk << bar.item(group, item);
+
+    const auto highlighted = [&bar]() -> QListWidgetItem * {
+        auto *list = qobject_cast<QListWidget *>(QApplication::focusWidget());
+        return list && bar.isAncestorOf(list) ? list->currentItem() : nullptr;
+    };
+    for (qsizetype target = 0; target < walk.size(); ++target) {
+        SCOPED_TRACE(walk[target]->text().toStdString());
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        QTest::keyClick(keys, Qt::Key_F6);
+        const qsizetype at = walk.indexOf(highlighted());
+        ASSERT_GE(at, 0) << "F6 leaves the keyboard outside the list bar";
+        for (qsizetype step = at; step != target; step += target > at ? 1 : -1)
+            QTest::keyClick(keys, target > at ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(highlighted(), walk[target]);
+        EXPECT_EQ(bar.openGroupKey(), walk[target]->listWidget()->objectName());
+        EXPECT_TRUE(bar.isEmphasised(walk[target]));
+        QTest::keyClick(keys, target % 2 ? Qt::Key_Space : Qt::Key_Return);
+        EXPECT_EQ(ran.value(ran.size() - 1), walk[target]->text());
+        QTest::keyClick(keys, Qt::Key_F6);
+    }
+    EXPECT_EQ(ran.size(), walk.size());
+
+    toggleListbar(*window);
+    ASSERT_FALSE(window->listBarContainer()->isVisible());
+    QTest::keyClick(keys, Qt::Key_F6);
+    EXPECT_TRUE(window->listBarContainer()->isVisible());
+    EXPECT_NE(highlighted(), nullptr);
+
+    for (const QString &group : bar.groupKeys()) {
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(bar.group(group));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->text(QAccessible::Name), group);
+        QStringList named;
+        for (int i = 0; i < list->childCount(); ++i)
+            named << list->child(i)->text(QAccessible::Name) + QLatin1Char('|') +
+                         list->child(i)->text(QAccessible::Description);
+        QStringList items;
+        for (const QString &key : bar.itemKeys(group))
+            items << bar.item(group, key)->text() + QLatin1Char('|') + bar.item(group, key)->toolTip();
+        EXPECT_EQ(named, items);
+    }
 }
 
 TEST_F(Listbar, TheViewMenuSetsEveryGroupsIconSize)

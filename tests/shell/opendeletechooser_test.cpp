@@ -530,6 +530,31 @@ TEST_F(Chooser, EnterInTheWindowActsOnTheFirstName)
     }
 }
 
+// The Return that opened the chooser to delete, held on, never presses its
+// Ok: nothing is asked and nothing deleted until a Return pressed afresh.
+TEST_F(Chooser, AReturnHeldAsTheDeleteChooserOpensDeletesNothing)
+{
+    QWidget behind;
+    behind.show();
+    behind.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&behind));
+    const ulong pressed = pressAfterAPause(behind.windowHandle(), Qt::Key_Return);
+    chooser.setup(ObjectKind::Message, OpenDeleteChooser::Delete, true, nullptr);
+    frmOpenDelete window(chooser);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    holdOnKeyAt(window.windowHandle(), {.marked = false}, pressed);
+    ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    prompts.button(vbYes);
+    typeAfterAPause(window.windowHandle(), QStringLiteral("\r"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
+    EXPECT_EQ(prompts.messages(), QStringList{"Delete the 1 message(s) ?"});
+    EXPECT_EQ(recorded.calls, QStringList{"DeleteMessage Autumn news"});
+}
+
 // The arrow keys choose a name as a click does: its description shows, and
 // Ok acts on it with what the box shows.
 TEST_F(Chooser, ArrowKeysInTheWindowChooseTheNameAsAClickDoes)

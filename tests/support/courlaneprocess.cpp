@@ -30,16 +30,33 @@ QProcessEnvironment senderEnvironment(const TestHome &home)
 
 QString runCourlane(const TestHome &home, const QString &argument, const std::function<bool()> &done)
 {
+    return runCourlane(home, argument, [&done](const QString &) { return done(); });
+}
+
+QString runCourlane(const TestHome &home, const QString &argument, const std::function<bool(const QString &said)> &done)
+{
     QProcess courlane;
     courlane.setProcessEnvironment(senderEnvironment(home));
     courlane.start(binPath("courlane"), {argument});
     EXPECT_TRUE(courlane.waitForStarted(10000));
-    waitUntil([&] { return done() || courlane.state() == QProcess::NotRunning; }, 60000);
+    QByteArray said;
+    waitUntil(
+        [&] {
+            said += courlane.readAllStandardError();
+            return done(QString::fromUtf8(said)) || courlane.state() == QProcess::NotRunning;
+        },
+        60000);
     if (courlane.state() != QProcess::NotRunning) {
         courlane.kill();
         courlane.waitForFinished(10000);
     }
-    return QString::fromUtf8(courlane.readAllStandardError());
+    return QString::fromUtf8(said + courlane.readAllStandardError());
+}
+
+bool refusedAndTold(const QString &said)
+{
+    return StoredMailing::sendLog().contains(QStringLiteral("*** MAILING ENDS HERE ")) &&
+           said.contains(QStringLiteral("PROMPT "));
 }
 
 bool endCourlaneOncePassed(QProcess &courlane, int passed)

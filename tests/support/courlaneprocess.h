@@ -23,6 +23,14 @@ QProcessEnvironment senderEnvironment(const TestHome &home);
 // stays open after the mailing, so it is ended then); returns what it wrote
 // to standard error.
 QString runCourlane(const TestHome &home, const QString &argument, const std::function<bool()> &done);
+// The same, done() being given what courlane has written to standard error
+// so far: a refused start says so there after its send log has ended.
+QString runCourlane(const TestHome &home, const QString &argument,
+                    const std::function<bool(const QString &said)> &done);
+
+// Whether a start refused with a box has ended whole: the send log's end
+// block, then the box told on standard error (`said`).
+bool refusedAndTold(const QString &said);
 
 // The command line the scheduler gives for a stored mailing.
 QString courlaneArgument(qint32 mailingNumber);

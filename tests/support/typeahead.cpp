@@ -88,15 +88,19 @@ ulong typeAheadAt(QWindow *window, const QList<QKeyCombination> &keys, ulong at,
 
 ulong holdKeyAt(QWindow *window, const HeldKey &held, ulong at, QWindow *heldOver)
 {
-    QWindow *over = heldOver ? heldOver : window;
-    const QString text = textOf(held.key);
     pressKeyAt(window, held.key, at);
-    for (ulong repeat = at + held.delay; repeat < at + held.heldFor; repeat += held.interval) {
-        queueKeyEvent(over, repeat, QEvent::KeyRelease, held.key, Qt::NoModifier, text, held.marked);
-        queueKeyEvent(over, repeat, QEvent::KeyPress, held.key, Qt::NoModifier, text, held.marked);
+    return holdOnKeyAt(heldOver ? heldOver : window, held, at);
+}
+
+ulong holdOnKeyAt(QWindow *window, const HeldKey &held, ulong pressedAt)
+{
+    const QString text = textOf(held.key);
+    for (ulong repeat = pressedAt + held.delay; repeat < pressedAt + held.heldFor; repeat += held.interval) {
+        queueKeyEvent(window, repeat, QEvent::KeyRelease, held.key, Qt::NoModifier, text, held.marked);
+        queueKeyEvent(window, repeat, QEvent::KeyPress, held.key, Qt::NoModifier, text, held.marked);
     }
-    releaseKeyAt(over, held.key, at + held.heldFor);
-    return at + held.heldFor;
+    releaseKeyAt(window, held.key, pressedAt + held.heldFor);
+    return pressedAt + held.heldFor;
 }
 
 void pressKeyAt(QWindow *window, Qt::Key key, ulong at)
@@ -122,9 +126,22 @@ ulong keyClock()
     return ulong(QWindowSystemInterfacePrivate::eventTime.elapsed()) + g_clockAhead;
 }
 
+ulong afterATypingPause()
+{
+    return keyClock() + ulong(typingPause().count());
+}
+
+ulong pressAfterAPause(QWindow *window, Qt::Key key)
+{
+    const ulong at = afterATypingPause();
+    pressKeyAt(window, key, at);
+    QTest::qWaitFor(typedAheadDelivered);
+    return at;
+}
+
 void typeAfterAPause(QWindow *window, const QString &text)
 {
-    typeAheadAt(window, text, keyClock() + ulong(typingPause().count()), 0);
+    typeAheadAt(window, text, afterATypingPause(), 0);
 }
 
 bool letTheTypingPause()

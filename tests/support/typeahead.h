@@ -35,6 +35,10 @@ struct HeldKey
     ulong interval = 40;
 };
 ulong holdKeyAt(QWindow *window, const HeldKey &held, ulong at, QWindow *heldOver = nullptr);
+// The repeats and the release of a key pressed at `pressedAt` and held on,
+// sent to `window` (the window that has the keyboard meanwhile), queued the
+// same way; returns the stamp of the release.
+ulong holdOnKeyAt(QWindow *window, const HeldKey &held, ulong pressedAt);
 // The press alone, or the release alone, of a key, stamped `at` (0 for one
 // sent without a time), queued the same way.
 void pressKeyAt(QWindow *window, Qt::Key key, ulong at);
@@ -46,6 +50,11 @@ void sendKeys(QWindow *window, const QString &text, bool markedRepeated = false)
 // The stamp the window system gives a key typed now: never before a key
 // stamped so far.
 ulong keyClock();
+// The stamp of a key typed a typing pause after every key typed so far.
+ulong afterATypingPause();
+// Presses a key (and holds it) after a pause in typing, and hands the press
+// to the program; returns its stamp.
+ulong pressAfterAPause(QWindow *window, Qt::Key key);
 // Keys typed at once after a pause in typing: stamped a typing pause after
 // every key typed so far, queued the same way.
 void typeAfterAPause(QWindow *window, const QString &text);

@@ -492,6 +492,11 @@ void recordLeftRuns()
     }
 }
 
+bool anyRunKept()
+{
+    return !pendingRunFiles().isEmpty();
+}
+
 void addPendingRuns(Mailing &mailing)
 {
     for (const KeptRun &kept : keptRuns(mailing.MailEventName)) {

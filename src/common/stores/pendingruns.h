@@ -79,6 +79,10 @@ QString newRunId(qint32 mailEventName);
 // is raised.
 void recordLeftRuns();
 
+// Whether any run is kept now: one under way in a program, or one that
+// waits to go onto its mailing's row. Only the folder is read.
+bool anyRunKept();
+
 // Adds the runs kept for the mailings, ended or under way, to them as read
 // from their rows: a run not yet written counts as recorded.
 void addPendingRuns(Mailing &mailing);

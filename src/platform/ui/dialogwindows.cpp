@@ -109,5 +109,6 @@ void setUpDialogWindows()
     if (!filter)
         qApp->installEventFilter(filter = new DialogWindows(qApp));
     pressButtonsOnTheirLetters();
+    // Last, so that it refuses a key before a letter presses its button.
     sendBlockedKeysToTheModalWindow();
 }

@@ -12,5 +12,6 @@
 //   (pressButtonsOnTheirLetters).
 // - Keys typed before a modal box took the keyboard go to the box, unless it
 //   is a message box; a message box takes no key of a burst of typing begun
-//   before it showed (sendBlockedKeysToTheModalWindow).
+//   before it showed, nor a held key's repeats, and nor does a button that
+//   sends, deletes or removes (sendBlockedKeysToTheModalWindow).
 void setUpDialogWindows();

@@ -2,9 +2,14 @@
 
 #include "platform/ui/prompt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QThread>
 #include <QVariant>
 #include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
@@ -12,6 +17,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -38,6 +44,9 @@ QMessageBox *messageBoxOf(const QWindow *window)
             return qobject_cast<QMessageBox *>(widget);
     return nullptr;
 }
+
+const char *const ArmedProperty = "plenvoxArmed";
+const char *const AfreshOnlyProperty = "plenvoxActsOnKeysPressedAfresh";
 
 // A message box asks a question or tells of a fault. A key addressed to a
 // window it blocks was typed while that window still had the keyboard, so
@@ -103,15 +112,105 @@ class HeldKeys
     std::optional<Release> m_lastRelease;
 };
 
-// A message box arms on the first key press after a pause in typing that
-// reaches it; it keeps the answer as its own.
-bool armed(QMessageBox *box, bool afterAPause)
+// A window arms on the first key press typed to it after a pause in typing
+// since it showed: from then on its keys are its user's, pressed afresh.
+bool armed(QWindow *window, bool afterAPause)
 {
-    static const char *const armedProperty = "plenvoxArmed";
     if (afterAPause)
-        box->setProperty(armedProperty, true);
-    return box->property(armedProperty).toBool();
+        window->setProperty(ArmedProperty, true);
+    return window->property(ArmedProperty).toBool();
 }
+
+// How a key press came: pressed afresh (typed to its window once that
+// window had armed, and no held key's repeat), or a held key's repeat.
+struct Pressed
+{
+    bool afresh = true;
+    bool repeat = false;
+};
+
+// The key press the window system is handing to the windows now, and the
+// event loop it is handed over in. A key a program makes for its own
+// windows, or one handed over in a loop run further in (a window that the
+// key opened), is not it.
+struct PressInDelivery
+{
+    Pressed pressed;
+    int loopLevel = 0;
+};
+std::optional<PressInDelivery> g_pressInDelivery;
+
+std::optional<Pressed> pressInDelivery()
+{
+    if (g_pressInDelivery && g_pressInDelivery->loopLevel == QThread::currentThread()->loopLevel())
+        return g_pressInDelivery->pressed;
+    return std::nullopt;
+}
+
+bool actsOnlyOnKeysPressedAfresh(const QAbstractButton *button)
+{
+    return button && button->property(AfreshOnlyProperty).toBool();
+}
+
+bool pressesAButton(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The button Return presses in a dialog whose focus does not take it: the
+// dialog's default button.
+QAbstractButton *defaultButtonOf(const QDialog &dialog)
+{
+    const QList<QPushButton *> buttons = dialog.findChildren<QPushButton *>();
+    for (QPushButton *button : buttons)
+        if (button->isDefault() && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+// The button a key event reaching `receiver` presses, if any: a focused
+// button by Space or Return, a dialog's default button by Return, a button
+// by its letter.
+QAbstractButton *buttonPressedBy(QObject *receiver, const QEvent &event)
+{
+    if (event.type() == QEvent::Shortcut)
+        return qobject_cast<QAbstractButton *>(receiver);
+    const int key = static_cast<const QKeyEvent &>(event).key();
+    if (!pressesAButton(key))
+        return nullptr;
+    if (auto *button = qobject_cast<QAbstractButton *>(receiver))
+        return button;
+    auto *dialog = qobject_cast<QDialog *>(receiver);
+    return dialog && key != Qt::Key_Space ? defaultButtonOf(*dialog) : nullptr;
+}
+
+// A button that sends, deletes or removes takes no key that was not pressed
+// afresh: the key beeps (a held key's repeat quietly) and goes no further. A
+// window that shows again arms again.
+class ButtonsThatActOnKeysPressedAfresh final : public QObject
+{
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && widget->windowHandle())
+                widget->windowHandle()->setProperty(ArmedProperty, false);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::Shortcut)
+            return false;
+        const std::optional<Pressed> press = pressInDelivery();
+        if (!press || press->afresh || !actsOnlyOnKeysPressedAfresh(buttonPressedBy(watched, *event)))
+            return false;
+        if (!press->repeat)
+            Beep();
+        return true;
+    }
+};
 
 // A key addressed to a window that a modal window blocks goes to that
 // window when it takes text (the Save box, an input box). When a message
@@ -145,10 +244,21 @@ class BlockedKeysToTheModalWindow final : public QWindowSystemEventHandler
   public:
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *event) override
     {
-        if (event->type == QWindowSystemInterfacePrivate::Key &&
-            !takesTheKey(*static_cast<QWindowSystemInterfacePrivate::KeyEvent *>(event)))
+        if (event->type != QWindowSystemInterfacePrivate::Key)
+            return QWindowSystemEventHandler::sendEvent(event);
+        auto &key = *static_cast<KeyEvent *>(event);
+        m_pressed = {};
+        if (!takesTheKey(key))
             return true;
-        return QWindowSystemEventHandler::sendEvent(event);
+        if (key.keyType != QEvent::KeyPress)
+            return QWindowSystemEventHandler::sendEvent(event);
+        // A press handed over while a window that an earlier one opened
+        // waits: the earlier one is in delivery again once this has gone.
+        const std::optional<PressInDelivery> outer =
+            std::exchange(g_pressInDelivery, PressInDelivery{m_pressed, QThread::currentThread()->loopLevel()});
+        const bool sent = QWindowSystemEventHandler::sendEvent(event);
+        g_pressInDelivery = outer;
+        return sent;
     }
 
   private:
@@ -178,16 +288,21 @@ class BlockedKeysToTheModalWindow final : public QWindowSystemEventHandler
                 return false;
             m_keysOfBoxes.erase(taken);
         }
+        QWindow *const typedTo = key.window;
         if (QWindow *blocking = messageBoxBlocking(key)) {
             refuseForTheBox(blocking, !repeat);
             return false;
         }
+        // A key sent on to a modal window was typed before it had the keyboard.
+        const bool typedToIt = key.window == typedTo;
+        const bool afresh = !repeat && typedToIt && armed(key.window, afterAPause && typedToIt);
+        m_pressed = {afresh, repeat};
         QMessageBox *box = messageBoxOf(key.window);
         if (!box)
             return true;
         if (!box->isVisible()) // answered: what was typed on into it answers nothing else
             return false;
-        if (repeat || !armed(box, afterAPause)) {
+        if (!afresh) {
             if (!repeat)
                 Beep();
             return false;
@@ -209,6 +324,7 @@ class BlockedKeysToTheModalWindow final : public QWindowSystemEventHandler
 
     TypingClock m_clock;
     HeldKeys m_heldKeys;
+    Pressed m_pressed; // how the key press being taken came
     // A key pressed into a message box is the box's until it is pressed
     // afresh: its release, and its repeats while it is held, go to the box
     // or, once the box has gone, nowhere; never to the window behind it.
@@ -230,6 +346,13 @@ void setTypingPause(std::chrono::milliseconds pause)
 void sendBlockedKeysToTheModalWindow()
 {
     static BlockedKeysToTheModalWindow *handler = nullptr;
-    if (!handler)
-        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(handler = new BlockedKeysToTheModalWindow);
+    if (handler)
+        return;
+    QWindowSystemInterfacePrivate::installWindowSystemEventHandler(handler = new BlockedKeysToTheModalWindow);
+    qApp->installEventFilter(new ButtonsThatActOnKeysPressedAfresh(qApp));
+}
+
+void actOnlyOnKeysPressedAfresh(QAbstractButton *button)
+{
+    button->setProperty(AfreshOnlyProperty, true);
 }

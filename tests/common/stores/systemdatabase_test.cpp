@@ -287,11 +287,6 @@ TEST_F(SystemDatabaseTest, CountingQueriesBindTheirValue)
     EXPECT_EQ(CountRecords(path, QStringLiteral("No Table"), QStringLiteral("x")), -1);
     EXPECT_EQ(CountRecords(home.file(QStringLiteral("missing.pvf")), QStringLiteral("Plenvox"), QStringLiteral("x")),
               -1);
-    EXPECT_FALSE(
-        IsValueUnused(path, QStringLiteral("Plenvox"), QStringLiteral("PlenvoxName"), QStringLiteral("o'brien")));
-    EXPECT_TRUE(
-        IsValueUnused(path, QStringLiteral("Plenvox"), QStringLiteral("PlenvoxName"), QStringLiteral("Winter")));
-    EXPECT_THROW(IsValueUnused(path, QStringLiteral("Nowhere"), QStringLiteral("x"), QString()), VbError);
 }
 
 } // namespace
