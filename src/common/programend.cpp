@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QScopedValueRollback>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,6 +60,19 @@ void endWithoutTheLoop()
         logProgramEnd(QStringLiteral("runProgramLoop in programend"), terminationReason());
     keepTypedWorkForTheEnd();
     stopWorkUnderWay();
+}
+
+// The X platform plugin says that its connection broke just before it ends
+// the process (exit): the end runs there, while everything the process made
+// is whole. On the way out, the statics made after the registration of
+// endWithoutTheLoop would already be gone (a send's file locks among them).
+QtMessageHandler g_nextMessageHandler = nullptr;
+
+void endAtTheDisplaysLoss(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_nextMessageHandler(type, context, message);
+    if (message.startsWith(QLatin1String("The X11 connection broke")) && QThread::currentThread() == qApp->thread())
+        endWithoutTheLoop();
 }
 
 WorkUnderWay *workThatAsks()
@@ -180,6 +194,8 @@ int runProgramLoop()
     // registration runs down after the keeping, the rest before it.
     [[maybe_unused]] const QString made = keptWorkName(QString(), [](const QString &) { return false; });
     static const bool endsOnTheWayOut = std::atexit(endWithoutTheLoop) == 0;
+    if (!g_nextMessageHandler)
+        g_nextMessageHandler = qInstallMessageHandler(endAtTheDisplaysLoss);
     g_loopRunning = endsOnTheWayOut;
     const int code = QApplication::exec();
     g_loopRunning = false;

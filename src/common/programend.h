@@ -76,7 +76,8 @@ class WindowBuilding
 // The program's event loop, from the end of the start-up to the end of the
 // program. Should the display go while it runs, Qt's platform plugin ends
 // the process at the loop's next turn (exit), the windows still there: the
-// end then runs on the way out as at a signal, without the loop, asking
+// end then runs as the plugin says so (or, failing that, on the way out) as
+// at a signal, without the loop, asking
 // nothing and touching no window: the typed work is kept, the work under way
 // stopped and recorded, and the error log says why the program ended.
 int runProgramLoop();
