@@ -50,17 +50,28 @@ MainProgram::MainProgram()
     registerMessageCommands(m_window);
     wireMailings();
     wireMailingWizard();
-    setTypedWorkKeeper([this](const QString &reason) {
-        // Lists first: a message's page is read through the event loop, which
-        // a display gone meanwhile ends, so what needs no loop is kept first.
-        QList<QPointer<DocumentWindow>> windows;
-        for (QWidget *window : m_window.documentWindows())
-            if (auto *document = qobject_cast<DocumentWindow *>(window))
-                windows.insert(document->formName() == QLatin1String(FormNames::List) ? 0 : windows.size(), document);
+    setTypedWorkKeeper([this](const QString &reason) { keepTypedWork(reason); });
+}
+
+void MainProgram::keepTypedWork(const QString &reason)
+{
+    // What needs no loop first, lists and the wizard's group: a message's
+    // page is read through the event loop, which a display gone meanwhile
+    // ends.
+    QList<QPointer<DocumentWindow>> lists;
+    QList<QPointer<DocumentWindow>> others;
+    for (QWidget *window : m_window.documentWindows())
+        if (auto *document = qobject_cast<DocumentWindow *>(window))
+            (document->formName() == QLatin1String(FormNames::List) ? lists : others).append(document);
+    const auto keep = [&reason](const QList<QPointer<DocumentWindow>> &windows) {
         for (const QPointer<DocumentWindow> &window : windows)
             if (window)
                 window->keepTypedWork(reason);
-    });
+    };
+    keep(lists);
+    if (MailingWizardController *wizard = MailingWizardController::instance())
+        wizard->keepTypedWork(reason);
+    keep(others);
 }
 
 MainProgram::~MainProgram()

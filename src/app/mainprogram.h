@@ -29,6 +29,8 @@ class MainProgram
     mdiMain &window() { return m_window; }
 
   private:
+    // Keeps the typed work of every window for the session's end.
+    void keepTypedWork(const QString &reason);
     MainProgramHost makeHost();
     POPWizardLoader popWizardLoader();
     void wireMailings();

@@ -12,6 +12,7 @@
 #include "mailings/mailevent.h"
 #include "platform/apppath.h"
 #include "platform/terminationsignal.h"
+#include "platform/ui/desktopsession.h"
 #include "platform/ui/dialogwindows.h"
 #include "platform/ui/icontheme.h"
 #include "platform/ui/prompt.h"
@@ -40,12 +41,15 @@ int runMainProgram(int argc, char **argv, const std::function<void(MainProgram &
     keepNewFilesPrivate();
     keepRunningWhenOutputCloses(); // before anything is written
     allowBrowserEngineAsRoot();
+    // The program joins the desktop's session itself, once it has its loop.
+    takeDesktopSessionAddress();
     QApplication app(argc, argv);
     useIconTheme(QStringLiteral("internet-mail"));
     setUpDialogWindows();
     // SIGTERM closes the windows as their close boxes do, in every state.
     onTerminationRequest(endProgramAsItsCloseBoxesDo);
-    // A logout keeps typed work as a signal does, before the display goes.
+    // A logout keeps typed work as a signal does, before the display goes,
+    // and its end is the end at a signal.
     takePartInSessionEnd();
     // A crash or a fatal error says so before it ends the program.
     logFatalSignals(QStringLiteral("main in plenvox"));

@@ -2,10 +2,11 @@
 
 #include "common/errorlog.h"
 #include "platform/terminationsignal.h"
+#include "platform/ui/desktopsession.h"
 
 #include <QApplication>
 #include <QScopedValueRollback>
-#include <QSessionManager>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,17 +29,28 @@ std::function<void(const QString &reason)> g_keepTypedWork;
 // whole, before the steps close it.
 bool g_keepWhenBuilt = false;
 
+QList<WorkUnderWay *> g_workUnderWay;
+
 void keepTypedWorkForTheEnd()
 {
     const QScopedValueRollback closing(g_closing, true);
     keepTypedWork(terminationReason());
 }
 
+void stopWorkUnderWay()
+{
+    const QScopedValueRollback closing(g_closing, true);
+    // A stop may end other work with its own.
+    for (WorkUnderWay *work : QList(g_workUnderWay))
+        if (g_workUnderWay.contains(work))
+            work->stopForTheEnd(terminationReason());
+}
+
 // The loop runs: an exit now is not the program's own, whose windows close
 // before its loop ends.
 bool g_loopRunning = false;
 
-void keepTypedWorkAsTheDisplayGoes()
+void endWithoutTheLoop()
 {
     if (!std::exchange(g_loopRunning, false))
         return;
@@ -47,6 +59,27 @@ void keepTypedWorkAsTheDisplayGoes()
     if (!g_steps)
         logProgramEnd(QStringLiteral("runProgramLoop in programend"), terminationReason());
     keepTypedWorkForTheEnd();
+    stopWorkUnderWay();
+}
+
+// The X platform plugin says that its connection broke just before it ends
+// the process (exit): the end runs there, while everything the process made
+// is whole. On the way out, the statics made after the registration of
+// endWithoutTheLoop would already be gone (a send's file locks among them).
+QtMessageHandler g_nextMessageHandler = nullptr;
+
+void endAtTheDisplaysLoss(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_nextMessageHandler(type, context, message);
+    if (message.startsWith(QLatin1String("The X11 connection broke")) && QThread::currentThread() == qApp->thread())
+        endWithoutTheLoop();
+}
+
+WorkUnderWay *workThatAsks()
+{
+    const auto asking = std::find_if(g_workUnderWay.begin(), g_workUnderWay.end(),
+                                     [](const WorkUnderWay *work) { return work->asksBeforeStopping(); });
+    return asking == g_workUnderWay.end() ? nullptr : *asking;
 }
 
 bool anyWindowShown()
@@ -99,6 +132,7 @@ void endProgramAsItsCloseBoxesDo()
         g_keepWhenBuilt = true;
     else
         keepTypedWorkForTheEnd();
+    stopWorkUnderWay();
     g_steps->start();
     closeNextWindow();
 }
@@ -114,12 +148,27 @@ void keepTypedWork(const QString &reason)
         g_keepTypedWork(reason);
 }
 
+WorkUnderWay::WorkUnderWay()
+{
+    g_workUnderWay.append(this);
+}
+
+WorkUnderWay::~WorkUnderWay()
+{
+    g_workUnderWay.removeOne(this);
+}
+
 void takePartInSessionEnd()
 {
-    // Asked before the session manager takes the display away; the session
-    // may still be cancelled, so the program goes on.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
-                     [](QSessionManager &) { keepTypedWork(sessionEndReason()); });
+    joinDesktopSession({.save = [] { keepTypedWork(sessionEndReason()); },
+                        .wantsToAsk = [] { return workThatAsks() != nullptr; },
+                        // The logout goes on unless the user keeps the work.
+                        .ask =
+                            [] {
+                                WorkUnderWay *work = workThatAsks();
+                                return !work || work->askToStop();
+                            },
+                        .end = requestEndForTheDesktopSession});
 }
 
 WindowBuilding::WindowBuilding()
@@ -144,9 +193,12 @@ int runProgramLoop()
     // first to use): on the way out, what the process made before the
     // registration runs down after the keeping, the rest before it.
     [[maybe_unused]] const QString made = keptWorkName(QString(), [](const QString &) { return false; });
-    static const bool keepsOnTheWayOut = std::atexit(keepTypedWorkAsTheDisplayGoes) == 0;
-    g_loopRunning = keepsOnTheWayOut;
+    static const bool endsOnTheWayOut = std::atexit(endWithoutTheLoop) == 0;
+    if (!g_nextMessageHandler)
+        g_nextMessageHandler = qInstallMessageHandler(endAtTheDisplaysLoss);
+    g_loopRunning = endsOnTheWayOut;
     const int code = QApplication::exec();
     g_loopRunning = false;
+    leaveDesktopSession();
     return code;
 }

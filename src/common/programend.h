@@ -25,9 +25,38 @@ void endProgramAsItsCloseBoxesDo();
 // before any window closes, and at the desktop's end of session.
 void setTypedWorkKeeper(std::function<void(const QString &reason)> keep);
 void keepTypedWork(const QString &reason);
-// The program takes part in the desktop's end of session: when the session
-// manager asks it to save its data (before the display goes), typed work is
-// kept as at a signal. The program goes on: the user may cancel the logout.
+
+// Work under way that the end stops for its reason as soon as the typed work
+// is kept, before any window is touched: a send, whose message handed to
+// the server gets its answer first and whose run is recorded; an import's
+// build, whose rows are kept as a partial list. An object is registered for
+// its lifetime.
+class WorkUnderWay
+{
+  public:
+    WorkUnderWay();
+    virtual ~WorkUnderWay();
+    WorkUnderWay(const WorkUnderWay &) = delete;
+    WorkUnderWay &operator=(const WorkUnderWay &) = delete;
+
+    // Stops the work, if it runs. Once the display has gone (displayLost())
+    // it has finished on return: the event loop never runs again.
+    virtual void stopForTheEnd(const QString &reason) = 0;
+    // Whether the work's window would now ask before a user's close stops
+    // it, and that question: true to stop.
+    virtual bool asksBeforeStopping() const { return false; }
+    virtual bool askToStop() { return true; }
+};
+
+// The program takes part in the desktop's session (given the session
+// manager's address was taken before the application was made). At every
+// save request of the session manager, whatever question is open, typed
+// work is kept as at a signal; the program goes on, as the user may cancel
+// the logout. Where the session manager lets it ask before a logout, the
+// program asks once whether to stop work under way (a send), and a No
+// cancels the logout; where it may not, it asks nothing. The session's end
+// ends the program as a signal does, asking nothing. Called with the event
+// loop's program; runProgramLoop leaves the session at its end.
 void takePartInSessionEnd();
 
 // One lives while a window is being built, its code letting the loop run (a
@@ -47,6 +76,8 @@ class WindowBuilding
 // The program's event loop, from the end of the start-up to the end of the
 // program. Should the display go while it runs, Qt's platform plugin ends
 // the process at the loop's next turn (exit), the windows still there: the
-// typed work is then kept on the way out as at a signal, asking nothing and
-// touching no window, and the error log says "The display was lost.".
+// end then runs as the plugin says so (or, failing that, on the way out) as
+// at a signal, without the loop, asking
+// nothing and touching no window: the typed work is kept, the work under way
+// stopped and recorded, and the error log says why the program ended.
 int runProgramLoop();

@@ -5,10 +5,12 @@
 #include "common/stores/listregistrystore.h"
 #include "common/stores/messagestore.h"
 #include "common/stores/systemstore.h"
+#include "common/errorlog.h"
 #include "mailings/consolecontroller.h"
 #include "mailings/mailinggroups.h"
 #include "platform/terminationsignal.h"
 #include "platform/ui/prompt.h"
+#include "platform/vberror.h"
 #include "shell/objectnames.h"
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
@@ -355,6 +357,35 @@ bool MailingWizardController::queryClose()
                                  "lost, although any created items are already saved.  Use the finish button to \r\n"
                                  "save modifications."),
                   vbYesNo | vbInformation, Caption) == vbYes;
+}
+
+void MailingWizardController::keepTypedWork(const QString &reason)
+{
+    const QString typed = m_newGroupName.trimmed();
+    const bool made = !m_groupMade.isEmpty() && typed == m_groupMade;
+    if (m_useExistingGroup || made || (typed.isEmpty() && m_groupDescription.isEmpty()))
+        return;
+    const QString said =
+        reason + QStringLiteral(" The mailing wizard's new group '") + typed + QStringLiteral("' had not been made: ");
+    try {
+        GroupStore groups;
+        const QString name = keptWorkName(typed.isEmpty() ? QStringLiteral("Untitled Group") : typed,
+                                          [&](const QString &n) { return groups.contains(n); });
+        groups.add(name, m_groupDescription);
+        LogError(QStringLiteral("keepTypedWork in frmPVWalkWiz"), 0,
+                 said + QStringLiteral("it is kept as the group '") + name + QStringLiteral("'."));
+        // Should the session go on, the wizard goes on with the group kept.
+        m_groupMade = name;
+        m_groups.append(name);
+        m_groupPicked = name;
+        m_useExistingGroup = true;
+        if (ConsoleController *console = ConsoleController::instance())
+            console->AddPlenvoxToPVDisplay(name);
+        notify();
+    } catch (const VbError &error) {
+        LogError(QStringLiteral("keepTypedWork in frmPVWalkWiz"), 0,
+                 said + QStringLiteral("it could not be kept: ") + error.description());
+    }
 }
 
 void MailingWizardController::unload()

@@ -69,6 +69,10 @@ class MailingWizardController
     void HidePVWalkWiz();
     // The close question: false keeps the wizard open.
     bool queryClose();
+    // The session is ending (or may end): a new group named or described on
+    // its page and not made yet is made under a name of its own, which the
+    // error log gives with reason, and the wizard goes on with it.
+    void keepTypedWork(const QString &reason);
     // Unloading: the wizard-open flag drops and the console is enabled again.
     void unload();
 

@@ -9,9 +9,11 @@
 #include "common/generalprocedures.h"
 #include "common/settingssection.h"
 #include "platform/conversions.h"
+#include "platform/terminationsignal.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
 
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -948,13 +950,19 @@ QString clsSocketCommunicator::stoppedReason() const
 void clsSocketCommunicator::endRunAtOnce()
 {
     m_pacer.stopAtOnce();
+    // Past the display's loss the loop never runs again: the run ends now.
+    if (displayLost()) {
+        abandonRun();
+        return;
+    }
     // Not inside the caller's own state change.
     QMetaObject::invokeMethod(this, &clsSocketCommunicator::abandonRun, Qt::QueuedConnection);
 }
 
 void clsSocketCommunicator::abandonRun()
 {
-    if (!m_running || !m_pacer.stoppingAtOnce() || m_waits.inWait())
+    // Past the display's loss no wait's caller goes on.
+    if (!m_running || !m_pacer.stoppingAtOnce() || (m_waits.inWait() && !displayLost()))
         return;
     // The server may have taken the message whose end has gone out, whether
     // or not its answer reaches us: abandoned unmarked, it would be sent
@@ -970,10 +978,22 @@ void clsSocketCommunicator::abandonRun()
             emit ResultString(QStringLiteral("Waiting for the mail server's answer"));
             m_answerWait.start(scaledInterval(MessageEndAnswerWaitMs));
         }
-        return;
+        if (!displayLost())
+            return;
+        awaitTheAnswerWithoutTheLoop();
+        if (!m_running) // the answer ended the run (the server closed)
+            return;
     }
     LogSend(QStringLiteral("Stopping"));
     AbortCleanup();
+}
+
+void clsSocketCommunicator::awaitTheAnswerWithoutTheLoop()
+{
+    const QDeadlineTimer waitEnds(std::max(m_answerWait.remainingTime(), 0));
+    while (m_running && messageEndUnanswered() && sckWirelet->WaitForReply(int(waitEnds.remainingTime()))) {
+    }
+    m_answerWait.stop();
 }
 
 void clsSocketCommunicator::endRunStoppedAtOnce()

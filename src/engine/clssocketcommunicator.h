@@ -83,6 +83,9 @@ class clsSocketCommunicator : public SendEngine, private PacedSession, private E
     // the last wait has been left. A message whose end has gone out is
     // waited for first, briefly: the server may have taken it.
     void abandonRun();
+    // The answer to the message whose end has gone out, read without the
+    // event loop for what is left of the answer's wait.
+    void awaitTheAnswerWithoutTheLoop();
     // The end of the message under way has gone out and the server has not
     // answered it yet.
     bool messageEndUnanswered() const;

@@ -144,12 +144,8 @@ void DBImportWizardController::cmdBuild_Click()
 // for the user when the program ends.
 void DBImportWizardController::markPartial(const ImportOutcome &outcome) const
 {
-    if (outcome.stoppedAt.isEmpty())
-        return;
-    const QString howFar = (m_stopCause.isEmpty() ? PartialLists::stopCause() : m_stopCause) +
-                           QStringLiteral(", after ") + outcome.stoppedAt;
-    PartialLists::mark(outcome.target, howFar);
-    PartialLists::mark(outcome.companion, howFar);
+    PartialLists::markStopped({outcome.target, outcome.companion},
+                              m_stopCause.isEmpty() ? PartialLists::stopCause() : m_stopCause, outcome.stoppedAt);
 }
 
 void DBImportWizardController::cmdInterrupt_Click()

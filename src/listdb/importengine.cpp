@@ -20,6 +20,7 @@
 #include "platform/vberror.h"
 
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -442,7 +443,7 @@ struct CopyEnd
 // import is interrupted. The values cut go to `cut`. A source that fails
 // while it is read raises, naming the table, the source and the row reached.
 CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const QString &tableName,
-                 const SourceDatabase &srcdb, ImportRun &run, CutValues &cut)
+                 const SourceDatabase &srcdb, ImportRun &run, CutValues &cut, std::function<CopyEnd()> &endAtOnce)
 {
     if (run.copyStarts)
         run.copyStarts();
@@ -452,6 +453,13 @@ CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const
     QHash<qint64, qint64> setApart;
     Transaction copy(db);
     RowWriter writer(db, plan.targets, plan.addressAt);
+    const auto copied = [&](bool interrupted) {
+        writer.flush();
+        copy.commit();
+        return CopyEnd{n, interrupted, writer.stored(), writer.repeated(), writer.refused(), setApart};
+    };
+    // Ended from inside the loop it lets run, between two rows.
+    const QScopedValueRollback endsAtOnce(endAtOnce, std::function<CopyEnd()>([&] { return copied(true); }));
     while (!(stopped = interrupted())) {
         if (n % WriteBackRows == 0)
             db.startWriteBack();
@@ -505,9 +513,7 @@ CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const
         }
         writer.write(values, sourceRow);
     }
-    writer.flush();
-    copy.commit();
-    return {n, stopped, writer.stored(), writer.repeated(), writer.refused(), setApart};
+    return copied(stopped);
 }
 
 // Where an interrupted copy stopped: the row reached, of how many when the
@@ -600,42 +606,12 @@ void checkColumnRoom(Database &db, const FieldMap &map, const QString &tableName
                    .arg(most - own));
 }
 
-// The new list with every row of the source table, or a failure: a list
-// that could not be begun or whose source failed half way is not left behind.
-// What the copy did not take as the source holds it is told in `messages`.
-Database buildList(const QString &path, const FieldMap &map, const QString &tableName, SourceDatabase &srcdb,
-                   ImportRun &run, CopyEnd &end, ListMessages &messages)
+// What the import of a table came to, once its rows are copied: the rows
+// without an address set apart, the criterion applied, what it tells.
+ImportOutcome finishList(Database &db, QString path, const FieldMap &map, const QString &tableName,
+                         std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run, const CopyEnd &end,
+                         ImportOutcome outcome)
 {
-    Database db = Database::create(path);
-    try {
-        // Nobody else knows the new file yet.
-        checkColumnRoom(db, map, tableName, srcdb);
-        db.beginBulkLoad();
-        db.createTable(QStringLiteral("AddressList"), importColumns(map), QStringLiteral("MyPrKey"),
-                       {QStringLiteral("EAddress")});
-        std::unique_ptr<SourceCursor> source = srcdb.open(tableName);
-        CutValues cut;
-        end = copyRows(db, planCopy(map, tableName, srcdb), *source, tableName, srcdb, run, cut);
-        db.endBulkLoad();
-        messages << copyMessages(*source, cut, tableName, srcdb);
-    } catch (...) {
-        db.close();
-        Database::removeFile(path);
-        throw;
-    }
-    return db;
-}
-
-ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sourceColumns,
-                                std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run)
-{
-    ImportOutcome outcome;
-    const FieldMap map = BuildFieldMap(sourceColumns, run.fields);
-
-    QString path = NextTempListName();
-    Database::removeFile(path);
-    CopyEnd end;
-    Database db = buildList(path, map, tableName, *srcdb, run, end, outcome.messages);
     if (end.interrupted)
         outcome.stoppedAt = stoppedAtText(end.rows, tableName, *srcdb);
     // The copy never stores an empty address (it stores a placeholder), so
@@ -695,6 +671,62 @@ ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sou
         outcome.list = Database();
     }
     return outcome;
+}
+
+// The new list with every row of the source table, or a failure: a list
+// that could not be begun or whose source failed half way is not left behind.
+// What the copy did not take as the source holds it is told in the
+// outcome's messages. While the rows are copied, run.endAtOnce ends the
+// import there and finishes its list.
+Database buildList(const QString &path, const FieldMap &map, const QString &tableName,
+                   std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run, CopyEnd &end, ImportOutcome &outcome)
+{
+    Database db = Database::create(path);
+    try {
+        // Nobody else knows the new file yet.
+        checkColumnRoom(db, map, tableName, *srcdb);
+        db.beginBulkLoad();
+        db.createTable(QStringLiteral("AddressList"), importColumns(map), QStringLiteral("MyPrKey"),
+                       {QStringLiteral("EAddress")});
+        std::unique_ptr<SourceCursor> source = srcdb->open(tableName);
+        CutValues cut;
+        const auto copyEnds = [&] {
+            db.endBulkLoad();
+            outcome.messages << copyMessages(*source, cut, tableName, *srcdb);
+        };
+        std::function<CopyEnd()> copyEndsAtOnce;
+        const QScopedValueRollback importEndsAtOnce(run.endAtOnce, std::function<ImportOutcome()>([&] {
+                                                        if (!copyEndsAtOnce) // the copy has not begun
+                                                            return ImportOutcome{};
+                                                        end = copyEndsAtOnce();
+                                                        copyEnds();
+                                                        return finishList(db, path, map, tableName, srcdb, run, end,
+                                                                          std::move(outcome));
+                                                    }));
+        end = copyRows(db, planCopy(map, tableName, *srcdb), *source, tableName, *srcdb, run, cut, copyEndsAtOnce);
+        copyEnds();
+    } catch (...) {
+        db.close();
+        Database::removeFile(path);
+        throw;
+    }
+    return db;
+}
+
+ImportOutcome ImportSourceTable(const QString &tableName, const QStringList &sourceColumns,
+                                std::unique_ptr<SourceDatabase> &srcdb, ImportRun &run)
+{
+    ImportOutcome outcome;
+    const FieldMap map = BuildFieldMap(sourceColumns, run.fields);
+
+    const QString path = NextTempListName();
+    Database::removeFile(path);
+    CopyEnd end;
+    Database db = buildList(path, map, tableName, srcdb, run, end, outcome);
+    ImportOutcome built = finishList(db, path, map, tableName, srcdb, run, end, std::move(outcome));
+    if (run.built)
+        run.built(built);
+    return built;
 }
 
 } // namespace

@@ -38,6 +38,8 @@ struct ImportKeptText
 };
 ImportKeptText importKeptText(const QString &text);
 
+struct ImportOutcome;
+
 // The source's number of each row an import set apart, by its place among
 // the rows read (the number its placeholder address carries).
 using SourceRowsOfPlaceholders = QHash<qint64, qint64>;
@@ -56,6 +58,13 @@ struct ImportRun
     std::function<void(qint64 rows)> rowCopied; // every row
     // Asked at every row; the loop runs every 50 rows so a cancel can come.
     std::function<bool()> cancelled;
+    // Set by the import while it copies the rows: ends it at once, as if
+    // cancelled at the row reached, and answers what it came to, when the
+    // event loop that the copy lets run will never return to it (the
+    // display gone). Empty otherwise.
+    std::function<ImportOutcome()> endAtOnce;
+    // What the import has built, as soon as it has (before it tells more).
+    std::function<void(const ImportOutcome &)> built;
 };
 
 // What an import came to.

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 
 namespace PartialLists {
 
@@ -11,8 +12,10 @@ namespace {
 
 QHash<QString, QString> &marked()
 {
-    static QHash<QString, QString> lists;
-    return lists;
+    // Never destroyed: a display lost ends the process with an exit, and
+    // the lists are kept on the way out, after the statics made since.
+    static auto *lists = new QHash<QString, QString>;
+    return *lists;
 }
 
 QString key(const QString &path)
@@ -26,6 +29,14 @@ void mark(const QString &path, const QString &howFar)
 {
     if (!path.isEmpty())
         marked().insert(key(path), howFar);
+}
+
+void markStopped(const QStringList &paths, const QString &cause, const QString &stoppedAt)
+{
+    if (stoppedAt.isEmpty())
+        return;
+    for (const QString &path : paths)
+        mark(path, cause + QStringLiteral(", after ") + stoppedAt);
 }
 
 QString howFar(const QString &path)

@@ -12,6 +12,10 @@ namespace PartialLists {
 // ..." ("when the user pressed Interrupt, after row 120 of the 300 rows of
 // table people#csv of /data").
 void mark(const QString &path, const QString &howFar);
+// Marks the lists a build made, when it stopped (stoppedAt, "row 120 of the
+// 300 rows of table ...", is not empty), for cause ("when the user pressed
+// Interrupt").
+void markStopped(const QStringList &paths, const QString &cause, const QString &stoppedAt);
 // The words of a marked list; empty for a list built whole.
 QString howFar(const QString &path);
 

@@ -512,7 +512,11 @@ void frmList::keepTypedWork(const QString &reason)
     // The cell being edited goes into its row first; a value the list
     // refuses stays in its cell, and the rest is kept.
     keepRowsOfMissingFile();
-    commitEdits();
+    const std::optional<ListGridView::PendingEdit> typed = m_grid->pendingEdit();
+    const bool written = commitEdits();
+    // A new list is kept, and named, whole; a stored one holds the value now.
+    if (typed && !m_ctl.isTemporary())
+        m_ctl.nameTypedValue(reason, typed->row, typed->column, typed->text, written);
     m_ctl.keepForTheNextStart(reason);
 }
 

@@ -46,6 +46,7 @@ void ImportCommands::ImportMailbox()
 void ImportCommands::ImportContactDatabase()
 {
     mdiMain &frame = m_opener.frame();
+    const ImportUnderWay underWay;
     reportCommandFailure(
         [&] {
             QString path = m_wizards.LoadImportWizard();

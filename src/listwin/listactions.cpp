@@ -5,8 +5,10 @@
 #include "common/stores/listregistrystore.h"
 #include "common/uiservices.h"
 #include "listdb/listdatabase.h"
+#include "listdb/partiallists.h"
 #include "platform/db/database.h"
 #include "platform/processfilelock.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -71,6 +73,28 @@ bool copyWhileSentConfirmed(const QString &sourcePath)
 }
 
 } // namespace
+
+bool keepUnsavedList(const QString &path, const QString &caption, const QString &reason)
+{
+    const QString location = QStringLiteral("Form_QueryUnload in frmList");
+    const QString said = reason + QStringLiteral(" The list '") + caption + QStringLiteral("' had not been saved: ");
+    const QString howFar = PartialLists::howFar(path);
+    const QString partial =
+        howFar.isEmpty() ? QString() : QStringLiteral(" It is partial: its build stopped ") + howFar + u'.';
+    try {
+        const QString name = keptWorkName(howFar.isEmpty() ? caption : caption + QStringLiteral(" (partial)"),
+                                          [](const QString &n) { return ListRegistryStore().contains(n); });
+        if (SaveList(path, name, reason + partial, false)) {
+            LogError(location, 0,
+                     said + QStringLiteral("it is kept as the list '") + name + QStringLiteral("'.") + partial);
+            return true;
+        }
+    } catch (const VbError &e) {
+        LogError(location, e);
+    }
+    LogError(location, 0, said + QStringLiteral("it could not be kept."));
+    return false;
+}
 
 bool SaveList(const QString &sourcePath, const QString &listName, const QString &description, bool reopen)
 {

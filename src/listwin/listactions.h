@@ -13,6 +13,11 @@
 // (false on No to the overwrite question, a window that stays open or a
 // failure, which it has told).
 bool SaveList(const QString &sourcePath, const QString &listName, const QString &description, bool reopen);
+// Keeps a list file that no window saved (a new list, changed) when the
+// session ends: stored under a name of its own made from caption, saying in
+// its description and in the error log why (reason), and that it is partial
+// when its build was cut short. True when kept; a failure is logged.
+bool keepUnsavedList(const QString &path, const QString &caption, const QString &reason);
 // Deletes a list: first every window on its file (each may refuse, as its
 // closing would ask), then the file with its companions and its registry
 // row; false when the list is unknown, used by an open message, kept open by

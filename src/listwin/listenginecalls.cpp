@@ -2,14 +2,19 @@
 
 #include "shell/listenginehost.h"
 
+#include "common/errorlog.h"
 #include "common/mainwindowservices.h"
+#include "common/programend.h"
 #include "common/stores/deliveryoptionsstore.h"
 #include "common/uiservices.h"
 #include "listdb/listoperations.h"
+#include "listdb/partiallists.h"
+#include "platform/terminationsignal.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace {
@@ -61,6 +66,8 @@ ImportRun importRun(ListEngineHost *host)
     run.cancelled = importInterrupted;
     return run;
 }
+
+ImportUnderWay *g_importUnderWay = nullptr;
 
 // The rows without an address in a list window of their own, named in the
 // summary box.
@@ -162,12 +169,64 @@ ImportOutcome CreateAddressList(const QString &tableName, QString FieldNames, st
 {
     ListEngineHost &host = listEngineHost();
     ImportRun run = importRun(&host);
+    ImportUnderWay *underWay = ImportUnderWay::current();
+    if (underWay) {
+        underWay->copying(&run);
+        run.built = [underWay](const ImportOutcome &built) { underWay->built(built); };
+    }
+    const auto copied = qScopeGuard([underWay] {
+        if (underWay)
+            underWay->copying(nullptr);
+    });
     ImportOutcome outcome = ListEngine::importTable(tableName, FieldNames, srcdb, run);
     ImportWizard *wizard = host.importWizard();
     if (wizard && !run.criterion.isEmpty())
         wizard->SQLtext = run.criterion; // now in the new list's names
     showImportOutcome(host, outcome);
     return outcome;
+}
+
+ImportUnderWay::ImportUnderWay()
+{
+    g_importUnderWay = this;
+}
+
+ImportUnderWay::~ImportUnderWay()
+{
+    g_importUnderWay = nullptr;
+}
+
+ImportUnderWay *ImportUnderWay::current()
+{
+    return g_importUnderWay;
+}
+
+void ImportUnderWay::built(const ImportOutcome &outcome)
+{
+    m_lists = {outcome.target, outcome.companion};
+    m_stoppedAt = outcome.stoppedAt;
+}
+
+void ImportUnderWay::stopForTheEnd(const QString &reason)
+{
+    ListEngineHost &host = listEngineHost();
+    if (ImportWizard *wizard = host.importWizard())
+        wizard->ImportInterrupt = true;
+    if (!displayLost())
+        return;
+    try {
+        if (m_run && m_run->endAtOnce)
+            built(m_run->endAtOnce());
+        for (const QString &list : std::as_const(m_lists)) {
+            if (list.isEmpty() || list.startsWith(QLatin1Char('<')))
+                continue;
+            if (PartialLists::howFar(list).isEmpty())
+                PartialLists::markStopped({list}, PartialLists::stopCause(), m_stoppedAt);
+            host.keepList(list, reason);
+        }
+    } catch (const VbError &e) {
+        LogError(QStringLiteral("CreateAddressList in mdlListFunctions"), e);
+    }
 }
 
 bool SaveNullEntries(Database &impDB, const ImportRowsAccount &rows)

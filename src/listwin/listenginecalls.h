@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/programend.h"
 #include "listdb/importengine.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -33,6 +35,32 @@ void gExportList(const QString &srcName, const QString &trgName);
 std::unique_ptr<SourceDatabase> SetupAddressData(int sourceType, QString &Filename, QString folder);
 QString SourceText(const QString &tableName, const QString &FieldName, const SourceDatabase *DB);
 ImportOutcome CreateAddressList(const QString &tableName, QString FieldNames, std::unique_ptr<SourceDatabase> &srcdb);
+
+// A contact database import, from its wizard until its list is in a window,
+// for the session's end: stopped as its Interrupt stops it. Once the display
+// has gone the loop never returns to the import: the rows it has copied
+// become its list at once, and the lists it has built and not shown yet are
+// kept, named, as their windows would keep them. One at a time; the import
+// (CreateAddressList) tells the one in charge how far it is.
+class ImportUnderWay final : public WorkUnderWay
+{
+  public:
+    ImportUnderWay();
+    ~ImportUnderWay() override;
+
+    static ImportUnderWay *current();
+    // The copy's run while it copies; nullptr once it has ended.
+    void copying(ImportRun *run) { m_run = run; }
+    // The lists the import has built, which are shown next.
+    void built(const ImportOutcome &outcome);
+
+    void stopForTheEnd(const QString &reason) override;
+
+  private:
+    ImportRun *m_run = nullptr;
+    QStringList m_lists;
+    QString m_stoppedAt;
+};
 // Sets the rows without a valid address of a new list apart into a companion
 // list, which opens in a list window of its own, named in the summary box.
 // `rows` is what the import read and left out (its list part is counted

@@ -195,17 +195,21 @@ bool ListGridView::commitPending()
 
 std::optional<ListGridView::PendingEdit> ListGridView::takePendingEdit()
 {
+    const std::optional<PendingEdit> edit = pendingEdit();
+    if (auto *line = state() == EditingState ? qobject_cast<QLineEdit *>(indexWidget(currentIndex())) : nullptr)
+        QTableView::closeEditor(line, QAbstractItemDelegate::NoHint);
+    return edit;
+}
+
+std::optional<ListGridView::PendingEdit> ListGridView::pendingEdit() const
+{
     if (state() != EditingState)
         return std::nullopt;
     const QModelIndex cell = currentIndex();
-    auto *line = qobject_cast<QLineEdit *>(indexWidget(cell));
-    if (!line)
+    const auto *line = qobject_cast<QLineEdit *>(indexWidget(cell));
+    if (!line || !line->isModified())
         return std::nullopt;
-    std::optional<PendingEdit> edit;
-    if (line->isModified())
-        edit = PendingEdit{cell.row(), cell.column(), line->text()};
-    QTableView::closeEditor(line, QAbstractItemDelegate::NoHint);
-    return edit;
+    return PendingEdit{cell.row(), cell.column(), line->text()};
 }
 
 // The whole column of the current cell, as spreadsheets select it, so that

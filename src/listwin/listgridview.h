@@ -39,6 +39,8 @@ class ListGridView : public QTableView
         QString text;
     };
     std::optional<PendingEdit> takePendingEdit();
+    // The same, the editor left open.
+    std::optional<PendingEdit> pendingEdit() const;
     bool isEditing() const { return state() == EditingState; }
     // Selects the current cell's column whole (Ctrl+Space).
     void selectCurrentColumn();

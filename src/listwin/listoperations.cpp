@@ -268,5 +268,6 @@ MainProgramHost::ListWindows lentListWindows(ListWindowOpener &opener, ListOpera
 {
     return {.newListWindow = [&opener]() -> ListWindow * { return opener.newListWindow(); },
             .showList = [&opener](QString &path) { opener.showList(path); },
+            .keepList = [&opener](const QString &path, const QString &reason) { opener.keepList(path, reason); },
             .askBox = [&operations]() -> AskBox * { return &operations.summary(); }};
 }

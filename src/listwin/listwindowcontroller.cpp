@@ -187,31 +187,25 @@ bool ListWindowController::QueryUnload()
 
 // The program ends for the system: nobody is there to answer the duplicate
 // or the save question. A changed new list lies in the temporary folder,
-// which the next start empties: it is stored under a name of its own, and
-// the error log says where. A list whose build was cut short says so in its
-// name, its description and the log. Duplicates stay for the user.
+// which the next start empties: it is kept under a name of its own.
+// Duplicates stay for the user.
 void ListWindowController::keepForTheNextStart(const QString &reason)
 {
-    if (!isTemporary() || !mbDataChanged)
-        return;
-    const QString said = reason + QStringLiteral(" The list '") + m_caption + QStringLiteral("' had not been saved: ");
-    const QString howFar = PartialLists::howFar(tag());
-    const QString partial =
-        howFar.isEmpty() ? QString() : QStringLiteral(" It is partial: its build stopped ") + howFar + u'.';
-    try {
-        const QString name = keptWorkName(howFar.isEmpty() ? m_caption : m_caption + QStringLiteral(" (partial)"),
-                                          [](const QString &n) { return ListRegistryStore().contains(n); });
-        if (SaveList(tag(), name, reason + partial, false)) {
-            // Kept once: the close that follows the end keeps nothing more.
-            mbDataChanged = false;
-            LogError(QStringLiteral("Form_QueryUnload in frmList"), 0,
-                     said + QStringLiteral("it is kept as the list '") + name + QStringLiteral("'.") + partial);
-            return;
-        }
-    } catch (const VbError &e) {
-        LogError(QStringLiteral("Form_QueryUnload in frmList"), e);
-    }
-    LogError(QStringLiteral("Form_QueryUnload in frmList"), 0, said + QStringLiteral("it could not be kept."));
+    // Kept once: the close that follows the end keeps nothing more.
+    if (isTemporary() && mbDataChanged && keepUnsavedList(tag(), m_caption, reason))
+        mbDataChanged = false;
+}
+
+void ListWindowController::nameTypedValue(const QString &reason, int row, int column, const QString &text, bool written)
+{
+    const QString typed = QStringLiteral(" The list '%1' had a value being typed, '%2' (row %3, column %4): ")
+                              .arg(m_caption, text)
+                              .arg(row + 1)
+                              .arg(m_model.fieldNames().value(column));
+    LogError(QStringLiteral("Form_QueryUnload in frmList"), 0,
+             reason + typed +
+                 (written ? QStringLiteral("it is written into the list.")
+                          : QStringLiteral("the list refused it, and it is not kept.")));
 }
 
 bool ListWindowController::deleteRows(const QList<int> &rows, const std::function<void(int)> &progress)

@@ -72,6 +72,9 @@ class ListWindowController : public QObject
     // of its own, as the close keeps it when the system ends the program;
     // reason says why.
     void keepForTheNextStart(const QString &reason);
+    // Names in the error log, for reason, the value typed into a cell of a
+    // stored list that the session's end wrote into it (or could not).
+    void nameTypedValue(const QString &reason, int row, int column, const QString &text, bool written);
     // The addresses that more than one row holds, one entry per row.
     QStringList duplicateAddresses();
 

@@ -1,6 +1,7 @@
 #include "listwin/listwindowopener.h"
 
 #include "listwin/frmlist.h"
+#include "listwin/listactions.h"
 
 #include "common/databasequeries.h"
 #include "common/programfolders.h"
@@ -35,6 +36,12 @@ void placeInView(const QMdiArea &area, QWidget &window)
     const int x = room.width() > 0 ? (shown * step) % room.width() : 0;
     const int y = room.height() > 0 ? (shown * step) % room.height() : 0;
     window.move(x, y);
+}
+
+// A result list's caption: the rows without an address say so.
+QString resultCaption(const QString &untitled, const QString &path)
+{
+    return path.contains(QLatin1String("(No Addresses)")) ? untitled + QStringLiteral(" (No Addresses)") : untitled;
 }
 
 bool anyListWindow()
@@ -109,14 +116,21 @@ void ListWindowOpener::showList(QString &path)
         MsgBox(QStringLiteral("The resulting list is empty"), vbOKOnly | vbExclamation);
         return;
     }
-    if (path.contains(QLatin1String("(No Addresses)")))
-        caption += QStringLiteral(" (No Addresses)");
     try {
-        openListWindow(path, kWholeTable, caption, true);
+        openListWindow(path, kWholeTable, resultCaption(caption, path), true);
     } catch (const VbError &e) {
         MsgBox(QStringLiteral("Problem displaying mail list\r\n") + e.description(), vbOKOnly | vbExclamation);
         path.clear();
     }
+}
+
+void ListWindowOpener::keepList(const QString &path, const QString &reason)
+{
+    // A window that shows it keeps it.
+    for (QWidget *window : Forms::named(QString::fromLatin1(FormNames::List)))
+        if (Forms::tag(window) == path)
+            return;
+    keepUnsavedList(path, resultCaption(nextUntitledCaption(), path), reason);
 }
 
 void ListWindowOpener::ShowListFromName(const QString &name)

@@ -33,6 +33,9 @@ class ListWindowOpener
     // begins with "<") in a new untitled window; clears `path` when it
     // opens none.
     void showList(QString &path);
+    // Keeps a result list for the session's end, under the caption its
+    // window would have had (keepUnsavedList), unless a window shows it.
+    void keepList(const QString &path, const QString &reason);
     // ShowListFromName: a registered list, or the window that has it open.
     void ShowListFromName(const QString &name);
 

@@ -266,17 +266,16 @@ bool SendWindowController::requestClose()
     // once, whatever the window shows, and says why in the send log. Closing
     // after a Stop whose run still waits for the server's answer ends that
     // run at once, as a second Stop does.
-    const bool sending = m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED;
+    const bool wasSending = sending();
     if (terminationRequested()) {
-        if (m_engine && (sending || m_engine->running()) && !std::exchange(m_stoppedForTheEnd, true))
-            m_engine->stopBecause(terminationReason());
-    } else if (sending) {
-        if (MsgBox(StopAndCloseQuestion, vbYesNo | vbQuestion, windowTitle()) != vbYes)
+        stopForTheEnd(terminationReason());
+    } else if (wasSending) {
+        if (!askToStop())
             return false;
     } else if (runEnding()) {
         endStoppedRunAtOnce();
     }
-    if (sending)
+    if (wasSending)
         cmdSend(2);
     // The stopped run writes its lines and its record before the engine goes:
     // the message under way is finished first. While the engine is inside
@@ -288,6 +287,19 @@ bool SendWindowController::requestClose()
     m_closePending = false;
     releaseEngine();
     return true;
+}
+
+void SendWindowController::stopForTheEnd(const QString &reason)
+{
+    // Once more when the display goes as the run stops: the loop that would
+    // have ended it never runs again.
+    if (m_engine && (sending() || m_engine->running()) && (!std::exchange(m_stoppedForTheEnd, true) || displayLost()))
+        m_engine->stopBecause(reason);
+}
+
+bool SendWindowController::askToStop()
+{
+    return MsgBox(StopAndCloseQuestion, vbYesNo | vbQuestion, windowTitle()) == vbYes;
 }
 
 void SendWindowController::releaseEngine()

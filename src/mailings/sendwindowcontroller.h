@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/programend.h"
 #include "engine/sendengine.h"
 #include "mailings/mailinglines.h"
 
@@ -39,7 +40,7 @@ struct SendWindowSetup
 // The rules of the send window, callable without a click: its send, pause
 // and stop states, what each state shows, the start of a mailing and the
 // engine's events. The widget frmSendMail is a view over it.
-class SendWindowController : public QObject
+class SendWindowController : public QObject, private WorkUnderWay
 {
     Q_OBJECT
 
@@ -68,6 +69,14 @@ class SendWindowController : public QObject
     // at once. closeAgain() comes once its run has ended and the engine has
     // left its waits.
     bool requestClose();
+
+    // The program's end stops the mailing being sent, or a run still ending
+    // after a Stop, at once, for reason: once, and again should the display
+    // go meanwhile; nothing when none runs.
+    void stopForTheEnd(const QString &reason) override;
+    // While a mailing is being sent, a close asks whether to stop it.
+    bool asksBeforeStopping() const override { return sending(); }
+    bool askToStop() override;
 
     enuSendState sendState() const { return m_sendState; }
     // Stopped, but the run has not ended yet: the server has still to answer
@@ -108,6 +117,7 @@ class SendWindowController : public QObject
     void closeAgain();
 
   private:
+    bool sending() const { return m_sendState == SEND_RUNNING || m_sendState == SEND_PAUSED; }
     QString windowTitle() const;
     // A second Stop, or a Close, after a Stop whose run still ends.
     void endStoppedRunAtOnce();

@@ -376,8 +376,9 @@ bool MessageWindowController::QueryUnload()
     return mayClose;
 }
 
-// The program ends for the system: nobody is there to answer the close
-// question, and what the window holds stays for the next start. A named
+// The program ends for the system, or the session may end: nobody may be
+// there to answer the close question, also one already open, and what the
+// window holds stays for the next start. A named
 // message is written into its row; a new one, whose temporary name no list
 // shows, is stored under a name of its own. The error log says where it is,
 // or what could not be written. Everything is read as the window holds it,
@@ -386,10 +387,6 @@ bool MessageWindowController::QueryUnload()
 void MessageWindowController::keepTypedWork(const QString &reason)
 {
     if (m_discard || !m_initialized || m_rowDeleted)
-        return;
-    // Its close question keeps what it holds, unless the display has gone:
-    // then the question is never answered.
-    if (m_inQueryUnload && !displayLost())
         return;
     // An empty new message is not kept: its close deletes its row, and a
     // start after a lost display removes it.

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,9 +24,13 @@ namespace {
 // The signal handler may only write to a descriptor; the loop reads the
 // other end and runs the request there.
 int g_pipe[2] = {-1, -1};
-// The first signal that asked, once the loop has read it: a session's end
-// often sends SIGHUP and then SIGTERM, and the end is the first one's.
-int g_signal = 0;
+std::function<void()> g_onRequest;
+
+// What began the end, the first of them: a session's end often sends SIGHUP
+// and then SIGTERM, or takes the display as it signals, and the end is the
+// first one's.
+enum class EndCause { None, Signal, SessionEnd, DisplayLost };
+EndCause g_cause = EndCause::None;
 // The first signal, as its handler took it: the handlers of two signals may
 // run on two threads at once, and their bytes reach the loop in either order.
 std::atomic<int> g_firstSignal{0};
@@ -33,10 +39,19 @@ static_assert(std::atomic<int>::is_always_lock_free, "used by a signal handler")
 
 void handleSignal(int signal)
 {
+    // The code it interrupts may be about to read errno.
+    const int savedErrno = errno;
     int none = 0;
     g_firstSignal.compare_exchange_strong(none, signal);
     const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
+    errno = savedErrno;
+}
+
+void noteCause(EndCause cause)
+{
+    if (g_cause == EndCause::None)
+        g_cause = cause;
 }
 
 constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
@@ -117,12 +132,16 @@ void onTerminationRequest(std::function<void()> onRequest)
 {
     if (g_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_pipe) != 0)
         return;
+    // A handler never waits: when signals come faster than the loop reads
+    // them, the bytes already there wake it all the same.
+    ::fcntl(g_pipe[0], F_SETFL, ::fcntl(g_pipe[0], F_GETFL) | O_NONBLOCK);
+    g_onRequest = std::move(onRequest);
     auto *notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onRequest = std::move(onRequest)] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;
-        if (::read(g_pipe[1], &byte, 1) == 1 && g_signal == 0)
-            g_signal = g_firstSignal.load();
-        onRequest();
+        if (::read(g_pipe[1], &byte, 1) == 1)
+            noteCause(EndCause::Signal);
+        g_onRequest();
     });
     struct sigaction action = {};
     action.sa_handler = handleSignal;
@@ -135,13 +154,22 @@ void onTerminationRequest(std::function<void()> onRequest)
         ::sigaction(signal, &action, nullptr);
 }
 
+void requestEndForTheDesktopSession()
+{
+    noteCause(EndCause::SessionEnd);
+    if (g_onRequest)
+        g_onRequest();
+}
+
 bool terminationRequested()
 {
-    return g_signal != 0 || g_displayLost;
+    return g_cause != EndCause::None;
 }
 
 void noteDisplayLost()
 {
+    // A signal whose handler has run, its byte not read yet, came first.
+    noteCause(g_firstSignal.load() != 0 ? EndCause::Signal : EndCause::DisplayLost);
     g_displayLost = true;
 }
 
@@ -152,9 +180,15 @@ bool displayLost()
 
 QString terminationReason()
 {
-    if (g_signal == 0 && g_displayLost)
+    switch (g_cause) {
+    case EndCause::DisplayLost:
         return QStringLiteral("The display was lost.");
-    const char *name = sigabbrev_np(g_signal);
+    case EndCause::SessionEnd:
+        return sessionEndReason();
+    default:
+        break;
+    }
+    const char *name = sigabbrev_np(g_firstSignal.load());
     return QStringLiteral("The program was asked to end (SIG%1).").arg(QString::fromLatin1(name ? name : "TERM"));
 }
 

@@ -10,17 +10,22 @@
 // close as if its user had closed it. Set once per process.
 void onTerminationRequest(std::function<void()> onRequest);
 
+// The desktop's session manager says the session ends (its "die" at a
+// logout): the program ends as at a signal, through the same request.
+void requestEndForTheDesktopSession();
+
 // Whether the system has asked this process to end: the program is closing
 // for it, and no one is there to answer a question.
 bool terminationRequested();
 
-// Why the program ends, for its logs: "The program was asked to end
-// (SIGTERM)." or, the display having gone first, "The display was lost."
+// Why the program ends, for its logs, after what began its end first: "The
+// program was asked to end (SIGTERM).", "The desktop session is ending." or
+// "The display was lost."
 QString terminationReason();
 
 // The display has gone, and the program with it: from now on the program
-// is ending for the system, with nobody there to answer, and nothing of it
-// runs after what runs now.
+// is ending for the system, with nobody there to answer, and its event loop
+// never runs again: what it still does, it does at once, without the loop.
 void noteDisplayLost();
 bool displayLost();
 

@@ -1,5 +1,7 @@
 #include "platform/timescale.h"
 
+#include "platform/terminationsignal.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,6 +41,10 @@ int scaledInterval(qint64 milliseconds)
 
 void DoEvents()
 {
+    // Past the display's loss the loop never runs again: the platform
+    // plugin would end the process at its first turn.
+    if (displayLost())
+        return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -54,8 +60,8 @@ void DoEventsAtIntervals()
 
 bool waitUntil(const std::function<bool()> &done, qint64 limitMs, QEventLoop::ProcessEventsFlags flags)
 {
-    if (done())
-        return true;
+    if (done() || displayLost())
+        return done();
     QElapsedTimer clock;
     clock.start();
     // A nested loop that sleeps in the event dispatcher and looks at the

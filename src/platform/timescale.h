@@ -16,6 +16,7 @@ void setTimeScale(double factor);
 int scaledInterval(qint64 milliseconds);
 
 // Let the event loop run once, as the original run time's DoEvents did.
+// Neither this nor waitUntil runs the loop once the display has gone.
 void DoEvents();
 // DoEvents when the loop last ran through here 10 ms ago or more: for work
 // that would let it run for every line or row, whose window stays just as

@@ -131,6 +131,9 @@ class ListEngineHost
     // mdiMain.showList: opens the list in a new list window, which becomes
     // the active child; sets `path` to the empty text when it opens none.
     virtual void showList(QString &path) = 0;
+    // Keeps a new list that gets no window, as its window would keep it for
+    // the session's end, with its reason.
+    virtual void keepList(const QString &path, const QString &reason) = 0;
     // The active child window, null when there is none.
     virtual QWidget *activeForm() = 0;
     virtual QList<MessageWindow *> OpenMessageWindows() = 0;

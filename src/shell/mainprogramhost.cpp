@@ -27,6 +27,11 @@ void MainProgramHost::showList(QString &path)
     m_lists.showList(path);
 }
 
+void MainProgramHost::keepList(const QString &path, const QString &reason)
+{
+    m_lists.keepList(path, reason);
+}
+
 bool MainProgramHost::mailingWizardOpen() const
 {
     return programState().mailingWizardOpen;

@@ -20,6 +20,7 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
     {
         std::function<ListWindow *()> newListWindow;
         std::function<void(QString &)> showList;
+        std::function<void(const QString &, const QString &)> keepList;
         std::function<AskBox *()> askBox;
     };
     // The selection-criteria builder, lent by the list windows: table, wiz,
@@ -45,6 +46,7 @@ class MainProgramHost : public MainWindowServices, public ListEngineHost
     bool mailingWizardOpen() const override;
     void setMailingWizardListPath(const QString &path) override;
     void showList(QString &path) override;
+    void keepList(const QString &path, const QString &reason) override;
     QWidget *activeForm() override;
     QList<MessageWindow *> OpenMessageWindows() override;
     ListWindow *newListWindow() override;

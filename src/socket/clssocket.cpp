@@ -216,6 +216,11 @@ bool clsSocket::DisConnect()
     return m_transport->handle() < 0;
 }
 
+bool clsSocket::WaitForReply(int milliseconds)
+{
+    return m_transport && m_transport->waitForArrival(milliseconds);
+}
+
 // A command as the caller gives it; the line end is ours to add, so a text
 // that carries one of its own is refused rather than sent as two commands.
 void clsSocket::sendCommand(const QString &line)

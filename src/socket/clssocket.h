@@ -124,6 +124,10 @@ class clsSocket : public QObject
     bool connect();
     // Closes the connection; true when no socket is left open.
     bool DisConnect();
+    // Waits up to milliseconds, without the event loop, for the server's next
+    // bytes and handles them as their arrival is handled: for a program
+    // whose loop will not run again. False when none came.
+    bool WaitForReply(int milliseconds);
 
     // SMTP
     void SayHELO(const QString &sUsername);

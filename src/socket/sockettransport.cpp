@@ -338,6 +338,15 @@ void SocketTransport::onReadyRead()
         m_announce.start();
 }
 
+bool SocketTransport::waitForArrival(int milliseconds)
+{
+    if (m_waiting.isEmpty() && !m_socket.waitForReadyRead(milliseconds))
+        return false;
+    m_announce.stop();
+    emit arrived();
+    return true;
+}
+
 void SocketTransport::onError(QAbstractSocket::SocketError socketError)
 {
     // A peer that closes is a state (closing), not an error, as it was for Winsock.

@@ -54,6 +54,10 @@ class SocketTransport : public QObject
     int state() const;
     qintptr handle() const { return m_socket.socketDescriptor(); }
 
+    // Waits up to milliseconds, without the event loop, for bytes to arrive,
+    // and announces them at once; false when none came.
+    bool waitForArrival(int milliseconds);
+
     QString peek() const { return QString::fromLatin1(m_waiting); }
     QString take();
     // The waiting bytes themselves, shared rather than turned into text.

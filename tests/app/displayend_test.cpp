@@ -6,24 +6,10 @@
 // with an address still in its cell, a new message with its subject, its
 // text and its HTML pane. Whichever reaches the program first, the work is
 // kept, the end named in Errors.log and no new message's row left.
-#include "app/programhometest.h"
-#include "common/programfolders.h"
+#include "app/sessionondisplay.h"
 #include "common/stores/listregistrystore.h"
 #include "common/stores/messagestore.h"
-#include "mailings/mailevent.h"
-#include "platform/db/database.h"
-#include "platform/db/recordset.h"
-#include "platform/timescale.h"
-#include "shell/instancelock.h"
-#include "shell/programstate.h"
-#include "shell/startup.h"
-#include "support/owndisplay.h"
 #include "support/processsignal.h"
-#include "support/scriptedprompts.h"
-#include "support/xsmpmanager.h"
-
-#include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -49,62 +35,11 @@ void PrintTo(const SessionEnd &end, std::ostream *out)
     *out << end.name;
 }
 
-// A program folder the program has started in before, its default delivery
-// options there: the start on the display asks nothing.
-class SessionOnADisplay : public ProgramHomeTest
+class SessionTyped : public SessionOnADisplay
 {
   protected:
-    SessionOnADisplay() { MailingFixture::addProfile(QString::fromLatin1(DefaultProfileName), {}); }
-
     // The program on the display, once its user's work is in its widgets.
-    bool startTyping(const QString &sessionManager = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display.name());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.remove("PLENVOX_PROMPTS");
-        env.remove("SESSION_MANAGER");
-        if (!sessionManager.isEmpty())
-            env.insert("SESSION_MANAGER", sessionManager);
-        program.setProcessEnvironment(env);
-        program.start(PLENVOX_SESSION_DRIVER, {});
-        // The loop runs meanwhile: a session manager of the test's answers
-        // the program's joining.
-        bool typed = false;
-        waitUntil(
-            [&] {
-                while (program.canReadLine())
-                    typed = typed || program.readLine().trimmed() == "typed";
-                return typed || program.state() == QProcess::NotRunning;
-            },
-            120000);
-        return typed;
-    }
-
-    QString errorLog() const
-    {
-        QFile log(home.file("Errors.log"));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
-
-    static int newMessageRows()
-    {
-        Database system = Database::openToRead(SystemDatabasePath());
-        return system
-            .scalar("SELECT COUNT(*) FROM [Message] WHERE substr([MessageName], 1, ?1) = ?2",
-                    {MessageStore::temporaryPrefix().size(), MessageStore::temporaryPrefix()})
-            .toInt();
-    }
-
-    static QStringList addressesOf(const QString &list)
-    {
-        QStringList addresses;
-        Database file = Database::openToRead(ListFolder() + list + ".mdb");
-        for (Recordset rows = file.openRecordset("SELECT EAddress FROM AddressList ORDER BY EAddress"); !rows.eof();
-             rows.moveNext())
-            addresses << rows.value(0).toString();
-        return addresses;
-    }
+    bool startTyping(const QString &sessionManager = {}) { return start({}, "typed", sessionManager); }
 
     // The kept message's subject, text and HTML, the kept list's addresses.
     static void expectTheWorkKept()
@@ -122,41 +57,27 @@ class SessionOnADisplay : public ProgramHomeTest
         EXPECT_TRUE(lists[0].startsWith("Untitled Mailing List 1 (kept ")) << lists[0].toStdString();
         EXPECT_EQ(addressesOf(lists[0]), QStringList({"ann@x.test", "bob@x.test"}));
     }
-
-    OwnDisplay display;
-    QProcess program;
 };
 
-class DisplayEnd : public SessionOnADisplay, public ::testing::WithParamInterface<SessionEnd>
+class DisplayEnd : public SessionTyped, public ::testing::WithParamInterface<SessionEnd>
 {
 };
 
 TEST_P(DisplayEnd, TheNextStartFindsTheTypedWorkKeptAndTheEndNamed)
 {
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed or did not start";
-    ASSERT_TRUE(startTyping()) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(startTyping()) << standardError().toStdString();
 
     const SessionEnd end = GetParam();
-    const auto serverPid = pid_t(display.serverPid());
-    if (end.order == Order::SameInstant) {
-        ::kill(serverPid, SIGTERM);
-        signalProcess(program, end.signal);
-    } else {
-        ::kill(serverPid, SIGTERM);
+    endTheDisplay();
+    if (end.order == Order::DisplayFirst) {
         ASSERT_TRUE(display.waitUntilEnded());
-        signalProcess(program, end.signal); // the program may have ended already
     }
-    ASSERT_TRUE(program.waitForFinished(120000)) << "the program ends";
-    const QString said = QString::fromUtf8(program.readAllStandardError());
+    signalProcess(program, end.signal); // the program may have ended already
+    ASSERT_TRUE(programEnds()) << "the program ends";
 
-    // The next start, as the program starts.
-    ScriptedPrompts prompts;
-    InstanceLock lock;
-    ASSERT_EQ(PrepareProgram(state, lock, EnsureDefaultMailEventProfile), std::nullopt) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAgain());
     EXPECT_EQ(newMessageRows(), 0) << "no new message's row is left";
-
-    ASSERT_NO_FATAL_FAILURE(expectTheWorkKept()) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectTheWorkKept()) << standardError().toStdString();
     const QString log = errorLog();
     EXPECT_TRUE(log.contains("The program was asked to end (SIG") || log.contains("The display was lost."))
         << log.toStdString();
@@ -168,18 +89,14 @@ INSTANTIATE_TEST_SUITE_P(Sessions, DisplayEnd,
                                            SessionEnd{"DisplayFirstThenSIGHUP", Order::DisplayFirst, SIGHUP}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-using SessionManagerLogout = SessionOnADisplay;
+using SessionManagerLogout = SessionTyped;
 
 // The session manager asks the program to save before it takes the display
 // away: the typed work is kept there, the program goes on (the user may
 // cancel the logout), and its end later keeps nothing twice.
 TEST_F(SessionManagerLogout, TheProgramKeepsTheTypedWorkAndGoesOn)
 {
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed or did not start";
-    XsmpManager manager;
-    ASSERT_FALSE(manager.networkIds().isEmpty());
-    ASSERT_TRUE(startTyping(manager.networkIds())) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(startTyping(manager.networkIds())) << standardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return manager.clientRegistered(); }, 30000)) << "the program joins the session";
 
     manager.askToSave();
@@ -190,10 +107,8 @@ TEST_F(SessionManagerLogout, TheProgramKeepsTheTypedWorkAndGoesOn)
     EXPECT_EQ(program.state(), QProcess::Running) << "the program goes on";
 
     ASSERT_TRUE(signalProcess(program, SIGTERM));
-    ASSERT_TRUE(program.waitForFinished(120000)) << "the program ends";
-    ScriptedPrompts prompts;
-    InstanceLock lock;
-    ASSERT_EQ(PrepareProgram(state, lock, EnsureDefaultMailEventProfile), std::nullopt);
+    ASSERT_TRUE(programEnds()) << "the program ends";
+    ASSERT_NO_FATAL_FAILURE(startAgain());
     EXPECT_EQ(newMessageRows(), 0);
     ASSERT_NO_FATAL_FAILURE(expectTheWorkKept()) << "kept once";
 }

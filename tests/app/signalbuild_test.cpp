@@ -11,7 +11,6 @@
 #include "import/dbimportwizardcontroller.h"
 #include "import/emailparser.h"
 #include "import/emailwizardcontroller.h"
-#include "listdb/importtypes.h"
 #include "listdb/listrules.h"
 #include "platform/apppath.h"
 #include "platform/db/database.h"
@@ -22,6 +21,7 @@
 #include "shell/programstate.h"
 #include "shell/settingsfile.h"
 #include "support/mailingfixture.h"
+#include "support/importwizardwalk.h"
 #include "support/scriptedprompts.h"
 #include "app/programhometest.h"
 
@@ -50,18 +50,7 @@ class SignalBuild : public ProgramHomeTest, public ::testing::WithParamInterface
 // shows `signalAt` rows.
 void buildWithSignalAt(Wiz &wizard, const QString &folder, int signalAt, int signal)
 {
-    wizard.activate();
-    wizard.lstDBTypes_Click(DBTEXTFILE);
-    wizard.HandleImportWizardButton(Wiz::Next);
-    wizard.dirSource_Click(folder);
-    wizard.filSource_Click(int(wizard.browser().files().indexOf(QStringLiteral("people.csv"))));
-    wizard.HandleImportWizardButton(Wiz::Next); // the table is counted
-    wizard.lstTables_Click(0);
-    wizard.HandleImportWizardButton(Wiz::Next);
-    wizard.setCurrentField(int(wizard.lstFields().indexOf(QStringLiteral("Email"))));
-    wizard.dropOnTray(Wiz::EmailTray);
-    wizard.HandleImportWizardButton(Wiz::Next);
-    wizard.HandleImportWizardButton(Wiz::Next);
+    walkToBuildList(wizard, folder);
     QObject::connect(&wizard, &Wiz::changed, [&wizard, signalAt, signal] {
         if (wizard.building() && wizard.lblCounter1() == QString::number(signalAt))
             ::raise(signal);

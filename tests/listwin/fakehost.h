@@ -125,6 +125,7 @@ class FakeHost : public MainWindowServices, public ListEngineHost
     bool mailingWizardOpen() const override { return MailingWizardOpen; }
     void setMailingWizardListPath(const QString &path) override { MailingWizardListPath = path; }
     void showList(QString &path) override;
+    void keepList(const QString &, const QString &) override {}
     QWidget *activeForm() override { return active; }
     QList<MessageWindow *> OpenMessageWindows() override;
     ListWindow *newListWindow() override;

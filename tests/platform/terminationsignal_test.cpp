@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 
 // The name unsaved work is kept under names the time, and a number while
@@ -22,8 +23,9 @@ TEST(KeptWorkName, NamesTheTimeAndANumberWhileTaken)
     taken << first << first + " 2";
     const QString third = keptWorkName("List", isTaken);
     // Unless the minute turned meanwhile.
-    if (third.startsWith(first))
+    if (third.startsWith(first)) {
         EXPECT_EQ(third, first + " 3");
+    }
 }
 
 // A session's end often sends SIGHUP and then SIGTERM: the end is the first
@@ -38,4 +40,18 @@ TEST(TerminationRequest, TheFirstSignalIsTheReasonWhateverFollows)
     ::raise(SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return requests == 2; }, 30000)) << "the second signal asks again";
     EXPECT_EQ(terminationReason(), "The program was asked to end (SIGHUP).");
+}
+
+// A signal interrupts code that may be about to read errno: its handler
+// leaves errno as it found it, also when its own write fails (signals come
+// faster than the loop reads them), and never waits for the loop.
+TEST(TerminationRequest, TheHandlerLeavesErrnoAsItFoundIt)
+{
+    onTerminationRequest([] {});
+    // Far more signals than the loop's socket holds, none read meanwhile.
+    for (int i = 0; i < 20000; ++i)
+        ::raise(SIGTERM);
+    errno = EDOM;
+    ::raise(SIGTERM);
+    EXPECT_EQ(errno, EDOM);
 }

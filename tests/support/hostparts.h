@@ -14,6 +14,7 @@ inline MainProgramHost::ListWindows noListWindows()
 {
     return {.newListWindow = []() -> ListWindow * { return nullptr; },
             .showList = [](QString &path) { path.clear(); },
+            .keepList = [](const QString &, const QString &) {},
             .askBox = []() -> AskBox * { return nullptr; }};
 }
 
@@ -48,6 +49,7 @@ class NoWindows : public ListEngineHost
     bool mailingWizardOpen() const override { return false; }
     void setMailingWizardListPath(const QString &) override {}
     void showList(QString &path) override { path.clear(); }
+    void keepList(const QString &, const QString &) override {}
     QWidget *activeForm() override { return nullptr; }
     QList<MessageWindow *> OpenMessageWindows() override { return {}; }
     ListWindow *newListWindow() override { return nullptr; }

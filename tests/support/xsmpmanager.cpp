@@ -6,6 +6,7 @@
 #include <X11/SM/SMlib.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -37,11 +38,14 @@ Status registerClient(SmsConn client, SmPointer, char *)
 
 void interactRequest(SmsConn client, SmPointer, int)
 {
+    g_manager->interactionAsked();
     SmsInteract(client);
 }
 
-void interactDone(SmsConn, SmPointer, Bool)
-{}
+void interactDone(SmsConn, SmPointer, Bool cancelShutdown)
+{
+    g_manager->interacted(cancelShutdown);
+}
 void saveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool)
 {}
 
@@ -170,12 +174,33 @@ void XsmpManager::readMessages()
     m_messages = nullptr;
 }
 
-void XsmpManager::askToSave()
+void XsmpManager::askToSave(Save save, bool shutdown, Interaction interaction)
 {
     m_saveDone = false;
+    m_interactionDone = false;
+    static constexpr int saveTypes[] = {SmSaveLocal, SmSaveGlobal, SmSaveBoth};
+    static constexpr int styles[] = {SmInteractStyleNone, SmInteractStyleErrors, SmInteractStyleAny};
     auto *client = static_cast<SmsConn>(m_client);
-    SmsSaveYourself(client, SmSaveBoth, True, SmInteractStyleAny, False);
+    SmsSaveYourself(client, saveTypes[int(save)], shutdown ? True : False, styles[int(interaction)], False);
     IceFlush(SmsGetIceConnection(client));
+}
+
+void XsmpManager::die()
+{
+    auto *client = static_cast<SmsConn>(m_client);
+    SmsDie(client);
+    IceFlush(SmsGetIceConnection(client));
+}
+
+void XsmpManager::closeConnection()
+{
+    if (!m_connection)
+        return;
+    delete std::exchange(m_messages, nullptr);
+    if (m_client)
+        SmsCleanUp(static_cast<SmsConn>(std::exchange(m_client, nullptr)));
+    IceSetShutdownNegotiation(static_cast<IceConn>(m_connection), False);
+    IceCloseConnection(static_cast<IceConn>(std::exchange(m_connection, nullptr)));
 }
 
 void XsmpManager::cancelShutdown()

@@ -1,20 +1,43 @@
 // The main program as main() runs it, on the display it is given, with a
-// user typing: a new list with one address entered and a second still in
-// its cell, then a new message with its subject, its text and its HTML pane
-// typed. Once the text is in the widgets it writes "typed" to standard
-// output and goes on, as the program does, until the session ends it.
+// user's hands. PLENVOX_DRIVER says what the user does, then the driver
+// writes a word to standard output and goes on, as the program does, until
+// the session ends it:
+//  (none)            a new list with one address entered and a second still
+//                    in its cell, then a new message with its subject, its
+//                    text and its HTML pane typed; "typed".
+//  message-question  a new message's subject and text typed, then its window
+//                    closed: its Save question is open; "asking".
+//  send <number>     the mailing of that number sent from Plenvox Central;
+//                    "sending" once Send is pressed. With PLENVOX_DRIVER_STOP
+//                    set (yes or no), the question whether to stop the send
+//                    is answered so, and "asked" written.
+//  stored-list <name>  the stored list opened, "Carol" typed into its first
+//                    row's FirstName cell, the cell still open; "typed".
+//  wizard            the mailing wizard's new group named "Spring sale" and
+//                    described "For the spring", Next not pressed; "typed".
+//  import <folder>   the contact database import of people.csv in the
+//                    folder, its Email column the address; "building" once
+//                    Build List has copied 1000 rows.
 #include "app/mainprogram.h"
 #include "app/programmain.h"
+#include "console/frmpvcentral.h"
 #include "editor/ctlquillpad.h"
 #include "listwin/frmlist.h"
+#include "listwin/listactions.h"
 #include "listwin/listgridview.h"
+#include "listwin/listtablemodel.h"
+#include "mailings/frmsendmail.h"
 #include "messages/frmmessageedit.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
 #include "shell/commanddispatcher.h"
+#include "support/importwizardwalk.h"
 #include "support/quillpadkeys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +53,12 @@ constexpr int kLimitMs = 60000;
 {
     std::fprintf(stderr, "session driver: %s\n", why);
     std::_Exit(3);
+}
+
+void say(const char *word)
+{
+    std::printf("%s\n", word);
+    std::fflush(stdout);
 }
 
 void waitFor(const std::function<bool()> &done, const char *what)
@@ -102,6 +131,17 @@ class NewListMenuAnswer : public QObject
     bool m_answered = false;
 };
 
+// The cell of the grid being typed into holds the text.
+void waitForTheCell(const ListGridView &grid, const char *text, const char *what)
+{
+    waitFor(
+        [&] {
+            const auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            return cell && grid.isAncestorOf(cell) && cell->text() == QLatin1String(text);
+        },
+        what);
+}
+
 void typeANewList(mdiMain &window)
 {
     activate(window);
@@ -117,15 +157,11 @@ void typeANewList(mdiMain &window)
     typeInto(window.windowHandle(), "ann@x.test");
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     typeInto(window.windowHandle(), "bob@x.test");
-    waitFor(
-        [&] {
-            const auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-            return cell && grid.isAncestorOf(cell) && cell->text() == QLatin1String("bob@x.test");
-        },
-        "the second address never reached its cell");
+    waitForTheCell(grid, "bob@x.test", "the second address never reached its cell");
 }
 
-void typeANewMessage(mdiMain &window)
+// A new message with its subject and plain text typed.
+frmMessageEdit &typeANewMessagesText(mdiMain &window)
 {
     activate(window);
     window.commands().click(QStringLiteral("id_FileNewMessage"));
@@ -144,6 +180,14 @@ void typeANewMessage(mdiMain &window)
     text->setFocus();
     waitFor([&] { return text->hasFocus(); }, "the text box never took the keys");
     QTest::keyClicks(QApplication::focusWidget(), "The plain body");
+    waitFor([&] { return pad.PlainText_Text() == QLatin1String("The plain body"); },
+            "the plain body never reached its box");
+    return *message;
+}
+
+void typeANewMessage(mdiMain &window)
+{
+    ctlQuillpad &pad = *typeANewMessagesText(window).Quillpad();
     // Sent as both, the HTML in view; then the page takes the keys.
     sendBothWithTheHtmlInView(pad);
     DHTMLEdit *page = pad.htmlEditor();
@@ -153,21 +197,179 @@ void typeANewMessage(mdiMain &window)
     QTest::keyClicks(page->focusProxy(), "Typed into the page");
     waitFor([&] { return pad.HTML_HeldContent().value_or(QString()).contains("Typed into the page"); },
             "the page's text never reached the editor");
-    waitFor([&] { return pad.PlainText_Text() == QLatin1String("The plain body"); },
-            "the plain body never reached its box");
+}
+
+// Runs act once, as soon as done() holds: from a timer of its own, as the
+// windows it waits for run loops of their own that never return to the
+// driver's step meanwhile.
+void once(std::function<bool()> done, std::function<void()> act)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, done = std::move(done), act = std::move(act)] {
+        if (!done())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        act();
+    });
+    poll->start(10);
+}
+
+// The message's window closed as its close box closes it: its Save
+// question comes up and stays.
+void closeANewMessage(mdiMain &window)
+{
+    frmMessageEdit &message = typeANewMessagesText(window);
+    once([] { return QApplication::activeModalWidget() != nullptr; }, [] { say("asking"); });
+    QTimer::singleShot(0, &message, [&message] { message.close(); });
+}
+
+// Presses Send once the send window is up and active, and says so.
+void pressSendWhenShown()
+{
+    const auto sendButton = []() -> QAbstractButton * {
+        auto *window = qobject_cast<frmSendMail *>(QApplication::activeModalWidget());
+        auto *send = window ? window->findChild<QAbstractButton *>(QStringLiteral("cmdSend_0")) : nullptr;
+        return send && send->isEnabled() && QApplication::activeWindow() == window ? send : nullptr;
+    };
+    once([sendButton] { return sendButton() != nullptr; },
+         [sendButton] {
+             QTest::mouseClick(sendButton(), Qt::LeftButton);
+             say("sending");
+         });
+}
+
+void sendTheMailing(qint32 number)
+{
+    auto *console = shown<frmPVCentral>(FormNames::Console);
+    const int row = console->controller().outline().FindRowByMailingID(number);
+    if (row < 0)
+        giveUp("the mailing is not in Plenvox Central");
+    pressSendWhenShown();
+    // The send window waits in its own loop until it closes.
+    QTimer::singleShot(0, console, [console, row] { console->controller().SendPlenvoxIfPossible(row); });
+}
+
+// A cell of a stored list typed into, the editor still open.
+void typeIntoAStoredList(mdiMain &window, const QString &name)
+{
+    activate(window);
+    if (OpenListIntoWindow(name).isEmpty())
+        giveUp("the stored list did not open");
+    frmList *list = nullptr;
+    waitFor([&] { return (list = shown<frmList>(FormNames::List)) != nullptr && list->isVisible(); }, "no list window");
+    activate(window);
+    ListGridView &grid = list->grid();
+    const auto &model = list->controller().model();
+    grid.setFocus();
+    grid.setCurrentIndex(model.index(0, int(model.fieldNames().indexOf(QStringLiteral("FirstName")))));
+    waitFor([&] { return grid.hasFocus(); }, "the list's grid never took the keys");
+    typeInto(window.windowHandle(), "Carol");
+    waitForTheCell(grid, "Carol", "the name never reached its cell");
+}
+
+// The mailing wizard's page of the group, a new one named and described.
+void nameANewGroup(mdiMain &window)
+{
+    activate(window);
+    window.commands().click(QStringLiteral("id_PVWiz"));
+    QWidget *wizard = nullptr;
+    waitFor([&] { return (wizard = shown<QWidget>(FormNames::PVWalkWiz)) != nullptr && wizard->isVisible(); },
+            "the mailing wizard never came up");
+    auto *name = wizard->findChild<QLineEdit *>(QStringLiteral("txtPVNewName"));
+    QTest::mouseClick(wizard->findChild<QAbstractButton *>(QStringLiteral("cmdWizard_3")), Qt::LeftButton);
+    waitFor([&] { return name->isVisible(); }, "the group's page never showed");
+    for (const auto &[box, text] :
+         {std::pair{name, "Spring sale"},
+          std::pair{wizard->findChild<QLineEdit *>(QStringLiteral("txtPVDescription")), "For the spring"}}) {
+        box->setFocus();
+        waitFor([box] { return box->hasFocus(); }, "a box of the group's page never took the keys");
+        QTest::keyClicks(box, text);
+    }
+}
+
+// The import wizard, once loaded, walked to Build List over people.csv in
+// the folder, its Email column on the address tray, and Build List pressed.
+void buildAList(mdiMain &window, const QString &folder)
+{
+    using Wiz = DBImportWizardController;
+    once([] { return Wiz::loaded() != nullptr; },
+         [folder] {
+             Wiz &wizard = *Wiz::loaded();
+             walkToBuildList(wizard, folder);
+             QObject::connect(&wizard, &Wiz::changed, &wizard, [&wizard, said = false]() mutable {
+                 if (!said && wizard.building() && wizard.lblCounter1().toLongLong() >= 1000) {
+                     said = true;
+                     say("building");
+                 }
+             });
+             wizard.cmdBuild_Click();
+         });
+    // The wizard waits in its own loop until it closes.
+    QTimer::singleShot(0, &window,
+                       [&window] { window.commands().click(QStringLiteral("id_ToolsImportContactDatabase")); });
+}
+
+// Answers the question whether to stop the send as PLENVOX_DRIVER_STOP
+// says, and says it was asked; every other prompt as the program does.
+class StopQuestionAnswer : public PromptResponder
+{
+  public:
+    explicit StopQuestionAnswer(bool stop)
+        : m_stop(stop)
+        , m_program(promptResponder())
+    {
+        setPromptResponder(this);
+    }
+    ~StopQuestionAnswer() override { setPromptResponder(nullptr); }
+
+    PromptAnswer answer(const PromptRequest &request) override
+    {
+        if (!request.text.contains(QLatin1String("This mailing is still being sent.")))
+            return m_program->answer(request);
+        say("asked");
+        PromptAnswer answer;
+        answer.button = m_stop ? vbYes : vbNo;
+        return answer;
+    }
+
+  private:
+    bool m_stop;
+    PromptResponder *m_program;
+};
+
+void act(MainProgram &program, const QStringList &scenario)
+{
+    waitForTheConsole();
+    const QString what = scenario.value(0);
+    if (what == QLatin1String("message-question")) {
+        closeANewMessage(program.window());
+    } else if (what == QLatin1String("send")) {
+        sendTheMailing(scenario.value(1).toInt());
+    } else if (what == QLatin1String("stored-list")) {
+        typeIntoAStoredList(program.window(), scenario.value(1));
+        say("typed");
+    } else if (what == QLatin1String("import")) {
+        buildAList(program.window(), scenario.mid(1).join(QLatin1Char(' ')));
+    } else if (what == QLatin1String("wizard")) {
+        nameANewGroup(program.window());
+        say("typed");
+    } else {
+        typeANewList(program.window());
+        typeANewMessage(program.window());
+        say("typed");
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return runMainProgram(argc, argv, [](MainProgram &program) {
-        QTimer::singleShot(0, [&program] {
-            waitForTheConsole();
-            typeANewList(program.window());
-            typeANewMessage(program.window());
-            std::printf("typed\n");
-            std::fflush(stdout);
-        });
+    const QStringList scenario = qEnvironmentVariable("PLENVOX_DRIVER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    std::unique_ptr<StopQuestionAnswer> stopAnswer;
+    return runMainProgram(argc, argv, [&](MainProgram &program) {
+        if (qEnvironmentVariableIsSet("PLENVOX_DRIVER_STOP"))
+            stopAnswer = std::make_unique<StopQuestionAnswer>(qEnvironmentVariable("PLENVOX_DRIVER_STOP") == "yes");
+        QTimer::singleShot(0, [&program, scenario] { act(program, scenario); });
     });
 }
