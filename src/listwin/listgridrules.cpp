@@ -48,10 +48,12 @@ QList<QStringList> pastedCells(const QString &text)
     return rows;
 }
 
+// One line whose later cells are empty is one value with blanks after it,
+// as a cell copied with a tab comes.
 bool isPastedBlock(const QString &text)
 {
     const QList<QStringList> rows = pastedCells(text);
-    return rows.size() > 1 || rows.first().size() > 1;
+    return rows.size() > 1 || !rows.first().mid(1).join(QString()).isEmpty();
 }
 
 std::optional<GridCell> gridKeyMove(int keyCode, int shift, GridCell current, int rows, int columns, int topRow)

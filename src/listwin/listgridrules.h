@@ -23,7 +23,8 @@ void refuseBlankAddress();
 // tab goes to the next cell, a line end (LF, CR LF or CR) to the next row;
 // a line end at the end starts no row.
 QList<QStringList> pastedCells(const QString &text);
-// Whether a pasted text holds more than one cell.
+// Whether a pasted text holds more than one cell: more than one line, or
+// a value in a cell after the first.
 bool isPastedBlock(const QString &text);
 
 // Key codes and shift states of the grid's key handling.

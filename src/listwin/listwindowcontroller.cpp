@@ -245,10 +245,10 @@ bool ListWindowController::deleteRows(const QList<int> &rows, const std::functio
 void ListWindowController::paste(int row, int column, const QString &text)
 {
     const QList<QStringList> cells = pastedCells(text);
-    if (cells.size() == 1 && cells.first().size() == 1)
-        m_model.setData(m_model.index(row, column), cells.first().first());
-    else
+    if (isPastedBlock(text))
         pasteBlock(row, column, cells);
+    else
+        m_model.setData(m_model.index(row, column), cells.first().first());
 }
 
 namespace {
