@@ -1,6 +1,8 @@
 // Speed of the list window's grid on a list of 100,000 rows: the first screen
-// of rows after opening, scrolling to the last row and sorting by a column,
-// each beside the sqlite3 shell running the same query. Prints both times.
+// of rows after opening, scrolling to the last row, coming back to the window
+// after another program changed one row (beside the shell reading the row
+// keys) and sorting by a column, each beside the sqlite3 shell running the
+// same query. Prints both times.
 // The sort is the window's own (the user's order), beside the same window
 // sorting with SQLite's NOCASE and sorting with the user-text collation (one
 // collator call per comparison): in English on plain ASCII names, in German
@@ -235,6 +237,27 @@ void reportLongNotesSort(const QString &path, ListGridView &grid)
     grid.setModel(nullptr);
 }
 
+// The user comes back to a list window as the window opens a list (the
+// whole table in its stored order) while another program has marked one row
+// sent: the window reads what changed and draws its rows, beside the sqlite3
+// shell reading the keys of the rows.
+void reportReturnAfterAnotherProgramsChange(const QString &path, ListTableModel &model, ListGridView &grid)
+{
+    model.setRecordSource(QStringLiteral("AddressList"));
+    model.Refresh();
+    readShownRows(grid);
+    Database other = Database::open(path);
+    int marks = 0;
+    const qint64 back = timed([&] {
+        other.execute(QStringLiteral("UPDATE AddressList SET Sent = ?1 WHERE rowid = 5000"),
+                      {QStringLiteral("Sent%1").arg(++marks)});
+        model.readChanges();
+        readShownRows(grid);
+    });
+    report("back to the window, one row changed", back,
+           shell(path, QStringLiteral("SELECT rowid FROM AddressList ORDER BY rowid;")));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -270,6 +293,8 @@ int main(int argc, char **argv)
     });
     report("scroll to the last row", scroll,
            shell(path, byAddress + QStringLiteral(" LIMIT 40 OFFSET %1;").arg(Rows - 40)));
+
+    reportReturnAfterAnotherProgramsChange(path, model, grid);
 
     const qint64 sortShell = shell(path, byCity + QLatin1Char(';'));
     const qint64 noCase = timed([&] {

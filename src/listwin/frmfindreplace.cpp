@@ -1,12 +1,16 @@
 #include "listwin/frmfindreplace.h"
 
 #include "listwin/frmlist.h"
+#include "listwin/listgridrules.h"
 #include "listwin/listgridview.h"
 
+#include "common/generalprocedures.h"
 #include "common/windowfunctionsobject.h"
+#include "listdb/listdatabase.h"
 #include "platform/db/jeterrors.h"
 #include "platform/db/tabledef.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/modalkeys.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
@@ -15,10 +19,13 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +44,21 @@ void duplicateMessage()
 QString contains(const QString &text)
 {
     return QLatin1Char('*') + text + QLatin1Char('*');
+}
+
+// The rows named in a message, from 1 as the window numbers them; a long
+// run ends with the count of the rest.
+QString rowNumbers(QList<int> rows)
+{
+    constexpr int Named = 20;
+    std::sort(rows.begin(), rows.end());
+    QStringList numbers;
+    for (int i = 0; i < std::min(int(rows.size()), Named); ++i)
+        numbers << QString::number(rows.at(i) + 1);
+    QString text = numbers.join(QStringLiteral(", "));
+    if (rows.size() > Named)
+        text += QStringLiteral(" and %1 more").arg(rows.size() - Named);
+    return text;
 }
 
 } // namespace
@@ -107,10 +129,23 @@ void FindReplaceController::find()
         MsgBox(matchExact ? kTurnOffExact : kTextNotFound);
 }
 
-bool FindReplaceController::writeCurrent(const QVariant &value)
+bool FindReplaceController::isAddressColumn() const
 {
+    return m_column >= 0 && m_column == m_list.controller().model().addressColumn();
+}
+
+bool FindReplaceController::writeCurrent(const QString &value)
+{
+    ListTableModel &model = m_list.controller().model();
+    QString written = value;
+    if (isAddressColumn()) {
+        const std::optional<QString> address = checkAddressEdit(model.DatabaseName(), value);
+        if (!address)
+            return false;
+        written = *address;
+    }
     try {
-        m_list.controller().model().updateValue(m_list.grid().currentIndex().row(), m_column, value);
+        model.updateValue(m_list.grid().currentIndex().row(), m_column, written);
         m_list.controller().mbDataChanged = true;
         return true;
     } catch (const VbError &e) {
@@ -185,6 +220,10 @@ void FindReplaceController::replaceAll()
                        .arg(count),
                    vbYesNo) != vbYes)
             return;
+        if (isAddressColumn()) {
+            replaceAddresses(where(1), whereParams);
+            return;
+        }
         // One statement changes every row or, refused, none.
         const QString update =
             QStringLiteral("UPDATE AddressList SET ") + field + QStringLiteral(" = ?1 WHERE ") + where(2);
@@ -201,6 +240,44 @@ void FindReplaceController::replaceAll()
     } catch (const VbError &e) {
         MsgBox(QStringLiteral("Plenvox has encountered difficulty with your request, error code: %1").arg(e.number()));
     }
+}
+
+// Every row found takes the same address, cleaned as a typed one: the first
+// row takes it unless the list holds its mailbox already, and each other
+// row would repeat it. The rows left as they were are named.
+void FindReplaceController::replaceAddresses(const QString &condition, const QVariantList &params)
+{
+    ListTableModel &model = m_list.controller().model();
+    const QString address = mailboxAddress(m_replaceText);
+    if (address.isEmpty()) {
+        refuseBlankAddress();
+        return;
+    }
+    const QSet<qint64> found = model.keysWhere(condition, params);
+    QList<qint64> keys; // in the window's order
+    for (int row = 0; row < model.recordCount() && keys.size() < found.size(); ++row)
+        if (found.contains(model.rowKey(row)))
+            keys << model.rowKey(row);
+    if (!keys.isEmpty() && !ListEngine::HoldsMailbox(model.database(), address)) {
+        try {
+            model.updateValue(model.rowOfKey(keys.takeFirst()), m_column, address);
+            m_list.controller().mbDataChanged = true;
+        } catch (const VbError &e) {
+            MsgBox(QStringLiteral("%1   ").arg(e.number()) + e.description());
+            return;
+        }
+    }
+    model.Refresh();
+    if (keys.isEmpty())
+        return;
+    QList<int> left;
+    for (const qint64 key : keys)
+        left << model.rowOfKey(key);
+    MsgBox(QStringLiteral("%1 value(s) were left as they were: \"%2\" would repeat an address your list holds.\r\n"
+                          "Rows left: %3")
+               .arg(left.size())
+               .arg(address, rowNumbers(left)),
+           vbOKOnly | vbExclamation);
 }
 
 void showFindReplaceDialog(frmList &list)
@@ -266,6 +343,9 @@ frmFindReplace::frmFindReplace(FindReplaceController &controller, QWidget *paren
     redraw();
     QPushButton *replace = button("cmdFindCancel1", QStringLiteral("&Replace"));
     QPushButton *replaceAll = button("cmdFindCancel2", QStringLiteral("Replace &All"));
+    // They change the list: a key typed ahead or held never presses them.
+    actOnlyOnKeysPressedAfresh(replace);
+    actOnlyOnKeysPressedAfresh(replaceAll);
     QPushButton *close = button("cmdClose", QStringLiteral("Close"));
     layout->addLayout(buttons);
 
@@ -295,6 +375,16 @@ frmFindReplace::frmFindReplace(FindReplaceController &controller, QWidget *paren
     m_find->setFocus();
     setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
     WindowFunctionsObject::centerform(this);
+}
+
+void frmFindReplace::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget()); button && button->isEnabled())
+            button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmFindReplace::redraw()

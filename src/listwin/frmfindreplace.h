@@ -13,8 +13,9 @@ class frmList;
 // Find and replace in one column of a list window, `frmFindReplace`: its
 // rules, callable without a click. Find moves the window to the next
 // matching row, Replace changes the row the search stands on and moves on
-// to the next match, Replace All
-// changes every row whose value equals the search text at once.
+// to the next match, Replace All changes every row whose value equals the
+// search text at once. An address goes in as a typed one does: cleaned,
+// and refused where it would repeat a mailbox of the list.
 class FindReplaceController
 {
   public:
@@ -43,9 +44,13 @@ class FindReplaceController
     qint64 currentKey() const;
     // Moves to the first or the next match, noting it; false when none.
     bool seek(bool fromStart);
-    // Writes the value into the current row; the database's refusal is told.
-    bool writeCurrent(const QVariant &value);
+    // Writes the value into the current row, an address checked as a typed
+    // one; a refusal is told.
+    bool writeCurrent(const QString &value);
     void replaceCurrent();
+    bool isAddressColumn() const;
+    // Replace All in the address column, on the rows the condition selects.
+    void replaceAddresses(const QString &condition, const QVariantList &params);
 
     frmList &m_list;
     QStringList m_columns;
@@ -65,6 +70,10 @@ class frmFindReplace : public QDialog
     Q_OBJECT
   public:
     explicit frmFindReplace(FindReplaceController &controller, QWidget *parent = nullptr);
+
+  protected:
+    // Return presses the focused button, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
   private:
     void redraw();

@@ -149,6 +149,7 @@ void frmList::buildControls()
     m_grid->setModel(&m_ctl.model());
     m_grid->setKeyHandler([this](int keyCode, int shift) { return handleKeyDown(keyCode, shift); });
     m_grid->setMoveRule([this](int keyCode, int shift) { return keyTarget(keyCode, shift); });
+    m_grid->setPasteHandler([this](int row, int column, const QString &text) { pasteAt(row, column, text); });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     auto popup = [this](const QPoint &globalPos) {
@@ -363,6 +364,22 @@ int frmList::askAboutMissingFile(const QString &question, int buttons)
 {
     const QScopedValueRollback asking(m_missingFileAsked, true);
     return MsgBox(missingFileText(m_ctl.tag()) + question, buttons | vbExclamation, kMissingFileTitle);
+}
+
+bool frmList::paste(QWidget *control, const QString &text)
+{
+    return control && (control == m_grid || m_grid->isAncestorOf(control)) && m_grid->paste(text);
+}
+
+// A block pasted on the new-row line writes the row typed there first, when
+// it has an address: the block's rows follow it.
+void frmList::pasteAt(int row, int column, const QString &text)
+{
+    ListTableModel &model = m_ctl.model();
+    if (isPastedBlock(text) && model.isNewRowLine(row) && model.writeNewRow())
+        row = model.recordCount();
+    m_ctl.paste(row, column, text);
+    UpdateCount();
 }
 
 void frmList::Call_KeyDown(int keyCode, int shift)

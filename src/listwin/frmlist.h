@@ -40,6 +40,8 @@ class frmList : public DocumentWindow, public ListWindow
     void Call_KeyDown(int keyCode, int shift) override;
     int selectedRowCount() const override;
     void showFindReplace() override;
+    // Into the grid: see ListGridView::paste.
+    bool paste(QWidget *control, const QString &text) override;
     void keepTypedWork(const QString &reason) override;
     // The rows as the file holds them now: sent marks and rows that another
     // program's run or another window wrote.
@@ -95,6 +97,7 @@ class frmList : public DocumentWindow, public ListWindow
     int startColumn(int row, int column) const;
     void moveToAddressColumnOfEmptyRow();
     void deleteSelectedRows();
+    void pasteAt(int row, int column, const QString &text);
     void sortOnSelectedColumn(bool ascending);
     bool find(const QString &procedure, const QString &text, ListWindowController::FindFrom from, bool emptyMatches);
 

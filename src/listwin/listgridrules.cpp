@@ -5,13 +5,18 @@
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
+void refuseBlankAddress()
+{
+    MsgBox(QStringLiteral("The EAddress field cannot be left blank.\r\n\r\nIf you're editing an existing "
+                          "record,\r\nthe old address will be restored;\r\nIf your're entering a new "
+                          "record,\r\nplease enter a valid email address."));
+}
+
 std::optional<QString> checkAddressEdit(const QString &listPath, const QString &newValue)
 {
     const QString address = mailboxAddress(newValue);
     if (address.isEmpty()) {
-        MsgBox(QStringLiteral("The EAddress field cannot be left blank.\r\n\r\nIf you're editing an existing "
-                              "record,\r\nthe old address will be restored;\r\nIf your're entering a new "
-                              "record,\r\nplease enter a valid email address."));
+        refuseBlankAddress();
         return std::nullopt;
     }
     try {
@@ -29,6 +34,26 @@ std::optional<QString> checkAddressEdit(const QString &listPath, const QString &
         return std::nullopt;
     }
     return address;
+}
+
+QList<QStringList> pastedCells(const QString &text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (lines.endsWith(QLatin1Char('\n')))
+        lines.chop(1);
+    QList<QStringList> rows;
+    for (const QString &line : lines.split(QLatin1Char('\n')))
+        rows << line.split(QLatin1Char('\t'));
+    return rows;
+}
+
+// One line whose later cells are empty is one value with blanks after it,
+// as a cell copied with a tab comes.
+bool isPastedBlock(const QString &text)
+{
+    const QList<QStringList> rows = pastedCells(text);
+    return rows.size() > 1 || !rows.first().mid(1).join(QString()).isEmpty();
 }
 
 std::optional<GridCell> gridKeyMove(int keyCode, int shift, GridCell current, int rows, int columns, int topRow)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,6 +16,16 @@
 // messages. Answers the address to write, cleaned as a list stores one
 // (mailboxAddress), or nothing.
 std::optional<QString> checkAddressEdit(const QString &listPath, const QString &newValue);
+// Tells the user that an address cell cannot be left blank.
+void refuseBlankAddress();
+
+// A text pasted into the grid as cells, as a spreadsheet copies them: a
+// tab goes to the next cell, a line end (LF, CR LF or CR) to the next row;
+// a line end at the end starts no row.
+QList<QStringList> pastedCells(const QString &text);
+// Whether a pasted text holds more than one cell: more than one line, or
+// a value in a cell after the first.
+bool isPastedBlock(const QString &text);
 
 // Key codes and shift states of the grid's key handling.
 namespace GridKey {

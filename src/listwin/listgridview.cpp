@@ -2,6 +2,8 @@
 
 #include "listwin/listgridrules.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -41,15 +43,22 @@ class CellDelegate : public QStyledItemDelegate
     // own delegate does it once the loop next runs, and keys the user typed
     // straight after (an arrow, a letter) would act before it, on a cell
     // still open and in the wrong place.
+    // A block of cells pasted into the editor fills the cells from its
+    // cell, as pasted into the grid.
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *editor = qobject_cast<QWidget *>(object);
         if (editor && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
+            const auto *press = static_cast<QKeyEvent *>(event);
+            const int key = press->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 emit commitData(editor);
                 emit closeEditor(editor, SubmitModelCache);
                 return true;
+            }
+            if (press->matches(QKeySequence::Paste)) {
+                if (auto *grid = dynamic_cast<ListGridView *>(parent()))
+                    return grid->paste(QGuiApplication::clipboard()->text());
             }
         }
         return QStyledItemDelegate::eventFilter(object, event);
@@ -98,8 +107,38 @@ int gridShiftState(Qt::KeyboardModifiers modifiers)
            (modifiers & Qt::ControlModifier ? GridKey::CtrlDown : 0);
 }
 
+// Ctrl+V is the grid's own, before the main window's shortcut for it.
+bool ListGridView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+bool ListGridView::paste(const QString &text)
+{
+    const QModelIndex cell = currentIndex();
+    if (!m_pasteHandler || !cell.isValid())
+        return false;
+    if (state() == EditingState) {
+        if (!isPastedBlock(text))
+            return false;
+        QTableView::closeEditor(indexWidget(cell), QAbstractItemDelegate::NoHint);
+        setFocus();
+    }
+    m_pasteHandler(cell.row(), cell.column(), text);
+    return true;
+}
+
 void ListGridView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Paste)) {
+        paste(QGuiApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
         selectCurrentColumn();
         event->accept();

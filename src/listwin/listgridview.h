@@ -19,9 +19,18 @@ class ListGridView : public QTableView
     // an invalid index when it stays.
     using MoveRule = std::function<QModelIndex(int keyCode, int shift)>;
 
+    // Pastes a text at a cell (the window's paste rules).
+    using PasteHandler = std::function<void(int row, int column, const QString &text)>;
+
     explicit ListGridView(QWidget *parent = nullptr);
     void setKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
     void setMoveRule(MoveRule rule) { m_moveRule = std::move(rule); }
+    void setPasteHandler(PasteHandler handler) { m_pasteHandler = std::move(handler); }
+
+    // Pastes at the current cell (Ctrl+V, Edit > Paste). A cell being edited
+    // takes one value itself (false then); a block of cells closes it
+    // unwritten and fills the cells from there.
+    bool paste(const QString &text);
 
     // Writes the cell being edited, as leaving it would; false when the
     // write was refused, and the editor stays open on what the user typed.
@@ -53,6 +62,7 @@ class ListGridView : public QTableView
     QList<int> selectedRowIndexes() const;
 
   protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -63,6 +73,7 @@ class ListGridView : public QTableView
 
     KeyHandler m_keyHandler;
     MoveRule m_moveRule;
+    PasteHandler m_pasteHandler;
     bool m_committing = false;
     bool m_editRefused = false;
 };

@@ -106,14 +106,11 @@ void ListTableModel::readKeys()
     m_keys = keysNow();
 }
 
+// Read at SQLite's own cost: a list of many rows is read whole again each
+// time another program changes one of them.
 QList<qint64> ListTableModel::keysNow()
 {
-    QList<qint64> keys;
-    Recordset rows = m_db.openRecordset(rowKeyQuery(m_recordSource));
-    keys.reserve(rows.recordCount());
-    for (; !rows.eof(); rows.moveNext())
-        keys.append(rows.value(0).toLongLong());
-    return keys;
+    return m_db.integers(rowKeyQuery(m_recordSource));
 }
 
 qint64 ListTableModel::dataVersion()
@@ -327,11 +324,9 @@ void ListTableModel::updateValue(int row, int column, const QVariant &value)
 
 QSet<qint64> ListTableModel::keysWhere(const QString &condition, const QVariantList &params)
 {
-    QSet<qint64> keys;
-    Recordset rows = m_db.openRecordset(QStringLiteral("SELECT rowid FROM AddressList WHERE ") + condition, params);
-    for (; !rows.eof(); rows.moveNext())
-        keys.insert(rows.value(0).toLongLong());
-    return keys;
+    const QList<qint64> keys =
+        m_db.integers(QStringLiteral("SELECT rowid FROM AddressList WHERE ") + condition, params);
+    return QSet<qint64>(keys.cbegin(), keys.cend());
 }
 
 bool ListTableModel::discardNewRow()
@@ -350,19 +345,8 @@ bool ListTableModel::writeNewRow()
     const int address = addressColumn();
     if (address < 0 || m_newRow.value(address).isEmpty())
         return false;
-    QStringList names;
-    QVariantList values;
-    for (auto it = m_newRow.cbegin(); it != m_newRow.cend(); ++it) {
-        names << quoteIdentifier(m_columns.at(it.key()));
-        values << it.value();
-    }
     qint64 key = -1;
-    const bool written = reportRefusedWrite([&] {
-        m_db.execute(QStringLiteral("INSERT INTO AddressList (") + names.join(QStringLiteral(", ")) +
-                         QStringLiteral(") VALUES (") + parameterList(int(values.size())) + QLatin1Char(')'),
-                     values);
-        key = m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-    });
+    const bool written = reportRefusedWrite([&] { key = insertValues(m_newRow); });
     if (!written)
         return false;
     const int row = recordCount();
@@ -374,6 +358,30 @@ bool ListTableModel::writeNewRow()
     emit rowsChanged();
     emit dataChangedByUser();
     return true;
+}
+
+qint64 ListTableModel::insertValues(const QHash<int, QString> &row)
+{
+    QStringList names;
+    QVariantList values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        names << quoteIdentifier(m_columns.at(it.key()));
+        values << it.value();
+    }
+    m_db.execute(QStringLiteral("INSERT INTO AddressList (") + names.join(QStringLiteral(", ")) +
+                     QStringLiteral(") VALUES (") + parameterList(int(values.size())) + QLatin1Char(')'),
+                 values);
+    return m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+void ListTableModel::appendRow(const QHash<int, QString> &values)
+{
+    const qint64 key = insertValues(values);
+    const int row = recordCount();
+    beginInsertRows({}, row, row);
+    m_keys.append(key);
+    endInsertRows();
+    emit rowsChanged();
 }
 
 // A write the database refuses leaves the row as it was; the user learns why.

@@ -78,6 +78,9 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     // False when nothing was written: no address yet, or the database refused
     // the row (the user is told); the values then wait on the line.
     bool writeNewRow();
+    // Adds a row of values by column after the last row, before the
+    // new-row line (no address rules). Raises the database's failure.
+    void appendRow(const QHash<int, QString> &values);
     // Deletes one row by its key; `rowHint` is where the row is expected
     // (a long list is not searched then). Raises the database's failure.
     void deleteRow(qint64 key, int rowHint = -1);
@@ -118,6 +121,8 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     const QVariantList &rowValues(int row) const;
     void readPage(int row) const;
     bool writeValue(int row, int column, const QString &text);
+    // Inserts a row of values by column; answers its key.
+    qint64 insertValues(const QHash<int, QString> &values);
     bool reportRefusedWrite(const std::function<void()> &write);
 
     QString m_path;

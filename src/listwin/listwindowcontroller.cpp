@@ -3,6 +3,7 @@
 #include "listwin/listgridrules.h"
 
 #include "common/databasequeries.h"
+#include "common/generalprocedures.h"
 #include "common/errorlog.h"
 #include "common/stores/listregistrystore.h"
 #include "listdb/listdatabase.h"
@@ -10,6 +11,7 @@
 #include "listdb/templistnames.h"
 #include "listwin/listactions.h"
 #include "listwin/listcolumns.h"
+#include "platform/db/mailboxkeyfunction.h"
 #include "platform/db/tabledef.h"
 #include "platform/terminationsignal.h"
 #include "platform/ui/forms.h"
@@ -238,6 +240,102 @@ bool ListWindowController::deleteRows(const QList<int> &rows, const std::functio
         MsgBox(QStringLiteral("%1 of %2 record(s) could not be deleted.\r\n").arg(failed).arg(rows.size()) + reason,
                vbOKOnly | vbExclamation);
     return true;
+}
+
+void ListWindowController::paste(int row, int column, const QString &text)
+{
+    const QList<QStringList> cells = pastedCells(text);
+    if (isPastedBlock(text))
+        pasteBlock(row, column, cells);
+    else
+        m_model.setData(m_model.index(row, column), cells.first().first());
+}
+
+namespace {
+
+// How many rows hold each mailbox key.
+QHash<QString, int> mailboxCounts(Database &db)
+{
+    QHash<QString, int> counts;
+    for (Recordset keys = db.openRecordset(QStringLiteral("SELECT ") + QLatin1String(MailboxKeyFunction) +
+                                           QStringLiteral("(\"EAddress\") FROM \"AddressList\""));
+         !keys.eof(); keys.moveNext())
+        ++counts[keys.value(0).toString()];
+    return counts;
+}
+
+// A pasted line as the box names it.
+QString pastedLine(int line, const QStringList &cells)
+{
+    return QStringLiteral("     line %1: ").arg(line + 1) + cells.join(QStringLiteral("  |  "));
+}
+
+} // namespace
+
+// All or nothing: a failure of the database leaves the list as it was.
+void ListWindowController::pasteBlock(int row, int column, const QList<QStringList> &cells)
+{
+    const int address = m_model.addressColumn();
+    const int columns = m_model.columnCount();
+    QStringList repeats, noAddress, beyond;
+    try {
+        Database &db = m_model.database();
+        QHash<QString, int> mailboxes = mailboxCounts(db);
+        Transaction transaction(db);
+        // Line i goes to the row i below the first; rows left out of the
+        // new ones leave no gap.
+        for (int line = 0, target = row; line < cells.size(); ++line, ++target) {
+            const QStringList &pasted = cells.at(line);
+            if (pasted.join(QString()).trimmed().isEmpty())
+                continue; // an empty line pastes nothing
+            const bool newRow = target >= m_model.recordCount();
+            QHash<int, QString> values;
+            for (int i = 0; i < pasted.size(); ++i) {
+                if (column + i < columns)
+                    values.insert(column + i, pasted.at(i));
+                else
+                    beyond << pastedLine(line, {pasted.at(i)});
+            }
+            if (values.contains(address) || newRow) {
+                const QString cleaned = mailboxAddress(values.value(address));
+                if (!IsValidEmailAddress(cleaned)) {
+                    noAddress << pastedLine(line, pasted);
+                    continue;
+                }
+                const QString key = mailboxKey(cleaned);
+                const QString oldKey = newRow ? QString() : mailboxKey(m_model.value(target, address).toString());
+                if (key != oldKey && mailboxes.value(key) > 0) {
+                    repeats << pastedLine(line, pasted);
+                    continue;
+                }
+                if (!newRow)
+                    --mailboxes[oldKey];
+                ++mailboxes[key];
+                values.insert(address, cleaned);
+            }
+            if (newRow) {
+                m_model.appendRow(values);
+            } else {
+                for (auto it = values.cbegin(); it != values.cend(); ++it)
+                    m_model.updateValue(target, it.key(), it.value());
+            }
+        }
+        transaction.commit();
+        mbDataChanged = true;
+    } catch (const VbError &e) {
+        m_model.Refresh();
+        MsgBox(e.description(), vbOKOnly | vbExclamation);
+        return;
+    }
+    QStringList told;
+    if (!repeats.isEmpty())
+        told << QStringLiteral("These rows repeat an address your list holds, and were not pasted:") << repeats;
+    if (!noAddress.isEmpty())
+        told << QStringLiteral("These rows hold no valid email address, and were not pasted:") << noAddress;
+    if (!beyond.isEmpty())
+        told << QStringLiteral("These cells lie beyond the last column, and were not pasted:") << beyond;
+    if (!told.isEmpty())
+        MsgBox(told.join(QStringLiteral("\r\n")), vbOKOnly | vbExclamation, QStringLiteral("Paste"));
 }
 
 int ListWindowController::findRow(int column, const QString &text, FindFrom from, int currentRow, bool emptyMatches)

@@ -82,6 +82,15 @@ class ListWindowController : public QObject
     // progress gets the count done so far. False when the user declined.
     bool deleteRows(const QList<int> &rows, const std::function<void(int)> &progress = {});
 
+    // Pastes a text at a cell as the grid takes one: one value as if typed
+    // into the cell; a block of cells (pastedCells) fills the cells from
+    // there as a spreadsheet does, over the rows below and in new rows after
+    // the last. Each row's address is cleaned and checked against the
+    // list's mailboxes, the block's earlier rows included; a row whose
+    // address would repeat one, or is none, is left out. One box names the
+    // rows left out and the cells beyond the last column.
+    void paste(int row, int column, const QString &text);
+
     // Where a find operation starts: the first row, after or before `from`.
     enum class FindFrom { First, Next, Previous };
     // The row a find lands on in the grid's order, -1 when no row matches:
@@ -97,6 +106,7 @@ class ListWindowController : public QObject
 
   private:
     int runSaveChooser(bool saveCommand);
+    void pasteBlock(int row, int column, const QList<QStringList> &cells);
 
     ListTableModel m_model;
     QString m_caption = QStringLiteral("Untitled Mailing List");

@@ -47,6 +47,14 @@ class DocumentWindow : public QMdiSubWindow
     virtual int selectedRowCount() const;
     // The window's find-and-replace dialog, shown modally.
     virtual void showFindReplace();
+    // Edit > Paste into a control of the window, where the window pastes its
+    // own way; false leaves the text to the control.
+    virtual bool paste(QWidget *control, const QString &text)
+    {
+        Q_UNUSED(control);
+        Q_UNUSED(text);
+        return false;
+    }
     // Message window tools.
     virtual void SpellCheckMailMessage();
     virtual void MessagePreview();

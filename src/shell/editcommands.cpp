@@ -224,9 +224,10 @@ void runEditCommand(EditCommand command, QWidget *activeChild)
         return;
     QWidget *control = activeControlOf(activeChild);
     ctlQuillpad *editor = quillpadOf(activeChild);
+    auto *document = qobject_cast<DocumentWindow *>(activeChild);
     if (editor && liesIn(control, editor))
         editorCommand(command, editor);
-    else
+    else if (command != EditCommand::Paste || !document || !document->paste(control, clipboardText()))
         controlCommand(command, control);
 }
 

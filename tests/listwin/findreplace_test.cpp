@@ -4,19 +4,55 @@
 #include "listwin/frmlist.h"
 #include "listwin/listgridview.h"
 
+#include "common/generalprocedures.h"
 #include "platform/db/database.h"
 #include "platform/ui/forms.h"
+#include "support/courlaneprocess.h"
+#include "support/mailboxforms.h"
+#include "support/scriptedserver.h"
+#include "support/storedmailing.h"
+#include "support/typeahead.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFirstName = 1;
+
+// In the dialog as the user has it: the texts typed or pasted into its
+// boxes, Replace All clicked, its question answered Yes.
+struct DialogReplacement
+{
+    QString find;
+    QString replacement;
+    bool summary = false; // rows are left, and the box that says so is answered
+};
+
+void replaceAllInTheDialog(frmFindReplace *dialog, const DialogReplacement &r)
+{
+    auto *find = dialog->findChild<QLineEdit *>(QStringLiteral("txtFindReplace0"));
+    auto *replace = dialog->findChild<QLineEdit *>(QStringLiteral("txtFindReplace1"));
+    find->selectAll();
+    QTest::keyClicks(find, r.find);
+    replace->setFocus();
+    replace->selectAll();
+    QGuiApplication::clipboard()->setText(r.replacement);
+    QTest::keyClick(replace, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(replace->text(), r.replacement);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdFindCancel2")), Qt::LeftButton);
+}
 
 class FindReplace : public ListWinTest
 {
@@ -37,13 +73,33 @@ class FindReplace : public ListWinTest
             Database db = Database::open(path);
             db.execute(QStringLiteral("UPDATE AddressList SET FirstName = NULL WHERE FirstName = '<null>'"));
         }
+        return openList(path, kFirstName);
+    }
+    // The list at `list` in a window, the column chosen in its grid.
+    FindReplaceController &openList(const QString &list, int column)
+    {
+        path = list;
         window = new frmList(cancelledSave);
         Forms::setTag(window, path);
         window->controller().open(path, QStringLiteral("AddressList"), QStringLiteral("L"), false);
         window->show();
-        window->grid().selectColumn(kFirstName);
+        window->grid().selectColumn(column);
         controller = std::make_unique<FindReplaceController>(*window);
         return *controller;
+    }
+    // The replacements in turn in the dialog, their question answered Yes
+    // and the summary where rows are left OK.
+    void replaceAllInTheDialog(FindReplaceController &c, const QList<DialogReplacement> &replacements)
+    {
+        frmFindReplace dialog(c);
+        dialog.show();
+        for (const DialogReplacement &r : replacements) {
+            prompts.button(vbYes);
+            if (r.summary)
+                prompts.button(vbOK);
+            ::replaceAllInTheDialog(&dialog, r);
+        }
+        EXPECT_EQ(prompts.pending(), 0);
     }
     int currentRow() const { return window->grid().currentIndex().row(); }
     QStringList names() const { return values(path, QStringLiteral("FirstName")); }
@@ -240,7 +296,8 @@ TEST_F(FindReplace, ReplaceAllThatWouldRepeatAnAddressChangesNoRow)
     prompts.button(vbYes).button(vbOK);
     r.replaceAll();
     EXPECT_EQ(prompts.messages().last(),
-              QStringLiteral("The value you have chosen to insert into the\r\nEmail Address field already exists."));
+              QStringLiteral("1 value(s) were left as they were: \"r1@x.org\" would repeat an address your list "
+                             "holds.\r\nRows left: 1"));
     EXPECT_EQ(addresses(path), (QStringList{"r0@x.org", "r1@x.org"}));
 
     const qsizetype asked = prompts.asked().size();
@@ -248,6 +305,135 @@ TEST_F(FindReplace, ReplaceAllThatWouldRepeatAnAddressChangesNoRow)
     r.setReplaceText(QString());
     r.replaceAll();
     EXPECT_EQ(prompts.asked().size(), asked); // both empty: nothing at all
+}
+
+// Each form of a mailbox replaces another row's address by Replace All in
+// the dialog, as a user changes an old domain or pastes an address with a
+// blank: each mailbox is stored once, cleaned as a typed address is, every
+// other form of it left out with the row it was to replace named; the send
+// then offers each mailbox to the server once.
+TEST_F(FindReplace, ReplaceAllStoresEachMailboxOnceAndTheSendMailsItOnce)
+{
+    const QList<MailboxForm> &forms = mailboxForms();
+    QVector<MailingFixture::ListRow> rows;
+    QList<DialogReplacement> replacements;
+    QStringList expected;
+    for (int i = 0; i < forms.size(); ++i) {
+        const QString old = QStringLiteral("old%1@old.example").arg(i, 2, 10, QLatin1Char('0'));
+        rows.append({{"EAddress", old}, {"FirstName", QStringLiteral("F%1").arg(i)}});
+        replacements << DialogReplacement{old, forms.at(i).written, forms.at(i).stored.isEmpty()};
+        expected << (forms.at(i).stored.isEmpty() ? old : forms.at(i).stored);
+    }
+    const qint32 mailing = StoredMailing::create(rows);
+    openList(StoredMailing::listPath(), 0);
+    replaceAllInTheDialog(*controller, replacements);
+
+    EXPECT_EQ(addresses(path), expected);
+    QStringList summaries;
+    for (const int place : repeatedMailboxForms())
+        summaries << QStringLiteral("1 value(s) were left as they were: \"%1\" would repeat an address your list "
+                                    "holds.\r\nRows left: %2")
+                         .arg(mailboxAddress(forms.at(place - 1).written))
+                         .arg(place);
+    EXPECT_EQ(prompts.messages().filter(QStringLiteral("were left")), summaries);
+    delete window;
+
+    // A local part that is not ASCII is not offered to a server that did
+    // not agree to SMTPUTF8.
+    QMap<QString, int> once;
+    for (const QString &address : expected)
+        if (const QString local = address.section(QLatin1Char('@'), 0, 0);
+            std::all_of(local.cbegin(), local.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+            once[mailboxKey(address)] = 1;
+    ScriptedServer server;
+    server.greet().accept(int(once.size())).reply(QStringLiteral("221 bye"));
+    StoredMailing::useServer(server.port());
+    runCourlane(home, courlaneArgument(mailing),
+                [] { return StoredMailing::sendLog().contains(QStringLiteral("*** MAILING ENDS HERE ")); });
+    const QString log = StoredMailing::sendLog();
+    QMap<QString, int> offered; // mailbox key -> RCPT TO commands
+    static const QRegularExpression rcpt(QStringLiteral("C: RCPT TO:<(.*)>\r\n"));
+    for (auto m = rcpt.globalMatch(log); m.hasNext();)
+        ++offered[mailboxKey(m.next().captured(1))];
+    EXPECT_EQ(offered, once) << log.toStdString();
+}
+
+// A replacement that would repeat a mailbox, whether the list held it or
+// an earlier row of the same Replace All made it, leaves its row as it was
+// (a list without a key may hold one address in several rows); Replace on
+// one row refuses such an address as a typed one is refused.
+TEST_F(FindReplace, AReplacementThatWouldRepeatAMailboxLeavesItsRowAndNamesIt)
+{
+    const QString list = makeUnkeyedList({{"old@x.test"},
+                                          {"ann@x.test"},
+                                          {"old@x.test"},
+                                          {QStringLiteral("bob@b\u00FCcher.test")},
+                                          {"old@x.test"},
+                                          {"one@x.test"}});
+    openList(list, 0);
+    const QList<DialogReplacement> replacements = {
+        {"old@x.test", " ANN@X.TEST", true},
+        {"old@x.test", QStringLiteral("bob@xn--bcher-kva.test"), true},
+        {"old@x.test", "<new@x.test> ", true},
+    };
+    replaceAllInTheDialog(*controller, replacements);
+    const QStringList kept = {"new@x.test", "ann@x.test", "old@x.test", QStringLiteral("bob@b\u00FCcher.test"),
+                              "old@x.test", "one@x.test"};
+    EXPECT_EQ(addresses(path), kept);
+    EXPECT_EQ(prompts.messages().filter(QStringLiteral("Rows left")),
+              (QStringList{"3 value(s) were left as they were: \"ANN@X.TEST\" would repeat an address your list "
+                           "holds.\r\nRows left: 1, 3, 5",
+                           "3 value(s) were left as they were: \"bob@xn--bcher-kva.test\" would repeat an address "
+                           "your list holds.\r\nRows left: 1, 3, 5",
+                           "2 value(s) were left as they were: \"new@x.test\" would repeat an address your list "
+                           "holds.\r\nRows left: 3, 5"}));
+
+    // Replace on the row found.
+    FindReplaceController &one = *controller;
+    one.matchExact = true;
+    one.setFindText(QStringLiteral("one@x.test"));
+    one.setReplaceText(QStringLiteral("<ann@x.test>"));
+    prompts.button(vbOK).button(vbOK);
+    one.replace();
+    EXPECT_TRUE(
+        prompts.messages()
+            .at(prompts.messages().size() - 2)
+            .startsWith(QStringLiteral("This email address already exists in your address\r\nlist: \"ann@x.test\"")));
+    EXPECT_EQ(addresses(path), kept);
+    one.setReplaceText(QStringLiteral(" <Two@x.test> "));
+    prompts.button(vbOK);
+    one.replace();
+    EXPECT_EQ(addresses(path).last(), QStringLiteral("Two@x.test"));
+}
+
+// Return on the focused Replace All presses it as Space does, once pressed
+// afresh: a Return pressed in the list window and held on as the dialog
+// comes presses nothing.
+TEST_F(FindReplace, ReturnOnTheFocusedReplaceAllPressesItWhenPressedAfresh)
+{
+    FindReplaceController &c = open({"Al", "Bo"});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const ulong pressed = pressAfterAPause(window->windowHandle(), Qt::Key_Return);
+    frmFindReplace dialog(c);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("txtFindReplace0")), QStringLiteral("Al"));
+    QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("txtFindReplace1")), QStringLiteral("Cy"));
+    dialog.findChild<QPushButton *>(QStringLiteral("cmdFindCancel2"))->setFocus();
+
+    holdOnKeyAt(dialog.windowHandle(), {.marked = false}, pressed);
+    ASSERT_TRUE(QTest::qWaitFor(typedAheadDelivered));
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_EQ(names(), (QStringList{"Al", "Bo"}));
+
+    prompts.button(vbYes);
+    typeAfterAPause(dialog.windowHandle(), QStringLiteral("\r"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts.messages().isEmpty(); }));
+    EXPECT_EQ(prompts.messages(),
+              QStringList{"You are about to replace 1 value(s) with the new selected value.  Are you sure?"});
+    EXPECT_EQ(names(), (QStringList{"Cy", "Bo"}));
 }
 
 TEST_F(FindReplace, TheDialogsButtonsDriveTheController)

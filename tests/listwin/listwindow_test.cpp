@@ -5,6 +5,7 @@
 #include "listwin/listgridview.h"
 #include "listwin/listsavechooser.h"
 #include "shell/editcommands.h"
+#include "shell/toolset.h"
 
 #include "common/mainwindowservices.h"
 
@@ -28,6 +29,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
@@ -732,6 +734,73 @@ TEST_F(ListWindow, APastedAddressIsStoredCleanedAndEveryOtherFormOfItsMailboxRef
         EXPECT_TRUE(message.startsWith(QStringLiteral("This email address already exists"))) << message.toStdString();
 }
 
+// A pasted line as the paste's box names it.
+QString pastedLine(int line, const QStringList &cells)
+{
+    return QStringLiteral("     line %1: ").arg(line) + cells.join(QStringLiteral("  |  "));
+}
+
+// Rows copied from a spreadsheet (a tab between cells, CR LF after each row)
+// and pasted by Ctrl+V on the new row: each row is a row of the list, with
+// each mailbox once, stored cleaned; one box names the rows that repeat a
+// mailbox (of the list, or of the block above them), the values that are no
+// address and the cells beyond the last column, which are not pasted.
+TEST_F(ListWindow, ABlockPastedOnTheNewRowFillsARowALineWithEachMailboxOnce)
+{
+    const QString path = makeTempList({{"kim@example.com", "Kim"}});
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    QStringList lines = writtenMailboxForms();
+    const QStringList beyondTheLast = {"extra@example.com", "Ed", "E", "k1", "k2", "d", "s", "t", "ninth"};
+    lines << "KIM@example.com\tKim again"
+          << "no address here\tNo" << beyondTheLast.join(QLatin1Char('\t'));
+    QStringList repeats;
+    for (const int place : repeatedMailboxForms())
+        repeats << pastedLine(place, lines.at(place - 1).split(QLatin1Char('\t')));
+    const int kim = int(lines.size()) - 2;
+    repeats << pastedLine(kim, {"KIM@example.com", "Kim again"});
+
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    prompts.button(vbOK);
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(addresses(path), QStringList{"kim@example.com"} + storedMailboxes() + QStringList{"extra@example.com"});
+    EXPECT_EQ(values(path, QStringLiteral("Title")).last(), QStringLiteral("t"));
+    const QStringList told = {QStringLiteral("These rows repeat an address your list holds, and were not pasted:"),
+                              repeats.join(QStringLiteral("\r\n")),
+                              QStringLiteral("These rows hold no valid email address, and were not pasted:"),
+                              pastedLine(kim + 1, {"no address here", "No"}),
+                              QStringLiteral("These cells lie beyond the last column, and were not pasted:"),
+                              pastedLine(kim + 2, {"ninth"})};
+    EXPECT_EQ(prompts.messages(), QStringList{told.join(QStringLiteral("\r\n"))});
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblRecCount"))->text(),
+              QString::number(1 + storedMailboxes().size() + 1));
+}
+
+// A block pasted into an open cell fills the cells from there as pasted
+// into the grid, the cell's typed text dropped; one value goes into the
+// cell as typed.
+TEST_F(ListWindow, ABlockPastedIntoAnOpenCellFillsTheCellsFromThere)
+{
+    const QString path = makeTempList({{"r0@x.org", "Al"}, {"r1@x.org", "Bo"}});
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("xx"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("Ann\tLee\nBob\tRay"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Ann", "Bob"}));
+    EXPECT_EQ(values(path, QStringLiteral("LastName")), (QStringList{"Lee", "Ray"}));
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
 TEST_F(ListWindow, EscapeAfterTabAbandonsTheNewRowWhole)
 {
     const QString path = makeStoredList(QStringLiteral("Friends"), {{"a@x.org", "Al"}});
@@ -1013,6 +1082,38 @@ TEST_F(ListWindowInTheMainWindow, ComingBackShowsRowsAnotherProgramChangedAndKee
     EXPECT_EQ(addresses(Forms::tag(w)),
               (QStringList{"r001@x.org", "r002@x.org", "added@x.org", "more@x.org", "new@x.org"}));
     EXPECT_EQ(values(Forms::tag(w), QStringLiteral("FirstName")).last(), QStringLiteral("Ned"));
+}
+
+// Ctrl+V in the grid and Edit > Paste alike paste a block over the rows
+// from the current cell on and in new rows after the last: a row whose
+// address would repeat one of the list is left as it was, and named.
+TEST_F(ListWindowInTheMainWindow, CtrlVAndEditPastePasteABlockOverRowsAndAfterThem)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(ListGridView &)> paste;
+    } ways[] = {
+        {"Ctrl+V", [](ListGridView &grid) { QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier); }},
+        {"Edit > Paste", [this](ListGridView &) { frame.tools().tool(QStringLiteral("id_EditPaste"))->trigger(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        frmList *w =
+            openStored(QString::fromLatin1(way.name).remove(QRegularExpression(QStringLiteral("\\W"))), rowsOf(3));
+        ListGridView &grid = w->grid();
+        grid.setCurrentIndex(grid.model()->index(1, 0));
+        grid.setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("a@x.test\tAnn\r\nR000@x.org\tDup\r\nc@x.test\tCy"));
+        prompts.button(vbOK);
+        way.paste(grid);
+        EXPECT_EQ(addresses(Forms::tag(w)), (QStringList{"r000@x.org", "a@x.test", "r002@x.org", "c@x.test"}));
+        EXPECT_EQ(values(Forms::tag(w), QStringLiteral("FirstName")), (QStringList{"Name", "Ann", "Name", "Cy"}));
+        EXPECT_EQ(prompts.messages().last(),
+                  QStringLiteral("These rows repeat an address your list holds, and were not pasted:\r\n") +
+                      pastedLine(2, {"R000@x.org", "Dup"}));
+        EXPECT_EQ(grid.model()->rowCount(), 5) << "four rows and the new-row line";
+    }
 }
 
 // The refusal of an address the list holds takes the user away from the

@@ -672,6 +672,16 @@ DbRow Database::firstRow(const QString &sql, const QVariantList &params)
     return row;
 }
 
+QList<qint64> Database::integers(const QString &sql, const QVariantList &params)
+{
+    Statement statement(connection(), sql);
+    statement.bind(params);
+    QList<qint64> values;
+    while (statement.step())
+        values.append(sqlite3_column_int64(statement.get(), 0));
+    return values;
+}
+
 Recordset Database::openRecordset(const QString &sql, const QVariantList &params, RecordsetOption option)
 {
     connection().live();

@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/tabledef.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -99,6 +100,10 @@ class Database
     // read as a record set reads it. Runs on a cached prepared statement: for
     // a keyed read repeated for many keys.
     DbRow firstRow(const QString &sql, const QVariantList &params = {});
+    // The first column of every row of a SELECT as whole numbers, read
+    // straight from SQLite with no value made per row: the keys of a long
+    // list at the cost of reading them.
+    QList<qint64> integers(const QString &sql, const QVariantList &params = {});
     // A record set over a SELECT. With Criteria the text is run as one
     // statement under an authorizer that lets it read and nothing else: for
     // text that came from outside (a typed criterion, see criteria.h).
