@@ -237,6 +237,15 @@ void frmActivitySchedule::load()
 
 void frmActivitySchedule::prepareListMenu()
 {
+    // The menu's commands act on the row the keyboard is on, whether a
+    // click or a key chose it, or the list merely took the focus on it.
+    if (const QModelIndex current = m_list->currentIndex();
+        current.isValid() && !m_list->selectionModel()->isSelected(current)) {
+        QItemSelectionModel::SelectionFlags choose = QItemSelectionModel::ClearAndSelect;
+        if (m_list->selectionBehavior() == QAbstractItemView::SelectRows)
+            choose |= QItemSelectionModel::Rows;
+        m_list->selectionModel()->select(current, choose);
+    }
     const bool activate = m_controller.activateEnabled();
     command(QStringLiteral("mnuActivate"))->setEnabled(activate);
     command(QStringLiteral("mnuDeactivate"))->setEnabled(!activate);

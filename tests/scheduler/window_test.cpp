@@ -233,3 +233,99 @@ TEST_F(WindowTest, ShiftF10OpensTheListMenuAsTheMenuKeyDoes)
         EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
     }
 }
+
+namespace {
+
+// Opens the list's menu as a user's hand does, the window just loaded: the
+// list in front with the keyboard, perhaps the Down key, Shift+F10, then the
+// command's letter.
+void commandByKeys(frmActivitySchedule &window, char letter, bool moveDownFirst = false)
+{
+    window.load();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTableWidget *list = window.list();
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+    if (moveDownFirst)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == window.listMenu(); }));
+    QTest::keyClick(window.listMenu(), letter);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+}
+
+struct RowCommandCase
+{
+    const char *name;
+    bool moveDownFirst; // the Down key first; else the row the list takes the focus on
+    char letter;        // the command's letter in the menu: Send Now or Deactivate
+};
+
+void PrintTo(const RowCommandCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RowCommandByKeys : public WindowTest, public ::testing::WithParamInterface<RowCommandCase>
+{
+};
+
+class RowCommandWithNoRow : public WindowTest, public ::testing::WithParamInterface<char>
+{
+};
+
+} // namespace
+
+// The row the keyboard is on is the one a command of the list's menu acts
+// on, though no key or click selected it: the row with the focus frame the
+// list took the focus on, or the row the Down key moved to.
+TEST_P(RowCommandByKeys, ActsOnTheRowTheKeyboardIsOn)
+{
+    const RowCommandCase &c = GetParam();
+    const qint32 alpha = ScheduleFixture::addMailing("Alpha");
+    const qint32 zulu = ScheduleFixture::addMailing("Zulu"); // listed first: list names descending
+    const qint32 onRow = c.moveDownFirst ? alpha : zulu;
+    ScriptedPrompts prompts; // none expected
+    frmActivitySchedule window(controller, false);
+    commandByKeys(window, c.letter, c.moveDownFirst);
+    if (HasFatalFailure())
+        return;
+
+    EXPECT_TRUE(prompts.asked().isEmpty()) << prompts.messages().join('|').toStdString();
+    if (c.letter == 's') {
+        ASSERT_EQ(starter.started.size(), 1);
+        EXPECT_EQ(starter.started[0].program, "courlane");
+        EXPECT_EQ(starter.started[0].arguments, QString(" ;%1;/system/plenvox.pvf;ErrorLog;PVX").arg(onRow));
+    } else {
+        EXPECT_TRUE(starter.started.isEmpty());
+        EXPECT_EQ(ScheduleFixture::column(onRow, "Active").toInt(), 0);
+        EXPECT_NE(ScheduleFixture::column(onRow == alpha ? zulu : alpha, "Active").toInt(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RowCommandByKeys,
+                         ::testing::Values(RowCommandCase{"SendNowOnTheFocusRow", false, 's'},
+                                           RowCommandCase{"SendNowAfterDown", true, 's'},
+                                           RowCommandCase{"DeactivateOnTheFocusRow", false, 'd'}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// With no row to act on (no mailing listed), the command says so in a box
+// and changes nothing.
+TEST_P(RowCommandWithNoRow, SaysSo)
+{
+    const qint32 inactive = ScheduleFixture::addMailing("Alpha", {{"Active", false}});
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    frmActivitySchedule window(controller, false);
+    commandByKeys(window, GetParam());
+    if (HasFatalFailure())
+        return;
+
+    EXPECT_EQ(prompts.messages(), QStringList{"Choose a mailing in the list first."});
+    EXPECT_TRUE(starter.started.isEmpty());
+    EXPECT_EQ(ScheduleFixture::column(inactive, "Active").toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RowCommandWithNoRow, ::testing::Values('s', 'd'),
+                         [](const auto &info) { return std::string(info.param == 's' ? "SendNow" : "Deactivate"); });
