@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class WindowTest : public HomeTest
@@ -237,9 +239,9 @@ TEST_F(WindowTest, ShiftF10OpensTheListMenuAsTheMenuKeyDoes)
 namespace {
 
 // Opens the list's menu as a user's hand does, the window just loaded: the
-// list in front with the keyboard, perhaps the Down key, Shift+F10, then the
-// command's letter.
-void commandByKeys(frmActivitySchedule &window, char letter, bool moveDownFirst = false)
+// list in front with the keyboard, what comes first (a key, a poll), then
+// Shift+F10 and the command's letter.
+void commandByKeys(frmActivitySchedule &window, char letter, const std::function<void(QTableWidget *)> &first = {})
 {
     window.load();
     window.activateWindow();
@@ -247,19 +249,25 @@ void commandByKeys(frmActivitySchedule &window, char letter, bool moveDownFirst 
     QTableWidget *list = window.list();
     list->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
-    if (moveDownFirst)
-        QTest::keyClick(list, Qt::Key_Down);
+    if (first)
+        first(list);
     QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == window.listMenu(); }));
     QTest::keyClick(window.listMenu(), letter);
     ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
 }
 
+enum class First {
+    Nothing, // the row the list takes the focus on
+    Down,    // the Down key
+    Poll,    // the poll re-reads the list under the focus frame
+};
+
 struct RowCommandCase
 {
     const char *name;
-    bool moveDownFirst; // the Down key first; else the row the list takes the focus on
-    char letter;        // the command's letter in the menu: Send Now or Deactivate
+    First first;
+    char letter; // the command's letter in the menu: Send Now or Deactivate
 };
 
 void PrintTo(const RowCommandCase &c, std::ostream *out)
@@ -279,16 +287,21 @@ class RowCommandWithNoRow : public WindowTest, public ::testing::WithParamInterf
 
 // The row the keyboard is on is the one a command of the list's menu acts
 // on, though no key or click selected it: the row with the focus frame the
-// list took the focus on, or the row the Down key moved to.
+// list took the focus on, also after a poll, or the row the Down key moved to.
 TEST_P(RowCommandByKeys, ActsOnTheRowTheKeyboardIsOn)
 {
     const RowCommandCase &c = GetParam();
     const qint32 alpha = ScheduleFixture::addMailing("Alpha");
     const qint32 zulu = ScheduleFixture::addMailing("Zulu"); // listed first: list names descending
-    const qint32 onRow = c.moveDownFirst ? alpha : zulu;
+    const qint32 onRow = c.first == First::Down ? alpha : zulu;
     ScriptedPrompts prompts; // none expected
     frmActivitySchedule window(controller, false);
-    commandByKeys(window, c.letter, c.moveDownFirst);
+    commandByKeys(window, c.letter, [&](QTableWidget *list) {
+        if (c.first == First::Down)
+            QTest::keyClick(list, Qt::Key_Down);
+        else if (c.first == First::Poll)
+            controller.ListViewRefresh();
+    });
     if (HasFatalFailure())
         return;
 
@@ -305,9 +318,10 @@ TEST_P(RowCommandByKeys, ActsOnTheRowTheKeyboardIsOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RowCommandByKeys,
-                         ::testing::Values(RowCommandCase{"SendNowOnTheFocusRow", false, 's'},
-                                           RowCommandCase{"SendNowAfterDown", true, 's'},
-                                           RowCommandCase{"DeactivateOnTheFocusRow", false, 'd'}),
+                         ::testing::Values(RowCommandCase{"SendNowOnTheFocusRow", First::Nothing, 's'},
+                                           RowCommandCase{"SendNowAfterDown", First::Down, 's'},
+                                           RowCommandCase{"SendNowAfterAPoll", First::Poll, 's'},
+                                           RowCommandCase{"DeactivateOnTheFocusRow", First::Nothing, 'd'}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // With no row to act on (no mailing listed), the command says so in a box
