@@ -991,7 +991,8 @@ void clsSocketCommunicator::abandonRun()
 void clsSocketCommunicator::awaitTheAnswerWithoutTheLoop()
 {
     const QDeadlineTimer waitEnds(std::max(m_answerWait.remainingTime(), 0));
-    while (m_running && messageEndUnanswered() && sckWirelet->WaitForReply(int(waitEnds.remainingTime()))) {
+    while (m_running && messageEndUnanswered() && !waitEnds.hasExpired() &&
+           sckWirelet->WaitForReply(int(waitEnds.remainingTime()))) {
     }
     m_answerWait.stop();
 }
@@ -1013,10 +1014,16 @@ void clsSocketCommunicator::abortWithReason(const QString &reason)
 {
     if (!m_running)
         return;
-    LogSend(QStringLiteral("Reason: ") + reason);
+    // A run stopped for a reason of its own (the program's end) ends for that
+    // reason alone, which AbortCleanup gives: a failure on the way out, the
+    // server closing while its answer was awaited, is no second end.
+    const bool stoppedForAReason = !stopReason().isEmpty();
+    if (!stoppedForAReason)
+        LogSend(QStringLiteral("Reason: ") + reason);
     m_abortReason = reason;
     AbortCleanup();
-    emit Mailed(QStringLiteral("Reason: ") + reason, false, false);
+    if (!stoppedForAReason)
+        emit Mailed(QStringLiteral("Reason: ") + reason, false, false);
 }
 
 void clsSocketCommunicator::TimeoutAndCleanup()

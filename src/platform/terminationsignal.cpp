@@ -12,10 +12,12 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +26,10 @@ namespace {
 // The signal handler may only write to a descriptor; the loop reads the
 // other end and runs the request there.
 int g_pipe[2] = {-1, -1};
+// The same for a wait without the loop, which reads it whenever it wakes,
+// and how many signals have come so far.
+int g_waitPipe[2] = {-1, -1};
+std::atomic<int> g_signalCount{0};
 std::function<void()> g_onRequest;
 
 // What began the end, the first of them: a session's end often sends SIGHUP
@@ -45,6 +51,8 @@ void handleSignal(int signal)
     g_firstSignal.compare_exchange_strong(none, signal);
     const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
+    ++g_signalCount; // before the byte that wakes a wait to look at it
+    [[maybe_unused]] const ssize_t woken = ::write(g_waitPipe[1], &byte, 1);
     errno = savedErrno;
 }
 
@@ -132,6 +140,8 @@ void onTerminationRequest(std::function<void()> onRequest)
 {
     if (g_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_pipe) != 0)
         return;
+    // Should it fail, a wait without the loop ends at its deadline alone.
+    [[maybe_unused]] const int waitPipe = ::pipe2(g_waitPipe, O_NONBLOCK | O_CLOEXEC);
     // A handler never waits: when signals come faster than the loop reads
     // them, the bytes already there wake it all the same.
     ::fcntl(g_pipe[0], F_SETFL, ::fcntl(g_pipe[0], F_GETFL) | O_NONBLOCK);
@@ -176,6 +186,34 @@ void noteDisplayLost()
 bool displayLost()
 {
     return g_displayLost;
+}
+
+int terminationSignalsSoFar()
+{
+    return g_signalCount.load();
+}
+
+bool waitUntilReadable(int descriptor, QDeadlineTimer deadline, int signalsBefore)
+{
+    pollfd watched[2] = {{descriptor, POLLIN, 0}, {g_waitPipe[0], POLLIN, 0}};
+    const nfds_t count = g_waitPipe[0] >= 0 ? 2 : 1;
+    while (g_signalCount.load() <= signalsBefore) {
+        const qint64 left = deadline.remainingTime();
+        const int ready = ::poll(watched, count, left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        if (count == 2 && watched[1].revents != 0) {
+            // Bytes of signals, those before the wait's start too: the count says which.
+            char bytes[64];
+            while (::read(g_waitPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            continue;
+        }
+        return watched[0].revents != 0;
+    }
+    return false;
 }
 
 QString terminationReason()

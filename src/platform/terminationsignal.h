@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,15 @@ QString terminationReason();
 // never runs again: what it still does, it does at once, without the loop.
 void noteDisplayLost();
 bool displayLost();
+
+// How often SIGTERM, SIGINT or SIGHUP has come so far.
+int terminationSignalsSoFar();
+// Waits, without the event loop, until the descriptor can be read (bytes
+// came, or its peer closed): false once the deadline has passed, or once
+// more signals have come than signalsBefore (terminationSignalsSoFar() as
+// the wait began: the signals that began the end it is part of, a
+// session's end sending its signals as it takes the display, do not end it).
+bool waitUntilReadable(int descriptor, QDeadlineTimer deadline, int signalsBefore);
 
 // Why typed work is kept when the desktop's session manager says the
 // session is ending (a logout): "The desktop session is ending."

@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 // A picture of the program folder's bitmap, else the theme's icon, else a
@@ -237,6 +239,15 @@ void frmActivitySchedule::load()
 
 void frmActivitySchedule::prepareListMenu()
 {
+    // The menu's commands act on the row the keyboard is on, whether a
+    // click or a key chose it, or the list merely took the focus on it.
+    if (const QModelIndex current = m_list->currentIndex();
+        current.isValid() && !m_list->selectionModel()->isSelected(current)) {
+        QItemSelectionModel::SelectionFlags choose = QItemSelectionModel::ClearAndSelect;
+        if (m_list->selectionBehavior() == QAbstractItemView::SelectRows)
+            choose |= QItemSelectionModel::Rows;
+        m_list->selectionModel()->select(current, choose);
+    }
     const bool activate = m_controller.activateEnabled();
     command(QStringLiteral("mnuActivate"))->setEnabled(activate);
     command(QStringLiteral("mnuDeactivate"))->setEnabled(!activate);
@@ -247,6 +258,12 @@ void frmActivitySchedule::redraw()
     m_redrawing = true;
     m_list->setUpdatesEnabled(false);
     m_list->horizontalHeaderItem(ColActive)->setText(m_controller.activeHeading());
+    // The row the keyboard is on stays on its mailing through the refill
+    // (every poll's), which would otherwise leave the list without one.
+    const QModelIndex current = m_list->currentIndex();
+    const QTableWidgetItem *currentId = current.isValid() ? m_list->item(current.row(), ColID) : nullptr;
+    const std::optional<qint32> currentMailing =
+        currentId ? std::optional<qint32>(currentId->text().toInt()) : std::nullopt;
     const QList<ScheduledMailing> &rows = m_controller.rows();
     m_list->clearContents();
     m_list->setRowCount(int(rows.size()));
@@ -265,6 +282,13 @@ void frmActivitySchedule::redraw()
     if (selected >= 0) {
         m_list->selectRow(selected);
         m_list->scrollToItem(m_list->item(selected, ColID));
+    }
+    for (int r = 0; currentMailing && r < rows.size(); ++r) {
+        if (rows.at(r).number == *currentMailing) {
+            m_list->selectionModel()->setCurrentIndex(m_list->model()->index(r, current.column()),
+                                                      QItemSelectionModel::NoUpdate);
+            break;
+        }
     }
     m_list->setUpdatesEnabled(true);
     m_redrawing = false;

@@ -31,7 +31,8 @@ class frmActivitySchedule : public QWidget
     QMenu *trayMenu() const { return m_trayMenu; }
     // A command of the two menus by its name ("mnuSendNow", "mnuExit", ...).
     QAction *command(const QString &name) const;
-    // The list menu as a right-button release over the list opens it.
+    // The list menu as a right-button release or the menu's keys over the
+    // list open it, on the row the keyboard is on.
     void prepareListMenu();
     // Close Horadex: the exit question, then the window unloads.
     void askToClose();

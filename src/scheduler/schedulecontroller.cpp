@@ -189,14 +189,23 @@ void ScheduleController::sortByDateColumn(int column)
     });
 }
 
+bool ScheduleController::mailingChosen() const
+{
+    if (m_selected)
+        return true;
+    MsgBox(QStringLiteral("Choose a mailing in the list first."), vbExclamation, QString::fromLatin1(HoradexTitle));
+    return false;
+}
+
 void ScheduleController::setSelectedActive(bool active)
 {
-    if (const auto number = m_selected) {
-        m_services.database->ADOUpdateRecordset(MailingStore::setActiveText(*number, active), [&](Database &db) {
-            MailingStore(db).setActive(*number, active);
-            return true;
-        });
-    }
+    if (!mailingChosen())
+        return;
+    const qint32 number = *m_selected;
+    m_services.database->ADOUpdateRecordset(MailingStore::setActiveText(number, active), [&](Database &db) {
+        MailingStore(db).setActive(number, active);
+        return true;
+    });
     m_rows.clear();
     ListViewRefresh();
 }
@@ -213,12 +222,12 @@ void ScheduleController::mnuDeactivate()
 
 void ScheduleController::mnuSendNow()
 {
+    if (!mailingChosen())
+        return;
     m_timer.EndTimerCallback();
-    if (const auto number = m_selected) {
-        QString ignored;
-        m_services.starter->start(QString::fromLatin1(SenderProgram),
-                                  immediateSenderArguments(*number, m_services.launchKey()), &ignored);
-    }
+    QString ignored;
+    m_services.starter->start(QString::fromLatin1(SenderProgram),
+                              immediateSenderArguments(*m_selected, m_services.launchKey()), &ignored);
     m_timer.StartTimerCallback();
 }
 

@@ -87,11 +87,12 @@ class ScheduleController : public QObject
     ScheduleOrder order() const { return m_order; }
 
     // List menu: Activate is offered while the inactive mailings are listed,
-    // Deactivate while the active ones are.
+    // Deactivate while the active ones are. These and Send Now act on the
+    // selected mailing; with none selected, a box says so and nothing changes.
     bool activateEnabled() const { return m_lActiveType == 0; }
     void mnuActivate();
     void mnuDeactivate();
-    // Starts the selected mailing at once (nothing when none is selected).
+    // Starts the selected mailing at once.
     void mnuSendNow();
     void runPlenvox();
     void mnuBackup();
@@ -106,6 +107,8 @@ class ScheduleController : public QObject
     void listChanged();
 
   private:
+    // Whether a mailing is selected for a command; if not, says so.
+    bool mailingChosen() const;
     void setSelectedActive(bool active);
     void applyListSort();
     void sortByDateColumn(int column);

@@ -1,5 +1,6 @@
 #include "socket/clssocket.h"
 
+#include "platform/terminationsignal.h"
 #include "platform/textcodec.h"
 #include "platform/timescale.h"
 #include "platform/vberror.h"
@@ -218,7 +219,15 @@ bool clsSocket::DisConnect()
 
 bool clsSocket::WaitForReply(int milliseconds)
 {
-    return m_transport && m_transport->waitForArrival(milliseconds);
+    const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
+    const int signalsBefore = terminationSignalsSoFar();
+    const quint64 repliesBefore = m_repliesHandled;
+    const QPointer<clsSocket> alive(this);
+    while (m_transport && m_transport->waitForArrival(deadline, signalsBefore)) {
+        if (!alive || m_repliesHandled != repliesBefore || !IsConnected())
+            return true;
+    }
+    return false;
 }
 
 // A command as the caller gives it; the line end is ours to add, so a text
@@ -272,6 +281,7 @@ void clsSocket::onArrival()
     if (m_commandSet == CS_POP && !m_multiLineOpen && !popStatusComplete(waiting) && waiting.size() < MaxPopStatusLine)
         return;
     m_transport->stopTimer();
+    ++m_repliesHandled;
     m_data = waiting;
     // An SMTP reply is taken at once, so a handler that lets the loop run
     // cannot see it arrive a second time.

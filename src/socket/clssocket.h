@@ -125,8 +125,10 @@ class clsSocket : public QObject
     // Closes the connection; true when no socket is left open.
     bool DisConnect();
     // Waits up to milliseconds, without the event loop, for the server's next
-    // bytes and handles them as their arrival is handled: for a program
-    // whose loop will not run again. False when none came.
+    // reply, whole however many pieces it comes in, and handles it as its
+    // arrival is handled: for a program whose loop will not run again. False
+    // when none came whole in time, or when a signal asked the program to
+    // end while it waited.
     bool WaitForReply(int milliseconds);
 
     // SMTP
@@ -277,4 +279,5 @@ class clsSocket : public QObject
     QList<MessageEntry> m_messageList{MessageEntry{}};
     QMap<int, QString> m_uniqueIds;
     QString m_data;
+    quint64 m_repliesHandled = 0; // whole replies handed on, for WaitForReply
 };

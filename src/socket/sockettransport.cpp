@@ -1,5 +1,6 @@
 #include "socket/sockettransport.h"
 
+#include "platform/terminationsignal.h"
 #include "platform/vberror.h"
 
 #include <QCoreApplication>
@@ -338,10 +339,16 @@ void SocketTransport::onReadyRead()
         m_announce.start();
 }
 
-bool SocketTransport::waitForArrival(int milliseconds)
+bool SocketTransport::waitForArrival(QDeadlineTimer deadline, int signalsBefore)
 {
-    if (m_waiting.isEmpty() && !m_socket.waitForReadyRead(milliseconds))
-        return false;
+    // Bytes read but not yet announced are announced now. Those announced
+    // already are the start of a reply not yet whole: only more bytes end
+    // the wait, else it would end at once, again and again.
+    if (!m_announce.isActive()) {
+        if (!waitUntilReadable(int(m_socket.socketDescriptor()), deadline, signalsBefore))
+            return false;
+        onReadyRead(); // or finds the peer closed: the socket is closed then
+    }
     m_announce.stop();
     emit arrived();
     return true;

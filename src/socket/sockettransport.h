@@ -54,9 +54,10 @@ class SocketTransport : public QObject
     int state() const;
     qintptr handle() const { return m_socket.socketDescriptor(); }
 
-    // Waits up to milliseconds, without the event loop, for bytes to arrive,
-    // and announces them at once; false when none came.
-    bool waitForArrival(int milliseconds);
+    // Waits until the deadline, without the event loop, for bytes to arrive,
+    // and announces them at once; false when none came, or when more
+    // signals asking the program to end have come than signalsBefore.
+    bool waitForArrival(QDeadlineTimer deadline, int signalsBefore);
 
     QString peek() const { return QString::fromLatin1(m_waiting); }
     QString take();

@@ -115,10 +115,16 @@ TEST_F(ControllerTest, ActivateDeactivateAndSendNowActOnlyOnTheSelectedMailing)
     controller.load();
     controller.columnClick(ColActive);
 
-    controller.mnuActivate(); // nothing selected: nothing changes
-    controller.mnuSendNow();
+    {
+        ScriptedPrompts prompts; // nothing selected: each says so, and nothing changes
+        prompts.button(vbOK).button(vbOK);
+        controller.mnuActivate();
+        controller.mnuSendNow();
+        EXPECT_EQ(prompts.messages(), QStringList(2, "Choose a mailing in the list first."));
+    }
     EXPECT_EQ(ScheduleFixture::column(alpha, "Active").toInt() | ScheduleFixture::column(beta, "Active").toInt(), 0);
     EXPECT_TRUE(starter.started.isEmpty());
+    EXPECT_TRUE(controller.timer().isRunning());
 
     selectMailing(alpha);
     controller.mnuSendNow(); // also on an inactive mailing already sent, which stays as it is

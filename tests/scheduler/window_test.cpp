@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class WindowTest : public HomeTest
@@ -233,3 +235,111 @@ TEST_F(WindowTest, ShiftF10OpensTheListMenuAsTheMenuKeyDoes)
         EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
     }
 }
+
+namespace {
+
+// Opens the list's menu as a user's hand does, the window just loaded: the
+// list in front with the keyboard, what comes first (a key, a poll), then
+// Shift+F10 and the command's letter.
+void commandByKeys(frmActivitySchedule &window, char letter, const std::function<void(QTableWidget *)> &first = {})
+{
+    window.load();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTableWidget *list = window.list();
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+    if (first)
+        first(list);
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == window.listMenu(); }));
+    QTest::keyClick(window.listMenu(), letter);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+}
+
+enum class First {
+    Nothing, // the row the list takes the focus on
+    Down,    // the Down key
+    Poll,    // the poll re-reads the list under the focus frame
+};
+
+struct RowCommandCase
+{
+    const char *name;
+    First first;
+    char letter; // the command's letter in the menu: Send Now or Deactivate
+};
+
+void PrintTo(const RowCommandCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RowCommandByKeys : public WindowTest, public ::testing::WithParamInterface<RowCommandCase>
+{
+};
+
+class RowCommandWithNoRow : public WindowTest, public ::testing::WithParamInterface<char>
+{
+};
+
+} // namespace
+
+// The row the keyboard is on is the one a command of the list's menu acts
+// on, though no key or click selected it: the row with the focus frame the
+// list took the focus on, also after a poll, or the row the Down key moved to.
+TEST_P(RowCommandByKeys, ActsOnTheRowTheKeyboardIsOn)
+{
+    const RowCommandCase &c = GetParam();
+    const qint32 alpha = ScheduleFixture::addMailing("Alpha");
+    const qint32 zulu = ScheduleFixture::addMailing("Zulu"); // listed first: list names descending
+    const qint32 onRow = c.first == First::Down ? alpha : zulu;
+    ScriptedPrompts prompts; // none expected
+    frmActivitySchedule window(controller, false);
+    commandByKeys(window, c.letter, [&](QTableWidget *list) {
+        if (c.first == First::Down)
+            QTest::keyClick(list, Qt::Key_Down);
+        else if (c.first == First::Poll)
+            controller.ListViewRefresh();
+    });
+    if (HasFatalFailure())
+        return;
+
+    EXPECT_TRUE(prompts.asked().isEmpty()) << prompts.messages().join('|').toStdString();
+    if (c.letter == 's') {
+        ASSERT_EQ(starter.started.size(), 1);
+        EXPECT_EQ(starter.started[0].program, "courlane");
+        EXPECT_EQ(starter.started[0].arguments, QString(" ;%1;/system/plenvox.pvf;ErrorLog;PVX").arg(onRow));
+    } else {
+        EXPECT_TRUE(starter.started.isEmpty());
+        EXPECT_EQ(ScheduleFixture::column(onRow, "Active").toInt(), 0);
+        EXPECT_NE(ScheduleFixture::column(onRow == alpha ? zulu : alpha, "Active").toInt(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RowCommandByKeys,
+                         ::testing::Values(RowCommandCase{"SendNowOnTheFocusRow", First::Nothing, 's'},
+                                           RowCommandCase{"SendNowAfterDown", First::Down, 's'},
+                                           RowCommandCase{"SendNowAfterAPoll", First::Poll, 's'},
+                                           RowCommandCase{"DeactivateOnTheFocusRow", First::Nothing, 'd'}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// With no row to act on (no mailing listed), the command says so in a box
+// and changes nothing.
+TEST_P(RowCommandWithNoRow, SaysSo)
+{
+    const qint32 inactive = ScheduleFixture::addMailing("Alpha", {{"Active", false}});
+    ScriptedPrompts prompts;
+    prompts.button(vbOK);
+    frmActivitySchedule window(controller, false);
+    commandByKeys(window, GetParam());
+    if (HasFatalFailure())
+        return;
+
+    EXPECT_EQ(prompts.messages(), QStringList{"Choose a mailing in the list first."});
+    EXPECT_TRUE(starter.started.isEmpty());
+    EXPECT_EQ(ScheduleFixture::column(inactive, "Active").toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RowCommandWithNoRow, ::testing::Values('s', 'd'),
+                         [](const auto &info) { return std::string(info.param == 's' ? "SendNow" : "Deactivate"); });

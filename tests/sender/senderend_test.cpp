@@ -358,6 +358,47 @@ TEST_F(HomeTest, ASignalWhileTheServerHoldsAMessagesEndMarksItByItsAnswer)
     }
 }
 
+// A signal while the server holds its answer to a message's end, and the
+// server closes the connection instead of answering: the run ends for the
+// signal alone, one "Reason:" line naming it, the message counted failed.
+TEST_F(HomeTest, TheServerClosingWhileTheRunStoppedForASignalAwaitsItsAnswerGivesNoSecondReason)
+{
+    constexpr int Recipients = 4;
+    const qint32 mailingNumber = StoredMailing::create(StoredMailing::recipients(Recipients));
+    ScriptedServer server;
+    server.greet();
+    server.accept(1);
+    server.reply("250 sender ok").reply("250 recipient ok").reply("354 go ahead").replyWhenReleased("250 queued");
+    StoredMailing::useServer(server.port());
+
+    QProcess courlane;
+    courlane.setProcessEnvironment(senderEnvironment(home));
+    courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
+    ASSERT_TRUE(courlane.waitForStarted(10000));
+    // HELO, and the four lines of each of two messages.
+    ASSERT_TRUE(server.waitForReceived(1 + 2 * 4, 30000)) << StoredMailing::sendLog().toStdString();
+    ASSERT_TRUE(signalProcess(courlane, SIGTERM));
+    const bool waiting =
+        waitUntil([] { return StoredMailing::sendLog().contains("Stopping once the mail server answers"); }, 30000);
+    server.hangUpNow();
+    const bool ended = courlane.waitForFinished(30000);
+    if (!ended) {
+        courlane.kill();
+        courlane.waitForFinished(10000);
+    }
+    const QString log = StoredMailing::sendLog();
+    ASSERT_TRUE(waiting) << log.toStdString();
+    ASSERT_TRUE(ended) << log.toStdString();
+    EXPECT_EQ(courlane.exitCode(), 0);
+    EXPECT_EQ(log.count("Reason: "), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("Reason: The program was asked to end (SIGTERM).\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("The mailing ended before the server took the message")) << log.toStdString();
+    EXPECT_TRUE(log.contains("*** Total Passed:      1\r\n")) << log.toStdString();
+    EXPECT_EQ(markedSent(), 1);
+    EXPECT_EQ(StoredMailing::record(mailingNumber).first, 1);
+    EXPECT_TRUE(StoredMailing::pendingRuns().isEmpty());
+}
+
 // A session's end sends SIGHUP and then SIGTERM: Errors.log names the
 // sender's end and the send window the end closed, each once, with the
 // first signal.

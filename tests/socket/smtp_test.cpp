@@ -275,6 +275,47 @@ TEST_F(SmtpTest, SplitAndMultiLineRepliesAreJudgedWhole)
 
 // A server may check a whole message before it answers its end: that reply
 // is waited for ten minutes, every other one for the client's time-out.
+// The wait without the event loop (a program whose display has gone) reads
+// what comes into the reply: a reply half in waits for its rest, ending
+// false at its deadline, never at once for bytes it has seen already; a
+// reply whole at last is handled as its arrival in the loop is. Each cut:
+// a line in two, a multi-line reply whose last line comes later.
+TEST_F(SmtpTest, TheWaitWithoutTheLoopWaitsForTheRestOfAReply)
+{
+    const struct
+    {
+        const char *head;
+        const char *rest;
+        const char *whole;
+    } cuts[] = {{"250 sen", "der ok", "250 sender ok\r\n"}, {"250-first\r\n", "250 last", "250-first\r\n250 last\r\n"}};
+    setTimeScale(1.0); // no time-out while the reply is held
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.whole);
+        server.reply("220 ready").reply("250 hello");
+        open();
+        ASSERT_TRUE(log.waitFor("Connected"));
+        sock.SayHELO("client.test");
+        ASSERT_TRUE(log.waitFor("Ready"));
+        server.replyCutUntilReleased(cut.head, cut.rest);
+        sock.SendPersonalizedMessage();
+        ASSERT_TRUE(log.waitFor("SENDFrom"));
+        sock.MessageFrom("<sender@example.test>");
+        ASSERT_TRUE(waitUntil([&] { return server.holding(); }, 5000));
+
+        const qsizetype from = log.events.size();
+        int returns = 0;
+        while (sock.WaitForReply(200))
+            ASSERT_LT(++returns, 50) << "the wait ends again and again with nothing new";
+        EXPECT_FALSE(log.since(from).contains("SENDTo"));
+
+        server.release();
+        ASSERT_TRUE(sock.WaitForReply(60000));
+        EXPECT_EQ(log.arrivals.last(), cut.whole);
+        EXPECT_EQ(log.events.last(), "SENDTo");
+        sock.DisConnect();
+    }
+}
+
 TEST_F(SmtpTest, TheEndOfAMessageIsWaitedForTenMinutes)
 {
     setTimeScale(0.002); // the time-out of 60 s runs in 120 ms, ten minutes in 1.2 s

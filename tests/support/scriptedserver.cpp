@@ -56,16 +56,24 @@ ScriptedServer &ScriptedServer::replyAfter(int delayMs, const QString &text)
 
 ScriptedServer &ScriptedServer::replyWhenReleased(const QString &text)
 {
-    reply(text);
-    m_steps.back().kind = Step::Held;
+    return replyCutUntilReleased(QString(), text);
+}
+
+ScriptedServer &ScriptedServer::replyCutUntilReleased(const QString &head, const QString &rest)
+{
+    Step step{Step::Held, {}, 0, {rest.toLatin1() + CrLf}};
+    if (!head.isEmpty())
+        step.pieces = {head.toLatin1()};
+    m_steps.push_back(step);
     return *this;
 }
 
 void ScriptedServer::release()
 {
-    if (m_heldReply.isEmpty())
+    if (!m_holding)
         return;
-    writePieces(m_client, {std::exchange(m_heldReply, {})}, 0);
+    m_holding = false;
+    writePieces(m_client, asWritten(std::exchange(m_held, {})), 0);
 }
 
 ScriptedServer &ScriptedServer::replyEndless(const QString &head, const QString &line)
@@ -131,7 +139,8 @@ void ScriptedServer::onNewConnection()
         m_incoming.clear();
         m_inBody = false;
         m_writing = false; // a reply still being written went with the old connection
-        m_heldReply.clear();
+        m_held.clear();
+        m_holding = false;
         connect(next, &QTcpSocket::readyRead, this, &ScriptedServer::onReadyRead);
         answer(); // the greeting
     }
@@ -166,7 +175,7 @@ void ScriptedServer::processIncoming()
         m_inBody = false;
         const bool replyIsGoAhead = !m_steps.empty() &&
                                     (m_steps.front().kind == Step::Reply || m_steps.front().kind == Step::Held) &&
-                                    m_steps.front().pieces.first().startsWith('3');
+                                    m_steps.front().firstByte() == '3';
         m_inBody = wasData && replyIsGoAhead;
         answer();
     }
@@ -189,11 +198,15 @@ void ScriptedServer::answer()
         m_client->disconnectFromHost(); // once the reply is written
         break;
     case Step::Reply:
-        writePieces(m_client, step.pieces, step.pauseMs);
+        writePieces(m_client, asWritten(step.pieces), step.pauseMs);
         break;
     case Step::Held:
         m_writing = true; // nothing later is answered before it
-        m_heldReply = step.pieces.first();
+        m_held = step.held;
+        if (step.pieces.isEmpty())
+            m_holding = true;
+        else
+            writePieces(m_client, asWritten(step.pieces), 0);
         break;
     case Step::Endless:
         writeEndless(m_client, step.pieces.first(), step.pieces.last());
@@ -208,6 +221,10 @@ void ScriptedServer::writePieces(QPointer<QTcpSocket> to, QList<QByteArray> piec
     to->write(pieces.takeFirst());
     to->flush();
     if (pieces.isEmpty()) {
+        if (!m_held.isEmpty()) {
+            m_holding = true; // the rest waits for release()
+            return;
+        }
         if (m_writing) {
             m_writing = false;
             processIncoming();
@@ -216,6 +233,17 @@ void ScriptedServer::writePieces(QPointer<QTcpSocket> to, QList<QByteArray> piec
     }
     m_writing = true;
     QTimer::singleShot(pauseMs, this, [this, to, pieces, pauseMs] { writePieces(to, pieces, pauseMs); });
+}
+
+QList<QByteArray> ScriptedServer::asWritten(const QList<QByteArray> &pieces) const
+{
+    if (!m_byteAtATime)
+        return pieces;
+    QList<QByteArray> bytes;
+    for (const QByteArray &piece : pieces)
+        for (const char byte : piece)
+            bytes.append(QByteArray(1, byte));
+    return bytes.isEmpty() ? pieces : bytes;
 }
 
 void ScriptedServer::writeEndless(QPointer<QTcpSocket> to, const QByteArray &head, const QByteArray &line)

@@ -47,8 +47,18 @@ class ScriptedServer : public QObject
     // Answer with this reply once the test calls release(): a server as slow
     // as the test needs, whatever the machine's speed.
     ScriptedServer &replyWhenReleased(const QString &text);
-    // Writes the reply held by replyWhenReleased, if its line has come.
+    // Answer with head written at once, then hold: rest (and CR LF) is
+    // written once the test calls release(). A line cut in two, the pause
+    // between as long as the test needs.
+    ScriptedServer &replyCutUntilReleased(const QString &head, const QString &rest);
+    // Whether a held reply waits for release(), all written before it.
+    bool holding() const { return m_holding; }
+    // Writes the reply held by replyWhenReleased or replyCutUntilReleased,
+    // if its line has come and its head is out.
     void release();
+    // From now on every reply goes a byte at a time, each byte in a write of
+    // its own, in its own turn of the server's loop.
+    void answerByteAtATime() { m_byteAtATime = true; }
     // Answer with head, then the line again and again for as long as the
     // client reads: a reply that never ends. Nothing after it is answered.
     ScriptedServer &replyEndless(const QString &head, const QString &line);
@@ -83,6 +93,13 @@ class ScriptedServer : public QObject
         enum Kind { Reply, Held, Endless, Silent, HangUp, ReplyAndHangUp } kind = Reply;
         QList<QByteArray> pieces;
         int pauseMs = 0;
+        QList<QByteArray> held; // written at release(), after the pieces
+
+        char firstByte() const
+        {
+            const QByteArray &first = pieces.isEmpty() ? held.value(0) : pieces.first();
+            return first.isEmpty() ? '\0' : first.front();
+        }
     };
 
     void onNewConnection();
@@ -90,6 +107,7 @@ class ScriptedServer : public QObject
     void processIncoming();
     void answer();
     void writePieces(QPointer<QTcpSocket> to, QList<QByteArray> pieces, int pauseMs);
+    QList<QByteArray> asWritten(const QList<QByteArray> &pieces) const;
     void writeEndless(QPointer<QTcpSocket> to, const QByteArray &head, const QByteArray &line);
 
     QTcpServer m_server;
@@ -100,5 +118,7 @@ class ScriptedServer : public QObject
     int m_connections = 0;
     bool m_inBody = false;
     bool m_writing = false;
-    QByteArray m_heldReply; // a reply waiting for release()
+    QList<QByteArray> m_held; // the pieces of a reply waiting for release()
+    bool m_holding = false;   // all before them is written
+    bool m_byteAtATime = false;
 };
