@@ -26,10 +26,6 @@ struct Session
     DesktopSessionCalls calls;
     // A save request not yet answered with its done.
     bool saving = false;
-    // The question of a logout is open, and the logout has been cancelled
-    // meanwhile.
-    bool asking = false;
-    bool cancelledWhileAsking = false;
 };
 Session g_session;
 
@@ -91,12 +87,10 @@ void askAndSayDone()
 {
     if (!g_session.saving)
         return; // the logout was cancelled before the question came
-    g_session.asking = true;
     const bool goOn = g_session.calls.ask();
-    g_session.asking = false;
     // The session may have ended meanwhile, or its manager gone; a logout
-    // cancelled meanwhile has had its save's done.
-    if (!g_session.connection || terminationRequested() || std::exchange(g_session.cancelledWhileAsking, false))
+    // cancelled meanwhile has had its save's done, and wants no answer.
+    if (!g_session.connection || terminationRequested() || !g_session.saving)
         return;
     SmcInteractDone(g_session.connection, !goOn);
     sayDone(g_session.connection);
@@ -127,10 +121,7 @@ void shutdownCancelled(SmcConn connection, SmPointer)
     if (!g_session.saving)
         return;
     sayDone(connection);
-    if (g_session.asking) {
-        g_session.cancelledWhileAsking = true;
-        later(g_session.calls.stopAsking);
-    }
+    later(g_session.calls.stopAsking);
 }
 
 void die(SmcConn, SmPointer)

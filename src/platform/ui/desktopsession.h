@@ -21,8 +21,8 @@ struct DesktopSessionCalls
     // Asks it, once, while the session manager lets the program ask: true
     // lets the logout go on, false cancels it.
     std::function<bool()> ask;
-    // The user cancelled the logout while the question was open: it goes
-    // away unanswered, and what it asked about goes on.
+    // The logout has been cancelled: the question, if open, goes away
+    // unanswered, and what it asked about goes on.
     std::function<void()> stopAsking;
     // The session ends: the program ends.
     std::function<void()> end;
