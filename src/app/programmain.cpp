@@ -46,15 +46,12 @@ int runMainProgram(int argc, char **argv, const std::function<void(MainProgram &
     QApplication app(argc, argv);
     useIconTheme(QStringLiteral("internet-mail"));
     setUpDialogWindows();
-    // SIGTERM closes the windows as their close boxes do, in every state.
-    onTerminationRequest(endProgramAsItsCloseBoxesDo);
-    // A logout keeps typed work as a signal does, before the display goes,
-    // and its end is the end at a signal.
-    takePartInSessionEnd();
+    // SIGTERM closes the windows as their close boxes do, in every state; a
+    // logout keeps typed work as a signal does, before the display goes, and
+    // its end is the end at a signal.
+    endAsEveryProgramEnds();
     // A crash or a fatal error says so before it ends the program.
     logFatalSignals(QStringLiteral("main in plenvox"));
-    // A question the end answers is named there too, with its answer.
-    logPromptsAnsweredForTheEnd();
     setProgramTitle(QString::fromLatin1(ProgramInfo::Title));
     setEngineHost(mainProgramEngineHost());
     bindEnginePrompts();

@@ -109,6 +109,8 @@ bool BackupController::cmdBackup_Click()
     }
     const QString folder = backupFolderFor(m_destination);
     const bool hadBackup = QFileInfo(folder).isDir();
+    m_folder = folder;
+    m_hadBackup = hadBackup;
     if (hadBackup && MsgBox(QStringLiteral("A Backup from ") + formatGeneralDate(QFileInfo(folder).lastModified()) +
                                 QStringLiteral(" Already Exist! Do you wish to overwrite the existing"),
                             vbOKCancel, QStringLiteral("Folder Exists"), m_owner) != vbOK)
@@ -130,8 +132,7 @@ bool BackupController::cmdBackup_Click()
         // The user asked for it, and the end of the program stopped it:
         // nobody sees the window say so.
         if (terminationRequested())
-            nameUndoneForTheEnd(QStringLiteral("The backup was not made: its copy stopped. ") +
-                                leftBehind(folder, hadBackup));
+            nameTheBackupNotMade();
         return false;
     }
     m_report = reportOf(summary, folder);
@@ -145,6 +146,25 @@ void BackupController::stop()
 {
     if (m_busy)
         m_stopRequested = true;
+}
+
+void BackupController::stopForTheEnd(const QString &)
+{
+    if (!m_busy)
+        return;
+    m_stopRequested = true;
+    if (!displayLost())
+        return;
+    // The copy never returns to remove its folder and say so.
+    removeBackupsBeingMade();
+    nameTheBackupNotMade();
+    m_busy = false; // nothing more to stop, should the end be asked again
+}
+
+void BackupController::nameTheBackupNotMade() const
+{
+    nameUndoneForTheEnd(QStringLiteral("The backup was not made: its copy stopped. ") +
+                        leftBehind(m_folder, m_hadBackup));
 }
 
 void BackupController::mnuNewFolder_Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/programend.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,7 +11,7 @@ class QWidget;
 // folder, the backup itself with its questions and messages, the button's
 // caption, and the folder commands of the "Backup Options" menu. frmBackup
 // is a view over it. Its boxes are owned by `owner`.
-class BackupController : public QObject
+class BackupController : public QObject, private WorkUnderWay
 {
     Q_OBJECT
 
@@ -28,6 +30,10 @@ class BackupController : public QObject
     bool busy() const { return m_busy; }
     // Stops a running backup after the file being copied.
     void stop();
+    // The program's end stops it so too; once the display has gone, whose
+    // loss ends the program before the copy returns, its new folder is
+    // removed at once and the backup named in the error log as not made.
+    void stopForTheEnd(const QString &reason) override;
     // "&Cancel", or "&Finished" once a backup was made.
     QString okCancelCaption() const { return m_caption; }
     // What the last backup made copied, and where; empty before one is made.
@@ -51,12 +57,18 @@ class BackupController : public QObject
     void captionChanged(const QString &caption);
 
   private:
+    // Names in the error log the backup that the program's end stopped.
+    void nameTheBackupNotMade() const;
+
     QWidget *m_owner;
     QString m_destination;
     QString m_caption;
     QString m_report;
     bool m_busy = false;
     bool m_stopRequested = false;
+    // The backup folder being made, and whether it held an earlier backup.
+    QString m_folder;
+    bool m_hadBackup = false;
 };
 
 // The properties of a drive, file or folder, shown in a box owned by the

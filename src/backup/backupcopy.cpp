@@ -9,12 +9,18 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 namespace {
+
+// The new folders of the backups being made, while their copies run.
+QList<QTemporaryDir *> g_beingMade;
 
 // The folders a backup copies, by their names in the program folder.
 const char *const CopiedFolders[] = {AppNames::AddressLists, AppNames::SystemFolder};
@@ -199,6 +205,8 @@ BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &prog
     QTemporaryDir made(backup.absolutePath() + QStringLiteral("/.") + backup.fileName() + QStringLiteral("-XXXXXX"));
     if (!made.isValid())
         raiseFileAccessError(writeFailure(backup.absolutePath(), errno));
+    g_beingMade.append(&made);
+    const auto noLongerBeingMade = qScopeGuard([&made] { g_beingMade.removeOne(&made); });
     try {
         const BackupSummary summary = copyInto(made.path(), backup.filePath(), progress);
         if (!summary.made)
@@ -211,6 +219,12 @@ BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &prog
         // The user knows the backup folder, not the hidden one it is made in.
         raiseError(error.number(), QString(error.description()).replace(made.path(), backupFolder), error.source());
     }
+}
+
+void removeBackupsBeingMade()
+{
+    for (QTemporaryDir *made : std::exchange(g_beingMade, {}))
+        made->remove();
 }
 
 QString entryAt(const QString &path)

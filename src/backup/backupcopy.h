@@ -41,6 +41,11 @@ struct BackupSummary
 // none.
 BackupSummary makeBackup(const QString &backupFolder, const BackupProgress &progress = {});
 
+// Removes the new folders of the backups being made, at once, for a program
+// that ends without their copies' return (its display lost): what they
+// would remove themselves when stopped.
+void removeBackupsBeingMade();
+
 // The folder or link that deleting path removes: the folders above it
 // resolved (".." and links), its own name kept, so that a link is the link
 // itself and not the folder it leads to.

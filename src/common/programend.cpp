@@ -1,10 +1,12 @@
 #include "common/programend.h"
 
 #include "common/errorlog.h"
+#include "common/uiservices.h"
 #include "platform/terminationsignal.h"
 #include "platform/ui/desktopsession.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
@@ -71,8 +73,12 @@ QtMessageHandler g_nextMessageHandler = nullptr;
 void endAtTheDisplaysLoss(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     g_nextMessageHandler(type, context, message);
-    if (message.startsWith(QLatin1String("The X11 connection broke")) && QThread::currentThread() == qApp->thread())
-        endWithoutTheLoop();
+    if (!g_loopRunning || !message.startsWith(QLatin1String("The X11 connection broke")) ||
+        QThread::currentThread() != qApp->thread())
+        return;
+    endWithoutTheLoop();
+    // The plugin's exit would say the program failed: it ended as at a signal.
+    std::exit(0);
 }
 
 WorkUnderWay *workThatAsks()
@@ -80,6 +86,33 @@ WorkUnderWay *workThatAsks()
     const auto asking = std::find_if(g_workUnderWay.begin(), g_workUnderWay.end(),
                                      [](const WorkUnderWay *work) { return work->asksBeforeStopping(); });
     return asking == g_workUnderWay.end() ? nullptr : *asking;
+}
+
+// The question whether to stop work under way at a logout is open; the
+// window that was in front before it came.
+bool g_asking = false;
+QPointer<QWidget> g_frontBeforeTheQuestion;
+
+bool askWhetherToStopTheWork()
+{
+    WorkUnderWay *work = workThatAsks();
+    if (!work)
+        return true;
+    g_frontBeforeTheQuestion = QApplication::activeModalWidget();
+    const QScopedValueRollback asking(g_asking, true);
+    return work->askToStop();
+}
+
+// Closes the question as its close box does, once it is on the screen.
+void takeTheQuestionAway()
+{
+    if (!g_asking)
+        return;
+    QWidget *front = QApplication::activeModalWidget();
+    if (front && front != g_frontBeforeTheQuestion)
+        front->close();
+    else
+        QTimer::singleShot(StepMs, takeTheQuestionAway);
 }
 
 bool anyWindowShown()
@@ -158,17 +191,22 @@ WorkUnderWay::~WorkUnderWay()
     g_workUnderWay.removeOne(this);
 }
 
-void takePartInSessionEnd()
+void takePartInSessionEnd(SessionRestart restart)
 {
     joinDesktopSession({.save = [] { keepTypedWork(sessionEndReason()); },
                         .wantsToAsk = [] { return workThatAsks() != nullptr; },
                         // The logout goes on unless the user keeps the work.
-                        .ask =
-                            [] {
-                                WorkUnderWay *work = workThatAsks();
-                                return !work || work->askToStop();
-                            },
-                        .end = requestEndForTheDesktopSession});
+                        .ask = askWhetherToStopTheWork,
+                        .stopAsking = takeTheQuestionAway,
+                        .end = requestEndForTheDesktopSession,
+                        .restartWithTheSession = restart == SessionRestart::IfRunning});
+}
+
+void endAsEveryProgramEnds(SessionRestart restart)
+{
+    onTerminationRequest(endProgramAsItsCloseBoxesDo);
+    takePartInSessionEnd(restart);
+    logPromptsAnsweredForTheEnd();
 }
 
 WindowBuilding::WindowBuilding()

@@ -15,7 +15,7 @@
 // where a window refused to close when its main window closed. Asked before
 // the event loop runs (a start-up box or wizard on the screen), the start-up
 // goes on with its windows closed as they come, and the program ends once
-// the loop runs. Used by the main program and the scheduler.
+// the loop runs.
 void endProgramAsItsCloseBoxesDo();
 
 // What the program keeps of its user's typed work (a new message, a changed
@@ -57,7 +57,17 @@ class WorkUnderWay
 // cancels the logout; where it may not, it asks nothing. The session's end
 // ends the program as a signal does, asking nothing. Called with the event
 // loop's program; runProgramLoop leaves the session at its end.
-void takePartInSessionEnd();
+enum class SessionRestart { IfRunning, Never };
+void takePartInSessionEnd(SessionRestart restart = SessionRestart::IfRunning);
+
+// The ends that every program showing windows shares, set up once its
+// application is made (the session manager's address taken before it): a
+// signal ends it as endProgramAsItsCloseBoxesDo says, it takes part in the
+// desktop's session (restarted with it, or never: a run of the unattended
+// sender is not started again at the next login), the questions its end
+// answers are named in the error log, and runProgramLoop ends it at the
+// display's loss.
+void endAsEveryProgramEnds(SessionRestart restart = SessionRestart::IfRunning);
 
 // One lives while a window is being built, its code letting the loop run (a
 // message window's editor starting, its first document loading): the end
@@ -79,5 +89,6 @@ class WindowBuilding
 // end then runs as the plugin says so (or, failing that, on the way out) as
 // at a signal, without the loop, asking
 // nothing and touching no window: the typed work is kept, the work under way
-// stopped and recorded, and the error log says why the program ended.
+// stopped and recorded, and the error log says why the program ended. The
+// process then ends with the code of an end at a signal, 0.
 int runProgramLoop();

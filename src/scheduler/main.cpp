@@ -1,6 +1,7 @@
 #include "scheduler/schedulerprogram.h"
 
 #include "platform/apppath.h"
+#include "platform/ui/desktopsession.h"
 
 #include <QApplication>
 
@@ -9,6 +10,9 @@
 int main(int argc, char **argv)
 {
     keepNewFilesPrivate();
+    // The scheduler joins the desktop's session itself, and the senders it
+    // starts do not.
+    takeDesktopSessionAddress();
     QApplication app(argc, argv);
     return runScheduler();
 }

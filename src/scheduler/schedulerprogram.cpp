@@ -10,7 +10,6 @@
 #include "common/launchkey.h"
 #include "common/programend.h"
 #include "common/stores/pendingruns.h"
-#include "common/uiservices.h"
 #include "platform/terminationsignal.h"
 #include "platform/ui/dialogwindows.h"
 #include "platform/ui/icontheme.h"
@@ -24,13 +23,13 @@ int runScheduler()
     setUpDialogWindows();
     QApplication::setQuitOnLastWindowClosed(false);
     setProgramTitle(QString::fromLatin1(HoradexTitle));
-    // The system asks the scheduler to end (a logout, a shutdown, Ctrl-C): it
-    // closes its windows as their close boxes do, a box in front first, and
-    // the window's close ends it as Close Horadex does, with nobody there to
-    // answer, as the main program and the unattended sender end. The request
-    // is run by the event loop, which runs once the window is there.
-    onTerminationRequest(endProgramAsItsCloseBoxesDo);
-    logPromptsAnsweredForTheEnd();
+    // The system asks the scheduler to end (a logout, a shutdown, Ctrl-C, the
+    // session's end, the display's loss): it closes its windows as their
+    // close boxes do, a box in front first, and the window's close ends it
+    // as Close Horadex does, with nobody there to answer, as the main
+    // program and the unattended sender end. The request is run by the event
+    // loop, which runs once the window is there.
+    endAsEveryProgramEnds();
     SchedulerLock lock;
     if (!lock.acquire()) {
         MsgBox(QString::fromLatin1(AlreadyRunningMessage), vbExclamation);
@@ -43,5 +42,5 @@ int runScheduler()
     frmActivitySchedule window(controller, QSystemTrayIcon::isSystemTrayAvailable());
     QObject::connect(&window, &frmActivitySchedule::unloaded, QCoreApplication::instance(), &QCoreApplication::quit);
     window.load();
-    return QApplication::exec();
+    return runProgramLoop();
 }

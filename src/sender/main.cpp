@@ -3,7 +3,7 @@
 
 #include "common/errorlog.h"
 #include "common/launchkey.h"
-#include "common/uiservices.h"
+#include "common/programend.h"
 #include "common/programinfo.h"
 #include "common/stores/pendingruns.h"
 #include "engine/enginehost.h"
@@ -12,6 +12,7 @@
 #include "platform/conversions.h"
 #include "platform/terminationsignal.h"
 #include "platform/ui/icontheme.h"
+#include "platform/ui/desktopsession.h"
 #include "platform/ui/dialogwindows.h"
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
@@ -20,8 +21,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-
-#include <utility>
 
 namespace {
 
@@ -40,17 +39,6 @@ bool startSessionBusThread()
     if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
         return true;
     return runOnWorkerWithinStartLimit([] { QDBusConnection::sessionBus(); });
-}
-
-// The system asks the sender to end: its window closes as its close box
-// closes it, without the question, stopping the mailing as Stop does; the
-// last window's close ends the program.
-void endOnRequest()
-{
-    static bool told = false;
-    if (!std::exchange(told, true))
-        logProgramEnd(QStringLiteral("endOnRequest in Courlane"), terminationReason());
-    QApplication::closeAllWindows();
 }
 
 // Sends the mailing named on the command line; the exit code. The sender and
@@ -92,7 +80,7 @@ int runMailing(QApplication &app, bool threadsKept)
         return 1;
     }
     // The window stays open with its results until the user closes it.
-    return app.exec();
+    return runProgramLoop();
 }
 
 } // namespace
@@ -107,6 +95,8 @@ int main(int argc, char **argv)
     // nothing in this program needs GLib's loop.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
+    // The sender takes part in the desktop's session itself.
+    takeDesktopSessionAddress();
     QApplication app(argc, argv);
     const bool threadsKept = keepWorkerThreads() && startSessionBusThread();
     useIconTheme(QStringLiteral("mail-send"));
@@ -114,8 +104,11 @@ int main(int argc, char **argv)
     setEngineHost(
         unattendedSenderEngineHost(ProgramInfo::MajorVersion, ProgramInfo::MinorVersion, ProgramInfo::Revision));
     bindEnginePrompts();
-    onTerminationRequest(endOnRequest);
-    logPromptsAnsweredForTheEnd();
+    // The system, the session's end or the display's loss asks the sender
+    // to end: its window closes as its close box closes it, without the
+    // question, stopping the mailing as Stop does, and the last window's
+    // close ends the program. A run is not started again with the session.
+    endAsEveryProgramEnds(SessionRestart::Never);
     recordLeftRuns();
     const int code = runMailing(app, threadsKept);
     // The application's end waits for every worker of the pool: for ever in

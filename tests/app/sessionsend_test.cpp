@@ -170,6 +170,33 @@ TEST_P(TheSendGoesOn, ToItsEndAndTheProgramWithIt)
     EXPECT_FALSE(errorLog().contains("The display was lost.")) << errorLog().toStdString();
 }
 
+// Another program cancels the logout while the question whether to stop
+// the send is on the screen: the question goes, its answer is not given for
+// a logout that is no more, the save is said done, and the send goes on to
+// its end.
+TEST_F(SessionSend, ALogoutCancelledWhileTheQuestionIsOpenTakesTheQuestionAway)
+{
+    server.accept(1).reply("221 bye");
+    ASSERT_TRUE(startSending(manager.networkIds(), {"PLENVOX_DRIVER_STOP=open"})) << standardError().toStdString();
+    ASSERT_TRUE(manager.clientRegistered());
+    manager.askToSave(Save::Both, true, Interaction::Any);
+    ASSERT_TRUE(waitForWord("asked", 60000)) << "the question is open";
+    EXPECT_FALSE(manager.saveDone());
+
+    manager.cancelShutdown();
+    ASSERT_TRUE(waitForWord("gone", 30000)) << "the question goes at the cancel";
+    ASSERT_TRUE(waitUntil([&] { return manager.saveDone(); }, 30000)) << "the save is said done";
+    EXPECT_FALSE(manager.interactionDone()) << "no answer for the cancelled logout";
+    server.release();
+    ASSERT_TRUE(waitUntil(runEnded, 30000)) << StoredMailing::sendLog().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program goes on";
+    expectTheRunRecorded(3);
+
+    ASSERT_TRUE(signalProcess(program, SIGTERM));
+    ASSERT_TRUE(programEnds());
+    EXPECT_FALSE(errorLog().contains("This mailing is still being sent.")) << errorLog().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Sends, TheSendGoesOn, ::testing::Values(false, true), [](const auto &info) {
     return std::string(info.param ? "TheUserKeepsItAtALogout" : "TheManagerLeaves");
 });

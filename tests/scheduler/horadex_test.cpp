@@ -9,7 +9,9 @@
 #include "common/programfolders.h"
 #include "platform/db/database.h"
 #include "platform/timescale.h"
+#include "support/heldanswer.h"
 #include "support/mailservers.h"
+#include "support/owndisplay.h"
 #include "support/storedmailing.h"
 #include "support/testhome.h"
 
@@ -26,14 +28,31 @@
 
 namespace {
 
-QProcessEnvironment schedulerEnvironment(const TestHome &home)
+// The scheduler's environment, its windows on the X display named, or
+// headless.
+QProcessEnvironment schedulerEnvironment(const TestHome &home, const QString &display = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PLENVOX_HOME", home.path());
     env.insert("PLENVOX_PROMPTS", "stderr");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    env.remove("SESSION_MANAGER");
     env.insert("PLENVOX_TIME_SCALE", "0.01"); // a poll every 100 ms
     return env;
+}
+
+// Makes the mailing due in this minute, away from its end so the due minute
+// lasts through the scheduler's start.
+void scheduleForThisMinute(qint32 mailing)
+{
+    ASSERT_TRUE(waitUntil([] { return QTime::currentTime().second() < 40; }, 30000));
+    const QDateTime now = QDateTime::currentDateTime();
+    Database db = Database::open(SystemDatabasePath());
+    db.execute("UPDATE MailEvent SET Active = -1, MailingSent = 0, ScheduledDate = ?, ScheduledTime = ? "
+               "WHERE MailEventName = ?",
+               {now.date(), QTime(now.time().hour(), now.time().minute()), mailing});
 }
 
 // The unattended senders the scheduler started for this program folder:
@@ -58,9 +77,9 @@ QList<qint64> sendersOf(const TestHome &home)
 class SchedulerProcess
 {
   public:
-    explicit SchedulerProcess(const TestHome &home)
+    explicit SchedulerProcess(const TestHome &home, const QString &display = {})
     {
-        m_process.setProcessEnvironment(schedulerEnvironment(home));
+        m_process.setProcessEnvironment(schedulerEnvironment(home, display));
         m_process.start(binPath("horadex"), {});
     }
     ~SchedulerProcess()
@@ -88,16 +107,8 @@ TEST_F(HomeTest, HoradexStartsTheDueMailingOnceAndASecondSchedulerRefuses)
     ASSERT_TRUE(sink.start()) << sink.failure().toStdString();
     const qint32 due = StoredMailing::create(StoredMailing::recipients(3));
     StoredMailing::useServer(sink.port());
-    // Away from the end of a minute, so the due minute lasts through the test's start.
-    ASSERT_TRUE(waitUntil([] { return QTime::currentTime().second() < 40; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(scheduleForThisMinute(due));
     const QDateTime now = QDateTime::currentDateTime();
-    const QVariantMap schedule{{"ScheduledDate", now.date()}, {"ScheduledTime", QTime(now.time().hour(), now.time().minute())}};
-    {
-        Database db = Database::open(SystemDatabasePath());
-        db.execute("UPDATE MailEvent SET Active = -1, MailingSent = 0, ScheduledDate = ?, ScheduledTime = ? "
-                   "WHERE MailEventName = ?",
-                   {schedule["ScheduledDate"], schedule["ScheduledTime"], due});
-    }
     const qint32 later = ScheduleFixture::addMailing(
         "Customers", {{"ScheduledDate", now.date()}, {"ScheduledTime", now.addSecs(2 * 3600).time()}});
 
@@ -261,3 +272,36 @@ TEST_P(HoradexEnd, ASignalEndsTheSchedulerAsCloseHoradexDoes)
 
 INSTANTIATE_TEST_SUITE_P(Signals, HoradexEnd, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto &info) { return std::string("SIG") + sigabbrev_np(info.param); });
+
+// The display goes (a logout, the desktop's end) while the sender that the
+// scheduler started waits for the server's answer to the message in
+// flight: the scheduler ends as at a signal, the sender awaits the answer,
+// marks and counts the message by it and records its run, both name the
+// end in Errors.log, and the resume mails nobody twice.
+TEST_F(HomeTest, TheDisplayGoesUnderTheSchedulerAndTheSenderItStarted)
+{
+    OwnDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed or did not start";
+    HeldSecondAnswer mailing;
+    ASSERT_NO_FATAL_FAILURE(scheduleForThisMinute(mailing.mailingNumber));
+    SchedulerProcess scheduler(home, display.name());
+    ASSERT_TRUE(waitUntil([&] { return mailing.secondMessageSent() || !scheduler.running(); }, 120000));
+    ASSERT_TRUE(mailing.secondMessageSent()) << scheduler.process().readAllStandardError().toStdString();
+    ASSERT_EQ(sendersOf(home).size(), 1);
+
+    ::kill(pid_t(display.serverPid()), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return HeldSecondAnswer::awaited() || sendersOf(home).isEmpty(); }, 30000));
+    ASSERT_TRUE(HeldSecondAnswer::awaited()) << StoredMailing::sendLog().toStdString();
+    mailing.server.release();
+    ASSERT_TRUE(scheduler.process().waitForFinished(30000)) << "the scheduler ends";
+    EXPECT_EQ(scheduler.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(scheduler.process().exitCode(), 0) << scheduler.process().readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return sendersOf(home).isEmpty(); }, 30000)) << "the sender ends";
+
+    mailing.expectTheRunRecorded(2, "The display was lost.");
+    const QString errors = QString::fromUtf8(readFileBytes(home.file("Errors.log")));
+    EXPECT_EQ(errors.count("Called From: runProgramLoop in programend\r\n0 - The display was lost."), 2)
+        << errors.toStdString();
+    mailing.expectTheResumeToMailTheRestOnce(home);
+}

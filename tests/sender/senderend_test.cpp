@@ -411,7 +411,7 @@ TEST_F(SenderEndTest, TheEndAndTheWindowItClosesAreNamedOnceWithTheFirstSignal)
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
     ASSERT_TRUE(signalProcess(courlane, SIGHUP));
-    ASSERT_TRUE(waitUntil([&] { return errorLog().contains("endOnRequest in Courlane"); }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return errorLog().contains("endProgramAsItsCloseBoxesDo in programend"); }, 30000))
         << "the end is in Errors.log";
     signalProcess(courlane, SIGTERM); // while its mailing stops, or once it has gone
     ASSERT_TRUE(courlane.waitForFinished(30000)) << StoredMailing::sendLog().toStdString();
@@ -419,7 +419,8 @@ TEST_F(SenderEndTest, TheEndAndTheWindowItClosesAreNamedOnceWithTheFirstSignal)
 
     const QString log = errorLog();
     const QString reason = "The program was asked to end (SIGHUP).";
-    EXPECT_EQ(log.count("Called From: endOnRequest in Courlane\r\n0 - " + reason + "\r\n"), 1) << log.toStdString();
+    EXPECT_EQ(log.count("Called From: endProgramAsItsCloseBoxesDo in programend\r\n0 - " + reason + "\r\n"), 1)
+        << log.toStdString();
     EXPECT_EQ(log.count("[window] frmSendMail"), 1) << log.toStdString();
     EXPECT_EQ(log.count(reason + " Closed as its close box closes it, answering Cancel: PROMPT "), 1)
         << log.toStdString();

@@ -24,6 +24,8 @@ struct Session
     SmcConn connection = nullptr;
     QSocketNotifier *messages = nullptr;
     DesktopSessionCalls calls;
+    // A save request not yet answered with its done.
+    bool saving = false;
 };
 Session g_session;
 
@@ -75,14 +77,23 @@ void readMessages()
         closeConnection();
 }
 
+void sayDone(SmcConn connection)
+{
+    g_session.saving = false;
+    SmcSaveYourselfDone(connection, True);
+}
+
 void askAndSayDone()
 {
+    if (!g_session.saving)
+        return; // the logout was cancelled before the question came
     const bool goOn = g_session.calls.ask();
-    // The session may have ended meanwhile, or its manager gone.
-    if (!g_session.connection || terminationRequested())
+    // The session may have ended meanwhile, or its manager gone; a logout
+    // cancelled meanwhile has had its save's done, and wants no answer.
+    if (!g_session.connection || terminationRequested() || !g_session.saving)
         return;
     SmcInteractDone(g_session.connection, !goOn);
-    SmcSaveYourselfDone(g_session.connection, True);
+    sayDone(g_session.connection);
 }
 
 void interactionAllowed(SmcConn, SmPointer)
@@ -95,10 +106,22 @@ void saveYourself(SmcConn connection, SmPointer, int, Bool shutdown, int interac
     // Whatever kind of save, and whatever question is open: a logout may
     // follow without another word.
     g_session.calls.save();
+    g_session.saving = true;
     if (shutdown && interactStyle == SmInteractStyleAny && g_session.calls.wantsToAsk() &&
         SmcInteractRequest(connection, SmDialogNormal, interactionAllowed, nullptr))
         return; // done once asked
-    SmcSaveYourselfDone(connection, True);
+    sayDone(connection);
+}
+
+// The logout has been cancelled, perhaps by another program while the
+// question was open: the question goes, and its answer is no longer
+// wanted. The save itself was done before anything was asked.
+void shutdownCancelled(SmcConn connection, SmPointer)
+{
+    if (!g_session.saving)
+        return;
+    sayDone(connection);
+    later(g_session.calls.stopAsking);
 }
 
 void die(SmcConn, SmPointer)
@@ -129,7 +152,7 @@ void describeTheProgram()
     setProperty(SmCloneCommand, SmLISTofARRAY8, {program});
     if (const passwd *user = ::getpwuid(::geteuid()))
         setProperty(SmUserID, SmARRAY8, {QByteArray(user->pw_name)});
-    char hint = SmRestartIfRunning;
+    char hint = g_session.calls.restartWithTheSession ? SmRestartIfRunning : SmRestartNever;
     setProperty(SmRestartStyleHint, SmCARD8, {QByteArray(&hint, 1)});
 }
 
@@ -152,7 +175,7 @@ void joinDesktopSession(DesktopSessionCalls calls)
     callbacks.save_yourself.callback = saveYourself;
     callbacks.die.callback = die;
     callbacks.save_complete.callback = nothingToDo;
-    callbacks.shutdown_cancelled.callback = nothingToDo;
+    callbacks.shutdown_cancelled.callback = shutdownCancelled;
     g_session.calls = std::move(calls);
     char *clientId = nullptr;
     char error[256] = {};

@@ -10,7 +10,9 @@
 //  send <number>     the mailing of that number sent from Plenvox Central;
 //                    "sending" once Send is pressed. With PLENVOX_DRIVER_STOP
 //                    set (yes or no), the question whether to stop the send
-//                    is answered so, and "asked" written.
+//                    is answered so, and "asked" written; set to "open", the
+//                    question is shown as the program shows it, "asked"
+//                    written then and "gone" once it has gone.
 //  stored-list <name>  the stored list opened, "Carol" typed into its first
 //                    row's FirstName cell, the cell still open; "typed".
 //  wizard            the mailing wizard's new group named "Spring sale" and
@@ -311,12 +313,13 @@ void buildAList(mdiMain &window, const QString &folder)
 }
 
 // Answers the question whether to stop the send as PLENVOX_DRIVER_STOP
-// says, and says it was asked; every other prompt as the program does.
+// says (yes, no, or open: left to the program's box), and says it was
+// asked; every other prompt as the program does.
 class StopQuestionAnswer : public PromptResponder
 {
   public:
-    explicit StopQuestionAnswer(bool stop)
-        : m_stop(stop)
+    explicit StopQuestionAnswer(QString stop)
+        : m_stop(std::move(stop))
         , m_program(promptResponder())
     {
         setPromptResponder(this);
@@ -328,13 +331,18 @@ class StopQuestionAnswer : public PromptResponder
         if (!request.text.contains(QLatin1String("This mailing is still being sent.")))
             return m_program->answer(request);
         say("asked");
+        if (m_stop == QLatin1String("open")) {
+            const PromptAnswer shown = m_program->answer(request);
+            say("gone");
+            return shown;
+        }
         PromptAnswer answer;
-        answer.button = m_stop ? vbYes : vbNo;
+        answer.button = m_stop == QLatin1String("yes") ? vbYes : vbNo;
         return answer;
     }
 
   private:
-    bool m_stop;
+    QString m_stop;
     PromptResponder *m_program;
 };
 
@@ -369,7 +377,7 @@ int main(int argc, char **argv)
     std::unique_ptr<StopQuestionAnswer> stopAnswer;
     return runMainProgram(argc, argv, [&](MainProgram &program) {
         if (qEnvironmentVariableIsSet("PLENVOX_DRIVER_STOP"))
-            stopAnswer = std::make_unique<StopQuestionAnswer>(qEnvironmentVariable("PLENVOX_DRIVER_STOP") == "yes");
+            stopAnswer = std::make_unique<StopQuestionAnswer>(qEnvironmentVariable("PLENVOX_DRIVER_STOP"));
         QTimer::singleShot(0, [&program, scenario] { act(program, scenario); });
     });
 }
