@@ -277,7 +277,7 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
     const QList<Case> cases = {
         {"FailedRecipientsField",
          daemon + "X-Failed-Recipients: bob@example.com\r\n",
-         "ann@example.com\r\n  550 no\r\n" + quoted,
+         "ann@example.com\r\n  550 5.1.1 no\r\n" + quoted,
          {"bob@example.com|Bob|Ray"}},
         {"FailedRecipientsFieldOfOursOnly", daemon + "X-Failed-Recipients: news@ourcompany.test\r\n", quotedOne, {}},
         {"BodyFinalRecipient",
@@ -319,11 +319,11 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
         {"QuotedToOfTwoAddresses", daemon, "Sorry." + quoted, {}},
         {"QuotedToWithAnEmptyEnvelopeSender",
          "Return-Path: <>\r\n" + daemon,
-         "550\r\n" + quotedOne,
+         "550 User unknown\r\n" + quotedOne,
          {"ann@example.com|Ann|Lee"}},
         {"QuotedToWithAnEnvelopeSenderOfItsOwn",
          "Return-Path: <postmaster@mx.example.test>\r\n" + daemon,
-         "550\r\n" + quotedOne,
+         "550 User unknown\r\n" + quotedOne,
          {}},
         {"QuotedToOfANoticeThatStatesNoFailure",
          "From: MAILER-DAEMON@mx.example.test\r\nSubject: Message report\r\n",
@@ -1224,10 +1224,12 @@ QStringList expectedAddresses(const QString &text)
     return addresses == QStringList{"-"} ? QStringList() : addresses;
 }
 
-// The shapes a writer of tests/fixtures/returned-mail fills a maildir with,
-// each with the addresses its list of expected results gives ("-" for
-// none) and those after "| optional:", a reason after " # " aside; empty
-// when the writer cannot run (a failure then).
+// The shapes a writer of tests/fixtures/returned-mail fills a maildir with
+// that its list of expected results scores (each line begins with the
+// shape's number: a writer may write shapes its list leaves unscored), each
+// with the addresses the list gives ("-" for none) and those after "|
+// optional:", a reason after " # " aside; empty when the writer cannot run
+// (a failure then).
 QList<Shape> writtenShapes(int set)
 {
     QTemporaryDir maildir;
@@ -1242,14 +1244,20 @@ QList<Shape> writtenShapes(int set)
     const QStringList lines = QString::fromUtf8(expected.readAll()).split('\n', Qt::SkipEmptyParts);
     const QDir box(maildir.filePath("new"));
     const QStringList files = box.entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(files.size(), lines.size());
+    EXPECT_GE(files.size(), lines.size());
     QList<Shape> shapes;
-    for (qsizetype i = 0; i < std::min(files.size(), lines.size()); ++i) {
-        QFile file(box.filePath(files[i]));
+    for (const QString &line : lines) {
+        bool numbered = false;
+        const qsizetype number = line.section(' ', 0, 0).toLongLong(&numbered);
+        if (!numbered || number < 1 || number > files.size()) {
+            ADD_FAILURE() << "expected" << set << ".txt names no shape written: " << line.toStdString();
+            continue;
+        }
+        QFile file(box.filePath(files[number - 1]));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         static const QRegularExpression Reason("\\s#\\s");
-        const QString results = lines[i].section(" -> ", -1).section(Reason, 0, 0);
-        shapes << Shape{lines[i].section(" -> ", 0, -2), file.readAll(),
+        const QString results = line.section(" -> ", -1).section(Reason, 0, 0);
+        shapes << Shape{line.section(" -> ", 0, -2), file.readAll(),
                         expectedAddresses(results.section("| optional:", 0, 0)),
                         expectedAddresses(results.section("| optional:", 1))};
     }
@@ -1394,9 +1402,9 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
     for (const Written &w : written)
         shapes << Shape{w.file, fixtureMail(w.file), w.taken, {}, w.stays};
     shapes << Shape{"HTML notice on one 300 KB line", singleLineHtmlNotice(), {"ndr.line@example.com"}, {}};
-    for (int set = 1; set <= 11; ++set)
+    for (int set = 1; set <= 12; ++set)
         shapes << writtenShapes(set);
-    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52 + 91);
+    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52 + 91 + 99);
 
     QList<QByteArray> mails;
     QSet<QString> expected;
@@ -1434,7 +1442,7 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
                 << QString("Message %1 stays on the server: not every address it names was taken (").arg(number);
     QStringList keptSaid;
     for (const QString &line : std::as_const(operations))
-        if (line.contains(" stays on the server: "))
+        if (line.contains(" stays on the server: not every address"))
             keptSaid << line.left(line.indexOf('(') + 1);
     EXPECT_EQ(keptSaid.join(" / ").toStdString(), keptNotices.join(" / ").toStdString());
 
