@@ -122,8 +122,9 @@ bool statesGivingUp(const QString &notice);
 // need no code.
 bool introducesPermanentFailures(QStringView line);
 
-// A line that holds an answer's label alone, as a heading ("Reason:",
-// "退信原因"): the reason stands on the lines under it.
+// A line that begins with an answer's label ("Reason: 550 ...",
+// "退信原因：...") or holds it alone, as a heading ("退信原因"): the reason
+// stands after it or on the lines under it.
 bool headsAReason(QStringView line);
 
 // The words a mail system gives for a recipient it failed for good without

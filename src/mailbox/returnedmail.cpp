@@ -396,8 +396,10 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
 // and those answered 4xx when the notice says its mail system gave up; but
 // an entry whose lines do not show the recipient's own failure (see
 // showsOwnFailure) is refused, not failed. An entry whose paragraph ends
-// without an answer takes it from under a reason's heading that follows
-// ("退信原因" alone on its line). The address a failed entry was forwarded
+// without an answer takes it from a reason's label that begins the next
+// ("退信原因：550 ...", or "退信原因" alone with the reason on the lines
+// under it, as a table's rows or a heading set it). The address a failed
+// entry was forwarded
 // from failed with it. Nothing when no entry holds an answer. `gaveUp`: the
 // text says its mail system gave up (see statesGivingUp); `answers` reads
 // the lines.
@@ -440,18 +442,23 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     };
     QString address; // the entry whose answer is still to come
     QString awaitingReason; // an entry whose paragraph ended without an answer
+    bool underLabel = false; // its reason's label came, what it gives is to come
     bool inEntry = false;
     bool permanentList = false;
     QStringView above;
     for (QStringView line : lines) {
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
+        // A table's rows stand apart by blank lines.
+        if (line.isEmpty() && underLabel && !address.isEmpty())
+            continue;
         const QStringView lineAbove = std::exchange(above, line);
         const std::optional<TranscriptEntry> entry = entryOf(line);
         if (entry || line.isEmpty())
             endEntry();
         if (!line.isEmpty()) {
-            if (!entry && !inEntry && !awaitingReason.isEmpty() && headsAReason(line)) {
+            underLabel = !entry && !inEntry && !awaitingReason.isEmpty() && headsAReason(line);
+            if (underLabel) {
                 address = awaitingReason;
                 inEntry = true;
             }

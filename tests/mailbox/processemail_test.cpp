@@ -1128,6 +1128,45 @@ TEST_F(ProcessorTest, RealServerReadsQuotedHeadersAsMailHeaders)
     EXPECT_EQ(pop.removeMessages("<own-1@mx.example.test>"), 1);
 }
 
+// Against a real POP3 server, looking for returned mail: a notice whose
+// failure is not the recipient's own (a limit of rate, a loop) removes
+// nobody and stays on the server, and the status says why; a forward's
+// failure takes the address we mailed and its target, and its notice goes.
+TEST_F(ProcessorTest, RealServerKeepsAFailureThatIsNotTheirOwn)
+{
+    setOwnAddresses();
+    const auto postfix = [](const QString &recipient, const QString &answer) {
+        return ("Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.remote.test\r\nTo: news@ourcompany.test\r\n"
+                "Subject: Undelivered Mail Returned to Sender\r\nMessage-ID: <" +
+                recipient + ".notice@mx.remote.test>\r\n\r\n"
+                            "Your message could not be delivered to one or more recipients.\r\n\r\n"
+                            "<" +
+                recipient + ">: host mx.remote.test[192.0.2.5] said: " + answer +
+                "\r\n    (in reply to RCPT TO command)\r\n")
+            .toUtf8();
+    };
+    const auto real = startRealPop3(
+        {postfix("rate@example.com", "550 5.2.121 The recipient's per hour message receive limit from specific "
+                                     "sender has been exceeded"),
+         postfix("loop@example.com", "554 5.4.14 Hop count exceeded - possible mail loop"),
+         postfix("gone@new.example (expanded from <gone@example.com>)", "550 5.1.1 User unknown")});
+    if (!real)
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    DovecotPop3 &pop = real->pop;
+
+    DeleteMessageList picked;
+    EXPECT_EQ(returnedMailRun(pop, picked), (QStringList{"gone@example.com||", "gone@new.example||"}));
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].number, 3);
+    for (const auto &[number, address] : {std::pair{1, "rate@example.com"}, std::pair{2, "loop@example.com"}})
+        EXPECT_TRUE(operations.contains(QString("Message %1 stays on the server: the failure it gives is not the "
+                                                "recipient's own (%2): a refusal of our mail, a limit, a loop or an "
+                                                "answer that names no cause.")
+                                            .arg(number)
+                                            .arg(address)))
+            << operations.join("\n").toStdString();
+}
+
 // Against a real POP3 server, looking for returned mail: each message gives
 // only whom it shows to have failed, from the best evidence it holds, and
 // only those messages are deleted. A read receipt and a challenge to prove

@@ -839,6 +839,15 @@ TEST(ReturnedMailRefusal, OnlyTheRecipientsOwnFailureNamesIt)
                                          "\u5B9E\u540E\u91CD\u65B0\u53D1\u9001\u3002") +
                        "\n"),
          "ann@example.cn"},
+        {"AReasonInTheNextRowsOfATable",
+         notice("Undelivered Mail Returned to Sender",
+                "<html><body><table><tr><td>" + recipientLabel + "ann@example.cn</td></tr><tr><td>" + reasonHeading +
+                    "</td></tr><tr><td>" +
+                    QString::fromUtf8("\u6536\u4EF6\u4EBA\u90AE\u7BB1\u5730\u5740\u4E0D\u5B58\u5728\u3002") +
+                    "</td></tr></table><table><tr><td>" + recipientLabel + "bob@example.cn</td></tr><tr><td>" +
+                    reasonLabel + "550 Mailbox not found.</td></tr></table></body></html>",
+                "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n"),
+         "ann@example.cn bob@example.cn"},
         {"AHeadingWithoutAReason",
          gb18030Notice(chinese + recipientLabel + "ann@example.cn\n\n" + reasonHeading + "\n" +
                        QString::fromUtf8("\u8BF7\u8054\u7CFB\u7BA1\u7406\u5458\u3002") + "\n"),
