@@ -398,11 +398,10 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
 // showsOwnFailure) is refused, not failed. An entry whose paragraph ends
 // without an answer takes it from a reason's label that begins the next
 // ("退信原因：550 ...", or "退信原因" alone with the reason on the lines
-// under it, as a table's rows or a heading set it). The address a failed
-// entry was forwarded
-// from failed with it. Nothing when no entry holds an answer. `gaveUp`: the
-// text says its mail system gave up (see statesGivingUp); `answers` reads
-// the lines.
+// under it, as a table's rows or a heading set it). The address a target
+// was forwarded from fares as the target. Nothing when no entry holds an
+// answer. `gaveUp`: the text says its mail system gave up (see
+// statesGivingUp); `answers` reads the lines.
 std::optional<TranscriptReading> transcriptFailures(const QString &text, bool gaveUp, LineAnswers &answers,
                                                     const OurAddresses &ours)
 {
@@ -431,11 +430,9 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     };
     // Why an entry failed may stand on any of its lines, also after the code.
     const auto endEntry = [&] {
-        if (!failedHere.isEmpty()) {
-            if (!showsOwnFailure(entryLines, ours)) {
-                reading->failed.remove(failedHere);
-                reading->refused.add(failedHere);
-            }
+        if (!failedHere.isEmpty() && !showsOwnFailure(entryLines, ours)) {
+            reading->failed.remove(failedHere);
+            reading->refused.add(failedHere);
         }
         failedHere.clear();
         entryLines.clear();
