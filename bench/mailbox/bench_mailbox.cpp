@@ -7,7 +7,8 @@
 // blocks never closed and once with the same blocks closed, and the run of
 // a mailbox holding the first. Then notices that anyone can send, built to
 // be read slowly (one line of many codes, a transcript of many addresses,
-// one long sentence, a run of denied clauses, and their like), at sizes up
+// one long sentence, a run of denied clauses, a labelled notice in an HTML
+// table in GB2312, and their like), at sizes up
 // to the 1 MB the processing reads of a message, each in seconds per MB, and
 // the run of a mailbox holding the largest of each. "bench_mailbox notices
 // [KB ...] [shape ...]" reads only those notices, at the sizes and of the
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -109,26 +111,31 @@ void readOne(const char *name, const QByteArray &mail)
                 static_cast<long long>(statusKb("VmHWM") - before));
 }
 
-// A notice of the mail system whose text is `unit` repeated to about
-// `size` bytes, after `lead`.
-QByteArray slowNotice(const QByteArray &lead, const QByteArray &unit, qsizetype size)
-{
-    QByteArray text = lead;
-    text.reserve(size + unit.size());
-    for (int n = 0; text.size() < size; ++n)
-        text += QByteArray(unit).replace("%n", QByteArray::number(n)).replace("%c", QByteArray::number(500 + n % 100));
-    return "Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mx.example.test>\r\n"
-           "To: news@ourcompany.test\r\nSubject: Undelivered Mail Returned to Sender\r\n"
-           "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
-           text + "\r\n";
-}
-
 struct SlowShape
 {
     const char *name;
     QByteArray lead;
-    QByteArray unit; // %n: the unit's number, %c: a reply code
+    QByteArray unit; // %n: the unit's number, %c: a reply code (UTF-8)
+    const char *type = "text/plain";
+    const char *charset = "utf-8";
 };
+
+// A notice of the mail system whose text is the shape's unit repeated to
+// about `size` bytes, after its lead, in its type and character set.
+QByteArray slowNotice(const SlowShape &shape, qsizetype size)
+{
+    QStringEncoder encoder(shape.charset);
+    const auto encoded = [&](const QByteArray &utf8) { return QByteArray(encoder.encode(QString::fromUtf8(utf8))); };
+    QByteArray text = encoded(shape.lead);
+    text.reserve(size + 4 * shape.unit.size());
+    for (int n = 0; text.size() < size; ++n)
+        text += encoded(
+            QByteArray(shape.unit).replace("%n", QByteArray::number(n)).replace("%c", QByteArray::number(500 + n % 100)));
+    return "Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mx.example.test>\r\n"
+           "To: news@ourcompany.test\r\nSubject: Undelivered Mail Returned to Sender\r\n"
+           "MIME-Version: 1.0\r\nContent-Type: " +
+           QByteArray(shape.type) + "; charset=" + shape.charset + "\r\n\r\n" + text + "\r\n";
+}
 
 const QList<SlowShape> &slowShapes()
 {
@@ -144,6 +151,11 @@ const QList<SlowShape> &slowShapes()
         {"quarantine-words", "Your message was ", "held and "},
         {"addresses-in-prose", "Your message to ", "gone%n@example.com and "},
         {"commas", "Your message to gone@example.com could not be delivered", ", "},
+        {"html-labelled-table",
+         "<html><body><p>\u5F88\u62B1\u6B49\u60A8\u53D1\u9001\u7684\u90AE\u4EF6\u88AB\u9000\u56DE</p><table>",
+         "<tr><td>\u6536\u4EF6\u4EBA\uFF1Agone%n@example.com</td>"
+         "<td>\u9000\u4FE1\u539F\u56E0\uFF1A%c Mailbox not found.</td></tr>\r\n",
+         "text/html", "GB2312"},
     };
     return Shapes;
 }
@@ -157,7 +169,7 @@ void readSlowNotices(const QList<int> &sizesKb, const QStringList &named = {})
         if (!named.isEmpty() && !named.contains(QLatin1String(shape.name)))
             continue;
         for (const int kb : sizesKb) {
-            const QByteArray mail = slowNotice(shape.lead, shape.unit, qsizetype(kb) * 1024);
+            const QByteArray mail = slowNotice(shape, qsizetype(kb) * 1024);
             QElapsedTimer clock;
             clock.start();
             const qsizetype found = returnedRecipients(mail, {}).failed.size();
@@ -254,6 +266,6 @@ int main(int argc, char **argv)
     readSlowNotices(sizesKb);
     QList<QByteArray> slow;
     for (const SlowShape &shape : slowShapes())
-        slow << slowNotice(shape.lead, shape.unit, qsizetype(sizesKb.last()) * 1024);
+        slow << slowNotice(shape, qsizetype(sizesKb.last()) * 1024);
     return run("slow-notices", slow) ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 namespace {
 
@@ -46,7 +47,8 @@ QString validLine(QStringView line)
 // pattern reads them: a quick test before a long pattern each of whose
 // matches holds one of the words, so that a text without them is not read
 // by the pattern at every place. A place is tried only where its first two
-// characters may begin one of the words, which most places of a text do not.
+// characters may begin one of the words (of ASCII), or its first character
+// may (beyond ASCII), which most places of a text do not.
 class AnyWord
 {
   public:
@@ -55,8 +57,11 @@ class AnyWord
         for (const char16_t *word : words) {
             const QString foldedWord = QString::fromUtf16(word).toCaseFolded();
             const char16_t first = foldedWord.front().unicode();
+            for (const char16_t unit : unitsFoldedTo(first))
+                m_otherPlaces.set(unit);
             if (first >= Ascii) {
                 m_other << foldedWord;
+                m_otherPlaces.set(first);
                 continue;
             }
             m_ascii[first] << foldedWord;
@@ -74,6 +79,7 @@ class AnyWord
             for (char16_t first = 0; first < Ascii; ++first)
                 m_ascii[first] += part->m_ascii[first];
             m_other += part->m_other;
+            m_otherPlaces |= part->m_otherPlaces;
             for (qsizetype place = 0; place < Places; ++place)
                 m_places[place] = m_places[place] || part->m_places[place];
         }
@@ -85,7 +91,7 @@ class AnyWord
         const qsizetype size = text.size();
         for (qsizetype at = 0; at < size; ++at) {
             const char16_t c = units[at];
-            if (c < Ascii && !m_places[placeOf(c, at + 1 < size ? units[at + 1] : u'\0')])
+            if (c < Ascii ? !m_places[placeOf(c, at + 1 < size ? units[at + 1] : u'\0')] : !m_otherPlaces[c])
                 continue;
             const char16_t first = folded(c);
             const QStringList &words = first < Ascii ? m_ascii[first] : m_other;
@@ -112,6 +118,20 @@ class AnyWord
         return char16_t(QChar::toCaseFolded(char32_t(c)));
     }
 
+    // The units beyond ASCII that fold to `folded` other than itself ("K",
+    // the Kelvin sign, to "k").
+    static QList<char16_t> unitsFoldedTo(char16_t folded)
+    {
+        static const QHash<char16_t, QList<char16_t>> Unfolded = [] {
+            QHash<char16_t, QList<char16_t>> unfolded;
+            for (char32_t c = Ascii; c < OtherPlaces; ++c)
+                if (const char16_t f = AnyWord::folded(char16_t(c)); f != c)
+                    unfolded[f] << char16_t(c);
+            return unfolded;
+        }();
+        return Unfolded.value(folded);
+    }
+
     static bool startsAt(QStringView text, qsizetype at, const QString &word)
     {
         if (text.size() - at < word.size())
@@ -124,6 +144,9 @@ class AnyWord
 
     std::array<QStringList, Ascii> m_ascii;
     QStringList m_other;
+    // The units beyond ASCII that may begin one of the words of m_other.
+    static constexpr char32_t OtherPlaces = 0x10000;
+    std::bitset<OtherPlaces> m_otherPlaces;
     // Where a word of ASCII may begin, by the character there as written
     // and the next: after one beyond ASCII it is always tried.
     std::array<bool, Places> m_places{};
@@ -1472,14 +1495,23 @@ bool failsBeforeAnyRecipient(const QString &failure)
     return Words.in(failure) && holds(Before, failure);
 }
 
-// What the enhanced statuses of a failure say: of the recipient's address,
-// mailbox or domain (X.1.x but our sender's X.1.7 and X.1.8, X.2.x, X.4.4),
-// or of a refusal of our mail (security or policy X.7.x, content X.6.x,
-// size X.3.4, our sender X.1.7 and X.1.8).
+// What the enhanced statuses of a failure say, each read whole (X.2.121 is
+// no X.2.1): of the recipient's own address, mailbox or domain (X.1.x but
+// our sender's X.1.7 and X.1.8, X.2.1 disabled, X.2.2 full, X.4.4
+// unroutable); of a refusal of our mail (security or policy X.7.x, content
+// X.6.x, size X.3.4, our sender X.1.7 and X.1.8); or of something else that
+// is no failure of the recipient's own, told as permanent (a limit of rate
+// or volume, our message's size 5.2.3, a list's expansion 5.2.4, the mail
+// system 5.3.x, a loop or another routing failure 5.4.x; a temporary one a
+// mail system gave up on, such as 4.4.7, is the destination's). X.0.x and
+// X.5.x tell nothing.
 struct StatusMeanings
 {
     bool recipient = false;
     bool refusal = false;
+    bool other = false;
+    bool permanent = false; // a 5.x.x status among them
+    bool temporary = false; // a 4.x.x status among them
 };
 
 StatusMeanings statusMeaningsOf(const QString &failure)
@@ -1487,22 +1519,155 @@ StatusMeanings statusMeaningsOf(const QString &failure)
     // An enhanced status anywhere, also after a reply's dash ("550-5.7.26")
     // or qmail's "#", never inside an address, a version or another number.
     static const QRegularExpression Status(
-        QStringLiteral("(?:(?<=\\d\\d\\d-)|(?<![\\p{L}\\p{N}_.,/+-]))#?[245]\\.(\\d{1,3})\\.(\\d{1,3})"
+        QStringLiteral("(?:(?<=\\d\\d\\d-)|(?<![\\p{L}\\p{N}_.,/+-]))#?([245])\\.(\\d{1,3})\\.(\\d{1,3})"
                        "(?![\\p{L}\\p{N}]|[.-]\\d)"));
     StatusMeanings meanings;
     if (!holdsClassAndStop(failure, isClassDigit))
         return meanings;
     for (QRegularExpressionMatchIterator it = Status.globalMatch(failure); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        const int subject = m.capturedView(1).toInt();
-        const int detail = m.capturedView(2).toInt();
+        const bool permanent = m.capturedView(1) == QLatin1String("5");
+        const int subject = m.capturedView(2).toInt();
+        const int detail = m.capturedView(3).toInt();
         const bool ourSender = subject == 1 && (detail == 7 || detail == 8);
-        meanings.recipient =
-            meanings.recipient || (subject == 1 && !ourSender) || subject == 2 || (subject == 4 && detail == 4);
-        meanings.refusal =
-            meanings.refusal || ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+        const bool recipient = (subject == 1 && !ourSender) || (subject == 2 && (detail == 1 || detail == 2)) ||
+                               (subject == 4 && detail == 4);
+        const bool refusal = ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+        meanings.recipient = meanings.recipient || recipient;
+        meanings.refusal = meanings.refusal || refusal;
+        meanings.other = meanings.other || (permanent && !recipient && !refusal && subject != 0 && subject != 5);
+        meanings.permanent = meanings.permanent || permanent;
+        meanings.temporary = meanings.temporary || m.capturedView(1) == QLatin1String("4");
     }
     return meanings;
+}
+
+// Whether a failure gives a permanent answer: a 5xx reply code or a 5.x.x
+// status, not inside an address, a version or another number ("554.30").
+bool givesPermanentCode(QStringView failure)
+{
+    static const QRegularExpression Permanent(
+        QStringLiteral("(?:(?<=\\d\\d\\d-)|(?<![\\p{L}\\p{N}_.,/+-]))#?5(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})"
+                       "(?![\\p{L}\\p{N}]|[.,]\\d)"));
+    return failure.contains(QLatin1Char('5')) && holds(Permanent, failure);
+}
+
+// Whether a text holds words of an unknown, invalid, disabled or
+// non-existent user, mailbox, address or domain, in the languages the rules
+// read ("User unknown", "No such user", "Recipient address rejected: User
+// unknown", "Utente inesistente", "收件人地址不存在"). Each language's pattern
+// is asked only of a text that holds one of its words or its script.
+bool tellsOfUnknownRecipient(QStringView text)
+{
+    static const QRegularExpression English = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:unknown|invalid|non-?existent|unrouteable|disabled|inactive)\\s+(?:local\\s+)?(?:user|"
+        "recipient|mailbox|address|account|addressee|alias|domain|e-?mail\\s+address)|(?<!\\p{L})(?:user|recipient|"
+        "mailbox|addressee|account|alias|domain)(?:\\s+(?:name|address))?\\s+(?:is\\s+)?(?:unknown|not\\s+found|"
+        "does\\s*n[o'\\x{2019}]t\\s+exist|not\\s+exist|invalid|disabled|inactive|deactivated|not\\s+recognized)|"
+        "no\\s+such\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|account|domain)|"
+        "address\\s+does\\s*n[o'\\x{2019}]t\\s+exist|does\\s*n[o'\\x{2019}]t\\s+have\\s+an?\\s+(?:\\S+\\s+)?account|"
+        "host\\s+or\\s+domain\\s+name\\s+not\\s+found|no\\s+route|unrouteable\\s+address|recip(?:ient)?notfound|"
+        "(?<!\\p{L})(?:host|domain)\\s+(?:name\\s+)?(?:is\\s+)?(?:unknown|not\\s+found)|unknown\\s+host|"
+        "domain\\s+(?:\\S+\\s+){0,2}?does\\s*n[o'\\x{2019}]t\\s+exist|domain\\s*non-?existent|"
+        // a loop of the recipient's own forwarding; an edge's directory
+        // that holds no such recipient
+        "mail\\s+forwarding\\s+loop|recipient\\s+address\\s+rejected:\\s*access\\s+denied|"
+        "(?:user|recipient|addressee)\\s+(?:\\S+\\s+){0,3}?not\\s+listed|no\\s+mailbox\\s+here|"
+        "domain\\s+(?:\\S+\\s+){0,2}?(?:could\\s*n[o'\\x{2019}]t|can\\s*n[o'\\x{2019}]t)\\s+be\\s+found"));
+    static const AnyWord EnglishWords{u"unknown", u"invalid",  u"exist", u"unrouteable", u"disabled", u"inactive",
+                                      u"found",   u"recognized", u"such",  u"account",     u"route",    u"loop",
+                                      u"denied",  u"listed",   u"here"};
+    static const QRegularExpression European = insensitive(QStringLiteral(
+        "(?:benutzer|empf\\x{E4}nger|postfach|adresse|konto|gebruiker|ontvanger|adres|postvak|utilisateur|"
+        "destinataire|bo\\x{EE}te|compte|usuario|destinatario|direcci\\x{F3}n|buz\\x{F3}n|cuenta|usu\\x{E1}rio|"
+        "utilizador|destinat\\x{E1}rio|endere\\x{E7}o|caixa|conta|utente|indirizzo|casella|anv\\x{E4}ndare|"
+        "mottagare|adress|brevl\\x{E5}da|u\\x{17C}ytkownik|adresat|odbiorca|skrzynka|konto)\\p{L}*\\s+"
+        "(?:\\S+\\s+){0,3}?(?:unbekannt|existiert\\s+nicht|gibt\\s+es\\s+nicht|deaktiviert|onbekend|bestaat\\s+niet|"
+        "inconnu\\p{L}*|inexistant\\p{L}*|n['\\x{2019}]existe\\s+pas|introuvable|d\\x{E9}sactiv\\p{L}*|"
+        "desconocid\\p{L}*|no\\s+existe|inexistente|desactivad\\p{L}*|desconhecid\\p{L}*|n\\x{E3}o\\s+existe|"
+        "desativad\\p{L}*|inesistente|non\\s+esiste|sconosciut\\p{L}*|disattivat\\p{L}*|ok\\x{E4}nd|finns\\s+inte|"
+        "nieznan\\p{L}*|nie\\s+istnieje|zablokowan\\p{L}*)(?!\\p{L})|"
+        "(?<!\\p{L})(?:unbekannte[rn]?|onbekende|unknown)\\s+(?:empf\\x{E4}nger|benutzer|ontvanger|gebruiker)"));
+    static const AnyWord EuropeanWords{
+        u"benutzer",     u"empf\u00E4nger", u"postfach",  u"konto",    u"gebruiker",       u"ontvanger",
+        u"adres",        u"postvak",         u"utilisateur", u"destinat", u"bo\u00EEte",     u"compte",
+        u"usu",          u"direcci\u00F3n", u"buz\u00F3n", u"cuenta",   u"utilizador",      u"endere\u00E7o",
+        u"caixa",        u"conta",           u"utente",      u"indirizzo", u"casella",        u"anv\u00E4ndare",
+        u"mottagare",    u"brevl\u00E5da",  u"u\u017Cytkownik", u"odbiorca", u"skrzynka",    u"unbekannt",
+        u"onbekend"};
+    // Russian; Chinese, Japanese, Korean: a noun of the recipient, its
+    // mailbox, address, user or account, then "does not exist"
+    static const QRegularExpression OtherScripts = insensitive(QStringLiteral(
+        "(?:\\x{430}\\x{434}\\x{440}\\x{435}\\x{441}|\\x{44F}\\x{449}\\x{438}\\x{43A}|"
+        "\\x{43F}\\x{43E}\\x{43B}\\x{44C}\\x{437}\\x{43E}\\x{432}\\x{430}\\x{442}\\x{435}\\x{43B}|"
+        "\\x{43F}\\x{43E}\\x{43B}\\x{443}\\x{447}\\x{430}\\x{442}\\x{435}\\x{43B}|\\x{430}\\x{43A}\\x{43A}"
+        "\\x{430}\\x{443}\\x{43D}\\x{442})\\p{L}*\\s+(?:\\S+\\s+){0,3}?(?:\\x{43D}\\x{435}\\s+\\x{441}\\x{443}"
+        "\\x{449}\\x{435}\\x{441}\\x{442}\\x{432}\\x{443}\\x{435}\\x{442}|\\x{43D}\\x{435}\\x{438}\\x{437}\\x{432}"
+        "\\x{435}\\x{441}\\x{442}\\x{435}\\x{43D}\\p{L}*|\\x{43E}\\x{442}\\x{43A}\\x{43B}\\x{44E}\\x{447}\\x{435}"
+        "\\x{43D}\\p{L}*)|\\x{43D}\\x{435}\\x{442}\\s+\\x{442}\\x{430}\\x{43A}\\x{43E}\\x{433}\\x{43E}\\s+"
+        "(?:\\x{43F}\\x{43E}\\x{43B}\\x{44C}\\x{437}\\x{43E}\\x{432}\\x{430}\\x{442}\\x{435}\\x{43B}\\x{44F}|"
+        "\\x{44F}\\x{449}\\x{438}\\x{43A}\\x{430}|\\x{430}\\x{434}\\x{440}\\x{435}\\x{441}\\x{430})|"
+        "(?:\\x{6536}\\x{4EF6}|\\x{90AE}\\x{7BB1}|\\x{90F5}\\x{7BB1}|\\x{4FE1}\\x{7BB1}|\\x{5730}\\x{5740}|"
+        "\\x{7528}\\x{6237}|\\x{7528}\\x{6236}|\\x{4F7F}\\x{7528}\\x{8005}|\\x{5E10}|\\x{8D26}|\\x{5E33}|"
+        "\\x{5B9B}\\x{5148}|\\x{30A2}\\x{30C9}\\x{30EC}\\x{30B9}|\\x{30E6}\\x{30FC}\\x{30B6}|"
+        "\\x{30E1}\\x{30FC}\\x{30EB}\\x{30DC}\\x{30C3}\\x{30AF}\\x{30B9}|\\x{30A2}\\x{30AB}\\x{30A6}\\x{30F3}"
+        "\\x{30C8})[^\\s\\x{3002}\\x{FF0C},.!?]{0,10}?(?:\\x{4E0D}\\x{5B58}\\x{5728}|\\x{5B58}\\x{5728}\\x{3057}"
+        "\\x{307E}\\x{305B}\\x{3093}|\\x{5B58}\\x{5728}\\x{3057}\\x{306A}\\x{3044}|\\x{4E0D}\\x{660E})|"
+        "\\x{65E0}\\x{6B64}\\x{7528}\\x{6237}|\\x{67E5}\\x{65E0}\\x{6B64}\\x{4EBA}|"
+        "(?:\\x{C218}\\x{C2E0}\\x{C790}|\\x{C8FC}\\x{C18C}|\\x{ACC4}\\x{C815}|\\x{C0AC}\\x{C6A9}\\x{C790}|"
+        "\\x{BA54}\\x{C77C}\\x{D568})[^.!?]{0,12}?\\x{C874}\\x{C7AC}\\x{D558}\\x{C9C0}\\s*\\x{C54A}"));
+    constexpr char16_t FirstCyrillic = 0x400;
+    return (EnglishWords.in(text) && holds(English, text)) || (EuropeanWords.in(text) && holds(European, text)) ||
+           (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= FirstCyrillic; }) &&
+            holds(OtherScripts, text));
+}
+
+// Whether a text holds words of a full mailbox ("mailbox full", "over
+// quota", "File too large" where a mailbox file reached its limit,
+// "Postfach voll", "邮箱已满").
+bool tellsOfFullMailbox(QStringView text)
+{
+    // Each alternative holds one of these.
+    static const AnyWord Needed{u"mailbox", u"quota",   u"large",         u"inbox",         u"postfach",
+                                u"postvak", u"bo\u00EEte", u"buz\u00F3n", u"caixa",        u"casella",
+                                u"skrzynka", u"\u90AE\u7BB1", u"\u90F5\u7BB1", u"\u4FE1\u7BB1"};
+    static const QRegularExpression Words = insensitive(QStringLiteral(
+        "mailbox\\s+(?:\\S+\\s+){0,2}?(?:full|exceeded|quota)|over\\s+quota|quota\\s+exceeded|file\\s+too\\s+large|"
+        "(?:inbox|mailbox)\\s+(?:\\S+\\s+){0,2}?out\\s+of\\s+(?:storage|space)|"
+        "(?:postfach|postvak|mailbox|bo\\x{EE}te|buz\\x{F3}n|caixa|casella|skrzynka)\\p{L}*\\s+(?:\\S+\\s+){0,3}?"
+        "(?:voll|vol|pleine|llen[oa]|chei[ao]|pien[oa]|pe\\x{142}n[ao]|przepe\\x{142}nion\\p{L}*)(?!\\p{L})|"
+        "(?:\\x{90AE}\\x{7BB1}|\\x{90F5}\\x{7BB1}|\\x{4FE1}\\x{7BB1})[^\\s\\x{3002}\\x{FF0C},.]{0,6}?"
+        "(?:\\x{6EE1}|\\x{6EFF})"));
+    return Needed.in(text) && holds(Words, text);
+}
+
+// Whether a text holds words of a failure that is no failure of the
+// recipient's own: a limit of rate or volume ("Rate limit exceeded for this
+// recipient", "Too many messages for this recipient today", "per hour
+// message receive limit"), a mail loop ("Hop count exceeded - possible mail
+// loop").
+bool tellsOfNoOwnFailure(QStringView text)
+{
+    // Each alternative holds one of these.
+    static const AnyWord Needed{u"loop", u"hop",   u"rate", u"throttl", u"many",
+                                u"limit", u"hour", u"day",  u"minute"};
+    static const QRegularExpression Words = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:loop(?:s|ing)?|hop\\s+count|too\\s+many\\s+hops|rate\\s+limit\\p{L}*|rate-limit\\p{L}*|"
+        "throttl\\p{L}*|too\\s+many\\s+(?:messages|mails|e-?mails|recipients|connections)|"
+        "(?:receive|receiving|sending|message|hourly|daily)\\s+limit|limit\\s+(?:\\S+\\s+){0,6}?exceeded|"
+        "exceeded\\s+(?:\\S+\\s+){0,3}?limit|per\\s+(?:hour|day|minute))(?!\\p{L})"));
+    return Needed.in(text) && holds(Words, text);
+}
+
+// Whether a text says that a mailbox is unavailable, which a server says
+// of a mailbox it does not have ("Requested action not taken: mailbox
+// unavailable") and no more: it counts only where no status says otherwise.
+bool tellsOfUnavailableMailbox(QStringView text)
+{
+    static const QRegularExpression Words =
+        insensitive(QStringLiteral("mailbox\\s+(?:is\\s+)?(?:unavailable|not\\s+available)"));
+    static const AnyWord Needed{u"available"};
+    return Needed.in(text) && holds(Words, text);
 }
 
 // An address, up to the colon of a tag after it ("ann@x.test:blocked").
@@ -1778,6 +1943,17 @@ bool introducesPermanentFailures(QStringView line)
            holds(Intro, trimmed);
 }
 
+bool headsAReason(QStringView line)
+{
+    // A word of another script may stand glued before the noun ("退信原因").
+    static const QRegularExpression Label = insensitive(QStringLiteral("^[ \\t]*\\p{L}*?") + NounWords +
+                                                        QStringLiteral("[ \\t]*(?:[:\\x{FF1A}]|$)"));
+    // A label stands at the start, in a few words.
+    constexpr qsizetype LongestLabel = 40;
+    const QRegularExpressionMatch m = Label.match(line.left(LongestLabel + 1));
+    return m.hasMatch() && m.capturedLength() <= LongestLabel;
+}
+
 bool givesFailureWithoutCode(QStringView text)
 {
     static const QRegularExpression Failure = insensitive(QStringLiteral(
@@ -1787,41 +1963,25 @@ bool givesFailureWithoutCode(QStringView text)
         "no route found to domain|unrouteable address"));
     // A number where a code could stand that is no answer ("Error 550 in
     // the app: user not found") makes the line a person's.
-    return holds(Failure, text) && !nextCode(text, 0).found();
+    return (holds(Failure, text) || tellsOfUnknownRecipient(text)) && !nextCode(text, 0).found();
 }
 
-bool refusesOurMail(const QString &failure, const OurAddresses &ours)
+bool showsOwnFailure(const QString &failure, const OurAddresses &ours)
 {
-    // Every refusal in words, every sender refused and every failure before
-    // any recipient holds one of these words: without a status of refusal,
-    // a text without them refuses nothing.
-    static const AnyWord RefusalWords{
-        u"block",    u"black",   u"dnsbl",  u"rbl",    u"spam",           u"reputation", u"client",  u"refused",
-        u"accepted", u"mail",    u"ip",     u"listed", u"unsolicited",    u"virus",      u"malware", u"banned",
-        u"content",  u"polic",   u"spoof",  u"relay",  u"authenticat",    u"spf",        u"dkim",    u"dmarc",
-        u"message",  u"exceeds", u"sender", u"from",   u"administrative", u"after",      u"reply"};
-    const StatusMeanings meanings = statusMeaningsOf(failure);
-    if (!meanings.refusal && !RefusalWords.in(failure))
-        return false;
     if (failsBeforeAnyRecipient(failure))
-        return true;
+        return false;
     // Our sender refused ("Sender address rejected: Domain not found",
     // "Sender verify failed", "your envelope sender is in my badmailfrom
     // list"): its words of a domain not found are our domain's.
     static const QRegularExpression SenderRefused = insensitive(QStringLiteral(
         "badmailfrom|(?<!\\p{L})(?:sender|mail\\s+from)(?:'s)?\\s+(?:\\S+\\s+){0,3}?(?:rejected|"
         "refused|denied|blocked|not\\s+allowed|verif\\p{L}*|fail\\p{L}*|not\\s+found|unknown|invalid)[^.;\\n]*"));
-    static const QRegularExpression Recipient = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:unknown|invalid|non-?existent|unrouteable)\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|"
-        "account|addressee|alias|domain|e-?mail\\s+address)|(?<!\\p{L})(?:user|recipient|mailbox|addressee|account|"
-        "alias|domain)(?:\\s+(?:name|address))?\\s+(?:is\\s+)?(?:unknown|not\\s+found|does\\s*n[o'\\x{2019}]t\\s+exist|"
-        "not\\s+exist|invalid|disabled|inactive|full)|no\\s+such\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|"
-        "account|domain)|address\\s+does\\s*n[o'\\x{2019}]t\\s+exist|mailbox\\s+(?:\\S+\\s+){0,2}?(?:full|exceeded|"
-        "quota)|over\\s+quota|quota\\s+exceeded|host\\s+or\\s+domain\\s+name\\s+not\\s+found|no\\s+route|"
-        "unrouteable\\s+address|recip(?:ient)?notfound|(?:user|recipient|addressee)\\s+(?:\\S+\\s+){0,3}?not\\s+listed|"
-        "(?:benutzer|empf\\x{E4}nger|postfach|gebruiker|utilisateur|destinataire|usuario|destinatario|usu\\x{E1}rio|"
-        "utente|anv\\x{E4}ndare|u\\x{17C}ytkownik)\\s+(?:\\S+\\s+)?(?:unbekannt|onbekend|inconnu|desconocido|"
-        "desconhecido|sconosciuto|ok\\x{E4}nd|nieznany)"));
+    // Every refusal in words holds one of these.
+    static const AnyWord RefusalWords{u"block",   u"black",    u"dnsbl",    u"rbl",         u"spam",   u"reputation",
+                                      u"client",  u"accepted", u"listed",   u"unsolicited", u"virus",  u"malware",
+                                      u"banned",  u"content",  u"polic",    u"spoof",       u"relay",  u"authenticat",
+                                      u"spf",     u"dkim",     u"dmarc",    u"message",     u"exceeds", u"size",
+                                      u"administrative", u"your", u"this", u"sending"};
     static const QRegularExpression Refusal = insensitive(QStringLiteral(
         // our server or its address blocked, also by a gateway's tag
         // ("(ann@x.test:blocked)"), or denied by an access check
@@ -1845,19 +2005,31 @@ bool refusesOurMail(const QString &failure, const OurAddresses &ours)
     // our sender: "550 5.1.1 <news@ourcompany.test>: Recipient address
     // rejected") tells nothing of the recipient.
     const QString ofRecipient = withoutStatementsOf(failure, ours);
-    const bool namesOurs = ofRecipient.size() != failure.size();
-    if (namesOurs ? statusMeaningsOf(ofRecipient).recipient : meanings.recipient)
-        return false;
-    const QString words = withoutAddresses(failure);
+    const StatusMeanings meanings = statusMeaningsOf(ofRecipient);
+    if (meanings.recipient)
+        return true;
+    QString words = withoutAddresses(ofRecipient);
     // Our sender is named by one of these words wherever it is refused.
     static const AnyWord SenderWords{u"sender", u"from"};
     const bool senderRefused = SenderWords.in(words) && holds(SenderRefused, words);
-    QString recipientWords = namesOurs ? withoutAddresses(ofRecipient) : words;
     if (senderRefused)
-        recipientWords.remove(SenderRefused);
-    if (holds(Recipient, recipientWords))
+        words.remove(SenderRefused);
+    if (tellsOfUnknownRecipient(words) || (!meanings.other && tellsOfFullMailbox(words)))
+        return true;
+    if (meanings.refusal || meanings.other || senderRefused || (RefusalWords.in(words) && holds(Refusal, words)) ||
+        tellsOfNoOwnFailure(words))
         return false;
-    return meanings.refusal || senderRefused || holds(Refusal, words);
+    if (tellsOfUnavailableMailbox(words))
+        return true;
+    // A permanent answer without such words names nobody. A failure that
+    // gives none, or whose statuses are all temporary ("550 4.4.7
+    // QUEUE.Expired"), is a temporary one the mail system gave up on, or an
+    // address listed under a statement of permanent failure; an answer
+    // that gives nothing but its code ("<ann@x.test>: 550", "Status:
+    // 5.0.0") leaves the notice's own words of failure to tell.
+    const bool temporaryOnly = meanings.temporary && !meanings.permanent;
+    const bool wordless = std::none_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetter(); });
+    return temporaryOnly || wordless || !givesPermanentCode(ofRecipient);
 }
 
 bool readsAsAnswerAfterWords(QStringView words, QStringView tail)

@@ -122,9 +122,15 @@ bool statesGivingUp(const QString &notice);
 // need no code.
 bool introducesPermanentFailures(QStringView line);
 
+// A line that begins with an answer's label ("Reason: 550 ...",
+// "退信原因：...") or holds it alone, as a heading ("退信原因"): the reason
+// stands after it or on the lines under it.
+bool headsAReason(QStringView line);
+
 // The words a mail system gives for a recipient it failed for good without
 // a reply code ("unknown user", "Host or domain name not found", "User not
-// found"), in a text that holds no number where a code could stand.
+// found", "收件人地址不存在"), in a text that holds no number where a code
+// could stand.
 bool givesFailureWithoutCode(QStringView text);
 
 // Our own addresses by their mailbox keys (the sender, the Reply-To, the
@@ -145,20 +151,26 @@ class OurAddresses
 };
 
 // Whether the text of one failure (a report's field group, a transcript's
-// entry, a notice's own words) tells of a refusal of our mail rather than of
-// the recipient: a failure given before any recipient was offered (at the
-// greeting, in answer to HELO, EHLO or MAIL FROM), whatever its code or
-// words; a status of security or policy (X.7.x), content (X.6.x) or size
-// (X.3.4), or words of a block of our server (also a gateway's tag,
-// "(ann@x.test:blocked)"), an access check denied ("Administrative
-// prohibition"), spam, our sender or our authentication refused, a message
-// too large; and no status or words of the recipient's address, mailbox or
-// domain (X.1.x, X.2.x, X.4.4, an unknown user), which a policy answer may
-// also give ("550 5.7.1 Recipient address rejected: User unknown"). What it
-// says of one of our addresses, such as a verification of our sender ("550
-// 5.1.1 <news@ourcompany.test>: Recipient address rejected"), is no word of
-// the recipient.
-bool refusesOurMail(const QString &failure, const OurAddresses &ours);
+// entry, a notice's own words) shows the recipient's own failure: a status
+// of its address, mailbox or domain (X.1.x, X.2.1, X.2.2, X.4.4, each read
+// whole: X.2.121 is no X.2.1), or words of an unknown, invalid, disabled or
+// non-existent user, mailbox, address or domain in the languages the rules
+// read, also inside a policy answer ("550 5.7.1 Recipient address rejected:
+// User unknown"), or of a full mailbox, or "mailbox unavailable" where no
+// status says otherwise. Nothing else names the recipient: a failure given
+// before any recipient was offered (at the greeting, in answer to HELO,
+// EHLO or MAIL FROM), whatever its code or words; a refusal of our mail (a
+// status X.7.x, X.6.x or X.3.4, words of a block of our server, also a
+// gateway's tag "(ann@x.test:blocked)", an access check denied, spam, our
+// sender or our authentication refused, a message too large); a limit of
+// rate or volume or a loop (their statuses, "Rate limit exceeded", "Hop
+// count exceeded"); a permanent answer without such words. What it says of
+// one of our addresses, such as a verification of our sender ("550 5.1.1
+// <news@ourcompany.test>: Recipient address rejected"), is no word of the
+// recipient. A failure without a permanent answer (a temporary one the mail
+// system gave up on, an address listed under a statement of permanent
+// failure) names it unless it is of those kinds.
+bool showsOwnFailure(const QString &failure, const OurAddresses &ours);
 
 // Whether a reply code on an entry's line after the address and words
 // ("ann@x.test <words> 550 ...") is a server's answer: the words do not name

@@ -576,8 +576,18 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
         const ReturnedRecipients found = harvest(number, header, bReturnedMail);
         if (!m_connected)
             break;
-        if (found.failed.isEmpty())
+        if (found.failed.isEmpty()) {
+            // Mail that names nobody is no concern, but a failure that is not
+            // the recipient's own is told: the user may wish to read it.
+            if (!found.notTheirOwn.isEmpty())
+                emit showCurrentOperation(QStringLiteral("Message ") + QString::number(number) +
+                                          QStringLiteral(" stays on the server: the failure it gives is not the "
+                                                         "recipient's own (") +
+                                          found.notTheirOwn.join(QStringLiteral(", ")) +
+                                          QStringLiteral("): a refusal of our mail, a limit, a loop or an answer "
+                                                         "that names no cause."));
             continue;
+        }
         QStringList untaken = found.unsettled;
         for (const FoundAddress &f : found.failed)
             if (!takeAddress(scratch, taken, f, subject))

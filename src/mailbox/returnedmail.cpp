@@ -172,13 +172,25 @@ std::optional<bool> reportsFailure(const QString &group)
     return std::nullopt;
 }
 
+// What a recipient's field group says of its failure: its Status and its
+// Diagnostic-Code without the code's type ("5.1.1", "550 5.1.1 User
+// unknown"). The other fields name hosts and addresses.
+QString reportedFailure(const QString &group)
+{
+    QString failure = headerField(group, QStringLiteral("Status")).value_or(QString());
+    if (const std::optional<QString> diagnostic = headerField(group, QStringLiteral("Diagnostic-Code")))
+        failure += QLatin1Char('\n') +
+                   (diagnostic->contains(QLatin1Char(';')) ? diagnostic->section(QLatin1Char(';'), 1) : *diagnostic);
+    return failure;
+}
+
 // The failed recipients of a report's per-recipient field groups, also
 // flattened into a notice's text without their Action; nothing when the
 // text holds no such group. A recipient's Original-Recipient is the
 // address as the sender gave it, so it is the one on the sender's list; its
 // Final-Recipient (a forward target, a list member) is given too. A failure
-// that refuses our mail (see refusesOurMail) tells nothing of the
-// recipient: it is given only with `refused`, which gives those alone.
+// that is not the recipient's own (see showsOwnFailure) tells nothing of
+// the recipient: it is given only with `refused`, which gives those alone.
 std::optional<QStringList> failedAddresses(const QString &report, const OurAddresses &ours, bool refused)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
@@ -194,7 +206,7 @@ std::optional<QStringList> failedAddresses(const QString &report, const OurAddre
             continue;
         if (!failed)
             failed.emplace();
-        if (!*failure || refusesOurMail(group, ours) != refused)
+        if (!*failure || showsOwnFailure(reportedFailure(group), ours) == refused)
             continue;
         for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
             if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
@@ -272,24 +284,42 @@ bool isDeliveryStatusPart(const MimePart &part)
 }
 
 // What a delivery transcript says of the addresses it lists: those that
-// failed, those whose failure refuses our mail, and those it gives no
-// answer for.
+// failed, those whose failure is not their own, those it gives no answer
+// for, and the addresses we mailed that forwarded to a failed one.
 struct TranscriptReading
 {
     MailboxList failed;
     MailboxList refused;
     QStringList unsettled;
+    QStringList forwarders;
 };
 
 // An entry of a delivery transcript: its address, the rest of its line
-// where its answer may stand, and the class of a reply code that follows
-// the address and words on the line.
+// where its answer may stand, the class of a reply code that follows the
+// address and words on the line, and the address that forwarded to it.
 struct TranscriptEntry
 {
     QString address;
     QStringView said;
     std::optional<QChar> codeAfterWords;
+    QString forwardedFrom;
 };
+
+// The address a forward's target was made from, which is the one we
+// mailed: Exim's "(generated from ann@old.test)" on a line of the entry,
+// Postfix's "<ann@new.test> (expanded from <ann@old.test>): ..." beside it.
+const QString ForwardedFrom =
+    QStringLiteral("\\((?:generated|expanded)[ \\t]+(?:from|by)[ \\t]+<?([^\\s<>()]+@[^\\s<>()]+?)>?\\)");
+
+QString forwarderIn(QStringView line)
+{
+    static const QRegularExpression Alone(QStringLiteral("^[ \\t]*") + ForwardedFrom + QStringLiteral("[ \\t]*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!line.trimmed().startsWith(QLatin1Char('(')))
+        return {};
+    const QRegularExpressionMatch m = Alone.match(line);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
 
 // The line's entry, if it begins one: a recipient's label and address
 // alone ("Recipient: ann@x.test", "Empfänger: <ann@x.test>", "收件人：
@@ -318,6 +348,9 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression Command(QStringLiteral("RCPT TO:[ \\t]*<([^<>]+)>"),
                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Forwarded(QStringLiteral("^[ \\t]*") + Address + QStringLiteral("[ \\t]+") +
+                                                  ForwardedFrom,
+                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression ReplyLine(QStringLiteral("^[ \\t]*[245]\\d\\d[- ]"));
     // An entry's address stands at an "@", or in an SMTP command between
     // brackets: most lines of a transcript hold neither.
@@ -329,6 +362,10 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
     if (beforeAt.contains(QLatin1Char(':')) || beforeAt.contains(QChar(0xFF1A)))
         if (const QRegularExpressionMatch m = Labelled.match(line); m.hasMatch())
             return TranscriptEntry{m.captured(1), QStringView(), std::nullopt};
+    if (line.contains(QLatin1String("ed from"), Qt::CaseInsensitive) ||
+        line.contains(QLatin1String("ed by"), Qt::CaseInsensitive))
+        if (const QRegularExpressionMatch m = Forwarded.match(line); m.hasMatch())
+            return TranscriptEntry{m.captured(1), line.mid(m.capturedEnd()), std::nullopt, m.captured(2)};
     if (const QRegularExpressionMatch m = AddressFirst.match(line); m.hasMatch()) {
         if (m.hasCaptured(3) && !readsAsAnswerAfterWords(m.capturedView(2), m.capturedView(4)))
             return std::nullopt; // a number with a unit, an error's name, no answer
@@ -357,9 +394,14 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
 // code. Those answered 5xx failed, as do the entries of a list under a
 // statement of permanent failure (up to the next text between entries),
 // and those answered 4xx when the notice says its mail system gave up; but
-// an entry whose lines refuse our mail (see refusesOurMail) is refused, not
-// failed. Nothing when no entry holds an answer. `gaveUp`: the text says
-// its mail system gave up (see statesGivingUp); `answers` reads the lines.
+// an entry whose lines do not show the recipient's own failure (see
+// showsOwnFailure) is refused, not failed. An entry whose paragraph ends
+// without an answer takes it from a reason's label that begins the next
+// ("退信原因：550 ...", or "退信原因" alone with the reason on the lines
+// under it, as a table's rows or a heading set it). The address a target
+// was forwarded from fares as the target. Nothing when no entry holds an
+// answer. `gaveUp`: the text says its mail system gave up (see
+// statesGivingUp); `answers` reads the lines.
 std::optional<TranscriptReading> transcriptFailures(const QString &text, bool gaveUp, LineAnswers &answers,
                                                     const OurAddresses &ours)
 {
@@ -371,6 +413,8 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     MailboxList answered;
     QString failedHere; // the address the entry being read gave as failed
     QString entryLines;
+    QString entryAddress;                        // the address of the entry being read
+    QList<std::pair<QString, QString>> forwards; // each target with the address it was forwarded from
     const auto settle = [&](const QString &address, QChar replyClass) {
         if (!reading) {
             reading.emplace();
@@ -386,7 +430,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     };
     // Why an entry failed may stand on any of its lines, also after the code.
     const auto endEntry = [&] {
-        if (!failedHere.isEmpty() && refusesOurMail(entryLines, ours)) {
+        if (!failedHere.isEmpty() && !showsOwnFailure(entryLines, ours)) {
             reading->failed.remove(failedHere);
             reading->refused.add(failedHere);
         }
@@ -394,20 +438,35 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
         entryLines.clear();
     };
     QString address; // the entry whose answer is still to come
+    QString awaitingReason; // an entry whose paragraph ended without an answer
+    bool underLabel = false; // its reason's label came, what it gives is to come
     bool inEntry = false;
     bool permanentList = false;
     QStringView above;
     for (QStringView line : lines) {
         while (!line.isEmpty() && line.back().isSpace())
             line.chop(1);
+        // A table's rows stand apart by blank lines.
+        if (line.isEmpty() && underLabel && !address.isEmpty())
+            continue;
         const QStringView lineAbove = std::exchange(above, line);
         const std::optional<TranscriptEntry> entry = entryOf(line);
         if (entry || line.isEmpty())
             endEntry();
+        if (!line.isEmpty()) {
+            underLabel = !entry && !inEntry && !awaitingReason.isEmpty() && headsAReason(line);
+            if (underLabel) {
+                address = awaitingReason;
+                inEntry = true;
+            }
+            awaitingReason.clear();
+        }
         if (inEntry || entry)
             entryLines += line + QLatin1Char('\n');
+        const QString forwardedFrom = entry ? entry->forwardedFrom : inEntry ? forwarderIn(line) : QString();
         if (entry) {
             inEntry = true;
+            entryAddress = entry->address;
             address = IsValidEmailAddress(entry->address) ? entry->address : QString();
             if (!address.isEmpty())
                 named << address;
@@ -416,11 +475,14 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
                 address.clear();
             }
         } else if (line.isEmpty()) {
-            address.clear();
+            if (!address.isEmpty())
+                awaitingReason = std::exchange(address, QString());
             inEntry = false;
         } else if (!inEntry) {
             permanentList = introducesPermanentFailures(line);
         }
+        if (IsValidEmailAddress(forwardedFrom) && IsValidEmailAddress(entryAddress))
+            forwards.emplaceBack(entryAddress, forwardedFrom);
         if (address.isEmpty())
             continue;
         const QStringView said = entry ? entry->said : line;
@@ -435,6 +497,15 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     }
     endEntry();
     if (reading) {
+        // The address a target was forwarded from fares as the target.
+        for (const auto &[target, forwarder] : std::as_const(forwards)) {
+            if (reading->failed.contains(target)) {
+                reading->failed.add(forwarder);
+                reading->forwarders << forwarder;
+            } else if (reading->refused.contains(target)) {
+                reading->refused.add(forwarder);
+            }
+        }
         MailboxList unsettled;
         for (const QString &held : std::as_const(named))
             if (!reading->failed.contains(held) && !reading->refused.contains(held) && !answered.contains(held))
@@ -609,22 +680,30 @@ auto failuresOf(const OurAddresses &ours, bool refused)
     return [&ours, refused](const QString &text) { return failedAddresses(text, ours, refused); };
 }
 
-// The recipients whose failure refuses our mail, by the best evidence the
-// notice holds of each one: its report's field groups, else the groups
+// What a notice's own evidence says of the recipients its X-Failed-Recipients
+// field lists: those whose failure is not their own, by the best evidence
+// the notice holds of each one (its report's field groups, else the groups
 // written into its text, else its transcript; nothing when it tells of no
-// recipient on its own.
-std::optional<QStringList> refusedRecipients(const QList<MimePart> &parts, const OurAddresses &ours)
+// recipient on its own), and the addresses we mailed that its transcript
+// gives as forwarded to a failed one.
+struct ListedEvidence
+{
+    std::optional<QStringList> notTheirOwn;
+    QStringList forwarders;
+};
+
+ListedEvidence listedEvidence(const QList<MimePart> &parts, const OurAddresses &ours)
 {
     if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(ours, true)))
-        return reported;
+        return {reported, {}};
     if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ours, true)))
-        return written;
+        return {written, {}};
     const QString text = noticeText(parts);
     LineAnswers answers;
     if (const std::optional<TranscriptReading> transcript =
             transcriptFailures(text, statesGivingUp(text), answers, ours))
-        return transcript->refused.addresses();
-    return std::nullopt;
+        return {transcript->refused.addresses(), transcript->forwarders};
+    return {};
 }
 
 // The failed recipients without those whose failure refuses our mail,
@@ -636,10 +715,12 @@ ReturnedRecipients withoutRefused(const QList<FoundAddress> &failed, const QStri
         refusedMailboxes.add(address);
     ReturnedRecipients kept;
     for (const FoundAddress &found : failed) {
-        if (refusedMailboxes.contains(found.address))
+        if (refusedMailboxes.contains(found.address)) {
             kept.unsettled << found.address;
-        else
+            kept.notTheirOwn << found.address;
+        } else {
             kept.failed << found;
+        }
     }
     return kept;
 }
@@ -771,19 +852,23 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         // The field names who failed, the rest of the notice why.
         const QStringList listed = listedAddresses(*field);
         readTexts(parts);
-        std::optional<QStringList> refused = refusedRecipients(parts, ourAddresses);
-        if (!refused)
-            refused = refusesOurMail(noticeText(parts), ourAddresses) ? listed : QStringList();
-        return withoutRefused(named(listed), *refused);
+        const ListedEvidence evidence = listedEvidence(parts, ourAddresses);
+        const QStringList refused =
+            evidence.notTheirOwn.value_or(showsOwnFailure(noticeText(parts), ourAddresses) ? QStringList() : listed);
+        return withoutRefused(named(evidence.forwarders + listed), refused);
     }
     if (const std::optional<QStringList> reported =
-            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, false)))
-        return {named(*reported),
-                notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, true)).value_or(QStringList()))};
+            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, false))) {
+        const QStringList refused =
+            notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, true)).value_or(QStringList()));
+        return {named(*reported), refused, refused};
+    }
     readTexts(parts);
-    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ourAddresses, false)))
-        return {named(*written),
-                notOurs(gathered(parts, isText, failuresOf(ourAddresses, true)).value_or(QStringList()))};
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ourAddresses, false))) {
+        const QStringList refused =
+            notOurs(gathered(parts, isText, failuresOf(ourAddresses, true)).value_or(QStringList()));
+        return {named(*written), refused, refused};
+    }
     if (!hasMailSystemSender(head))
         return {};
     const QString subject = subjectOf(head);
@@ -796,8 +881,8 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         return {};
     if (const std::optional<TranscriptReading> transcript =
             transcriptFailures(notice.text(), notice.givesUp(), answers, ourAddresses))
-        return {named(transcript->failed.addresses()),
-                notOurs(transcript->unsettled + transcript->refused.addresses())};
+        return {named(transcript->failed.addresses()), notOurs(transcript->unsettled + transcript->refused.addresses()),
+                notOurs(transcript->refused.addresses())};
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
     // them to), so the mark alone proves nothing; but an automatic answer
     // that gives no permanent reply code of its own and does not speak as a
@@ -805,17 +890,21 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     // undeliverable") names no failed recipient.
     const bool failed = statesPermanentFailure(subject, notice) &&
                         (!isAutomaticAnswer(head) || givesAnswerOfClass(notice, QLatin1Char('5')) ||
-                         speaksAsAFailureNotice(notice.text())) &&
-                        !refusesOurMail(notice.text(), ourAddresses);
+                         speaksAsAFailureNotice(notice.text()));
     if (!hasNoEnvelopeSender(head) || !failed)
         return {};
-    const QList<FoundAddress> quotedTo = notOwn(quotedAddresses(quoted, QStringLiteral("To")), ours);
-    if (!quotedTo.isEmpty())
-        return {quotedTo.size() == 1 ? quotedTo : QList<FoundAddress>()};
-    // Without a copy, the one address the notice names: in its subject, or
-    // in its own words when they give a permanent answer.
-    const std::optional<FoundAddress> sole = soleNamedAddress(subject, notice.text(), ours);
-    if (sole && (!notOwn(addressesIn(subject), ours).isEmpty() || givesAnswerOfClass(notice, QLatin1Char('5'))))
-        return {{*sole}};
-    return {};
+    // The one recipient the notice is about: the quoted original's To, or
+    // without a copy the one address it names, in its subject or in its
+    // own words when they give a permanent answer.
+    QList<FoundAddress> recipient = notOwn(quotedAddresses(quoted, QStringLiteral("To")), ours);
+    if (recipient.size() > 1)
+        return {};
+    if (recipient.isEmpty()) {
+        const std::optional<FoundAddress> sole = soleNamedAddress(subject, notice.text(), ours);
+        if (sole && (!notOwn(addressesIn(subject), ours).isEmpty() || givesAnswerOfClass(notice, QLatin1Char('5'))))
+            recipient << *sole;
+    }
+    if (recipient.isEmpty() || showsOwnFailure(notice.text(), ourAddresses))
+        return {recipient};
+    return {{}, {recipient[0].address}, {recipient[0].address}};
 }

@@ -53,12 +53,15 @@ bool isReplyOrAutomatic(const QString &header);
 
 // What a returned message gives: the recipients it shows to have failed,
 // and those its transcript lists without telling what became of them or
-// whose failure refuses our mail rather than their address (not ours), for
-// which the message must stay where the user can read it.
+// whose failure is not their own (not ours), for which the message must
+// stay where the user can read it; of those, the ones whose failure it
+// gives is not their own (a refusal of our mail, a limit, a loop, a
+// permanent answer without a cause of theirs).
 struct ReturnedRecipients
 {
     QList<FoundAddress> failed;
     QStringList unsettled;
+    QStringList notTheirOwn;
 };
 
 // The recipients a returned message gives as failed: `message` is its
@@ -84,9 +87,10 @@ struct ReturnedRecipients
 // exactly one address that is not ours, or without a quoted To, the one
 // address its subject (or, with a 5xx answer, its own words) names when it
 // names no other. The first of these the message holds decides, even when
-// it names no failed recipient (a report of a delay). A failure that
-// refuses our message, server, sender or authentication rather than the
-// recipient's address (see refusesOurMail) names nobody. A message without a
+// it names no failed recipient (a report of a delay). Only a failure that
+// shows the recipient's own failure names it (see showsOwnFailure). A
+// forward's failure ("ann@new.test (generated from ann@old.test)", as an
+// Original-Recipient) names the address we mailed beside its target. A message without a
 // text part is read by the text of its HTML parts, each table cell a line.
 // Names come from the quoted original's To or Cc line where it holds the
 // address.

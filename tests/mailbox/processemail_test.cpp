@@ -277,7 +277,7 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
     const QList<Case> cases = {
         {"FailedRecipientsField",
          daemon + "X-Failed-Recipients: bob@example.com\r\n",
-         "ann@example.com\r\n  550 no\r\n" + quoted,
+         "ann@example.com\r\n  550 5.1.1 no\r\n" + quoted,
          {"bob@example.com|Bob|Ray"}},
         {"FailedRecipientsFieldOfOursOnly", daemon + "X-Failed-Recipients: news@ourcompany.test\r\n", quotedOne, {}},
         {"BodyFinalRecipient",
@@ -319,11 +319,11 @@ TEST(ReturnedMail, TheBestEvidenceDecides)
         {"QuotedToOfTwoAddresses", daemon, "Sorry." + quoted, {}},
         {"QuotedToWithAnEmptyEnvelopeSender",
          "Return-Path: <>\r\n" + daemon,
-         "550\r\n" + quotedOne,
+         "550 User unknown\r\n" + quotedOne,
          {"ann@example.com|Ann|Lee"}},
         {"QuotedToWithAnEnvelopeSenderOfItsOwn",
          "Return-Path: <postmaster@mx.example.test>\r\n" + daemon,
-         "550\r\n" + quotedOne,
+         "550 User unknown\r\n" + quotedOne,
          {}},
         {"QuotedToOfANoticeThatStatesNoFailure",
          "From: MAILER-DAEMON@mx.example.test\r\nSubject: Message report\r\n",
@@ -1128,6 +1128,45 @@ TEST_F(ProcessorTest, RealServerReadsQuotedHeadersAsMailHeaders)
     EXPECT_EQ(pop.removeMessages("<own-1@mx.example.test>"), 1);
 }
 
+// Against a real POP3 server, looking for returned mail: a notice whose
+// failure is not the recipient's own (a limit of rate, a loop) removes
+// nobody and stays on the server, and the status says why; a forward's
+// failure takes the address we mailed and its target, and its notice goes.
+TEST_F(ProcessorTest, RealServerKeepsAFailureThatIsNotTheirOwn)
+{
+    setOwnAddresses();
+    const auto postfix = [](const QString &recipient, const QString &answer) {
+        return ("Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.remote.test\r\nTo: news@ourcompany.test\r\n"
+                "Subject: Undelivered Mail Returned to Sender\r\nMessage-ID: <" +
+                recipient + ".notice@mx.remote.test>\r\n\r\n"
+                            "Your message could not be delivered to one or more recipients.\r\n\r\n"
+                            "<" +
+                recipient + ">: host mx.remote.test[192.0.2.5] said: " + answer +
+                "\r\n    (in reply to RCPT TO command)\r\n")
+            .toUtf8();
+    };
+    const auto real = startRealPop3(
+        {postfix("rate@example.com", "550 5.2.121 The recipient's per hour message receive limit from specific "
+                                     "sender has been exceeded"),
+         postfix("loop@example.com", "554 5.4.14 Hop count exceeded - possible mail loop"),
+         postfix("gone@new.example (expanded from <gone@example.com>)", "550 5.1.1 User unknown")});
+    if (!real)
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    DovecotPop3 &pop = real->pop;
+
+    DeleteMessageList picked;
+    EXPECT_EQ(returnedMailRun(pop, picked), (QStringList{"gone@example.com||", "gone@new.example||"}));
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].number, 3);
+    for (const auto &[number, address] : {std::pair{1, "rate@example.com"}, std::pair{2, "loop@example.com"}})
+        EXPECT_TRUE(operations.contains(QString("Message %1 stays on the server: the failure it gives is not the "
+                                                "recipient's own (%2): a refusal of our mail, a limit, a loop or an "
+                                                "answer that names no cause.")
+                                            .arg(number)
+                                            .arg(address)))
+            << operations.join("\n").toStdString();
+}
+
 // Against a real POP3 server, looking for returned mail: each message gives
 // only whom it shows to have failed, from the best evidence it holds, and
 // only those messages are deleted. A read receipt and a challenge to prove
@@ -1224,10 +1263,12 @@ QStringList expectedAddresses(const QString &text)
     return addresses == QStringList{"-"} ? QStringList() : addresses;
 }
 
-// The shapes a writer of tests/fixtures/returned-mail fills a maildir with,
-// each with the addresses its list of expected results gives ("-" for
-// none) and those after "| optional:", a reason after " # " aside; empty
-// when the writer cannot run (a failure then).
+// The shapes a writer of tests/fixtures/returned-mail fills a maildir with
+// that its list of expected results scores (each line begins with the
+// shape's number: a writer may write shapes its list leaves unscored), each
+// with the addresses the list gives ("-" for none) and those after "|
+// optional:", a reason after " # " aside; empty when the writer cannot run
+// (a failure then).
 QList<Shape> writtenShapes(int set)
 {
     QTemporaryDir maildir;
@@ -1242,14 +1283,20 @@ QList<Shape> writtenShapes(int set)
     const QStringList lines = QString::fromUtf8(expected.readAll()).split('\n', Qt::SkipEmptyParts);
     const QDir box(maildir.filePath("new"));
     const QStringList files = box.entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(files.size(), lines.size());
+    EXPECT_GE(files.size(), lines.size());
     QList<Shape> shapes;
-    for (qsizetype i = 0; i < std::min(files.size(), lines.size()); ++i) {
-        QFile file(box.filePath(files[i]));
+    for (const QString &line : lines) {
+        bool numbered = false;
+        const qsizetype number = line.section(' ', 0, 0).toLongLong(&numbered);
+        if (!numbered || number < 1 || number > files.size()) {
+            ADD_FAILURE() << "expected" << set << ".txt names no shape written: " << line.toStdString();
+            continue;
+        }
+        QFile file(box.filePath(files[number - 1]));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         static const QRegularExpression Reason("\\s#\\s");
-        const QString results = lines[i].section(" -> ", -1).section(Reason, 0, 0);
-        shapes << Shape{lines[i].section(" -> ", 0, -2), file.readAll(),
+        const QString results = line.section(" -> ", -1).section(Reason, 0, 0);
+        shapes << Shape{line.section(" -> ", 0, -2), file.readAll(),
                         expectedAddresses(results.section("| optional:", 0, 0)),
                         expectedAddresses(results.section("| optional:", 1))};
     }
@@ -1394,9 +1441,9 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
     for (const Written &w : written)
         shapes << Shape{w.file, fixtureMail(w.file), w.taken, {}, w.stays};
     shapes << Shape{"HTML notice on one 300 KB line", singleLineHtmlNotice(), {"ndr.line@example.com"}, {}};
-    for (int set = 1; set <= 11; ++set)
+    for (int set = 1; set <= 12; ++set)
         shapes << writtenShapes(set);
-    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52 + 91);
+    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52 + 91 + 99);
 
     QList<QByteArray> mails;
     QSet<QString> expected;
@@ -1434,7 +1481,7 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
                 << QString("Message %1 stays on the server: not every address it names was taken (").arg(number);
     QStringList keptSaid;
     for (const QString &line : std::as_const(operations))
-        if (line.contains(" stays on the server: "))
+        if (line.contains(" stays on the server: not every address"))
             keptSaid << line.left(line.indexOf('(') + 1);
     EXPECT_EQ(keptSaid.join(" / ").toStdString(), keptNotices.join(" / ").toStdString());
 

@@ -19,6 +19,13 @@ std::string failedIn(const QByteArray &message)
     return taken.join(' ').toStdString();
 }
 
+// The addresses whose failure a message gives is not their own (an answer
+// read, but one that names no cause of theirs), apart by blanks.
+std::string notTheirOwnIn(const QByteArray &message)
+{
+    return returnedRecipients(message, Own).notTheirOwn.join(' ').toStdString();
+}
+
 // A notice of the mail system with its own text, as it arrives: empty
 // envelope sender, a MAILER-DAEMON sender, UTF-8 text.
 QByteArray notice(const QString &subject, const QString &text, const QString &fields = {})
@@ -238,47 +245,54 @@ TEST(ReturnedMailFailure, DeadAddressesAreNamed)
         {"DutchServerAnswer", "Onbestelbaar bericht",
          "ann@example.com\r\nAntwoord van de server: 550 Gebruiker onbekend\r\n", "ann@example.com"},
         {"ServerToldUs", undelivered,
-         "ann@example.com\r\nThe remote server told us: 550 Requested action not taken\r\n", "ann@example.com"},
-        {"RespondedWithoutColon", undelivered,
-         "ann@example.com\r\nThe recipient's server responded with 550 Requested action not taken\r\n",
+         "ann@example.com\r\nThe remote server told us: 550 Requested action not taken: mailbox unavailable\r\n",
          "ann@example.com"},
-        {"RemoteServerLabel", undelivered, "ann@example.com\r\nRemote server: 550 Requested action not taken\r\n",
+        {"RespondedWithoutColon", undelivered,
+         "ann@example.com\r\nThe recipient's server responded with 550 Requested action not taken: mailbox "
+         "unavailable\r\n",
+         "ann@example.com"},
+        {"RemoteServerLabel", undelivered,
+         "ann@example.com\r\nRemote server: 550 Requested action not taken: mailbox unavailable\r\n",
          "ann@example.com"},
         {"KoreanReturnReason", undelivered,
-         QString::fromUtf8("ann@example.com\r\n\uBC18\uC1A1 \uC0AC\uC720: 550 Requested action not taken\r\n"),
-         "ann@example.com"},
-        {"RecipientAndStatusCode", undelivered, "Recipient: ann@example.com\r\nStatus code: 550\r\n",
+         QString::fromUtf8(
+             "ann@example.com\r\n\uBC18\uC1A1 \uC0AC\uC720: 550 Requested action not taken: mailbox unavailable\r\n"),
          "ann@example.com"},
         {"RecipientAndStatusWords", undelivered,
          QString::fromUtf8("Recipient: ann@example.com\r\nStatus: Undeliverable \u2013 User not found\r\n"),
          "ann@example.com"},
-        {"EntryWithATrailingBlank", undelivered, "  ann@example.com \r\n    550 Requested action not taken\r\n",
-         "ann@example.com"},
-        {"EntryWithATrailingTab", undelivered, "  ann@example.com\t\r\n    550 Requested action not taken\r\n",
-         "ann@example.com"},
+        {"EntryWithATrailingBlank", undelivered,
+         "  ann@example.com \r\n    550 Requested action not taken: mailbox unavailable\r\n", "ann@example.com"},
+        {"EntryWithATrailingTab", undelivered,
+         "  ann@example.com\t\r\n    550 Requested action not taken: mailbox unavailable\r\n", "ann@example.com"},
         {"FlattenedReportFields", undelivered,
          "Reporting-MTA: dns; mx.remote.test\r\n\r\nFinal-Recipient: rfc822; ann@example.com\r\n"
          "Status: 5.1.1\r\nDiagnostic-Code: smtp; 550 5.1.1 User unknown\r\n",
          "ann@example.com"},
         {"AddressInASentenceAnswerAfterABlankLine", undelivered,
          "Your message to ann@example.com could not be delivered.\r\n\r\nThe server said:\r\n"
-         "550 Requested action not taken\r\n",
+         "550 Requested action not taken: mailbox unavailable\r\n",
          "ann@example.com"},
     });
     // An automatic notice names its address by a code label's number.
-    expectEach({{"ErrorNumberOfAnAutomaticNotice", "Delivery report", "ann@example.com\r\nError number: 550\r\n",
-                 "ann@example.com"}},
+    expectEach({{"ErrorNumberOfAnAutomaticNotice", "Delivery report",
+                 "ann@example.com\r\nError number: 550\r\nUser unknown\r\n", "ann@example.com"}},
                "Auto-Submitted: auto-replied\r\n");
+    // A code label's bare number is an answer that names no cause: nobody.
+    const QByteArray bareCode = notice(undelivered, "Recipient: ann@example.com\r\nStatus code: 550\r\n");
+    EXPECT_EQ(failedIn(bareCode), "");
+    EXPECT_EQ(notTheirOwnIn(bareCode), "ann@example.com");
 }
 
 // A notice in HTML alone laid out in table cells reads each cell as a line.
 TEST(ReturnedMailFailure, HtmlTableCellsAreLines)
 {
-    const QByteArray html = notice("Undelivered Mail Returned to Sender",
-                                   "<html><body><p>Your message could not be delivered.</p><table>"
-                                   "<tr><td>ann@example.com</td><td>550 Requested action not taken</td></tr>"
-                                   "<tr><td>bob@example.com</td><td>250 2.0.0 Ok</td></tr></table></body></html>",
-                                   "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n");
+    const QByteArray html =
+        notice("Undelivered Mail Returned to Sender",
+               "<html><body><p>Your message could not be delivered.</p><table>"
+               "<tr><td>ann@example.com</td><td>550 Requested action not taken: mailbox unavailable</td></tr>"
+               "<tr><td>bob@example.com</td><td>250 2.0.0 Ok</td></tr></table></body></html>",
+               "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n");
     EXPECT_EQ(failedIn(html), "ann@example.com");
 }
 
@@ -292,21 +306,21 @@ TEST(ReturnedMailFailure, TextPartsAreReadInTheirCharacterSet)
         QByteArray answer; // the answer line in that character set
     };
     const QList<Case> cases = {
-        {"ISO-2022-JP", "\x1B$BM}M3\x1B(B: 550 Requested action not taken"},
+        {"ISO-2022-JP", "\x1B$BM}M3\x1B(B: 550 Requested action not taken: mailbox unavailable"},
         {"Shift_JIS", "\x97\x9D\x97R\x81"
-                      "F550 Requested action not taken"},
-        {"EUC-KR", "\xBF\xF8\xC0\xCE: 550 Requested action not taken"},
+                      "F550 Requested action not taken: mailbox unavailable"},
+        {"EUC-KR", "\xBF\xF8\xC0\xCE: 550 Requested action not taken: mailbox unavailable"},
         {"GB2312", "\xD4\xAD\xD2\xF2\xA3\xBA"
-                   "550 Requested action not taken"},
+                   "550 Requested action not taken: mailbox unavailable"},
         {"GBK", "\xB4\xED\xCE\xF3\xA3\xBA"
-                "550 Requested action not taken"},
-        {"Big5", "\xAD\xEC\xA6]\xA1G550 Requested action not taken"},
-        {"KOI8-R", "\xF0\xD2\xC9\xDE\xC9\xCE\xC1: 550 Requested action not taken"},
+                "550 Requested action not taken: mailbox unavailable"},
+        {"Big5", "\xAD\xEC\xA6]\xA1G550 Requested action not taken: mailbox unavailable"},
+        {"KOI8-R", "\xF0\xD2\xC9\xDE\xC9\xCE\xC1: 550 Requested action not taken: mailbox unavailable"},
         {"ISO-8859-2", "B\xB3\xB1"
-                       "d: 550 Requested action not taken"},
-        {"windows-1251", "\xCF\xF0\xE8\xF7\xE8\xED\xE0: 550 Requested action not taken"},
-        {"windows-1250", "D\xF9vod: 550 Requested action not taken"},
-        {"ISO-8859-7", "\xC1\xE9\xF4\xDF\xE1: 550 Requested action not taken"},
+                       "d: 550 Requested action not taken: mailbox unavailable"},
+        {"windows-1251", "\xCF\xF0\xE8\xF7\xE8\xED\xE0: 550 Requested action not taken: mailbox unavailable"},
+        {"windows-1250", "D\xF9vod: 550 Requested action not taken: mailbox unavailable"},
+        {"ISO-8859-7", "\xC1\xE9\xF4\xDF\xE1: 550 Requested action not taken: mailbox unavailable"},
     };
     for (const Case &c : cases) {
         const QByteArray head = "Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.remote.test\r\n"
@@ -445,12 +459,10 @@ TEST(ReturnedMailFailure, ANumberWithAUnitIsNoAnswer)
     ASSERT_GE(ordinary.size(), 60);
     const QStringList answers = {
         "Antwoord van de server: 550 Gebruiker onbekend",
-        "The remote server told us: 550 Requested action not taken",
-        "The recipient's server responded with 550 Requested action not taken",
-        "Remote server: 550 Requested action not taken",
-        "Error number: 550",
-        QString::fromUtf8("\uBC18\uC1A1 \uC0AC\uC720: 550 Requested action not taken"),
-        "Status code: 550",
+        "The remote server told us: 550 Requested action not taken: mailbox unavailable",
+        "The recipient's server responded with 550 Requested action not taken: mailbox unavailable",
+        "Remote server: 550 Requested action not taken: mailbox unavailable",
+        QString::fromUtf8("\uBC18\uC1A1 \uC0AC\uC720: 550 Requested action not taken: mailbox unavailable"),
         "Grund: 550 Benutzer unbekannt",
         "Svar: 550 Mailbox unavailable",
         "Reason: 550 <ann@example.com> mailbox unavailable",
@@ -463,6 +475,13 @@ TEST(ReturnedMailFailure, ANumberWithAUnitIsNoAnswer)
     for (const QString &line : answers) {
         SCOPED_TRACE(line.toStdString());
         EXPECT_EQ(failedIn(notice("Message notice", head + line + quotedOne, automatic)), "ann@example.com");
+    }
+    // A bare code after a code label is an answer, but one that names no
+    // cause: nobody is named, and the notice tells whom it answered for.
+    for (const QString &line : {"Error number: 550", "Status code: 550"}) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(failedIn(notice("Message notice", head + line + quotedOne, automatic)), "");
+        EXPECT_EQ(notTheirOwnIn(notice("Message notice", head + line + quotedOne, automatic)), "ann@example.com");
     }
 }
 
@@ -499,12 +518,42 @@ QByteArray report(const QString &status, const QString &diagnostic, const QStrin
         .toUtf8();
 }
 
+// Whether a server's answer for Ann names her, however a notice carries it:
+// a report, a transcript, Exim's X-Failed-Recipients with its transcript, a
+// notice's own words.
+void expectInEveryLayout(const QString &answer, bool names)
+{
+    SCOPED_TRACE(answer.toStdString());
+    const std::string named = names ? "ann@example.com" : "";
+    const QRegularExpressionMatch status = QRegularExpression("(?:^| |-)([45]\\.\\d+\\.\\d+)").match(answer);
+    EXPECT_EQ(failedIn(report(status.hasMatch() ? status.captured(1) : "5.0.0", answer)), named) << "report";
+    EXPECT_EQ(failedIn(notice("Undelivered Mail Returned to Sender",
+                              "Your message could not be delivered to one or more recipients.\r\n\r\n"
+                              "<ann@example.com>: host mx.example.com[192.0.2.5] said: " +
+                                  answer + "\r\n    (in reply to RCPT TO command)\r\n" + Copy)),
+              named)
+        << "transcript";
+    EXPECT_EQ(failedIn(notice("Mail delivery failed: returning message to sender",
+                              "This message was created automatically by mail delivery software.\r\n\r\n"
+                              "A message that you sent could not be delivered to one or more of its\r\n"
+                              "recipients. This is a permanent error. The following address(es) failed:\r\n\r\n"
+                              "  ann@example.com\r\n    host mx.example.com [192.0.2.5]\r\n"
+                              "    SMTP error from remote mail server after RCPT TO:<ann@example.com>:\r\n    " +
+                                  answer + "\r\n" + Copy,
+                              "X-Failed-Recipients: ann@example.com\r\n")),
+              named)
+        << "Exim";
+    EXPECT_EQ(
+        failedIn(notice("Undelivered Mail Returned to Sender",
+                        "Your message could not be delivered.\r\n\r\nThe server said:\r\n" + answer + "\r\n" + Copy)),
+        named)
+        << "own words";
+}
+
 // A refusal of our message or of our server, sender or authentication (a
 // security, policy, content or size status, or the same in words) names
-// nobody, however the notice carries it: a report, a transcript, Exim's
-// X-Failed-Recipients with its transcript, a notice's own words. A failure
-// of the recipient's address, mailbox or domain names it, also inside a
-// policy answer.
+// nobody, however the notice carries it. A failure of the recipient's
+// address, mailbox or domain names it, also inside a policy answer.
 TEST(ReturnedMailRefusal, ARefusalOfOurMailNamesNobody)
 {
     struct Case
@@ -536,37 +585,11 @@ TEST(ReturnedMailRefusal, ARefusalOfOurMailNamesNobody)
         {"550 5.1.2 Host or domain name not found", true},
         {"550 5.4.4 Unable to route to the recipient's domain", true},
         {"550 Requested action not taken: mailbox unavailable", true},
-        {"550 Requested action not taken: <blocked.list@example.com>", true},
+        {"550 Requested action not taken: mailbox unavailable <blocked.list@example.com>", true},
         {"550 User ann not listed in the Domino Directory", true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.answer);
-        const QString answer = c.answer;
-        const std::string named = c.names ? "ann@example.com" : "";
-        const QRegularExpressionMatch status = QRegularExpression("(?:^| |-)([45]\\.\\d+\\.\\d+)").match(answer);
-        EXPECT_EQ(failedIn(report(status.hasMatch() ? status.captured(1) : "5.0.0", answer)), named) << "report";
-        EXPECT_EQ(failedIn(notice("Undelivered Mail Returned to Sender",
-                                  "Your message could not be delivered to one or more recipients.\r\n\r\n"
-                                  "<ann@example.com>: host mx.example.com[192.0.2.5] said: " +
-                                      answer + "\r\n    (in reply to RCPT TO command)\r\n" + Copy)),
-                  named)
-            << "transcript";
-        EXPECT_EQ(failedIn(notice("Mail delivery failed: returning message to sender",
-                                  "This message was created automatically by mail delivery software.\r\n\r\n"
-                                  "A message that you sent could not be delivered to one or more of its\r\n"
-                                  "recipients. This is a permanent error. The following address(es) failed:\r\n\r\n"
-                                  "  ann@example.com\r\n    host mx.example.com [192.0.2.5]\r\n"
-                                  "    SMTP error from remote mail server after RCPT TO:<ann@example.com>:\r\n    " +
-                                      answer + "\r\n" + Copy,
-                                  "X-Failed-Recipients: ann@example.com\r\n")),
-                  named)
-            << "Exim";
-        EXPECT_EQ(failedIn(notice("Undelivered Mail Returned to Sender",
-                                  "Your message could not be delivered.\r\n\r\nThe server said:\r\n" + answer + "\r\n" +
-                                      Copy)),
-                  named)
-            << "own words";
-    }
+    for (const Case &c : cases)
+        expectInEveryLayout(c.answer, c.names);
     // A report's Status of the recipient's mailbox names it, whatever else.
     EXPECT_EQ(failedIn(report("5.1.1", "550 Rejected")), "ann@example.com");
 }
@@ -602,6 +625,22 @@ QByteArray eximNotice(const QString &position, const QString &answer, bool faile
                   failedField ? "X-Failed-Recipients: ann@example.com\r\n" : "");
 }
 
+// Exim's notice of a permanent error for ann@new.example, the target that
+// ann@example.com (the address we mailed) forwards to, with the target's
+// answer, with or without X-Failed-Recipients naming the target.
+QByteArray eximForwardNotice(const QString &answer, bool failedField = true)
+{
+    return notice("Mail delivery failed: returning message to sender",
+                  "This message was created automatically by mail delivery software.\r\n\r\n"
+                  "A message that you sent could not be delivered to one or more of its\r\n"
+                  "recipients. This is a permanent error. The following address(es) failed:\r\n\r\n"
+                  "  ann@new.example\r\n    (generated from ann@example.com)\r\n"
+                  "    host mx.new.example [192.0.2.7]\r\n"
+                  "    SMTP error from remote mail server after RCPT TO:<ann@new.example>:\r\n    " +
+                      answer + "\r\n" + Copy,
+                  failedField ? "X-Failed-Recipients: ann@new.example\r\n" : "");
+}
+
 // Postfix's notice for Ann, the answer wrapped over lines as Postfix wraps
 // it, given in reply to `command`.
 QByteArray postfixNotice(const QString &answer, const QString &command = "RCPT TO")
@@ -625,6 +664,91 @@ QByteArray gb18030Notice(const QString &text)
            "?=\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=GB18030\r\n"
            "Content-Transfer-Encoding: base64\r\n\r\n" +
            bytes.toBase64() + "\r\n";
+}
+
+// Only positive evidence of the recipient's own failure names it: a status
+// of its address, mailbox or domain (X.1.x, X.2.1, X.2.2, X.4.4), each read
+// whole, or words of an unknown, disabled or non-existent user, mailbox or
+// domain in the languages the rules read. A limit of rate or volume, a
+// loop, our message's size, a list's expansion or a permanent answer that
+// names no cause of the recipient's is no such evidence, whatever the
+// layout.
+TEST(ReturnedMailRefusal, ALimitALoopOrAnAnswerWithoutCauseNamesNobody)
+{
+    struct Case
+    {
+        const char *answer;
+        bool names;
+    };
+    const QList<Case> cases = {
+        // a limit of rate or volume
+        {"550 5.2.121 The recipient's per hour message receive limit from specific sender has been exceeded", false},
+        {"550 5.2.122 The recipient has exceeded their limit for the number of messages they can receive per hour",
+         false},
+        {"550 Too many messages for this recipient today, limit is 100", false},
+        {"550 Rate limit exceeded for this recipient", false},
+        // a loop or another failure of routing
+        {"554 5.4.14 Hop count exceeded - possible mail loop", false},
+        {"554 5.4.6 Routing loop detected", false},
+        {"550 5.4.0 Unable to relay the message", false},
+        // our message's size, a list's expansion
+        {"552 5.2.3 Message length exceeds administrative limit", false},
+        {"550 5.2.4 Mailing list expansion problem", false},
+        // a permanent answer that names no cause
+        {"550 Rejected", false},
+        {"554 5.0.0 Service unavailable", false},
+        {"550 <ann@example.com> refused", false},
+        // the recipient's own failure, by its status or its words
+        {"550 5.2.1 The email account that you tried to reach is disabled", true},
+        {"552 5.2.2 Mailbox full", true},
+        {"550 5.4.4 Unable to route", true},
+        {"550 5.1.10 RESOLVER.ADR.RecipientNotFound", true},
+        {"550 User unknown", true},
+        {"550 Mailbox does not exist", true},
+        {"550 Requested action not taken: mailbox unavailable", true},
+        {"554 delivery error: This user doesn't have an account", true},
+        {"550 Utente inesistente", true},
+        {"550 Empf\u00E4nger unbekannt", true},
+        {"550 Adresse inconnue", true},
+        {"550 \u6536\u4EF6\u4EBA\u5730\u5740\u4E0D\u5B58\u5728", true},
+    };
+    for (const Case &c : cases)
+        expectInEveryLayout(QString::fromUtf8(c.answer), c.names);
+    // A limit told without a code, beside X-Failed-Recipients or not.
+    for (const bool failedField : {true, false}) {
+        SCOPED_TRACE(failedField);
+        EXPECT_EQ(
+            failedIn(eximNotice("RCPT TO:<ann@example.com>", "Rate limit exceeded for this recipient", failedField)),
+            "");
+    }
+}
+
+// A notice that names a recipient whose failure is not its own keeps it
+// unsettled and tells why: the notice stays on the server.
+TEST(ReturnedMailRefusal, AFailureThatIsNotTheirOwnIsToldAsSuch)
+{
+    const ReturnedRecipients limit =
+        returnedRecipients(postfixNotice("550 5.2.121 The recipient's per hour message receive limit from specific "
+                                         "sender has been exceeded"),
+                           Own);
+    EXPECT_TRUE(limit.failed.isEmpty());
+    EXPECT_EQ(limit.unsettled, QStringList{"ann@example.com"});
+    EXPECT_EQ(limit.notTheirOwn, QStringList{"ann@example.com"});
+    const ReturnedRecipients ownWords = returnedRecipients(
+        notice("Undelivered Mail Returned to Sender", "Your message could not be delivered.\r\n\r\nThe server said:\r\n"
+                                                      "554 5.4.14 Hop count exceeded - possible mail loop\r\n" +
+                                                          Copy),
+        Own);
+    EXPECT_TRUE(ownWords.failed.isEmpty());
+    EXPECT_EQ(ownWords.notTheirOwn, QStringList{"ann@example.com"});
+    // An entry that gives no answer at all is unsettled, not refused.
+    const ReturnedRecipients unanswered = returnedRecipients(
+        notice("Undelivered Mail Returned to Sender",
+               "<ann@example.com>: host mx.example.com[192.0.2.5] said: 550 5.1.1 User unknown\r\n\r\n"
+               "<bob@example.org>: connect to mx.example.org[192.0.2.6]: Connection timed out\r\n"),
+        Own);
+    EXPECT_EQ(unanswered.unsettled, QStringList{"bob@example.org"});
+    EXPECT_TRUE(unanswered.notTheirOwn.isEmpty());
 }
 
 // Who a notice names. A failure before any recipient was offered (at the
@@ -652,6 +776,7 @@ TEST(ReturnedMailRefusal, OnlyTheRecipientsOwnFailureNamesIt)
                                               "\u90AE\u4EF6\u672A\u80FD\u6210\u529F\u6295\u9012\u3002\n\n");
     const QString recipientLabel = QString::fromUtf8("\u6536\u4EF6\u4EBA\uFF1A");
     const QString reasonLabel = QString::fromUtf8("\u9000\u4FE1\u539F\u56E0\uFF1A");
+    const QString reasonHeading = QString::fromUtf8("\u9000\u4FE1\u539F\u56E0");
     struct Case
     {
         const char *name;
@@ -702,6 +827,45 @@ TEST(ReturnedMailRefusal, OnlyTheRecipientsOwnFailureNamesIt)
          gb18030Notice(chinese + "Recipient: ann@example.cn\nReason: 550 Mailbox not found.\n\n"
                                  "Recipient: bob@example.cn\nReason: 550 Mailbox not found.\n"),
          "ann@example.cn bob@example.cn"},
+        // a reason under its label as a heading, or without a code
+        {"AReasonUnderItsHeading",
+         gb18030Notice(chinese + "  " + recipientLabel + "ann@example.cn\n\n" + reasonHeading + "\n  " +
+                       QString::fromUtf8("\u6536\u4EF6\u4EBA\u90AE\u7BB1\u5730\u5740\u4E0D\u5B58\u5728\u3002") +
+                       "\n  550 Mailbox not found. http://service.example.cn/help?id=20022\n"),
+         "ann@example.cn"},
+        {"AReasonWithoutACode",
+         gb18030Notice(chinese + recipientLabel + "ann@example.cn\n" + reasonLabel +
+                       QString::fromUtf8("\u6536\u4EF6\u4EBA\u5730\u5740\u4E0D\u5B58\u5728\uFF0C\u8BF7\u6838"
+                                         "\u5B9E\u540E\u91CD\u65B0\u53D1\u9001\u3002") +
+                       "\n"),
+         "ann@example.cn"},
+        {"AReasonInTheNextRowsOfATable",
+         notice("Undelivered Mail Returned to Sender",
+                "<html><body><table><tr><td>" + recipientLabel + "ann@example.cn</td></tr><tr><td>" + reasonHeading +
+                    "</td></tr><tr><td>" +
+                    QString::fromUtf8("\u6536\u4EF6\u4EBA\u90AE\u7BB1\u5730\u5740\u4E0D\u5B58\u5728\u3002") +
+                    "</td></tr></table><table><tr><td>" + recipientLabel + "bob@example.cn</td></tr><tr><td>" +
+                    reasonLabel + "550 Mailbox not found.</td></tr></table></body></html>",
+                "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n"),
+         "ann@example.cn bob@example.cn"},
+        {"AHeadingWithoutAReason",
+         gb18030Notice(chinese + recipientLabel + "ann@example.cn\n\n" + reasonHeading + "\n" +
+                       QString::fromUtf8("\u8BF7\u8054\u7CFB\u7BA1\u7406\u5458\u3002") + "\n"),
+         ""},
+        // a forward's failure names the address we mailed beside its target
+        {"AForwardsFailure", eximForwardNotice("550 5.1.1 <ann@new.example>... User unknown"),
+         "ann@example.com ann@new.example"},
+        {"AForwardsFailureWithoutFailedRecipients",
+         eximForwardNotice("550 5.1.1 <ann@new.example>... User unknown", false), "ann@new.example ann@example.com"},
+        {"AForwardsRefusal", eximForwardNotice("554 5.7.1 Client host [203.0.113.5] blocked using zen.dnsbl.test"), ""},
+        {"AForwardInPostfixsLayout",
+         notice("Undelivered Mail Returned to Sender",
+                "Your message could not be delivered to one or more recipients.\r\n\r\n"
+                "<ann@new.example> (expanded from <ann@example.com>): host mx.new.example[192.0.2.7] said:\r\n"
+                "    550 5.1.1 <ann@new.example>: Recipient address rejected: User unknown\r\n"
+                "    (in reply to RCPT TO command)\r\n" +
+                    Copy),
+         "ann@new.example ann@example.com"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -869,15 +1033,12 @@ TEST(ReturnedMailFailure, AnOrdinaryNumberedLineOfARoleAddressNamesNobody)
     const QList<std::pair<QString, std::string>> answers = {
         {"Order status:\r\n550 5.1.1 User unknown", "ann@example.com"},
         {"Here is the latest update:\r\n550-Mailbox unavailable", "ann@example.com"},
-        {"Here is the latest update:\r\n550 <ann@example.com> rejected", "ann@example.com"},
         {"Order status:\r\n550 User unknown", "ann@example.com"},
         {"Order status:\r\n550 Requested action not taken: mailbox unavailable", "ann@example.com"},
         {QString::fromUtf8("\u6700\u65B0\u60C5\u51B5\u5982\u4E0B\uFF1A\r\n550 \u90AE\u7BB1\u5DF2\u6EE1"),
          "ann@example.com"},
-        {"The remote host said:\r\n550 rejected, try again later", "ann@example.com"},
         {"Status: 550 Mailbox unavailable", "ann@example.com"},
         {"Status: 5.1.1", "ann@example.com"},
-        {"Status: 5.0.0 (permanent failure)", "ann@example.com"},
         {"bob@example.com\r\n550 User unknown", "bob@example.com"},
         {"bob@example.com\r\n554: delivery error: This user doesn't have an account", "bob@example.com"},
         {"bob@example.com\tMailbox unavailable 550 User unknown", "bob@example.com"},
@@ -887,5 +1048,14 @@ TEST(ReturnedMailFailure, AnOrdinaryNumberedLineOfARoleAddressNamesNobody)
     for (const auto &[text, named] : answers) {
         SCOPED_TRACE(QString(text).replace("\r\n", " / ").toStdString());
         EXPECT_EQ(failedIn(helpdeskAnswer(text)), named);
+    }
+    // An answer there that names no cause of the recipient's names nobody,
+    // but is read as the answer it is.
+    for (const QString &text :
+         {"Here is the latest update:\r\n550 <ann@example.com> rejected",
+          "The remote host said:\r\n550 rejected, try again later", "Status: 5.0.0 (permanent failure)"}) {
+        SCOPED_TRACE(QString(text).replace("\r\n", " / ").toStdString());
+        EXPECT_EQ(failedIn(helpdeskAnswer(text)), "");
+        EXPECT_EQ(notTheirOwnIn(helpdeskAnswer(text)), "ann@example.com");
     }
 }
