@@ -134,6 +134,17 @@ QSet<QString> programAddresses(const QString &accountUser)
     return own;
 }
 
+// A display name's words without those that hold an address, which name
+// no one ("Anna (anna@old.example)" is Anna).
+QString nameWithoutAddresses(const QString &name)
+{
+    QStringList words;
+    for (const QString &word : name.split(u' ', Qt::SkipEmptyParts))
+        if (!word.contains(u'@'))
+            words << word;
+    return words.join(u' ').remove(u'"');
+}
+
 // The valid addresses of an address field, in order, each with the names
 // its display name (or comment) gives, else its address: the names are
 // guessed as from "Name" <address>, where no name can hide the address.
@@ -144,9 +155,9 @@ QList<FoundAddress> namedMailboxes(const QString &value)
         const QString &address = mailbox.address;
         if (!IsValidEmailAddress(address))
             continue;
-        const bool named = !mailbox.name.isEmpty();
-        const QString text =
-            named ? u'"' + QString(mailbox.name).remove(u'"') + QStringLiteral("\" <") + address + u'>' : address;
+        const QString name = nameWithoutAddresses(mailbox.name);
+        const bool named = !name.isEmpty();
+        const QString text = named ? u'"' + name + QStringLiteral("\" <") + address + u'>' : address;
         const auto start = qint32(named ? text.size() - address.size() : 1);
         FoundAddress next{address, {}, {}};
         ParseNamesNearAddress(text, start, start + qint32(address.size()) - 1, named,
@@ -482,9 +493,9 @@ bool ProcessEMail::picks(const QString &header, const QString &subject, bool bui
 
 // What a picked message gives: its sender (the first mailbox of its From
 // that is not ours, standing in `failed`, never an address its display
-// name shows), or for returned mail the
-// recipients it gives as failed. A lost connection while the whole message is fetched leaves
-// m_connected False.
+// name shows), or for returned mail the recipients it gives as failed. A
+// lost connection while the whole message is fetched leaves m_connected
+// False.
 ReturnedRecipients ProcessEMail::harvest(qint32 number, const QString &header, bool returnedMail)
 {
     if (!returnedMail)

@@ -700,7 +700,8 @@ TEST_F(ProcessorTest, EveryMessageIsTakenWhenAskedAndNothingFoundGivesNoList)
 // Senders whose display names show other addresses (quoted, unquoted, an
 // encoded word, a comment-like name, a forwarding service's "via", a mail
 // system's name): by subject phrase and taking every message, each sender
-// gives the mailbox of their From, never an address of its name.
+// gives the mailbox of their From, never an address of its name, and no
+// name guessed for them holds one either.
 TEST_F(ProcessorTest, ASenderIsTheMailboxOfTheFromNeverAnAddressOfItsName)
 {
     QList<QByteArray> mail;
@@ -721,8 +722,10 @@ TEST_F(ProcessorTest, ASenderIsTheMailboxOfTheFromNeverAnAddressOfItsName)
         processor->setSearchVariables(false, everyMessage,
                                       everyMessage ? std::nullopt : std::optional(QStringList{"subscribe"}));
         QStringList taken;
-        for (const QString &row : listRows(processor->processMailBox(false, marked, false)))
+        for (const QString &row : listRows(processor->processMailBox(false, marked, false))) {
             taken << row.section('|', 0, 0);
+            EXPECT_FALSE(row.section('|', 1).contains('@')) << row.toStdString();
+        }
         EXPECT_EQ(taken, expected);
     }
 }
