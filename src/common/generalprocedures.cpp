@@ -1,5 +1,6 @@
 #include "common/generalprocedures.h"
 
+#include "common/addressfield.h"
 #include "common/stringfunctions.h"
 #include "platform/db/mailboxkeyfunction.h"
 #include "platform/db/storedtext.h"
@@ -304,6 +305,17 @@ QString mailboxAddress(const QString &text)
     QStringView address = QStringView(text).trimmed();
     while (address.size() >= 2 && address.front() == QLatin1Char('<') && address.back() == QLatin1Char('>'))
         address = address.mid(1, address.size() - 2).trimmed();
+    // Nearly every address is plain and needs no more; a name beside it
+    // ("Ann Lee <ann@x.test>", "ann@x.test (Ann)") or a quoted local part
+    // is read as mail readers read the text, and only a valid address
+    // found so replaces it. A line break or another control character
+    // inside is no mailbox (a forged "a@x.test\r\nRCPT TO:<b@y.test>").
+    if (std::any_of(address.begin(), address.end(), [](QChar c) { return c == u'<' || c == u'"' || c == u'('; }) &&
+        std::none_of(address.begin(), address.end(),
+                     [](QChar c) { return c != u'\t' && isControlCharacter(c.unicode()); })) {
+        if (const std::optional<QString> sole = soleMailboxAddress(address); sole && IsValidEmailAddress(*sole))
+            return *sole;
+    }
     return address.size() == text.size() ? text : address.toString();
 }
 

@@ -20,8 +20,11 @@ bool isLocalPartCharacter(char32_t c);
 // An address as it is checked, used and stored in a list: every kind of
 // white space around it (blanks, tabs, no-break spaces, line ends) and
 // every pair of angle brackets around it taken off, with the white space
-// inside them (" <ann@example.com>\t" is "ann@example.com"). Every road
-// that puts an address into a list cleans it so, before it checks it.
+// inside them (" <ann@example.com>\t" is "ann@example.com"); a mailbox
+// with a name ("Ann Lee <ann@example.com>", "ann@example.com (Ann)") is
+// its address as mail readers read it (fieldMailboxes), the name never
+// taken. Every road that puts an address into a list cleans it so, before
+// it checks it.
 QString mailboxAddress(const QString &text);
 
 // The address with its domain in ASCII form (IDNA, "xn--..."), as SMTP

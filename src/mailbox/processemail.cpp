@@ -1,11 +1,14 @@
 #include "mailbox/processemail.h"
 
+#include "common/addressfield.h"
 #include "common/databasequeries.h"
 #include "common/generalprocedures.h"
 #include "common/mailheaders.h"
 #include "common/settingssection.h"
 #include "common/stores/deliveryoptionsstore.h"
 #include "import/clsdatamodule.h"
+#include "import/mdlparser.h"
+#include "import/namerules.h"
 #include "listdb/templistnames.h"
 #include "mailbox/returnedmail.h"
 #include "platform/apppath.h"
@@ -125,9 +128,45 @@ QSet<QString> programAddresses(const QString &accountUser)
           << accountUser;
     QSet<QString> own;
     for (const QString &text : std::as_const(texts))
-        for (const FoundAddress &found : addressesIn(text))
-            own.insert(mailboxKey(found.address));
+        for (const FieldMailbox &mailbox : fieldMailboxes(text))
+            if (IsValidEmailAddress(mailbox.address))
+                own.insert(mailboxKey(mailbox.address));
     return own;
+}
+
+// A display name's words without those that hold an address, which name
+// no one ("Anna (anna@old.example)" is Anna).
+QString nameWithoutAddresses(const QString &name)
+{
+    QStringList words;
+    for (const QString &word : name.split(u' ', Qt::SkipEmptyParts))
+        if (!word.contains(u'@'))
+            words << word;
+    return words.join(u' ').remove(u'"');
+}
+
+// The valid addresses of an address field, in order, each with the names
+// its display name (or comment) gives, else its address: the names are
+// guessed as from "Name" <address>, where no name can hide the address.
+QList<FoundAddress> namedMailboxes(const QString &value)
+{
+    QList<FoundAddress> found;
+    for (const FieldMailbox &mailbox : fieldMailboxes(value)) {
+        const QString &address = mailbox.address;
+        if (!IsValidEmailAddress(address))
+            continue;
+        const QString name = nameWithoutAddresses(mailbox.name);
+        const bool named = !name.isEmpty();
+        const QString text = named ? u'"' + name + QStringLiteral("\" <") + address + u'>' : address;
+        const auto start = qint32(named ? text.size() - address.size() : 1);
+        FoundAddress next{address, {}, {}};
+        ParseNamesNearAddress(text, start, start + qint32(address.size()) - 1, named,
+                              address.left(address.lastIndexOf(u'@')), next.firstName, next.lastName);
+        if (next.firstName.compare(nameNotFound(), Qt::CaseInsensitive) == 0)
+            next.firstName.clear();
+        found << next;
+    }
+    return found;
 }
 
 QString fieldOf(const QString &text, const char *name)
@@ -452,14 +491,15 @@ bool ProcessEMail::picks(const QString &header, const QString &subject, bool bui
     return m_takeEveryMessage || IsBounceSubject(subject, builtInRules, m_phrases);
 }
 
-// What a picked message gives: its sender (the first address of its From
-// that is not ours, standing in `failed`), or for returned mail the
-// recipients it gives as failed. A lost connection while the whole message is fetched leaves
-// m_connected False.
+// What a picked message gives: its sender (the first mailbox of its From
+// that is not ours, standing in `failed`, never an address its display
+// name shows), or for returned mail the recipients it gives as failed. A
+// lost connection while the whole message is fetched leaves m_connected
+// False.
 ReturnedRecipients ProcessEMail::harvest(qint32 number, const QString &header, bool returnedMail)
 {
     if (!returnedMail)
-        return {notOwn(addressesIn(fieldOf(header, "From")), m_ownAddresses).mid(0, 1)};
+        return {notOwn(namedMailboxes(fieldOf(header, "From")), m_ownAddresses).mid(0, 1)};
     // A message listed past the largest the client reads would end the
     // session part-way: it is left alone, and the walk goes on.
     const qint64 listed = m_popMain->MessageSize(number).toLongLong();

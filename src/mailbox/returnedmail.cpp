@@ -1,5 +1,6 @@
 #include "mailbox/returnedmail.h"
 
+#include "common/addressfield.h"
 #include "common/generalprocedures.h"
 #include "common/mailheaders.h"
 #include "common/mimeparts.h"
@@ -29,8 +30,9 @@ std::optional<QString> declaredReportType(const QString &header)
 QSet<QString> toKeys(const QString &header)
 {
     QSet<QString> keys;
-    for (const FoundAddress &found : addressesIn(headerField(header, QStringLiteral("To")).value_or(QString())))
-        keys.insert(mailboxKey(found.address));
+    for (const FieldMailbox &mailbox : fieldMailboxes(headerField(header, QStringLiteral("To")).value_or(QString())))
+        if (IsValidEmailAddress(mailbox.address))
+            keys.insert(mailboxKey(mailbox.address));
     return keys;
 }
 

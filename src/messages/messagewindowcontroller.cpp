@@ -3,6 +3,7 @@
 #include "messages/mdlmergefields.h"
 #include "messages/greetingmanager.h"
 
+#include "common/addressfield.h"
 #include "common/errorlog.h"
 #include "common/generalprocedures.h"
 #include "common/programfolders.h"
@@ -746,10 +747,14 @@ void MessageWindowController::InsertFileIntoMessage()
 
 bool MessageWindowController::txtFrom_LostFocus()
 {
-    if (!IsValidEmailAddress(txtFrom.text))
+    // A name written with its address ("Club <club@x.test>") would stand
+    // whole as the name of every recipient's From line, beside the address
+    // of the delivery options.
+    if (!holdsAddress(txtFrom.text))
         return false;
     MsgBox(QStringLiteral("Email Addresses are not allowed in this field.  It is used to indicate a name of a sender, "
-                          "(eg. Jane Miller, Miller Garden Supplies)"));
+                          "(eg. Jane Miller, Miller Garden Supplies)\n\nThe sender's address is set in step 3 of the "
+                          "delivery-options wizard (File > Open > Open Delivery Options)."));
     emit focusRequested(QStringLiteral("txtFrom"));
     return true;
 }

@@ -142,8 +142,9 @@ class MessageWindowController : public QObject
     // place of the box's text (where the cursor stands) is removed from the
     // message once the user agrees.
     void removeAttachmentAt(int position);
-    // Leaving the From box: an e-mail address there is refused with a
-    // message. Whether the box keeps the focus.
+    // Leaving the From box: a text holding an e-mail address, alone or
+    // beside a name, is refused with a message that says where the sender's
+    // address is set. Whether the box keeps the focus.
     bool txtFrom_LostFocus();
 
   signals:

@@ -125,7 +125,9 @@ TEST(EmailAddressCheck, MailboxAndAsciiForms)
     EXPECT_EQ(mailboxAddress(" plain@example.com"), "plain@example.com");
     EXPECT_EQ(mailboxAddress("<<twice@example.com>>"), "twice@example.com");
     EXPECT_EQ(mailboxAddress(QStringLiteral("\t<\u00A0tab@example.com\r>\u3000")), "tab@example.com");
-    EXPECT_EQ(mailboxAddress("x<a@b.cc>"), "x<a@b.cc>");
+    // A name before the brackets is no part of the address, as mail
+    // readers read it.
+    EXPECT_EQ(mailboxAddress("x<a@b.cc>"), "a@b.cc");
     EXPECT_EQ(mailboxAddress("in\tside@example.com"), "in\tside@example.com");
 
     EXPECT_EQ(asciiDomainAddress(QStringLiteral("anna@b\u00FCcher.example")), "anna@xn--bcher-kva.example");

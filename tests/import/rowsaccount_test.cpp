@@ -109,28 +109,31 @@ TEST_F(ImportAccount, TheMailboxImportCountsTheAddressesFoundAgain)
 
 // A text file with the forms of a few mailboxes, one a line (blanks, a
 // tab, a no-break space, angle brackets, letter case of any script, a
-// decomposed letter, the domain's two forms): the extraction lists each
-// mailbox once, and counts the others as repeats.
+// decomposed letter, the domain's two forms, a name beside the address):
+// the extraction lists each mailbox once, and counts the others as
+// repeats. It takes every address a line holds, so a name holding one is
+// left out here.
 TEST_F(ImportAccount, AnExtractionListsEachMailboxOnceWhateverFormItComesIn)
 {
+    const QList<MailboxForm> forms = formsWithoutAddressInName();
     const QString text = home.file("Mailboxes/forms.txt");
     QDir().mkpath(QFileInfo(text).path());
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(writtenMailboxForms().join(u'\n').toUtf8() + '\n');
+    file.write(writtenMailboxForms(forms).join(u'\n').toUtf8() + '\n');
     file.close();
     extractWithoutNames(text, "optAscii");
 
     ASSERT_EQ(captions().size(), 1);
-    EXPECT_EQ(rows(listPaths().first(), {"EAddress"}), storedMailboxes());
+    EXPECT_EQ(rows(listPaths().first(), {"EAddress"}), storedMailboxes(forms));
     ASSERT_EQ(wizardPrompts.summariesShown.size(), 1);
-    const qsizetype repeats = repeatedMailboxForms().size();
+    const qsizetype repeats = repeatedMailboxForms(forms).size();
     EXPECT_EQ(wizardPrompts.summariesShown.first().toStdString(),
               summary("Mailbox Import Summary",
                       QStringLiteral("%1 addresses were found: %2 are in the list.\n%3 addresses found repeated one "
                                      "already in the list and were left out.")
-                          .arg(mailboxForms().size())
-                          .arg(storedMailboxes().size())
+                          .arg(forms.size())
+                          .arg(storedMailboxes(forms).size())
                           .arg(repeats))
                   .join(u'\n')
                   .toStdString());

@@ -618,7 +618,7 @@ TEST_F(ImportTest, EverySourceListsEachMailboxOnceCleanedAndNamesTheRepeats)
     for (int i = 0; i < forms.size(); ++i) {
         const QByteArray form = forms.at(i).toUtf8();
         const QByteArray name = "N" + QByteArray::number(i + 1);
-        csvLines << '"' + form + "\"," + name;
+        csvLines << '"' + QByteArray(form).replace('"', "\"\"") + "\"," + name;
         records << QList<QByteArray>{form, name};
         supplements << QList<QByteArray>{"A1", "E-mail Address", form};
     }

@@ -82,3 +82,23 @@ std::unique_ptr<MailboxTest::RealPop3> MailboxTest::startRealPop3(const QList<QB
     setTimeScale(1.0);
     return real;
 }
+
+const QList<NamedSender> &sendersWithAddressesInTheirNames()
+{
+    static const QList<NamedSender> senders = {
+        {"\"h12fake@subs12.test\" <h12s12@subs12.test>", "h12s12@subs12.test", "h12fake@subs12.test"},
+        {"h12v2fake@subs12.test <h12v2@subs12.test>", "h12v2@subs12.test", "h12v2fake@subs12.test"},
+        {"=?utf-8?Q?h12v3fake=40subs12.test?= <h12v3@subs12.test>", "h12v3@subs12.test", "h12v3fake@subs12.test"},
+        {"\"Anna (h12v4fake@subs12.test)\" <h12v4@subs12.test>", "h12v4@subs12.test", "h12v4fake@subs12.test"},
+        {"\"MAILER-DAEMON@subs12.test\" <h12v7@subs12.test>", "h12v7@subs12.test", "MAILER-DAEMON@subs12.test"},
+        {"\"Anna Bell via h12v8fake@subs12.test\" <h12v8@subs12.test>", "h12v8@subs12.test", "h12v8fake@subs12.test"},
+        {"\"old: h12v9old@subs12.test\" <h12v9@subs12.test>", "h12v9@subs12.test", "h12v9old@subs12.test"},
+    };
+    return senders;
+}
+
+QByteArray namedSenderLetter(const NamedSender &sender, const QByteArray &subject)
+{
+    return "From: " + sender.from + "\r\nTo: news@shop.example.test\r\nSubject: " + subject + "\r\nMessage-ID: <" +
+           sender.address.toLatin1() + ".1@subs12.test>\r\n\r\nPlease.\r\n";
+}

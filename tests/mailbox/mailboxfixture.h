@@ -24,6 +24,19 @@ QString uidlReply(const QStringList &ids);
 // The rows of a list database's AddressList as "address|first|last", by address.
 QStringList listRows(const QString &path);
 
+// A sender whose From field shows another address in its display name, as
+// clients and forwarding services write it: the address that must be
+// taken, and the one shown that must not.
+struct NamedSender
+{
+    QByteArray from;
+    QString address;
+    QString shown;
+};
+const QList<NamedSender> &sendersWithAddressesInTheirNames();
+// A letter from the sender with that subject.
+QByteArray namedSenderLetter(const NamedSender &sender, const QByteArray &subject);
+
 // A program folder, a scripted POP3 server and prompts; time-outs in
 // milliseconds.
 class MailboxTest : public HomeTest

@@ -301,6 +301,45 @@ TEST_F(WizardTest, TheSubscriptionManagerAddsOnlyTheMailboxesAListLacksInEveryFo
     EXPECT_EQ(StatusLines(w->statusReport), (StatusTable{{"Readers", "1"}}));
 }
 
+// Members ask to leave from clients and forwarding services that show
+// another address in the display name: the subscription manager removing
+// senders removes each asker's own mailbox and never the one shown.
+TEST_F(WizardTest, TheSubscriptionManagerRemovesTheAskerNotTheAddressOfTheirName)
+{
+    QVector<MailingFixture::ListRow> rows;
+    QList<QByteArray> mail;
+    QStringList shownOnly;
+    for (const NamedSender &sender : sendersWithAddressesInTheirNames()) {
+        rows.append({{"EAddress", sender.address}});
+        rows.append({{"EAddress", sender.shown}});
+        shownOnly << sender.shown;
+        mail << namedSenderLetter(sender, "Remove me");
+    }
+    MailingFixture::addList("Members", "Members.mdb", rows);
+    scriptLogin(mail);
+    for (const QByteArray &letter : mail)
+        server.reply(topReply(letter));
+    port = server.port();
+    auto w = open(2);
+    fillAccount(*w);
+    w->Next();
+    w->optFilterMethod = 2; // all mail
+    w->Next();
+    w->optMethod = 0; // update lists
+    w->Next();
+    chooseList(*w, "Members");
+    w->optAction = 1; // remove
+    w->Next();
+    w->Start();
+    ASSERT_EQ(addresses(w->mstrNewListPath).size(), mail.size()) << w->lstStatus.join('\n').toStdString();
+    prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
+    EXPECT_TRUE(w->Finish());
+    QStringList left = addresses(ListFolder() + "Members.mdb");
+    left.sort(Qt::CaseInsensitive);
+    shownOnly.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(left, shownOnly);
+}
+
 // A quoted local part is a mailbox of its own: the bounce's quoted
 // addresses reach the found list whole, and each takes the row of its own
 // mailbox ("q.dot" is q.dot), never a row that only looks alike.

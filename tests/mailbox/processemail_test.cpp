@@ -697,6 +697,39 @@ TEST_F(ProcessorTest, EveryMessageIsTakenWhenAskedAndNothingFoundGivesNoList)
     EXPECT_EQ(processor->processMailBox(true, marked, false), "");
 }
 
+// Senders whose display names show other addresses (quoted, unquoted, an
+// encoded word, a comment-like name, a forwarding service's "via", a mail
+// system's name): by subject phrase and taking every message, each sender
+// gives the mailbox of their From, never an address of its name, and no
+// name guessed for them holds one either.
+TEST_F(ProcessorTest, ASenderIsTheMailboxOfTheFromNeverAnAddressOfItsName)
+{
+    QList<QByteArray> mail;
+    QStringList expected;
+    for (const NamedSender &sender : sendersWithAddressesInTheirNames()) {
+        mail << namedSenderLetter(sender, "Please subscribe me");
+        expected << sender.address;
+    }
+    expected.sort();
+    for (const bool everyMessage : {false, true}) {
+        SCOPED_TRACE(everyMessage ? "all mail" : "phrases");
+        ScriptedServer pop;
+        scriptLogin(pop, mail);
+        for (const QByteArray &letter : mail)
+            pop.reply(topReply(letter));
+        renew();
+        ASSERT_TRUE(login(pop.port()));
+        processor->setSearchVariables(false, everyMessage,
+                                      everyMessage ? std::nullopt : std::optional(QStringList{"subscribe"}));
+        QStringList taken;
+        for (const QString &row : listRows(processor->processMailBox(false, marked, false))) {
+            taken << row.section('|', 0, 0);
+            EXPECT_FALSE(row.section('|', 1).contains('@')) << row.toStdString();
+        }
+        EXPECT_EQ(taken, expected);
+    }
+}
+
 TEST_F(ProcessorTest, DroppedConnectionKeepsWhatWasFoundBefore)
 {
     scriptLogin({Subscribe, Ordinary, Subscribe});

@@ -262,12 +262,16 @@ TEST_F(MergeFields, AListOfManyAttachmentsShowsWhole)
     EXPECT_EQ(message->findChild<QLineEdit *>("txAttachFile")->text(), expected);
 }
 
-TEST_F(MergeFields, TheFromBoxRefusesAnAddressButTakesANameWithOne)
+// The From box holds the sender's name: an address, alone or beside a
+// name, would stand in every recipient's From line as the name.
+TEST_F(MergeFields, TheFromBoxRefusesATextHoldingAnAddress)
 {
     const QList<std::pair<const char *, bool>> cases = {
         {"news@shop.example", true},
         {"Shop News", false},
-        {"Shop News <news@shop.example>", false},
+        {"Shop News <news@shop.example>", true},
+        {"\"Shop News\" news@shop.example", true},
+        {"Team <<FirstName>>", false},
         {"", false},
     };
     for (const auto &[from, refused] : cases) {
@@ -279,6 +283,8 @@ TEST_F(MergeFields, TheFromBoxRefusesAnAddressButTakesANameWithOne)
         EXPECT_EQ(c().txtFrom.text, from);
     }
     EXPECT_TRUE(prompts.messages().first().startsWith("Email Addresses are not allowed in this field."));
+    EXPECT_TRUE(prompts.messages().first().contains(
+        "step 3 of the delivery-options wizard (File > Open > Open Delivery Options)"));
 }
 
 TEST_F(MergeFields, AFilesTextGoesIntoTheVisiblePane)

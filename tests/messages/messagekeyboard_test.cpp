@@ -244,6 +244,42 @@ TEST_F(Keyboard, AMessageOpenedFromTheChooserTakesTheKeyboard)
     EXPECT_TRUE(opened->findChild<QLineEdit *>("txtFrom")->text().contains("Ann"));
 }
 
+// A name typed with its address into the From box: Tab gives the box that
+// says where the sender's address is set, and the keys stay in the From
+// box with the text as typed; a name alone moves on to the subject.
+TEST_F(Keyboard, TheFromBoxRefusesANameTypedWithItsAddress)
+{
+    addMessage("Spring", {});
+    frmMessageEdit *opened = openLastByKeys("Spring");
+    ASSERT_TRUE(opened);
+    waitForEditor(*opened->Quillpad());
+    ASSERT_EQ(focusedIn(opened), "txtFrom");
+    auto *from = opened->findChild<QLineEdit *>("txtFrom");
+    const auto retype = [&](const QString &text) {
+        press(Qt::Key_End);
+        press(Qt::Key_Home, Qt::ShiftModifier);
+        type(text);
+        ASSERT_EQ(from->text(), text);
+    };
+    for (const QString typed : {"Club <secretaria@club-example.es>", "Club secretaria@club-example.es"}) {
+        SCOPED_TRACE(typed.toStdString());
+        retype(typed);
+        prompts.button(vbOK);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focusedIn(opened) == "txtFrom"; })) << focusedIn(opened).toStdString();
+        EXPECT_EQ(from->text(), typed);
+    }
+    ASSERT_EQ(prompts.messages().size(), 2);
+    EXPECT_TRUE(prompts.messages().last().endsWith(
+        "The sender's address is set in step 3 of the delivery-options wizard (File > Open > Open Delivery Options)."));
+
+    retype("Club Secretaria");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedIn(opened), "txSubject");
+    EXPECT_EQ(prompts.messages().size(), 2);
+}
+
 // The whole round by keys alone: open a message from the chooser, type,
 // save, type again and close; what was typed before and after the save is
 // stored.

@@ -10,11 +10,17 @@
 // decomposed letter, the domain's Unicode and "xn--" forms. Every road
 // into a list stores each mailbox once, as the first of its forms cleaned,
 // and sets none of them apart. No two forms differ in ASCII case alone, so
-// a list keyed as lists are can hold them all.
+// a list keyed as lists are can hold them all. A mailbox with a name
+// ("Ann Lee <ann@example.com>") is its address as mail readers read it
+// (Python's email.utils.parseaddr): the name is never stored, nor taken
+// for an address when it holds one.
 struct MailboxForm
 {
     QString written; // as the source gives it
     QString stored;  // as the list stores it; empty for a repeat of a mailbox above
+    // Its display name holds an address of another mailbox: a scanner of
+    // free text, which takes every address a line holds, finds that one too.
+    bool addressInName = false;
 };
 
 inline const QList<MailboxForm> &mailboxForms()
@@ -33,35 +39,51 @@ inline const QList<MailboxForm> &mailboxForms()
         {QStringLiteral("\u00C9mile@example.com"), QStringLiteral("\u00C9mile@example.com")},
         {QStringLiteral("\u00E9mile@example.com"), {}},
         {QStringLiteral("e\u0301mile@example.com"), {}},
+        {QStringLiteral("Marta Kowalska <m301@klub-example.pl>"), QStringLiteral("m301@klub-example.pl")},
+        {QStringLiteral("Ann Lee <ann@example.com>"), {}},
+        {QStringLiteral("=?utf-8?Q?Marta?= <M301@klub-example.pl>"), {}},
+        {QStringLiteral("\"bo@example.com\" <zed@example.com>"), QStringLiteral("zed@example.com"), true},
+        {QStringLiteral("\"Cy, <cy@example.com>\" <li@example.com>"), QStringLiteral("li@example.com"), true},
     };
     return forms;
 }
 
+// The forms a scanner of free text reads as the list's roads do: those
+// whose display name holds no further address.
+inline QList<MailboxForm> formsWithoutAddressInName()
+{
+    QList<MailboxForm> forms;
+    for (const MailboxForm &form : mailboxForms())
+        if (!form.addressInName)
+            forms << form;
+    return forms;
+}
+
 // The forms as written, in order.
-inline QStringList writtenMailboxForms()
+inline QStringList writtenMailboxForms(const QList<MailboxForm> &forms = mailboxForms())
 {
     QStringList written;
-    for (const MailboxForm &form : mailboxForms())
+    for (const MailboxForm &form : forms)
         written << form.written;
     return written;
 }
 
 // What the list holds after the forms in order: one row a mailbox.
-inline QStringList storedMailboxes()
+inline QStringList storedMailboxes(const QList<MailboxForm> &forms = mailboxForms())
 {
     QStringList stored;
-    for (const MailboxForm &form : mailboxForms())
+    for (const MailboxForm &form : forms)
         if (!form.stored.isEmpty())
             stored << form.stored;
     return stored;
 }
 
 // The places (from 1) of the forms that repeat a mailbox above them.
-inline QList<int> repeatedMailboxForms()
+inline QList<int> repeatedMailboxForms(const QList<MailboxForm> &forms = mailboxForms())
 {
     QList<int> places;
-    for (int i = 0; i < mailboxForms().size(); ++i)
-        if (mailboxForms().at(i).stored.isEmpty())
+    for (int i = 0; i < forms.size(); ++i)
+        if (forms.at(i).stored.isEmpty())
             places << i + 1;
     return places;
 }

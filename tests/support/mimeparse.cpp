@@ -45,12 +45,30 @@ else:
     print(json.dumps(parsed(sys.stdin.buffer.read())))
 )py";
 
+// Each text of a JSON list read as an address field by getaddresses, or
+// by parseaddr as one mailbox; names with their encoded words decoded.
+const char *kAddressScript = R"py(
+import sys, json
+from email.utils import getaddresses, parseaddr
+from email.header import decode_header, make_header
+
+def named(pair):
+    name, address = pair
+    return [str(make_header(decode_header(name))), address]
+
+texts = json.load(sys.stdin)
+if sys.argv[1:] == ["parseaddr"]:
+    print(json.dumps([parseaddr(t)[1] for t in texts]))
+else:
+    print(json.dumps([[named(p) for p in getaddresses([t]) if p[1]] for t in texts]))
+)py";
+
 // Runs the script with its arguments on the input; its output, or nothing
 // when it failed.
-QByteArray runScript(const QStringList &arguments, const QByteArray &input)
+QByteArray runScript(const QStringList &arguments, const QByteArray &input, const char *script = kScript)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(kScript)} + arguments);
+    python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
     if (!python.waitForStarted()) {
         ADD_FAILURE() << "python3 did not start";
         return {};
@@ -78,4 +96,27 @@ QJsonArray parseAllWithPythonEmail(const QList<QByteArray> &messages)
     for (const QByteArray &message : messages)
         encoded.append(QString::fromLatin1(message.toBase64()));
     return QJsonDocument::fromJson(runScript({QStringLiteral("many")}, QJsonDocument(encoded).toJson())).array();
+}
+
+QList<QList<std::pair<QString, QString>>> addressesWithPython(const QStringList &fields)
+{
+    QList<QList<std::pair<QString, QString>>> read;
+    const QByteArray input = QJsonDocument(QJsonArray::fromStringList(fields)).toJson();
+    for (const QJsonValue &field : QJsonDocument::fromJson(runScript({}, input, kAddressScript)).array()) {
+        QList<std::pair<QString, QString>> pairs;
+        for (const QJsonValue &pair : field.toArray())
+            pairs.append({pair.toArray().at(0).toString(), pair.toArray().at(1).toString()});
+        read << pairs;
+    }
+    return read;
+}
+
+QStringList parsedAddressesWithPython(const QStringList &texts)
+{
+    QStringList addresses;
+    const QByteArray input = QJsonDocument(QJsonArray::fromStringList(texts)).toJson();
+    for (const QJsonValue &address :
+         QJsonDocument::fromJson(runScript({QStringLiteral("parseaddr")}, input, kAddressScript)).array())
+        addresses << address.toString();
+    return addresses;
 }
