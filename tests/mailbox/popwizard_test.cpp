@@ -82,6 +82,31 @@ class WizardTest : public MailboxTest
     // Deleting from the server, list Customers chosen.
     std::unique_ptr<POPWizard> openAtStart() { return openOnLastPage("Customers", true); }
 
+    // The subscription manager over all mail on the server, adding its
+    // senders to the list or removing them from it, run and confirmed.
+    void runSubscriptionManager(const QList<QByteArray> &mail, const QString &list, int action)
+    {
+        scriptLogin(mail);
+        for (const QByteArray &letter : mail)
+            server.reply(topReply(letter));
+        port = server.port();
+        auto w = open(2);
+        fillAccount(*w);
+        w->Next();
+        w->optFilterMethod = 2; // all mail
+        w->Next();
+        w->optMethod = 0; // update lists
+        w->Next();
+        chooseList(*w, list);
+        w->optAction = action;
+        w->Next();
+        w->Start();
+        ASSERT_EQ(addresses(w->mstrNewListPath).size(), mail.size()) << w->lstStatus.join('\n').toStdString();
+        prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
+        EXPECT_TRUE(w->Finish());
+        statusReport = w->statusReport;
+    }
+
     // The scripted server holds one bounce, and the wizard has run on it.
     std::unique_ptr<POPWizard> runOnOneBounce()
     {
@@ -101,6 +126,7 @@ class WizardTest : public MailboxTest
     quint16 port = 0;
     QStringList shown, summaries;
     int refreshes = 0;
+    StatusTable statusReport;
 };
 
 TEST_F(WizardTest, UnknownModeOpensNothing)
@@ -275,30 +301,13 @@ TEST_F(WizardTest, TheSubscriptionManagerAddsOnlyTheMailboxesAListLacksInEveryFo
     for (const QString &sender : storedMailboxes() + QStringList{"new@example.com"})
         mail
             << ("From: " + sender + "\r\nTo: news@shop.example.test\r\nSubject: Subscribe\r\n\r\nAdd me.\r\n").toUtf8();
-    scriptLogin(mail);
-    for (const QByteArray &letter : mail)
-        server.reply(topReply(letter));
-    port = server.port();
-    auto w = open(2);
-    fillAccount(*w);
-    w->Next();
-    w->optFilterMethod = 2; // all mail
-    w->Next();
-    w->optMethod = 0; // update lists
-    w->Next();
-    chooseList(*w, "Readers");
-    w->optAction = 0; // add
-    w->Next();
-    w->Start();
-    ASSERT_EQ(addresses(w->mstrNewListPath).size(), mail.size()) << w->lstStatus.join('\n').toStdString();
-    prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
-    EXPECT_TRUE(w->Finish());
+    ASSERT_NO_FATAL_FAILURE(runSubscriptionManager(mail, "Readers", 0)); // add
     QStringList listed = addresses(ListFolder() + "Readers.mdb");
     QStringList expected = writtenMailboxForms() + QStringList{"new@example.com"};
     listed.sort();
     expected.sort();
     EXPECT_EQ(listed, expected);
-    EXPECT_EQ(StatusLines(w->statusReport), (StatusTable{{"Readers", "1"}}));
+    EXPECT_EQ(StatusLines(statusReport), (StatusTable{{"Readers", "1"}}));
 }
 
 // Members ask to leave from clients and forwarding services that show
@@ -316,24 +325,7 @@ TEST_F(WizardTest, TheSubscriptionManagerRemovesTheAskerNotTheAddressOfTheirName
         mail << namedSenderLetter(sender, "Remove me");
     }
     MailingFixture::addList("Members", "Members.mdb", rows);
-    scriptLogin(mail);
-    for (const QByteArray &letter : mail)
-        server.reply(topReply(letter));
-    port = server.port();
-    auto w = open(2);
-    fillAccount(*w);
-    w->Next();
-    w->optFilterMethod = 2; // all mail
-    w->Next();
-    w->optMethod = 0; // update lists
-    w->Next();
-    chooseList(*w, "Members");
-    w->optAction = 1; // remove
-    w->Next();
-    w->Start();
-    ASSERT_EQ(addresses(w->mstrNewListPath).size(), mail.size()) << w->lstStatus.join('\n').toStdString();
-    prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
-    EXPECT_TRUE(w->Finish());
+    ASSERT_NO_FATAL_FAILURE(runSubscriptionManager(mail, "Members", 1)); // remove
     QStringList left = addresses(ListFolder() + "Members.mdb");
     left.sort(Qt::CaseInsensitive);
     shownOnly.sort(Qt::CaseInsensitive);

@@ -147,11 +147,7 @@ TEST_F(CourlaneThreadsTest, ASenderRefusedItsThreadsEndsItsRunSayingWhy)
         QProcess &courlane = limited.process();
         courlane.start(binPath("courlane"), {courlaneArgument(mailingNumber)});
         ASSERT_TRUE(courlane.waitForStarted(10000));
-        const bool ended = courlane.waitForFinished(60000);
-        if (!ended) {
-            courlane.kill();
-            courlane.waitForFinished(10000);
-        }
+        const bool ended = endsWithin(courlane, 60000);
         ASSERT_TRUE(ended) << "still waiting for its threads";
         const QString stderrText = QString::fromUtf8(courlane.readAllStandardError());
         EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
@@ -287,11 +283,7 @@ TEST_F(CourlaneThreadsTest, ASignalEndsTheSenderWhileTheServersNameIsLookedUp)
     ASSERT_TRUE(courlane.waitForStarted(10000));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(lookupBegun); }, 60000));
     signalProcess(courlane, SIGTERM);
-    const bool ended = courlane.waitForFinished(30000);
-    if (!ended) {
-        courlane.kill();
-        courlane.waitForFinished(10000);
-    }
+    const bool ended = endsWithin(courlane, 30000);
     EXPECT_TRUE(ended) << "still running after SIGTERM";
     EXPECT_EQ(courlane.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(courlane.exitCode(), 0) << courlane.readAllStandardError().toStdString();

@@ -313,11 +313,7 @@ TEST_F(HomeTest, ASignalWhileTheServerHoldsAMessagesEndMarksItByItsAnswer)
         const bool waiting =
             waitUntil([] { return StoredMailing::sendLog().contains("Stopping once the mail server answers"); }, 30000);
         server.release();
-        const bool ended = courlane.waitForFinished(30000);
-        if (!ended) {
-            courlane.kill();
-            courlane.waitForFinished(10000);
-        }
+        const bool ended = endsWithin(courlane, 30000);
         const QString log = StoredMailing::sendLog();
         ASSERT_TRUE(waiting) << log.toStdString();
         ASSERT_TRUE(ended) << log.toStdString();
@@ -381,11 +377,7 @@ TEST_F(HomeTest, TheServerClosingWhileTheRunStoppedForASignalAwaitsItsAnswerGive
     const bool waiting =
         waitUntil([] { return StoredMailing::sendLog().contains("Stopping once the mail server answers"); }, 30000);
     server.hangUpNow();
-    const bool ended = courlane.waitForFinished(30000);
-    if (!ended) {
-        courlane.kill();
-        courlane.waitForFinished(10000);
-    }
+    const bool ended = endsWithin(courlane, 30000);
     const QString log = StoredMailing::sendLog();
     ASSERT_TRUE(waiting) << log.toStdString();
     ASSERT_TRUE(ended) << log.toStdString();

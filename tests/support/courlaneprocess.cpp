@@ -59,6 +59,15 @@ bool refusedAndTold(const QString &said)
            said.contains(QStringLiteral("PROMPT "));
 }
 
+bool endsWithin(QProcess &courlane, int milliseconds)
+{
+    if (courlane.waitForFinished(milliseconds))
+        return true;
+    courlane.kill();
+    courlane.waitForFinished(10000);
+    return false;
+}
+
 bool endCourlaneOncePassed(QProcess &courlane, int passed)
 {
     const QString line = QStringLiteral("*** Total Passed:      %1\r\n").arg(passed);

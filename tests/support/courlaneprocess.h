@@ -35,6 +35,10 @@ bool refusedAndTold(const QString &said);
 // The command line the scheduler gives for a stored mailing.
 QString courlaneArgument(qint32 mailingNumber);
 
+// Whether the sender ended within `milliseconds`; one that did not is
+// killed, so no test leaves it running.
+bool endsWithin(QProcess &courlane, int milliseconds);
+
 // Waits until the send log holds a mailing that passed `passed` addresses,
 // then ends the sender started on its own (its window stays open); false
 // when the log never says so.
