@@ -129,8 +129,9 @@ QByteArray slowNotice(const SlowShape &shape, qsizetype size)
     QByteArray text = encoded(shape.lead);
     text.reserve(size + 4 * shape.unit.size());
     for (int n = 0; text.size() < size; ++n)
-        text += encoded(
-            QByteArray(shape.unit).replace("%n", QByteArray::number(n)).replace("%c", QByteArray::number(500 + n % 100)));
+        text += encoded(QByteArray(shape.unit)
+                            .replace("%n", QByteArray::number(n))
+                            .replace("%c", QByteArray::number(500 + n % 100)));
     return "Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mx.example.test>\r\n"
            "To: news@ourcompany.test\r\nSubject: Undelivered Mail Returned to Sender\r\n"
            "MIME-Version: 1.0\r\nContent-Type: " +

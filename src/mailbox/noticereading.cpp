@@ -1574,9 +1574,9 @@ bool tellsOfUnknownRecipient(QStringView text)
         "mail\\s+forwarding\\s+loop|recipient\\s+address\\s+rejected:\\s*access\\s+denied|"
         "(?:user|recipient|addressee)\\s+(?:\\S+\\s+){0,3}?not\\s+listed|no\\s+mailbox\\s+here|"
         "domain\\s+(?:\\S+\\s+){0,2}?(?:could\\s*n[o'\\x{2019}]t|can\\s*n[o'\\x{2019}]t)\\s+be\\s+found"));
-    static const AnyWord EnglishWords{u"unknown", u"invalid",  u"exist", u"unrouteable", u"disabled", u"inactive",
-                                      u"found",   u"recognized", u"such",  u"account",     u"route",    u"loop",
-                                      u"denied",  u"listed",   u"here"};
+    static const AnyWord EnglishWords{u"unknown",  u"invalid", u"exist",      u"unrouteable", u"disabled",
+                                      u"inactive", u"found",   u"recognized", u"such",        u"account",
+                                      u"route",    u"loop",    u"denied",     u"listed",      u"here"};
     static const QRegularExpression European = insensitive(QStringLiteral(
         "(?:benutzer|empf\\x{E4}nger|postfach|adresse|konto|gebruiker|ontvanger|adres|postvak|utilisateur|"
         "destinataire|bo\\x{EE}te|compte|usuario|destinatario|direcci\\x{F3}n|buz\\x{F3}n|cuenta|usu\\x{E1}rio|"
@@ -1589,11 +1589,11 @@ bool tellsOfUnknownRecipient(QStringView text)
         "nieznan\\p{L}*|nie\\s+istnieje|zablokowan\\p{L}*)(?!\\p{L})|"
         "(?<!\\p{L})(?:unbekannte[rn]?|onbekende|unknown)\\s+(?:empf\\x{E4}nger|benutzer|ontvanger|gebruiker)"));
     static const AnyWord EuropeanWords{
-        u"benutzer",     u"empf\u00E4nger", u"postfach",  u"konto",    u"gebruiker",       u"ontvanger",
-        u"adres",        u"postvak",         u"utilisateur", u"destinat", u"bo\u00EEte",     u"compte",
-        u"usu",          u"direcci\u00F3n", u"buz\u00F3n", u"cuenta",   u"utilizador",      u"endere\u00E7o",
-        u"caixa",        u"conta",           u"utente",      u"indirizzo", u"casella",        u"anv\u00E4ndare",
-        u"mottagare",    u"brevl\u00E5da",  u"u\u017Cytkownik", u"odbiorca", u"skrzynka",    u"unbekannt",
+        u"benutzer",  u"empf\u00E4nger", u"postfach",        u"konto",     u"gebruiker",  u"ontvanger",
+        u"adres",     u"postvak",        u"utilisateur",     u"destinat",  u"bo\u00EEte", u"compte",
+        u"usu",       u"direcci\u00F3n", u"buz\u00F3n",      u"cuenta",    u"utilizador", u"endere\u00E7o",
+        u"caixa",     u"conta",          u"utente",          u"indirizzo", u"casella",    u"anv\u00E4ndare",
+        u"mottagare", u"brevl\u00E5da",  u"u\u017Cytkownik", u"odbiorca",  u"skrzynka",   u"unbekannt",
         u"onbekend"};
     // Russian; Chinese, Japanese, Korean: a noun of the recipient, its
     // mailbox, address, user or account, then "does not exist"
@@ -1628,8 +1628,8 @@ bool tellsOfUnknownRecipient(QStringView text)
 bool tellsOfFullMailbox(QStringView text)
 {
     // Each alternative holds one of these.
-    static const AnyWord Needed{u"mailbox", u"quota",   u"large",         u"inbox",         u"postfach",
-                                u"postvak", u"bo\u00EEte", u"buz\u00F3n", u"caixa",        u"casella",
+    static const AnyWord Needed{u"mailbox",  u"quota",        u"large",        u"inbox",       u"postfach",
+                                u"postvak",  u"bo\u00EEte",   u"buz\u00F3n",   u"caixa",       u"casella",
                                 u"skrzynka", u"\u90AE\u7BB1", u"\u90F5\u7BB1", u"\u4FE1\u7BB1"};
     static const QRegularExpression Words = insensitive(QStringLiteral(
         "mailbox\\s+(?:\\S+\\s+){0,2}?(?:full|exceeded|quota)|over\\s+quota|quota\\s+exceeded|file\\s+too\\s+large|"
@@ -1649,8 +1649,7 @@ bool tellsOfFullMailbox(QStringView text)
 bool tellsOfNoOwnFailure(QStringView text)
 {
     // Each alternative holds one of these.
-    static const AnyWord Needed{u"loop", u"hop",   u"rate", u"throttl", u"many",
-                                u"limit", u"hour", u"day",  u"minute"};
+    static const AnyWord Needed{u"loop", u"hop", u"rate", u"throttl", u"many", u"limit", u"hour", u"day", u"minute"};
     static const QRegularExpression Words = insensitive(QStringLiteral(
         "(?<!\\p{L})(?:loop(?:s|ing)?|hop\\s+count|too\\s+many\\s+hops|rate\\s+limit\\p{L}*|rate-limit\\p{L}*|"
         "throttl\\p{L}*|too\\s+many\\s+(?:messages|mails|e-?mails|recipients|connections)|"
@@ -1946,8 +1945,8 @@ bool introducesPermanentFailures(QStringView line)
 bool headsAReason(QStringView line)
 {
     // A word of another script may stand glued before the noun ("退信原因").
-    static const QRegularExpression Label = insensitive(QStringLiteral("^[ \\t]*\\p{L}*?") + NounWords +
-                                                        QStringLiteral("[ \\t]*(?:[:\\x{FF1A}]|$)"));
+    static const QRegularExpression Label =
+        insensitive(QStringLiteral("^[ \\t]*\\p{L}*?") + NounWords + QStringLiteral("[ \\t]*(?:[:\\x{FF1A}]|$)"));
     // A label stands at the start, in a few words.
     constexpr qsizetype LongestLabel = 40;
     const QRegularExpressionMatch m = Label.match(line.left(LongestLabel + 1));
@@ -1977,11 +1976,11 @@ bool showsOwnFailure(const QString &failure, const OurAddresses &ours)
         "badmailfrom|(?<!\\p{L})(?:sender|mail\\s+from)(?:'s)?\\s+(?:\\S+\\s+){0,3}?(?:rejected|"
         "refused|denied|blocked|not\\s+allowed|verif\\p{L}*|fail\\p{L}*|not\\s+found|unknown|invalid)[^.;\\n]*"));
     // Every refusal in words holds one of these.
-    static const AnyWord RefusalWords{u"block",   u"black",    u"dnsbl",    u"rbl",         u"spam",   u"reputation",
-                                      u"client",  u"accepted", u"listed",   u"unsolicited", u"virus",  u"malware",
-                                      u"banned",  u"content",  u"polic",    u"spoof",       u"relay",  u"authenticat",
-                                      u"spf",     u"dkim",     u"dmarc",    u"message",     u"exceeds", u"size",
-                                      u"administrative", u"your", u"this", u"sending"};
+    static const AnyWord RefusalWords{
+        u"block",          u"black",       u"dnsbl", u"rbl",     u"spam",   u"reputation", u"client",  u"accepted",
+        u"listed",         u"unsolicited", u"virus", u"malware", u"banned", u"content",    u"polic",   u"spoof",
+        u"relay",          u"authenticat", u"spf",   u"dkim",    u"dmarc",  u"message",    u"exceeds", u"size",
+        u"administrative", u"your",        u"this",  u"sending"};
     static const QRegularExpression Refusal = insensitive(QStringLiteral(
         // our server or its address blocked, also by a gateway's tag
         // ("(ann@x.test:blocked)"), or denied by an access check

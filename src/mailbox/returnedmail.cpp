@@ -440,7 +440,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
         entryLines.clear();
     };
     QString address; // the entry whose answer is still to come
-    QString awaitingReason; // an entry whose paragraph ended without an answer
+    QString awaitingReason;  // an entry whose paragraph ended without an answer
     bool underLabel = false; // its reason's label came, what it gives is to come
     bool inEntry = false;
     bool permanentList = false;

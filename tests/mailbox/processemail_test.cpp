@@ -1171,9 +1171,10 @@ TEST_F(ProcessorTest, RealServerKeepsAFailureThatIsNotTheirOwn)
     const auto postfix = [](const QString &recipient, const QString &answer) {
         return ("Return-Path: <>\r\nFrom: MAILER-DAEMON@mx.remote.test\r\nTo: news@ourcompany.test\r\n"
                 "Subject: Undelivered Mail Returned to Sender\r\nMessage-ID: <" +
-                recipient + ".notice@mx.remote.test>\r\n\r\n"
-                            "Your message could not be delivered to one or more recipients.\r\n\r\n"
-                            "<" +
+                recipient +
+                ".notice@mx.remote.test>\r\n\r\n"
+                "Your message could not be delivered to one or more recipients.\r\n\r\n"
+                "<" +
                 recipient + ">: host mx.remote.test[192.0.2.5] said: " + answer +
                 "\r\n    (in reply to RCPT TO command)\r\n")
             .toUtf8();
