@@ -430,13 +430,18 @@ bool frmMessageEdit::ListUsedInMailMergeForOpenMessage(const QString &strListNam
 void frmMessageEdit::saveMeAs()
 {
     pullTextBoxes();
-    m_controller->saveMeAs();
+    if (!m_controller->txtFrom_LostFocus())
+        m_controller->saveMeAs();
 }
 
+// A save by its shortcut or the toolbar leaves the focus where it is: the
+// From box is checked as leaving it would check it, so an address typed
+// there is never stored as the sender's name.
 void frmMessageEdit::saveInPlace()
 {
     pullTextBoxes();
-    m_controller->saveInPlace();
+    if (!m_controller->txtFrom_LostFocus())
+        m_controller->saveInPlace();
 }
 
 void frmMessageEdit::showFindReplace()

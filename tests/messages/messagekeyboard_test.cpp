@@ -280,6 +280,31 @@ TEST_F(Keyboard, TheFromBoxRefusesANameTypedWithItsAddress)
     EXPECT_EQ(prompts.messages().size(), 2);
 }
 
+// Ctrl+S with the focus still in the From box checks it as Tab does: a name
+// typed with its address gives the box and is not stored; the name alone is.
+TEST_F(Keyboard, CtrlSInTheFromBoxRefusesANameTypedWithItsAddress)
+{
+    addMessage("Spring", {});
+    frmMessageEdit *opened = openLastByKeys("Spring");
+    ASSERT_TRUE(opened);
+    waitForEditor(*opened->Quillpad());
+    ASSERT_EQ(focusedIn(opened), "txtFrom");
+    type("Club <secretaria@club-example.es>");
+    prompts.button(vbOK);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts.pending(), 0);
+    EXPECT_FALSE(row("Spring")["From"].toString().contains("secretaria")) << "the address is not stored";
+    EXPECT_EQ(focusedIn(opened), "txtFrom");
+
+    press(Qt::Key_End);
+    press(Qt::Key_Home, Qt::ShiftModifier);
+    type("Club Secretaria");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row("Spring")["From"].toString() == "Club Secretaria"; }))
+        << row("Spring")["From"].toString().toStdString();
+    EXPECT_EQ(prompts.messages().size(), 1);
+}
+
 // The whole round by keys alone: open a message from the chooser, type,
 // save, type again and close; what was typed before and after the save is
 // stored.
