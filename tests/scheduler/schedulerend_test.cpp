@@ -14,6 +14,7 @@
 #include "backup/backupcopy.h"
 #include "backup/frmbackup.h"
 #include "platform/terminationsignal.h"
+#include "support/shownwindow.h"
 #include "support/testhome.h"
 
 #include <QApplication>
@@ -34,14 +35,6 @@
 #include <functional>
 
 namespace {
-
-template <typename Window> Window *shown()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<Window *>(w); window && window->isVisible())
-            return window;
-    return nullptr;
-}
 
 // What the user's hand does, each step once the window it needs is there,
 // from the scheduler's own event loop. A step may open a box whose loop runs

@@ -10,6 +10,7 @@
 #include "backup/frmbackup.h"
 #include "platform/apppath.h"
 #include "platform/ui/desktopsession.h"
+#include "support/shownwindow.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -22,14 +23,6 @@
 #include <functional>
 
 namespace {
-
-template <typename Window> Window *shown()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<Window *>(w); window && window->isVisible())
-            return window;
-    return nullptr;
-}
 
 // Runs act once, as soon as ready() holds, from the scheduler's own loop.
 void once(std::function<bool()> ready, std::function<void()> act)
