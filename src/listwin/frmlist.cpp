@@ -372,14 +372,14 @@ bool frmList::paste(QWidget *control, const QString &text)
 }
 
 // A block pasted on the new-row line writes the row typed there first, when
-// it has an address: the block's rows follow it.
+// it has an address: the block's rows follow it. The rows a paste adds
+// refresh the position display once, as they come in.
 void frmList::pasteAt(int row, int column, const QString &text)
 {
     ListTableModel &model = m_ctl.model();
     if (isPastedBlock(text) && model.isNewRowLine(row) && model.writeNewRow())
         row = model.recordCount();
     m_ctl.paste(row, column, text);
-    UpdateCount();
 }
 
 void frmList::Call_KeyDown(int keyCode, int shift)

@@ -281,6 +281,7 @@ void ListWindowController::pasteBlock(int row, int column, const QList<QStringLi
     try {
         Database &db = m_model.database();
         QHash<QString, int> mailboxes = mailboxCounts(db);
+        QList<QHash<int, QString>> added; // the new rows, added at once after the rows pasted over
         Transaction transaction(db);
         // Line i goes to the row i below the first; rows left out of the
         // new ones leave no gap.
@@ -314,12 +315,13 @@ void ListWindowController::pasteBlock(int row, int column, const QList<QStringLi
                 values.insert(address, cleaned);
             }
             if (newRow) {
-                m_model.appendRow(values);
+                added << values;
             } else {
                 for (auto it = values.cbegin(); it != values.cend(); ++it)
                     m_model.updateValue(target, it.key(), it.value());
             }
         }
+        m_model.appendRows(added);
         transaction.commit();
         mbDataChanged = true;
     } catch (const VbError &e) {
