@@ -95,6 +95,12 @@ frmList::frmList(ListSaveChooser saveChooser, mdiMain *frame, QWidget *parent)
         if (auto *stored = qobject_cast<frmList *>(front); stored && stored != this)
             stored->takeKeyboardAt(at.row(), at.column());
     });
+    connect(&m_ctl, &ListWindowController::pasteProgress, this, [this](int done, int total) {
+        if (done < total)
+            showProgress(done, total);
+        else
+            hideProgress();
+    });
     connect(&m_ctl.model(), &ListTableModel::rowsChanged, this, &frmList::showRecordPosition);
     connect(&m_ctl.model(), &ListTableModel::writeRefused, m_grid, &ListGridView::keepRefusedEdit);
     connect(&m_ctl.model(), &ListTableModel::fileMissing, this, &frmList::queueOfferToKeepRows);
@@ -396,6 +402,26 @@ int frmList::selectedRowCount() const
     return count;
 }
 
+void frmList::showProgress(int done, int total)
+{
+    if (m_prgDelete->isHidden()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_prgDelete->show();
+        // Placed at once: the work holds the loop that would place it.
+        widget()->layout()->activate();
+    }
+    m_prgDelete->setRange(0, total);
+    m_prgDelete->setValue(done);
+}
+
+void frmList::hideProgress()
+{
+    if (m_prgDelete->isHidden())
+        return;
+    m_prgDelete->hide();
+    QApplication::restoreOverrideCursor();
+}
+
 void frmList::deleteSelectedRows()
 {
     ListTableModel &model = m_ctl.model();
@@ -412,18 +438,8 @@ void frmList::deleteSelectedRows()
     bool *deleting = m_frame ? &m_frame->RowDeletionInProgress : nullptr;
     if (deleting)
         *deleting = true;
-    m_prgDelete->setRange(0, int(rows.size()));
-    const bool ran = m_ctl.deleteRows(rows, [this](int done) {
-        if (!m_prgDelete->isVisible()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_prgDelete->show();
-        }
-        m_prgDelete->setValue(done);
-    });
-    if (m_prgDelete->isVisible()) {
-        m_prgDelete->hide();
-        QApplication::restoreOverrideCursor();
-    }
+    const bool ran = m_ctl.deleteRows(rows, [this, total = int(rows.size())](int done) { showProgress(done, total); });
+    hideProgress();
     if (ran) {
         m_grid->clearSelection();
         // The row now at the old position, or the last row when the list

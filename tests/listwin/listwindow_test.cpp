@@ -31,6 +31,7 @@
 #include <QMimeData>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
@@ -862,7 +863,8 @@ class StatementCount
 // Rows copied from a spreadsheet (text and HTML on the clipboard) pasted by
 // Ctrl+V on the new-row line of a list: they follow its rows in the grid and
 // the file, in their order, and the grid learns of them, and the window
-// counts the list, once for the whole paste, not once per row.
+// counts the list, once for the whole paste, not once per row. The paste
+// shows its progress, under the hourglass, until it is through.
 TEST_F(ListWindow, ABlockPastedOnTheNewRowAddsItsRowsAndCountsTheListOnce)
 {
     const QList<QStringList> held = {{"r0@x.org", "Al"}, {"r1@x.org", "Bo"}, {"r2@x.org", "Cy"}};
@@ -870,12 +872,14 @@ TEST_F(ListWindow, ABlockPastedOnTheNewRowAddsItsRowsAndCountsTheListOnce)
     frmList *w = open(path, false);
     ListGridView &grid = w->grid();
     ListTableModel &model = w->controller().model();
-    constexpr int Pasted = 200;
+    auto *progress = w->findChild<QProgressBar *>(QStringLiteral("prgDelete"));
+    ASSERT_NE(progress, nullptr);
+    constexpr int Pasted = 2500;
     QStringList pasted;
     QString text;
     QString html = QStringLiteral("<table>");
     for (int n = 0; n < Pasted; ++n) {
-        pasted << QStringLiteral("p%1@x.test").arg(n, 3, 10, QLatin1Char('0'));
+        pasted << QStringLiteral("p%1@x.test").arg(n, 4, 10, QLatin1Char('0'));
         text += pasted.last() + QStringLiteral("\tName%1\r\n").arg(n);
         html += QStringLiteral("<tr><td>%1</td><td>Name%2</td></tr>").arg(pasted.last()).arg(n);
     }
@@ -886,6 +890,11 @@ TEST_F(ListWindow, ABlockPastedOnTheNewRowAddsItsRowsAndCountsTheListOnce)
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
 
+    QList<int> shown;
+    QObject::connect(progress, &QProgressBar::valueChanged, progress, [&](int value) {
+        if (progress->isVisible() && QApplication::overrideCursor())
+            shown << value;
+    });
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     const StatementCount counts(model.database().handle(), "SELECT COUNT(");
@@ -904,6 +913,9 @@ TEST_F(ListWindow, ABlockPastedOnTheNewRowAddsItsRowsAndCountsTheListOnce)
     for (int n = 0; n < Pasted; ++n)
         ASSERT_EQ(grid.model()->index(int(held.size()) + n, 0).data().toString(), pasted.at(n)) << n;
     EXPECT_TRUE(model.isNewRowLine(grid.currentIndex().row()));
+    EXPECT_EQ(shown, (QList<int>{0, 1000, 2000}));
+    EXPECT_TRUE(progress->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ListWindow, AnEditInAScrolledGridKeepsTheScrollAndEnterGoesDownTheColumn)
