@@ -378,14 +378,18 @@ bool frmList::paste(QWidget *control, const QString &text)
 }
 
 // A block pasted on the new-row line writes the row typed there first, when
-// it has an address: the block's rows follow it. The rows a paste adds
-// refresh the position display once, as they come in.
+// it has an address: the block's rows follow it. The position display is
+// refreshed once a paste: as the rows it adds come in, or after it, as a
+// paste over rows alone may give a row without an address one.
 void frmList::pasteAt(int row, int column, const QString &text)
 {
     ListTableModel &model = m_ctl.model();
     if (isPastedBlock(text) && model.isNewRowLine(row) && model.writeNewRow())
         row = model.recordCount();
+    const int rows = model.recordCount();
     m_ctl.paste(row, column, text);
+    if (model.recordCount() == rows)
+        showRecordPosition();
 }
 
 void frmList::Call_KeyDown(int keyCode, int shift)
