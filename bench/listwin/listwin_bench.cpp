@@ -10,18 +10,25 @@
 // letters can read as one; then on names that all differ (the row's number in each), where
 // no key is asked for twice. The window's order must be the collation's, row
 // for row. Last, the memory the window's sort keeps once it has sorted
-// 50,000 rows of 4,000-character notes.
+// 50,000 rows of 4,000-character notes. And a paste of 10,000 rows copied
+// from a spreadsheet onto the new-row line of a list window over 100,000
+// rows, until the window has painted it, beside the sqlite3 shell inserting
+// the same rows in one transaction.
+#include "listwin/frmlist.h"
 #include "listwin/listcolumns.h"
 #include "listwin/listgridview.h"
 #include "listwin/listtablemodel.h"
 
+#include "benchhome.h"
 #include "benchtimer.h"
 #include "platform/db/database.h"
+#include "shell/programstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QProcess>
 #include <QScrollBar>
@@ -258,12 +265,102 @@ void reportReturnAfterAnotherProgramsChange(const QString &path, ListTableModel 
            shell(path, QStringLiteral("SELECT rowid FROM AddressList ORDER BY rowid;")));
 }
 
+// Tells when the widget has painted since it was watched.
+class PaintWatch : public QObject
+{
+  public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// The rows a spreadsheet copies (address, first and last name), as the
+// clipboard's text and as the shell's statements.
+struct PastedRows
+{
+    QString text;
+    QString inserts;
+};
+
+PastedRows pastedRows(int count)
+{
+    PastedRows rows;
+    for (int n = 0; n < count; ++n) {
+        const QString address = QStringLiteral("pasted%1@example.org").arg(n, 5, 10, QLatin1Char('0'));
+        rows.text += address + QStringLiteral("\tFirst%1\tLast%1\r\n").arg(n);
+        rows.inserts += QStringLiteral("INSERT INTO AddressList (EAddress, FirstName, LastName) VALUES ('%1', "
+                                       "'First%2', 'Last%2');\n")
+                            .arg(address)
+                            .arg(n);
+    }
+    return rows;
+}
+
+// A list window on a copy of the list pastes the rows on its new-row line,
+// shown, until it has painted the paste (best of three, each on a fresh
+// copy); beside the sqlite3 shell inserting the same rows into a fresh copy
+// in one transaction. Then what the window and the file hold.
+void reportPaste(const QString &list, const QString &copy)
+{
+    constexpr int Pasted = 10000;
+    const PastedRows rows = pastedRows(Pasted);
+    const auto freshCopy = [&] {
+        Database::removeFile(copy);
+        Database::copyFile(list, copy);
+    };
+    qint64 window = std::numeric_limits<qint64>::max();
+    qint64 shellInsert = std::numeric_limits<qint64>::max();
+    QString shown;
+    int gridRows = 0;
+    for (int run = 0; run < 3; ++run) {
+        freshCopy();
+        shellInsert =
+            std::min(shellInsert, shell(copy, QStringLiteral("BEGIN;\n") + rows.inserts + QStringLiteral("COMMIT;")));
+        freshCopy();
+        frmList w([](QWidget *, bool) { return ListSaveChoice{}; });
+        w.controller().open(copy, QStringLiteral("AddressList"), QStringLiteral("Untitled Mailing List 1"), false);
+        w.resize(900, 700);
+        w.show();
+        w.activate();
+        ListGridView &grid = w.grid();
+        grid.setCurrentIndex(grid.model()->index(w.controller().model().recordCount(), 0));
+        grid.setFocus();
+        QCoreApplication::processEvents();
+        PaintWatch watch(grid.viewport());
+        QElapsedTimer timer;
+        timer.start();
+        grid.paste(rows.text);
+        while (!watch.painted)
+            QCoreApplication::processEvents();
+        window = std::min(window, timer.elapsed());
+        shown = w.findChild<QLabel *>(QStringLiteral("lblRecCount"))->text();
+        gridRows = w.controller().model().recordCount();
+        w.controller().model().closeDatabase();
+    }
+    report("paste of 10,000 rows into 100,000", window, shellInsert);
+    std::printf("%-44s ratio %.2f to the shell (target 3)\n", "the window's paste",
+                shellInsert > 0 ? double(window) / double(shellInsert) : 0.0);
+    Database pasted = Database::open(copy);
+    std::printf("after the paste: rows in the file %lld, in the grid %d, record count shown %s (expected %d)\n",
+                static_cast<long long>(pasted.scalar(QStringLiteral("SELECT COUNT(*) FROM AddressList")).toLongLong()),
+                gridRows, qPrintable(shown), Rows + Pasted);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHome home;
     QApplication app(argc, argv);
+    ProgramState state;
+    setProgramState(&state);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.mdb"));
     makeList(path);
@@ -295,6 +392,7 @@ int main(int argc, char **argv)
            shell(path, byAddress + QStringLiteral(" LIMIT 40 OFFSET %1;").arg(Rows - 40)));
 
     reportReturnAfterAnotherProgramsChange(path, model, grid);
+    reportPaste(path, dir.filePath(QStringLiteral("paste.mdb")));
 
     const qint64 sortShell = shell(path, byCity + QLatin1Char(';'));
     const qint64 noCase = timed([&] {
@@ -371,5 +469,6 @@ int main(int argc, char **argv)
     std::printf("rows: %d\n", model.recordCount());
     model.closeDatabase();
     reportLongNotesSort(dir.filePath(QStringLiteral("notes.mdb")), grid);
+    setProgramState(nullptr);
     return 0;
 }

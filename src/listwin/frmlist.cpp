@@ -95,6 +95,12 @@ frmList::frmList(ListSaveChooser saveChooser, mdiMain *frame, QWidget *parent)
         if (auto *stored = qobject_cast<frmList *>(front); stored && stored != this)
             stored->takeKeyboardAt(at.row(), at.column());
     });
+    connect(&m_ctl, &ListWindowController::pasteProgress, this, [this](int done, int total) {
+        if (done < total)
+            showProgress(done, total);
+        else
+            hideProgress();
+    });
     connect(&m_ctl.model(), &ListTableModel::rowsChanged, this, &frmList::showRecordPosition);
     connect(&m_ctl.model(), &ListTableModel::writeRefused, m_grid, &ListGridView::keepRefusedEdit);
     connect(&m_ctl.model(), &ListTableModel::fileMissing, this, &frmList::queueOfferToKeepRows);
@@ -372,14 +378,18 @@ bool frmList::paste(QWidget *control, const QString &text)
 }
 
 // A block pasted on the new-row line writes the row typed there first, when
-// it has an address: the block's rows follow it.
+// it has an address: the block's rows follow it. The position display is
+// refreshed once a paste: as the rows it adds come in, or after it, as a
+// paste over rows alone may give a row without an address one.
 void frmList::pasteAt(int row, int column, const QString &text)
 {
     ListTableModel &model = m_ctl.model();
     if (isPastedBlock(text) && model.isNewRowLine(row) && model.writeNewRow())
         row = model.recordCount();
+    const int rows = model.recordCount();
     m_ctl.paste(row, column, text);
-    UpdateCount();
+    if (model.recordCount() == rows)
+        showRecordPosition();
 }
 
 void frmList::Call_KeyDown(int keyCode, int shift)
@@ -394,6 +404,26 @@ int frmList::selectedRowCount() const
         if (!m_ctl.model().isNewRowLine(row))
             ++count;
     return count;
+}
+
+void frmList::showProgress(int done, int total)
+{
+    if (m_prgDelete->isHidden()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_prgDelete->show();
+        // Placed at once: the work holds the loop that would place it.
+        widget()->layout()->activate();
+    }
+    m_prgDelete->setRange(0, total);
+    m_prgDelete->setValue(done);
+}
+
+void frmList::hideProgress()
+{
+    if (m_prgDelete->isHidden())
+        return;
+    m_prgDelete->hide();
+    QApplication::restoreOverrideCursor();
 }
 
 void frmList::deleteSelectedRows()
@@ -412,18 +442,8 @@ void frmList::deleteSelectedRows()
     bool *deleting = m_frame ? &m_frame->RowDeletionInProgress : nullptr;
     if (deleting)
         *deleting = true;
-    m_prgDelete->setRange(0, int(rows.size()));
-    const bool ran = m_ctl.deleteRows(rows, [this](int done) {
-        if (!m_prgDelete->isVisible()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_prgDelete->show();
-        }
-        m_prgDelete->setValue(done);
-    });
-    if (m_prgDelete->isVisible()) {
-        m_prgDelete->hide();
-        QApplication::restoreOverrideCursor();
-    }
+    const bool ran = m_ctl.deleteRows(rows, [this, total = int(rows.size())](int done) { showProgress(done, total); });
+    hideProgress();
     if (ran) {
         m_grid->clearSelection();
         // The row now at the old position, or the last row when the list

@@ -96,6 +96,10 @@ class frmList : public DocumentWindow, public ListWindow
     // when it has no address.
     int startColumn(int row, int column) const;
     void moveToAddressColumnOfEmptyRow();
+    // Long work (a deletion, a paste of many lines) shows how far it has
+    // got, under the hourglass, until it is through.
+    void showProgress(int done, int total);
+    void hideProgress();
     void deleteSelectedRows();
     void pasteAt(int row, int column, const QString &text);
     void sortOnSelectedColumn(bool ascending);

@@ -374,12 +374,17 @@ qint64 ListTableModel::insertValues(const QHash<int, QString> &row)
     return m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
-void ListTableModel::appendRow(const QHash<int, QString> &values)
+void ListTableModel::appendRows(const QList<QHash<int, QString>> &rows)
 {
-    const qint64 key = insertValues(values);
-    const int row = recordCount();
-    beginInsertRows({}, row, row);
-    m_keys.append(key);
+    if (rows.isEmpty())
+        return;
+    QList<qint64> keys;
+    keys.reserve(rows.size());
+    for (const QHash<int, QString> &values : rows)
+        keys << insertValues(values);
+    const int first = recordCount();
+    beginInsertRows({}, first, first + int(keys.size()) - 1);
+    m_keys.append(keys);
     endInsertRows();
     emit rowsChanged();
 }

@@ -78,9 +78,12 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     // False when nothing was written: no address yet, or the database refused
     // the row (the user is told); the values then wait on the line.
     bool writeNewRow();
-    // Adds a row of values by column after the last row, before the
-    // new-row line (no address rules). Raises the database's failure.
-    void appendRow(const QHash<int, QString> &values);
+    // Adds rows of values by column after the last row, before the new-row
+    // line (no address rules), told to the grid as one insertion: a paste of
+    // many rows is drawn and counted once. Raises the database's failure,
+    // the rows shown as they were; the rows written before it are the
+    // caller's transaction to undo.
+    void appendRows(const QList<QHash<int, QString>> &rows);
     // Deletes one row by its key; `rowHint` is where the row is expected
     // (a long list is not searched then). Raises the database's failure.
     void deleteRow(qint64 key, int rowHint = -1);

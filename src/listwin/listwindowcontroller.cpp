@@ -18,6 +18,8 @@
 #include "platform/ui/prompt.h"
 #include "platform/vberror.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <functional>
 
@@ -264,6 +266,10 @@ QHash<QString, int> mailboxCounts(Database &db)
     return counts;
 }
 
+// Lines of a paste between two steps of its progress; a paste of fewer
+// takes no more than a moment.
+constexpr int PasteProgressStep = 1000;
+
 // A pasted line as the box names it.
 QString pastedLine(int line, const QStringList &cells)
 {
@@ -277,14 +283,23 @@ void ListWindowController::pasteBlock(int row, int column, const QList<QStringLi
 {
     const int address = m_model.addressColumn();
     const int columns = m_model.columnCount();
+    const int lines = int(cells.size());
+    const bool showsProgress = lines > PasteProgressStep;
     QStringList repeats, noAddress, beyond;
     try {
+        const auto through = qScopeGuard([&] {
+            if (showsProgress)
+                emit pasteProgress(lines, lines);
+        });
         Database &db = m_model.database();
         QHash<QString, int> mailboxes = mailboxCounts(db);
+        QList<QHash<int, QString>> added; // the new rows, added at once after the rows pasted over
         Transaction transaction(db);
         // Line i goes to the row i below the first; rows left out of the
         // new ones leave no gap.
-        for (int line = 0, target = row; line < cells.size(); ++line, ++target) {
+        for (int line = 0, target = row; line < lines; ++line, ++target) {
+            if (showsProgress && line % PasteProgressStep == 0)
+                emit pasteProgress(line, lines);
             const QStringList &pasted = cells.at(line);
             if (pasted.join(QString()).trimmed().isEmpty())
                 continue; // an empty line pastes nothing
@@ -314,12 +329,13 @@ void ListWindowController::pasteBlock(int row, int column, const QList<QStringLi
                 values.insert(address, cleaned);
             }
             if (newRow) {
-                m_model.appendRow(values);
+                added << values;
             } else {
                 for (auto it = values.cbegin(); it != values.cend(); ++it)
                     m_model.updateValue(target, it.key(), it.value());
             }
         }
+        m_model.appendRows(added);
         transaction.commit();
         mbDataChanged = true;
     } catch (const VbError &e) {

@@ -101,6 +101,9 @@ class ListWindowController : public QObject
 
   signals:
     void captionChanged(const QString &caption);
+    // How far a paste of many lines has got: `done` of `total` lines, and
+    // done equal to total once it is through, before any box it shows.
+    void pasteProgress(int done, int total);
     // The chooser stored the list elsewhere and reopened it: this window goes.
     void closeRequested();
 

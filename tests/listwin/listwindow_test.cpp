@@ -24,16 +24,20 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <variant>
@@ -828,6 +832,90 @@ TEST_F(ListWindow, EscapeAfterTabAbandonsTheNewRowWhole)
     frmList *reopened = open(path, false, QStringLiteral("Friends"));
     EXPECT_EQ(reopened->grid().model()->rowCount(), 2) << "one row and the new-row line";
     EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
+// The statements a connection runs that start with a text, counted while
+// this lives.
+class StatementCount
+{
+  public:
+    StatementCount(sqlite3 *db, const char *start)
+        : m_db(db)
+        , m_start(start)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementCount::traced, this);
+    }
+    ~StatementCount() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    int count = 0;
+
+  private:
+    static int traced(unsigned, void *self, void *statement, void *)
+    {
+        auto *counter = static_cast<StatementCount *>(self);
+        if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))).startsWith(counter->m_start))
+            ++counter->count;
+        return 0;
+    }
+    sqlite3 *m_db;
+    QByteArray m_start;
+};
+
+// Rows copied from a spreadsheet (text and HTML on the clipboard) pasted by
+// Ctrl+V on the new-row line of a list: they follow its rows in the grid and
+// the file, in their order, and the grid learns of them, and the window
+// counts the list, once for the whole paste, not once per row. The paste
+// shows its progress, under the hourglass, until it is through.
+TEST_F(ListWindow, ABlockPastedOnTheNewRowAddsItsRowsAndCountsTheListOnce)
+{
+    const QList<QStringList> held = {{"r0@x.org", "Al"}, {"r1@x.org", "Bo"}, {"r2@x.org", "Cy"}};
+    const QString path = makeTempList(held);
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    ListTableModel &model = w->controller().model();
+    auto *progress = w->findChild<QProgressBar *>(QStringLiteral("prgDelete"));
+    ASSERT_NE(progress, nullptr);
+    constexpr int Pasted = 2500;
+    QStringList pasted;
+    QString text;
+    QString html = QStringLiteral("<table>");
+    for (int n = 0; n < Pasted; ++n) {
+        pasted << QStringLiteral("p%1@x.test").arg(n, 4, 10, QLatin1Char('0'));
+        text += pasted.last() + QStringLiteral("\tName%1\r\n").arg(n);
+        html += QStringLiteral("<tr><td>%1</td><td>Name%2</td></tr>").arg(pasted.last()).arg(n);
+    }
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    mime->setHtml(html + QStringLiteral("</table>"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+
+    QList<int> shown;
+    QObject::connect(progress, &QProgressBar::valueChanged, progress, [&](int value) {
+        if (progress->isVisible() && QApplication::overrideCursor())
+            shown << value;
+    });
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    const StatementCount counts(model.database().handle(), "SELECT COUNT(");
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(prompts.asked().isEmpty());
+    ASSERT_EQ(inserted.size(), 1) << "the grid learns of the rows at once";
+    EXPECT_EQ(inserted.first().at(1).toInt(), int(held.size()));
+    EXPECT_EQ(inserted.first().at(2).toInt(), int(held.size()) + Pasted - 1);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(counts.count, 1);
+    EXPECT_EQ(label(w, "lblRecCount"), QString::number(held.size() + Pasted));
+    EXPECT_EQ(addresses(path), QStringList({"r0@x.org", "r1@x.org", "r2@x.org"}) + pasted);
+    ASSERT_EQ(grid.model()->rowCount(), held.size() + Pasted + 1) << "the rows and the new-row line";
+    for (int n = 0; n < Pasted; ++n)
+        ASSERT_EQ(grid.model()->index(int(held.size()) + n, 0).data().toString(), pasted.at(n)) << n;
+    EXPECT_TRUE(model.isNewRowLine(grid.currentIndex().row()));
+    EXPECT_EQ(shown, (QList<int>{0, 1000, 2000}));
+    EXPECT_TRUE(progress->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ListWindow, AnEditInAScrolledGridKeepsTheScrollAndEnterGoesDownTheColumn)
