@@ -180,6 +180,45 @@ TEST_F(WizardTest, PagesOfEachMode)
     }
 }
 
+// Back keeps what was chosen on the page it leaves, whether or not the page
+// would pass its check: coming back with Next shows it again.
+TEST_F(WizardTest, BackKeepsTheChoicesOfThePageItLeaves)
+{
+    auto w = open(2);
+    fillAccount(*w);
+    w->Next();
+    w->optFilterMethod = 2; // all mail
+    w->Back();
+    w->Next();
+    EXPECT_EQ(w->optFilterMethod, 2);
+    w->Next();
+    ASSERT_EQ(w->miCurrentPage, 4);
+    w->chkSaveCreatedList = false;
+    w->Back();
+    w->Next();
+    EXPECT_FALSE(w->chkSaveCreatedList);
+    w->Next();
+    ASSERT_EQ(w->miCurrentPage, 5);
+    chooseList(*w, "Prospects");
+    w->optAction = 1; // removing
+    w->Back();
+    ASSERT_EQ(w->miCurrentPage, 4);
+    w->optMethod = 1; // a new list only: the lists' page is passed by
+    w->Back();
+    w->Next();
+    EXPECT_EQ(w->optMethod, 1);
+    w->Next();
+    EXPECT_EQ(w->miCurrentPage, 6);
+    w->Back();
+    ASSERT_EQ(w->miCurrentPage, 4);
+    w->optMethod = 0;
+    w->Next();
+    ASSERT_EQ(w->miCurrentPage, 5);
+    EXPECT_EQ(w->optAction, 1);
+    EXPECT_EQ(w->lstApplicableLists, (QList<std::pair<QString, bool>>{{"Customers", false}, {"Prospects", true}}));
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
 TEST_F(WizardTest, PageChecksRefuseMissingValues)
 {
     auto w = open(1);
