@@ -12,7 +12,10 @@
 // to the 1 MB the processing reads of a message, each in seconds per MB, and
 // the run of a mailbox holding the largest of each. "bench_mailbox notices
 // [KB ...] [shape ...]" reads only those notices, at the sizes and of the
-// shapes given.
+// shapes given. "bench_mailbox subjects [KB ...]" tests the Subscription
+// Manager's phrases against subjects built to be matched slowly (a phrase's
+// look-alikes glued to words, a long phrase that almost matches at every
+// character, unbroken CJK text), in seconds per MB.
 #include "mailbox/processemail.h"
 #include "mailbox/returnedmail.h"
 #include "support/mailingfixture.h"
@@ -182,6 +185,41 @@ void readSlowNotices(const QList<int> &sizesKb, const QStringList &named = {})
     }
 }
 
+// A subject of about `bytes` bytes made of one repeated piece, and the
+// phrases it is tested against; none of them stands in it as a word.
+struct SlowSubject
+{
+    const char *name;
+    QString piece;
+    QStringList phrases;
+};
+
+void matchSlowSubjects(const QList<int> &sizesKb)
+{
+    const QString nearly = QString(999, QLatin1Char('a')) + QLatin1Char('b');
+    const QList<SlowSubject> shapes = {
+        {"glued-look-alikes",
+         QStringLiteral("Unsubscribed resubscribe abmeldenx "),
+         {QStringLiteral("unsubscribe"), QStringLiteral("subscribe"), QStringLiteral("Abmelden")}},
+        {"almost-the-phrase", QStringLiteral("a"), {nearly, QStringLiteral("aab")}},
+        {"unbroken-cjk", QStringLiteral("\u8BF7\u9000\u8BA2\u6211"), {QStringLiteral("\u9000\u8BA2")}},
+    };
+    std::printf("subject phrases, seconds per MB of each shape\n");
+    for (const SlowSubject &shape : shapes) {
+        for (const int kb : sizesKb) {
+            const qsizetype bytes = qsizetype(kb) * 1024;
+            const QString subject = shape.piece.repeated(qMax<qsizetype>(1, bytes / shape.piece.toUtf8().size()));
+            QElapsedTimer clock;
+            clock.start();
+            const bool picked = ProcessEMail::IsBounceSubject(subject, false, shape.phrases);
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            std::printf("%-18s kb=%-5d seconds=%.3f seconds_per_mb=%.3f picked=%d\n", shape.name, kb, seconds,
+                        seconds * 1024.0 / kb, int(picked));
+            std::fflush(stdout);
+        }
+    }
+}
+
 qint64 countRows(const QString &path)
 {
     if (path.isEmpty())
@@ -229,6 +267,13 @@ int main(int argc, char **argv)
     qputenv("PLENVOX_PROMPTS", "stderr");
     QApplication app(argc, argv);
     QList<int> sizesKb{64, 256, 1000};
+    if (argc > 1 && qstrcmp(argv[1], "subjects") == 0) {
+        QList<int> sizes;
+        for (int n = 2; n < argc; ++n)
+            sizes << QByteArray(argv[n]).toInt();
+        matchSlowSubjects(sizes.isEmpty() ? sizesKb : sizes);
+        return 0;
+    }
     if (argc > 1 && qstrcmp(argv[1], "notices") == 0) {
         QList<int> sizes;
         QStringList named;

@@ -166,11 +166,18 @@ bool POPAccountPage::InsertPOPAccount(const QString &accountName)
     return true;
 }
 
+bool POPAccountPage::updateSelectedAccount()
+{
+    if (!UpdatePOPAccount(selectedText(), userName, rememberPassword ? password : QString(), host))
+        return false;
+    afterStore();
+    return true;
+}
+
 void POPAccountPage::clickAdd()
 {
     if (selectedText() != NewAccount) {
-        if (UpdatePOPAccount(selectedText(), userName, rememberPassword ? password : QString(), host))
-            afterStore();
+        updateSelectedAccount();
         return;
     }
     QString typed;

@@ -38,6 +38,10 @@ class POPAccountPage
     bool UpdatePOPAccount(const QString &accountName, const QString &user, const QString &passwordText,
                           const QString &hostName);
     static int FindComboItem(const QStringList &items, const QString &text);
+    // Stores the boxes as the selected account, the password only while
+    // Remember Password is checked; the boxes keep what was typed. False
+    // when nothing was stored.
+    bool updateSelectedAccount();
 
     // Events of the page.
     void selectItem(int index);

@@ -138,21 +138,16 @@ bool POPWizard::ValidatePOPWizardPage(int page, bool movingForward)
         mstrUserName = account.userName;
         mstrPassword = account.password;
         mstrHostName = account.host;
-        mbRememberPassword = account.rememberPassword;
         mbDeleteFromServer = chkDeleteMailFromServer;
+        // Saved as the page's own Update button saves: the boxes keep what
+        // was typed, a password not to be remembered with them, so a Back
+        // finds the page as it was left and the next login still has it.
         if (mstrAccountName != POPAccountPage::NewAccount && (account.mbAccountChanged || account.mbPasswordChanged) &&
             MsgBox(QStringLiteral("Do you want to save the changes to : '") + mstrAccountName + QStringLiteral("'"),
-                   vbYesNo + vbQuestion, QStringLiteral("Save Changes")) == vbYes) {
-            if (!account.rememberPassword)
-                account.password.clear();
-            account.UpdatePOPAccount(mstrAccountName, account.userName, account.password, account.host);
-            account.FillAccountList();
-        }
+                   vbYesNo + vbQuestion, QStringLiteral("Save Changes")) == vbYes)
+            account.updateSelectedAccount();
         return true;
     }
-    case 2:
-        miFilterMethod = optFilterMethod;
-        return true;
     case 3:
         if (!phrases.HasSelectedPhrase() && movingForward) {
             MsgBox(QStringLiteral("You need to select at least one search phrase for you search."));
@@ -164,10 +159,6 @@ bool POPWizard::ValidatePOPWizardPage(int page, bool movingForward)
             if (mstrSearchPhrases.isEmpty())
                 mstrSearchPhrases = QStringList{QString()};
         }
-        return true;
-    case 4:
-        mbUpdateLists = optMethod == 0;
-        mbCreateList = optMethod == 1 || chkSaveCreatedList;
         return true;
     case 5: {
         bool any = false;
@@ -183,6 +174,26 @@ bool POPWizard::ValidatePOPWizardPage(int page, bool movingForward)
                        vbInformation);
             return false;
         }
+        keepPOPWizardPage(5);
+        return true;
+    }
+    default:
+        keepPOPWizardPage(page);
+        return true;
+    }
+}
+
+void POPWizard::keepPOPWizardPage(int page)
+{
+    switch (page) {
+    case 2:
+        miFilterMethod = optFilterMethod;
+        break;
+    case 4:
+        mbUpdateLists = optMethod == 0;
+        mbCreateList = optMethod == 1 || chkSaveCreatedList;
+        break;
+    case 5:
         mstrApplicableLists.clear();
         for (const auto &item : lstApplicableLists)
             mstrApplicableLists.append({item.first, item.second ? QStringLiteral("True") : QStringLiteral("False")});
@@ -190,21 +201,18 @@ bool POPWizard::ValidatePOPWizardPage(int page, bool movingForward)
             miListAction = 1;
         else if (miWizardMode == 2)
             miListAction = optAction == 0 ? 0 : 1;
-        return true;
-    }
+        break;
     default:
-        return true;
+        break;
     }
 }
 
 void POPWizard::EnterPOPWizardPage(int page)
 {
+    // The account page is only ever come back to, and keeps what was typed
+    // on it: reloading the account would empty a new account's boxes and
+    // a password typed for this run.
     switch (page) {
-    case 1:
-        account.LoadPOPAccount(mstrAccountName);
-        account.rememberPassword = mbRememberPassword;
-        chkDeleteMailFromServer = mbDeleteFromServer;
-        break;
     case 2:
         filterOption0Visible = miWizardMode == 1;
         optFilterMethod = miFilterMethod;
@@ -236,8 +244,6 @@ void POPWizard::EnterPOPWizardPage(int page)
 
 void POPWizard::ShowPOPWizardPage()
 {
-    if (miCurrentPage == 1)
-        account.selectItem(POPAccountPage::FindComboItem(account.items, mstrAccountName));
     SetPOPWizardCaptions(miCurrentPage);
     UpdatePOPWizardButtons();
     notify();
@@ -311,6 +317,7 @@ void POPWizard::Back()
 {
     if (miCurrentPage == 3 && !ValidatePOPWizardPage(3, false))
         return notify();
+    keepPOPWizardPage(miCurrentPage);
     if (miCurrentPage == miPageCount && buttons.finish)
         mbProcessingDone = true;
     int page = miCurrentPage;

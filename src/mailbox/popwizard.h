@@ -64,7 +64,6 @@ class POPWizard
     // Kept values.
     QString mstrAccountName = POPAccountPage::NewAccount;
     QString mstrUserName, mstrPassword, mstrHostName;
-    bool mbRememberPassword = false;
     bool mbDeleteFromServer = false;
     int miFilterMethod = 1;
     QStringList mstrSearchPhrases;
@@ -93,6 +92,9 @@ class POPWizard
 
     bool SetPOPActionFlags(int page);
     bool ValidatePOPWizardPage(int page, bool movingForward);
+    // What the page shows becomes the wizard's values, unchecked: Next
+    // keeps it once the page's check passed, Back whatever it holds.
+    void keepPOPWizardPage(int page);
     void EnterPOPWizardPage(int page);
     void ShowPOPWizardPage();
     void AddStatusLine(const QString &text);

@@ -80,16 +80,66 @@ bool matchesBuiltInRules(const QString &s)
                            "Niedostarczalne"});
 }
 
-// Only the phrase's first occurrence counts, and only a blank separates words.
-bool phraseStandsAlone(const QString &subject, const QString &phrase)
+// A text as phrases are matched in it: its code points, composed (a letter
+// typed as one code point matches it written as two), and beside them the
+// same code points case-folded.
+struct PhraseText
 {
-    const qsizetype at = subject.indexOf(phrase, 0, Qt::CaseInsensitive);
-    if (at < 0 || phrase.isEmpty())
+    explicit PhraseText(const QString &text)
+        : points(text.normalized(QString::NormalizationForm_C).toUcs4())
+    {
+        folded.reserve(points.size());
+        for (const uint c : std::as_const(points))
+            folded << QChar::toCaseFolded(char32_t(c));
+    }
+    QList<uint> points;
+    QList<uint> folded;
+};
+
+bool isWordCharacter(char32_t c)
+{
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// Whether the phrase stands in the text as a word of its own: where its
+// edge is a letter, number or mark, what stands beside it is the text's
+// start or end, a blank, punctuation or a symbol of any script, never
+// another letter, number or mark ("unsubscribe" is in "Unsubscribe!" and
+// "(unsubscribe)", not in "unsubscribed" or "resubscribe"). Every
+// occurrence counts; one pass over the text (Knuth-Morris-Pratt), so a
+// subject of any length is read in time linear in it.
+bool holdsAsWord(const PhraseText &text, const PhraseText &phrase)
+{
+    const QList<uint> &p = phrase.folded;
+    const qsizetype m = p.size();
+    if (m == 0)
         return false;
-    const qsizetype end = at + phrase.size();
-    const bool startOk = at == 0 || subject.at(at - 1) == QLatin1Char(' ');
-    const bool endOk = end == subject.size() || subject.at(end) == QLatin1Char(' ');
-    return startOk && endOk;
+    QList<qsizetype> border(m, 0);
+    for (qsizetype i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && p[i] != p[k])
+            k = border[k - 1];
+        if (p[i] == p[k])
+            ++k;
+        border[i] = k;
+    }
+    const bool wordAtStart = isWordCharacter(phrase.points.first());
+    const bool wordAtEnd = isWordCharacter(phrase.points.last());
+    const QList<uint> &t = text.folded;
+    for (qsizetype i = 0, k = 0; i < t.size(); ++i) {
+        while (k > 0 && t[i] != p[k])
+            k = border[k - 1];
+        if (t[i] == p[k])
+            ++k;
+        if (k < m)
+            continue;
+        const qsizetype start = i + 1 - m;
+        const qsizetype end = i + 1;
+        k = border[k - 1];
+        if ((!wordAtStart || start == 0 || !isWordCharacter(text.points[start - 1])) &&
+            (!wordAtEnd || end == t.size() || !isWordCharacter(text.points[end])))
+            return true;
+    }
+    return false;
 }
 
 // The socket gives a reply one character per byte. Mail may carry UTF-8 in
@@ -459,8 +509,9 @@ bool ProcessEMail::IsBounceSubject(const QString &subject, bool builtInRules, co
         return matchesBuiltInRules(subject);
     if (!phrases)
         return false;
+    const PhraseText text(subject);
     for (const QString &phrase : *phrases)
-        if (phraseStandsAlone(subject, phrase))
+        if (holdsAsWord(text, PhraseText(phrase.trimmed())))
             return true;
     return false;
 }
@@ -506,8 +557,7 @@ ReturnedRecipients ProcessEMail::harvest(qint32 number, const QString &header, b
     if (listed > m_popMain->MessageLimit()) {
         leaveTooLarge(number, QStringLiteral("the server lists it at ") + QString::number(listed) +
                                   QStringLiteral(" bytes, more than the ") +
-                                  QString::number(m_popMain->MessageLimit()) +
-                                  QStringLiteral(" a mailbox run reads"));
+                                  QString::number(m_popMain->MessageLimit()) + QStringLiteral(" a mailbox run reads"));
         return {};
     }
     // The rules read the message's bytes: each part in its own character set.

@@ -1,10 +1,15 @@
 #include "mailbox/frmpopwizard.h"
 
+#include "common/stores/pop3accountstore.h"
+#include "mailbox/pop3password.h"
 #include "mailboxfixture.h"
 #include "platform/timescale.h"
 #include "support/mailboxforms.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -112,22 +117,110 @@ TEST_F(WizardViewTest, StopEndsAReplyThatTrickles)
     EXPECT_TRUE(prompts.asked().isEmpty());
 }
 
-// Back to the account page empties the boxes of a new account, and with
-// them empty there is nothing to add.
-TEST_F(WizardViewTest, BackToEmptiedBoxesLeavesNothingToAdd)
+// The program folder's files that hold a text as it was typed.
+QStringList filesHolding(const QString &folder, const QByteArray &text)
 {
-    window->show();
-    QTest::keyClicks(child<QLineEdit>("txtUserName"), "tester");
-    QTest::keyClicks(child<QLineEdit>("txtPOPHostName"), "127.0.0.1");
-    ASSERT_TRUE(child<QPushButton>("cmdAdd")->isEnabled());
-    QTest::mouseClick(child<QPushButton>("cmdWizard3"), Qt::LeftButton); // Next
-    ASSERT_EQ(wizard->miCurrentPage, 2);
-    QTest::mouseClick(child<QPushButton>("cmdWizard2"), Qt::LeftButton); // Back
-    ASSERT_EQ(wizard->miCurrentPage, 1);
-    EXPECT_EQ(child<QLineEdit>("txtUserName")->text(), "");
-    EXPECT_EQ(child<QLineEdit>("txtPOPHostName")->text(), "");
-    EXPECT_FALSE(child<QPushButton>("cmdAdd")->isEnabled());
-    EXPECT_EQ(child<QPushButton>("cmdAdd")->text(), "&Add this Account");
+    QStringList holding;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        if (readFileBytes(file).contains(text))
+            holding << file;
+    }
+    return holding;
+}
+
+// What was typed on the account page stays through a Back from the next
+// page, by the button or its Alt key: a new account's user name, password
+// and host, and the password typed for this run beside a stored account that
+// does not remember it (also once its changes were saved on leaving). So
+// does the choice made on the page Back leaves. The login the run then makes
+// sends the password typed, which no file of the program folder holds.
+TEST_F(WizardViewTest, BackKeepsWhatWasTypedAndTheLoginUsesIt)
+{
+    Pop3AccountStore().add({"Home", "tester", EncodePOPPassword("").value(), "127.0.0.1"});
+    Pop3AccountStore().add({"Work", "tester", EncodePOPPassword("").value(), "pop.old.example"});
+    struct Case
+    {
+        const char *name;
+        QString account;      // the drop-down's item, chosen with the arrow keys
+        const char *userName; // typed when not empty
+        const char *host;     // typed over the box when not empty
+        bool byAltKey;        // Back by Alt+B, else a click on the button
+        bool saveAsked;       // leaving the page asks to save the account
+    };
+    const QList<Case> cases = {
+        {"new account", "<New Account>", "tester", "127.0.0.1", false, false},
+        {"stored account, its host changed and saved", "Work", "", "127.0.0.1", true, true},
+        {"stored account, only the password typed", "Home", "", "", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        wizard = POPWizard::create(3, {});
+        window = std::make_unique<frmPOPWizard>(*wizard);
+        ScriptedServer pop;
+        const QByteArray letter = fixtureMail("subscribe.eml");
+        scriptLogin(pop, {letter});
+        pop.reply(uidlReply({"u-1"})).reply(topReply(letter));
+        wizard->popPort = pop.port();
+        const qsizetype askedBefore = prompts.asked().size();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::AltModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        };
+        const auto typeInto = [this](const char *box, const char *text) {
+            QTest::mouseClick(child<QLineEdit>(box), Qt::LeftButton);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        };
+
+        auto *accounts = child<QComboBox>("ddAccountName");
+        accounts->setFocus(Qt::TabFocusReason);
+        while (accounts->currentText() != c.account && accounts->currentIndex() < accounts->count() - 1)
+            press(Qt::Key_Down, Qt::NoModifier);
+        ASSERT_EQ(wizard->account.selectedText(), c.account);
+        if (*c.userName)
+            typeInto("txtUserName", c.userName);
+        typeInto("txtPassword", "s3cret");
+        if (*c.host)
+            typeInto("txtPOPHostName", c.host);
+        press(Qt::Key_D); // Delete Mail From Server
+        if (c.saveAsked)
+            prompts.button(vbYes);
+        press(Qt::Key_N); // Next
+        ASSERT_EQ(wizard->miCurrentPage, 2);
+        press(Qt::Key_L); // Get ALL mail
+        if (c.byAltKey)
+            press(Qt::Key_B);
+        else
+            QTest::mouseClick(child<QPushButton>("cmdWizard2"), Qt::LeftButton);
+        ASSERT_EQ(wizard->miCurrentPage, 1);
+
+        EXPECT_EQ(accounts->currentText(), c.account);
+        EXPECT_EQ(child<QLineEdit>("txtUserName")->text(), "tester");
+        EXPECT_EQ(child<QLineEdit>("txtPassword")->text(), "s3cret");
+        EXPECT_EQ(child<QLineEdit>("txtPOPHostName")->text(), "127.0.0.1");
+        EXPECT_TRUE(child<QCheckBox>("chkDeleteMailFromServer")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>("chkRememberPassword")->isChecked());
+
+        press(Qt::Key_N);
+        ASSERT_EQ(wizard->miCurrentPage, 2);
+        EXPECT_TRUE(child<QRadioButton>("optFilterMethod2")->isChecked());
+        EXPECT_EQ(prompts.asked().size() - askedBefore, c.saveAsked ? 1 : 0); // saved once, nothing left to ask
+        press(Qt::Key_N);
+        ASSERT_EQ(wizard->miCurrentPage, 6);
+        press(Qt::Key_S); // Start
+        EXPECT_EQ(wizard->lstStatus.last(), "Message Processing Has Completed")
+            << wizard->lstStatus.join("\n").toStdString();
+        EXPECT_EQ(pop.received().mid(0, 2), (QStringList{"USER tester", "PASS s3cret"}));
+        EXPECT_FALSE(wizard->lstStatus.join("\n").contains("s3cret"));
+        EXPECT_EQ(filesHolding(home.path(), "s3cret"), QStringList{});
+        if (c.saveAsked) {
+            EXPECT_EQ(Pop3AccountStore().find("Work")->ServerName, "127.0.0.1");
+            EXPECT_EQ(Pop3AccountStore().find("Work")->Password, EncodePOPPassword("").value());
+        }
+    }
 }
 
 TEST_F(WizardViewTest, F1OpensThePagesHelpTopic)

@@ -82,9 +82,10 @@ class WizardTest : public MailboxTest
     // Deleting from the server, list Customers chosen.
     std::unique_ptr<POPWizard> openAtStart() { return openOnLastPage("Customers", true); }
 
-    // The subscription manager over all mail on the server, adding its
+    // The subscription manager over all mail on the server (or the mail
+    // whose subject holds a ticked phrase of the Search Files), adding its
     // senders to the list or removing them from it, run and confirmed.
-    void runSubscriptionManager(const QList<QByteArray> &mail, const QString &list, int action)
+    void runSubscriptionManager(const QList<QByteArray> &mail, const QString &list, int action, int filterMethod = 2)
     {
         scriptLogin(mail);
         for (const QByteArray &letter : mail)
@@ -93,15 +94,21 @@ class WizardTest : public MailboxTest
         auto w = open(2);
         fillAccount(*w);
         w->Next();
-        w->optFilterMethod = 2; // all mail
+        w->optFilterMethod = filterMethod;
         w->Next();
+        if (w->miCurrentPage == 3)
+            w->Next();    // the ticked phrases
         w->optMethod = 0; // update lists
         w->Next();
         chooseList(*w, list);
         w->optAction = action;
         w->Next();
+        ASSERT_EQ(w->miCurrentPage, 6);
         w->Start();
-        ASSERT_EQ(addresses(w->mstrNewListPath).size(), mail.size()) << w->lstStatus.join('\n').toStdString();
+        found = addresses(w->mstrNewListPath);
+        if (filterMethod == 2) {
+            ASSERT_EQ(found.size(), mail.size()) << w->lstStatus.join('\n').toStdString();
+        }
         prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
         EXPECT_TRUE(w->Finish());
         statusReport = w->statusReport;
@@ -124,6 +131,7 @@ class WizardTest : public MailboxTest
     const QByteArray Ordinary = fixtureMail("ordinary.eml");
 
     quint16 port = 0;
+    QStringList found; // the addresses of the last run's new list
     QStringList shown, summaries;
     int refreshes = 0;
     StatusTable statusReport;
@@ -170,6 +178,45 @@ TEST_F(WizardTest, PagesOfEachMode)
         EXPECT_FALSE(w->buttons.finish);
         EXPECT_EQ(w->mstrSearchPhrases, c.mode == 1 ? QStringList{} : QStringList{"subscribe"});
     }
+}
+
+// Back keeps what was chosen on the page it leaves, whether or not the page
+// would pass its check: coming back with Next shows it again.
+TEST_F(WizardTest, BackKeepsTheChoicesOfThePageItLeaves)
+{
+    auto w = open(2);
+    fillAccount(*w);
+    w->Next();
+    w->optFilterMethod = 2; // all mail
+    w->Back();
+    w->Next();
+    EXPECT_EQ(w->optFilterMethod, 2);
+    w->Next();
+    ASSERT_EQ(w->miCurrentPage, 4);
+    w->chkSaveCreatedList = false;
+    w->Back();
+    w->Next();
+    EXPECT_FALSE(w->chkSaveCreatedList);
+    w->Next();
+    ASSERT_EQ(w->miCurrentPage, 5);
+    chooseList(*w, "Prospects");
+    w->optAction = 1; // removing
+    w->Back();
+    ASSERT_EQ(w->miCurrentPage, 4);
+    w->optMethod = 1; // a new list only: the lists' page is passed by
+    w->Back();
+    w->Next();
+    EXPECT_EQ(w->optMethod, 1);
+    w->Next();
+    EXPECT_EQ(w->miCurrentPage, 6);
+    w->Back();
+    ASSERT_EQ(w->miCurrentPage, 4);
+    w->optMethod = 0;
+    w->Next();
+    ASSERT_EQ(w->miCurrentPage, 5);
+    EXPECT_EQ(w->optAction, 1);
+    EXPECT_EQ(w->lstApplicableLists, (QList<std::pair<QString, bool>>{{"Customers", false}, {"Prospects", true}}));
+    EXPECT_TRUE(prompts.asked().isEmpty());
 }
 
 TEST_F(WizardTest, PageChecksRefuseMissingValues)
@@ -308,6 +355,41 @@ TEST_F(WizardTest, TheSubscriptionManagerAddsOnlyTheMailboxesAListLacksInEveryFo
     expected.sort();
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(StatusLines(statusReport), (StatusTable{{"Readers", "1"}}));
+}
+
+// Members ask to leave with a phrase beside punctuation, in a mailbox read
+// over POP3: each asker leaves the list; a member whose subject only holds a
+// longer word that contains a phrase stays.
+TEST_F(WizardTest, TheSubscriptionManagerRemovesWhoAskedBesidePunctuation)
+{
+    home.write("Search Files/Requests.dat", QStringLiteral("#TRUE#\r\n\"unsubscribe\",#TRUE#\r\n\"Bitte abmelden\","
+                                                           "#TRUE#\r\n\"отписаться\",#TRUE#\r\n")
+                                                .toUtf8());
+    const QList<std::pair<QString, QString>> letters = {
+        {"ann@readers.example.test", "Unsubscribe!"},
+        {"bert@readers.example.test", "Bitte abmelden!"},
+        {"cleo@readers.example.test", "(unsubscribe)"},
+        {"dmitri@readers.example.test",
+         "=?UTF-8?B?" + QString::fromLatin1(QStringLiteral("«Отписаться»").toUtf8().toBase64()) + "?="},
+        {"emma@readers.example.test", "unsubscribe."},
+        {"fritz@readers.example.test", "Re: unsubscribed yesterday"},
+        {"gina@readers.example.test", "Bitte abmeldenx"},
+        {"hugo@readers.example.test", "Spring offers"},
+    };
+    QVector<MailingFixture::ListRow> rows;
+    QList<QByteArray> mail;
+    for (const auto &[sender, subject] : letters) {
+        rows.append({{"EAddress", sender}});
+        mail << ("From: " + sender + "\r\nTo: news@shop.example.test\r\nSubject: " + subject + "\r\n\r\nThanks.\r\n")
+                    .toUtf8();
+    }
+    MailingFixture::addList("Readers", "Readers.mdb", rows);
+    ASSERT_NO_FATAL_FAILURE(runSubscriptionManager(mail, "Readers", 1, 1)); // remove the mail picked by phrase
+    EXPECT_EQ(found, (QStringList{"ann@readers.example.test", "bert@readers.example.test", "cleo@readers.example.test",
+                                  "dmitri@readers.example.test", "emma@readers.example.test"}));
+    EXPECT_EQ(addresses(ListFolder() + "Readers.mdb"),
+              (QStringList{"fritz@readers.example.test", "gina@readers.example.test", "hugo@readers.example.test"}));
+    EXPECT_EQ(StatusLines(statusReport), (StatusTable{{"Readers", "5"}, {"Found on none of these lists", "0"}}));
 }
 
 // Members ask to leave from clients and forwarding services that show

@@ -135,14 +135,94 @@ TEST(SubjectRules, BuiltInRulesAndPhrases)
         {"", true, {}, false},
         {"please REMOVE me", false, remove, true},
         {"remove", false, remove, true},
-        {"remove: newsletter", false, remove, false},          // only a blank ends a word
-        {"removed once, now remove me", false, remove, false}, // only the first occurrence counts
+        {"remove: newsletter", false, remove, true},          // punctuation ends a word too
+        {"removed once, now remove me", false, remove, true}, // every occurrence counts
         {"please remove me", false, std::nullopt, false},
         {"please remove me", false, QStringList{"subscribe", "remove"}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.subject.toStdString());
         EXPECT_EQ(ProcessEMail::IsBounceSubject(c.subject, c.builtIn, c.phrases), c.picked);
+    }
+}
+
+// A request to leave is a phrase standing as a word: whatever stands on
+// either side of it, a blank, punctuation of any script, a symbol or the
+// subject's start or end, in any letter case; a word that merely holds it
+// is no request.
+TEST(SubjectRules, APhraseIsAWordWhateverPunctuationStandsBesideIt)
+{
+    const QStringList phrases = {"unsubscribe", "Bitte abmelden", "Abmelden", "отписаться", "退订", "kündigen"};
+    const QList<std::pair<QString, QString>> sides = {
+        {"", ""},
+        {"", "!"},
+        {"", "."},
+        {"", ": Newsletter"},
+        {"(", ")"},
+        {"\"", "\""},
+        {"'", "'"},
+        {"\u201E", "\u201C"},
+        {"\u00AB", "\u00BB"},
+        {"[", "]"},
+        {"Re: ", "?"},
+        {"\u00BF", "?"},
+        {"-", "-"},
+        {"/", ";"},
+        {"\t", "\t"},
+        {"\u00A0", "\u00A0"},
+        {"\u3000", "\u3000"},
+        {"\u300C", "\u300D"},
+        {"\u3010", "\u3011"},
+        {"", "\u3002"},
+        {"", "\uFF01"},
+        {"", "\uFF1A"},
+        {"\u3001", "\uFF0C"},
+        {"*", "*"},
+        {"\U0001F600", "\U0001F44B"},
+        {"Newsletter \u2014 ", " \u2026"},
+    };
+    for (const QString &phrase : phrases)
+        for (const auto &[before, after] : sides)
+            for (const QString &written : {phrase, phrase.toUpper()}) {
+                const QString subject = before + written + after;
+                SCOPED_TRACE(subject.toStdString());
+                EXPECT_TRUE(ProcessEMail::IsBounceSubject(subject, false, QStringList{phrase}));
+                EXPECT_TRUE(ProcessEMail::IsBounceSubject("Spring offers, " + subject, false, phrases));
+            }
+
+    struct Case
+    {
+        QString subject;
+        QString phrase;
+        bool picked;
+    };
+    const QList<Case> cases = {
+        {"Bitte abmelden!", "Bitte abmelden", true},
+        {"Unsubscribe!", "unsubscribe", true},
+        {"unsubscribe.", "unsubscribe", true},
+        {"(unsubscribe)", "unsubscribe", true},
+        {"Abmelden: Newsletter", "abmelden", true},
+        {"Unsubscribed? Then unsubscribe me.", "unsubscribe", true}, // the second one stands alone
+        {"remove remove-me", "remove-me", true},
+        {"Ku\u0308ndigen!", "kündigen", true}, // a letter written as two code points
+        {"  unsubscribe  ", " unsubscribe ", true},
+        {"unsubscribed", "unsubscribe", false},
+        {"Unsubscribes pending", "unsubscribe", false},
+        {"resubscribe", "subscribe", false},
+        {"Newsletter subscribers!", "subscribe", false},
+        {"unsubscribe2", "unsubscribe", false},
+        {"unsubscribe\u0301", "unsubscribe", false},     // a mark belongs to the word
+        {"\U0001D400unsubscribe", "unsubscribe", false}, // a letter outside the first plane
+        {"Abmeldung erhalten", "abmelden", false},
+        {"Neuabmelden", "abmelden", false},
+        {"отписаться", "отписать", false},
+        {"Переотписаться!", "отписаться", false},
+        {"Spring offers", "", false},
+        {"Spring offers", "   ", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.subject + " / " + c.phrase).toStdString());
+        EXPECT_EQ(ProcessEMail::IsBounceSubject(c.subject, false, QStringList{c.phrase}), c.picked);
     }
 }
 
@@ -676,7 +756,9 @@ TEST_F(ProcessorTest, PhrasesPickSendersAndARepeatedSenderGivesOneRow)
     ASSERT_TRUE(login());
     processor->setSearchVariables(false, false, QStringList{"remove", "subscribe"});
     const QString list = processor->processMailBox(false, marked, false);
-    EXPECT_EQ(listRows(list), QStringList{"ann.reader@home.example.test|Ann|Reader"});
+    // Bob's subject reads "remove: newsletter".
+    EXPECT_EQ(listRows(list),
+              (QStringList{"ann.reader@home.example.test|Ann|Reader", "bob.walker@work.example.test|Bob|Walker"}));
     EXPECT_TRUE(marked.isEmpty()); // deleting is off
 }
 
@@ -1099,12 +1181,13 @@ TEST_F(ProcessorTest, RealServerPhrasesAndDeletion)
     ASSERT_TRUE(login(pop.port())) << pop.log().toStdString();
     processor->setSearchVariables(true, false, QStringList{"remove", "subscribe"});
     EXPECT_EQ(listRows(processor->processMailBox(false, picked, false)),
-              QStringList{"ann.reader@home.example.test|Ann|Reader"});
-    ASSERT_EQ(picked.size(), 1);
+              (QStringList{"ann.reader@home.example.test|Ann|Reader", "bob.walker@work.example.test|Bob|Walker"}));
+    ASSERT_EQ(picked.size(), 2);
     EXPECT_EQ(picked[0].number, 2);
+    EXPECT_EQ(picked[1].number, 3); // "remove: newsletter"
 
-    EXPECT_EQ(deleteInNewConversation(pop.port(), picked), 1);
-    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 3; }, 5000)) << pop.messagesLeft();
+    EXPECT_EQ(deleteInNewConversation(pop.port(), picked), 2);
+    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 2; }, 5000)) << pop.messagesLeft();
 }
 
 // Against a real POP3 server, looking for returned mail: an out-of-office
