@@ -1115,74 +1115,26 @@ bool promisesRetry(const QString &text)
         "\\x{7A0D}\\x{540E}\\x{91CD}\\x{8BD5}|\\x{5C06}\\x{91CD}\\x{8BD5}|\\x{4ECD}\\x{5728}\\x{5C1D}\\x{8BD5}|"
         "\\x{5EF6}\\x{8FDF}|\\x{5C1A}\\x{672A}|"
         // Russian: not yet, delay, attempts repeated
-        "(?<!\\p{L})(?:\\x{43F}\\x{43E}\\x{43A}\\x{430}|\\x{435}\\x{449}[\\x{435}\\x{451}])\\s+\\x{43D}\\x{435}(?!\\p{"
-        "L})|"
-        "(?<!\\p{L})\\x{437}\\x{430}\\x{434}\\x{435}\\x{440}\\x{436}\\x{43A}\\p{L}*|\\x{43F}\\x{43E}\\x{432}\\x{442}"
-        "\\x{43E}"
-        "\\x{440}\\p{L}*\\s+\\x{43F}\\x{43E}\\x{43F}\\x{44B}\\x{442}\\x{43A}"));
+        "(?<!\\p{L})(?:\\x{43F}\\x{43E}\\x{43A}\\x{430}|\\x{435}\\x{449}[\\x{435}\\x{451}])\\s+\\x{43D}\\x{435}"
+        "(?!\\p{L})|(?<!\\p{L})\\x{437}\\x{430}\\x{434}\\x{435}\\x{440}\\x{436}\\x{43A}\\p{L}*|"
+        "\\x{43F}\\x{43E}\\x{432}\\x{442}\\x{43E}\\x{440}\\p{L}*\\s+\\x{43F}\\x{43E}\\x{43F}\\x{44B}\\x{442}\\x{43A}"));
     // Each alternative of the pattern holds one of these.
-    static const AnyWord Needed{u"will",
-                                u"shall",
-                                u"'ll",
-                                u"\u2019ll",
-                                u"trying",
-                                u"still",
-                                u"again",
-                                u"attempt",
-                                u"yet",
-                                u"delay",
-                                u"retr",
-                                u"past",
-                                u"deferred",
-                                u"nicht",
-                                u"versuch",
-                                u"wiederholt",
-                                u"verz\u00F6ger",
-                                u"encore",
-                                u"r\u00E9essa",
-                                u"tenta",
-                                u"continuer",
-                                u"poursuivr",
-                                u"retard",
-                                u"todav\u00EDa",
-                                u"a\u00FAn",
-                                u"seguir",
-                                u"intent",
-                                u"ainda",
-                                u"atras",
-                                u"ancora",
-                                u"riprover",
-                                u"ritenter",
-                                u"ritard",
-                                u"niet",
-                                u"probe",
-                                u"opnieuw",
-                                u"vertra",
-                                u"\u00E4nnu",
-                                u"f\u00F6rs\u00F6k",
-                                u"f\u00F6rsenad",
-                                u"f\u00F6rdr\u00F6jd",
-                                u"jeszcze",
-                                u"ponowi",
-                                u"spr\u00F3bujemy",
-                                u"pr\u00F3bowa",
-                                u"op\u00F3\u017Ani",
-                                u"\uC544\uC9C1",
-                                u"\uC2DC\uB3C4",
-                                u"\uC9C0\uC5F0",
-                                u"\u307E\u3060",
-                                u"\u518D\u9001",
-                                u"\u518D\u8A66\u884C",
-                                u"\u9045\u5EF6",
-                                u"\u91CD\u8BD5",
-                                u"\u4ECD\u5728\u5C1D\u8BD5",
-                                u"\u5EF6\u8FDF",
-                                u"\u5C1A\u672A",
-                                u"\u043F\u043E\u043A\u0430",
-                                u"\u0435\u0449",
-                                u"\u0437\u0430\u0434\u0435\u0440\u0436\u043A",
-                                u"\u043F\u043E\u0432\u0442\u043E\u0440"};
-    return Needed.in(text) && holds(Retry, text);
+    static const AnyWord Needed{
+        u"will",     u"shall",     u"'ll",          u"\u2019ll",          u"trying",     u"still",
+        u"again",    u"attempt",   u"yet",          u"delay",             u"retr",       u"past",
+        u"deferred", u"nicht",     u"versuch",      u"wiederholt",        u"verz\u00F6ger", u"encore",
+        u"r\u00E9essa", u"tenta",  u"continuer",    u"poursuivr",         u"retard",     u"todav\u00EDa",
+        u"a\u00FAn", u"seguir",    u"intent",       u"ainda",             u"atras",      u"ancora",
+        u"riprover", u"ritenter",  u"ritard",       u"niet",              u"probe",      u"opnieuw",
+        u"vertra",   u"\u00E4nnu", u"f\u00F6rs\u00F6k", u"f\u00F6rsenad", u"f\u00F6rdr\u00F6jd", u"jeszcze",
+        u"ponowi",   u"spr\u00F3bujemy", u"pr\u00F3bowa", u"op\u00F3\u017Ani", u"\uC544\uC9C1", u"\uC2DC\uB3C4",
+        u"\uC9C0\uC5F0", u"\u307E\u3060", u"\u518D\u9001", u"\u518D\u8A66\u884C", u"\u9045\u5EF6", u"\u91CD\u8BD5",
+        u"\u4ECD\u5728\u5C1D\u8BD5", u"\u5EF6\u8FDF", u"\u5C1A\u672A"};
+    // Russian: "пока", "ещё", "задержк…", "повтор…"
+    static const AnyWord RussianNeeded{u"\u043F\u043E\u043A\u0430", u"\u0435\u0449",
+                                       u"\u0437\u0430\u0434\u0435\u0440\u0436\u043A",
+                                       u"\u043F\u043E\u0432\u0442\u043E\u0440"};
+    return (Needed.in(text) || RussianNeeded.in(text)) && holds(Retry, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -1470,21 +1422,25 @@ QStringList statementsOf(const QString &text)
     return statements + sentencesOf(lines);
 }
 
+// Russian words of a mail system that could not deliver ("не удалось
+// доставить").
+const QString CouldNotDeliverRu =
+    QStringLiteral("\\x{43D}\\x{435}\\s+\\x{443}\\x{434}\\x{430}\\x{43B}\\x{43E}\\x{441}\\x{44C}\\s+\\x{434}"
+                   "\\x{43E}\\x{441}\\x{442}\\x{430}\\x{432}\\x{438}\\x{442}\\x{44C}");
+
 // Whether a sentence tells of a failure of the message or its recipient
 // ("could not be delivered", "was rejected", "user unknown") that is
 // neither denied in its clause ("was not rejected", "has not been
 // returned") nor told as one to come or one that would be.
 bool tellsOfAFailure(const QString &sentence)
 {
-    static const QRegularExpression Failed = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
-        "no\\s+such\\s+(?:user|recipient|mailbox|address)|does\\s+not\\s+exist|"
-        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
-        "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown|"
-        // Russian: could not deliver
-        "\\x{43D}\\x{435}\\s+\\x{443}\\x{434}\\x{430}\\x{43B}\\x{43E}\\x{441}\\x{44C}\\s+\\x{434}\\x{43E}\\x{441}\\x{"
-        "442}"
-        "\\x{430}\\x{432}\\x{438}\\x{442}\\x{44C}"));
+    static const QRegularExpression Failed = insensitive(
+        QStringLiteral(
+            "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
+            "no\\s+such\\s+(?:user|recipient|mailbox|address)|does\\s+not\\s+exist|"
+            "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
+            "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown|") +
+        CouldNotDeliverRu);
     // A failure that happened to the message, which a denial cancels: the
     // event is the first group.
     static const QRegularExpression Event = insensitive(QStringLiteral(
@@ -2003,13 +1959,13 @@ bool statesPermanentFailure(const QString &subject, const NoticeReading &notice)
     // "Returned mail"); in the text a failure is told of the message or its
     // recipient ("could not be delivered", "was rejected", "user unknown"),
     // not of whatever else a line counts ("Failed login attempts: 512").
-    static const QRegularExpression FailedSubject = insensitive(QStringLiteral(
-        "fail|undeliver|not (?:be )?delivered|rejected|returned|no such|does not exist|"
-        "\\x{43D}\\x{435}\\s+\\x{443}\\x{434}\\x{430}\\x{43B}\\x{43E}\\x{441}\\x{44C}\\s+\\x{434}\\x{43E}"
-        "\\x{441}\\x{442}\\x{430}\\x{432}\\x{438}\\x{442}\\x{44C}|\\x{43D}\\x{435}\\x{434}\\x{43E}\\x{441}\\x{442}"
-        "\\x{430}\\x{432}\\x{43B}\\x{435}\\x{43D}|"
-        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
-        "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
+    // Russian: could not deliver, undelivered
+    static const QRegularExpression FailedSubject = insensitive(
+        CouldNotDeliverRu +
+        QStringLiteral("|\\x{43D}\\x{435}\\x{434}\\x{43E}\\x{441}\\x{442}\\x{430}\\x{432}\\x{43B}\\x{435}\\x{43D}|"
+                       "fail|undeliver|not (?:be )?delivered|rejected|returned|no such|does not exist|"
+                       "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
+                       "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
     if (givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject))
         return true;
     const QStringList statements = statementsOf(notice.ownText());
@@ -2018,16 +1974,14 @@ bool statesPermanentFailure(const QString &subject, const NoticeReading &notice)
 
 bool speaksAsAFailureNotice(const QString &notice)
 {
+    // Russian: could not be delivered to one or more recipients
     static const QRegularExpression Words(
-        QStringLiteral(
-            "could not\\s+be\\s+delivered\\s+to\\s+one\\s+or\\s+more|permanent\\s+fatal\\s+errors|"
-            // Russian: could not be delivered to one or more recipients
-            "\\x{43D}\\x{435}\\s+\\x{443}\\x{434}\\x{430}\\x{43B}\\x{43E}\\x{441}\\x{44C}\\s+\\x{434}\\x{43E}"
-            "\\x{441}\\x{442}\\x{430}\\x{432}\\x{438}\\x{442}\\x{44C}\\s+\\x{43E}\\x{434}\\x{43D}\\x{43E}\\x{43C}"
-            "\\x{443}\\s+\\x{438}\\x{43B}\\x{438}\\s+\\x{43D}\\x{435}\\x{441}\\x{43A}\\x{43E}\\x{43B}\\x{44C}"
-            "\\x{43A}\\x{438}\\x{43C}|"
-            "failed\\s+permanently|this is a permanent error|delivery to the following recipients? failed|"
-            "^[ \\t]*was not delivered to:[ \\t]*$"),
+        QStringLiteral("could not\\s+be\\s+delivered\\s+to\\s+one\\s+or\\s+more|permanent\\s+fatal\\s+errors|"
+                       "failed\\s+permanently|this is a permanent error|delivery to the following recipients? failed|"
+                       "^[ \\t]*was not delivered to:[ \\t]*$|") +
+            CouldNotDeliverRu +
+            QStringLiteral("\\s+\\x{43E}\\x{434}\\x{43D}\\x{43E}\\x{43C}\\x{443}\\s+\\x{438}\\x{43B}\\x{438}\\s+"
+                           "\\x{43D}\\x{435}\\x{441}\\x{43A}\\x{43E}\\x{43B}\\x{44C}\\x{43A}\\x{438}\\x{43C}"),
         Insensitive | QRegularExpression::MultilineOption);
     return holds(Words, notice);
 }
