@@ -8,7 +8,8 @@
 // a mailbox holding the first. Then notices that anyone can send, built to
 // be read slowly (one line of many codes, a transcript of many addresses,
 // one long sentence, a run of denied clauses, a labelled notice in an HTML
-// table in GB2312, and their like), at sizes up
+// table in GB2312, answers that name our sender, forwards, and their like),
+// at sizes up
 // to the 1 MB the processing reads of a message, each in seconds per MB, and
 // the run of a mailbox holding the largest of each. "bench_mailbox notices
 // [KB ...] [shape ...]" reads only those notices, at the sizes and of the
@@ -155,6 +156,8 @@ const QList<SlowShape> &slowShapes()
         {"quarantine-words", "Your message was ", "held and "},
         {"addresses-in-prose", "Your message to ", "gone%n@example.com and "},
         {"commas", "Your message to gone@example.com could not be delivered", ", "},
+        {"answers-about-us", "", "<live%n@example.com>: %c 5.7.23 SPF check failed for news@ourcompany.test\r\n"},
+        {"forwards", "", "<gone%n@new.example> (expanded from: <list%n@example.com>): %c 5.1.1 User unknown\r\n"},
         {"html-labelled-table",
          "<html><body><p>\u5F88\u62B1\u6B49\u60A8\u53D1\u9001\u7684\u90AE\u4EF6\u88AB\u9000\u56DE</p><table>",
          "<tr><td>\u6536\u4EF6\u4EBA\uFF1Agone%n@example.com</td>"

@@ -1113,7 +1113,11 @@ bool promisesRetry(const QString &text)
         "\\x{307E}\\x{3060}|\\x{518D}\\x{9001}(?:\\x{3057}\\x{307E}\\x{3059}|\\x{3092}\\x{8A66}\\x{307F}|"
         "\\x{3055}\\x{308C}\\x{307E}\\x{3059})|\\x{518D}\\x{8A66}\\x{884C}|\\x{9045}\\x{5EF6}|"
         "\\x{7A0D}\\x{540E}\\x{91CD}\\x{8BD5}|\\x{5C06}\\x{91CD}\\x{8BD5}|\\x{4ECD}\\x{5728}\\x{5C1D}\\x{8BD5}|"
-        "\\x{5EF6}\\x{8FDF}|\\x{5C1A}\\x{672A}"));
+        "\\x{5EF6}\\x{8FDF}|\\x{5C1A}\\x{672A}|"
+        // Russian: not yet, delay, attempts repeated
+        "(?<!\\p{L})(?:\\x{43F}\\x{43E}\\x{43A}\\x{430}|\\x{435}\\x{449}[\\x{435}\\x{451}])\\s+\\x{43D}\\x{435}"
+        "(?!\\p{L})|(?<!\\p{L})\\x{437}\\x{430}\\x{434}\\x{435}\\x{440}\\x{436}\\x{43A}\\p{L}*|"
+        "\\x{43F}\\x{43E}\\x{432}\\x{442}\\x{43E}\\x{440}\\p{L}*\\s+\\x{43F}\\x{43E}\\x{43F}\\x{44B}\\x{442}\\x{43A}"));
     // Each alternative of the pattern holds one of these.
     static const AnyWord Needed{
         u"will",     u"shall",     u"'ll",          u"\u2019ll",          u"trying",     u"still",
@@ -1126,7 +1130,11 @@ bool promisesRetry(const QString &text)
         u"ponowi",   u"spr\u00F3bujemy", u"pr\u00F3bowa", u"op\u00F3\u017Ani", u"\uC544\uC9C1", u"\uC2DC\uB3C4",
         u"\uC9C0\uC5F0", u"\u307E\u3060", u"\u518D\u9001", u"\u518D\u8A66\u884C", u"\u9045\u5EF6", u"\u91CD\u8BD5",
         u"\u4ECD\u5728\u5C1D\u8BD5", u"\u5EF6\u8FDF", u"\u5C1A\u672A"};
-    return Needed.in(text) && holds(Retry, text);
+    // Russian: "пока", "ещё", "задержк…", "повтор…"
+    static const AnyWord RussianNeeded{u"\u043F\u043E\u043A\u0430", u"\u0435\u0449",
+                                       u"\u0437\u0430\u0434\u0435\u0440\u0436\u043A",
+                                       u"\u043F\u043E\u0432\u0442\u043E\u0440"};
+    return (Needed.in(text) || RussianNeeded.in(text)) && holds(Retry, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -1414,17 +1422,25 @@ QStringList statementsOf(const QString &text)
     return statements + sentencesOf(lines);
 }
 
+// Russian words of a mail system that could not deliver ("не удалось
+// доставить").
+const QString CouldNotDeliverRu =
+    QStringLiteral("\\x{43D}\\x{435}\\s+\\x{443}\\x{434}\\x{430}\\x{43B}\\x{43E}\\x{441}\\x{44C}\\s+\\x{434}"
+                   "\\x{43E}\\x{441}\\x{442}\\x{430}\\x{432}\\x{438}\\x{442}\\x{44C}");
+
 // Whether a sentence tells of a failure of the message or its recipient
 // ("could not be delivered", "was rejected", "user unknown") that is
 // neither denied in its clause ("was not rejected", "has not been
 // returned") nor told as one to come or one that would be.
 bool tellsOfAFailure(const QString &sentence)
 {
-    static const QRegularExpression Failed = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
-        "no\\s+such\\s+(?:user|recipient|mailbox|address)|does\\s+not\\s+exist|"
-        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
-        "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
+    static const QRegularExpression Failed = insensitive(
+        QStringLiteral(
+            "(?<!\\p{L})(?:not|n['\\x{2019}]t)\\s+(?:\\S+\\s+){0,2}?(?:be\\s+|been\\s+)?delivered|undeliver\\p{L}*|"
+            "no\\s+such\\s+(?:user|recipient|mailbox|address)|does\\s+not\\s+exist|"
+            "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|(?:user|"
+            "recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown|") +
+        CouldNotDeliverRu);
     // A failure that happened to the message, which a denial cancels: the
     // event is the first group.
     static const QRegularExpression Event = insensitive(QStringLiteral(
@@ -1496,17 +1512,19 @@ bool failsBeforeAnyRecipient(const QString &failure)
 }
 
 // What the enhanced statuses of a failure say, each read whole (X.2.121 is
-// no X.2.1): of the recipient's own address, mailbox or domain (X.1.x but
-// our sender's X.1.7 and X.1.8, X.2.1 disabled, X.2.2 full, X.4.4
-// unroutable); of a refusal of our mail (security or policy X.7.x, content
-// X.6.x, size X.3.4, our sender X.1.7 and X.1.8); or of something else that
-// is no failure of the recipient's own, told as permanent (a limit of rate
-// or volume, our message's size 5.2.3, a list's expansion 5.2.4, the mail
-// system 5.3.x, a loop or another routing failure 5.4.x; a temporary one a
-// mail system gave up on, such as 4.4.7, is the destination's). X.0.x and
-// X.5.x tell nothing.
+// no X.2.1): of our sender (X.1.7, X.1.8, and X.1.90, a hosted suite's
+// daily limit of our account's recipients); of the recipient's own address,
+// mailbox or domain (X.1.x but our sender's, X.2.1 disabled, X.2.2 full,
+// X.4.4 unroutable); of a refusal of our mail (security or policy X.7.x,
+// content X.6.x, size X.3.4); or of something else that is no failure of
+// the recipient's own, told as permanent (a limit of rate or volume, our
+// message's size 5.2.3, a list's expansion 5.2.4, the mail system 5.3.x, a
+// loop or another routing failure 5.4.x; a temporary one a mail system gave
+// up on, such as 4.4.7, is the destination's). X.0.x and X.5.x tell
+// nothing.
 struct StatusMeanings
 {
+    bool ourSender = false;
     bool recipient = false;
     bool refusal = false;
     bool other = false;
@@ -1529,13 +1547,15 @@ StatusMeanings statusMeaningsOf(const QString &failure)
         const bool permanent = m.capturedView(1) == QLatin1String("5");
         const int subject = m.capturedView(2).toInt();
         const int detail = m.capturedView(3).toInt();
-        const bool ourSender = subject == 1 && (detail == 7 || detail == 8);
+        const bool ourSender = subject == 1 && (detail == 7 || detail == 8 || detail == 90);
         const bool recipient = (subject == 1 && !ourSender) || (subject == 2 && (detail == 1 || detail == 2)) ||
                                (subject == 4 && detail == 4);
-        const bool refusal = ourSender || subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+        const bool refusal = subject == 7 || subject == 6 || (subject == 3 && detail == 4);
+        meanings.ourSender = meanings.ourSender || ourSender;
         meanings.recipient = meanings.recipient || recipient;
         meanings.refusal = meanings.refusal || refusal;
-        meanings.other = meanings.other || (permanent && !recipient && !refusal && subject != 0 && subject != 5);
+        meanings.other =
+            meanings.other || (permanent && !ourSender && !recipient && !refusal && subject != 0 && subject != 5);
         meanings.permanent = meanings.permanent || permanent;
         meanings.temporary = meanings.temporary || m.capturedView(1) == QLatin1String("4");
     }
@@ -1565,6 +1585,7 @@ bool tellsOfUnknownRecipient(QStringView text)
         "mailbox|addressee|account|alias|domain)(?:\\s+(?:name|address))?\\s+(?:is\\s+)?(?:unknown|not\\s+found|"
         "does\\s*n[o'\\x{2019}]t\\s+exist|not\\s+exist|invalid|disabled|inactive|deactivated|not\\s+recognized)|"
         "no\\s+such\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|account|domain)|"
+        "not\\s+a\\s+valid\\s+(?:user|recipient|mailbox|address|account|e-?mail\\s+address)|"
         "address\\s+does\\s*n[o'\\x{2019}]t\\s+exist|does\\s*n[o'\\x{2019}]t\\s+have\\s+an?\\s+(?:\\S+\\s+)?account|"
         "host\\s+or\\s+domain\\s+name\\s+not\\s+found|no\\s+route|unrouteable\\s+address|recip(?:ient)?notfound|"
         "(?<!\\p{L})(?:host|domain)\\s+(?:name\\s+)?(?:is\\s+)?(?:unknown|not\\s+found)|unknown\\s+host|"
@@ -1574,9 +1595,9 @@ bool tellsOfUnknownRecipient(QStringView text)
         "mail\\s+forwarding\\s+loop|recipient\\s+address\\s+rejected:\\s*access\\s+denied|"
         "(?:user|recipient|addressee)\\s+(?:\\S+\\s+){0,3}?not\\s+listed|no\\s+mailbox\\s+here|"
         "domain\\s+(?:\\S+\\s+){0,2}?(?:could\\s*n[o'\\x{2019}]t|can\\s*n[o'\\x{2019}]t)\\s+be\\s+found"));
-    static const AnyWord EnglishWords{u"unknown",  u"invalid", u"exist",      u"unrouteable", u"disabled",
-                                      u"inactive", u"found",   u"recognized", u"such",        u"account",
-                                      u"route",    u"loop",    u"denied",     u"listed",      u"here"};
+    static const AnyWord EnglishWords{u"unknown",  u"valid", u"exist",      u"unrouteable", u"disabled",
+                                      u"inactive", u"found", u"recognized", u"such",        u"account",
+                                      u"route",    u"loop",  u"denied",     u"listed",      u"here"};
     static const QRegularExpression European = insensitive(QStringLiteral(
         "(?:benutzer|empf\\x{E4}nger|postfach|adresse|konto|gebruiker|ontvanger|adres|postvak|utilisateur|"
         "destinataire|bo\\x{EE}te|compte|usuario|destinatario|direcci\\x{F3}n|buz\\x{F3}n|cuenta|usu\\x{E1}rio|"
@@ -1658,6 +1679,21 @@ bool tellsOfNoOwnFailure(QStringView text)
     return Needed.in(text) && holds(Words, text);
 }
 
+// Whether a text tells of our own account's limits: a quota or limit of
+// sending ("Daily sending quota exceeded", "Sending quota exceeded for this
+// account", "you've reached your daily limit for message recipients"). A
+// run past such a limit has the answer for every recipient left.
+bool tellsOfOurLimits(QStringView text)
+{
+    // Each alternative holds one of these.
+    static const AnyWord Needed{u"sending", u"send", u"outbound", u"outgoing", u"daily", u"your"};
+    static const QRegularExpression Words = insensitive(QStringLiteral(
+        "(?<!\\p{L})(?:(?:sending|send|outbound|outgoing)\\s+(?:message\\s+|mail\\s+)?(?:quota|limit)|"
+        "daily\\s+(?:message\\s+|recipient\\s+)?quota|daily\\s+limit\\s+for\\s+(?:message\\s+)?recipients|"
+        "your\\s+(?:daily|hourly)\\s+(?:message\\s+|recipient\\s+)?limit)(?!\\p{L})"));
+    return Needed.in(text) && holds(Words, text);
+}
+
 // Whether a text says that a mailbox is unavailable, which a server says
 // of a mailbox it does not have ("Requested action not taken: mailbox
 // unavailable") and no more: it counts only where no status says otherwise.
@@ -1683,33 +1719,54 @@ QString withoutAddresses(const QString &text)
     return text.contains(QLatin1Char('@')) ? QString(text).remove(addressWord()) : text;
 }
 
-// A failure without its statements that name only addresses of ours: a
-// statement runs from a reply code, a line that begins with an address, or
-// a blank line to the next of them.
-QString withoutStatementsOf(const QString &failure, const OurAddresses &ours)
+// Whether a statement gives a server's answer: it begins with a reply
+// code, or holds an enhanced status.
+bool givesAnswer(QStringView statement)
+{
+    static const QRegularExpression Answer(QStringLiteral(
+        "^\\s*[245]\\d\\d[- ]|(?<![\\p{L}\\p{N}_.,/+-])#?[245]\\.\\d{1,3}\\.\\d{1,3}(?![\\p{L}\\p{N}])"));
+    return holds(Answer, statement);
+}
+
+// A failure without its statements that name only addresses of ours, and
+// whether one of those gives an answer: a statement runs from a reply code,
+// a line that begins with an address, or a blank line to the next of them.
+struct OfRecipient
+{
+    QString failure;
+    bool answerOfOurs = false;
+};
+
+OfRecipient withoutStatementsOf(const QString &failure, const OurAddresses &ours)
 {
     if (!ours.mayBeIn(failure))
-        return failure;
+        return {failure};
     static const QRegularExpression Start(
         QStringLiteral("(?:^|(?<=\\s))(?=[245]\\d\\d[- ])|\\n(?=[ \\t]*\\n|[ \\t]*<?[^\\s<>@]+@)"));
+    // The marks that quote or end an address in running text.
+    static const QString Marks = QStringLiteral("\"'.,;:");
     const auto namesOnlyOurs = [&](QStringView statement) {
         bool named = false;
         for (QRegularExpressionMatchIterator it = addressWord().globalMatch(statement); it.hasNext();) {
-            QString address = it.next().captured();
-            while (address.endsWith(QLatin1Char('.')) || address.endsWith(QLatin1Char(',')))
+            QStringView address = it.next().capturedView();
+            while (!address.isEmpty() && Marks.contains(address.back()))
                 address.chop(1);
-            if (!ours.contains(address))
+            while (!address.isEmpty() && Marks.contains(address.front()))
+                address = address.sliced(1);
+            if (!ours.contains(address.toString()))
                 return false;
             named = true;
         }
         return named;
     };
-    QString kept;
+    OfRecipient kept;
     qsizetype from = 0;
     const auto keep = [&](qsizetype to) {
         const QStringView statement = QStringView(failure).sliced(from, to - from);
         if (!namesOnlyOurs(statement))
-            kept += statement;
+            kept.failure += statement;
+        else
+            kept.answerOfOurs = kept.answerOfOurs || givesAnswer(statement);
         from = to;
     };
     for (QRegularExpressionMatchIterator it = Start.globalMatch(failure); it.hasNext();)
@@ -1902,8 +1959,11 @@ bool statesPermanentFailure(const QString &subject, const NoticeReading &notice)
     // "Returned mail"); in the text a failure is told of the message or its
     // recipient ("could not be delivered", "was rejected", "user unknown"),
     // not of whatever else a line counts ("Failed login attempts: 512").
+    // Russian: could not deliver, undelivered
     static const QRegularExpression FailedSubject = insensitive(
-        QStringLiteral("fail|undeliver|not (?:be )?delivered|rejected|returned|no such|does not exist|"
+        CouldNotDeliverRu +
+        QStringLiteral("|\\x{43D}\\x{435}\\x{434}\\x{43E}\\x{441}\\x{442}\\x{430}\\x{432}\\x{43B}\\x{435}\\x{43D}|"
+                       "fail|undeliver|not (?:be )?delivered|rejected|returned|no such|does not exist|"
                        "(?<!\\p{L})unknown\\s+(?:user|recipient|mailbox|address|account|addressee|alias|domain|host)|"
                        "(?:user|recipient|mailbox|address|account|addressee)\\s+(?:is\\s+)?unknown"));
     if (givesAnswerOfClass(notice, QLatin1Char('5')) || holds(FailedSubject, subject))
@@ -1914,10 +1974,14 @@ bool statesPermanentFailure(const QString &subject, const NoticeReading &notice)
 
 bool speaksAsAFailureNotice(const QString &notice)
 {
+    // Russian: could not be delivered to one or more recipients
     static const QRegularExpression Words(
         QStringLiteral("could not\\s+be\\s+delivered\\s+to\\s+one\\s+or\\s+more|permanent\\s+fatal\\s+errors|"
                        "failed\\s+permanently|this is a permanent error|delivery to the following recipients? failed|"
-                       "^[ \\t]*was not delivered to:[ \\t]*$"),
+                       "^[ \\t]*was not delivered to:[ \\t]*$|") +
+            CouldNotDeliverRu +
+            QStringLiteral("\\s+\\x{43E}\\x{434}\\x{43D}\\x{43E}\\x{43C}\\x{443}\\s+\\x{438}\\x{43B}\\x{438}\\s+"
+                           "\\x{43D}\\x{435}\\x{441}\\x{43A}\\x{43E}\\x{43B}\\x{44C}\\x{43A}\\x{438}\\x{43C}"),
         Insensitive | QRegularExpression::MultilineOption);
     return holds(Words, notice);
 }
@@ -1967,7 +2031,10 @@ bool givesFailureWithoutCode(QStringView text)
 
 bool showsOwnFailure(const QString &failure, const OurAddresses &ours)
 {
-    if (failsBeforeAnyRecipient(failure))
+    // What is about us is decided first: a failure before any recipient,
+    // our account's limits, an answer about one of our addresses or a status
+    // of our sender tell nothing of the recipient, whatever else they say.
+    if (failsBeforeAnyRecipient(failure) || tellsOfOurLimits(failure))
         return false;
     // Our sender refused ("Sender address rejected: Domain not found",
     // "Sender verify failed", "your envelope sender is in my badmailfrom
@@ -2000,11 +2067,17 @@ bool showsOwnFailure(const QString &failure, const OurAddresses &ours)
         // our message too large
         "message\\s+(?:size\\s+)?(?:exceeds|is\\s+too\\s+(?:large|big)|too\\s+(?:large|big))|size\\s+exceeds|"
         "exceeds\\s+(?:\\S+\\s+){0,3}?(?:size|length)\\s+limit)(?!\\p{L})"));
-    // What the failure says of our own addresses (a callout that verified
-    // our sender: "550 5.1.1 <news@ourcompany.test>: Recipient address
-    // rejected") tells nothing of the recipient.
-    const QString ofRecipient = withoutStatementsOf(failure, ours);
+    // What the failure says of our own addresses (an SPF, DMARC or
+    // anti-spoofing refusal naming our sender, a callout that verified it:
+    // "550 5.1.1 <news@ourcompany.test>: Recipient address rejected")
+    // tells nothing of the recipient.
+    const OfRecipient stripped = withoutStatementsOf(failure, ours);
+    if (stripped.answerOfOurs)
+        return false;
+    const QString &ofRecipient = stripped.failure;
     const StatusMeanings meanings = statusMeaningsOf(ofRecipient);
+    if (meanings.ourSender)
+        return false;
     if (meanings.recipient)
         return true;
     QString words = withoutAddresses(ofRecipient);

@@ -1367,6 +1367,9 @@ struct Shape
     // It also names a recipient whose fate it does not tell, so it stays on
     // the server even though it gives addresses.
     bool stays = false;
+    // It also names a subscriber it does not fail (refused for our mail, a
+    // limit): it may stay on the server or leave it.
+    bool mayStay = false;
 };
 
 // The addresses of a list of expected results, apart by blanks outside
@@ -1385,7 +1388,9 @@ QStringList expectedAddresses(const QString &text)
 // shape's number: a writer may write shapes its list leaves unscored), each
 // with the addresses the list gives ("-" for none) and those after "|
 // optional:", a reason after " # " aside; empty when the writer cannot run
-// (a failure then).
+// (a failure then). Where the list says a notice may stay (one that names a
+// subscriber refused beside a failed one), a notice that gives addresses and
+// names another address on the list (the writer's onlist.txt) may stay.
 QList<Shape> writtenShapes(int set)
 {
     QTemporaryDir maildir;
@@ -1401,6 +1406,10 @@ QList<Shape> writtenShapes(int set)
     const QDir box(maildir.filePath("new"));
     const QStringList files = box.entryList(QDir::Files, QDir::Name);
     EXPECT_GE(files.size(), lines.size());
+    QFile onListFile(maildir.filePath("onlist.txt"));
+    const QStringList onList = lines.join('\n').contains("notice may stay") && onListFile.open(QIODevice::ReadOnly)
+                                   ? QString::fromUtf8(onListFile.readAll()).split('\n', Qt::SkipEmptyParts)
+                                   : QStringList();
     QList<Shape> shapes;
     for (const QString &line : lines) {
         bool numbered = false;
@@ -1413,9 +1422,15 @@ QList<Shape> writtenShapes(int set)
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         static const QRegularExpression Reason("\\s#\\s");
         const QString results = line.section(" -> ", -1).section(Reason, 0, 0);
-        shapes << Shape{line.section(" -> ", 0, -2), file.readAll(),
-                        expectedAddresses(results.section("| optional:", 0, 0)),
-                        expectedAddresses(results.section("| optional:", 1))};
+        Shape shape{line.section(" -> ", 0, -2), file.readAll(),
+                    expectedAddresses(results.section("| optional:", 0, 0)),
+                    expectedAddresses(results.section("| optional:", 1))};
+        const QString text = QString::fromLatin1(shape.mail);
+        shape.mayStay = !shape.taken.isEmpty() && std::any_of(onList.cbegin(), onList.cend(), [&](const QString &a) {
+            return !shape.taken.contains(a, Qt::CaseInsensitive) && !shape.optional.contains(a, Qt::CaseInsensitive) &&
+                   text.contains(a, Qt::CaseInsensitive);
+        });
+        shapes << shape;
     }
     return shapes;
 }
@@ -1558,9 +1573,9 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
     for (const Written &w : written)
         shapes << Shape{w.file, fixtureMail(w.file), w.taken, {}, w.stays};
     shapes << Shape{"HTML notice on one 300 KB line", singleLineHtmlNotice(), {"ndr.line@example.com"}, {}};
-    for (int set = 1; set <= 12; ++set)
+    for (int set = 1; set <= 13; ++set)
         shapes << writtenShapes(set);
-    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52 + 91 + 99);
+    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52 + 91 + 99 + 98);
 
     QList<QByteArray> mails;
     QSet<QString> expected;
@@ -1573,6 +1588,8 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
             expected.insert(address.toLower());
         for (const QString &address : std::as_const(shapes[i].optional))
             optional.insert(address.toLower());
+        if (shapes[i].mayStay)
+            continue;
         if (shapes[i].stays || (shapes[i].taken.isEmpty() && shapes[i].optional.isEmpty()))
             staying << int(i + 1);
         else if (!shapes[i].taken.isEmpty())
@@ -1598,7 +1615,8 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
                 << QString("Message %1 stays on the server: not every address it names was taken (").arg(number);
     QStringList keptSaid;
     for (const QString &line : std::as_const(operations))
-        if (line.contains(" stays on the server: not every address"))
+        if (line.contains(" stays on the server: not every address") &&
+            !shapes[line.section(' ', 1, 1).toInt() - 1].mayStay)
             keptSaid << line.left(line.indexOf('(') + 1);
     EXPECT_EQ(keptSaid.join(" / ").toStdString(), keptNotices.join(" / ").toStdString());
 

@@ -36,10 +36,19 @@ QByteArray notice(const QString &subject, const QString &text, const QString &fi
         .toUtf8();
 }
 
-// The copy of our mailing to Ann that a notice returns below its own text.
-const QString Copy = "\r\n------ This is a copy of the message, including all the headers. ------\r\n\r\n"
-                     "From: Our News <news@ourcompany.test>\r\nTo: Ann Lee <ann@example.com>\r\n"
-                     "Subject: Winter newsletter\r\n\r\nDear reader,\r\n";
+// The header of our mailing to Ann as a notice copies it.
+const QString CopiedHeader =
+    "From: Our News <news@ourcompany.test>\r\nTo: Ann Lee <ann@example.com>\r\nSubject: Winter newsletter\r\n";
+
+// The copy of a mailing with that header that a notice returns below its
+// own text.
+QString copyOf(const QString &header)
+{
+    return "\r\n------ This is a copy of the message, including all the headers. ------\r\n\r\n" + header +
+           "\r\nDear reader,\r\n";
+}
+
+const QString Copy = copyOf(CopiedHeader);
 
 struct NoticeCase
 {
@@ -284,6 +293,52 @@ TEST(ReturnedMailFailure, DeadAddressesAreNamed)
     EXPECT_EQ(notTheirOwnIn(bareCode), "ann@example.com");
 }
 
+// Three dead addresses in the shapes their providers send: a qmail-like
+// "Not a valid recipient", a Chinese notice in HTML alone whose labels and
+// reason stand in table cells without a code, and a Russian notice in KOI8-R
+// 8-bit with words of a disabled account and no code.
+TEST(ReturnedMailFailure, ThreeProvidersDeadShapesAreNamed)
+{
+    EXPECT_EQ(failedIn(notice("Failure Notice",
+                              "Sorry, we were unable to deliver your message to the following address.\r\n\r\n"
+                              "<ann@example.com>:\r\n554: delivery error: dd Not a valid recipient - "
+                              "atlas1.mail.example.com\r\n\r\n--- Below this line is a copy of the message.\r\n" +
+                                  Copy)),
+              "ann@example.com");
+
+    QStringEncoder gb2312("GB2312");
+    const QString table = QString::fromUtf8(
+        "<html><body><div>\u60A8\u597D\uFF0C\u60A8\u53D1\u9001\u7684\u90AE\u4EF6\u672A\u80FD\u6210\u529F\u6295"
+        "\u9012\u3002</div><table><tr><td>\u6536\u4EF6\u4EBA\uFF1A</td><td>ann@example.cn</td></tr><tr><td>\u4E3B"
+        "\u9898\uFF1A</td><td>Winter newsletter</td></tr><tr><td>\u9000\u4FE1\u539F\u56E0\uFF1A</td><td>\u6536"
+        "\u4EF6\u4EBA\u5730\u5740\u4E0D\u5B58\u5728\uFF0C\u8BF7\u6838\u5B9E\u540E\u91CD\u65B0\u53D1\u9001"
+        "\u3002</td></tr></table></body></html>");
+    EXPECT_EQ(failedIn("Return-Path: <>\r\nFrom: postmaster@mail.provider.cn\r\nTo: news@ourcompany.test\r\n"
+                       "Subject: =?gb2312?B?z7XNs83L0MU=?=\r\nMIME-Version: 1.0\r\n"
+                       "Content-Type: text/html; charset=gb2312\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                       QByteArray(gb2312.encode(table)).toBase64() + "\r\n"),
+              "ann@example.cn");
+
+    QStringEncoder koi8("KOI8-R");
+    const QString russian = QString::fromUtf8(
+        "\u042D\u0442\u043E \u043F\u0438\u0441\u044C\u043C\u043E \u0441\u043E\u0437\u0434\u0430\u043D\u043E "
+        "\u0430\u0432\u0442\u043E\u043C\u0430\u0442\u0438\u0447\u0435\u0441\u043A\u0438.\r\n\r\n"
+        "\u0421\u043E\u043E\u0431\u0449\u0435\u043D\u0438\u0435 \u043D\u0435 \u0443\u0434\u0430\u043B"
+        "\u043E\u0441\u044C \u0434\u043E\u0441\u0442\u0430\u0432\u0438\u0442\u044C \u043E\u0434\u043D"
+        "\u043E\u043C\u0443 \u0438\u043B\u0438 \u043D\u0435\u0441\u043A\u043E\u043B\u044C\u043A\u0438"
+        "\u043C \u043F\u043E\u043B\u0443\u0447\u0430\u0442\u0435\u043B\u044F\u043C.\r\n\r\n"
+        "Local mailbox ann@example.ru is unavailable: account is disabled\r\n\r\n"
+        "\u0410\u0434\u0440\u0435\u0441 \u043F\u043E\u043B\u0443\u0447\u0430\u0442\u0435\u043B\u044F: "
+        "ann@example.ru\r\n\r\n--- \u0417\u0430\u0433\u043E\u043B\u043E\u0432\u043A\u0438 ---\r\n"
+        "From: Our News <news@ourcompany.test>\r\nTo: ann@example.ru\r\nSubject: Winter newsletter\r\n");
+    EXPECT_EQ(failedIn("Return-Path: <>\r\nFrom: mailer-daemon@corp.example.ru\r\nTo: news@ourcompany.test\r\n"
+                       "Subject: =?koi8-r?B?7sUg1cTBzM/T2CDEz9PUwdfJ1Ngg0MnT2M3P?=\r\nAuto-Submitted: auto-replied\r\n"
+                       "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=koi8-r\r\n"
+                       "Content-Transfer-Encoding: 8bit\r\n\r\n" +
+                       QByteArray(koi8.encode(russian)) + "\r\n"),
+              "ann@example.ru");
+}
+
 // A notice in HTML alone laid out in table cells reads each cell as a line.
 TEST(ReturnedMailFailure, HtmlTableCellsAreLines)
 {
@@ -503,7 +558,8 @@ QByteArray helpdeskAnswer(const QString &text)
 
 // A delivery-status report from the mail system for Ann with its Status and
 // Diagnostic-Code, a copy of our mailing's header after it.
-QByteArray report(const QString &status, const QString &diagnostic, const QString &fields = {})
+QByteArray report(const QString &status, const QString &diagnostic, const QString &fields = {},
+                  const QString &copied = CopiedHeader)
 {
     return ("Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mx.remote.test>\r\n"
             "To: news@ourcompany.test\r\nSubject: Undelivered Mail Returned to Sender\r\n" +
@@ -513,24 +569,25 @@ QByteArray report(const QString &status, const QString &diagnostic, const QStrin
             "--R\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.remote.test\r\n\r\n"
             "Final-Recipient: rfc822; ann@example.com\r\nAction: failed\r\nStatus: " +
             status + "\r\nDiagnostic-Code: smtp; " + diagnostic +
-            "\r\n\r\n--R\r\nContent-Type: text/rfc822-headers\r\n\r\nFrom: news@ourcompany.test\r\n"
-            "To: Ann Lee <ann@example.com>\r\nSubject: Winter newsletter\r\n\r\n--R--\r\n")
+            "\r\n\r\n--R\r\nContent-Type: text/rfc822-headers\r\n\r\n" + copied + "\r\n--R--\r\n")
         .toUtf8();
 }
 
 // Whether a server's answer for Ann names her, however a notice carries it:
 // a report, a transcript, Exim's X-Failed-Recipients with its transcript, a
-// notice's own words.
-void expectInEveryLayout(const QString &answer, bool names)
+// notice's own words; each returning our mailing with the header `copied`.
+void expectInEveryLayout(const QString &answer, bool names, const QString &copied = CopiedHeader)
 {
     SCOPED_TRACE(answer.toStdString());
     const std::string named = names ? "ann@example.com" : "";
     const QRegularExpressionMatch status = QRegularExpression("(?:^| |-)([45]\\.\\d+\\.\\d+)").match(answer);
-    EXPECT_EQ(failedIn(report(status.hasMatch() ? status.captured(1) : "5.0.0", answer)), named) << "report";
+    const QString copy = copyOf(copied);
+    EXPECT_EQ(failedIn(report(status.hasMatch() ? status.captured(1) : "5.0.0", answer, {}, copied)), named)
+        << "report";
     EXPECT_EQ(failedIn(notice("Undelivered Mail Returned to Sender",
                               "Your message could not be delivered to one or more recipients.\r\n\r\n"
                               "<ann@example.com>: host mx.example.com[192.0.2.5] said: " +
-                                  answer + "\r\n    (in reply to RCPT TO command)\r\n" + Copy)),
+                                  answer + "\r\n    (in reply to RCPT TO command)\r\n" + copy)),
               named)
         << "transcript";
     EXPECT_EQ(failedIn(notice("Mail delivery failed: returning message to sender",
@@ -539,13 +596,13 @@ void expectInEveryLayout(const QString &answer, bool names)
                               "recipients. This is a permanent error. The following address(es) failed:\r\n\r\n"
                               "  ann@example.com\r\n    host mx.example.com [192.0.2.5]\r\n"
                               "    SMTP error from remote mail server after RCPT TO:<ann@example.com>:\r\n    " +
-                                  answer + "\r\n" + Copy,
+                                  answer + "\r\n" + copy,
                               "X-Failed-Recipients: ann@example.com\r\n")),
               named)
         << "Exim";
     EXPECT_EQ(
         failedIn(notice("Undelivered Mail Returned to Sender",
-                        "Your message could not be delivered.\r\n\r\nThe server said:\r\n" + answer + "\r\n" + Copy)),
+                        "Your message could not be delivered.\r\n\r\nThe server said:\r\n" + answer + "\r\n" + copy)),
         named)
         << "own words";
 }
@@ -723,6 +780,57 @@ TEST(ReturnedMailRefusal, ALimitALoopOrAnAnswerWithoutCauseNamesNobody)
     }
 }
 
+// What is about us is decided before what is about the recipient: an
+// answer that names one of our addresses (the sender, the Reply-To, the
+// envelope sender or the From the notice's copy of our mailing holds, also
+// where the settings name none of them), words of our own account's
+// sending quota or daily limit, and the statuses of our sender (X.1.7,
+// X.1.8, X.1.90) name nobody, whatever their status and layout; the
+// recipient's own failures beside them still name it.
+TEST(ReturnedMailAboutUs, AnAnswerAboutUsNamesNobody)
+{
+    struct Case
+    {
+        const char *answer;
+        bool names;
+    };
+    const QList<Case> cases = {
+        // our sender refused
+        {"550 Rejected by header based Anti-Spoofing policy: news@ourcompany.test - https://help.example/spoof", false},
+        {"550 5.7.23 SPF check failed for news@ourcompany.test", false},
+        {"550 5.7.1 Unauthenticated mail from news@ourcompany.test refused due to the domain's DMARC policy", false},
+        {"550 5.1.8 <news@ourcompany.test>: Sender address rejected", false},
+        {"550 Sender news@ourcompany.test is on the block list", false},
+        {"550 5.1.1 <news@ourcompany.test>: Recipient address rejected: User unknown", false},
+        // our account's limits
+        {"550 Daily sending quota exceeded", false},
+        {"550 5.7.1 Sending quota exceeded for this account", false},
+        {"550 5.1.90 Your message can't be sent because you've reached your daily limit for message recipients", false},
+        {"550 5.1.7 Invalid address", false},
+        // the recipient's own failure
+        {"550 5.1.1 User unknown", true},
+        {"552 5.2.2 Mailbox quota exceeded", true},
+        {"550 5.1.1 <ann@example.com>: Recipient address rejected: User unknown", true},
+        {"554 delivery error: dd Not a valid recipient - mx.example.com", true},
+    };
+    for (const Case &c : cases)
+        expectInEveryLayout(c.answer, c.names);
+    // Each address of ours that the copy of our mailing holds, named in the
+    // answer; the settings know only news@ourcompany.test.
+    const QString copied = "Return-Path: <bounce+4711@ourcompany.test>\r\nFrom: Letters <letters@ourcompany.test>\r\n"
+                           "Sender: mailer@send.ourcompany.test\r\nReply-To: Replies <replies@ourcompany.test>\r\n"
+                           "To: Ann Lee <ann@example.com>\r\nSubject: Winter newsletter\r\n";
+    for (const char *ours : {"bounce+4711@ourcompany.test", "letters@ourcompany.test", "mailer@send.ourcompany.test",
+                             "replies@ourcompany.test"}) {
+        SCOPED_TRACE(ours);
+        expectInEveryLayout(QString("550 5.7.1 Message from <%1> rejected by policy").arg(ours), false, copied);
+        expectInEveryLayout(QString("550 %1 refused").arg(ours), false, copied);
+        expectInEveryLayout(QString("550 5.1.1 <%1>: Recipient address rejected: User unknown").arg(ours), false,
+                            copied);
+    }
+    expectInEveryLayout("550 5.1.1 User unknown", true, copied);
+}
+
 // A notice that names a recipient whose failure is not its own keeps it
 // unsettled and tells why: the notice stays on the server.
 TEST(ReturnedMailRefusal, AFailureThatIsNotTheirOwnIsToldAsSuch)
@@ -866,6 +974,31 @@ TEST(ReturnedMailRefusal, OnlyTheRecipientsOwnFailureNamesIt)
                 "    (in reply to RCPT TO command)\r\n" +
                     Copy),
          "ann@new.example ann@example.com"},
+        {"AForwardExpandedFromWithAColon",
+         notice("Returned mail: see transcript for details",
+                "   ----- The following addresses had permanent fatal errors -----\r\n<ann@new.example>\r\n"
+                "    (reason: 550 5.1.1 <ann@new.example>... User unknown)\r\n"
+                "    (expanded from: <ann@example.com>)\r\n" +
+                    Copy),
+         "ann@new.example ann@example.com"},
+        {"AForwardExpandedFromWithAColonBesideAReport",
+         report("5.1.1", "550 5.1.1 <ann@new.example>... User unknown", {},
+                "From: news@ourcompany.test\r\nTo: ann@example.com\r\n")
+             .replace("Final-Recipient: rfc822; ann@example.com", "Final-Recipient: rfc822; ann@new.example")
+             .replace("Your message could not be delivered.",
+                      "<ann@new.example>\r\n    (reason: 550 5.1.1 <ann@new.example>... User unknown)\r\n"
+                      "    (expanded from: <ann@example.com>)"),
+         "ann@new.example ann@example.com"},
+        {"AForwardGeneratedByInOlderEximsLayout",
+         notice("Mail delivery failed: returning message to sender",
+                "A message that you sent could not be delivered to one or more of its\r\n"
+                "recipients. This is a permanent error. The following address(es) failed:\r\n\r\n"
+                "  ann@new.example\r\n    generated by ann@example.com\r\n"
+                "    SMTP error from remote mailer after RCPT TO:<ann@new.example>:\r\n"
+                "    host mx.new.example [192.0.2.7]: 550 5.1.1 <ann@new.example>... User unknown\r\n" +
+                    Copy,
+                "X-Failed-Recipients: ann@new.example\r\n"),
+         "ann@example.com ann@new.example"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
