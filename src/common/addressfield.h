@@ -32,6 +32,11 @@ QList<FieldMailbox> fieldMailboxes(QStringView value);
 // <ann@x.test>", "ann@x.test (Ann)"); nothing when it holds none or several.
 std::optional<QString> soleMailboxAddress(QStringView value);
 
+// Why a text is refused as one mailbox's address, as the one cleaning
+// (mailboxAddress) reads it: "holds two addresses" where it holds more than
+// one mailbox with an "@", else "no valid address"; empty when it is one.
+QString mailboxRefusal(const QString &text);
+
 // Whether a text holds an address anywhere, in angle brackets or not
 // ("Club <club@x.test>", "write to club@x.test").
 bool holdsAddress(QStringView text);
