@@ -33,6 +33,36 @@ QString simplifiedName(const QString &name)
     return decodeEncodedWords(name.simplified()).simplified();
 }
 
+// A word of a phrase or a local part, as it stands written: a field may
+// hold a great many, and only a name needs their text.
+struct Word
+{
+    QStringView written;
+    bool quoted = false;
+
+    // Its text: a quoted string's without its quotes and escapes.
+    QString text() const
+    {
+        if (!quoted)
+            return written.toString();
+        QString text;
+        for (qsizetype i = 1; i < written.size(); ++i) {
+            if (written.at(i) == u'\\' && i + 1 < written.size())
+                ++i;
+            else if (written.at(i) == u'"')
+                break;
+            text += written.at(i);
+        }
+        return text;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_TYPEINFO(Word, Q_RELOCATABLE_TYPE);
+
+namespace {
+
 // Reads a field from its start to its end, once: every look ahead ends at
 // the next comma, where reading goes on, so a field is read in time linear
 // in its size.
@@ -51,14 +81,6 @@ class FieldReader
     }
 
   private:
-    // A word of a phrase or a local part: its text (a quoted string's
-    // without its quotes and escapes) and how it stands written.
-    struct Word
-    {
-        QString text;
-        QStringView written;
-    };
-
     bool atEnd() const { return m_i >= m_s.size(); }
     QChar peek() const { return m_s.at(m_i); }
 
@@ -71,7 +93,8 @@ class FieldReader
             if (peek().isSpace()) {
                 ++m_i;
             } else if (peek() == u'(') {
-                const QString text = bracketed(u'(', u')');
+                QString text;
+                bracketed(u'(', u')', comments ? &text : nullptr);
                 if (comments)
                     *comments << text;
             } else {
@@ -81,41 +104,38 @@ class FieldReader
         return m_i > start;
     }
 
-    // A comment (nested ones kept as written inside it) or a quoted
-    // string from its opening character: its text, escapes taken off. One
-    // left open runs to the end, as mail readers take it.
-    QString bracketed(QChar open, QChar close)
+    // Past a comment (nested ones kept as written inside it) or a quoted
+    // string from its opening character; its text, escapes taken off, to
+    // `text` where asked for. One left open runs to the end, as mail
+    // readers take it.
+    void bracketed(QChar open, QChar close, QString *text = nullptr)
     {
-        QString text;
         int depth = 0;
         for (++m_i; !atEnd(); ++m_i) {
-            const QChar c = peek();
+            QChar c = peek();
             if (c == u'\\' && m_i + 1 < m_s.size()) {
-                text += m_s.at(++m_i);
-                continue;
-            }
-            if (c == close && depth == 0) {
+                c = m_s.at(++m_i);
+            } else if (c == close && depth == 0) {
                 ++m_i;
                 break;
-            }
-            if (open != close)
+            } else if (open != close) {
                 depth += c == open ? 1 : c == close ? -1 : 0;
-            text += c;
+            }
+            if (text)
+                *text += c;
         }
-        return text;
     }
 
     Word word()
     {
         const qsizetype start = m_i;
         if (peek() == u'"') {
-            QString text = bracketed(u'"', u'"');
-            return {std::move(text), m_s.sliced(start, m_i - start)};
+            bracketed(u'"', u'"');
+            return {m_s.sliced(start, m_i - start), true};
         }
         while (!atEnd() && !peek().isSpace() && !isSpecial(peek()))
             ++m_i;
-        const QStringView atom = m_s.sliced(start, m_i - start);
-        return {atom.toString(), atom};
+        return {m_s.sliced(start, m_i - start)};
     }
 
     // A domain literal ("[192.0.2.1]") as written.
@@ -247,16 +267,21 @@ class FieldReader
 
     void add(const QString &name, const QString &address)
     {
-        if (!address.isEmpty())
+        // An "@" with neither a local part nor a domain is no address, as
+        // mail readers read it.
+        if (!address.isEmpty() && address != u"@")
             m_found << FieldMailbox{simplifiedName(name), address};
     }
 
     static QString wordTexts(const QList<Word> &words)
     {
-        QStringList texts;
-        for (const Word &w : words)
-            texts << w.text;
-        return texts.join(u' ');
+        QString texts;
+        for (const Word &w : words) {
+            if (!texts.isEmpty())
+                texts += u' ';
+            texts += w.text();
+        }
+        return texts;
     }
 
     // The words of a local part as written, blanks beside its dots left

@@ -24,6 +24,9 @@ struct FieldMailbox
     QString name;
     QString address;
 };
+// Moved as its bytes when a list of them grows: a field may hold a great
+// many.
+Q_DECLARE_TYPEINFO(FieldMailbox, Q_RELOCATABLE_TYPE);
 
 // The mailboxes of a field's value, in order.
 QList<FieldMailbox> fieldMailboxes(QStringView value);
