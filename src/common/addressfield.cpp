@@ -401,9 +401,9 @@ QString mailboxRefusal(const QString &text)
     if (IsValidEmailAddress(mailboxAddress(text)))
         return {};
     const QList<FieldMailbox> found = fieldMailboxes(text);
-    const auto withAt = std::count_if(found.begin(), found.end(),
-                                      [](const FieldMailbox &mailbox) { return mailbox.address.contains(u'@'); });
-    return withAt > 1 ? QStringLiteral("holds two addresses") : QStringLiteral("no valid address");
+    const auto valid = std::count_if(found.begin(), found.end(),
+                                     [](const FieldMailbox &mailbox) { return IsValidEmailAddress(mailbox.address); });
+    return valid > 1 ? QStringLiteral("holds two addresses") : QStringLiteral("no valid address");
 }
 
 bool holdsAddress(QStringView text)

@@ -37,7 +37,8 @@ std::optional<QString> soleMailboxAddress(QStringView value);
 
 // Why a text is refused as one mailbox's address, as the one cleaning
 // (mailboxAddress) reads it: "holds two addresses" where it holds more than
-// one mailbox with an "@", else "no valid address"; empty when it is one.
+// one mailbox with a valid address, else "no valid address"; empty when it
+// is one.
 QString mailboxRefusal(const QString &text);
 
 // Whether a text holds an address anywhere, in angle brackets or not
