@@ -33,6 +33,36 @@ QString simplifiedName(const QString &name)
     return decodeEncodedWords(name.simplified()).simplified();
 }
 
+// A word of a phrase or a local part, as it stands written: a field may
+// hold a great many, and only a name needs their text.
+struct Word
+{
+    QStringView written;
+    bool quoted = false;
+
+    // Its text: a quoted string's without its quotes and escapes.
+    QString text() const
+    {
+        if (!quoted)
+            return written.toString();
+        QString text;
+        for (qsizetype i = 1; i < written.size(); ++i) {
+            if (written.at(i) == u'\\' && i + 1 < written.size())
+                ++i;
+            else if (written.at(i) == u'"')
+                break;
+            text += written.at(i);
+        }
+        return text;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_TYPEINFO(Word, Q_RELOCATABLE_TYPE);
+
+namespace {
+
 // Reads a field from its start to its end, once: every look ahead ends at
 // the next comma, where reading goes on, so a field is read in time linear
 // in its size.
@@ -51,68 +81,61 @@ class FieldReader
     }
 
   private:
-    // A word of a phrase or a local part: its text (a quoted string's
-    // without its quotes and escapes) and how it stands written.
-    struct Word
-    {
-        QString text;
-        QStringView written;
-    };
-
     bool atEnd() const { return m_i >= m_s.size(); }
     QChar peek() const { return m_s.at(m_i); }
 
-    // Blanks and comments; a comment's text goes to `comments`.
-    void skipSpaceAndComments(QStringList *comments)
+    // Blanks and comments; a comment's text goes to `comments`. Whether
+    // there were any.
+    bool skipSpaceAndComments(QStringList *comments)
     {
+        const qsizetype start = m_i;
         while (!atEnd()) {
             if (peek().isSpace()) {
                 ++m_i;
             } else if (peek() == u'(') {
-                const QString text = bracketed(u'(', u')');
+                QString text;
+                bracketed(u'(', u')', comments ? &text : nullptr);
                 if (comments)
                     *comments << text;
             } else {
-                return;
-            }
-        }
-    }
-
-    // A comment (nested ones kept as written inside it) or a quoted
-    // string from its opening character: its text, escapes taken off. One
-    // left open runs to the end, as mail readers take it.
-    QString bracketed(QChar open, QChar close)
-    {
-        QString text;
-        int depth = 0;
-        for (++m_i; !atEnd(); ++m_i) {
-            const QChar c = peek();
-            if (c == u'\\' && m_i + 1 < m_s.size()) {
-                text += m_s.at(++m_i);
-                continue;
-            }
-            if (c == close && depth == 0) {
-                ++m_i;
                 break;
             }
-            if (open != close)
-                depth += c == open ? 1 : c == close ? -1 : 0;
-            text += c;
         }
-        return text;
+        return m_i > start;
+    }
+
+    // Past a comment (nested ones kept as written inside it) or a quoted
+    // string from its opening character; its text, escapes taken off, to
+    // `text` where asked for. One left open runs to the end, as mail
+    // readers take it.
+    void bracketed(QChar open, QChar close, QString *text = nullptr)
+    {
+        int depth = 0;
+        for (++m_i; !atEnd(); ++m_i) {
+            QChar c = peek();
+            if (c == u'\\' && m_i + 1 < m_s.size()) {
+                c = m_s.at(++m_i);
+            } else if (c == close && depth == 0) {
+                ++m_i;
+                break;
+            } else if (open != close) {
+                depth += c == open ? 1 : c == close ? -1 : 0;
+            }
+            if (text)
+                *text += c;
+        }
     }
 
     Word word()
     {
         const qsizetype start = m_i;
         if (peek() == u'"') {
-            QString text = bracketed(u'"', u'"');
-            return {std::move(text), m_s.sliced(start, m_i - start)};
+            bracketed(u'"', u'"');
+            return {m_s.sliced(start, m_i - start), true};
         }
         while (!atEnd() && !peek().isSpace() && !isSpecial(peek()))
             ++m_i;
-        const QStringView atom = m_s.sliced(start, m_i - start);
-        return {atom.toString(), atom};
+        return {m_s.sliced(start, m_i - start)};
     }
 
     // A domain literal ("[192.0.2.1]") as written.
@@ -126,28 +149,38 @@ class FieldReader
     }
 
     // Where angle brackets open before the item ends (at a comma or a
-    // semicolon outside quotes and comments), or -1.
-    qsizetype angleAhead() const
+    // semicolon outside quotes and comments), or -1. A look that found none
+    // answers for every later start before the end it reached, so the
+    // mailboxes of one item ("a@x.test b@x.test ...") are not looked over
+    // again each.
+    qsizetype angleAhead()
     {
+        if (m_i >= m_noAngleFrom && m_i < m_noAngleTo)
+            return -1;
         bool quoted = false;
         int comment = 0;
-        for (qsizetype at = m_i; at < m_s.size(); ++at) {
+        qsizetype at = m_i;
+        for (; at < m_s.size(); ++at) {
             const QChar c = m_s.at(at);
-            if (c == u'\\')
-                ++at;
-            else if (quoted)
-                quoted = c != u'"';
-            else if (c == u'(')
+            if (quoted || comment > 0) {
+                if (c == u'\\')
+                    ++at;
+                else if (quoted)
+                    quoted = c != u'"';
+                else
+                    comment += c == u'(' ? 1 : c == u')' ? -1 : 0;
+            } else if (c == u'(') {
                 ++comment;
-            else if (comment > 0)
-                comment -= c == u')' ? 1 : 0;
-            else if (c == u'"')
+            } else if (c == u'"') {
                 quoted = true;
-            else if (c == u'<')
+            } else if (c == u'<') {
                 return at;
-            else if (c == u',' || c == u';')
-                return -1;
+            } else if (c == u',' || c == u';') {
+                break;
+            }
         }
+        m_noAngleFrom = m_i;
+        m_noAngleTo = at;
         return -1;
     }
 
@@ -166,20 +199,46 @@ class FieldReader
         return text;
     }
 
-    // The address inside angle brackets, from the "<": an obsolete route
-    // ("<@relay.test:ann@x.test>") left out, a doubled bracket taken off.
+    // An obsolete route before an address in angle brackets
+    // ("<@relay.test:ann@x.test>"), up to its colon. A route is domains
+    // and commas: the look for its colon ends where one cannot go on.
+    void skipRoute()
+    {
+        if (atEnd() || peek() != u'@')
+            return;
+        for (qsizetype at = m_i; at < m_s.size(); ++at) {
+            const QChar c = m_s.at(at);
+            if (c == u':') {
+                m_i = at + 1;
+                return;
+            }
+            if (c == u'<' || c == u'>' || c == u';' || c == u'"' || c == u'(')
+                return;
+        }
+    }
+
+    // "mailto:" before an address in angle brackets, as mail clients link
+    // an address written in plain text.
+    void skipMailto()
+    {
+        static constexpr QLatin1StringView scheme("mailto:");
+        if (m_s.sliced(m_i).startsWith(scheme, Qt::CaseInsensitive))
+            m_i += scheme.size();
+    }
+
+    // The address inside angle brackets, from the "<", as written: a route
+    // or "mailto:" before it left out, and blanks and comments beside its
+    // dots and its "@" ("<ann . lee @ x.test>" is ann.lee@x.test). A blank
+    // between two words and any other special stay where they stand, so
+    // the address is no valid one: words are never joined to make one.
     QString angleAddress(QStringList &comments)
     {
         ++m_i;
         skipSpaceAndComments(&comments);
-        if (!atEnd() && peek() == u'@') {
-            const qsizetype colon = m_s.indexOf(u':', m_i);
-            const qsizetype close = m_s.indexOf(u'>', m_i);
-            if (colon >= 0 && (close < 0 || colon < close))
-                m_i = colon + 1;
-        }
+        skipRoute();
+        skipMailto();
         QString address;
-        for (skipSpaceAndComments(&comments); !atEnd(); skipSpaceAndComments(&comments)) {
+        for (bool spaced = skipSpaceAndComments(&comments); !atEnd(); spaced = skipSpaceAndComments(&comments)) {
             const QChar c = peek();
             if (c == u'>') {
                 ++m_i;
@@ -187,34 +246,42 @@ class FieldReader
             }
             if (c == u',' || c == u';')
                 break;
-            if (c == u'"') {
-                address += word().written;
-            } else if (c == u'[') {
-                address += domainLiteral();
-            } else if (c == u'@') {
-                address += c;
-                ++m_i;
-            } else if (isSpecial(c)) {
-                ++m_i;
+            QStringView piece;
+            if (c == u'[') {
+                piece = domainLiteral();
+            } else if (c == u'"' || !isSpecial(c)) {
+                piece = word().written;
             } else {
-                address += word().written;
+                piece = m_s.sliced(m_i, 1);
+                ++m_i;
             }
+            if (spaced && !address.isEmpty() && !joinsWithoutBlank(address.back()) && !joinsWithoutBlank(piece.front()))
+                address += u' ';
+            address += piece;
         }
         return address;
     }
 
+    // A dot or an "@", which blanks beside them in an address do not part.
+    static bool joinsWithoutBlank(QChar c) { return c == u'.' || c == u'@'; }
+
     void add(const QString &name, const QString &address)
     {
-        if (!address.isEmpty())
+        // An "@" with neither a local part nor a domain is no address, as
+        // mail readers read it.
+        if (!address.isEmpty() && address != u"@")
             m_found << FieldMailbox{simplifiedName(name), address};
     }
 
     static QString wordTexts(const QList<Word> &words)
     {
-        QStringList texts;
-        for (const Word &w : words)
-            texts << w.text;
-        return texts.join(u' ');
+        QString texts;
+        for (const Word &w : words) {
+            if (!texts.isEmpty())
+                texts += u' ';
+            texts += w.text();
+        }
+        return texts;
     }
 
     // The words of a local part as written, blanks beside its dots left
@@ -231,7 +298,9 @@ class FieldReader
     }
 
     // One mailbox, or a group, up to its comma (which is passed) or, in a
-    // group, its semicolon (which is not).
+    // group, its semicolon (which is not). Text after a mailbox's address
+    // that is no comment is read as a mailbox of its own ("<a@x.test>
+    // <b@x.test>" is two), as mail readers read it: never left out.
     void readItem(bool inGroup)
     {
         const qsizetype start = m_i;
@@ -289,26 +358,20 @@ class FieldReader
         }
     }
 
-    // Past what is left of an item: text after its address that no reader
-    // takes, up to the comma that ends it.
+    // Past the comma that ends an item, or outside a group its semicolon;
+    // other text before it is the next item's.
     void endItem(bool inGroup)
     {
-        while (!atEnd()) {
-            const QChar c = peek();
-            if (c == u'"' || c == u'(') {
-                bracketed(c, c == u'"' ? c : QChar(u')'));
-                continue;
-            }
-            if (c == u';' && inGroup)
-                return;
+        skipSpaceAndComments(nullptr);
+        if (!atEnd() && (peek() == u',' || (peek() == u';' && !inGroup)))
             ++m_i;
-            if (c == u',' || c == u';')
-                return;
-        }
     }
 
     QStringView m_s;
     qsizetype m_i = 0;
+    // The span the last look for angle brackets went over without one.
+    qsizetype m_noAngleFrom = 0;
+    qsizetype m_noAngleTo = 0;
     QList<FieldMailbox> m_found;
 };
 
@@ -333,17 +396,27 @@ std::optional<QString> soleMailboxAddress(QStringView value)
     return found.first().address;
 }
 
+QString mailboxRefusal(const QString &text)
+{
+    if (IsValidEmailAddress(mailboxAddress(text)))
+        return {};
+    const QList<FieldMailbox> found = fieldMailboxes(text);
+    const auto valid = std::count_if(found.begin(), found.end(),
+                                     [](const FieldMailbox &mailbox) { return IsValidEmailAddress(mailbox.address); });
+    return valid > 1 ? QStringLiteral("holds two addresses") : QStringLiteral("no valid address");
+}
+
 bool holdsAddress(QStringView text)
 {
-    for (qsizetype at = text.indexOf(u'@'); at >= 0; at = text.indexOf(u'@', at + 1)) {
-        qsizetype start = at;
-        while (start > 0 && !endsAddressWord(text.at(start - 1)))
-            --start;
-        qsizetype end = at + 1;
-        while (end < text.size() && !endsAddressWord(text.at(end)))
-            ++end;
-        if (IsValidEmailAddress(text.sliced(start, end - start).toString()))
+    // Each word is looked at once, whatever number of "@" it holds.
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = start;
+        bool at = false;
+        for (; end < text.size() && !endsAddressWord(text.at(end)); ++end)
+            at = at || text.at(end) == u'@';
+        if (at && IsValidEmailAddress(text.sliced(start, end - start).toString()))
             return true;
+        start = end + 1;
     }
     return false;
 }

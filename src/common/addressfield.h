@@ -24,6 +24,9 @@ struct FieldMailbox
     QString name;
     QString address;
 };
+// Moved as its bytes when a list of them grows: a field may hold a great
+// many.
+Q_DECLARE_TYPEINFO(FieldMailbox, Q_RELOCATABLE_TYPE);
 
 // The mailboxes of a field's value, in order.
 QList<FieldMailbox> fieldMailboxes(QStringView value);
@@ -31,6 +34,12 @@ QList<FieldMailbox> fieldMailboxes(QStringView value);
 // The address of a text that is one mailbox and no more ("Ann Lee
 // <ann@x.test>", "ann@x.test (Ann)"); nothing when it holds none or several.
 std::optional<QString> soleMailboxAddress(QStringView value);
+
+// Why a text is refused as one mailbox's address, as the one cleaning
+// (mailboxAddress) reads it: "holds two addresses" where it holds more than
+// one mailbox with a valid address, else "no valid address"; empty when it
+// is one.
+QString mailboxRefusal(const QString &text);
 
 // Whether a text holds an address anywhere, in angle brackets or not
 // ("Club <club@x.test>", "write to club@x.test").

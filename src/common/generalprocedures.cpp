@@ -300,10 +300,29 @@ bool IsValidEmailAddress(const QString &address)
            isDomain(text.mid(at + 1));
 }
 
+namespace {
+
+// Whether every angle bracket of a text closes one opened before it: the
+// brackets around "<eve@x.test> <finn@x.test>" are no pair, and it is two
+// mailboxes.
+bool bracketsPaired(QStringView text)
+{
+    qsizetype depth = 0;
+    for (const QChar c : text) {
+        depth += c == QLatin1Char('<') ? 1 : c == QLatin1Char('>') ? -1 : 0;
+        if (depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+} // namespace
+
 QString mailboxAddress(const QString &text)
 {
     QStringView address = QStringView(text).trimmed();
-    while (address.size() >= 2 && address.front() == QLatin1Char('<') && address.back() == QLatin1Char('>'))
+    while (address.size() >= 2 && address.front() == QLatin1Char('<') && address.back() == QLatin1Char('>') &&
+           bracketsPaired(address.sliced(1, address.size() - 2)))
         address = address.mid(1, address.size() - 2).trimmed();
     // Nearly every address is plain and needs no more; a name beside it
     // ("Ann Lee <ann@x.test>", "ann@x.test (Ann)") or a quoted local part

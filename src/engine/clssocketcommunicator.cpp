@@ -6,6 +6,7 @@
 #include "engine/headertext.h"
 #include "engine/messagefiles.h"
 
+#include "common/addressfield.h"
 #include "common/generalprocedures.h"
 #include "common/settingssection.h"
 #include "platform/conversions.h"
@@ -33,7 +34,9 @@ constexpr int ListWaitPollMs = 250;
 QString unsendableReason(const QString &address, const QString &ascii)
 {
     if (!IsValidEmailAddress(address) || ascii.isEmpty())
-        return QStringLiteral("Invalid address, not sent: ");
+        return mailboxRefusal(address) == QLatin1String("holds two addresses")
+                   ? QStringLiteral("Address holds two addresses, not sent: ")
+                   : QStringLiteral("Invalid address, not sent: ");
     // Such a local part may go only to a server that offered SMTPUTF8 and was
     // asked for it; this sender asks for no extension.
     if (!isAscii(ascii))

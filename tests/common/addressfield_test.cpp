@@ -72,6 +72,11 @@ const QList<FieldCase> Fields = {
     {"ann@[192.0.2.1]"},
     {QStringLiteral("Zo\u00EB <zo\u00EB@b\u00FCcher.example>")},
     {"a@x.test,, <b@x.test>"},
+    {"<eve@club.test> <finn@club.test>"},
+    {"Ann <a@x.test> <b@y.test>"},
+    {"Ann <a@x.test> b@y.test"},
+    {"Cy Dee <cy dee@club.test>"},
+    {"Ann <ann . lee @ x.test>"},
 };
 
 // Each field read as Python's email.utils.getaddresses reads it: the same
@@ -126,21 +131,37 @@ TEST(AddressField, TheSendersMailboxIsTheOneInAngleBrackets)
 // The one cleaning of an address takes the mailbox out of a name-addr as
 // Python's email.utils.parseaddr does, for every form of the table every
 // road into a list is tried with; white space of any script around the
-// address goes as well, which Python keeps.
+// address goes as well, which Python keeps. A form that Python reads as no
+// valid address is refused, as is one where we part from it, as the table
+// marks.
 TEST(AddressField, TheOneCleaningReadsEveryFormAsPythonsParseaddr)
 {
     const QStringList written = writtenMailboxForms();
     const QStringList python = parsedAddressesWithPython(written);
     ASSERT_EQ(python.size(), written.size());
-    QString mailbox;
     for (qsizetype i = 0; i < written.size(); ++i) {
         SCOPED_TRACE(written.at(i).toStdString());
         const QString cleaned = mailboxAddress(written.at(i));
-        EXPECT_EQ(cleaned, python.at(i).trimmed());
         const MailboxForm &form = mailboxForms().at(i);
-        if (!form.stored.isEmpty())
+        EXPECT_EQ(form.python == PythonParseaddr::TakesScheme ? QStringLiteral("mailto") : cleaned,
+                  python.at(i).trimmed());
+        if (!form.stored.isEmpty()) {
             EXPECT_EQ(cleaned, form.stored);
+        }
         EXPECT_TRUE(IsValidEmailAddress(cleaned));
+        EXPECT_EQ(mailboxRefusal(written.at(i)), QString());
+    }
+
+    const QStringList refused = writtenRefusedForms();
+    const QStringList pythonRefused = parsedAddressesWithPython(refused);
+    ASSERT_EQ(pythonRefused.size(), refused.size());
+    for (qsizetype i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused.at(i).toStdString());
+        const RefusedForm &form = refusedMailboxForms().at(i);
+        EXPECT_FALSE(IsValidEmailAddress(mailboxAddress(refused.at(i))));
+        EXPECT_EQ(IsValidEmailAddress(pythonRefused.at(i)), form.python != PythonParseaddr::Same);
+        EXPECT_EQ(mailboxRefusal(refused.at(i)),
+                  form.twoAddresses ? QStringLiteral("holds two addresses") : QStringLiteral("no valid address"));
     }
 }
 

@@ -541,6 +541,16 @@ TEST_F(ImportTest, EveryRowReadIsAccountedForAndRepeatsAreNamed)
             address.clear();
         wide += address + ",N" + QByteArray::number(i) + "\r\n";
     }
+    // Cells that are no one mailbox: each is set apart as written, none
+    // listed with its words joined or cut to one of its mailboxes.
+    QByteArray refused = "Email,Name\r\nok@x.test,N\r\n";
+    QStringList refusedApart;
+    QStringList refusedRows;
+    for (const QString &form : writtenRefusedForms()) {
+        refused += '"' + form.toUtf8().replace('"', "\"\"") + "\",N\r\n";
+        refusedApart << QStringLiteral("Unknown%1").arg(refusedApart.size() + 2);
+        refusedRows << QString::number(refusedRows.size() + 3);
+    }
     const struct
     {
         const char *name;
@@ -559,6 +569,16 @@ TEST_F(ImportTest, EveryRowReadIsAccountedForAndRepeatsAreNamed)
          {"Unknown20", "Unknown200"},
          "300 rows were read: 295 are in the list, 2 without a valid address were set apart (rows 21, 201).\n"
          "3 rows repeated an address already in the list and were left out: rows 11, 101, 251."},
+        {"cells that are no one mailbox",
+         refused,
+         "Email,Name,",
+         {},
+         1,
+         refusedApart,
+         QStringLiteral("%1 rows were read: 1 is in the list, %2 without a valid address were set apart (rows %3).")
+             .arg(refusedRows.size() + 1)
+             .arg(refusedRows.size())
+             .arg(refusedRows.join(QLatin1String(", ")))},
         {"a criterion",
          {},
          "Email,First Name,Last Name,",

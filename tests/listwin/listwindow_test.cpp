@@ -738,6 +738,37 @@ TEST_F(ListWindow, APastedAddressIsStoredCleanedAndEveryOtherFormOfItsMailboxRef
         EXPECT_TRUE(message.startsWith(QStringLiteral("This email address already exists"))) << message.toStdString();
 }
 
+// A cell typed that is no one mailbox (words or specials inside the angle
+// brackets, two mailboxes) is kept as typed, brackets around the whole
+// taken off, as any text that is no valid address: never stored with its
+// words joined or cut to one of its mailboxes, which the sender would mail.
+TEST_F(ListWindow, ATypedCellThatIsNoOneMailboxIsKeptAsTyped)
+{
+    const QString path = makeTempList();
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    for (const QString &written : writtenRefusedForms()) {
+        SCOPED_TRACE(written.toStdString());
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, written);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    QStringList typed;
+    for (const QString &written : writtenRefusedForms()) {
+        const QString inner = written.mid(1, written.size() - 2);
+        const bool bracketed =
+            written.startsWith(u'<') && written.endsWith(u'>') && !inner.contains(u'<') && !inner.contains(u'>');
+        typed << (bracketed ? inner : written);
+    }
+    EXPECT_EQ(addresses(path).join(u'\n').toStdString(), typed.join(u'\n').toStdString());
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'\n').toStdString();
+}
+
 // A pasted line as the paste's box names it.
 QString pastedLine(int line, const QStringList &cells)
 {

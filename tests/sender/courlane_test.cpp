@@ -1,10 +1,12 @@
 // The unattended sender as a process: a stored mailing of a few dozen
 // recipients sent to postfix's smtp-sink on loopback, every dumped message
 // read back by Python's e-mail parser.
+#include "support/mailboxforms.h"
 #include "support/courlaneprocess.h"
 #include "support/storedmailing.h"
 #include "support/testhome.h"
 
+#include "common/generalprocedures.h"
 #include "common/programfolders.h"
 #include "common/settingssection.h"
 #include "common/stores/errortablestore.h"
@@ -336,16 +338,31 @@ TEST_F(HomeTest, CourlaneCountsEveryRecipientOrRefusesTheStart)
     QFile::remove(pipe);
     StoredMailing::setMessage({{"SendType", 0}, {"HTMLText", QVariant()}});
 
-    // An invalid address among valid ones.
-    auto rows = StoredMailing::recipients(3);
+    // Invalid addresses among valid ones, and cells that are no one mailbox
+    // (words or specials inside angle brackets, two mailboxes): none is
+    // offered to the server rebuilt or cut to one of its mailboxes.
+    const QList<RefusedForm> &refusedForms = refusedMailboxForms();
+    auto rows = StoredMailing::recipients(3 + int(refusedForms.size()));
     rows[1]["EAddress"] = "nobody.example.com";
+    for (qsizetype i = 0; i < refusedForms.size(); ++i)
+        rows[2 + i]["EAddress"] = refusedForms.at(i).written;
+    const QString lastValid = rows.last()["EAddress"].toString();
     StoredMailing::writeList(rows);
     QFile::remove(appFile(AppNames::SendLog));
     stderrText = runCourlane(home, courlaneArgument(mailingNumber), ended);
     EXPECT_FALSE(stderrText.contains("PROMPT")) << stderrText.toStdString();
     const QString log = StoredMailing::sendLog();
     EXPECT_TRUE(log.contains("Invalid address, not sent: nobody.example.com\r\n")) << log.toStdString();
-    EXPECT_TRUE(log.contains("*** Total Passed:      2\r\n*** Total Failed:      1\r\n")) << log.toStdString();
+    for (const RefusedForm &form : refusedForms)
+        EXPECT_TRUE(log.contains(
+            (form.twoAddresses ? "Address holds two addresses, not sent: " : "Invalid address, not sent: ") +
+            mailboxAddress(form.written) + "\r\n"))
+            << form.written.toStdString();
+    EXPECT_EQ(log.count("C: RCPT TO:"), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains("C: RCPT TO:<" + lastValid + ">")) << log.toStdString();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("*** Total Passed:      2\r\n*** Total Failed:      %1\r\n").arg(1 + refusedForms.size())))
+        << log.toStdString();
     EXPECT_EQ(sink.dumpedMessages().size(), 2);
 
     // The list's write lock held by another connection: the first mark fails.

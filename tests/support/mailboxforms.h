@@ -14,6 +14,20 @@
 // ("Ann Lee <ann@example.com>") is its address as mail readers read it
 // (Python's email.utils.parseaddr): the name is never stored, nor taken
 // for an address when it holds one.
+// Where Python's email.utils.parseaddr reads a form otherwise than we do.
+enum class PythonParseaddr {
+    Same,
+    // It takes the scheme of "<mailto:ann@x.test>" for the address: we read
+    // the address after it, as mail clients mean it.
+    TakesScheme,
+    // It takes the first of two mailboxes (its strict reading, from 3.13,
+    // gives none): we refuse the text.
+    TakesFirstOfTwo,
+    // It joins the words on either side of a comment into one local part:
+    // we refuse the text, as we refuse words parted by a blank.
+    JoinsWords,
+};
+
 struct MailboxForm
 {
     QString written; // as the source gives it
@@ -21,6 +35,7 @@ struct MailboxForm
     // Its display name holds an address of another mailbox: a scanner of
     // free text, which takes every address a line holds, finds that one too.
     bool addressInName = false;
+    PythonParseaddr python = PythonParseaddr::Same;
 };
 
 inline const QList<MailboxForm> &mailboxForms()
@@ -44,8 +59,43 @@ inline const QList<MailboxForm> &mailboxForms()
         {QStringLiteral("=?utf-8?Q?Marta?= <M301@klub-example.pl>"), {}},
         {QStringLiteral("\"bo@example.com\" <zed@example.com>"), QStringLiteral("zed@example.com"), true},
         {QStringLiteral("\"Cy, <cy@example.com>\" <li@example.com>"), QStringLiteral("li@example.com"), true},
+        {QStringLiteral("Carl <mailto:carl@example.com>"), QStringLiteral("carl@example.com"), false,
+         PythonParseaddr::TakesScheme},
+        {QStringLiteral("ann@example.com <mailto:ann@example.com>"), {}, true},
     };
     return forms;
+}
+
+// Cells that are no one mailbox's address: words, blanks or specials inside
+// the angle brackets, or more than one mailbox. Every road refuses them and
+// names them; none is stored with its words joined or cut to one mailbox.
+struct RefusedForm
+{
+    QString written;
+    bool twoAddresses = false; // refused as holding two addresses
+    PythonParseaddr python = PythonParseaddr::Same;
+};
+
+inline const QList<RefusedForm> &refusedMailboxForms()
+{
+    static const QList<RefusedForm> forms = {
+        {QStringLiteral("Cy Dee <cy dee@example.com>")},
+        {QStringLiteral("<mailto: dee@example.com>")},
+        {QStringLiteral("Ed <ed:fox@example.com>")},
+        {QStringLiteral("Gil <gil(x)bert@example.com>"), false, PythonParseaddr::JoinsWords},
+        {QStringLiteral("<eve@example.com> <finn@example.com>"), true, PythonParseaddr::TakesFirstOfTwo},
+        {QStringLiteral("Ann <ann@example.com> <bo@example.com>"), true, PythonParseaddr::TakesFirstOfTwo},
+        {QStringLiteral("Ann <ann@example.com> bo@example.com"), true, PythonParseaddr::TakesFirstOfTwo},
+    };
+    return forms;
+}
+
+inline QStringList writtenRefusedForms()
+{
+    QStringList written;
+    for (const RefusedForm &form : refusedMailboxForms())
+        written << form.written;
+    return written;
 }
 
 // The forms a scanner of free text reads as the list's roads do: those
