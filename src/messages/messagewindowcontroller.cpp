@@ -801,8 +801,10 @@ bool MessageWindowController::txtFrom_LostFocus()
 {
     // A name written with its address ("Club <club@x.test>") would stand
     // whole as the name of every recipient's From line, beside the address
-    // of the delivery options.
-    if (!holdsAddress(txtFrom.text))
+    // of the delivery options. Once the program ends for the system nobody
+    // is there to read the box, as the closing windows take the focus out
+    // of it: the end leaves the text out of what it writes instead.
+    if (terminationRequested() || !holdsAddress(txtFrom.text))
         return false;
     MsgBox(QStringLiteral("Email Addresses are not allowed in this field.  It is used to indicate a name of a sender, "
                           "(eg. Jane Miller, Miller Garden Supplies)\n\n") +

@@ -147,7 +147,8 @@ class MessageWindowController : public QObject
     void removeAttachmentAt(int position);
     // Leaving the From box: a text holding an e-mail address, alone or
     // beside a name, is refused with a message that says where the sender's
-    // address is set. Whether the box keeps the focus.
+    // address is set, unless the program is ending for the system. Whether
+    // the box keeps the focus.
     bool txtFrom_LostFocus();
 
   signals:

@@ -99,6 +99,7 @@ TEST_P(FromBoxAtTheEnd, TheTextIsNotKeptAndTheNextStartSaysSoOnce)
                             "e-mail address: it is not kept, and the message keeps its sender's name '" +
                             StoredName + "'.";
     EXPECT_EQ(errorLog().count(notKept), 1) << errorLog().toStdString() << standardError().toStdString();
+    EXPECT_FALSE(errorLog().contains("Email Addresses are not allowed")) << "the end asks nothing";
 
     const QString told = "When the program last ended: " + notKept;
     ASSERT_NO_FATAL_FAILURE(startAgain());
