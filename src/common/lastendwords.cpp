@@ -34,7 +34,8 @@ QStringList wordsLeft()
 
 void leaveWordForTheNextStart(const QString &word)
 {
-    const QStringList words = wordsLeft() << word;
+    QStringList words = wordsLeft();
+    words << word;
     SaveFile file(wordsPath());
     if (file.open())
         file.write(QJsonDocument(QJsonArray::fromStringList(words)).toJson());
