@@ -427,20 +427,25 @@ bool frmMessageEdit::ListUsedInMailMergeForOpenMessage(const QString &strListNam
     return m_controller->ListUsedInMailMergeForOpenMessage(strListName);
 }
 
-void frmMessageEdit::saveMeAs()
+// A save by its shortcut or the toolbar, or a preview from the Message
+// Tools menu, leaves the focus where it is: the From box is checked as
+// leaving it would check it, so an address typed there is never stored as
+// the sender's name.
+bool frmMessageEdit::fromBoxPasses()
 {
     pullTextBoxes();
-    if (!m_controller->txtFrom_LostFocus())
+    return !m_controller->txtFrom_LostFocus();
+}
+
+void frmMessageEdit::saveMeAs()
+{
+    if (fromBoxPasses())
         m_controller->saveMeAs();
 }
 
-// A save by its shortcut or the toolbar leaves the focus where it is: the
-// From box is checked as leaving it would check it, so an address typed
-// there is never stored as the sender's name.
 void frmMessageEdit::saveInPlace()
 {
-    pullTextBoxes();
-    if (!m_controller->txtFrom_LostFocus())
+    if (fromBoxPasses())
         m_controller->saveInPlace();
 }
 
@@ -456,7 +461,8 @@ void frmMessageEdit::SpellCheckMailMessage()
 
 void frmMessageEdit::MessagePreview()
 {
-    pullTextBoxes();
+    if (!fromBoxPasses())
+        return;
     if (!m_controller->saveInPlace() && !m_controller->isNewMessage())
         return;
     PreviewMessage(m_controller->messageName(), Caption(), m_controller->mergeList());

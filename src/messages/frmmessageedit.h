@@ -75,6 +75,7 @@ class frmMessageEdit : public DocumentWindow, public MessageWindow
     void discard();
     void leave();
     void pullTextBoxes();
+    bool fromBoxPasses();
     // The size of a normal window closing, for the next window to open at.
     void rememberSize();
 

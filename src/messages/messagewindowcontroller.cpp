@@ -6,6 +6,7 @@
 #include "common/addressfield.h"
 #include "common/errorlog.h"
 #include "common/generalprocedures.h"
+#include "common/lastendwords.h"
 #include "common/programfolders.h"
 #include "common/stores/listregistrystore.h"
 #include "editor/ctlquillpad.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -88,6 +90,12 @@ bool editorReady(const ctlQuillpad &editor)
 }
 
 constexpr qint64 kEditorLoadLimitMs = 15000;
+
+QString senderAddressPlace()
+{
+    return QStringLiteral(
+        "The sender's address is set in step 3 of the delivery-options wizard (File > Open > Open Delivery Options).");
+}
 
 const QString kSaveFailed = QStringLiteral("An error occured saving the current message in the Message Editor.");
 
@@ -293,16 +301,50 @@ std::optional<MessageWindowText> MessageWindowController::content(PageReading re
 
 bool MessageWindowController::WriteMessageTextToDB()
 {
-    return writeToRow(PageReading::FromThePage);
+    const bool written = writeToRow(PageReading::FromThePage);
+    nameFromLeftOut(QString());
+    return written;
 }
 
+// Every write of the row comes here, an end's that asks nobody among them:
+// a From text that the box refuses is never stored, and the row keeps the
+// sender's name it holds.
 bool MessageWindowController::writeToRow(PageReading reading)
 {
+    m_fromLeftOut.clear();
     if (m_messageName.isEmpty() || m_rowDeleted)
         return false;
-    const std::optional<MessageWindowText> text = content(reading);
-    return text && storeSays("WriteMessageTextToDB",
-                             [&](MessageStore &store) { return store.writeContent(m_messageName, *text); });
+    std::optional<MessageWindowText> text = content(reading);
+    return text && storeSays("WriteMessageTextToDB", [&](MessageStore &store) {
+               if (holdsAddress(text->from)) {
+                   m_fromKept = store.senderName(m_messageName);
+                   if (m_fromKept != text->from)
+                       m_fromLeftOut = text->from;
+                   text->from = m_fromKept;
+               }
+               return store.writeContent(m_messageName, *text);
+           });
+}
+
+// The From text the last write left out is named in the error log, by the
+// message's name as it is now, once for each end (an end keeps the typed
+// work, then closes the window); the program's end tells the next start
+// too, once, as nobody is there to read its log. The window still shows the
+// text.
+void MessageWindowController::nameFromLeftOut(const QString &reason)
+{
+    if (m_fromLeftOut.isEmpty())
+        return;
+    const QString kept = m_fromKept.isEmpty() ? QStringLiteral("no sender's name")
+                                              : QStringLiteral("its sender's name '") + m_fromKept + QLatin1Char('\'');
+    const QString word = (reason.isEmpty() ? QString() : reason + QLatin1Char(' ')) + QStringLiteral("The message '") +
+                         m_caption + QStringLiteral("' had the From text '") + m_fromLeftOut +
+                         QStringLiteral("', which holds an e-mail address: it is not kept, and the message keeps ") +
+                         kept + QStringLiteral(". ") + senderAddressPlace();
+    if (std::exchange(m_fromNamed, word) != word)
+        LogError(where("WriteMessageTextToDB"), 0, word);
+    if (terminationRequested() && std::exchange(m_fromToldTheNextStart, m_fromLeftOut) != m_fromLeftOut)
+        leaveWordForTheNextStart(word);
 }
 
 void MessageWindowController::ReadMessageTextFromDB()
@@ -360,6 +402,10 @@ bool MessageWindowController::QueryUnload()
             DeleteMessageBeforeUnload();
         } else if (terminationRequested()) {
             keepForTheNextStart(terminationReason(), PageReading::FromThePage);
+        } else if ((m_new || m_rowRead) && txtFrom_LostFocus()) {
+            // Closed with the focus still in the From box (its close box, a
+            // key): the box is checked as leaving it would check it.
+            mayClose = false;
         } else if (m_new) {
             SaveMessage(false);
             mayClose = m_saveResult != 2;
@@ -397,6 +443,12 @@ void MessageWindowController::keepTypedWork(const QString &reason)
 }
 
 void MessageWindowController::keepForTheNextStart(const QString &reason, PageReading reading)
+{
+    keepTheWindowsText(reason, reading);
+    nameFromLeftOut(reason);
+}
+
+void MessageWindowController::keepTheWindowsText(const QString &reason, PageReading reading)
 {
     const QString said = reason + QStringLiteral(" The message '") + m_caption + QStringLiteral("' ");
     if (!m_new) {
@@ -749,12 +801,14 @@ bool MessageWindowController::txtFrom_LostFocus()
 {
     // A name written with its address ("Club <club@x.test>") would stand
     // whole as the name of every recipient's From line, beside the address
-    // of the delivery options.
-    if (!holdsAddress(txtFrom.text))
+    // of the delivery options. Once the program ends for the system nobody
+    // is there to read the box, as the closing windows take the focus out
+    // of it: the end leaves the text out of what it writes instead.
+    if (terminationRequested() || !holdsAddress(txtFrom.text))
         return false;
     MsgBox(QStringLiteral("Email Addresses are not allowed in this field.  It is used to indicate a name of a sender, "
-                          "(eg. Jane Miller, Miller Garden Supplies)\n\nThe sender's address is set in step 3 of the "
-                          "delivery-options wizard (File > Open > Open Delivery Options)."));
+                          "(eg. Jane Miller, Miller Garden Supplies)\n\n") +
+           senderAddressPlace());
     emit focusRequested(QStringLiteral("txtFrom"));
     return true;
 }

@@ -67,11 +67,12 @@ class MessageWindowController : public QObject
     bool OpenMessage(const QString &strMsgName, const QString &strListName);
 
     // The close question: whether the window may close now. A new message
-    // with nothing in it is deleted; another new one goes through the
-    // chooser; a named one is written into its row (a refused write asks
-    // whether to close all the same). When the system ends the program
-    // nobody is asked: a new message is kept under a name of its own, and
-    // the error log says so.
+    // with nothing in it is deleted; a From box holding an address is
+    // refused as leaving it refuses it, and the window stays; another new
+    // message goes through the chooser; a named one is written into its row
+    // (a refused write asks whether to close all the same). When the system
+    // ends the program nobody is asked: a new message is kept under a name
+    // of its own, and the error log says so.
     bool QueryUnload();
     // The session is ending: a new message that holds something is kept
     // under a name of its own, a named one written into its row, as the
@@ -91,7 +92,9 @@ class MessageWindowController : public QObject
 
     // The window into its row and back. Writing: false when the window has
     // no row name, the row is gone, the editor has not loaded or the
-    // database refused (logged). Reading waits for the editor to load and
+    // database refused (logged); a From text that holds an address is not
+    // written, whatever writes the row: the row keeps its sender's name, and
+    // the error log names the text. Reading waits for the editor to load and
     // raises when it never does.
     bool WriteMessageTextToDB();
     void ReadMessageTextFromDB();
@@ -144,7 +147,8 @@ class MessageWindowController : public QObject
     void removeAttachmentAt(int position);
     // Leaving the From box: a text holding an e-mail address, alone or
     // beside a name, is refused with a message that says where the sender's
-    // address is set. Whether the box keeps the focus.
+    // address is set, unless the program is ending for the system. Whether
+    // the box keeps the focus.
     bool txtFrom_LostFocus();
 
   signals:
@@ -170,6 +174,8 @@ class MessageWindowController : public QObject
     enum class PageReading { FromThePage, AsHeld };
     bool holdsNothing(PageReading reading);
     void keepForTheNextStart(const QString &reason, PageReading reading);
+    void keepTheWindowsText(const QString &reason, PageReading reading);
+    void nameFromLeftOut(const QString &reason);
     void failAndClose(const QString &location, const QString &boxText);
     // None while the editor has not loaded its first document.
     std::optional<MessageWindowText> content(PageReading reading) const;
@@ -187,6 +193,13 @@ class MessageWindowController : public QObject
     bool m_discard = false;
     bool m_inQueryUnload = false;
     int m_saveResult = 0;
+    // A From text the box refuses, which the last write left out, and the
+    // sender's name the row kept; the last word of it in the error log, and
+    // the text last left for the next start.
+    QString m_fromLeftOut;
+    QString m_fromKept;
+    QString m_fromNamed;
+    QString m_fromToldTheNextStart;
 
     QString m_attachments;
     QString m_toDisplay;

@@ -9,6 +9,7 @@
 #include "shell/statusbar.h"
 
 #include "common/errorlog.h"
+#include "common/lastendwords.h"
 #include "common/listfilecheck.h"
 #include "common/programfolders.h"
 #include "common/programinfo.h"
@@ -102,6 +103,9 @@ std::optional<int> PrepareProgram(ProgramState &state, InstanceLock &lock,
                      LeftNewMessageDescription + QStringLiteral(" It is kept as the message '") + kept +
                          QStringLiteral("' (File > Open Message)."));
     });
+    for (const QString &word : takeWordsOfTheLastEnd())
+        LogError(QStringLiteral("PrepareProgram in startup"), 0,
+                 QStringLiteral("When the program last ended: ") + word);
     return std::nullopt;
 }
 

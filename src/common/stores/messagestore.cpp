@@ -114,6 +114,11 @@ bool MessageStore::writeContent(const QString &messageName, const MessageWindowT
                          textOrNull(content.htmlText), content.sendType, textOrNull(content.from), messageName}) > 0;
 }
 
+QString MessageStore::senderName(const QString &messageName)
+{
+    return textColumn(messageName, QStringLiteral("From"));
+}
+
 bool MessageStore::setColumn(const QString &messageName, const QString &column, const QVariant &value)
 {
     return db().execute(QStringLiteral("UPDATE [Message] SET %1 = ?").arg(quoteIdentifier(column)) + kWhereName,

@@ -58,6 +58,8 @@ class MessageStore : public SystemStore
     // name or HTML part is stored as Null, which the table's zero-length rule
     // lets through.
     bool writeContent(const QString &messageName, const MessageWindowText &content);
+    // The sender name the row holds (Null as the empty text).
+    QString senderName(const QString &messageName);
     // The list whose fields the merge fields use; false when the row is gone.
     bool setMailingList(const QString &messageName, const QString &listName);
     QString mailingList(const QString &messageName);

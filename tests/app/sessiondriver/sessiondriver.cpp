@@ -20,6 +20,9 @@
 //  import <folder>   the contact database import of people.csv in the
 //                    folder, its Email column the address; "building" once
 //                    Build List has copied 1000 rows.
+//  from-box <name>   the stored message opened by keys (Ctrl+O, End,
+//                    Return) and "Club <club@example.org>" typed over its
+//                    From box's text, the keys still there; "typed".
 #include "app/mainprogram.h"
 #include "app/programmain.h"
 #include "console/frmpvcentral.h"
@@ -270,6 +273,42 @@ void typeIntoAStoredList(mdiMain &window, const QString &name)
     waitForTheCell(grid, "Carol", "the name never reached its cell");
 }
 
+// The stored message opened from the chooser, as the keyboard opens it: its
+// window takes the keys in its From box, where a name with its address is
+// typed over the name.
+void typeAnAddressIntoTheFromBox(mdiMain &window, const QString &name)
+{
+    activate(window);
+    once(
+        [] {
+            const QWidget *chooser = QApplication::activeModalWidget();
+            return chooser && QApplication::activeWindow() == chooser;
+        },
+        [] {
+            QWindow *chooser = QApplication::activeModalWidget()->windowHandle();
+            QTest::keyClick(chooser, Qt::Key_End);
+            QTest::keyClick(chooser, Qt::Key_Return);
+        });
+    // The chooser waits in its own loop until it closes.
+    QTest::keyClick(window.windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    frmMessageEdit *message = nullptr;
+    waitFor(
+        [&] {
+            const QList<QWidget *> windows = Forms::named(QLatin1String(FormNames::Message));
+            message = windows.isEmpty() ? nullptr : qobject_cast<frmMessageEdit *>(windows.first());
+            return message && message->Caption() == name &&
+                   message->Quillpad()->HTML_HeldContent().value_or(QString()).contains("<body");
+        },
+        "the message never opened");
+    activate(window);
+    auto *from = message->findChild<QLineEdit *>("txtFrom");
+    waitFor([from] { return from->hasFocus(); }, "the From box never took the keys");
+    QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    typeInto(window.windowHandle(), "Club <club@example.org>");
+    waitFor([from] { return from->text() == QLatin1String("Club <club@example.org>"); },
+            "the text never reached the From box");
+}
+
 // The mailing wizard's page of the group, a new one named and described.
 void nameANewGroup(mdiMain &window)
 {
@@ -359,6 +398,9 @@ void act(MainProgram &program, const QStringList &scenario)
         say("typed");
     } else if (what == QLatin1String("import")) {
         buildAList(program.window(), scenario.mid(1).join(QLatin1Char(' ')));
+    } else if (what == QLatin1String("from-box")) {
+        typeAnAddressIntoTheFromBox(program.window(), scenario.value(1));
+        say("typed");
     } else if (what == QLatin1String("wizard")) {
         nameANewGroup(program.window());
         say("typed");
