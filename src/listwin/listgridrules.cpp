@@ -76,21 +76,24 @@ std::optional<std::pair<QString, qsizetype>> quotedCell(const QString &text, qsi
 }
 
 // The cell of `cells`' next row that starts at `at`, which moves past it.
+// A quote closed inside a cell that goes on after it ("Bo" <bo@x.org>) is
+// the cell's own text; one closed only beyond the cell's tab or line end is
+// as unclosed as one never closed.
 QString readCell(const QString &text, qsizetype &at, PastedCells &cells)
 {
     const qsizetype start = at;
-    if (at < text.size() && text.at(at) == QLatin1Char('"')) {
-        const auto quoted = quotedCell(text, at);
+    while (!endsCell(text, at))
+        ++at;
+    if (start < text.size() && text.at(start) == QLatin1Char('"')) {
+        const auto quoted = quotedCell(text, start);
         if (quoted && endsCell(text, quoted->second)) {
             at = quoted->second;
             return quoted->first;
         }
         const int row = int(cells.rows.size());
-        if (!quoted && (cells.unclosedQuotes.isEmpty() || cells.unclosedQuotes.last() != row))
+        if ((!quoted || quoted->second > at) && (cells.unclosedQuotes.isEmpty() || cells.unclosedQuotes.last() != row))
             cells.unclosedQuotes << row;
     }
-    while (!endsCell(text, at))
-        ++at;
     return text.mid(start, at - start);
 }
 

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QLabel>
 #include <QMouseEvent>
@@ -239,11 +240,7 @@ TEST(PastedCells, ReadCellsAsASpreadsheetCopiesThem)
          {0},
          true},
         {"an unclosed quote alone", "\"Eve", {{"\"Eve"}}, {0}, false},
-        {"cells going on after quotes, and an unclosed quote",
-         "\"a\t\"b\r\n\"c\r\nd",
-         {{"\"a", "\"b"}, {"\"c"}, {"d"}},
-         {1},
-         true},
+        {"quotes closed only in a later cell", "\"a\t\"b\r\n\"c\r\nd", {{"\"a", "\"b"}, {"\"c"}, {"d"}}, {0, 1}, true},
     };
     for (const Case &c : cases) {
         const PastedCells cells = pastedCells(c.text);
@@ -857,6 +854,40 @@ TEST_F(ListWindow, ABlockPastedIntoAnOpenCellFillsTheCellsFromThere)
     EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Ann", "Bob"}));
     EXPECT_EQ(values(path, QStringLiteral("LastName")), (QStringList{"Lee", "Ray"}));
     EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+// Rows copied from a spreadsheet with quoted cells (a line break, a tab, a
+// quote inside) and one whose quote is never closed, pasted by Ctrl+V on
+// the new row: each quoted cell is stored whole in its column and shown
+// whole on its line; the row with the unclosed quote is named and left out,
+// and the rows after it keep their columns.
+TEST_F(ListWindow, QuotedSpreadsheetCellsArePastedWholeAndAnUnclosedQuoteIsNamed)
+{
+    const QString path = makeTempList({{"kim@example.com", "Kim"}});
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    auto *data = new QMimeData;
+    data->setText(QStringLiteral("eve@x.org\t\"Eve\nMarie\"\tLee\r\n"
+                                 "bo@x.org\t\"Bo\tRay\r\n"
+                                 "cy@x.org\t\"Cy \"\"The Fox\"\"\"\t\"Lane\tEnd\"\r\n"));
+    data->setHtml(QStringLiteral("<table><tr><td>eve@x.org</td><td>Eve<br>Marie</td><td>Lee</td></tr></table>"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    prompts.button(vbOK);
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(addresses(path), (QStringList{"kim@example.com", "eve@x.org", "cy@x.org"}));
+    EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Kim", "Eve\nMarie", "Cy \"The Fox\""}));
+    EXPECT_EQ(values(path, QStringLiteral("LastName")), (QStringList{"", "Lee", "Lane\tEnd"}));
+    EXPECT_EQ(prompts.messages(),
+              QStringList{QStringLiteral("These rows hold a cell whose opening quote is never closed, and were not "
+                                         "pasted:\r\n") +
+                          pastedLine(2, {"bo@x.org", "\"Bo", "Ray"})});
+    const QModelIndex eve = grid.model()->index(1, 1);
+    const auto *delegate = qobject_cast<QStyledItemDelegate *>(grid.itemDelegateForIndex(eve));
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->displayText(eve.data(), QLocale()), QStringLiteral("Eve \u21B5 Marie"));
 }
 
 TEST_F(ListWindow, EscapeAfterTabAbandonsTheNewRowWhole)
