@@ -384,7 +384,7 @@ bool frmList::paste(QWidget *control, const QString &text)
 void frmList::pasteAt(int row, int column, const QString &text)
 {
     ListTableModel &model = m_ctl.model();
-    if (isPastedBlock(text) && model.isNewRowLine(row) && model.writeNewRow())
+    if (pastedCells(text).isBlock() && model.isNewRowLine(row) && model.writeNewRow())
         row = model.recordCount();
     const int rows = model.recordCount();
     m_ctl.paste(row, column, text);

@@ -36,23 +36,90 @@ std::optional<QString> checkAddressEdit(const QString &listPath, const QString &
     return address;
 }
 
-QList<QStringList> pastedCells(const QString &text)
+namespace {
+
+bool endsCell(const QString &text, qsizetype at)
 {
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (lines.endsWith(QLatin1Char('\n')))
-        lines.chop(1);
-    QList<QStringList> rows;
-    for (const QString &line : lines.split(QLatin1Char('\n')))
-        rows << line.split(QLatin1Char('\t'));
-    return rows;
+    return at == text.size() || text.at(at) == QLatin1Char('\t') || text.at(at) == QLatin1Char('\n') ||
+           text.at(at) == QLatin1Char('\r');
 }
 
-// One line whose later cells are empty is one value with blanks after it,
-// as a cell copied with a tab comes.
-bool isPastedBlock(const QString &text)
+// The length of the line end at `at`: CR LF, LF or CR; 0 where none is.
+qsizetype lineEndAt(const QString &text, qsizetype at)
 {
-    const QList<QStringList> rows = pastedCells(text);
+    if (at >= text.size())
+        return 0;
+    if (text.at(at) == QLatin1Char('\n'))
+        return 1;
+    if (text.at(at) != QLatin1Char('\r'))
+        return 0;
+    return at + 1 < text.size() && text.at(at + 1) == QLatin1Char('\n') ? 2 : 1;
+}
+
+// A quoted cell from its opening quote at `from`: its value and the place
+// after its closing quote, or nothing when the quote is never closed.
+std::optional<std::pair<QString, qsizetype>> quotedCell(const QString &text, qsizetype from)
+{
+    QString value;
+    for (qsizetype at = from + 1;;) {
+        const qsizetype quote = text.indexOf(QLatin1Char('"'), at);
+        if (quote < 0)
+            return std::nullopt;
+        value += QStringView(text).mid(at, quote - at);
+        if (quote + 1 < text.size() && text.at(quote + 1) == QLatin1Char('"')) {
+            value += QLatin1Char('"');
+            at = quote + 2;
+        } else {
+            return std::pair(value, quote + 1);
+        }
+    }
+}
+
+// The cell of `cells`' next row that starts at `at`, which moves past it.
+// A quote closed inside a cell that goes on after it ("Bo" <bo@x.org>) is
+// the cell's own text; one closed only beyond the cell's tab or line end is
+// as unclosed as one never closed.
+QString readCell(const QString &text, qsizetype &at, PastedCells &cells)
+{
+    const qsizetype start = at;
+    while (!endsCell(text, at))
+        ++at;
+    if (start < text.size() && text.at(start) == QLatin1Char('"')) {
+        const auto quoted = quotedCell(text, start);
+        if (quoted && endsCell(text, quoted->second)) {
+            at = quoted->second;
+            return quoted->first;
+        }
+        const int row = int(cells.rows.size());
+        if ((!quoted || quoted->second > at) && (cells.unclosedQuotes.isEmpty() || cells.unclosedQuotes.last() != row))
+            cells.unclosedQuotes << row;
+    }
+    return text.mid(start, at - start);
+}
+
+} // namespace
+
+PastedCells pastedCells(const QString &text)
+{
+    PastedCells cells;
+    QStringList row;
+    qsizetype at = 0;
+    while (true) {
+        row << readCell(text, at, cells);
+        if (at < text.size() && text.at(at) == QLatin1Char('\t')) {
+            ++at;
+            continue;
+        }
+        cells.rows << row;
+        row.clear();
+        at += lineEndAt(text, at);
+        if (at >= text.size())
+            return cells;
+    }
+}
+
+bool PastedCells::isBlock() const
+{
     return rows.size() > 1 || !rows.first().mid(1).join(QString()).isEmpty();
 }
 

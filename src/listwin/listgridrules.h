@@ -19,13 +19,26 @@ std::optional<QString> checkAddressEdit(const QString &listPath, const QString &
 // Tells the user that an address cell cannot be left blank.
 void refuseBlankAddress();
 
-// A text pasted into the grid as cells, as a spreadsheet copies them: a
-// tab goes to the next cell, a line end (LF, CR LF or CR) to the next row;
-// a line end at the end starts no row.
-QList<QStringList> pastedCells(const QString &text);
-// Whether a pasted text holds more than one cell: more than one line, or
-// a value in a cell after the first.
-bool isPastedBlock(const QString &text);
+// A text pasted into the grid, read as a spreadsheet copies cells: a tab
+// goes to the next cell, a line end (LF, CR LF or CR) to the next row, and
+// a line end at the end starts no row. A cell that starts with a quote runs
+// to its closing quote (a doubled quote is one quote) and may hold tabs and
+// line ends; one whose quote is never closed, or that goes on after it, is
+// read as it stands, to the next tab or line end.
+struct PastedCells
+{
+    QList<QStringList> rows;
+    // The rows (from 0) with a cell whose opening quote is never closed.
+    QList<int> unclosedQuotes;
+
+    // More than one cell: more than one row, or a value in a cell after the
+    // first. One row whose later cells are empty is one value with blanks
+    // after it, as a cell copied with a tab comes.
+    bool isBlock() const;
+    // The first cell: the value of a paste that is no block.
+    QString value() const { return rows.first().first(); }
+};
+PastedCells pastedCells(const QString &text);
 
 // Key codes and shift states of the grid's key handling.
 namespace GridKey {

@@ -2,16 +2,21 @@
 
 #include "listwin/listgridrules.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -37,17 +42,29 @@ class CellDelegate : public QStyledItemDelegate
             return;
         QStyledItemDelegate::setModelData(editor, model, index);
     }
+    // A value holding line breaks (a spreadsheet cell pasted whole) shows
+    // whole on its one line, each break as a mark, where the row's height
+    // would cut its lines.
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\u2028]"));
+        QString text = QStyledItemDelegate::displayText(value, locale);
+        if (text.contains(lineBreak))
+            text.replace(lineBreak, QStringLiteral(" \u21B5 "));
+        return text;
+    }
 
   protected:
     // Enter writes the cell and closes its editor on the key itself. Qt's
     // own delegate does it once the loop next runs, and keys the user typed
     // straight after (an arrow, a letter) would act before it, on a cell
     // still open and in the wrong place.
-    // A block of cells pasted into the editor fills the cells from its
-    // cell, as pasted into the grid.
+    // A paste into the editor, by its key or its menu, reads the cells as a
+    // paste into the grid does.
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *editor = qobject_cast<QWidget *>(object);
+        auto *grid = dynamic_cast<ListGridView *>(parent());
         if (editor && event->type() == QEvent::KeyPress) {
             const auto *press = static_cast<QKeyEvent *>(event);
             const int key = press->key();
@@ -56,12 +73,37 @@ class CellDelegate : public QStyledItemDelegate
                 emit closeEditor(editor, SubmitModelCache);
                 return true;
             }
-            if (press->matches(QKeySequence::Paste)) {
-                if (auto *grid = dynamic_cast<ListGridView *>(parent()))
-                    return grid->paste(QGuiApplication::clipboard()->text());
-            }
+            if (press->matches(QKeySequence::Paste) && grid)
+                return grid->paste(QGuiApplication::clipboard()->text());
+        }
+        // A menu's letter (Alt+E) gives the keys to the menu bar, which
+        // gives them back to the editor once the menu is done: the editor
+        // stays open with its selection, as behind a menu opened by the
+        // mouse, so that the menu's command (Edit > Paste) reaches it.
+        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() == Qt::MenuBarFocusReason)
+            return true;
+        auto *line = qobject_cast<QLineEdit *>(object);
+        if (line && grid && event->type() == QEvent::ContextMenu) {
+            showEditorMenu(line, *grid, static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
         }
         return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+  private:
+    // The line editor's own menu, its Paste the grid's.
+    static void showEditorMenu(QLineEdit *line, ListGridView &grid, const QPoint &at)
+    {
+        const std::unique_ptr<QMenu> menu(line->createStandardContextMenu());
+        const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
+        for (QAction *paste : menu->actions()) {
+            if (!paste->text().startsWith(pasteText))
+                continue;
+            paste->disconnect(line);
+            QObject::connect(paste, &QAction::triggered, &grid,
+                             [&grid] { grid.paste(QGuiApplication::clipboard()->text()); });
+        }
+        menu->exec(at);
     }
 };
 
@@ -123,10 +165,16 @@ bool ListGridView::paste(const QString &text)
     if (!m_pasteHandler || !cell.isValid())
         return false;
     if (state() == EditingState) {
-        if (!isPastedBlock(text))
-            return false;
-        QTableView::closeEditor(indexWidget(cell), QAbstractItemDelegate::NoHint);
-        setFocus();
+        const PastedCells pasted = pastedCells(text);
+        if (pasted.isBlock()) {
+            QTableView::closeEditor(indexWidget(cell), QAbstractItemDelegate::NoHint);
+            setFocus();
+        } else if (pasted.unclosedQuotes.isEmpty()) {
+            auto *line = qobject_cast<QLineEdit *>(indexWidget(cell));
+            if (line)
+                line->insert(pasted.value());
+            return line != nullptr;
+        }
     }
     m_pasteHandler(cell.row(), cell.column(), text);
     return true;

@@ -27,9 +27,10 @@ class ListGridView : public QTableView
     void setMoveRule(MoveRule rule) { m_moveRule = std::move(rule); }
     void setPasteHandler(PasteHandler handler) { m_pasteHandler = std::move(handler); }
 
-    // Pastes at the current cell (Ctrl+V, Edit > Paste). A cell being edited
-    // takes one value itself (false then); a block of cells closes it
-    // unwritten and fills the cells from there.
+    // Pastes at the current cell (Ctrl+V, Edit > Paste), read as cells
+    // (pastedCells). A cell being edited takes one value as typed, at its
+    // cursor; a block of cells closes it unwritten and fills the cells from
+    // there. False when the grid has no cell to paste at.
     bool paste(const QString &text);
 
     // Writes the cell being edited, as leaving it would; false when the

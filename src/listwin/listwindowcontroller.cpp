@@ -244,15 +244,6 @@ bool ListWindowController::deleteRows(const QList<int> &rows, const std::functio
     return true;
 }
 
-void ListWindowController::paste(int row, int column, const QString &text)
-{
-    const QList<QStringList> cells = pastedCells(text);
-    if (isPastedBlock(text))
-        pasteBlock(row, column, cells);
-    else
-        m_model.setData(m_model.index(row, column), cells.first().first());
-}
-
 namespace {
 
 // How many rows hold each mailbox key.
@@ -276,10 +267,40 @@ QString pastedLine(int line, const QStringList &cells)
     return QStringLiteral("     line %1: ").arg(line + 1) + cells.join(QStringLiteral("  |  "));
 }
 
+// One box names what a paste left out, and why.
+void tellNotPasted(const QStringList &told)
+{
+    if (!told.isEmpty())
+        MsgBox(told.join(QStringLiteral("\r\n")), vbOKOnly | vbExclamation, QStringLiteral("Paste"));
+}
+
 } // namespace
 
+void ListWindowController::paste(int row, int column, const QString &text)
+{
+    PastedCells pasted = pastedCells(text);
+    if (pasted.unclosedQuotes.isEmpty() && !pasted.isBlock()) {
+        m_model.setData(m_model.index(row, column), pasted.value());
+        return;
+    }
+    // A row whose quote never closes cannot be read as the spreadsheet
+    // meant it: it is left out in its place, so the rows after it keep
+    // theirs.
+    QStringList told;
+    if (!pasted.unclosedQuotes.isEmpty())
+        told << QStringLiteral("These rows hold a cell whose opening quote is never closed, and were not pasted:");
+    for (const int line : pasted.unclosedQuotes) {
+        told << pastedLine(line, pasted.rows.at(line));
+        pasted.rows[line].clear(); // an empty line pastes nothing
+    }
+    if (pasted.rows.size() > 1)
+        pasteBlock(row, column, pasted.rows, told);
+    else
+        tellNotPasted(told);
+}
+
 // All or nothing: a failure of the database leaves the list as it was.
-void ListWindowController::pasteBlock(int row, int column, const QList<QStringList> &cells)
+void ListWindowController::pasteBlock(int row, int column, const QList<QStringList> &cells, QStringList told)
 {
     const int address = m_model.addressColumn();
     const int columns = m_model.columnCount();
@@ -343,15 +364,13 @@ void ListWindowController::pasteBlock(int row, int column, const QList<QStringLi
         MsgBox(e.description(), vbOKOnly | vbExclamation);
         return;
     }
-    QStringList told;
     if (!repeats.isEmpty())
         told << QStringLiteral("These rows repeat an address your list holds, and were not pasted:") << repeats;
     if (!noAddress.isEmpty())
         told << QStringLiteral("These rows hold no valid email address, and were not pasted:") << noAddress;
     if (!beyond.isEmpty())
         told << QStringLiteral("These cells lie beyond the last column, and were not pasted:") << beyond;
-    if (!told.isEmpty())
-        MsgBox(told.join(QStringLiteral("\r\n")), vbOKOnly | vbExclamation, QStringLiteral("Paste"));
+    tellNotPasted(told);
 }
 
 int ListWindowController::findRow(int column, const QString &text, FindFrom from, int currentRow, bool emptyMatches)

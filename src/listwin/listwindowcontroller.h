@@ -87,8 +87,9 @@ class ListWindowController : public QObject
     // there as a spreadsheet does, over the rows below and in new rows after
     // the last. Each row's address is cleaned and checked against the
     // list's mailboxes, the block's earlier rows included; a row whose
-    // address would repeat one, or is none, is left out. One box names the
-    // rows left out and the cells beyond the last column.
+    // address would repeat one, or is none, or that holds a quote never
+    // closed, is left out. One box names the rows left out and the cells
+    // beyond the last column.
     void paste(int row, int column, const QString &text);
 
     // Where a find operation starts: the first row, after or before `from`.
@@ -109,7 +110,8 @@ class ListWindowController : public QObject
 
   private:
     int runSaveChooser(bool saveCommand);
-    void pasteBlock(int row, int column, const QList<QStringList> &cells);
+    // `told` names the rows already left out of the block.
+    void pasteBlock(int row, int column, const QList<QStringList> &cells, QStringList told);
 
     ListTableModel m_model;
     QString m_caption = QStringLiteral("Untitled Mailing List");

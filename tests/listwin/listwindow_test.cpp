@@ -20,20 +20,26 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
+#include <QToolBar>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -198,6 +204,54 @@ TEST(GridKeys, MoveTheCurrentCellAsTheListGridDoes)
     };
     for (const Case &c : cases)
         EXPECT_EQ(gridKeyMove(c.key, c.shift, c.from, 5, 3, 2), c.to) << c.name;
+}
+
+// Texts as spreadsheets and other programs put cells on the clipboard.
+TEST(PastedCells, ReadCellsAsASpreadsheetCopiesThem)
+{
+    using Rows = QList<QStringList>;
+    struct Case
+    {
+        const char *name;
+        QString text;
+        Rows rows;
+        QList<int> unclosedQuotes;
+        bool block;
+    } cases[] = {
+        {"one value", "Annie", {{"Annie"}}, {}, false},
+        {"one cell with its CR LF", "Annie\r\n", {{"Annie"}}, {}, false},
+        {"one cell with LF", "Annie\n", {{"Annie"}}, {}, false},
+        {"one cell with CR", "Annie\r", {{"Annie"}}, {}, false},
+        {"a cell and a blank one", "Annie\t", {{"Annie", ""}}, {}, false},
+        {"nothing", "", {{""}}, {}, false},
+        {"two cells", "a\tb", {{"a", "b"}}, {}, true},
+        {"rows by CR LF, LF and CR", "a\tb\r\nc\td\ne\rf\r\n", {{"a", "b"}, {"c", "d"}, {"e"}, {"f"}}, {}, true},
+        {"an empty row between", "a\r\n\r\nb", {{"a"}, {""}, {"b"}}, {}, true},
+        {"a quoted cell with a tab", "x@y.org\t\"Lee\tSmith\"\tEnd", {{"x@y.org", "Lee\tSmith", "End"}}, {}, true},
+        {"a quoted cell with CR LF",
+         "\"Eve\r\nMarie\"\tLee\r\nz@y.org\r\n",
+         {{"Eve\r\nMarie", "Lee"}, {"z@y.org"}},
+         {},
+         true},
+        {"a quoted cell with LF alone", "\"Eve\nMarie\"\r\n", {{"Eve\nMarie"}}, {}, false},
+        {"doubled quotes", "\"Ann \"\"Nan\"\" Lee\"\t\"\"\"\"\"\"", {{"Ann \"Nan\" Lee", "\"\""}}, {}, true},
+        {"an empty quoted cell", "\"\"\ta", {{"", "a"}}, {}, true},
+        {"a quote inside a cell", "5\" nails\tb", {{"5\" nails", "b"}}, {}, true},
+        {"a cell going on after its quote", "\"Bo\" <b@x.org>\tc", {{"\"Bo\" <b@x.org>", "c"}}, {}, true},
+        {"an unclosed quote",
+         "a@x.org\t\"Eve\tLee\r\nb@x.org\tBo\r\n",
+         {{"a@x.org", "\"Eve", "Lee"}, {"b@x.org", "Bo"}},
+         {0},
+         true},
+        {"an unclosed quote alone", "\"Eve", {{"\"Eve"}}, {0}, false},
+        {"quotes closed only in a later cell", "\"a\t\"b\r\n\"c\r\nd", {{"\"a", "\"b"}, {"\"c"}, {"d"}}, {0, 1}, true},
+    };
+    for (const Case &c : cases) {
+        const PastedCells cells = pastedCells(c.text);
+        EXPECT_EQ(cells.rows, c.rows) << c.name;
+        EXPECT_EQ(cells.unclosedQuotes, c.unclosedQuotes) << c.name;
+        EXPECT_EQ(cells.isBlock(), c.block) << c.name;
+    }
 }
 
 TEST_F(ListWindow, DeleteAsksThenDeletesTheSelectedRowsAndKeepsThePosition)
@@ -721,7 +775,8 @@ TEST_F(ListWindow, APastedAddressIsStoredCleanedAndEveryOtherFormOfItsMailboxRef
         ASSERT_NE(editor, nullptr);
         QGuiApplication::clipboard()->setText(form.written);
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-        ASSERT_EQ(editor->text(), form.written);
+        // A tab after the address is a blank cell copied after it.
+        ASSERT_EQ(editor->text(), form.written.section(QLatin1Char('\t'), 0, 0));
         if (form.stored.isEmpty())
             prompts.button(vbOK);
         QTest::keyClick(editor, Qt::Key_Return);
@@ -834,6 +889,40 @@ TEST_F(ListWindow, ABlockPastedIntoAnOpenCellFillsTheCellsFromThere)
     EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Ann", "Bob"}));
     EXPECT_EQ(values(path, QStringLiteral("LastName")), (QStringList{"Lee", "Ray"}));
     EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+// Rows copied from a spreadsheet with quoted cells (a line break, a tab, a
+// quote inside) and one whose quote is never closed, pasted by Ctrl+V on
+// the new row: each quoted cell is stored whole in its column and shown
+// whole on its line; the row with the unclosed quote is named and left out,
+// and the rows after it keep their columns.
+TEST_F(ListWindow, QuotedSpreadsheetCellsArePastedWholeAndAnUnclosedQuoteIsNamed)
+{
+    const QString path = makeTempList({{"kim@example.com", "Kim"}});
+    frmList *w = open(path, false);
+    ListGridView &grid = w->grid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    auto *data = new QMimeData;
+    data->setText(QStringLiteral("eve@x.org\t\"Eve\nMarie\"\tLee\r\n"
+                                 "bo@x.org\t\"Bo\tRay\r\n"
+                                 "cy@x.org\t\"Cy \"\"The Fox\"\"\"\t\"Lane\tEnd\"\r\n"));
+    data->setHtml(QStringLiteral("<table><tr><td>eve@x.org</td><td>Eve<br>Marie</td><td>Lee</td></tr></table>"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    prompts.button(vbOK);
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(addresses(path), (QStringList{"kim@example.com", "eve@x.org", "cy@x.org"}));
+    EXPECT_EQ(values(path, QStringLiteral("FirstName")), (QStringList{"Kim", "Eve\nMarie", "Cy \"The Fox\""}));
+    EXPECT_EQ(values(path, QStringLiteral("LastName")), (QStringList{"", "Lee", "Lane\tEnd"}));
+    EXPECT_EQ(prompts.messages(),
+              QStringList{QStringLiteral("These rows hold a cell whose opening quote is never closed, and were not "
+                                         "pasted:\r\n") +
+                          pastedLine(2, {"bo@x.org", "\"Bo", "Ray"})});
+    const QModelIndex eve = grid.model()->index(1, 1);
+    const auto *delegate = qobject_cast<QStyledItemDelegate *>(grid.itemDelegateForIndex(eve));
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->displayText(eve.data(), QLocale()), QStringLiteral("Eve \u21B5 Marie"));
 }
 
 TEST_F(ListWindow, EscapeAfterTabAbandonsTheNewRowWhole)
@@ -1232,6 +1321,112 @@ TEST_F(ListWindowInTheMainWindow, CtrlVAndEditPastePasteABlockOverRowsAndAfterTh
                   QStringLiteral("These rows repeat an address your list holds, and were not pasted:\r\n") +
                       pastedLine(2, {"R000@x.org", "Dup"}));
         EXPECT_EQ(grid.model()->rowCount(), 5) << "four rows and the new-row line";
+    }
+}
+
+namespace {
+
+// The clipboard as a spreadsheet fills it: the cells as text, and as a table.
+void copyFromSpreadsheet(const QString &text)
+{
+    QString table = text.toHtmlEscaped();
+    table.replace(QLatin1Char('\t'), QStringLiteral("</td><td>"))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("</td></tr><tr><td>"));
+    auto *data = new QMimeData;
+    data->setText(text);
+    data->setHtml(QStringLiteral("<table><tr><td>") + table + QStringLiteral("</td></tr></table>"));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+} // namespace
+
+// A paste into an open cell editor by each of the user's roads reads the
+// clipboard as the grid does: a cell copied from a spreadsheet (its line
+// end after it) goes into the editor as its value alone, a quoted cell with
+// its line break and quotes as the spreadsheet had it; a block closes the
+// editor and fills the cells from its cell. The spreadsheet's table beside
+// the text changes nothing.
+TEST_F(ListWindowInTheMainWindow, APasteIntoAnOpenEditorByEveryRoadReadsTheCellsAsTheGridDoes)
+{
+    QMenu *editMenu = frame.tools().menu(QStringLiteral("id_Edit"));
+    QAction *pasteTool = frame.tools().tool(QStringLiteral("id_EditPaste"));
+    auto openMenu = [] {
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QWidget *editor)> paste;
+    } roads[] = {
+        {"Ctrl+V", [](QWidget *editor) { QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier); }},
+        {"the editor's menu",
+         [&](QWidget *editor) {
+             // The menu runs its own loop: its Paste is clicked once it shows.
+             QTimer::singleShot(0, editor, [&] {
+                 QMenu *menu = openMenu();
+                 ASSERT_NE(menu, nullptr);
+                 const QList<QAction *> items = menu->actions();
+                 const auto paste = std::find_if(items.cbegin(), items.cend(), [](const QAction *item) {
+                     return item->text().startsWith(QStringLiteral("&Paste"));
+                 });
+                 ASSERT_NE(paste, items.cend());
+                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*paste).center());
+             });
+             QContextMenuEvent rightClick(QContextMenuEvent::Mouse, editor->rect().center(),
+                                          editor->mapToGlobal(editor->rect().center()));
+             QApplication::sendEvent(editor, &rightClick);
+         }},
+        {"Alt+E P",
+         [&](QWidget *) {
+             QTest::keyClick(frame.windowHandle(), Qt::Key_E, Qt::AltModifier);
+             QMenu *menu = openMenu();
+             ASSERT_EQ(menu, editMenu);
+             QTest::keyClick(menu->windowHandle(), Qt::Key_P);
+         }},
+        {"Edit > Paste",
+         [&](QWidget *) {
+             QMenuBar *bar = frame.menuBar();
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editMenu->menuAction()).center());
+             QMenu *menu = openMenu();
+             ASSERT_EQ(menu, editMenu);
+             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pasteTool).center());
+         }},
+        {"toolbar",
+         [&](QWidget *) {
+             QTest::mouseClick(frame.tools().bar(QStringLiteral("TBEdit"))->widgetForAction(pasteTool), Qt::LeftButton);
+         }},
+    };
+    const struct
+    {
+        const char *name;
+        QString copied;
+        QStringList firstNames, lastNames;
+    } pastes[] = {
+        {"one cell", QStringLiteral("Annie\r\n"), {"Annie", "Name"}, {"", ""}},
+        {"a quoted cell", QStringLiteral("\"Annie \"\"Nan\"\"\nMay\"\r\n"), {"Annie \"Nan\"\nMay", "Name"}, {"", ""}},
+        {"a block", QStringLiteral("Ann\t\"Lee\tSmith\"\r\nBob\tRay\r\n"), {"Ann", "Bob"}, {"Lee\tSmith", "Ray"}},
+    };
+    int list = 0;
+    for (const auto &road : roads) {
+        for (const auto &pasted : pastes) {
+            SCOPED_TRACE(std::string(road.name) + ", " + pasted.name);
+            frame.activateWindow(); // back from the menu the road before opened
+            frmList *w = openStored(QStringLiteral("Shop%1").arg(++list), rowsOf(2));
+            ListGridView &grid = w->grid();
+            grid.setCurrentIndex(grid.model()->index(0, 1));
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_F2);
+            QWidget *editor = grid.indexWidget(grid.currentIndex());
+            ASSERT_NE(editor, nullptr);
+            copyFromSpreadsheet(pasted.copied);
+            road.paste(editor);
+            if (grid.isEditing())
+                QTest::keyClick(editor, Qt::Key_Return);
+            EXPECT_EQ(values(Forms::tag(w), QStringLiteral("FirstName")), pasted.firstNames);
+            EXPECT_EQ(values(Forms::tag(w), QStringLiteral("LastName")), pasted.lastNames);
+            EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+        }
     }
 }
 
