@@ -396,14 +396,20 @@ std::optional<QString> soleMailboxAddress(QStringView value)
     return found.first().address;
 }
 
+bool holdsTwoAddresses(const QString &text)
+{
+    if (IsValidEmailAddress(mailboxAddress(text)))
+        return false;
+    const QList<FieldMailbox> found = fieldMailboxes(text);
+    return std::count_if(found.begin(), found.end(),
+                         [](const FieldMailbox &mailbox) { return IsValidEmailAddress(mailbox.address); }) > 1;
+}
+
 QString mailboxRefusal(const QString &text)
 {
     if (IsValidEmailAddress(mailboxAddress(text)))
         return {};
-    const QList<FieldMailbox> found = fieldMailboxes(text);
-    const auto valid = std::count_if(found.begin(), found.end(),
-                                     [](const FieldMailbox &mailbox) { return IsValidEmailAddress(mailbox.address); });
-    return valid > 1 ? QStringLiteral("holds two addresses") : QStringLiteral("no valid address");
+    return holdsTwoAddresses(text) ? QStringLiteral("holds two addresses") : QStringLiteral("no valid address");
 }
 
 bool holdsAddress(QStringView text)

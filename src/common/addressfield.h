@@ -41,6 +41,10 @@ std::optional<QString> soleMailboxAddress(QStringView value);
 // is one.
 QString mailboxRefusal(const QString &text);
 
+// Whether a text refused as one mailbox's address is refused for holding
+// more than one mailbox with a valid address.
+bool holdsTwoAddresses(const QString &text);
+
 // Whether a text holds an address anywhere, in angle brackets or not
 // ("Club <club@x.test>", "write to club@x.test").
 bool holdsAddress(QStringView text);

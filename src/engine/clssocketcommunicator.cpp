@@ -34,9 +34,8 @@ constexpr int ListWaitPollMs = 250;
 QString unsendableReason(const QString &address, const QString &ascii)
 {
     if (!IsValidEmailAddress(address) || ascii.isEmpty())
-        return mailboxRefusal(address) == QLatin1String("holds two addresses")
-                   ? QStringLiteral("Address holds two addresses, not sent: ")
-                   : QStringLiteral("Invalid address, not sent: ");
+        return holdsTwoAddresses(address) ? QStringLiteral("Address holds two addresses, not sent: ")
+                                          : QStringLiteral("Invalid address, not sent: ");
     // Such a local part may go only to a server that offered SMTPUTF8 and was
     // asked for it; this sender asks for no extension.
     if (!isAscii(ascii))

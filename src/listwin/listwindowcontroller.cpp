@@ -2,6 +2,7 @@
 
 #include "listwin/listgridrules.h"
 
+#include "common/addressfield.h"
 #include "common/databasequeries.h"
 #include "common/generalprocedures.h"
 #include "common/errorlog.h"
@@ -306,7 +307,7 @@ void ListWindowController::pasteBlock(int row, int column, const QList<QStringLi
     const int columns = m_model.columnCount();
     const int lines = int(cells.size());
     const bool showsProgress = lines > PasteProgressStep;
-    QStringList repeats, noAddress, beyond;
+    QStringList repeats, noAddress, twoAddresses, beyond;
     try {
         const auto through = qScopeGuard([&] {
             if (showsProgress)
@@ -335,7 +336,7 @@ void ListWindowController::pasteBlock(int row, int column, const QList<QStringLi
             if (values.contains(address) || newRow) {
                 const QString cleaned = mailboxAddress(values.value(address));
                 if (!IsValidEmailAddress(cleaned)) {
-                    noAddress << pastedLine(line, pasted);
+                    (holdsTwoAddresses(values.value(address)) ? twoAddresses : noAddress) << pastedLine(line, pasted);
                     continue;
                 }
                 const QString key = mailboxKey(cleaned);
@@ -368,6 +369,8 @@ void ListWindowController::pasteBlock(int row, int column, const QList<QStringLi
         told << QStringLiteral("These rows repeat an address your list holds, and were not pasted:") << repeats;
     if (!noAddress.isEmpty())
         told << QStringLiteral("These rows hold no valid email address, and were not pasted:") << noAddress;
+    if (!twoAddresses.isEmpty())
+        told << QStringLiteral("These rows hold two addresses in one cell, and were not pasted:") << twoAddresses;
     if (!beyond.isEmpty())
         told << QStringLiteral("These cells lie beyond the last column, and were not pasted:") << beyond;
     tellNotPasted(told);

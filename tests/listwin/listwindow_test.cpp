@@ -834,7 +834,8 @@ QString pastedLine(int line, const QStringList &cells)
 // and pasted by Ctrl+V on the new row: each row is a row of the list, with
 // each mailbox once, stored cleaned; one box names the rows that repeat a
 // mailbox (of the list, or of the block above them), the values that are no
-// address and the cells beyond the last column, which are not pasted.
+// address or hold two, and the cells beyond the last column, which are not
+// pasted.
 TEST_F(ListWindow, ABlockPastedOnTheNewRowFillsARowALineWithEachMailboxOnce)
 {
     const QString path = makeTempList({{"kim@example.com", "Kim"}});
@@ -843,11 +844,12 @@ TEST_F(ListWindow, ABlockPastedOnTheNewRowFillsARowALineWithEachMailboxOnce)
     QStringList lines = writtenMailboxForms();
     const QStringList beyondTheLast = {"extra@example.com", "Ed", "E", "k1", "k2", "d", "s", "t", "ninth"};
     lines << "KIM@example.com\tKim again"
-          << "no address here\tNo" << beyondTheLast.join(QLatin1Char('\t'));
+          << "no address here\tNo"
+          << "<eve@club.test> <finn@club.test>\tEve" << beyondTheLast.join(QLatin1Char('\t'));
     QStringList repeats;
     for (const int place : repeatedMailboxForms())
         repeats << pastedLine(place, lines.at(place - 1).split(QLatin1Char('\t')));
-    const int kim = int(lines.size()) - 2;
+    const int kim = int(lines.size()) - 3;
     repeats << pastedLine(kim, {"KIM@example.com", "Kim again"});
 
     grid.setFocus();
@@ -862,8 +864,10 @@ TEST_F(ListWindow, ABlockPastedOnTheNewRowFillsARowALineWithEachMailboxOnce)
                               repeats.join(QStringLiteral("\r\n")),
                               QStringLiteral("These rows hold no valid email address, and were not pasted:"),
                               pastedLine(kim + 1, {"no address here", "No"}),
+                              QStringLiteral("These rows hold two addresses in one cell, and were not pasted:"),
+                              pastedLine(kim + 2, {"<eve@club.test> <finn@club.test>", "Eve"}),
                               QStringLiteral("These cells lie beyond the last column, and were not pasted:"),
-                              pastedLine(kim + 2, {"ninth"})};
+                              pastedLine(kim + 3, {"ninth"})};
     EXPECT_EQ(prompts.messages(), QStringList{told.join(QStringLiteral("\r\n"))});
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblRecCount"))->text(),
               QString::number(1 + storedMailboxes().size() + 1));
