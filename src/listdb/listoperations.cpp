@@ -93,6 +93,75 @@ QString addressIn(const QString &otherAlias, bool present)
                : QStringLiteral(" WHERE a.\"EAddress\" IS NULL OR ") + rowKey + QStringLiteral(" NOT IN ") + otherKeys;
 }
 
+// The mailbox key of each row of an attached list that has an address, made
+// once a row, and the first row of each mailbox: scratch tables of the
+// connection's own, gone when it closes. Counts the list's rows into `source`
+// and answers how many rows have an address.
+qint64 keyRows(Database &result, const QString &alias, MergeAccount::Source &source)
+{
+    const QString keys = QStringLiteral("temp.") + quoteIdentifier(alias + QStringLiteral("Keys"));
+    const QString firsts = QStringLiteral("temp.") + quoteIdentifier(alias + QStringLiteral("Firsts"));
+    const QString list = quoteIdentifier(alias) + QStringLiteral(".\"AddressList\"");
+    source.rows = result.scalar(QStringLiteral("SELECT count(*) FROM ") + list).toLongLong();
+    result.execute(QStringLiteral("CREATE TABLE ") + keys + QStringLiteral(" (row INTEGER PRIMARY KEY, key TEXT)"));
+    const qint64 keyed = result.execute(QStringLiteral("INSERT INTO ") + keys + QStringLiteral(" SELECT rowid, ") +
+                                        QLatin1String(MailboxKeyFunction) + QStringLiteral("(\"EAddress\") FROM ") +
+                                        list + QStringLiteral(" WHERE \"EAddress\" IS NOT NULL"));
+    source.withoutAddress = source.rows - keyed;
+    result.execute(QStringLiteral("CREATE TABLE ") + firsts +
+                   QStringLiteral(" (key TEXT PRIMARY KEY, row INTEGER) WITHOUT ROWID"));
+    result.execute(QStringLiteral("INSERT INTO ") + firsts + QStringLiteral(" SELECT key, min(row) FROM ") + keys +
+                   QStringLiteral(" GROUP BY key"));
+    return keyed;
+}
+
+// Fills the keyed result with one row a mailbox of the attached lists list1
+// and list2: list1's rows, each with the columns only list2 has taken from
+// list2's row of its mailbox, then list2's rows of the other mailboxes.
+MergeAccount mergeRows(Database &result, const QStringList &firstColumns, const QStringList &secondColumns,
+                       const QStringList &unionColumns)
+{
+    MergeAccount account;
+    const qint64 firstKeyed = keyRows(result, QStringLiteral("list1"), account.first);
+    const qint64 secondKeyed = keyRows(result, QStringLiteral("list2"), account.second);
+
+    const QStringList secondCopied = copiedColumns(secondColumns, unionColumns);
+    QStringList secondOnly;
+    for (const QString &name : secondCopied) {
+        if (!firstColumns.contains(name, Qt::CaseInsensitive))
+            secondOnly << name;
+    }
+    const QStringList firstCopied = copiedColumns(firstColumns, unionColumns);
+    QString fromFirst = QStringLiteral("SELECT ") + quotedList(firstCopied, QStringLiteral("a."));
+    if (!secondOnly.isEmpty())
+        fromFirst += QStringLiteral(", ") + quotedList(secondOnly, QStringLiteral("b."));
+    fromFirst +=
+        QStringLiteral(" FROM temp.\"list1Firsts\" AS k JOIN \"list1\".\"AddressList\" AS a ON a.rowid = k.row");
+    if (!secondOnly.isEmpty())
+        fromFirst += QStringLiteral(" LEFT JOIN temp.\"list2Firsts\" AS s ON s.key = k.key"
+                                    " LEFT JOIN \"list2\".\"AddressList\" AS b ON b.rowid = s.row");
+    account.first.taken =
+        result.appendRows(kAddressList, firstCopied + secondOnly, fromFirst + QStringLiteral(" ORDER BY k.row"));
+    account.first.repeated = firstKeyed - account.first.taken;
+
+    account.onFirst = result
+                          .scalar(QStringLiteral("SELECT count(*) FROM temp.\"list2Keys\" WHERE key IN "
+                                                 "(SELECT key FROM temp.\"list1Firsts\")"))
+                          .toLongLong();
+    if (!secondOnly.isEmpty())
+        account.filled = result
+                             .scalar(QStringLiteral("SELECT count(*) FROM temp.\"list2Firsts\" WHERE key IN "
+                                                    "(SELECT key FROM temp.\"list1Firsts\")"))
+                             .toLongLong();
+    account.second.taken = result.appendRows(
+        kAddressList, secondCopied,
+        QStringLiteral("SELECT ") + quotedList(secondCopied, QStringLiteral("b.")) +
+            QStringLiteral(" FROM temp.\"list2Firsts\" AS s JOIN \"list2\".\"AddressList\" AS b ON b.rowid = s.row"
+                           " WHERE s.key NOT IN (SELECT key FROM temp.\"list1Firsts\") ORDER BY s.row"));
+    account.second.repeated = secondKeyed - account.onFirst - account.second.taken;
+    return account;
+}
+
 // Shows a status text and clears it on every way out.
 class StatusText
 {
@@ -131,9 +200,9 @@ QString unableToOpen(const QString &path)
 
 namespace ListEngine {
 
-ListOpResult mergeLists(const QString &append1, const QString &append2, const ListStatus &status)
+MergeOutcome mergeLists(const QString &append1, const QString &append2, const ListStatus &status)
 {
-    ListOpResult answer;
+    MergeOutcome answer;
     ListMessages &messages = answer.messages;
     auto failed = [&](const VbError &e) {
         if (e.number() != JetErr::ObjectInvalid)
@@ -189,11 +258,10 @@ ListOpResult mergeLists(const QString &append1, const QString &append2, const Li
         createUnionTable(result, columns, true);
         result.attach(append1, QStringLiteral("list1"));
         result.attach(append2, QStringLiteral("list2"));
+        // The keys are gathered in memory, as find duplicates gathers them.
+        result.execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
         Transaction copy(result);
-        copyRows(result, QStringLiteral("list1"), copiedColumns(firstColumns, columns));
-        // A mailbox of the first list is not added again in another form.
-        copyRows(result, QStringLiteral("list2"), copiedColumns(secondColumns, columns),
-                 addressIn(QStringLiteral("list1"), false));
+        answer.rows = mergeRows(result, firstColumns, secondColumns, columns);
         copy.commit();
         result.detach(QStringLiteral("list1"));
         result.detach(QStringLiteral("list2"));

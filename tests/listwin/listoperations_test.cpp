@@ -211,8 +211,8 @@ TEST_F(ListOperationsTest, TheDialogOffersEveryOpenListAndPreselectsTheFirstTwo)
     EXPECT_EQ(lower->currentText(), QStringLiteral("A"));
     EXPECT_EQ(dialog.findChild<QComboBox *>(QStringLiteral("cboListOperation1"))->currentText(), QStringLiteral("B"));
     lower->setCurrentIndex(2);
-    EXPECT_EQ(dialog.choice().lower, 2);
-    EXPECT_EQ(dialog.choice().upper, 1);
+    EXPECT_EQ(dialog.choice().first, 2); // clean takes the list it cleans, "From:", first
+    EXPECT_EQ(dialog.choice().second, 1);
 }
 
 TEST_F(ListOperationsTest, ShowListPresentsAResultOrSaysWhyNot)
