@@ -93,37 +93,51 @@ QString addressIn(const QString &otherAlias, bool present)
                : QStringLiteral(" WHERE a.\"EAddress\" IS NULL OR ") + rowKey + QStringLiteral(" NOT IN ") + otherKeys;
 }
 
-// The mailbox key of each row of an attached list that has an address, made
-// once a row, and the first row of each mailbox: scratch tables of the
-// connection's own, gone when it closes. Counts the list's rows into `source`
-// and answers how many rows have an address.
-qint64 keyRows(Database &result, const QString &alias, MergeAccount::Source &source)
+// The first row of each mailbox of an attached list, by its key, as a
+// scratch table of the connection's own temporary schema, gone when it
+// closes.
+QString firstsOf(const QString &alias)
 {
-    const QString keys = QStringLiteral("temp.") + quoteIdentifier(alias + QStringLiteral("Keys"));
-    const QString firsts = QStringLiteral("temp.") + quoteIdentifier(alias + QStringLiteral("Firsts"));
+    return QStringLiteral("temp.") + quoteIdentifier(alias + QStringLiteral("Firsts"));
+}
+
+// Fills the table of an attached list's first rows, making each key once,
+// and counts the list's rows into `source`: those without an address and
+// those that repeat a mailbox of an earlier row. Answers whether any does.
+bool keyRows(Database &result, const QString &alias, MergeAccount::Source &source)
+{
     const QString list = quoteIdentifier(alias) + QStringLiteral(".\"AddressList\"");
-    source.rows = result.scalar(QStringLiteral("SELECT count(*) FROM ") + list).toLongLong();
-    result.execute(QStringLiteral("CREATE TABLE ") + keys + QStringLiteral(" (row INTEGER PRIMARY KEY, key TEXT)"));
-    const qint64 keyed = result.execute(QStringLiteral("INSERT INTO ") + keys + QStringLiteral(" SELECT rowid, ") +
-                                        QLatin1String(MailboxKeyFunction) + QStringLiteral("(\"EAddress\") FROM ") +
-                                        list + QStringLiteral(" WHERE \"EAddress\" IS NOT NULL"));
-    source.withoutAddress = source.rows - keyed;
-    result.execute(QStringLiteral("CREATE TABLE ") + firsts +
+    const DbRow counts = result.firstRow(QStringLiteral("SELECT count(*), count(\"EAddress\") FROM ") + list);
+    source.rows = counts.values.value(0).toLongLong();
+    source.withoutAddress = source.rows - counts.values.value(1).toLongLong();
+    result.execute(QStringLiteral("CREATE TABLE ") + firstsOf(alias) +
                    QStringLiteral(" (key TEXT PRIMARY KEY, row INTEGER) WITHOUT ROWID"));
-    result.execute(QStringLiteral("INSERT INTO ") + firsts + QStringLiteral(" SELECT key, min(row) FROM ") + keys +
-                   QStringLiteral(" GROUP BY key"));
-    return keyed;
+    const qint64 mailboxes =
+        result.execute(QStringLiteral("INSERT OR IGNORE INTO ") + firstsOf(alias) + QStringLiteral(" SELECT ") +
+                       QLatin1String(MailboxKeyFunction) + QStringLiteral("(\"EAddress\"), rowid FROM ") + list +
+                       QStringLiteral(" WHERE \"EAddress\" IS NOT NULL ORDER BY rowid"));
+    source.repeated = counts.values.value(1).toLongLong() - mailboxes;
+    return source.repeated > 0;
 }
 
 // Fills the keyed result with one row a mailbox of the attached lists list1
-// and list2: list1's rows, each with the columns only list2 has taken from
-// list2's row of its mailbox, then list2's rows of the other mailboxes.
+// and list2, each in its own order: list1's first rows of their mailboxes,
+// each with the columns only list2 has taken from list2's first row of its
+// mailbox, then list2's first rows of the other mailboxes. The rows come in
+// their list's order, as an IN list of row keys hands them on.
 MergeAccount mergeRows(Database &result, const QStringList &firstColumns, const QStringList &secondColumns,
                        const QStringList &unionColumns)
 {
+    const QString list1 = QStringLiteral("list1");
+    const QString list2 = QStringLiteral("list2");
     MergeAccount account;
-    const qint64 firstKeyed = keyRows(result, QStringLiteral("list1"), account.first);
-    const qint64 secondKeyed = keyRows(result, QStringLiteral("list2"), account.second);
+    const bool firstRepeats = keyRows(result, list1, account.first);
+    keyRows(result, list2, account.second);
+    const QString onFirst = QStringLiteral(" IN (SELECT key FROM ") + firstsOf(list1) + QLatin1Char(')');
+    account.onFirst =
+        result
+            .scalar(QStringLiteral("SELECT count(*) FROM ") + firstsOf(list2) + QStringLiteral(" WHERE key") + onFirst)
+            .toLongLong();
 
     const QStringList secondCopied = copiedColumns(secondColumns, unionColumns);
     QStringList secondOnly;
@@ -135,30 +149,22 @@ MergeAccount mergeRows(Database &result, const QStringList &firstColumns, const 
     QString fromFirst = QStringLiteral("SELECT ") + quotedList(firstCopied, QStringLiteral("a."));
     if (!secondOnly.isEmpty())
         fromFirst += QStringLiteral(", ") + quotedList(secondOnly, QStringLiteral("b."));
-    fromFirst +=
-        QStringLiteral(" FROM temp.\"list1Firsts\" AS k JOIN \"list1\".\"AddressList\" AS a ON a.rowid = k.row");
+    fromFirst += QStringLiteral(" FROM \"list1\".\"AddressList\" AS a");
     if (!secondOnly.isEmpty())
-        fromFirst += QStringLiteral(" LEFT JOIN temp.\"list2Firsts\" AS s ON s.key = k.key"
-                                    " LEFT JOIN \"list2\".\"AddressList\" AS b ON b.rowid = s.row");
+        fromFirst += QStringLiteral(" LEFT JOIN ") + firstsOf(list2) + QStringLiteral(" AS s ON s.key = ") +
+                     QLatin1String(MailboxKeyFunction) +
+                     QStringLiteral("(a.\"EAddress\") LEFT JOIN \"list2\".\"AddressList\" AS b ON b.rowid = s.row");
+    if (firstRepeats)
+        fromFirst += QStringLiteral(" WHERE a.rowid IN (SELECT row FROM ") + firstsOf(list1) + QLatin1Char(')');
     account.first.taken =
-        result.appendRows(kAddressList, firstCopied + secondOnly, fromFirst + QStringLiteral(" ORDER BY k.row"));
-    account.first.repeated = firstKeyed - account.first.taken;
+        result.appendRows(kAddressList, firstCopied + secondOnly, fromFirst + QStringLiteral(" ORDER BY a.rowid"));
+    account.filled = secondOnly.isEmpty() ? 0 : account.onFirst;
 
-    account.onFirst = result
-                          .scalar(QStringLiteral("SELECT count(*) FROM temp.\"list2Keys\" WHERE key IN "
-                                                 "(SELECT key FROM temp.\"list1Firsts\")"))
-                          .toLongLong();
-    if (!secondOnly.isEmpty())
-        account.filled = result
-                             .scalar(QStringLiteral("SELECT count(*) FROM temp.\"list2Firsts\" WHERE key IN "
-                                                    "(SELECT key FROM temp.\"list1Firsts\")"))
-                             .toLongLong();
     account.second.taken = result.appendRows(
         kAddressList, secondCopied,
         QStringLiteral("SELECT ") + quotedList(secondCopied, QStringLiteral("b.")) +
-            QStringLiteral(" FROM temp.\"list2Firsts\" AS s JOIN \"list2\".\"AddressList\" AS b ON b.rowid = s.row"
-                           " WHERE s.key NOT IN (SELECT key FROM temp.\"list1Firsts\") ORDER BY s.row"));
-    account.second.repeated = secondKeyed - account.onFirst - account.second.taken;
+            QStringLiteral(" FROM \"list2\".\"AddressList\" AS b WHERE b.rowid IN (SELECT row FROM ") +
+            firstsOf(list2) + QStringLiteral(" WHERE key NOT") + onFirst + QStringLiteral(") ORDER BY b.rowid"));
     return account;
 }
 
