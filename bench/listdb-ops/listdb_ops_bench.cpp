@@ -207,6 +207,26 @@ int main(int argc, char **argv)
                            quotedColumns() + ") SELECT " + quotedColumns() + " FROM b.AddressList;\nCOMMIT;\n");
     report("merge 2 x 100,000 rows", ours, theirs);
 
+    // The second list with a column of its own, which the first list's rows
+    // of the addresses both hold take from it.
+    const QString withSource = lists + "source.mdb";
+    Database::copyFile(b, withSource);
+    {
+        Database db = Database::open(withSource);
+        db.execute(QStringLiteral("ALTER TABLE AddressList ADD COLUMN \"Source\" TEXT(255) COLLATE NOCASE"));
+        db.execute(QStringLiteral("UPDATE AddressList SET \"Source\" = 'Source' || (rowid % 9)"));
+    }
+    ours = timed([&] { result = ListEngine::mergeLists(a, withSource).code; });
+    theirs = shell(shellDb, shellResult(a, withSource, true) +
+                                "ALTER TABLE AddressList ADD COLUMN Source TEXT;\nBEGIN;\n"
+                                "INSERT OR IGNORE INTO AddressList (" +
+                                quotedColumns() + ", Source) SELECT " + quotedColumns("x.") +
+                                ", o.Source FROM a.AddressList AS x LEFT JOIN b.AddressList AS o ON o.EAddress = "
+                                "x.EAddress;\nINSERT OR IGNORE INTO AddressList (" +
+                                quotedColumns() + ", Source) SELECT " + quotedColumns() +
+                                ", Source FROM b.AddressList;\nCOMMIT;\n");
+    report("merge, a column only the second list has", ours, theirs);
+
     ours = timed([&] { result = ListEngine::cleanList(a, half).code; });
     theirs = shell(shellDb, shellResult(a, half, false) + "INSERT INTO AddressList (" + quotedColumns() + ") SELECT " +
                                 quotedColumns("x.") +

@@ -93,6 +93,81 @@ QString addressIn(const QString &otherAlias, bool present)
                : QStringLiteral(" WHERE a.\"EAddress\" IS NULL OR ") + rowKey + QStringLiteral(" NOT IN ") + otherKeys;
 }
 
+// The first row of each mailbox of an attached list, by its key, as a
+// scratch table of the connection's own temporary schema, gone when it
+// closes.
+QString firstsOf(const QString &alias)
+{
+    return QStringLiteral("temp.") + quoteIdentifier(alias + QStringLiteral("Firsts"));
+}
+
+// Fills the table of an attached list's first rows, making each key once,
+// and counts the list's rows into `source`: those without an address and
+// those that repeat a mailbox of an earlier row. Answers whether any does.
+bool keyRows(Database &result, const QString &alias, MergeAccount::Source &source)
+{
+    const QString list = quoteIdentifier(alias) + QStringLiteral(".\"AddressList\"");
+    const DbRow counts = result.firstRow(QStringLiteral("SELECT count(*), count(\"EAddress\") FROM ") + list);
+    source.rows = counts.values.value(0).toLongLong();
+    source.withoutAddress = source.rows - counts.values.value(1).toLongLong();
+    result.execute(QStringLiteral("CREATE TABLE ") + firstsOf(alias) +
+                   QStringLiteral(" (key TEXT PRIMARY KEY, row INTEGER) WITHOUT ROWID"));
+    const qint64 mailboxes =
+        result.execute(QStringLiteral("INSERT OR IGNORE INTO ") + firstsOf(alias) + QStringLiteral(" SELECT ") +
+                       QLatin1String(MailboxKeyFunction) + QStringLiteral("(\"EAddress\"), rowid FROM ") + list +
+                       QStringLiteral(" WHERE \"EAddress\" IS NOT NULL ORDER BY rowid"));
+    source.repeated = counts.values.value(1).toLongLong() - mailboxes;
+    return source.repeated > 0;
+}
+
+// Fills the keyed result with one row a mailbox of the attached lists list1
+// and list2, each in its own order: list1's first rows of their mailboxes,
+// each with the columns only list2 has taken from list2's first row of its
+// mailbox, then list2's first rows of the other mailboxes. The rows come in
+// their list's order, as an IN list of row keys hands them on.
+MergeAccount mergeRows(Database &result, const QStringList &firstColumns, const QStringList &secondColumns,
+                       const QStringList &unionColumns)
+{
+    const QString list1 = QStringLiteral("list1");
+    const QString list2 = QStringLiteral("list2");
+    MergeAccount account;
+    const bool firstRepeats = keyRows(result, list1, account.first);
+    keyRows(result, list2, account.second);
+    const QString onFirst = QStringLiteral(" IN (SELECT key FROM ") + firstsOf(list1) + QLatin1Char(')');
+    account.onFirst =
+        result
+            .scalar(QStringLiteral("SELECT count(*) FROM ") + firstsOf(list2) + QStringLiteral(" WHERE key") + onFirst)
+            .toLongLong();
+
+    const QStringList secondCopied = copiedColumns(secondColumns, unionColumns);
+    QStringList secondOnly;
+    for (const QString &name : secondCopied) {
+        if (!firstColumns.contains(name, Qt::CaseInsensitive))
+            secondOnly << name;
+    }
+    const QStringList firstCopied = copiedColumns(firstColumns, unionColumns);
+    QString fromFirst = QStringLiteral("SELECT ") + quotedList(firstCopied, QStringLiteral("a."));
+    if (!secondOnly.isEmpty())
+        fromFirst += QStringLiteral(", ") + quotedList(secondOnly, QStringLiteral("b."));
+    fromFirst += QStringLiteral(" FROM \"list1\".\"AddressList\" AS a");
+    if (!secondOnly.isEmpty())
+        fromFirst += QStringLiteral(" LEFT JOIN ") + firstsOf(list2) + QStringLiteral(" AS s ON s.key = ") +
+                     QLatin1String(MailboxKeyFunction) +
+                     QStringLiteral("(a.\"EAddress\") LEFT JOIN \"list2\".\"AddressList\" AS b ON b.rowid = s.row");
+    if (firstRepeats)
+        fromFirst += QStringLiteral(" WHERE a.rowid IN (SELECT row FROM ") + firstsOf(list1) + QLatin1Char(')');
+    account.first.taken =
+        result.appendRows(kAddressList, firstCopied + secondOnly, fromFirst + QStringLiteral(" ORDER BY a.rowid"));
+    account.filled = secondOnly.isEmpty() ? 0 : account.onFirst;
+
+    account.second.taken = result.appendRows(
+        kAddressList, secondCopied,
+        QStringLiteral("SELECT ") + quotedList(secondCopied, QStringLiteral("b.")) +
+            QStringLiteral(" FROM \"list2\".\"AddressList\" AS b WHERE b.rowid IN (SELECT row FROM ") +
+            firstsOf(list2) + QStringLiteral(" WHERE key NOT") + onFirst + QStringLiteral(") ORDER BY b.rowid"));
+    return account;
+}
+
 // Shows a status text and clears it on every way out.
 class StatusText
 {
@@ -131,9 +206,9 @@ QString unableToOpen(const QString &path)
 
 namespace ListEngine {
 
-ListOpResult mergeLists(const QString &append1, const QString &append2, const ListStatus &status)
+MergeOutcome mergeLists(const QString &append1, const QString &append2, const ListStatus &status)
 {
-    ListOpResult answer;
+    MergeOutcome answer;
     ListMessages &messages = answer.messages;
     auto failed = [&](const VbError &e) {
         if (e.number() != JetErr::ObjectInvalid)
@@ -189,11 +264,10 @@ ListOpResult mergeLists(const QString &append1, const QString &append2, const Li
         createUnionTable(result, columns, true);
         result.attach(append1, QStringLiteral("list1"));
         result.attach(append2, QStringLiteral("list2"));
+        // The keys are gathered in memory, as find duplicates gathers them.
+        result.execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
         Transaction copy(result);
-        copyRows(result, QStringLiteral("list1"), copiedColumns(firstColumns, columns));
-        // A mailbox of the first list is not added again in another form.
-        copyRows(result, QStringLiteral("list2"), copiedColumns(secondColumns, columns),
-                 addressIn(QStringLiteral("list1"), false));
+        answer.rows = mergeRows(result, firstColumns, secondColumns, columns);
         copy.commit();
         result.detach(QStringLiteral("list1"));
         result.detach(QStringLiteral("list2"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listdb/listoutcome.h"
+#include "listdb/mergeaccount.h"
 
 #include <QString>
 
@@ -12,7 +13,15 @@
 // the list windows (src/listwin) tell them.
 namespace ListEngine {
 
-ListOpResult mergeLists(const QString &append1, const QString &append2, const ListStatus &status = {});
+// A merge's result, and what became of the rows it read.
+struct MergeOutcome : ListOpResult
+{
+    MergeAccount rows;
+};
+// One row a mailbox, in the order of the first list and then the second: the
+// first list's row when both hold the mailbox, its columns kept as they are
+// and those only the second list has taken from the second's first row of it.
+MergeOutcome mergeLists(const QString &append1, const QString &append2, const ListStatus &status = {});
 ListOpResult cleanList(const QString &toClean, const QString &cleanSource, const ListStatus &status = {});
 // Asks askCriterion for the criterion when Filter is empty; cancelled, asked
 // while the criterion runs (the loop running meanwhile), stops it.

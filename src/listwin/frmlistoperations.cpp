@@ -1,7 +1,6 @@
 #include "listwin/frmlistoperations.h"
 
 #include "common/windowfunctionsobject.h"
-#include "listwin/listenginecalls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/prompt.h"
 
@@ -29,17 +28,9 @@ ListOperationTexts listOperationTexts(ListOperation operation)
             QStringLiteral("Find Duplicates Summary")};
 }
 
-QString runListOperation(ListOperation operation, const QString &lowerPath, const QString &upperPath)
+bool firstListAbove(ListOperation operation)
 {
-    switch (operation) {
-    case ListOperation::Merge:
-        return gMergeLists(lowerPath, upperPath);
-    case ListOperation::Clean:
-        return gCleanList(lowerPath, upperPath);
-    case ListOperation::FindDuplicates:
-        break;
-    }
-    return gFindDuplicates(lowerPath, upperPath);
+    return operation != ListOperation::Clean;
 }
 
 std::optional<ListOperationChoice> askListOperationChoice(ListOperation operation, const QList<OpenListEntry> &lists)
@@ -51,16 +42,16 @@ std::optional<ListOperationChoice> askListOperationChoice(ListOperation operatio
                 return PromptAnswer{vbCancel};
             const ListOperationChoice choice = dialog.choice();
             PromptAnswer chosen{vbOK};
-            chosen.value = choice.lower;
-            chosen.text = QString::number(choice.upper);
+            chosen.value = choice.first;
+            chosen.text = QString::number(choice.second);
             return chosen;
         });
     if (!answer.accepted())
         return std::nullopt;
     ListOperationChoice choice;
-    choice.lower = answer.value;
+    choice.first = answer.value;
     if (!answer.text.isEmpty())
-        choice.upper = answer.text.toInt();
+        choice.second = answer.text.toInt();
     return choice;
 }
 
@@ -85,11 +76,13 @@ frmListOperations::frmListOperations(ListOperation operation, const QList<OpenLi
         choices->addWidget(box);
         return box;
     };
-    m_upper = combo(texts.upperLabel, "lbllistoperation0", "cboListOperation1");
-    m_lower = combo(texts.lowerLabel, "lbllistoperation1", "cboListOperation0");
+    QComboBox *upper = combo(texts.upperLabel, "lbllistoperation0", "cboListOperation1");
+    QComboBox *lower = combo(texts.lowerLabel, "lbllistoperation1", "cboListOperation0");
+    m_first = firstListAbove(operation) ? upper : lower;
+    m_second = m_first == upper ? lower : upper;
     const ListOperationChoice preselected;
-    m_lower->setCurrentIndex(lists.size() > preselected.lower ? preselected.lower : -1);
-    m_upper->setCurrentIndex(lists.size() > preselected.upper ? preselected.upper : -1);
+    m_first->setCurrentIndex(lists.size() > preselected.first ? preselected.first : -1);
+    m_second->setCurrentIndex(lists.size() > preselected.second ? preselected.second : -1);
     layout->addWidget(frame);
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
@@ -107,5 +100,5 @@ frmListOperations::frmListOperations(ListOperation operation, const QList<OpenLi
 
 ListOperationChoice frmListOperations::choice() const
 {
-    return {m_lower->currentIndex(), m_upper->currentIndex()};
+    return {m_first->currentIndex(), m_second->currentIndex()};
 }

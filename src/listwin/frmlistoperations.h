@@ -27,21 +27,24 @@ struct OpenListEntry
     QString path;
 };
 
-// The two lists chosen: indexes into the offered lists (-1 for none). The
-// operation runs on (lower, upper); the dialog preselects the first list
-// as the lower and the second as the upper one.
+// Whether the operation takes its first list from the upper box. Merge and
+// find duplicates read as "Merge A and B", "Find duplicates in A and B":
+// A, above, is the first list, whose rows they keep, as with two lists open
+// the earlier one is. Clean takes the list it cleans from the lower box,
+// "From:".
+bool firstListAbove(ListOperation operation);
+
+// The two lists chosen: indexes into the offered lists (-1 for none), in
+// the order the operation takes them. The dialog preselects the first list
+// offered as the first and the second as the second.
 struct ListOperationChoice
 {
-    int lower = 0; // cboListOperation(0)
-    int upper = 1; // cboListOperation(1)
+    int first = 0;
+    int second = 1;
 };
 
-// Runs the list engine's operation on the two list files: the new list's
-// path or the engine's status text ("<Cancel", "<No Records", "<Error:...").
-QString runListOperation(ListOperation operation, const QString &lowerPath, const QString &upperPath);
-
 // Asks for the two lists through the prompt seam (window "frmListOperations";
-// a scripted answer gives the lower index in `value` and the upper one in
+// a scripted answer gives the first index in `value` and the second one in
 // `text`). Nothing when the user cancelled.
 std::optional<ListOperationChoice> askListOperationChoice(ListOperation operation, const QList<OpenListEntry> &lists);
 
@@ -55,6 +58,6 @@ class frmListOperations : public QDialog
     ListOperationChoice choice() const;
 
   private:
-    QComboBox *m_lower; // cboListOperation(0)
-    QComboBox *m_upper; // cboListOperation(1)
+    QComboBox *m_first;  // of cboListOperation(1), above, and cboListOperation(0), below
+    QComboBox *m_second; // the other one
 };

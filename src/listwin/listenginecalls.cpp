@@ -117,9 +117,12 @@ void TellListMessages(const ListMessages &messages)
         MsgBox(message.text, message.style, message.title);
 }
 
-QString gMergeLists(const QString &append1, const QString &append2)
+QString gMergeLists(const QString &append1, const QString &append2, MergeAccount *rows)
 {
-    return told(ListEngine::mergeLists(append1, append2, showStatus));
+    const ListEngine::MergeOutcome outcome = ListEngine::mergeLists(append1, append2, showStatus);
+    if (rows)
+        *rows = outcome.rows;
+    return told(outcome);
 }
 
 QString gCleanList(const QString &toClean, const QString &cleanSource)

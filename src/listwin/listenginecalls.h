@@ -2,6 +2,7 @@
 
 #include "common/programend.h"
 #include "listdb/importengine.h"
+#include "listdb/mergeaccount.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,8 +17,10 @@
 // Shows the messages through the prompt seam, in order.
 void TellListMessages(const ListMessages &messages);
 
-// The path of the new list or an outcome code ("<...").
-QString gMergeLists(const QString &append1, const QString &append2);
+// The path of the new list or an outcome code ("<..."). The first list's row
+// stands for a mailbox both lists hold; `rows`, when given, receives what
+// became of the rows of both.
+QString gMergeLists(const QString &append1, const QString &append2, MergeAccount *rows = nullptr);
 // Needs two list windows open.
 QString gCleanList(const QString &toClean, const QString &cleanSource);
 // Without a filter the criteria builder asks for one.

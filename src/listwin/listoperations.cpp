@@ -65,23 +65,37 @@ frmList *ListOperations::activeList() const
 bool ListOperations::chooseAndRun(ListOperation operation, bool direct)
 {
     const QList<OpenListEntry> lists = openLists();
-    if (direct) {
-        m_summary.SecondaryList = lists.at(0).caption;
-        m_summary.TertiaryList = lists.at(1).caption;
-        ListOperationResult = runListOperation(operation, lists.at(0).path, lists.at(1).path);
-        return true;
+    ListOperationChoice choice; // with two lists open: the earlier loaded first
+    if (!direct) {
+        const std::optional<ListOperationChoice> chosen = askListOperationChoice(operation, lists);
+        if (!chosen) {
+            ListOperationResult = QStringLiteral("<Cancel");
+            return false;
+        }
+        choice = *chosen;
     }
-    const std::optional<ListOperationChoice> choice = askListOperationChoice(operation, lists);
-    if (!choice) {
-        ListOperationResult = QStringLiteral("<Cancel");
-        return false;
-    }
-    const OpenListEntry lower = lists.value(choice->lower);
-    const OpenListEntry upper = lists.value(choice->upper);
-    ListOperationResult = runListOperation(operation, lower.path, upper.path);
-    m_summary.SecondaryList = lower.caption;
-    m_summary.TertiaryList = upper.caption;
+    run(operation, lists.value(choice.first), lists.value(choice.second));
     return true;
+}
+
+void ListOperations::run(ListOperation operation, const OpenListEntry &first, const OpenListEntry &second)
+{
+    m_summary.SecondaryList = first.caption;
+    m_summary.TertiaryList = second.caption;
+    switch (operation) {
+    case ListOperation::Merge: {
+        MergeAccount rows;
+        ListOperationResult = gMergeLists(first.path, second.path, &rows);
+        m_summary.RowsAccount = rows.text(first.caption, second.caption);
+        return;
+    }
+    case ListOperation::Clean:
+        ListOperationResult = gCleanList(first.path, second.path);
+        return;
+    case ListOperation::FindDuplicates:
+        ListOperationResult = gFindDuplicates(first.path, second.path);
+        return;
+    }
 }
 
 frmList *ListOperations::openResultWindow(const QString &path)
@@ -94,6 +108,7 @@ void ListOperations::MergeLists()
     try {
         m_summary.SecondaryList.clear();
         m_summary.TertiaryList.clear();
+        m_summary.RowsAccount.clear();
         const int open = int(listWindows().size());
         if (open < 2) {
             MsgBox(QStringLiteral("You must have at least two lists open to complete this operation"),

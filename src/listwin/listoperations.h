@@ -37,9 +37,13 @@ class ListOperations
     // The list windows that hold a list, in load order.
     static QList<frmList *> listWindows();
     static QList<OpenListEntry> openLists();
-    // Runs an operation on two lists: directly on the only two, or on the
-    // two the dialog gives. False when there was nothing to run.
+    // Runs an operation on two lists: directly on the only two, the earlier
+    // loaded first, or on the two the dialog gives. False when there was
+    // nothing to run.
     bool chooseAndRun(ListOperation operation, bool direct);
+    // Runs the engine's operation on the two lists, in this order, and names
+    // them (and for a merge what became of their rows) in the summary.
+    void run(ListOperation operation, const OpenListEntry &first, const OpenListEntry &second);
     frmList *openResultWindow(const QString &path);
     frmList *activeList() const;
 

@@ -211,8 +211,37 @@ TEST_F(ListOperationsTest, TheDialogOffersEveryOpenListAndPreselectsTheFirstTwo)
     EXPECT_EQ(lower->currentText(), QStringLiteral("A"));
     EXPECT_EQ(dialog.findChild<QComboBox *>(QStringLiteral("cboListOperation1"))->currentText(), QStringLiteral("B"));
     lower->setCurrentIndex(2);
-    EXPECT_EQ(dialog.choice().lower, 2);
-    EXPECT_EQ(dialog.choice().upper, 1);
+    EXPECT_EQ(dialog.choice().first, 2); // clean takes the list it cleans, "From:", first
+    EXPECT_EQ(dialog.choice().second, 1);
+}
+
+// "Merge A and B", "Find duplicates in A and B": A, in the upper box, is the
+// first list, whose rows are kept, as the earlier loaded of two lists is.
+// Clean takes the list it cleans, "From:", below, first.
+TEST_F(ListOperationsTest, TheDialogTakesTheFirstListFromTheBoxItIsReadIn)
+{
+    const QList<OpenListEntry> lists{{"A", "/a.mdb"}, {"B", "/b.mdb"}, {"C", "/c.mdb"}};
+    const struct
+    {
+        ListOperation operation;
+        const char *firstBox;
+        const char *secondBox;
+    } cases[] = {
+        {ListOperation::Merge, "cboListOperation1", "cboListOperation0"},
+        {ListOperation::FindDuplicates, "cboListOperation1", "cboListOperation0"},
+        {ListOperation::Clean, "cboListOperation0", "cboListOperation1"},
+    };
+    for (const auto &c : cases) {
+        frmListOperations dialog(c.operation, lists);
+        auto *first = dialog.findChild<QComboBox *>(QString::fromLatin1(c.firstBox));
+        auto *second = dialog.findChild<QComboBox *>(QString::fromLatin1(c.secondBox));
+        EXPECT_EQ(first->currentText(), QStringLiteral("A")) << c.firstBox;
+        EXPECT_EQ(second->currentText(), QStringLiteral("B")) << c.secondBox;
+        first->setCurrentIndex(2);
+        second->setCurrentIndex(0);
+        EXPECT_EQ(dialog.choice().first, 2) << dialog.windowTitle().toStdString();
+        EXPECT_EQ(dialog.choice().second, 0) << dialog.windowTitle().toStdString();
+    }
 }
 
 TEST_F(ListOperationsTest, ShowListPresentsAResultOrSaysWhyNot)

@@ -55,12 +55,46 @@ TEST_F(ListOpsTest, MergeKeepsTheFirstListsRowAndNamesColumnsOnBothSides)
     const QString result = gMergeLists(first, second);
     ASSERT_FALSE(result.startsWith('<')) << result.toStdString();
     EXPECT_EQ(result, CurrentTempListName());
-    // the second list's columns first; City and city are one column
+    // the second list's columns first; City and city are one column; the
+    // first list's row of a@x.com takes the LastName only the second has
     EXPECT_EQ(readColumns(result), (QStringList{"EAddress", "city", "LastName", "FirstName"}));
-    EXPECT_EQ(readRows(result, "EAddress"), (QStringList{"a@x.com|Oslo|<null>|Ann", "b@x.com|Rome|<null>|Bob",
+    EXPECT_EQ(readRows(result, "EAddress"), (QStringList{"a@x.com|Oslo|Zed|Ann", "b@x.com|Rome|<null>|Bob",
                                                          "c@x.com|Lyon|Cy|<null>", "d@x.com|Nice|<null>|"}));
     EXPECT_EQ(Database::open(result).tableDef("AddressList").primaryKeyName, "MyPrKey");
     EXPECT_EQ(host.statusTexts, (QStringList{"3:Merging...", "3:"}));
+}
+
+// A mailbox both lists hold keeps the first list's row, its letters and its
+// values, empty ones too; the columns only the second list has come from the
+// second's first row of that mailbox. What was not added is named.
+TEST_F(ListOpsTest, MergeKeepsTheFirstListsRowFillsWhatOnlyTheSecondHasAndNamesWhatItLeftOut)
+{
+    const QString zoe = QStringLiteral("zo\u00EB@x.com");
+    makeList(list("customers.mdb"), {"EAddress", "FirstName", "Orders"},
+             {{"Ann@Shop.example", "Ann", "3"},
+              {"bob@x.com", "", "1"},
+              {zoe, "Zoe", "2"},
+              {QStringLiteral("ZOE\u0308@x.com"), "Zoe again", "5"}});
+    // Its address column as another program names it, which may hold Null.
+    makeList(list("signups.mdb"), {"eaddress", "FirstName", "Source"},
+             {{"ann@shop.example", "ANN", "web"},
+              {"<BOB@X.COM>", "Robert", "fair"},
+              {"cy@x.com", "Cy", "web"},
+              {"cy@X.com ", "Cy again", "mail"},
+              {kNull, "Nobody", "fair"}});
+    MergeAccount rows;
+    const QString result = gMergeLists(list("customers.mdb"), list("signups.mdb"), &rows);
+    ASSERT_FALSE(result.startsWith('<')) << result.toStdString();
+    EXPECT_EQ(readColumns(result), (QStringList{"eaddress", "FirstName", "Source", "Orders"}));
+    EXPECT_EQ(readRows(result), (QStringList{"Ann@Shop.example|Ann|web|3", "bob@x.com||fair|1", zoe + "|Zoe|<null>|2",
+                                             "cy@x.com|Cy|web|<null>"}));
+    EXPECT_EQ(rows.text("Customers", "Signups"),
+              "In the new list: 3 rows of Customers and 1 row of Signups.\n"
+              "2 rows of Signups hold an address of Customers and were not added: the row of Customers is kept, "
+              "with the columns only Signups has filled from it.\n"
+              "1 row of Customers repeats an address earlier in it and was left out.\n"
+              "1 row of Signups has no address and was left out.\n"
+              "1 row of Signups repeats an address earlier in it and was left out.");
 }
 
 TEST_F(ListOpsTest, MergeRefusals)

@@ -63,12 +63,14 @@ class SummarySpy : public PromptResponder
         if (request.kind == PromptKind::Window && request.text == QLatin1String("frmAskBox")) {
             titles << m_summary.ActionTitle;
             frames << m_summary.frames();
+            accounts << m_summary.RowsAccount;
             return {};
         }
         return m_prompts.answer(request);
     }
     QStringList titles;
     QList<QList<ListActionSummary::Frame>> frames;
+    QStringList accounts; // what became of the rows, as the box tells it
 
   private:
     ScriptedPrompts &m_prompts;
