@@ -6,12 +6,11 @@
 #include "common/addressfield.h"
 #include "common/generalprocedures.h"
 
-#include <QElapsedTimer>
+#include "benchtimer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <limits>
 
 namespace {
 
@@ -27,18 +26,9 @@ struct Reader
     std::function<void(const QString &)> read;
 };
 
-// The seconds of the best of three runs: the smallest sizes take well under
-// a millisecond.
 double seconds(const std::function<void()> &work)
 {
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed());
-    }
-    return best / 1e9;
+    return bestNanoseconds(work) / 1e9;
 }
 
 } // namespace
