@@ -268,6 +268,13 @@ TEST(SubjectRules, InScriptsWithoutBlanksAPhraseIsAWordWhereICUBreaksTheSubject)
         {"退订unsubscribed", "退订", true},
         {"退订\u0301", "退订", false}, // a mark belongs to the word
         {"退订单退订", "退订", true},  // every occurrence counts
+        // Kana with their voicing marks written apart: the subject is broken
+        // as it is matched, composed.
+        {"メールマカ\u3099シ\u3099ン配信停止", "配信停止", true},
+        // Code points outside the first plane before the phrase.
+        {"\U0001F600请退订", "退订", true},
+        {"\U0001F600退订单", "退订", false},
+        {"\U00020BB7请退订", "退订", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString(c.subject + " / " + c.phrase).toStdString());
