@@ -16,12 +16,16 @@
 // shapes given. "bench_mailbox subjects [KB ...]" tests the Subscription
 // Manager's phrases against subjects built to be matched slowly (a phrase's
 // look-alikes glued to words, a long phrase that almost matches at every
-// character, unbroken CJK text), in seconds per MB.
+// character, unbroken CJK text, a phrase's letters inside every Chinese or
+// Thai word, so that the whole subject is broken into words), in seconds
+// per MB, the best of three runs.
 #include "mailbox/processemail.h"
 #include "mailbox/returnedmail.h"
 #include "support/mailingfixture.h"
 #include "support/mailservers.h"
 #include "support/testhome.h"
+
+#include "benchtimer.h"
 
 #include "platform/db/database.h"
 
@@ -189,7 +193,7 @@ void readSlowNotices(const QList<int> &sizesKb, const QStringList &named = {})
 }
 
 // A subject of about `bytes` bytes made of one repeated piece, and the
-// phrases it is tested against; none of them stands in it as a word.
+// phrases it is tested against.
 struct SlowSubject
 {
     const char *name;
@@ -206,16 +210,18 @@ void matchSlowSubjects(const QList<int> &sizesKb)
          {QStringLiteral("unsubscribe"), QStringLiteral("subscribe"), QStringLiteral("Abmelden")}},
         {"almost-the-phrase", QStringLiteral("a"), {nearly, QStringLiteral("aab")}},
         {"unbroken-cjk", QStringLiteral("\u8BF7\u9000\u8BA2\u6211"), {QStringLiteral("\u9000\u8BA2")}},
+        // 退订 in 退订单 (退|订单), ขอ in ขอบคุณ: none stands as a word.
+        {"cjk-inside-words", QStringLiteral("\u9000\u8BA2\u5355"), {QStringLiteral("\u9000\u8BA2")}},
+        {"thai-inside-words", QStringLiteral("\u0E02\u0E2D\u0E1A\u0E04\u0E38\u0E13"), {QStringLiteral("\u0E02\u0E2D")}},
     };
     std::printf("subject phrases, seconds per MB of each shape\n");
     for (const SlowSubject &shape : shapes) {
         for (const int kb : sizesKb) {
             const qsizetype bytes = qsizetype(kb) * 1024;
             const QString subject = shape.piece.repeated(qMax<qsizetype>(1, bytes / shape.piece.toUtf8().size()));
-            QElapsedTimer clock;
-            clock.start();
-            const bool picked = ProcessEMail::IsBounceSubject(subject, false, shape.phrases);
-            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            bool picked = false;
+            const auto match = [&] { picked = ProcessEMail::IsBounceSubject(subject, false, shape.phrases); };
+            const double seconds = double(bestNanoseconds(match)) / 1e9;
             std::printf("%-18s kb=%-5d seconds=%.3f seconds_per_mb=%.3f picked=%d\n", shape.name, kb, seconds,
                         seconds * 1024.0 / kb, int(picked));
             std::fflush(stdout);

@@ -20,6 +20,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/usercharacters.h"
 #include "platform/vberror.h"
+#include "platform/wordbreaks.h"
 #include "socket/clssocket.h"
 
 #include <QDateTime>
@@ -86,14 +87,27 @@ bool matchesBuiltInRules(const QString &s)
 struct PhraseText
 {
     explicit PhraseText(const QString &text)
-        : points(text.normalized(QString::NormalizationForm_C).toUcs4())
+        : composed(text.normalized(QString::NormalizationForm_C))
+        , points(composed.toUcs4())
     {
         folded.reserve(points.size());
         for (const uint c : std::as_const(points))
             folded << QChar::toCaseFolded(char32_t(c));
     }
+
+    // Whether ICU's word rules break the text before code point `at`; the
+    // text is broken once, when first asked.
+    bool wordBreakAt(qsizetype at) const
+    {
+        if (!breaks)
+            breaks = wordBreaks(composed);
+        return breaks->at(at);
+    }
+
+    QString composed;
     QList<uint> points;
     QList<uint> folded;
+    mutable std::optional<QList<bool>> breaks;
 };
 
 bool isWordCharacter(char32_t c)
@@ -101,12 +115,29 @@ bool isWordCharacter(char32_t c)
     return QChar::isLetterOrNumber(c) || QChar::isMark(c);
 }
 
-// Whether the phrase stands in the text as a word of its own: where its
-// edge is a letter, number or mark, what stands beside it is the text's
-// start or end, a blank, punctuation or a symbol of any script, never
-// another letter, number or mark ("unsubscribe" is in "Unsubscribe!" and
-// "(unsubscribe)", not in "unsubscribed" or "resubscribe"). Every
-// occurrence counts; one pass over the text (Knuth-Morris-Pratt), so a
+// Whether a phrase found in the text has a word's edge at `at`, where its
+// code point `inner` meets the text's code point at `outer` (outside the
+// text at its start or end). An edge that is no letter, number or mark
+// needs nothing beside it. Otherwise, in scripts written with blanks, what
+// stands beside it is the text's start or end, a blank, punctuation or a
+// symbol of any script, never another letter, number or mark
+// ("unsubscribe" is in "Unsubscribe!" and "(unsubscribe)", not in
+// "unsubscribed" or "resubscribe"). Where either letter is of a script
+// written without blanks, ICU's word rules must break the text there ("退订"
+// is in "请退订", not in "退订单", which reads 退|订单).
+bool isWordEdge(const PhraseText &text, qsizetype at, char32_t inner, qsizetype outer)
+{
+    if (!isWordCharacter(inner) || outer < 0 || outer == text.points.size())
+        return true;
+    const char32_t beside = text.points[outer];
+    if (!isWordCharacter(beside))
+        return true;
+    return (isOfScriptWithoutBlanks(inner) || isOfScriptWithoutBlanks(beside)) && text.wordBreakAt(at);
+}
+
+// Whether the phrase stands in the text as a word of its own: both its
+// edges are a word's edges. Every occurrence counts; one pass over the text
+// (Knuth-Morris-Pratt) and at most one breaking of it into words, so a
 // subject of any length is read in time linear in it.
 bool holdsAsWord(const PhraseText &text, const PhraseText &phrase)
 {
@@ -122,8 +153,6 @@ bool holdsAsWord(const PhraseText &text, const PhraseText &phrase)
             ++k;
         border[i] = k;
     }
-    const bool wordAtStart = isWordCharacter(phrase.points.first());
-    const bool wordAtEnd = isWordCharacter(phrase.points.last());
     const QList<uint> &t = text.folded;
     for (qsizetype i = 0, k = 0; i < t.size(); ++i) {
         while (k > 0 && t[i] != p[k])
@@ -135,8 +164,7 @@ bool holdsAsWord(const PhraseText &text, const PhraseText &phrase)
         const qsizetype start = i + 1 - m;
         const qsizetype end = i + 1;
         k = border[k - 1];
-        if ((!wordAtStart || start == 0 || !isWordCharacter(text.points[start - 1])) &&
-            (!wordAtEnd || end == t.size() || !isWordCharacter(text.points[end])))
+        if (isWordEdge(text, start, text.points[start], start - 1) && isWordEdge(text, end, text.points[end - 1], end))
             return true;
     }
     return false;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 namespace {
@@ -390,6 +391,49 @@ TEST_F(WizardTest, TheSubscriptionManagerRemovesWhoAskedBesidePunctuation)
     EXPECT_EQ(addresses(ListFolder() + "Readers.mdb"),
               (QStringList{"fritz@readers.example.test", "gina@readers.example.test", "hugo@readers.example.test"}));
     EXPECT_EQ(StatusLines(statusReport), (StatusTable{{"Readers", "5"}, {"Found on none of these lists", "0"}}));
+}
+
+// Members ask to leave in Chinese, Japanese and Thai, which put no blank
+// between words, in the character sets their mail comes in: each asker
+// leaves the list; a member whose subject holds a phrase's letters inside
+// other words stays.
+TEST_F(WizardTest, TheSubscriptionManagerRemovesWhoAskedInAScriptWithoutBlanks)
+{
+    home.write("Search Files/Requests.dat", QStringLiteral("#TRUE#\r\n\"退订\",#TRUE#\r\n\"配信停止\",#TRUE#\r\n"
+                                                           "\"ストップ\",#TRUE#\r\n\"ยกเลิก\",#TRUE#\r\n")
+                                                .toUtf8());
+    const auto encoded = [](const char *charset, const QString &text) {
+        QStringEncoder encoder(charset);
+        EXPECT_TRUE(encoder.isValid()) << charset;
+        return QStringLiteral("=?%1?B?%2?=").arg(charset, QString::fromLatin1(QByteArray(encoder(text)).toBase64()));
+    };
+    const QList<std::pair<QString, QString>> letters = {
+        {"fang@readers.example.test", encoded("GB2312", "请退订")},
+        {"gang@readers.example.test", encoded("UTF-8", "我要退订")},
+        {"hui@readers.example.test", encoded("GBK", "退订邮件")},
+        {"jing@readers.example.test", "请退订，谢谢"},
+        {"kenji@readers.example.test", encoded("ISO-2022-JP", "配信停止をお願いします")},
+        {"mai@readers.example.test", encoded("ISO-2022-JP", "メルマガ") + " " + encoded("ISO-2022-JP", "配信停止希望")},
+        {"somchai@readers.example.test", encoded("TIS-620", "ขอยกเลิก")},
+        {"lin@readers.example.test", encoded("GB2312", "退订单已发货")},
+        {"naoki@readers.example.test", encoded("ISO-2022-JP", "ノンストップ便のご案内")},
+        {"pim@readers.example.test", encoded("UTF-8", "ขอบคุณครับ")},
+    };
+    QVector<MailingFixture::ListRow> rows;
+    QList<QByteArray> mail;
+    for (const auto &[sender, subject] : letters) {
+        rows.append({{"EAddress", sender}});
+        mail << ("From: " + sender + "\r\nTo: news@shop.example.test\r\nSubject: " + subject + "\r\n\r\nThanks.\r\n")
+                    .toUtf8();
+    }
+    MailingFixture::addList("Readers", "Readers.mdb", rows);
+    ASSERT_NO_FATAL_FAILURE(runSubscriptionManager(mail, "Readers", 1, 1)); // remove the mail picked by phrase
+    EXPECT_EQ(found, (QStringList{"fang@readers.example.test", "gang@readers.example.test", "hui@readers.example.test",
+                                  "jing@readers.example.test", "kenji@readers.example.test", "mai@readers.example.test",
+                                  "somchai@readers.example.test"}));
+    EXPECT_EQ(addresses(ListFolder() + "Readers.mdb"),
+              (QStringList{"lin@readers.example.test", "naoki@readers.example.test", "pim@readers.example.test"}));
+    EXPECT_EQ(StatusLines(statusReport), (StatusTable{{"Readers", "7"}, {"Found on none of these lists", "0"}}));
 }
 
 // Members ask to leave from clients and forwarding services that show

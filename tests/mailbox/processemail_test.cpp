@@ -226,6 +226,63 @@ TEST(SubjectRules, APhraseIsAWordWhateverPunctuationStandsBesideIt)
     }
 }
 
+// Chinese, Japanese, Thai and their like put no blank between words: there
+// a phrase is a word where ICU's word rules break the subject before and
+// after it, whatever they break inside it (配信停止 reads 配信|停止). A
+// phrase that starts or ends inside one of ICU's words is no request, and
+// beside letters of scripts written with blanks the rule of blanks holds.
+TEST(SubjectRules, InScriptsWithoutBlanksAPhraseIsAWordWhereICUBreaksTheSubject)
+{
+    struct Case
+    {
+        QString subject;
+        QString phrase;
+        bool picked;
+    };
+    const QList<Case> cases = {
+        {"请退订", "退订", true},
+        {"我要退订", "退订", true},
+        {"退订邮件", "退订", true},
+        {"请退订，谢谢", "退订", true},
+        {"如何退订邮件？", "退订", true},
+        {"請退訂", "退訂", true},
+        {"请取消订阅", "取消订阅", true},
+        {"退订单已发货", "退订", false}, // 退|订单: a refund order
+        {"配信停止をお願いします", "配信停止", true},
+        {"メルマガ配信停止希望", "配信停止", true},
+        {"ﾒﾙﾏｶﾞ配信停止", "配信停止", true},
+        {"購読解除をお願いします", "購読解除", true},
+        {"ノンストップ", "ストップ", false}, // a run of katakana is one word
+        {"メルマガ配信停止希望", "マガ配信停止", false},
+        {"ขอยกเลิก", "ยกเลิก", true},
+        {"กรุณายกเลิกการสมัครสมาชิก", "ยกเลิก", true},
+        {"ขอยกเลิกค่ะ", "ขอยกเลิก", true},
+        {"ขอยกเลิก", "เลิก", false}, // ยกเลิก is one word
+        {"ขอบคุณ", "ขอ", false},    // ขอบคุณ, "thank you", is one word
+        {"ຂໍຍົກເລີກ", "ຍົກເລີກ", true},
+        {"စာရင်းပယ်ဖျက်ပါ", "ပယ်ဖျက်", true},
+        {"请unsubscribe", "unsubscribe", true},
+        {"unsubscribe退订", "unsubscribe", true},
+        {"unsubscribed退订", "unsubscribe", false},
+        {"退订resubscribe", "subscribe", false},
+        {"退订unsubscribed", "退订", true},
+        {"退订\u0301", "退订", false}, // a mark belongs to the word
+        {"退订单退订", "退订", true},  // every occurrence counts
+        // Kana with their voicing marks written apart: the subject is broken
+        // as it is matched, composed.
+        {"メールマカ\u3099シ\u3099ン配信停止", "配信停止", true},
+        // Code points outside the first plane before the phrase.
+        {"\U0001F600请退订", "退订", true},
+        {"\U0001F600退订单", "退订", false},
+        {"\U00020BB7请退订", "退订", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.subject + " / " + c.phrase).toStdString());
+        EXPECT_EQ(ProcessEMail::IsBounceSubject(c.subject, false, QStringList{c.phrase}), c.picked);
+        EXPECT_EQ(ProcessEMail::IsBounceSubject(c.subject, false, QStringList{"unsubscribe me", c.phrase}), c.picked);
+    }
+}
+
 TEST(SubjectRules, HeaderFieldIsFoundAtALineStart)
 {
     struct Case
