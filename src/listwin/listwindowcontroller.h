@@ -83,8 +83,8 @@ class ListWindowController : public QObject
     bool deleteRows(const QList<int> &rows, const std::function<void(int)> &progress = {});
 
     // Pastes a text at a cell as the grid takes one: one value as if typed
-    // into the cell; a block of cells (pastedCells) fills the cells from
-    // there as a spreadsheet does, over the rows below and in new rows after
+    // into the cell; a block of cells (pastedCells), of one row or many,
+    // fills the cells from there as a spreadsheet does, over the rows below and in new rows after
     // the last. Each row's address is cleaned and checked against the
     // list's mailboxes, the block's earlier rows included; a row whose
     // address would repeat one, or is none, or that holds a quote never
