@@ -28,12 +28,11 @@ class ListGridView : public QTableView
     void setPasteHandler(PasteHandler handler) { m_pasteHandler = std::move(handler); }
 
     // Pastes at the current cell, or at the top left of the selected block
-    // that holds it (Ctrl+V, Edit > Paste), read as cells
-    // (pastedCells). A cell being edited takes one value as typed, at its
-    // cursor; a block of cells, of one row or many, closes it as Return
-    // would, writing what it holds, and fills the cells from there. A write
-    // refused (the user is told why) stops the paste. False when the grid
-    // has no cell to paste at.
+    // that holds it (Ctrl+V, Edit > Paste), read as cells (pastedCells). A
+    // cell being edited takes one value as typed, at its cursor; a block of
+    // cells, of one row or many, closes it as Return would, writing what it
+    // holds, and fills the cells from there. A write refused (the user is
+    // told why) stops the paste. False when the grid has no cell to paste at.
     bool paste(const QString &text);
 
     // Writes the cell being edited, as leaving it would; false when the
