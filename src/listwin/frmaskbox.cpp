@@ -38,8 +38,9 @@ frmAskBox::frmAskBox(ListActionSummary &summary, QWidget *parent)
         form->addRow(m_labels[i], m_counts[i]);
     }
     m_labels[1]->setObjectName(QStringLiteral("lblList2Caption"));
-    // The second input list stands at the top, the result at the bottom.
-    for (int i : {2, 1, 0})
+    // The input lists in their order, as the account below names them, and
+    // the result at the bottom.
+    for (int i : {1, 2, 0})
         layout->addWidget(m_frames[i]);
     m_rowsAccount = new QLabel(this);
     m_rowsAccount->setObjectName(QStringLiteral("lblRowsAccount"));

@@ -103,6 +103,7 @@ frmList::frmList(ListSaveChooser saveChooser, mdiMain *frame, QWidget *parent)
     });
     connect(&m_ctl.model(), &ListTableModel::rowsChanged, this, &frmList::showRecordPosition);
     connect(&m_ctl.model(), &ListTableModel::writeRefused, m_grid, &ListGridView::keepRefusedEdit);
+    connect(&m_ctl.model(), &ListTableModel::blankAddressRefused, m_grid, &ListGridView::keepRevertedEdit);
     connect(&m_ctl.model(), &ListTableModel::fileMissing, this, &frmList::queueOfferToKeepRows);
     m_ctl.model().setLockWaitNotice(showLockWait);
     connect(&m_ctl.model(), &ListTableModel::modelReset, this, [this] {
@@ -378,14 +379,19 @@ bool frmList::paste(QWidget *control, const QString &text)
 }
 
 // A block pasted on the new-row line writes the row typed there first, when
-// it has an address: the block's rows follow it. The position display is
+// it has an address: the block's rows follow it, and a row the list refuses
+// (the user is told why) stops the paste. The position display is
 // refreshed once a paste: as the rows it adds come in, or after it, as a
 // paste over rows alone may give a row without an address one.
 void frmList::pasteAt(int row, int column, const QString &text)
 {
     ListTableModel &model = m_ctl.model();
-    if (pastedCells(text).isBlock() && model.isNewRowLine(row) && model.writeNewRow())
+    if (pastedCells(text).isBlock() && model.isNewRowLine(row) &&
+        !model.value(row, model.addressColumn()).toString().isEmpty()) {
+        if (!model.writeNewRow())
+            return;
         row = model.recordCount();
+    }
     const int rows = model.recordCount();
     m_ctl.paste(row, column, text);
     if (model.recordCount() == rows)

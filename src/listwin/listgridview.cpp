@@ -159,15 +159,31 @@ bool ListGridView::event(QEvent *event)
     return QTableView::event(event);
 }
 
+// A selected block takes a paste at its top left cell, as a spreadsheet's
+// does, however the selection was drawn; a cell being edited takes it there.
+QModelIndex ListGridView::pasteCell() const
+{
+    const QModelIndex current = currentIndex();
+    if (state() != EditingState && selectionModel())
+        for (const QItemSelectionRange &range : selectionModel()->selection())
+            if (range.contains(current))
+                return range.topLeft();
+    return current;
+}
+
 bool ListGridView::paste(const QString &text)
 {
-    const QModelIndex cell = currentIndex();
+    const QModelIndex cell = pasteCell();
     if (!m_pasteHandler || !cell.isValid())
         return false;
     if (state() == EditingState) {
         const PastedCells pasted = pastedCells(text);
         if (pasted.isBlock()) {
-            QTableView::closeEditor(indexWidget(cell), QAbstractItemDelegate::NoHint);
+            // The block fills the cells from the open one, which is left as
+            // Return leaves it: what it holds is written first, and a write
+            // the list refuses (its box says why) stops the paste.
+            if (writePending() != PendingWrite::Written)
+                return true;
             setFocus();
         } else if (pasted.unclosedQuotes.isEmpty()) {
             auto *line = qobject_cast<QLineEdit *>(indexWidget(cell));
@@ -264,20 +280,32 @@ void ListGridView::holdRefusedEditor(QWidget *editor)
         line->selectAll();
 }
 
+void ListGridView::keepRevertedEdit()
+{
+    if (m_committing)
+        m_editReverted = true;
+}
+
 bool ListGridView::commitPending()
 {
+    return writePending() != PendingWrite::Held;
+}
+
+ListGridView::PendingWrite ListGridView::writePending()
+{
     if (state() != EditingState)
-        return true;
+        return PendingWrite::Written;
     QWidget *editor = indexWidget(currentIndex());
     if (!editor)
-        return true;
+        return PendingWrite::Written;
+    m_editReverted = false;
     commitData(editor);
     if (std::exchange(m_editRefused, false)) {
         holdRefusedEditor(editor);
-        return false;
+        return PendingWrite::Held;
     }
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return true;
+    return std::exchange(m_editReverted, false) ? PendingWrite::Reverted : PendingWrite::Written;
 }
 
 std::optional<ListGridView::PendingEdit> ListGridView::takePendingEdit()

@@ -27,10 +27,12 @@ class ListGridView : public QTableView
     void setMoveRule(MoveRule rule) { m_moveRule = std::move(rule); }
     void setPasteHandler(PasteHandler handler) { m_pasteHandler = std::move(handler); }
 
-    // Pastes at the current cell (Ctrl+V, Edit > Paste), read as cells
-    // (pastedCells). A cell being edited takes one value as typed, at its
-    // cursor; a block of cells closes it unwritten and fills the cells from
-    // there. False when the grid has no cell to paste at.
+    // Pastes at the current cell, or at the top left of the selected block
+    // that holds it (Ctrl+V, Edit > Paste), read as cells (pastedCells). A
+    // cell being edited takes one value as typed, at its cursor; a block of
+    // cells, of one row or many, closes it as Return would, writing what it
+    // holds, and fills the cells from there. A write refused (the user is
+    // told why) stops the paste. False when the grid has no cell to paste at.
     bool paste(const QString &text);
 
     // Writes the cell being edited, as leaving it would; false when the
@@ -40,6 +42,9 @@ class ListGridView : public QTableView
     // stays open with what the user typed, selected, so that it can be
     // typed again or written again (or dropped with Escape).
     void keepRefusedEdit();
+    // The model refused the cell being committed and keeps its old value (a
+    // blank address): the editor closes, and a paste that wrote it stops.
+    void keepRevertedEdit();
     // The open editor's cell and text when the user changed it; the editor
     // closes without writing.
     struct PendingEdit
@@ -70,6 +75,12 @@ class ListGridView : public QTableView
     void commitData(QWidget *editor) override;
 
   private:
+    // How the write of the cell being edited went: written (or nothing to
+    // write), refused with the editor held open on what was typed, or
+    // refused with the cell's old value back.
+    enum class PendingWrite { Written, Held, Reverted };
+    PendingWrite writePending();
+    QModelIndex pasteCell() const;
     void holdRefusedEditor(QWidget *editor);
 
     KeyHandler m_keyHandler;
@@ -77,6 +88,7 @@ class ListGridView : public QTableView
     PasteHandler m_pasteHandler;
     bool m_committing = false;
     bool m_editRefused = false;
+    bool m_editReverted = false;
 };
 
 // The key code the window's key handling knows a key press by, 0 for others.

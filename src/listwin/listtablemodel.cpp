@@ -284,7 +284,9 @@ bool ListTableModel::setData(const QModelIndex &index, const QVariant &value, in
         if (!accepted) {
             // An address refused as it stands (one the list holds) waits in
             // its editor to be corrected; a blank one gives the old back.
-            if (!text.trimmed().isEmpty())
+            if (text.trimmed().isEmpty())
+                emit blankAddressRefused();
+            else
                 emit writeRefused();
             return false;
         }

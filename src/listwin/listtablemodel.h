@@ -110,6 +110,9 @@ class ListTableModel : public QAbstractTableModel, public ListDataControl
     // except for a missing file, which fileMissing reports): the database
     // refused it, or the address rules refused an address as it stands.
     void writeRefused();
+    // An address cell left blank was refused (the user has been told): the
+    // cell keeps its old address.
+    void blankAddressRefused();
     void fileMissing();
 
   private:

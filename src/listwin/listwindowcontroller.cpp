@@ -294,10 +294,7 @@ void ListWindowController::paste(int row, int column, const QString &text)
         told << pastedLine(line, pasted.rows.at(line));
         pasted.rows[line].clear(); // an empty line pastes nothing
     }
-    if (pasted.rows.size() > 1)
-        pasteBlock(row, column, pasted.rows, told);
-    else
-        tellNotPasted(told);
+    pasteBlock(row, column, pasted.rows, told);
 }
 
 // All or nothing: a failure of the database leaves the list as it was.

@@ -83,13 +83,13 @@ class ListWindowController : public QObject
     bool deleteRows(const QList<int> &rows, const std::function<void(int)> &progress = {});
 
     // Pastes a text at a cell as the grid takes one: one value as if typed
-    // into the cell; a block of cells (pastedCells) fills the cells from
-    // there as a spreadsheet does, over the rows below and in new rows after
-    // the last. Each row's address is cleaned and checked against the
-    // list's mailboxes, the block's earlier rows included; a row whose
-    // address would repeat one, or is none, or that holds a quote never
-    // closed, is left out. One box names the rows left out and the cells
-    // beyond the last column.
+    // into the cell; a block of cells (pastedCells), of one row or many,
+    // fills the cells from there as a spreadsheet does, over the rows below
+    // and in new rows after the last. Each row's address is cleaned and
+    // checked against the list's mailboxes, the block's earlier rows
+    // included; a row whose address would repeat one, or is none, or that
+    // holds a quote never closed, is left out. One box names the rows left
+    // out and the cells beyond the last column.
     void paste(int row, int column, const QString &text);
 
     // Where a find operation starts: the first row, after or before `from`.

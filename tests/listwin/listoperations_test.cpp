@@ -7,6 +7,7 @@
 #include "listwin/listwindowopener.h"
 
 #include "platform/ui/forms.h"
+#include "platform/ui/prompt.h"
 #include "shell/mdimain.h"
 
 #include <QComboBox>
@@ -14,8 +15,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -148,6 +152,34 @@ TEST_F(ListOperationsTest, MergeOfExactlyTwoListsRunsAtOnceAndShowsTheResultWith
         spy.frames.first(),
         (QList<Frame>{{true, "Output - Untitled Mailing List 1", 3}, {true, "Input - A", 2}, {true, "Input - B", 2}}));
     EXPECT_TRUE(ops.summary().PrimaryList.isEmpty()); // emptied when the box closed
+}
+
+// The summary box of a merge, as it shows: the first list's frame above the
+// second's, in the order its account below names them, the result last.
+TEST_F(ListOperationsTest, TheMergeSummaryShowsTheFirstListAboveTheSecond)
+{
+    openList(QStringLiteral("First"), {{"a@x.org"}, {"b@x.org"}});
+    openList(QStringLiteral("Second"), {{"b@x.org"}, {"c@x.org"}, {"d@x.org"}});
+    QStringList frameCaptions;
+    QString account;
+    prompts.shown([&](QWidget *box) {
+        QList<QGroupBox *> frames;
+        for (QGroupBox *frame : box->findChildren<QGroupBox *>())
+            if (frame->isVisible())
+                frames << frame;
+        std::sort(frames.begin(), frames.end(),
+                  [](const QGroupBox *a, const QGroupBox *b) { return a->geometry().top() < b->geometry().top(); });
+        for (const QGroupBox *frame : frames)
+            frameCaptions << frame->title();
+        account = box->findChild<QLabel *>(QStringLiteral("lblRowsAccount"))->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    setPromptResponder(&prompts); // the real box, not the spy's record of it
+    ops.MergeLists();
+    setPromptResponder(&spy);
+    EXPECT_EQ(frameCaptions, (QStringList{"Input - First", "Input - Second", "Output - Untitled Mailing List 1"}));
+    EXPECT_TRUE(account.startsWith(QStringLiteral("In the new list: 2 rows of First and 2 rows of Second.")))
+        << account.toStdString();
 }
 
 TEST_F(ListOperationsTest, CleanThroughTheDialogRemovesTheUpperListsAddressesFromTheLowerOne)

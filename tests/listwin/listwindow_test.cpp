@@ -874,8 +874,8 @@ TEST_F(ListWindow, ABlockPastedOnTheNewRowFillsARowALineWithEachMailboxOnce)
 }
 
 // A block pasted into an open cell fills the cells from there as pasted
-// into the grid, the cell's typed text dropped; one value goes into the
-// cell as typed.
+// into the grid, over what the cell's editor wrote as it closed; one value
+// goes into the cell as typed.
 TEST_F(ListWindow, ABlockPastedIntoAnOpenCellFillsTheCellsFromThere)
 {
     const QString path = makeTempList({{"r0@x.org", "Al"}, {"r1@x.org", "Bo"}});
@@ -1193,7 +1193,12 @@ class ListWindowInTheMainWindow : public ComposedListTest
   protected:
     frmList *openStored(const QString &name, const QList<QStringList> &rows)
     {
-        frmList *window = opener.openListWindow(makeStoredList(name, rows), QStringLiteral("AddressList"), name, false);
+        return openStored(name, makeTempList(rows));
+    }
+    // The same with the rows of a list file, which stays as it is.
+    frmList *openStored(const QString &name, const QString &listFile)
+    {
+        frmList *window = opener.openListWindow(storeList(name, listFile), QStringLiteral("AddressList"), name, false);
         frame.show();
         frame.mdiArea()->setActiveSubWindow(window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
@@ -1219,6 +1224,69 @@ class ListWindowInTheMainWindow : public ComposedListTest
         for (int i = 0; i < count; ++i)
             rows << QStringList{QStringLiteral("r%1@x.org").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Name")};
         return rows;
+    }
+
+    // The menu the user opened, once it shows.
+    static QMenu *openMenu()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    }
+
+    // A road of the user's to a paste, from the widget with the keys (the
+    // grid, or a cell's open editor); some go from an open editor only.
+    struct PasteRoad
+    {
+        const char *name;
+        bool fromAnEditorOnly;
+        std::function<void(QWidget *focused)> paste;
+    };
+    std::vector<PasteRoad> pasteRoads()
+    {
+        QMenu *editMenu = frame.tools().menu(QStringLiteral("id_Edit"));
+        QAction *pasteTool = frame.tools().tool(QStringLiteral("id_EditPaste"));
+        return {
+            {"Ctrl+V", false, [](QWidget *focused) { QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier); }},
+            {"Shift+Insert", false,
+             [](QWidget *focused) { QTest::keyClick(focused, Qt::Key_Insert, Qt::ShiftModifier); }},
+            {"the editor's menu", true,
+             [](QWidget *editor) {
+                 // The menu runs its own loop: its Paste is clicked once it shows.
+                 QTimer::singleShot(0, editor, [] {
+                     QMenu *menu = openMenu();
+                     ASSERT_NE(menu, nullptr);
+                     const QList<QAction *> items = menu->actions();
+                     const auto paste = std::find_if(items.cbegin(), items.cend(), [](const QAction *item) {
+                         return item->text().startsWith(QStringLiteral("&Paste"));
+                     });
+                     ASSERT_NE(paste, items.cend());
+                     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*paste).center());
+                 });
+                 QContextMenuEvent rightClick(QContextMenuEvent::Mouse, editor->rect().center(),
+                                              editor->mapToGlobal(editor->rect().center()));
+                 QApplication::sendEvent(editor, &rightClick);
+             }},
+            {"Alt+E P", false,
+             [this, editMenu](QWidget *) {
+                 QTest::keyClick(frame.windowHandle(), Qt::Key_E, Qt::AltModifier);
+                 QMenu *menu = openMenu();
+                 ASSERT_EQ(menu, editMenu);
+                 QTest::keyClick(menu->windowHandle(), Qt::Key_P);
+             }},
+            {"Edit > Paste", false,
+             [this, editMenu, pasteTool](QWidget *) {
+                 QMenuBar *bar = frame.menuBar();
+                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editMenu->menuAction()).center());
+                 QMenu *menu = openMenu();
+                 ASSERT_EQ(menu, editMenu);
+                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pasteTool).center());
+             }},
+            {"the toolbar", false,
+             [this, pasteTool](QWidget *) {
+                 QTest::mouseClick(frame.tools().bar(QStringLiteral("TBEdit"))->widgetForAction(pasteTool),
+                                   Qt::LeftButton);
+             }},
+        };
     }
 };
 
@@ -1352,55 +1420,6 @@ void copyFromSpreadsheet(const QString &text)
 // the text changes nothing.
 TEST_F(ListWindowInTheMainWindow, APasteIntoAnOpenEditorByEveryRoadReadsTheCellsAsTheGridDoes)
 {
-    QMenu *editMenu = frame.tools().menu(QStringLiteral("id_Edit"));
-    QAction *pasteTool = frame.tools().tool(QStringLiteral("id_EditPaste"));
-    auto openMenu = [] {
-        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    };
-    const struct
-    {
-        const char *name;
-        std::function<void(QWidget *editor)> paste;
-    } roads[] = {
-        {"Ctrl+V", [](QWidget *editor) { QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier); }},
-        {"the editor's menu",
-         [&](QWidget *editor) {
-             // The menu runs its own loop: its Paste is clicked once it shows.
-             QTimer::singleShot(0, editor, [&] {
-                 QMenu *menu = openMenu();
-                 ASSERT_NE(menu, nullptr);
-                 const QList<QAction *> items = menu->actions();
-                 const auto paste = std::find_if(items.cbegin(), items.cend(), [](const QAction *item) {
-                     return item->text().startsWith(QStringLiteral("&Paste"));
-                 });
-                 ASSERT_NE(paste, items.cend());
-                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*paste).center());
-             });
-             QContextMenuEvent rightClick(QContextMenuEvent::Mouse, editor->rect().center(),
-                                          editor->mapToGlobal(editor->rect().center()));
-             QApplication::sendEvent(editor, &rightClick);
-         }},
-        {"Alt+E P",
-         [&](QWidget *) {
-             QTest::keyClick(frame.windowHandle(), Qt::Key_E, Qt::AltModifier);
-             QMenu *menu = openMenu();
-             ASSERT_EQ(menu, editMenu);
-             QTest::keyClick(menu->windowHandle(), Qt::Key_P);
-         }},
-        {"Edit > Paste",
-         [&](QWidget *) {
-             QMenuBar *bar = frame.menuBar();
-             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editMenu->menuAction()).center());
-             QMenu *menu = openMenu();
-             ASSERT_EQ(menu, editMenu);
-             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pasteTool).center());
-         }},
-        {"toolbar",
-         [&](QWidget *) {
-             QTest::mouseClick(frame.tools().bar(QStringLiteral("TBEdit"))->widgetForAction(pasteTool), Qt::LeftButton);
-         }},
-    };
     const struct
     {
         const char *name;
@@ -1412,7 +1431,7 @@ TEST_F(ListWindowInTheMainWindow, APasteIntoAnOpenEditorByEveryRoadReadsTheCells
         {"a block", QStringLiteral("Ann\t\"Lee\tSmith\"\r\nBob\tRay\r\n"), {"Ann", "Bob"}, {"Lee\tSmith", "Ray"}},
     };
     int list = 0;
-    for (const auto &road : roads) {
+    for (const PasteRoad &road : pasteRoads()) {
         for (const auto &pasted : pastes) {
             SCOPED_TRACE(std::string(road.name) + ", " + pasted.name);
             frame.activateWindow(); // back from the menu the road before opened
@@ -1430,6 +1449,298 @@ TEST_F(ListWindowInTheMainWindow, APasteIntoAnOpenEditorByEveryRoadReadsTheCells
             EXPECT_EQ(values(Forms::tag(w), QStringLiteral("FirstName")), pasted.firstNames);
             EXPECT_EQ(values(Forms::tag(w), QStringLiteral("LastName")), pasted.lastNames);
             EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+namespace {
+
+// The address, first and last names of a list file's rows in their stored
+// order, each as its text (NULL as empty), as the sqlite3 shell reads them.
+QList<QStringList> storedRows(const QString &path)
+{
+    QList<QStringList> rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT EAddress, FirstName, LastName FROM AddressList ORDER BY rowid", -1, &statement,
+                       nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList row;
+        for (int column = 0; column < 3; ++column)
+            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                     sqlite3_column_bytes(statement, column));
+        rows << row;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+// What a spreadsheet holds after `block` is pasted at `row` and `column` of
+// the rows shown in `order` (the stored rows' places, top down): the cells
+// from there are the block's, and its lines past the last row are new rows
+// after the stored ones. In the stored order.
+QList<QStringList> pastedAsASpreadsheetDoes(QList<QStringList> stored, const QList<int> &order, int row, int column,
+                                            const QList<QStringList> &block)
+{
+    for (int line = 0; line < block.size(); ++line) {
+        const int shown = row + line;
+        if (shown >= order.size())
+            stored << QStringList{"", "", ""};
+        QStringList &target = shown < order.size() ? stored[order.at(shown)] : stored.last();
+        for (int cell = 0; cell < block.at(line).size(); ++cell)
+            target[column + cell] = block.at(line).at(cell);
+    }
+    return stored;
+}
+
+} // namespace
+
+// A block copied from a spreadsheet, one row or several, pasted by each of
+// the user's roads into each state of the grid's cells: the list file holds
+// what the spreadsheet would, and nobody is asked anything. A paste that
+// closes an open cell writes what the cell holds first, as Return would:
+// an address typed on the new row is a row before the block's.
+TEST_F(ListWindowInTheMainWindow, ABlockOfOneRowOrManyIsStoredAsCopiedByEveryRoadFromEveryCell)
+{
+    const QList<QStringList> held = {
+        {"a0@x.test", "Al", "Ash"}, {"b1@x.test", "Bo", "Birch"}, {"c2@x.test", "Cy", "Cole"}};
+    const QList<int> stored = {0, 1, 2};
+    const QList<int> descending = {2, 1, 0};
+    // Held, and the row an address typed on the new row writes.
+    const QList<QStringList> heldAndZed = held + QList<QStringList>{{"zed@x.test", "", ""}};
+    const struct
+    {
+        const char *name;
+        QString copied;
+        QList<QStringList> cells;
+    } blocks[] = {
+        {"one row, CR LF",
+         QStringLiteral("eve@x.test\t\u00C9ve \U0001F600\t\u05DC\u05D5\u05D9\r\n"),
+         {{"eve@x.test", QStringLiteral("\u00C9ve \U0001F600"), QStringLiteral("\u05DC\u05D5\u05D9")}}},
+        {"one row, quoted cells, no line end",
+         QStringLiteral("\"eve@x.test\"\t\"Eve \"\"Evie\"\"\tMay\"\t\"Lee\nLo\""),
+         {{"eve@x.test", "Eve \"Evie\"\tMay", "Lee\nLo"}}},
+        {"one row, LF, an empty cell", QStringLiteral("eve@x.test\t\tLee\n"), {{"eve@x.test", "", "Lee"}}},
+        {"two rows, CR LF, quoted cells",
+         QStringLiteral("eve@x.test\tEve\t\"Lee\r\nLo\"\r\nfay@x.test\t\"Fay\"\tFox\r\n"),
+         {{"eve@x.test", "Eve", "Lee\r\nLo"}, {"fay@x.test", "Fay", "Fox"}}},
+    };
+    // The keys that put the grid in its state, the widget with the keys
+    // then; where the paste lands, in the rows as shown.
+    struct State
+    {
+        const char *name;
+        std::function<void(frmList &w)> make;
+        bool editing;
+        QList<QStringList> before; // the stored rows before the paste, what the state wrote included
+        QList<int> order;
+        int row;
+    };
+    auto click = [](ListGridView &grid, int row, int column, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers,
+                          grid.visualRect(grid.model()->index(row, column)).center());
+    };
+    auto typeOnTheNewRow = [](ListGridView &grid, const std::vector<Key> &then) {
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        typeAtTheFocus({"zed@x.test"});
+        typeAtTheFocus(then);
+    };
+    auto editTheSecondAddress = [click](ListGridView &grid, const std::vector<Key> &then) {
+        click(grid, 1, 0);
+        typeAtTheFocus({Qt::Key_F2, Qt::Key_End, ".uk"});
+        typeAtTheFocus(then);
+    };
+    const State states[] = {
+        {"a selected cell", [click](frmList &w) { click(w.grid(), 1, 0); }, false, held, stored, 1},
+        {"a selected block",
+         [click](frmList &w) {
+             click(w.grid(), 1, 0);
+             click(w.grid(), 2, 2, Qt::ShiftModifier);
+         },
+         false, held, stored, 1},
+        {"the new row",
+         [](frmList &w) {
+             w.grid().setFocus();
+             QTest::keyClick(&w.grid(), Qt::Key_End, Qt::ControlModifier);
+         },
+         false, held, stored, 3},
+        // The column menu's own keys are tried elsewhere: its popup would
+        // leave the offscreen platform without an active window.
+        {"a view sorted by address, descending",
+         [click](frmList &w) {
+             QTest::mouseClick(w.grid().horizontalHeader()->viewport(), Qt::LeftButton, {},
+                               QPoint(w.grid().columnViewportPosition(0) + 5, 5));
+             w.columnMenu()->findChild<QAction *>(QStringLiteral("mnu_Desscending"))->trigger();
+             click(w.grid(), 0, 0);
+         },
+         false, held, descending, 0},
+        {"an address typed on the new row, the cursor at its end", [=](frmList &w) { typeOnTheNewRow(w.grid(), {}); },
+         true, heldAndZed, stored, 4},
+        {"an address typed on the new row, the cursor at its start",
+         [=](frmList &w) { typeOnTheNewRow(w.grid(), {Qt::Key_Home}); }, true, heldAndZed, stored, 4},
+        {"an address typed on the new row, the cursor in its middle",
+         [=](frmList &w) {
+             typeOnTheNewRow(w.grid(), {Qt::Key_Home, Qt::Key_Right, Qt::Key_Right});
+         },
+         true, heldAndZed, stored, 4},
+        {"an address typed on the new row, part of it selected",
+         [=](frmList &w) {
+             typeOnTheNewRow(w.grid(), {QKeyCombination(Qt::ShiftModifier, Qt::Key_Left),
+                                        QKeyCombination(Qt::ShiftModifier, Qt::Key_Left)});
+         },
+         true, heldAndZed, stored, 4},
+        {"a stored address being edited, the cursor at its end",
+         [=](frmList &w) { editTheSecondAddress(w.grid(), {}); }, true, held, stored, 1},
+        {"a stored address being edited, part of it selected",
+         [=](frmList &w) {
+             editTheSecondAddress(w.grid(), {Qt::Key_Home, QKeyCombination(Qt::ShiftModifier, Qt::Key_End)});
+         },
+         true, held, stored, 1},
+    };
+    const QString heldFile = makeTempList(held);
+    int list = 0;
+    for (const PasteRoad &road : pasteRoads()) {
+        for (const State &state : states) {
+            if (road.fromAnEditorOnly && !state.editing)
+                continue;
+            for (const auto &block : blocks) {
+                SCOPED_TRACE(std::string(road.name) + ", " + state.name + ", " + block.name);
+                frame.activateWindow(); // back from the menu the road before opened
+                frmList *w = openStored(QStringLiteral("Paste%1").arg(++list), heldFile);
+                ListGridView &grid = w->grid();
+                state.make(*w);
+                ASSERT_EQ(grid.isEditing(), state.editing);
+                copyFromSpreadsheet(block.copied);
+                road.paste(QApplication::focusWidget());
+                EXPECT_FALSE(grid.isEditing());
+                const QList<QStringList> expected =
+                    pastedAsASpreadsheetDoes(state.before, state.order, state.row, 0, block.cells);
+                EXPECT_EQ(storedRows(Forms::tag(w)), expected);
+                EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblRecCount"))->text(),
+                          QString::number(expected.size()));
+                EXPECT_TRUE(prompts.asked().isEmpty()) << prompts.messages().join(u'\n').toStdString();
+                delete w;
+            }
+        }
+    }
+}
+
+// One cell copied from a spreadsheet, pasted by each road into an open cell
+// editor, goes in where its cursor is, over its selection, without the line
+// end; Return writes it.
+TEST_F(ListWindowInTheMainWindow, OneCellPastedIntoAnOpenEditorGoesInAtItsCursor)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<Key> keys; // after F2, which selects the value "Name"
+        QString written;
+    } cursors[] = {
+        {"at its start", {Qt::Key_Home}, QStringLiteral("\u00C9ve\U0001F600Name")},
+        {"in its middle", {Qt::Key_Home, Qt::Key_Right, Qt::Key_Right}, QStringLiteral("Na\u00C9ve\U0001F600me")},
+        {"at its end", {Qt::Key_End}, QStringLiteral("Name\u00C9ve\U0001F600")},
+        {"over a selection",
+         {Qt::Key_Home, Qt::Key_Right, QKeyCombination(Qt::ShiftModifier, Qt::Key_Right),
+          QKeyCombination(Qt::ShiftModifier, Qt::Key_Right)},
+         QStringLiteral("N\u00C9ve\U0001F600e")},
+    };
+    const QString twoRows = makeTempList(rowsOf(2));
+    int list = 0;
+    for (const PasteRoad &road : pasteRoads()) {
+        for (const auto &cursor : cursors) {
+            SCOPED_TRACE(std::string(road.name) + ", " + cursor.name);
+            frame.activateWindow(); // back from the menu the road before opened
+            frmList *w = openStored(QStringLiteral("Cell%1").arg(++list), twoRows);
+            ListGridView &grid = w->grid();
+            grid.setCurrentIndex(grid.model()->index(0, 1));
+            grid.setFocus();
+            typeAtTheFocus({Qt::Key_F2});
+            typeAtTheFocus(cursor.keys);
+            copyFromSpreadsheet(QStringLiteral("\u00C9ve\U0001F600\r\n"));
+            road.paste(QApplication::focusWidget());
+            // The offscreen platform leaves the program without an active
+            // window once the editor's own menu closes: the editor is left,
+            // and written, as when the user goes to another program.
+            if (grid.isEditing())
+                typeAtTheFocus({Qt::Key_Return});
+            EXPECT_EQ(values(Forms::tag(w), QStringLiteral("FirstName")), (QStringList{cursor.written, "Name"}));
+            EXPECT_TRUE(prompts.asked().isEmpty()) << prompts.messages().join(u'\n').toStdString();
+            delete w;
+        }
+    }
+}
+
+// A paste that closes an open cell whose value the list refuses, by each
+// road: the refusal's box says why, as Return's would, and the paste does
+// not run; an address refused as it stands waits in its cell, selected.
+TEST_F(ListWindowInTheMainWindow, APasteThatClosesACellTheListRefusesSaysWhyAndPastesNothing)
+{
+    const QList<QStringList> held = {{"a0@x.test", "Al", "Ash"}, {"b1@x.test", "Bo", "Birch"}};
+    const QString block = QStringLiteral("eve@x.test\tEve\tLee\r\n");
+    auto startEditing = [](ListGridView &grid, int row) {
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(row, 0));
+        typeAtTheFocus({Qt::Key_F2, Qt::Key_End, QKeyCombination(Qt::ShiftModifier, Qt::Key_Home), Qt::Key_Backspace});
+    };
+    const struct
+    {
+        const char *name;
+        int row;
+        const char *typed;
+        QString told;
+        QString waiting; // in the open cell, "" when it closed
+        QString shown;   // the cell's value, under its editor if open
+    } cases[] = {
+        {"on the new row, an address the list holds", 2, "A0@x.test", "This email address already exists", "A0@x.test",
+         ""},
+        {"over a stored address, another the list holds", 1, "a0@x.test", "This email address already exists",
+         "a0@x.test", "b1@x.test"},
+        {"a stored address cleared", 1, "", "The EAddress field cannot be left blank.", "", "b1@x.test"},
+    };
+    const QString heldFile = makeTempList(held);
+    int list = 0;
+    for (const PasteRoad &road : pasteRoads()) {
+        // Once the editor's own menu closes, the offscreen platform leaves
+        // the program without an active window, which writes the editor
+        // again, as going to another program does; that road is looked at on
+        // a desktop.
+        if (road.fromAnEditorOnly)
+            continue;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ", " + c.name);
+            frame.activateWindow(); // back from the menu the road before opened
+            frmList *w = openStored(QStringLiteral("Refused%1").arg(++list), heldFile);
+            ListGridView &grid = w->grid();
+            startEditing(grid, c.row);
+            typeAtTheFocus({c.typed});
+            ASSERT_TRUE(grid.isEditing());
+            copyFromSpreadsheet(block);
+            const qsizetype earlier = prompts.messages().size();
+            prompts.button(vbOK);
+            road.paste(QApplication::focusWidget());
+            const QStringList told = prompts.messages().mid(earlier);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told.first().startsWith(c.told)) << told.first().toStdString();
+            EXPECT_EQ(storedRows(Forms::tag(w)), held);
+            const auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+            EXPECT_EQ(grid.isEditing(), !c.waiting.isEmpty());
+            if (!c.waiting.isEmpty()) {
+                ASSERT_NE(editor, nullptr);
+                EXPECT_EQ(editor->text(), c.waiting);
+                EXPECT_EQ(editor->selectedText(), c.waiting);
+            }
+            EXPECT_EQ(grid.model()->index(c.row, 0).data().toString(), c.shown);
+            EXPECT_EQ(grid.currentIndex(), grid.model()->index(c.row, 0));
+            if (grid.isEditing())
+                typeAtTheFocus({Qt::Key_Escape});
+            delete w;
         }
     }
 }

@@ -75,8 +75,13 @@ QString ListWinTest::makeUnkeyedList(const QList<QStringList> &rows)
 
 QString ListWinTest::makeStoredList(const QString &name, const QList<QStringList> &rows)
 {
+    return storeList(name, makeTempList(rows));
+}
+
+QString ListWinTest::storeList(const QString &name, const QString &listFile)
+{
     const QString path = ListFolder() + name + QStringLiteral(".mdb");
-    Database::copyFile(makeTempList(rows), path);
+    Database::copyFile(listFile, path);
     ListRegistryStore().save(name, name + QStringLiteral(".mdb"), QString());
     return path;
 }

@@ -33,6 +33,8 @@ class ListWinTest : public HomeTest
     QString makeUnkeyedList(const QList<QStringList> &rows);
     // A stored list registered under the name.
     QString makeStoredList(const QString &name, const QList<QStringList> &rows = {});
+    // The same, a copy of a list file.
+    static QString storeList(const QString &name, const QString &listFile);
     // The list's addresses in row-key order.
     static QStringList addresses(const QString &path);
     // A column's values in row-key order.
