@@ -113,17 +113,16 @@ bool isAddressKey(QStringView word)
 }
 
 // Where the address starts once a key at its start ("mail=", "user=") is
-// left out: past each such key that a found address follows, or start.
-qsizetype afterAddressKeys(const QString &text, qsizetype start, qsizetype at, qsizetype end)
+// left out, when a found address follows it; else start. Only the local
+// part is looked through, and the rest checked once, so a line of many
+// addresses is read in time linear in its size.
+qsizetype afterAddressKey(const QString &text, qsizetype start, qsizetype at, qsizetype end)
 {
-    for (qsizetype equals = text.indexOf(QLatin1Char('='), start); equals >= 0 && equals < at;
-         equals = text.indexOf(QLatin1Char('='), start)) {
-        if (!isAddressKey(QStringView(text).sliced(start, equals - start)) ||
-            !isFoundAddress(text.mid(equals + 1, end - equals)))
-            break;
-        start = equals + 1;
-    }
-    return start;
+    const qsizetype equals = QStringView(text).sliced(start, at - start).indexOf(QLatin1Char('='));
+    if (equals < 0 || !isAddressKey(QStringView(text).sliced(start, equals)))
+        return start;
+    const qsizetype rest = start + equals + 1;
+    return isFoundAddress(text.mid(rest, end - rest + 1)) ? rest : start;
 }
 
 // A sentence or a dash goes on after an address: its full stop, exclamation
@@ -279,7 +278,7 @@ AddressBounds locateAddress(const QString &text, qsizetype from)
         --b.end;
     if (b.end == at)
         return b;
-    if (const qsizetype cut = afterAddressKeys(text, b.start, at, b.end); cut != b.start) {
+    if (const qsizetype cut = afterAddressKey(text, b.start, at, b.end); cut != b.start) {
         b.start = cut;
         b.afterAngle = false;
     }

@@ -162,7 +162,6 @@ TEST(LocateAddress, BoundsOfTheAddressInALine)
         {"user=ann@example.com login=bo@example.com", "ann@example.com"},
         {"EMAIL=ann@example.com;", "ann@example.com"},
         {"e-mail=ann@example.com", "ann@example.com"},
-        {"uid=login=ann@example.com", "ann@example.com"},
         {"a=b@example.com", "a=b@example.com"},
         {"bounce+news=ann@lists.example.com", "bounce+news=ann@lists.example.com"},
         {"SRS0=HHH=TT=example.com=ann@srs.example.net", "SRS0=HHH=TT=example.com=ann@srs.example.net"},
