@@ -92,6 +92,39 @@ qsizetype afterQueryParameter(const QString &text, qsizetype start, qsizetype at
     return std::max(cut, start);
 }
 
+// The words that name the value after them in key=value text: the mail
+// attribute of a directory's names (LDIF's "dn: cn=Ann Lee,mail=ann@x.test"),
+// a settings or log line's "user=", "login=", "email=", "from=", "to=". No
+// mail reader takes such a word for part of the mailbox.
+bool isAddressKey(QStringView word)
+{
+    static constexpr QLatin1StringView Keys[] = {
+        QLatin1StringView("mail"),         QLatin1StringView("email"),    QLatin1StringView("e-mail"),
+        QLatin1StringView("e_mail"),       QLatin1StringView("mailbox"),  QLatin1StringView("mailaddress"),
+        QLatin1StringView("emailaddress"), QLatin1StringView("address"),  QLatin1StringView("addr"),
+        QLatin1StringView("user"),         QLatin1StringView("username"), QLatin1StringView("user_name"),
+        QLatin1StringView("userid"),       QLatin1StringView("uid"),      QLatin1StringView("login"),
+        QLatin1StringView("from"),         QLatin1StringView("to"),       QLatin1StringView("cc"),
+        QLatin1StringView("bcc"),          QLatin1StringView("sender"),   QLatin1StringView("recipient"),
+        QLatin1StringView("rcpt"),         QLatin1StringView("reply-to"), QLatin1StringView("rfc822mailbox"),
+    };
+    return std::any_of(std::begin(Keys), std::end(Keys),
+                       [word](QLatin1StringView key) { return word.compare(key, Qt::CaseInsensitive) == 0; });
+}
+
+// Where the address starts once a key at its start ("mail=", "user=") is
+// left out, when a found address follows it; else start. Only the local
+// part is looked through, and the rest checked once, so a line of many
+// addresses is read in time linear in its size.
+qsizetype afterAddressKey(const QString &text, qsizetype start, qsizetype at, qsizetype end)
+{
+    const qsizetype equals = QStringView(text).sliced(start, at - start).indexOf(QLatin1Char('='));
+    if (equals < 0 || !isAddressKey(QStringView(text).sliced(start, equals)))
+        return start;
+    const qsizetype rest = start + equals + 1;
+    return isFoundAddress(text.mid(rest, end - rest + 1)) ? rest : start;
+}
+
 // A sentence or a dash goes on after an address: its full stop, exclamation
 // mark or hyphen is not the domain's, which never ends with one.
 bool isTextAfterAddress(QChar c)
@@ -245,6 +278,10 @@ AddressBounds locateAddress(const QString &text, qsizetype from)
         --b.end;
     if (b.end == at)
         return b;
+    if (const qsizetype cut = afterAddressKey(text, b.start, at, b.end); cut != b.start) {
+        b.start = cut;
+        b.afterAngle = false;
+    }
     // An address between apostrophes ('ann@x.com') is quoted by them.
     if (text.at(b.start) == QLatin1Char('\'') && b.delimiterAfter < text.size() &&
         text.at(b.delimiterAfter) == QLatin1Char('\'') && b.start + 1 < at) {

@@ -12,7 +12,9 @@
 // Scanning back, a character a local part may hold does not end the address
 // ("'", "?", "=", "{", "}"), so o'brien and x!#$%&*/=?^`{|}~ stay whole, while
 // an address given as a link's query parameter (?email=...) starts after the
-// "=". The full stops, exclamation marks and hyphens that end it are the
+// "=", and so does one after a key that names it (mail=, email=, user=,
+// login=, from=, ...: LDIF's "dn: cn=Ann,mail=ann@x.test"), where what
+// follows the key is itself an address. The full stops, exclamation marks and hyphens that end it are the
 // text's, and apostrophes on both sides of it quote it. Positions are
 // 0-based.
 struct AddressBounds

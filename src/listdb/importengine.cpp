@@ -5,6 +5,7 @@
 
 #include "listdb/importengine.h"
 
+#include "common/addressfield.h"
 #include "common/generalprocedures.h"
 #include "common/listfile.h"
 #include "listdb/listmailboxes.h"
@@ -103,9 +104,11 @@ QString companionName(const QString &tempName)
     return (mdb < 0 ? tempName : tempName.left(mdb)) + QStringLiteral("(No Addresses).mdb");
 }
 
-// The rows of a companion list, named as the source numbers them: a row's
-// placeholder holds its place among the rows read.
-RowTally setApartRows(const QString &companion, const SourceRowsOfPlaceholders &sourceRows)
+// The rows of a companion list in the account, named as the source numbers
+// them (a row's placeholder holds its place among the rows read): those
+// whose cell held two addresses apart from those without a valid address.
+void tellSetApartRows(const QString &companion, const SourceRowsOfPlaceholders &placeholders,
+                      ImportRowsAccount &account)
 {
     QList<qint64> places;
     Database list = Database::open(companion);
@@ -114,10 +117,11 @@ RowTally setApartRows(const QString &companion, const SourceRowsOfPlaceholders &
         places << placeholderPlace(rows.value(0).toString());
     list.close();
     std::sort(places.begin(), places.end());
-    RowTally tally;
+    account.setApart = {};
+    account.twoAddresses = {};
     for (const qint64 place : std::as_const(places))
-        tally.add(sourceRows.value(place, place));
-    return tally;
+        (placeholders.twoAddresses.contains(place) ? account.twoAddresses : account.setApart)
+            .add(placeholders.sourceRows.value(place, place));
 }
 
 // Closes a list the import made. A closing checkpoint that fails (a full
@@ -450,7 +454,7 @@ CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const
     auto interrupted = [&] { return run.cancelled && run.cancelled(); };
     qint64 n = 0;
     bool stopped = false;
-    QHash<qint64, qint64> setApart;
+    SourceRowsOfPlaceholders setApart;
     Transaction copy(db);
     RowWriter writer(db, plan.targets, plan.addressAt);
     const auto copied = [&](bool interrupted) {
@@ -509,7 +513,9 @@ CopyEnd copyRows(Database &db, const CopyPlan &plan, SourceCursor &source, const
         } else {
             values[plan.addressAt] = placeholderAddress(n);
             values[plan.keywordAt] = read;
-            setApart.insert(n, sourceRow);
+            setApart.sourceRows.insert(n, sourceRow);
+            if (holdsTwoAddresses(read))
+                setApart.twoAddresses.insert(n);
         }
         writer.write(values, sourceRow);
     }
@@ -561,13 +567,16 @@ QString valuesText(const RowTally &values, const QString &what, const QString &d
 }
 
 // What the copy did not take as the source holds it: rows read as
-// Windows-1252, values cut to the columns' width, values beyond the columns.
+// Windows-1252, a declared code page not read, values cut to the columns'
+// width, values beyond the columns.
 ListMessages copyMessages(const SourceCursor &source, const CutValues &cut, const QString &tableName,
                           const SourceDatabase &srcdb)
 {
     ListMessages messages;
     if (const QList<qint64> windows1252 = source.windows1252Rows(); !windows1252.isEmpty())
         messages << rowsMessage(tableName, srcdb, windows1252RowsText(windows1252));
+    if (const QString note = source.codePageNote(); !note.isEmpty())
+        messages << rowsMessage(tableName, srcdb, note);
     if (!cut.toWidth.isEmpty())
         messages << rowsMessage(tableName, srcdb,
                                 valuesText(cut.toWidth, QStringLiteral("longer than %1 characters").arg(ImportTextSize),
@@ -640,7 +649,7 @@ ImportOutcome finishList(Database &db, QString path, const FieldMap &map, const 
         Database::removeFile(path);
         throw;
     }
-    outcome.rows.listed = end.stored - outcome.rows.setApart.rows() - outcome.rows.notSelected;
+    outcome.rows.listed = end.stored - outcome.rows.setApartRows() - outcome.rows.notSelected;
     bool kept = false;
     try {
         kept = holdsRows(db);
@@ -806,8 +815,8 @@ void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &o
         }
         companion = filtered.code;
     }
-    outcome.rows.setApart = setApartRows(companion, sourceRows);
-    outcome.rows.notSelected += kept - outcome.rows.setApart.rows();
+    tellSetApartRows(companion, sourceRows, outcome.rows);
+    outcome.rows.notSelected += kept - outcome.rows.setApartRows();
     outcome.companion = companion;
 }
 

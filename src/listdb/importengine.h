@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -40,9 +41,14 @@ ImportKeptText importKeptText(const QString &text);
 
 struct ImportOutcome;
 
-// The source's number of each row an import set apart, by its place among
-// the rows read (the number its placeholder address carries).
-using SourceRowsOfPlaceholders = QHash<qint64, qint64>;
+// The rows an import set apart, by their places among the rows read (the
+// number each placeholder address carries): the source's number of each,
+// and the places whose address cell held two addresses.
+struct SourceRowsOfPlaceholders
+{
+    QHash<qint64, qint64> sourceRows;
+    QSet<qint64> twoAddresses;
+};
 
 // How an import runs: the source fields of the key columns and the criterion
 // of the import wizard's filter step, and what the copy tells and hears while
@@ -109,8 +115,8 @@ QString SourceFieldName(const QString &tblidx, int fldidx, const SourceDatabase 
 ImportOutcome importTable(const QString &tableName, QString FieldNames, std::unique_ptr<SourceDatabase> &srcdb,
                           ImportRun &run);
 // The rows without a valid address into a companion list; the account
-// names them by sourceRows, or by their places among the rows read where it
-// has none.
+// names them by their source rows, or by their places among the rows read
+// where it has none, those of two addresses apart from the others.
 void SaveNullEntries(Database &impDB, const QString &criterion, ImportOutcome &outcome,
                      const std::function<bool()> &cancelled = {}, const SourceRowsOfPlaceholders &sourceRows = {});
 // The GoldMine folder's e-mail rows into a new list: its path. outcome takes

@@ -30,6 +30,10 @@ QString ImportRowsAccount::text() const
                              QStringLiteral(" (") + setApart.rowsText() + QLatin1Char(')')
                        : rowsWith(setApart.rows(), "not a valid address was set apart",
                                   "not valid addresses were set apart"));
+    if (!twoAddresses.isEmpty())
+        parts << rowsWith(twoAddresses.rows(), "holding two addresses in one cell was set apart",
+                          "holding two addresses in one cell were set apart") +
+                     QStringLiteral(" (") + twoAddresses.rowsText() + QLatin1Char(')');
     if (notSelected > 0)
         parts << rowsWith(notSelected, "did not meet the selection criteria", "did not meet the selection criteria");
     QStringList lines{(rows ? rowsWith(read, "row was read: ", "rows were read: ")

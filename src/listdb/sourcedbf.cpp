@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <cstring>
@@ -50,71 +49,68 @@ QByteArray readWhole(QFile &file)
     return data;
 }
 
-// The code page a table declares in its language-driver byte; 0 declares none.
-const char *codePageName(quint8 driver)
+// The language-driver marks of dBASE and FoxPro tables and the Windows
+// code page each declares; 0 declares none.
+struct LanguageDriver
 {
-    switch (driver) {
-    case 0x01:
-        return "IBM437";
-    case 0x02:
-        return "IBM850";
-    case 0x64:
-        return "IBM852";
-    case 0x65:
-        return "IBM866";
-    case 0x66:
-        return "IBM865";
-    case 0x67:
-        return "IBM861";
-    case 0xC8:
-        return "windows-1250";
-    case 0xC9:
-        return "windows-1251";
-    case 0xCA:
-        return "windows-1254";
-    case 0xCB:
-        return "windows-1253";
-    case 0x7D:
-        return "windows-1255";
-    case 0x7E:
-        return "windows-1256";
-    case 0x13:
-        return "Shift_JIS";
-    case 0x4D:
-        return "GBK";
-    case 0x4E:
-        return "EUC-KR";
-    case 0x4F:
-        return "Big5";
-    case 0x50:
-        return "windows-874";
-    default:
-        return nullptr; // 0x03, 0x57 and unknown: the ANSI code page
-    }
+    quint8 mark;
+    int codePage;
+};
+
+constexpr LanguageDriver LanguageDrivers[] = {
+    {0x01, 437},  {0x02, 850},  {0x03, 1252}, {0x04, 10000}, {0x08, 865},   {0x09, 437},   {0x0A, 850},  {0x0B, 437},
+    {0x0D, 437},  {0x0E, 850},  {0x0F, 437},  {0x10, 850},   {0x11, 437},   {0x12, 850},   {0x13, 932},  {0x14, 850},
+    {0x15, 437},  {0x16, 850},  {0x17, 865},  {0x18, 437},   {0x19, 437},   {0x1A, 850},   {0x1B, 437},  {0x1C, 863},
+    {0x1D, 850},  {0x1F, 852},  {0x22, 852},  {0x23, 852},   {0x24, 860},   {0x25, 850},   {0x26, 866},  {0x37, 850},
+    {0x40, 852},  {0x4D, 936},  {0x4E, 949},  {0x4F, 950},   {0x50, 874},   {0x57, 1252},  {0x58, 1252}, {0x59, 1252},
+    {0x64, 852},  {0x65, 866},  {0x66, 865},  {0x67, 861},   {0x68, 895},   {0x69, 620},   {0x6A, 737},  {0x6B, 857},
+    {0x6C, 863},  {0x78, 950},  {0x79, 949},  {0x7A, 936},   {0x7B, 932},   {0x7C, 874},   {0x7D, 1255}, {0x7E, 1256},
+    {0x86, 737},  {0x87, 852},  {0x88, 857},  {0x96, 10007}, {0x97, 10029}, {0x98, 10006}, {0xC8, 1250}, {0xC9, 1251},
+    {0xCA, 1254}, {0xCB, 1253}, {0xCC, 1257},
+};
+
+std::optional<int> declaredCodePage(quint8 mark)
+{
+    for (const LanguageDriver &driver : LanguageDrivers)
+        if (driver.mark == mark)
+            return driver.codePage;
+    return std::nullopt;
 }
 
+// A table's text in the code page its language-driver mark declares. One
+// that declares none, or a code page that cannot be read (a mark no table
+// of marks knows, or Kamenicky's 895 and Mazovia's 620, which no converter
+// here reads), is read as other text from outside is: UTF-8 where it is
+// UTF-8, else Windows-1252; the note says so.
 class TextDecoder
 {
   public:
-    explicit TextDecoder(quint8 driver)
-        : m_declared(driver != 0)
+    explicit TextDecoder(quint8 mark)
     {
-        if (const char *name = codePageName(driver)) {
-            auto decoder = std::make_shared<QStringDecoder>(name, QStringDecoder::Flag::Stateless);
-            if (decoder->isValid())
-                m_decoder = decoder;
-        }
+        if (mark == 0)
+            return;
+        const std::optional<int> codePage = declaredCodePage(mark);
+        if (codePage)
+            m_decoder = CodePageDecoder::forCodePage(*codePage);
+        if (m_decoder)
+            return;
+        const QString declared = codePage ? QStringLiteral("code page %1, which this import cannot read").arg(*codePage)
+                                          : QStringLiteral("no code page this import knows");
+        m_note = QStringLiteral("its language driver mark 0x%1 names %2; its text was read as UTF-8 where it is "
+                                "UTF-8, else as Windows-1252.")
+                     .arg(QString::number(mark, 16).toUpper().rightJustified(2, QLatin1Char('0')), declared);
     }
     QString operator()(const QByteArray &bytes) const
     {
-        if (m_decoder)
-            return m_decoder->decode(bytes);
-        return m_declared ? decodeWindows1252(bytes) : decodeUtf8OrWindows1252(bytes);
+        return m_decoder ? (*m_decoder)(bytes) : decodeUtf8OrWindows1252(bytes);
     }
+    // Words on a code page the table declares that its text was not read
+    // in; empty when it was read as declared.
+    const QString &note() const { return m_note; }
 
   private:
-    std::shared_ptr<QStringDecoder> m_decoder;
-    bool m_declared = false;
+    std::optional<CodePageDecoder> m_decoder;
+    QString m_note;
 };
 
 struct DbfField
@@ -210,6 +206,7 @@ class DbfTable : public SourceTableFile
     qint64 records() const { return m_records; }
     bool deleted(qint64 row) const { return m_data[recordStart(row)] == '*'; }
     QVariant value(qint64 row, int column) const;
+    const QString &codePageNote() const { return m_decode.note(); }
 
   private:
     qint64 recordStart(qint64 row) const { return m_headerLength + row * m_recordLength; }
@@ -457,6 +454,7 @@ class DbfCursor : public SourceCursor
         return m_table->value(m_row, column);
     }
     qint64 sourceRow() const override { return m_row + 1; }
+    QString codePageNote() const override { return m_table->codePageNote(); }
 
   private:
     std::shared_ptr<const DbfTable> m_table;

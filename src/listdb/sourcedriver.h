@@ -58,6 +58,10 @@ class SourceCursor
     // The rows read so far, by sourceRow(), that were not UTF-8 text and
     // were read as Windows-1252, so the user can look at them.
     virtual QList<qint64> windows1252Rows() const { return {}; }
+    // Words on a code page the table declares and its text was not read in
+    // (a dBASE table's language-driver mark that names none this import
+    // reads): how it was read instead. Empty when it was read as declared.
+    virtual QString codePageNote() const { return {}; }
     // The rows read so far, by sourceRow(), that held values beyond the
     // table's columns (a text line with more fields than its first line
     // names): those values are left out.

@@ -70,8 +70,8 @@ ImportRun importRun(ListEngineHost *host)
 ImportUnderWay *g_importUnderWay = nullptr;
 
 // The rows without an address in a list window of their own, named in the
-// summary box.
-void showCompanion(ListEngineHost &host, QString companion)
+// summary box: as invalid addresses, and cells of two where it holds some.
+void showCompanion(ListEngineHost &host, QString companion, bool twoAddresses)
 {
     try {
         host.showList(companion);
@@ -86,7 +86,8 @@ void showCompanion(ListEngineHost &host, QString companion)
                 active->setWindowTitle(active->windowTitle() + QStringLiteral(" (No Addresses)"));
             if (AskBox *box = host.askBox()) {
                 box->SecondaryList = active->windowTitle();
-                box->lblList2Caption = QStringLiteral("Number of invalid addresses:");
+                box->lblList2Caption = twoAddresses ? QStringLiteral("Number of invalid addresses or two in one cell:")
+                                                    : QStringLiteral("Number of invalid addresses:");
             }
         }
     } catch (const VbError &e) {
@@ -105,7 +106,7 @@ void showImportOutcome(ListEngineHost &host, const ImportOutcome &outcome)
         wizard->hide();
     TellListMessages(outcome.companionMessages);
     if (!outcome.companion.isEmpty())
-        showCompanion(host, outcome.companion);
+        showCompanion(host, outcome.companion, !outcome.rows.twoAddresses.isEmpty());
     TellListMessages(outcome.messages);
 }
 

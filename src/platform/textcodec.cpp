@@ -184,6 +184,108 @@ QString decodeWindows1252(QByteArrayView bytes)
     return text;
 }
 
+namespace {
+
+struct CodePageName
+{
+    int codePage;
+    const char *converter; // the name ICU knows it by
+    bool multiByte = false;
+};
+
+constexpr CodePageName CodePageNames[] = {
+    {437, "IBM437"},
+    {737, "IBM737"},
+    {850, "IBM850"},
+    {852, "IBM852"},
+    {857, "IBM857"},
+    {860, "IBM860"},
+    {861, "IBM861"},
+    {863, "IBM863"},
+    {865, "IBM865"},
+    {866, "IBM866"},
+    {874, "windows-874"},
+    {932, "windows-31j", true},
+    {936, "windows-936", true},
+    {949, "windows-949", true},
+    {950, "windows-950", true},
+    {1250, "windows-1250"},
+    {1251, "windows-1251"},
+    {1252, "windows-1252"},
+    {1253, "windows-1253"},
+    {1254, "windows-1254"},
+    {1255, "windows-1255"},
+    {1256, "windows-1256"},
+    {1257, "windows-1257"},
+    {10000, "macintosh"},
+    {10006, "x-mac-greek"},
+    {10007, "x-mac-cyrillic"},
+    {10029, "x-mac-centraleurroman"},
+};
+
+// Where ICU's IBM tables read a DOS byte otherwise than the DOS code pages
+// of Windows do: the micro sign as Greek mu, and a byte of 852 not at all.
+struct DosReading
+{
+    int codePage;
+    uchar byte;
+    char16_t character;
+};
+
+constexpr DosReading DosReadings[] = {
+    {437, 0xE6, 0x00B5}, {860, 0xE6, 0x00B5}, {861, 0xE6, 0x00B5},
+    {863, 0xE6, 0x00B5}, {865, 0xE6, 0x00B5}, {852, 0xAA, 0x00AC},
+};
+
+// The characters of bytes 0x80 to 0xFF of a single-byte page, each byte
+// read alone; the low half of every such page is ASCII (ICU's IBM tables
+// swap three of its controls, which the DOS pages do not).
+std::array<char16_t, 128> highHalf(int codePage, QStringDecoder &decoder)
+{
+    std::array<char16_t, 128> high{};
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const char byte = char(b);
+        const QString text = decoder.decode(QByteArrayView(&byte, 1));
+        high[b - 0x80] = text.size() == 1 ? text.at(0).unicode() : char16_t(QChar::ReplacementCharacter);
+    }
+    for (const DosReading &reading : DosReadings)
+        if (reading.codePage == codePage)
+            high[reading.byte - 0x80] = reading.character;
+    return high;
+}
+
+} // namespace
+
+std::optional<CodePageDecoder> CodePageDecoder::forCodePage(int codePage)
+{
+    const auto *name = std::find_if(std::begin(CodePageNames), std::end(CodePageNames),
+                                    [codePage](const CodePageName &n) { return n.codePage == codePage; });
+    if (name == std::end(CodePageNames))
+        return std::nullopt;
+    auto decoder = std::make_shared<QStringDecoder>(name->converter, QStringDecoder::Flag::Stateless);
+    if (!decoder->isValid())
+        return std::nullopt;
+    CodePageDecoder pageDecoder;
+    if (name->multiByte)
+        pageDecoder.m_multiByte = decoder;
+    else
+        pageDecoder.m_high = std::make_shared<const std::array<char16_t, 128>>(highHalf(codePage, *decoder));
+    return pageDecoder;
+}
+
+QString CodePageDecoder::operator()(QByteArrayView bytes) const
+{
+    if (m_multiByte)
+        return m_multiByte->decode(bytes);
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<uchar>(c);
+        *out++ = QChar(b < 0x80 ? char16_t(b) : (*m_high)[b - 0x80]);
+    }
+    return text;
+}
+
 QString decodeUtf8OrWindows1252(QByteArrayView bytes)
 {
     QString text;

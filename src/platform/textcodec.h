@@ -6,6 +6,8 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include <array>
+#include <memory>
 #include <optional>
 
 // Text read from outside follows one rule: line by line, a line that is
@@ -26,6 +28,29 @@ QString decodeUtf8OrWindows1252(QByteArrayView bytes);
 
 // Windows-1252 alone, for sources that declare that code page.
 QString decodeWindows1252(QByteArrayView bytes);
+
+// Text in a code page that a source declares, named by its Windows number:
+// the DOS pages (437, 737, 850, 852, 857, 860, 861, 863, 865, 866), the
+// Windows pages (874, 1250 to 1257), the East Asian ones (932 Shift-JIS,
+// 936 GBK, 949 Korean, 950 Big5) and the Macintosh ones (10000 Roman, 10006
+// Greek, 10007 Cyrillic, 10029 Central European), each read as Windows and
+// Python's codecs read it.
+class CodePageDecoder
+{
+  public:
+    // Nothing for a code page this system cannot decode.
+    static std::optional<CodePageDecoder> forCodePage(int codePage);
+
+    QString operator()(QByteArrayView bytes) const;
+
+  private:
+    CodePageDecoder() = default;
+
+    // A single-byte page: the characters of bytes 0x80 to 0xFF (below them,
+    // ASCII). A multi-byte page: its converter.
+    std::shared_ptr<const std::array<char16_t, 128>> m_high;
+    std::shared_ptr<QStringDecoder> m_multiByte;
+};
 
 // Every line end (CR LF, lone LF, lone CR) becomes CR LF.
 QString normalizeCrLf(const QString &text);

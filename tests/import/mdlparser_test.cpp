@@ -156,6 +156,16 @@ TEST(LocateAddress, BoundsOfTheAddressInALine)
         {"join.php?list=news&to=ann@example.com", "ann@example.com"},
         {"mailto:ann@example.com?cc=bob@example.com", "ann@example.com"},
         {"value=ann@example.com", "value=ann@example.com"},
+        // A key that names the address after it is no part of it; a local
+        // part that holds "=" with no such key is kept whole.
+        {"dn: cn=Ann Lee,mail=ann@example.com", "ann@example.com"},
+        {"user=ann@example.com login=bo@example.com", "ann@example.com"},
+        {"EMAIL=ann@example.com;", "ann@example.com"},
+        {"e-mail=ann@example.com", "ann@example.com"},
+        {"a=b@example.com", "a=b@example.com"},
+        {"bounce+news=ann@lists.example.com", "bounce+news=ann@lists.example.com"},
+        {"SRS0=HHH=TT=example.com=ann@srs.example.net", "SRS0=HHH=TT=example.com=ann@srs.example.net"},
+        {"mail=.ann@example.com", "mail=.ann@example.com"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());

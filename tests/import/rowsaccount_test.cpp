@@ -140,4 +140,42 @@ TEST_F(ImportAccount, AnExtractionListsEachMailboxOnceWhateverFormItComesIn)
     EXPECT_EQ(prompts.pending(), 0);
 }
 
+// A key before an address is no part of it ("mail=", "user=", "email=",
+// "login=": LDIF's "dn: cn=Ann Lee,mail=ann@x.example", key=value lines):
+// each mailbox is found once, and an address that holds "=" with no such
+// key before it is kept as written.
+class KeyedAddresses : public ImportAccount
+{
+  protected:
+    void expectExtracted(const QString &fixture, const QStringList &listed, const QString &found)
+    {
+        extractWithoutNames(folderWith("Mailboxes", {"extraction/" + fixture}) + "/" + fixture, "optAscii");
+        ASSERT_EQ(captions().size(), 1);
+        EXPECT_EQ(rows(listPaths().first(), {"EAddress"}), listed);
+        ASSERT_EQ(wizardPrompts.summariesShown.size(), 1);
+        EXPECT_EQ(wizardPrompts.summariesShown.first().toStdString(),
+                  summary("Mailbox Import Summary", found).join(u'\n').toStdString());
+        EXPECT_EQ(prompts.pending(), 0);
+    }
+};
+
+// A mail client's address-book export: the dn names each contact's mail
+// beside its own mail line.
+TEST_F(KeyedAddresses, AnLdifExportGivesEachContactOnce)
+{
+    expectExtracted("contacts.ldif", {"ann@x.example", "Bo.Berg@y.example", "bo@home.example", "cy@z.example"},
+                    "7 addresses were found: 4 are in the list.\n"
+                    "3 addresses found repeated one already in the list and were left out.");
+}
+
+TEST_F(KeyedAddresses, KeyValueLinesGiveTheAddressAfterTheKey)
+{
+    expectExtracted("accounts.txt",
+                    {"dee@x.example", "eve@x.example", "finn@x.example", "gil@x.example", "hal@x.example",
+                     "ivy@x.example", "a=b@x.test", "bounce+news=ann@lists.example",
+                     "SRS0=HHH=TT=x.example=jo@srs.example"},
+                    "11 addresses were found: 9 are in the list.\n"
+                    "2 addresses found repeated one already in the list and were left out.");
+}
+
 } // namespace

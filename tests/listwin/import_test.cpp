@@ -543,13 +543,15 @@ TEST_F(ImportTest, EveryRowReadIsAccountedForAndRepeatsAreNamed)
     }
     // Cells that are no one mailbox: each is set apart as written, none
     // listed with its words joined or cut to one of its mailboxes.
+    // Those of two addresses are named apart, in the words of the paste.
     QByteArray refused = "Email,Name\r\nok@x.test,N\r\n";
     QStringList refusedApart;
-    QStringList refusedRows;
-    for (const QString &form : writtenRefusedForms()) {
-        refused += '"' + form.toUtf8().replace('"', "\"\"") + "\",N\r\n";
+    QStringList noAddressRows;
+    QStringList twoAddressRows;
+    for (const RefusedForm &form : refusedMailboxForms()) {
+        refused += '"' + form.written.toUtf8().replace('"', "\"\"") + "\",N\r\n";
+        (form.twoAddresses ? twoAddressRows : noAddressRows) << QString::number(refusedApart.size() + 3);
         refusedApart << QStringLiteral("Unknown%1").arg(refusedApart.size() + 2);
-        refusedRows << QString::number(refusedRows.size() + 3);
     }
     const struct
     {
@@ -575,10 +577,13 @@ TEST_F(ImportTest, EveryRowReadIsAccountedForAndRepeatsAreNamed)
          {},
          1,
          refusedApart,
-         QStringLiteral("%1 rows were read: 1 is in the list, %2 without a valid address were set apart (rows %3).")
-             .arg(refusedRows.size() + 1)
-             .arg(refusedRows.size())
-             .arg(refusedRows.join(QLatin1String(", ")))},
+         QStringLiteral("%1 rows were read: 1 is in the list, %2 without a valid address were set apart (rows %3), "
+                        "%4 holding two addresses in one cell were set apart (rows %5).")
+             .arg(refusedApart.size() + 1)
+             .arg(noAddressRows.size())
+             .arg(noAddressRows.join(QLatin1String(", ")))
+             .arg(twoAddressRows.size())
+             .arg(twoAddressRows.join(QLatin1String(", ")))},
         {"a criterion",
          {},
          "Email,First Name,Last Name,",
@@ -621,6 +626,11 @@ TEST_F(ImportTest, EveryRowReadIsAccountedForAndRepeatsAreNamed)
                 setApart << row.section(u'|', 0, 0);
         EXPECT_EQ(setApart, c.setApart);
         EXPECT_EQ(host.askBoxDouble.RowsAccount.toStdString(), c.told.toStdString());
+        if (!c.setApart.isEmpty()) {
+            EXPECT_EQ(host.askBoxDouble.lblList2Caption, c.told.contains("two addresses")
+                                                             ? "Number of invalid addresses or two in one cell:"
+                                                             : "Number of invalid addresses:");
+        }
     }
 }
 
@@ -704,6 +714,179 @@ TEST_F(ImportTest, EverySourceListsEachMailboxOnceCleanedAndNamesTheRepeats)
         EXPECT_TRUE(companion().isEmpty()) << "no form is set apart";
         EXPECT_EQ(host.askBoxDouble.RowsAccount.toStdString(), repeatsTold(source.headerRows).toStdString());
     }
+}
+
+// Every mark of the dBase and FoxPro language-driver table declares its
+// code page: a FoxPro table of each mark, a name in that page in a column
+// and in a memo, is imported letter for letter. The bytes are those
+// Python's codec (named beside them) gives for the name.
+TEST_F(ImportTest, EachLanguageDriverMarkReadsItsCodePageInColumnsAndMemos)
+{
+    const struct
+    {
+        quint8 mark;
+        const char *codec;
+        QByteArray bytes;
+        const char *name;
+    } marks[] = {
+        {0x01, "cp437", "\x4A\x81\x72\x67\x65\x6E\x20\x4D\x81\x6C\x6C\x65\x72", "Jürgen Müller"},
+        {0x02, "cp850", "\x46\x72\x61\x6E\x87\x6F\x69\x73\x65\x20\x44\x93", "Françoise Dô"},
+        {0x03, "cp1252", "\x5A\x6F\xEB\x20\x8C\x75\x76\x72\x65\x20\x80", "Zoë Œuvre €"},
+        {0x04, "mac_roman", "\x43\x68\x6C\x6F\x91\x20\x46\x61\x8D\x61\x64\x65\x20\xAA", "Chloë Façade ™"},
+        {0x08, "cp865", "\x53\x9B\x72\x65\x6E\x20\x92\x72\x9B", "Søren Ærø"},
+        {0x13, "cp932", "\x8E\x52\x93\x63\x91\xBE\x98\x59", "山田太郎"},
+        {0x1C, "cp863", "\x48\x82\x6C\x8A\x6E\x65\x20\x43\x93\x74\x82", "Hélène Côté"},
+        {0x1F, "cp852", "\x41\x6E\x74\x6F\x6E\xA1\x6E\x20\x44\x76\x6F\xFD\xA0\x6B", "Antonín Dvořák"},
+        {0x23, "cp852", "\x9D\x75\x6B\x61\x73\x7A\x20\x57\xA5\x73\x69\x6B", "Łukasz Wąsik"},
+        {0x24, "cp860", "\x4A\x6F\x84\x6F\x20\x53\x69\x6D\x94\x65\x73", "João Simões"},
+        {0x26, "cp866", "\x88\xA2\xA0\xAD\x20\x8F\xA5\xE2\xE0\xAE\xA2", "Иван Петров"},
+        {0x4D, "cp936", "\xCD\xF5\xD0\xA1\xC3\xF7", "王小明"},
+        {0x4E, "cp949", "\xB1\xE8\xB9\xCE\xC1\xD8", "김민준"},
+        {0x4F, "cp950", "\xB3\xAF\xA4\x6A\xA4\xE5", "陳大文"},
+        {0x50, "cp874", "\xCA\xC1\xAA\xD2\xC2\x20\xE3\xA8\xB4\xD5", "สมชาย ใจดี"},
+        {0x57, "cp1252", "\x5A\x6F\xEB", "Zoë"},
+        {0x64, "cp852", "\xA6\x6F\x66\x69\x65\x20\x4B\x6F\x76\xA0\xFD\x6F\x76\xA0", "Žofie Kovářová"},
+        {0x65, "cp866", "\x8E\xAB\xEC\xA3\xA0", "Ольга"},
+        {0x66, "cp865", "\x8F\x73\x65\x20\x9D\x76\x72\x65\x62\x9B", "Åse Øvrebø"},
+        {0x67, "cp861", "\x8D\xA2\x72\x8C\x75\x72\x20\x47\x75\x8C\x6D\x75\x6E\x64\x73\x73\x6F\x6E",
+         "Þórður Guðmundsson"},
+        {0x6A, "cp737", "\x82\xA0\xE9\xA8\x9A\xA6\xAA\x20\x8F\x98\xA7\x98\x9B\xE6\xA7\xA6\xAC\xA2\xA6\xAA",
+         "Γιώργος Παπαδόπουλος"},
+        {0x6B, "cp857", "\x9E\x81\x6B\x72\x81\x20\x99\x7A\x74\x81\x72\x6B\x20\x8D\xA7", "Şükrü Öztürk ığ"},
+        {0x78, "cp950", "\xAA\x4C\xAC\xFC\xAC\xC2", "林美玲"},
+        {0x79, "cp949", "\xC0\xCC\xBC\xAD\xBF\xAC", "이서연"},
+        {0x7A, "cp936", "\xCD\xF5\xD0\xA1\xC3\xF7", "王小明"},
+        {0x7B, "cp932", "\x8D\xB2\x93\xA1\x89\xD4\x8E\x71", "佐藤花子"},
+        {0x7C, "cp874", "\xCA\xC1\xCB\xAD\xD4\xA7", "สมหญิง"},
+        {0x7D, "cp1255", "\xE3\xE5\xE3\x20\xEB\xE4\xEF", "דוד כהן"},
+        {0x7E, "cp1256", "\xE3\xCD\xE3\xCF\x20\xDA\xE1\xED", "محمد علي"},
+        {0x86, "cp737", "\x84\xA2\xE2\xA4\x9E", "Ελένη"},
+        {0x87, "cp852", "\x54\x6F\x6D\x61\xA7\x20\xE6\x75\xE7\x74\x61\x72", "Tomaž Šuštar"},
+        {0x88, "cp857", "\x41\x79\x9F\x65\x20\x59\x8D\x6C\x6D\x61\x7A", "Ayşe Yılmaz"},
+        {0x96, "mac_cyrillic", "\x81\xEE\xF0\xE8\xF1", "Борис"},
+        {0x97, "mac_latin2", "\x5A\x6F\x6C\x74\x87\x6E\x20\x47\x79\xCE\x72\x69", "Zoltán Győri"},
+        {0x98, "mac_greek", "\xC1\xDD\xEB\xEF\xF7", "Νίκος"},
+        {0xC8, "cp1250", "\xA3\xF3\x64\x9F\x20\x8A\x6B\x6F\x64\x61", "Łódź Škoda"},
+        {0xC9, "cp1251", "\xC8\xE2\xE0\xED", "Иван"},
+        {0xCA, "cp1254", "\x41\x79\xFE\x65\x20\xD6\xF0\xFC\x74", "Ayşe Öğüt"},
+        {0xCB, "cp1253", "\xC4\xE7\xEC\xDE\xF4\xF1\xE7\xF2", "Δημήτρης"},
+        {0xCC, "cp1257", "\xDE\x65\x6D\x61\x69\x74\xEB\x20\xC0\xFE\x75\x6F\x6C\x61\x73", "Žemaitė Ąžuolas"},
+    };
+    const QString folder = home.file("codepages");
+    QDir().mkpath(folder);
+    host.wizard.ImportEmailField = "EMAIL";
+    host.wizard.ImportFirstNameField = "NAME";
+    for (const auto &m : marks) {
+        SCOPED_TRACE(QStringLiteral("mark 0x%1, %2").arg(m.mark, 2, 16).arg(m.codec).toStdString());
+        writeDbf(folder + "/people.dbf", {{"EMAIL", 'C', 20}, {"NAME", 'C', 40}, {"NOTES", 'M', 10}},
+                 {{"a@x.test", m.bytes, m.bytes + " notes"}}, true, m.mark);
+        const qsizetype told = prompts.messages().size();
+        auto db = import(DBFOX26, folder, "people.dbf", "people", "EMAIL,NAME,NOTES,");
+        ASSERT_TRUE(db && db->isOpen());
+        const QString name = QString::fromUtf8(m.name);
+        EXPECT_EQ(readRows(db->path()), QStringList{"a@x.test|" + name + "|||||||" + name + " notes"});
+        EXPECT_EQ(prompts.messages().mid(told), QStringList{}) << "a mark that is read says nothing";
+        db->close();
+    }
+}
+
+// A mark the table does not know, or one whose code page no converter here
+// reads, is named after the import; its text is read as a table's that
+// declares none: UTF-8 where it is, else Windows-1252.
+TEST_F(ImportTest, ALanguageDriverMarkNotReadIsNamedAndItsTextReadAsUtf8ElseWindows1252)
+{
+    const QString folder = home.file("unknownmark");
+    QDir().mkpath(folder);
+    host.wizard.ImportEmailField = "EMAIL";
+    host.wizard.ImportFirstNameField = "NAME";
+    const std::pair<quint8, QString> marks[] = {
+        {0xF0, "no code page this import knows"},
+        {0x68, "code page 895, which this import cannot read"},
+    };
+    for (const auto &[mark, names] : marks) {
+        SCOPED_TRACE(names.toStdString());
+        writeDbf(folder + "/people.dbf", {{"EMAIL", 'C', 20}, {"NAME", 'C', 20}},
+                 {{"a@x.test", "Zo\xC3\xAB"}, {"b@x.test", "Zo\xEB"}}, false, mark);
+        const qsizetype told = prompts.messages().size();
+        prompts.button(vbOK);
+        auto db = import(DBDBASE3, folder, "people.dbf", "people", "EMAIL,NAME,");
+        ASSERT_TRUE(db && db->isOpen());
+        EXPECT_EQ(readRows(db->path()),
+                  (QStringList{QString::fromUtf8("a@x.test|Zoë||||||"), QString::fromUtf8("b@x.test|Zoë||||||")}));
+        EXPECT_EQ(prompts.messages().mid(told).join('\n').toStdString(),
+                  QString("Table people of " + folder + "/people.dbf: its language driver mark 0x" +
+                          QString::number(mark, 16).toUpper() + " names " + names +
+                          "; its text was read as UTF-8 where it is UTF-8, else as Windows-1252.")
+                      .toStdString());
+        db->close();
+    }
+}
+
+// Paradox stores an empty field as zero bytes: a table of every fixed-size
+// type, written through pxlib with fields left empty (an empty date before
+// a number and one at the end of the record among them), imports whole,
+// each empty field as an empty value and every other as pxlib wrote it.
+TEST_F(ImportTest, AParadoxTableWithEmptyDatesAndNumbersImportsWhole)
+{
+    const QString folder = home.file("pxblank");
+    QDir().mkpath(folder);
+    {
+        const std::pair<const char *, std::pair<char, int>> layout[] = {
+            {"Email", {pxfAlpha, 20}},    {"Born", {pxfDate, 4}},     {"Count", {pxfLong, 4}}, {"Small", {pxfShort, 2}},
+            {"Score", {pxfNumber, 8}},    {"Paid", {pxfCurrency, 8}}, {"Ok", {pxfLogical, 1}}, {"At", {pxfTime, 4}},
+            {"Stamp", {pxfTimestamp, 8}}, {"Joined", {pxfDate, 4}},
+        };
+        constexpr int Fields = int(std::size(layout));
+        pxdoc_t *doc = PX_new();
+        auto *fields = static_cast<pxfield_t *>(malloc(Fields * sizeof(pxfield_t)));
+        for (int i = 0; i < Fields; ++i)
+            fields[i] = {strdup(layout[i].first), layout[i].second.first, layout[i].second.second, 0};
+        ASSERT_GE(PX_create_file(doc, fields, Fields, QFile::encodeName(folder + "/people.db").constData(),
+                                 pxfFileTypNonIndexDB),
+                  0);
+        const int size = PX_get_recordsize(doc);
+        // Offsets: Email 0, Born 20, Count 24, Small 28, Score 30, Paid 38,
+        // Ok 46, At 47, Stamp 51, Joined 59.
+        auto put = [&](const char *email, auto fill) {
+            QByteArray record(size, '\0');
+            char *p = record.data();
+            PX_put_data_alpha(doc, p, 20, const_cast<char *>(email));
+            fill(p);
+            PX_put_record(doc, p);
+        };
+        put("full@x.test", [&](char *p) {
+            PX_put_data_long(doc, p + 20, 4, 730120); // 2000-01-01
+            PX_put_data_long(doc, p + 24, 4, 7);
+            PX_put_data_short(doc, p + 28, 2, -3);
+            PX_put_data_double(doc, p + 30, 8, 2.5);
+            PX_put_data_double(doc, p + 38, 8, -12.25);
+            PX_put_data_byte(doc, p + 46, 1, 1);
+            PX_put_data_long(doc, p + 47, 4, 49530250);              // 13:45:30.250
+            PX_put_data_double(doc, p + 51, 8, 730120.5 * 86400000); // 2000-01-01 12:00
+            PX_put_data_long(doc, p + 59, 4, 730119);                // 1999-12-31
+        });
+        put("blank@x.test", [](char *) {});
+        put("some@x.test", [&](char *p) {
+            PX_put_data_long(doc, p + 24, 4, -40000);
+            PX_put_data_short(doc, p + 28, 2, 0);
+            PX_put_data_double(doc, p + 30, 8, 0);
+            PX_put_data_byte(doc, p + 46, 1, 0);
+        });
+        PX_close(doc);
+        PX_delete(doc);
+    }
+    host.wizard.ImportEmailField = "Email";
+    auto db =
+        import(DBPARADOX5, folder, "people.db", "people", "Email,Born,Count,Small,Score,Paid,Ok,At,Stamp,Joined,");
+    ASSERT_TRUE(db && db->isOpen()) << prompts.messages().join("\n").toStdString();
+    EXPECT_EQ(readRows(db->path()).join('\n').toStdString(),
+              "full@x.test|||||||"
+              "|2000-01-01|7|-3|2.5|-12.25|True|13:45:30|2000-01-01 12:00:00|1999-12-31\n"
+              "blank@x.test|||||||"
+              "|||||||||\n"
+              "some@x.test|||||||"
+              "||-40000|0|0||False|||");
+    db->close();
 }
 
 TEST_F(ImportTest, InterruptKeepsTheRowsStoredSoFar)

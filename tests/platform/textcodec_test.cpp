@@ -1,5 +1,10 @@
 #include "platform/textcodec.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +13,9 @@
 TEST(TextCodec, DecodesUtf8OrWindows1252)
 {
     EXPECT_EQ(decodeExternalText("Zo\xc3\xab"), QStringLiteral("Zoë"));
-    EXPECT_EQ(decodeExternalText("\xef\xbb\xbf" "abc"), QStringLiteral("abc"));
+    EXPECT_EQ(decodeExternalText("\xef\xbb\xbf"
+                                 "abc"),
+              QStringLiteral("abc"));
     EXPECT_EQ(decodeExternalText("\x80 caf\xe9 \x93q\x94"), QStringLiteral("€ café “q”"));
 }
 
@@ -25,7 +32,9 @@ TEST(TextCodec, DecodesUtf16ByItsByteOrderMark)
 TEST(TextCodec, PiecesOfAWholeHaveNoByteOrderMark)
 {
     EXPECT_EQ(decodeUtf8OrWindows1252("\xfe\xff<ann@example.com>: 550"), QStringLiteral("þÿ<ann@example.com>: 550"));
-    EXPECT_EQ(decodeUtf8OrWindows1252("\xff\xfe" "Ann"), QStringLiteral("ÿþAnn"));
+    EXPECT_EQ(decodeUtf8OrWindows1252("\xff\xfe"
+                                      "Ann"),
+              QStringLiteral("ÿþAnn"));
     EXPECT_EQ(decodeUtf8OrWindows1252("Zo\xc3\xab"), QStringLiteral("Zoë"));
     EXPECT_EQ(decodeUtf8OrWindows1252("caf\xe9 \x80"), QStringLiteral("café €"));
 }
@@ -57,7 +66,9 @@ TEST(TextCodec, TellsTheLengthOfEachUtf8Character)
         {"\xF0\x9F\x98\x80", 4},
         {"\xC3", -1},
         {"\xF0\x9F\x98", -1},
-        {"\xC3" "A", 0},
+        {"\xC3"
+         "A",
+         0},
         {"\x80", 0},
         {"\xFF", 0},
         {"\xC0\x80", 0},         // overlong
@@ -203,4 +214,80 @@ TEST(TextCodec, ALineLongerThanTheDecoderHoldsIsReadAgainAndDecodesTheSame)
             }
         }
     }
+}
+
+namespace {
+
+// Python's reading of texts, each in its codec, in one run of python3 (its
+// start is slow): the texts as JSON, in the order given; empty when python3
+// cannot be run.
+QJsonArray pythonDecoded(const QList<std::pair<const char *, QByteArray>> &texts)
+{
+    QStringList arguments{QStringLiteral("-c"),
+                          QStringLiteral("import json, sys\n"
+                                         "a = sys.argv[1:]\n"
+                                         "print(json.dumps([bytes.fromhex(a[i + 1]).decode(a[i], 'replace')"
+                                         " for i in range(0, len(a), 2)]))")};
+    for (const auto &[codec, bytes] : texts)
+        arguments << QLatin1String(codec) << QString::fromLatin1(bytes.toHex());
+    QProcess python;
+    python.start(QStringLiteral("python3"), arguments);
+    if (!python.waitForFinished(-1) || python.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+} // namespace
+
+// Each code page a dBase table may declare reads every byte as Python's
+// codec of it does (a byte neither defines is left out: Windows gives its
+// C1 control, Python refuses it); the East Asian pages read a name and the
+// ASCII of their texts so.
+TEST(TextCodec, CodePagesReadAsPythonsCodecs)
+{
+    if (QStandardPaths::findExecutable("python3").isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    const std::pair<int, const char *> singleByte[] = {
+        {437, "cp437"},       {737, "cp737"},          {850, "cp850"},        {852, "cp852"},   {857, "cp857"},
+        {860, "cp860"},       {861, "cp861"},          {863, "cp863"},        {865, "cp865"},   {866, "cp866"},
+        {874, "cp874"},       {1250, "cp1250"},        {1251, "cp1251"},      {1252, "cp1252"}, {1253, "cp1253"},
+        {1254, "cp1254"},     {1255, "cp1255"},        {1256, "cp1256"},      {1257, "cp1257"}, {10000, "mac_roman"},
+        {10006, "mac_greek"}, {10007, "mac_cyrillic"}, {10029, "mac_latin2"},
+    };
+    const struct
+    {
+        int codePage;
+        const char *codec;
+        QByteArray bytes;
+    } eastAsian[] = {
+        {932, "cp932", "\x8E\x52\x93\x63\x91\xBE\x98\x59 a\\b~c"},
+        {936, "cp936", "\xCD\xF5\xD0\xA1\xC3\xF7 a\\b~c"},
+        {949, "cp949", "\xB1\xE8\xB9\xCE\xC1\xD8 a\\b~c"},
+        {950, "cp950", "\xB3\xAF\xA4\x6A\xA4\xE5 a\\b~c"},
+    };
+    QList<std::pair<const char *, QByteArray>> texts;
+    QList<std::pair<int, QByteArray>> pages;
+    for (const auto &[codePage, codec] : singleByte) {
+        for (int b = 0; b < 256; ++b) {
+            texts.append({codec, QByteArray(1, char(b))});
+            pages.append({codePage, texts.last().second});
+        }
+    }
+    for (const auto &text : eastAsian) {
+        texts.append({text.codec, text.bytes});
+        pages.append({text.codePage, text.bytes});
+    }
+    const QJsonArray python = pythonDecoded(texts);
+    ASSERT_EQ(python.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const auto &[codePage, bytes] = pages.at(i);
+        const QString expected = python.at(i).toString();
+        if (expected.contains(QChar::ReplacementCharacter))
+            continue;
+        const std::optional<CodePageDecoder> decode = CodePageDecoder::forCodePage(codePage);
+        ASSERT_TRUE(decode) << codePage;
+        EXPECT_EQ((*decode)(bytes), expected) << texts.at(i).first << " " << bytes.toHex().toStdString();
+    }
+    EXPECT_FALSE(CodePageDecoder::forCodePage(895)) << "Kamenicky: no converter reads it";
+    EXPECT_FALSE(CodePageDecoder::forCodePage(12345));
 }

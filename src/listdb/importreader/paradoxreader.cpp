@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+#include <optional>
+
 // pxlib's header declares its C functions without a linkage block.
 extern "C" {
 #include <paradox.h>
@@ -42,8 +45,44 @@ QString blobPath(const QString &tablePath)
     return {};
 }
 
-// The stored size of a field of a fixed-size type, 0 for the others. pxlib
-// copies a field of these types into a buffer of this size.
+// A whole number as Paradox stores it: big-endian, its sign bit flipped so
+// that the bytes sort as the numbers do; every byte zero is an empty field.
+// Read here from the field's own bytes alone (pxlib's reader of a long takes
+// the eight bytes of a C long, the next field's among them, to tell a blank).
+std::optional<qint64> storedInteger(const char *data, int length)
+{
+    quint64 bits = 0;
+    bool blank = true;
+    for (int i = 0; i < length; ++i) {
+        bits = bits << 8 | quint8(data[i]);
+        blank = blank && data[i] == 0;
+    }
+    if (blank)
+        return std::nullopt;
+    const quint64 sign = quint64(1) << (8 * length - 1);
+    bits ^= sign;
+    // The two's complement of `length` bytes, widened.
+    return qint64(bits & sign ? bits | ~(sign | (sign - 1)) : bits);
+}
+
+// A floating-point number as Paradox stores it: big-endian IEEE, the sign
+// bit flipped for a positive number and every bit for a negative one; every
+// byte zero is an empty field.
+std::optional<double> storedDouble(const char *data)
+{
+    quint64 bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = bits << 8 | quint8(data[i]);
+    if (bits == 0)
+        return std::nullopt;
+    constexpr quint64 Sign = quint64(1) << 63;
+    bits = bits & Sign ? bits ^ Sign : ~bits;
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The stored size of a field of a fixed-size type, 0 for the others.
 int fixedFieldLength(char type)
 {
     switch (type) {
@@ -161,41 +200,32 @@ class ParadoxReader : public TableReader
             char *value = nullptr;
             return PX_get_data_alpha(px, data, f->px_flen, &value) > 0 ? text(px, value) : QVariant();
         }
-        case pxfShort: {
-            short v = 0;
-            return PX_get_data_short(px, data, f->px_flen, &v) > 0 ? QVariant(int(v)) : QVariant();
-        }
+        case pxfShort:
         case pxfLong:
         case pxfAutoInc: {
-            long v = 0;
-            return PX_get_data_long(px, data, f->px_flen, &v) > 0 ? QVariant(qlonglong(v)) : QVariant();
+            const std::optional<qint64> v = storedInteger(data, f->px_flen);
+            return v ? QVariant(*v) : QVariant();
         }
         case pxfNumber:
         case pxfCurrency: {
-            double v = 0;
-            return PX_get_data_double(px, data, f->px_flen, &v) > 0 ? QVariant(v) : QVariant();
+            const std::optional<double> v = storedDouble(data);
+            return v ? QVariant(*v) : QVariant();
         }
-        case pxfLogical: {
-            char v = 0;
-            return PX_get_data_byte(px, data, f->px_flen, &v) > 0 ? QVariant(v != 0) : QVariant();
-        }
+        case pxfLogical:
+            return data[0] == 0 ? QVariant() : QVariant((data[0] & 0x7F) != 0);
         case pxfDate: {
-            long days = 0;
-            if (PX_get_data_long(px, data, f->px_flen, &days) <= 0)
-                return {};
-            return QDate::fromJulianDay(days + kParadoxEpochJulian);
+            const std::optional<qint64> days = storedInteger(data, f->px_flen);
+            return days ? QVariant(QDate::fromJulianDay(*days + kParadoxEpochJulian)) : QVariant();
         }
         case pxfTime: {
-            long ms = 0;
-            if (PX_get_data_long(px, data, f->px_flen, &ms) <= 0)
-                return {};
-            return QTime::fromMSecsSinceStartOfDay(int(ms));
+            const std::optional<qint64> ms = storedInteger(data, f->px_flen);
+            return ms ? QVariant(QTime::fromMSecsSinceStartOfDay(int(*ms))) : QVariant();
         }
         case pxfTimestamp: {
-            double ms = 0;
-            if (PX_get_data_double(px, data, f->px_flen, &ms) <= 0)
+            const std::optional<double> ms = storedDouble(data);
+            if (!ms)
                 return {};
-            const qint64 total = qint64(ms);
+            const qint64 total = qint64(*ms);
             const qint64 days = total / 86400000;
             return QDateTime(QDate::fromJulianDay(days + kParadoxEpochJulian),
                              QTime::fromMSecsSinceStartOfDay(int(total % 86400000)));

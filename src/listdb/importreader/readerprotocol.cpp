@@ -30,6 +30,12 @@ QByteArray frame(const QCborArray &items)
     return out + body;
 }
 
+// A valid date of the years the text form carries (four digits, no sign).
+bool carriedDate(const QDate &date)
+{
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
+
 QCborValue encodeValue(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -45,16 +51,18 @@ QCborValue encodeValue(const QVariant &value)
     case QMetaType::Double:
     case QMetaType::Float:
         return value.toDouble();
-    // An invalid date or time read from a damaged file is Null.
+    // An invalid date or time read from a damaged file is Null, and so is a
+    // date whose year the text form cannot carry.
     case QMetaType::QDate:
-        return value.toDate().isValid() ? QCborValue(DateTag, value.toDate().toString(DateFormat))
-                                        : QCborValue(QCborValue::Null);
+        return carriedDate(value.toDate()) ? QCborValue(DateTag, value.toDate().toString(DateFormat))
+                                           : QCborValue(QCborValue::Null);
     case QMetaType::QTime:
         return value.toTime().isValid() ? QCborValue(TimeTag, value.toTime().toString(TimeFormat))
                                         : QCborValue(QCborValue::Null);
     case QMetaType::QDateTime:
-        return value.toDateTime().isValid() ? QCborValue(DateTimeTag, value.toDateTime().toString(DateTimeFormat))
-                                            : QCborValue(QCborValue::Null);
+        return value.toDateTime().isValid() && carriedDate(value.toDateTime().date())
+                   ? QCborValue(DateTimeTag, value.toDateTime().toString(DateTimeFormat))
+                   : QCborValue(QCborValue::Null);
     default:
         return value.toString();
     }
