@@ -6,6 +6,7 @@
 #include "common/mimeparts.h"
 #include "import/addressscan.h"
 #include "import/mdlparser.h"
+#include "mailbox/failuredecision.h"
 #include "mailbox/noticereading.h"
 
 #include <QHash>
@@ -189,13 +190,20 @@ std::optional<bool> reportsFailure(const QString &group)
 
 // What a recipient's field group says of its failure: its Status and its
 // Diagnostic-Code without the code's type ("5.1.1", "550 5.1.1 User
-// unknown"). The other fields name hosts and addresses.
-QString reportedFailure(const QString &group)
+// unknown"), and the command it answered where the notice's text gives it
+// for one of the group's recipients. The other fields name hosts and
+// addresses.
+RecipientFailure reportedFailure(const QString &group, const QStringList &recipients,
+                                 const QSet<QString> &refusedBeforeRecipient)
 {
-    QString failure = headerField(group, QStringLiteral("Status")).value_or(QString());
+    RecipientFailure failure;
+    failure.status = headerField(group, QStringLiteral("Status")).value_or(QString());
     if (const std::optional<QString> diagnostic = headerField(group, QStringLiteral("Diagnostic-Code")))
-        failure += QLatin1Char('\n') +
-                   (diagnostic->contains(QLatin1Char(';')) ? diagnostic->section(QLatin1Char(';'), 1) : *diagnostic);
+        failure.answer =
+            diagnostic->contains(QLatin1Char(';')) ? diagnostic->section(QLatin1Char(';'), 1) : *diagnostic;
+    if (std::any_of(recipients.cbegin(), recipients.cend(),
+                    [&](const QString &recipient) { return refusedBeforeRecipient.contains(mailboxKey(recipient)); }))
+        failure.stage = SmtpStage::BeforeRecipient;
     return failure;
 }
 
@@ -204,9 +212,12 @@ QString reportedFailure(const QString &group)
 // text holds no such group. A recipient's Original-Recipient is the
 // address as the sender gave it, so it is the one on the sender's list; its
 // Final-Recipient (a forward target, a list member) is given too. A failure
-// that is not the recipient's own (see showsOwnFailure) tells nothing of
-// the recipient: it is given only with `refused`, which gives those alone.
-std::optional<QStringList> failedAddresses(const QString &report, const OurAddresses &ours, bool refused)
+// that is not the recipient's own (see causeOf) tells nothing of the
+// recipient: it is given only with `refused`, which gives those alone.
+// `refusedBeforeRecipient`: the mailbox keys of the recipients whose answer
+// the notice's text gives as one before any recipient was offered.
+std::optional<QStringList> failedAddresses(const QString &report, const OurAddresses &ours, bool refused,
+                                           const QSet<QString> &refusedBeforeRecipient)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
     // Each recipient's field names it so: a text without it is not cut.
@@ -221,11 +232,16 @@ std::optional<QStringList> failedAddresses(const QString &report, const OurAddre
             continue;
         if (!failed)
             failed.emplace();
-        if (!*failure || showsOwnFailure(reportedFailure(group), ours) == refused)
+        if (!*failure)
             continue;
+        QStringList recipients;
         for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
             if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
-                failed->add(address);
+                recipients << address;
+        if (showsOwnFailure(reportedFailure(group, recipients, refusedBeforeRecipient), ours) == refused)
+            continue;
+        for (const QString &address : std::as_const(recipients))
+            failed->add(address);
     }
     if (!failed)
         return std::nullopt;
@@ -416,6 +432,35 @@ std::optional<TranscriptEntry> entryOf(QStringView line)
     return std::nullopt;
 }
 
+// The mailbox keys of the recipients whose entry in a notice's text (a
+// paragraph that begins with or holds their line) gives its answer as one
+// before any recipient was offered ("<ann@x.test>: host mx said: 501 5.1.0
+// Invalid Sender (in reply to MAIL FROM command)"): the report beside the
+// text gives the answer, the text the command it answered.
+QSet<QString> refusedBeforeRecipient(const QString &text)
+{
+    static const QRegularExpression ParagraphEnd(QStringLiteral("\\n[ \\t\\r]*\\n"));
+    QSet<QString> keys;
+    for (const QString &paragraph : text.split(ParagraphEnd)) {
+        if (!failsBeforeAnyRecipient(paragraph))
+            continue;
+        for (const QStringView line : QStringView(paragraph).split(QLatin1Char('\n')))
+            if (const std::optional<TranscriptEntry> entry = entryOf(line);
+                entry && IsValidEmailAddress(entry->address))
+                keys.insert(mailboxKey(entry->address));
+    }
+    return keys;
+}
+
+// The notice's own words of a failure, where no layout gives its answer
+// apart.
+RecipientFailure ownWords(const QString &text)
+{
+    RecipientFailure failure;
+    failure.words = text;
+    return failure;
+}
+
 // The addresses a delivery transcript gives as failed. An entry (see
 // entryOf) runs with the lines after it up to a blank line or the next
 // entry, each read without its trailing blanks; its answer is the first
@@ -459,7 +504,7 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     };
     // Why an entry failed may stand on any of its lines, also after the code.
     const auto endEntry = [&] {
-        if (!failedHere.isEmpty() && !showsOwnFailure(entryLines, ours)) {
+        if (!failedHere.isEmpty() && !showsOwnFailure(RecipientFailure{{}, entryLines}, ours)) {
             reading->failed.remove(failedHere);
             reading->refused.add(failedHere);
         }
@@ -710,9 +755,11 @@ std::optional<FoundAddress> soleNamedAddress(const QString &subject, const QStri
 
 // Reads a report's failures in a text: those of its recipients (see
 // failedAddresses), or with `refused` those whose failure refuses our mail.
-auto failuresOf(const OurAddresses &ours, bool refused)
+auto failuresOf(const OurAddresses &ours, bool refused, const QSet<QString> &refusedBeforeRecipient)
 {
-    return [&ours, refused](const QString &text) { return failedAddresses(text, ours, refused); };
+    return [&ours, refused, &refusedBeforeRecipient](const QString &text) {
+        return failedAddresses(text, ours, refused, refusedBeforeRecipient);
+    };
 }
 
 // What a notice's own evidence says of the recipients its X-Failed-Recipients
@@ -729,11 +776,13 @@ struct ListedEvidence
 
 ListedEvidence listedEvidence(const QList<MimePart> &parts, const OurAddresses &ours)
 {
-    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(ours, true)))
-        return {reported, {}};
-    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ours, true)))
-        return {written, {}};
     const QString text = noticeText(parts);
+    const QSet<QString> before = refusedBeforeRecipient(text);
+    if (const std::optional<QStringList> reported =
+            gathered(parts, isDeliveryStatusPart, failuresOf(ours, true, before)))
+        return {reported, {}};
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ours, true, before)))
+        return {written, {}};
     LineAnswers answers;
     if (const std::optional<TranscriptReading> transcript =
             transcriptFailures(text, statesGivingUp(text), answers, ours))
@@ -904,22 +953,23 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         const QStringList listed = listedAddresses(*field);
         readTexts(parts);
         const ListedEvidence evidence = listedEvidence(parts, ourAddresses);
-        const QStringList refused =
-            evidence.notTheirOwn.value_or(showsOwnFailure(noticeText(parts), ourAddresses) ? QStringList() : listed);
+        const QStringList refused = evidence.notTheirOwn.value_or(
+            showsOwnFailure(ownWords(noticeText(parts)), ourAddresses) ? QStringList() : listed);
         return withoutRefused(named(evidence.forwarders + listed), refused);
     }
     readTexts(parts);
+    const QSet<QString> before = refusedBeforeRecipient(noticeText(parts));
     if (const std::optional<QStringList> reported =
-            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, false))) {
-        const QStringList refused =
-            notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, true)).value_or(QStringList()));
+            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, false, before))) {
+        const QStringList refused = notOurs(
+            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, true, before)).value_or(QStringList()));
         // A report without the Original-Recipient leaves its text to name
         // the address a failed target was forwarded from.
         return {named(*reported + forwardersOf(parts, ourAddresses)), refused, refused};
     }
-    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ourAddresses, false))) {
+    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ourAddresses, false, before))) {
         const QStringList refused =
-            notOurs(gathered(parts, isText, failuresOf(ourAddresses, true)).value_or(QStringList()));
+            notOurs(gathered(parts, isText, failuresOf(ourAddresses, true, before)).value_or(QStringList()));
         return {named(*written), refused, refused};
     }
     if (!hasMailSystemSender(head))
@@ -957,7 +1007,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         if (sole && (!notOwn(addressesIn(subject), ours).isEmpty() || givesAnswerOfClass(notice, QLatin1Char('5'))))
             recipient << *sole;
     }
-    if (recipient.isEmpty() || showsOwnFailure(notice.text(), ourAddresses))
+    if (recipient.isEmpty() || showsOwnFailure(ownWords(notice.text()), ourAddresses))
         return {recipient};
     return {{}, {recipient[0].address}, {recipient[0].address}};
 }

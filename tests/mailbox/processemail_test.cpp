@@ -1573,9 +1573,9 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
     for (const Written &w : written)
         shapes << Shape{w.file, fixtureMail(w.file), w.taken, {}, w.stays};
     shapes << Shape{"HTML notice on one 300 KB line", singleLineHtmlNotice(), {"ndr.line@example.com"}, {}};
-    for (int set = 1; set <= 13; ++set)
+    for (int set = 1; set <= 14; ++set)
         shapes << writtenShapes(set);
-    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52 + 91 + 99 + 98);
+    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52 + 91 + 99 + 98 + 111);
 
     QList<QByteArray> mails;
     QSet<QString> expected;
