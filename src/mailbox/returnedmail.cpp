@@ -188,6 +188,13 @@ std::optional<bool> reportsFailure(const QString &group)
     return std::nullopt;
 }
 
+// Adds a cause to those found, once.
+void addCause(QList<FailureCause> &causes, FailureCause cause)
+{
+    if (!causes.contains(cause))
+        causes << cause;
+}
+
 // What a recipient's field group says of its failure: its Status and its
 // Diagnostic-Code without the code's type ("5.1.1", "550 5.1.1 User
 // unknown"), and the command it answered where the notice's text gives it
@@ -213,11 +220,12 @@ RecipientFailure reportedFailure(const QString &group, const QStringList &recipi
 // address as the sender gave it, so it is the one on the sender's list; its
 // Final-Recipient (a forward target, a list member) is given too. A failure
 // that is not the recipient's own (see causeOf) tells nothing of the
-// recipient: it is given only with `refused`, which gives those alone.
+// recipient: it is given only with `refused`, which gives those alone and
+// adds their causes to `causes`.
 // `refusedBeforeRecipient`: the mailbox keys of the recipients whose answer
 // the notice's text gives as one before any recipient was offered.
 std::optional<QStringList> failedAddresses(const QString &report, const OurAddresses &ours, bool refused,
-                                           const QSet<QString> &refusedBeforeRecipient)
+                                           const QSet<QString> &refusedBeforeRecipient, QList<FailureCause> &causes)
 {
     static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
     // Each recipient's field names it so: a text without it is not cut.
@@ -238,8 +246,11 @@ std::optional<QStringList> failedAddresses(const QString &report, const OurAddre
         for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
             if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
                 recipients << address;
-        if (showsOwnFailure(reportedFailure(group, recipients, refusedBeforeRecipient), ours) == refused)
+        const FailureCause cause = causeOf(reportedFailure(group, recipients, refusedBeforeRecipient), ours);
+        if ((cause == FailureCause::RecipientsOwn) == refused)
             continue;
+        if (refused)
+            addCause(causes, cause);
         for (const QString &address : std::as_const(recipients))
             failed->add(address);
     }
@@ -321,6 +332,7 @@ struct TranscriptReading
 {
     MailboxList failed;
     MailboxList refused;
+    QList<FailureCause> causes; // why those refused failed
     QStringList unsettled;
     QStringList forwarders;
 };
@@ -504,10 +516,13 @@ std::optional<TranscriptReading> transcriptFailures(const QString &text, bool ga
     };
     // Why an entry failed may stand on any of its lines, also after the code.
     const auto endEntry = [&] {
-        if (!failedHere.isEmpty() && !showsOwnFailure(RecipientFailure{{}, entryLines}, ours)) {
-            reading->failed.remove(failedHere);
-            reading->refused.add(failedHere);
-        }
+        if (!failedHere.isEmpty())
+            if (const FailureCause cause = causeOf(RecipientFailure{{}, entryLines}, ours);
+                cause != FailureCause::RecipientsOwn) {
+                reading->failed.remove(failedHere);
+                reading->refused.add(failedHere);
+                addCause(reading->causes, cause);
+            }
         failedHere.clear();
         entryLines.clear();
     };
@@ -754,11 +769,13 @@ std::optional<FoundAddress> soleNamedAddress(const QString &subject, const QStri
 }
 
 // Reads a report's failures in a text: those of its recipients (see
-// failedAddresses), or with `refused` those whose failure refuses our mail.
-auto failuresOf(const OurAddresses &ours, bool refused, const QSet<QString> &refusedBeforeRecipient)
+// failedAddresses), or with `refused` those whose failure is not their own,
+// adding why to `causes`.
+auto failuresOf(const OurAddresses &ours, bool refused, const QSet<QString> &refusedBeforeRecipient,
+                QList<FailureCause> &causes)
 {
-    return [&ours, refused, &refusedBeforeRecipient](const QString &text) {
-        return failedAddresses(text, ours, refused, refusedBeforeRecipient);
+    return [&ours, refused, &refusedBeforeRecipient, &causes](const QString &text) {
+        return failedAddresses(text, ours, refused, refusedBeforeRecipient, causes);
     };
 }
 
@@ -771,6 +788,7 @@ auto failuresOf(const OurAddresses &ours, bool refused, const QSet<QString> &ref
 struct ListedEvidence
 {
     std::optional<QStringList> notTheirOwn;
+    QList<FailureCause> causes;
     QStringList forwarders;
 };
 
@@ -778,15 +796,25 @@ ListedEvidence listedEvidence(const QList<MimePart> &parts, const OurAddresses &
 {
     const QString text = noticeText(parts);
     const QSet<QString> before = refusedBeforeRecipient(text);
+    ListedEvidence evidence;
     if (const std::optional<QStringList> reported =
-            gathered(parts, isDeliveryStatusPart, failuresOf(ours, true, before)))
-        return {reported, {}};
-    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ours, true, before)))
-        return {written, {}};
+            gathered(parts, isDeliveryStatusPart, failuresOf(ours, true, before, evidence.causes))) {
+        evidence.notTheirOwn = reported;
+        return evidence;
+    }
+    if (const std::optional<QStringList> written =
+            gathered(parts, isText, failuresOf(ours, true, before, evidence.causes))) {
+        evidence.notTheirOwn = written;
+        return evidence;
+    }
     LineAnswers answers;
     if (const std::optional<TranscriptReading> transcript =
             transcriptFailures(text, statesGivingUp(text), answers, ours))
-        return {transcript->refused.addresses(), transcript->forwarders};
+        return {transcript->refused.addresses(), transcript->causes, transcript->forwarders};
+    // Without a recipient's own evidence, the notice's own words tell for
+    // each address the field lists.
+    if (const FailureCause cause = causeOf(ownWords(text), ours); cause != FailureCause::RecipientsOwn)
+        return {std::nullopt, {cause}, {}};
     return {};
 }
 
@@ -805,7 +833,8 @@ QStringList forwardersOf(const QList<MimePart> &parts, const OurAddresses &ours)
 
 // The failed recipients without those whose failure refuses our mail,
 // which stay unsettled.
-ReturnedRecipients withoutRefused(const QList<FoundAddress> &failed, const QStringList &refused)
+ReturnedRecipients withoutRefused(const QList<FoundAddress> &failed, const QStringList &refused,
+                                  const QList<FailureCause> &causes)
 {
     MailboxList refusedMailboxes;
     for (const QString &address : refused)
@@ -819,6 +848,8 @@ ReturnedRecipients withoutRefused(const QList<FoundAddress> &failed, const QStri
             kept.failed << found;
         }
     }
+    if (!kept.notTheirOwn.isEmpty())
+        kept.causes = causes;
     return kept;
 }
 
@@ -953,24 +984,26 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         const QStringList listed = listedAddresses(*field);
         readTexts(parts);
         const ListedEvidence evidence = listedEvidence(parts, ourAddresses);
-        const QStringList refused = evidence.notTheirOwn.value_or(
-            showsOwnFailure(ownWords(noticeText(parts)), ourAddresses) ? QStringList() : listed);
-        return withoutRefused(named(evidence.forwarders + listed), refused);
+        const QStringList refused = evidence.notTheirOwn.value_or(evidence.causes.isEmpty() ? QStringList() : listed);
+        return withoutRefused(named(evidence.forwarders + listed), refused, evidence.causes);
     }
     readTexts(parts);
     const QSet<QString> before = refusedBeforeRecipient(noticeText(parts));
+    QList<FailureCause> causes;
     if (const std::optional<QStringList> reported =
-            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, false, before))) {
-        const QStringList refused = notOurs(
-            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, true, before)).value_or(QStringList()));
+            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, false, before, causes))) {
+        const QStringList refused =
+            notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, true, before, causes))
+                        .value_or(QStringList()));
         // A report without the Original-Recipient leaves its text to name
         // the address a failed target was forwarded from.
-        return {named(*reported + forwardersOf(parts, ourAddresses)), refused, refused};
+        return {named(*reported + forwardersOf(parts, ourAddresses)), refused, refused, causes};
     }
-    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ourAddresses, false, before))) {
+    if (const std::optional<QStringList> written =
+            gathered(parts, isText, failuresOf(ourAddresses, false, before, causes))) {
         const QStringList refused =
-            notOurs(gathered(parts, isText, failuresOf(ourAddresses, true, before)).value_or(QStringList()));
-        return {named(*written), refused, refused};
+            notOurs(gathered(parts, isText, failuresOf(ourAddresses, true, before, causes)).value_or(QStringList()));
+        return {named(*written), refused, refused, causes};
     }
     if (!hasMailSystemSender(head))
         return {};
@@ -985,7 +1018,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     if (const std::optional<TranscriptReading> transcript =
             transcriptFailures(notice.text(), notice.givesUp(), answers, ourAddresses))
         return {named(transcript->failed.addresses()), notOurs(transcript->unsettled + transcript->refused.addresses()),
-                notOurs(transcript->refused.addresses())};
+                notOurs(transcript->refused.addresses()), transcript->causes};
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
     // them to), so the mark alone proves nothing; but an automatic answer
     // that gives no permanent reply code of its own and does not speak as a
@@ -1007,7 +1040,10 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         if (sole && (!notOwn(addressesIn(subject), ours).isEmpty() || givesAnswerOfClass(notice, QLatin1Char('5'))))
             recipient << *sole;
     }
-    if (recipient.isEmpty() || showsOwnFailure(ownWords(notice.text()), ourAddresses))
+    if (recipient.isEmpty())
+        return {};
+    const FailureCause cause = causeOf(ownWords(notice.text()), ourAddresses);
+    if (cause == FailureCause::RecipientsOwn)
         return {recipient};
-    return {{}, {recipient[0].address}, {recipient[0].address}};
+    return {{}, {recipient[0].address}, {recipient[0].address}, {cause}};
 }

@@ -1245,8 +1245,9 @@ TEST_F(ProcessorTest, RealServerReadsQuotedHeadersAsMailHeaders)
 }
 
 // Against a real POP3 server, looking for returned mail: a notice whose
-// failure is not the recipient's own (a limit of rate, a loop) removes
-// nobody and stays on the server, and the status says why; a forward's
+// failure is not the recipient's own (a limit of rate, a loop, a refusal of
+// our sender) removes nobody and stays on the server, and the status says
+// which it found; a forward's
 // failure takes the address we mailed and its target, and its notice goes.
 TEST_F(ProcessorTest, RealServerKeepsAFailureThatIsNotTheirOwn)
 {
@@ -1266,7 +1267,8 @@ TEST_F(ProcessorTest, RealServerKeepsAFailureThatIsNotTheirOwn)
         {postfix("rate@example.com", "550 5.2.121 The recipient's per hour message receive limit from specific "
                                      "sender has been exceeded"),
          postfix("loop@example.com", "554 5.4.14 Hop count exceeded - possible mail loop"),
-         postfix("gone@new.example (expanded from <gone@example.com>)", "550 5.1.1 User unknown")});
+         postfix("gone@new.example (expanded from <gone@example.com>)", "550 5.1.1 User unknown"),
+         postfix("live@example.com", "554 5.1.0 Sender address rejected: Access denied")});
     if (!real)
         GTEST_SKIP() << "dovecot (POP3) is not installed";
     DovecotPop3 &pop = real->pop;
@@ -1275,13 +1277,15 @@ TEST_F(ProcessorTest, RealServerKeepsAFailureThatIsNotTheirOwn)
     EXPECT_EQ(returnedMailRun(pop, picked), (QStringList{"gone@example.com||", "gone@new.example||"}));
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(picked[0].number, 3);
-    for (const auto &[number, address] : {std::pair{1, "rate@example.com"}, std::pair{2, "loop@example.com"}})
-        EXPECT_TRUE(operations.contains(QString("Message %1 stays on the server: the failure it gives is not the "
-                                                "recipient's own (%2): a refusal of our mail, a limit, a loop or an "
-                                                "answer that names no cause.")
-                                            .arg(number)
-                                            .arg(address)))
-            << operations.join("\n").toStdString();
+    const QStringList kept = {
+        "Message 1 stays on the server: the failure it gives is not the recipient's own (rate@example.com): a "
+        "limit or a loop.",
+        "Message 2 stays on the server: the failure it gives is not the recipient's own (loop@example.com): a "
+        "limit or a loop.",
+        "Message 4 stays on the server: the failure it gives is not the recipient's own (live@example.com): a "
+        "refusal of our sender."};
+    for (const QString &line : kept)
+        EXPECT_TRUE(operations.contains(line)) << operations.join("\n").toStdString();
 }
 
 // Against a real POP3 server, looking for returned mail: each message gives
