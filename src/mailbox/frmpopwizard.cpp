@@ -251,8 +251,8 @@ QWidget *frmPOPWizard::usePage()
     auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
     const char *texts[2] = {"Automatically &update existing mailing list(s)", "&Create a mailing list"};
-    chkSaveCreatedList = named(new QCheckBox(QStringLiteral("Also &save retrieved addresses in a new list"), page),
-                               "chkSaveCreatedList");
+    chkSaveCreatedList =
+        named(new QCheckBox(QStringLiteral("Also &save retrieved addresses in a new list"), page), "chkSaveCreatedList");
     for (int i = 0; i < 2; ++i) {
         optMethod[i] = new QRadioButton(QString::fromLatin1(texts[i]), page);
         optMethod[i]->setObjectName(QStringLiteral("optMethod%1").arg(i));
