@@ -491,6 +491,12 @@ bool showsOwnFailure(const RecipientFailure &failure, const OurAddresses &ours)
     return causeOf(failure, ours) == FailureCause::RecipientsOwn;
 }
 
+void addCause(QList<FailureCause> &causes, FailureCause cause)
+{
+    if (!causes.contains(cause))
+        causes << cause;
+}
+
 QString describedCause(FailureCause cause)
 {
     switch (cause) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,9 @@ FailureCause causeOf(const RecipientFailure &failure, const OurAddresses &ours);
 
 // Whether the cause of a failure is the recipient's own.
 bool showsOwnFailure(const RecipientFailure &failure, const OurAddresses &ours);
+
+// Adds a cause to those found, once.
+void addCause(QList<FailureCause> &causes, FailureCause cause);
 
 // The cause in the words the status line shows ("a refusal of our sender").
 QString describedCause(FailureCause cause);
