@@ -229,6 +229,18 @@ QString noticeText(const QList<MimePart> &parts)
     return text;
 }
 
+// The recipients of a report's groups whose answer the notice's text gives
+// as one before any recipient was offered (see refusedBeforeRecipient); the
+// text is read for them only where the notice holds such groups.
+QSet<QString> reportsRefusedBeforeRecipient(const QList<MimePart> &parts)
+{
+    const bool groups = std::any_of(parts.cbegin(), parts.cend(), [](const MimePart &part) {
+        return isDeliveryStatusPart(part) ||
+               (isText(part) && part.text.contains(QLatin1String("-Recipient"), Qt::CaseInsensitive));
+    });
+    return groups ? refusedBeforeRecipient(noticeText(parts)) : QSet<QString>();
+}
+
 // The addresses of a list field such as X-Failed-Recipients, in order: each
 // item between commas (none inside a quoted local part) that is an address
 // as it stands, quotes and all, else the addresses found in it.
@@ -538,7 +550,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         return withoutRefused(named(evidence.forwarders + listed), refused, evidence.causes);
     }
     readTexts(parts);
-    const QSet<QString> before = refusedBeforeRecipient(noticeText(parts));
+    const QSet<QString> before = reportsRefusedBeforeRecipient(parts);
     QList<FailureCause> causes;
     if (const std::optional<QStringList> reported =
             gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, false, before, causes))) {
