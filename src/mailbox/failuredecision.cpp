@@ -297,7 +297,17 @@ bool failsBeforeAnyRecipient(const QString &failure)
         "(?:the\\s+)?greeting)(?!\\p{L})|refused\\s+to\\s+talk\\s+to\\s+me"));
     // Each such failure holds one of these.
     static const AnyWord Words{u"after", u"reply", u"refused"};
-    return Words.in(failure) && holds(Before, failure);
+    if (Words.in(failure) && holds(Before, failure))
+        return true;
+    // A session's transcript: the command on its line ("--> MAIL
+    // From:<news@ourcompany.test>"), the server's refusal on the next
+    // ("<-- 550 5.1.0 Address rejected.").
+    static const QRegularExpression Session(
+        QStringLiteral("^[^\\n]*?(?<!\\p{L})(?:MAIL\\s+FROM|[EH][EH]LO|STARTTLS|AUTH)(?!\\p{L})[^\\n]*\\n"
+                       "(?:[ \\t]*|[^\\n]{0,60}?(?:<--|<<<|<-|S:|received:|response:)[ \\t]*)[45]\\d\\d(?![\\d.])"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    static const AnyWord Commands{u"mail from", u"helo", u"ehlo", u"starttls", u"auth"};
+    return Commands.in(failure) && holds(Session, failure);
 }
 
 bool tellsOfUnknownRecipient(QStringView text)

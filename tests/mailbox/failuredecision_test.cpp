@@ -42,6 +42,12 @@ TEST(FailureDecision, EachGatheredFailureHasOneCause)
         {Before, "5.1.0", "550 5.1.0 Address rejected.", "", FailureCause::BeforeAnyRecipient},
         {Unknown, "5.1.0", "550 5.1.0 Address rejected.", "(in reply to MAIL FROM command)",
          FailureCause::BeforeAnyRecipient},
+        {Unknown, "", "--> MAIL From:<news@ourcompany.test>\n<-- 550 5.1.0 Address rejected.", "",
+         FailureCause::BeforeAnyRecipient},
+        {Unknown, "",
+         "--> MAIL From:<news@ourcompany.test>\n<-- 250 2.1.0 Ok\n--> RCPT To:<ann@example.com>\n"
+         "<-- 550 5.1.0 Address rejected.",
+         "", FailureCause::RecipientsOwn},
         {Rcpt, "5.1.0", "501 5.1.0 Emetteur invalide. Invalid Sender", "", FailureCause::OurSender},
         {Unknown, "5.1.2", "550 5.1.2 Sender domain not found", "", FailureCause::OurSender},
         {Unknown, "5.0.0", "550 5.1.0 Sender denied", "", FailureCause::OurSender},

@@ -872,6 +872,19 @@ TEST(ReturnedMailAboutUs, ARefusalOfOurSenderNamesNobodyInEveryLayout)
     EXPECT_EQ(failedIn(postfixNotice(atMailFrom, "MAIL FROM")), "");
     EXPECT_EQ(failedIn(eximNotice("MAIL FROM:<news@ourcompany.test>", atMailFrom)), "");
     EXPECT_EQ(failedIn(postfixNotice(atMailFrom)), "ann@example.com");
+    // A session's transcript: the refusal on the line after the command.
+    const auto session = [](const QString &command, const QString &answer) {
+        return notice("Permanent Delivery Failure",
+                      "The attached message had PERMANENT fatal delivery errors!\r\n\r\n"
+                      "--- Session Transcript ---\r\n"
+                      " Mon 2025-12-01 12:03:58.140: <-- 220 mx.example.com ESMTP\r\n"
+                      " Mon 2025-12-01 12:03:58.151: --> " +
+                          command + "\r\n Mon 2025-12-01 12:03:58.160: <-- " + answer +
+                          "\r\n Mon 2025-12-01 12:03:58.171: --> QUIT\r\n--- End Transcript ---\r\n" + Copy);
+    };
+    EXPECT_EQ(failedIn(session("MAIL From:<news@ourcompany.test> SIZE=1234", atMailFrom)), "");
+    EXPECT_EQ(failedIn(session("EHLO mail.remote.test", "550 5.1.1 User unknown")), "");
+    EXPECT_EQ(failedIn(session("RCPT To:<ann@example.com>", atMailFrom)), "ann@example.com");
     // Words of the sender beside the recipient's own failure, and a limit
     // from a sender, tell what they told before.
     expectInEveryLayout("550 5.1.1 <ann@example.com>: Recipient address rejected: User unknown (from "
