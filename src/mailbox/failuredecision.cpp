@@ -496,11 +496,6 @@ FailureCause causeOf(const RecipientFailure &given, const OurAddresses &ours)
                                                                          : FailureCause::NoCause;
 }
 
-bool showsOwnFailure(const RecipientFailure &failure, const OurAddresses &ours)
-{
-    return causeOf(failure, ours) == FailureCause::RecipientsOwn;
-}
-
 void addCause(QList<FailureCause> &causes, FailureCause cause)
 {
     if (!causes.contains(cause))

@@ -84,9 +84,6 @@ enum class FailureCause {
 // kinds.
 FailureCause causeOf(const RecipientFailure &failure, const OurAddresses &ours);
 
-// Whether the cause of a failure is the recipient's own.
-bool showsOwnFailure(const RecipientFailure &failure, const OurAddresses &ours);
-
 // Adds a cause to those found, once.
 void addCause(QList<FailureCause> &causes, FailureCause cause);
 

@@ -8,8 +8,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <array>
-#include <bitset>
 
 namespace {
 
