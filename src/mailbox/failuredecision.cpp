@@ -379,11 +379,11 @@ bool tellsOfUnknownRecipient(QStringView text)
 
 FailureCause causeOf(const RecipientFailure &given, const OurAddresses &ours)
 {
-    QStringList parts;
+    // One part alone is read as it is, shared, not copied.
+    QString failure;
     for (const QString *part : {&given.status, &given.answer, &given.words})
         if (!part->isEmpty())
-            parts << *part;
-    const QString failure = parts.join(QLatin1Char('\n'));
+            failure = failure.isEmpty() ? *part : failure + QLatin1Char('\n') + *part;
     // What is about us is decided first: a failure before any recipient,
     // our account's limits, an answer about one of our addresses or a status
     // of our sender tell nothing of the recipient, whatever else they say.
@@ -452,7 +452,6 @@ FailureCause causeOf(const RecipientFailure &given, const OurAddresses &ours)
     const StatusMeanings meanings = statusMeaningsOf(ofRecipient);
     if (meanings.ourSender)
         return FailureCause::OurSender;
-    QString words = withoutAddresses(ofRecipient);
     // Our sender is named by one of these words wherever it is refused;
     // a status of an address beside such words is then our sender's.
     static const AnyWord SenderWords{u"sender",
@@ -469,7 +468,11 @@ FailureCause causeOf(const RecipientFailure &given, const OurAddresses &ours)
                                      u"\u53D1\u4EF6",
                                      u"\u767C\u4EF6",
                                      u"\u5BC4\u4EF6"};
-    const bool senderRefused = SenderWords.in(words) && holds(SenderRefused, words);
+    const bool mayNameOurSender = SenderWords.in(ofRecipient);
+    if (meanings.recipient && !mayNameOurSender)
+        return FailureCause::RecipientsOwn;
+    QString words = withoutAddresses(ofRecipient);
+    const bool senderRefused = mayNameOurSender && holds(SenderRefused, words);
     if (senderRefused)
         words.remove(SenderRefused);
     else if (meanings.recipient)
