@@ -162,6 +162,12 @@ const QList<SlowShape> &slowShapes()
         {"commas", "Your message to gone@example.com could not be delivered", ", "},
         {"answers-about-us", "", "<live%n@example.com>: %c 5.7.23 SPF check failed for news@ourcompany.test\r\n"},
         {"forwards", "", "<gone%n@new.example> (expanded from: <list%n@example.com>): %c 5.1.1 User unknown\r\n"},
+        {"sender-refusals-report",
+         "--R\r\nContent-Type: text/plain\r\n\r\nYour message could not be delivered.\r\n\r\n"
+         "--R\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example.test\r\n\r\n",
+         "Final-Recipient: rfc822; live%n@example.com\r\nAction: failed\r\nStatus: 5.1.0\r\n"
+         "Diagnostic-Code: smtp; %c 5.1.0 Sender address rejected: Access denied\r\n\r\n",
+         "multipart/report; report-type=delivery-status; boundary=\"R\""},
         {"html-labelled-table",
          "<html><body><p>\u5F88\u62B1\u6B49\u60A8\u53D1\u9001\u7684\u90AE\u4EF6\u88AB\u9000\u56DE</p><table>",
          "<tr><td>\u6536\u4EF6\u4EBA\uFF1Agone%n@example.com</td>"

@@ -1,27 +1,15 @@
 #include "mailbox/noticereading.h"
 
 #include "common/generalprocedures.h"
+#include "mailbox/failuredecision.h"
+#include "mailbox/noticewords.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
-#include <array>
-#include <bitset>
 
 namespace {
-
-constexpr auto Insensitive = QRegularExpression::CaseInsensitiveOption;
-
-QRegularExpression insensitive(const QString &pattern)
-{
-    return QRegularExpression(pattern, Insensitive);
-}
-
-bool holds(const QRegularExpression &words, QStringView text)
-{
-    return words.match(text).hasMatch();
-}
 
 // A match in a view of a line that answersInLine made sure is valid
 // UTF-16: the pattern then reads what it needs, not the whole rest of the
@@ -42,115 +30,6 @@ QString validLine(QStringView line)
 {
     return QString::fromUtf8(line.toUtf8());
 }
-
-// Words looked for in a text in one pass, in any case as a case-insensitive
-// pattern reads them: a quick test before a long pattern each of whose
-// matches holds one of the words, so that a text without them is not read
-// by the pattern at every place. A place is tried only where its first two
-// characters may begin one of the words (of ASCII), or its first character
-// may (beyond ASCII), which most places of a text do not.
-class AnyWord
-{
-  public:
-    AnyWord(std::initializer_list<const char16_t *> words)
-    {
-        for (const char16_t *word : words) {
-            const QString foldedWord = QString::fromUtf16(word).toCaseFolded();
-            const char16_t first = foldedWord.front().unicode();
-            for (const char16_t unit : unitsFoldedTo(first))
-                m_otherPlaces.set(unit);
-            if (first >= Ascii) {
-                m_other << foldedWord;
-                m_otherPlaces.set(first);
-                continue;
-            }
-            m_ascii[first] << foldedWord;
-            for (char16_t c = 0; c < Ascii; ++c)
-                for (char16_t next = 0; next <= Ascii && folded(c) == first; ++next)
-                    m_places[placeOf(c, next)] = m_places[placeOf(c, next)] || foldedWord.size() == 1 ||
-                                                 next == Ascii || folded(next) == foldedWord[1].unicode();
-        }
-    }
-
-    // The words of all of them.
-    AnyWord(std::initializer_list<const AnyWord *> parts)
-    {
-        for (const AnyWord *part : parts) {
-            for (char16_t first = 0; first < Ascii; ++first)
-                m_ascii[first] += part->m_ascii[first];
-            m_other += part->m_other;
-            m_otherPlaces |= part->m_otherPlaces;
-            for (qsizetype place = 0; place < Places; ++place)
-                m_places[place] = m_places[place] || part->m_places[place];
-        }
-    }
-
-    bool in(QStringView text) const
-    {
-        const char16_t *units = text.utf16();
-        const qsizetype size = text.size();
-        for (qsizetype at = 0; at < size; ++at) {
-            const char16_t c = units[at];
-            if (c < Ascii ? !m_places[placeOf(c, at + 1 < size ? units[at + 1] : u'\0')] : !m_otherPlaces[c])
-                continue;
-            const char16_t first = folded(c);
-            const QStringList &words = first < Ascii ? m_ascii[first] : m_other;
-            if (std::any_of(words.cbegin(), words.cend(),
-                            [&](const QString &word) { return startsAt(text, at, word); }))
-                return true;
-        }
-        return false;
-    }
-
-  private:
-    static constexpr char16_t Ascii = 128;
-    // An ASCII character as written and the one after it, any beyond ASCII
-    // taken as one, and none (the text's end) as a NUL.
-    static constexpr qsizetype Places = Ascii * (Ascii + 1);
-    static qsizetype placeOf(char16_t c, char16_t next) { return c * (Ascii + 1) + std::min(next, Ascii); }
-
-    // A unit case-folded: the words are of the basic plane, where a unit
-    // is a character.
-    static char16_t folded(char16_t c)
-    {
-        if (c < Ascii)
-            return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
-        return char16_t(QChar::toCaseFolded(char32_t(c)));
-    }
-
-    // The units beyond ASCII that fold to `folded` other than itself ("K",
-    // the Kelvin sign, to "k").
-    static QList<char16_t> unitsFoldedTo(char16_t folded)
-    {
-        static const QHash<char16_t, QList<char16_t>> Unfolded = [] {
-            QHash<char16_t, QList<char16_t>> unfolded;
-            for (char32_t c = Ascii; c < OtherPlaces; ++c)
-                if (const char16_t f = AnyWord::folded(char16_t(c)); f != c)
-                    unfolded[f] << char16_t(c);
-            return unfolded;
-        }();
-        return Unfolded.value(folded);
-    }
-
-    static bool startsAt(QStringView text, qsizetype at, const QString &word)
-    {
-        if (text.size() - at < word.size())
-            return false;
-        for (qsizetype n = 0; n < word.size(); ++n)
-            if (folded(text[at + n].unicode()) != word[n].unicode())
-                return false;
-        return true;
-    }
-
-    std::array<QStringList, Ascii> m_ascii;
-    QStringList m_other;
-    // The units beyond ASCII that may begin one of the words of m_other.
-    static constexpr char32_t OtherPlaces = 0x10000;
-    std::bitset<OtherPlaces> m_otherPlaces;
-    // Where a word of ASCII may begin, by the character there as written
-    // and the next: after one beyond ASCII it is always tried.
-    std::array<bool, Places> m_places{};
-};
 
 // ---------------------------------------------------------------------------
 // Subjects
@@ -775,23 +654,6 @@ bool isAsciiDigit(QStringView line, qsizetype at)
     return at < line.size() && line[at] >= QLatin1Char('0') && line[at] <= QLatin1Char('9');
 }
 
-bool isClassDigit(QChar c)
-{
-    return c == QLatin1Char('2') || c == QLatin1Char('4') || c == QLatin1Char('5');
-}
-
-// Whether a text holds a class digit that `isDigit` takes and the full
-// stop after it ("5."), which every status of the class holds: a text
-// without them is not read by a status pattern.
-template <typename IsDigit> bool holdsClassAndStop(QStringView text, IsDigit isDigit)
-{
-    for (qsizetype stop = text.indexOf(QLatin1Char('.'), 1); stop != -1;
-         stop = text.indexOf(QLatin1Char('.'), stop + 1))
-        if (isDigit(text[stop - 1]))
-            return true;
-    return false;
-}
-
 // Where nothing glued to a code stands before it.
 bool codeMayStartAt(QStringView line, qsizetype at)
 {
@@ -1119,17 +981,63 @@ bool promisesRetry(const QString &text)
         "(?!\\p{L})|(?<!\\p{L})\\x{437}\\x{430}\\x{434}\\x{435}\\x{440}\\x{436}\\x{43A}\\p{L}*|"
         "\\x{43F}\\x{43E}\\x{432}\\x{442}\\x{43E}\\x{440}\\p{L}*\\s+\\x{43F}\\x{43E}\\x{43F}\\x{44B}\\x{442}\\x{43A}"));
     // Each alternative of the pattern holds one of these.
-    static const AnyWord Needed{
-        u"will",     u"shall",     u"'ll",          u"\u2019ll",          u"trying",     u"still",
-        u"again",    u"attempt",   u"yet",          u"delay",             u"retr",       u"past",
-        u"deferred", u"nicht",     u"versuch",      u"wiederholt",        u"verz\u00F6ger", u"encore",
-        u"r\u00E9essa", u"tenta",  u"continuer",    u"poursuivr",         u"retard",     u"todav\u00EDa",
-        u"a\u00FAn", u"seguir",    u"intent",       u"ainda",             u"atras",      u"ancora",
-        u"riprover", u"ritenter",  u"ritard",       u"niet",              u"probe",      u"opnieuw",
-        u"vertra",   u"\u00E4nnu", u"f\u00F6rs\u00F6k", u"f\u00F6rsenad", u"f\u00F6rdr\u00F6jd", u"jeszcze",
-        u"ponowi",   u"spr\u00F3bujemy", u"pr\u00F3bowa", u"op\u00F3\u017Ani", u"\uC544\uC9C1", u"\uC2DC\uB3C4",
-        u"\uC9C0\uC5F0", u"\u307E\u3060", u"\u518D\u9001", u"\u518D\u8A66\u884C", u"\u9045\u5EF6", u"\u91CD\u8BD5",
-        u"\u4ECD\u5728\u5C1D\u8BD5", u"\u5EF6\u8FDF", u"\u5C1A\u672A"};
+    static const AnyWord Needed{u"will",
+                                u"shall",
+                                u"'ll",
+                                u"\u2019ll",
+                                u"trying",
+                                u"still",
+                                u"again",
+                                u"attempt",
+                                u"yet",
+                                u"delay",
+                                u"retr",
+                                u"past",
+                                u"deferred",
+                                u"nicht",
+                                u"versuch",
+                                u"wiederholt",
+                                u"verz\u00F6ger",
+                                u"encore",
+                                u"r\u00E9essa",
+                                u"tenta",
+                                u"continuer",
+                                u"poursuivr",
+                                u"retard",
+                                u"todav\u00EDa",
+                                u"a\u00FAn",
+                                u"seguir",
+                                u"intent",
+                                u"ainda",
+                                u"atras",
+                                u"ancora",
+                                u"riprover",
+                                u"ritenter",
+                                u"ritard",
+                                u"niet",
+                                u"probe",
+                                u"opnieuw",
+                                u"vertra",
+                                u"\u00E4nnu",
+                                u"f\u00F6rs\u00F6k",
+                                u"f\u00F6rsenad",
+                                u"f\u00F6rdr\u00F6jd",
+                                u"jeszcze",
+                                u"ponowi",
+                                u"spr\u00F3bujemy",
+                                u"pr\u00F3bowa",
+                                u"op\u00F3\u017Ani",
+                                u"\uC544\uC9C1",
+                                u"\uC2DC\uB3C4",
+                                u"\uC9C0\uC5F0",
+                                u"\u307E\u3060",
+                                u"\u518D\u9001",
+                                u"\u518D\u8A66\u884C",
+                                u"\u9045\u5EF6",
+                                u"\u91CD\u8BD5",
+                                u"\u4ECD\u5728\u5C1D\u8BD5",
+                                u"\u5EF6\u8FDF",
+                                u"\u5C1A\u672A"};
     // Russian: "пока", "ещё", "задержк…", "повтор…"
     static const AnyWord RussianNeeded{u"\u043F\u043E\u043A\u0430", u"\u0435\u0449",
                                        u"\u0437\u0430\u0434\u0435\u0440\u0436\u043A",
@@ -1497,319 +1405,7 @@ QList<Prose> proseOf(const NoticeReading &notice, bool &givesPermanentAnswer)
     return paragraphs;
 }
 
-// Whether a failure came before any recipient was offered: at the
-// greeting ("after initial connection", "refused to talk to me") or in
-// answer to HELO, EHLO, STARTTLS, AUTH or MAIL FROM. It refuses our server
-// or sender, whatever its code or words.
-bool failsBeforeAnyRecipient(const QString &failure)
-{
-    static const QRegularExpression Before = insensitive(QStringLiteral(
-        "(?:after|reply\\s+to)\\s+(?:pipelined\\s+)?(?:MAIL\\s+FROM|[EH][EH]LO|STARTTLS|AUTH|initial\\s+connection|"
-        "(?:the\\s+)?greeting)(?!\\p{L})|refused\\s+to\\s+talk\\s+to\\s+me"));
-    // Each such failure holds one of these.
-    static const AnyWord Words{u"after", u"reply", u"refused"};
-    return Words.in(failure) && holds(Before, failure);
-}
-
-// What the enhanced statuses of a failure say, each read whole (X.2.121 is
-// no X.2.1): of our sender (X.1.7, X.1.8, and X.1.90, a hosted suite's
-// daily limit of our account's recipients); of the recipient's own address,
-// mailbox or domain (X.1.x but our sender's, X.2.1 disabled, X.2.2 full,
-// X.4.4 unroutable); of a refusal of our mail (security or policy X.7.x,
-// content X.6.x, size X.3.4); or of something else that is no failure of
-// the recipient's own, told as permanent (a limit of rate or volume, our
-// message's size 5.2.3, a list's expansion 5.2.4, the mail system 5.3.x, a
-// loop or another routing failure 5.4.x; a temporary one a mail system gave
-// up on, such as 4.4.7, is the destination's). X.0.x and X.5.x tell
-// nothing.
-struct StatusMeanings
-{
-    bool ourSender = false;
-    bool recipient = false;
-    bool refusal = false;
-    bool other = false;
-    bool permanent = false; // a 5.x.x status among them
-    bool temporary = false; // a 4.x.x status among them
-};
-
-StatusMeanings statusMeaningsOf(const QString &failure)
-{
-    // An enhanced status anywhere, also after a reply's dash ("550-5.7.26")
-    // or qmail's "#", never inside an address, a version or another number.
-    static const QRegularExpression Status(
-        QStringLiteral("(?:(?<=\\d\\d\\d-)|(?<![\\p{L}\\p{N}_.,/+-]))#?([245])\\.(\\d{1,3})\\.(\\d{1,3})"
-                       "(?![\\p{L}\\p{N}]|[.-]\\d)"));
-    StatusMeanings meanings;
-    if (!holdsClassAndStop(failure, isClassDigit))
-        return meanings;
-    for (QRegularExpressionMatchIterator it = Status.globalMatch(failure); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const bool permanent = m.capturedView(1) == QLatin1String("5");
-        const int subject = m.capturedView(2).toInt();
-        const int detail = m.capturedView(3).toInt();
-        const bool ourSender = subject == 1 && (detail == 7 || detail == 8 || detail == 90);
-        const bool recipient = (subject == 1 && !ourSender) || (subject == 2 && (detail == 1 || detail == 2)) ||
-                               (subject == 4 && detail == 4);
-        const bool refusal = subject == 7 || subject == 6 || (subject == 3 && detail == 4);
-        meanings.ourSender = meanings.ourSender || ourSender;
-        meanings.recipient = meanings.recipient || recipient;
-        meanings.refusal = meanings.refusal || refusal;
-        meanings.other =
-            meanings.other || (permanent && !ourSender && !recipient && !refusal && subject != 0 && subject != 5);
-        meanings.permanent = meanings.permanent || permanent;
-        meanings.temporary = meanings.temporary || m.capturedView(1) == QLatin1String("4");
-    }
-    return meanings;
-}
-
-// Whether a failure gives a permanent answer: a 5xx reply code or a 5.x.x
-// status, not inside an address, a version or another number ("554.30").
-bool givesPermanentCode(QStringView failure)
-{
-    static const QRegularExpression Permanent(
-        QStringLiteral("(?:(?<=\\d\\d\\d-)|(?<![\\p{L}\\p{N}_.,/+-]))#?5(?:\\d\\d|\\.\\d{1,3}\\.\\d{1,3})"
-                       "(?![\\p{L}\\p{N}]|[.,]\\d)"));
-    return failure.contains(QLatin1Char('5')) && holds(Permanent, failure);
-}
-
-// Whether a text holds words of an unknown, invalid, disabled or
-// non-existent user, mailbox, address or domain, in the languages the rules
-// read ("User unknown", "No such user", "Recipient address rejected: User
-// unknown", "Utente inesistente", "收件人地址不存在"). Each language's pattern
-// is asked only of a text that holds one of its words or its script.
-bool tellsOfUnknownRecipient(QStringView text)
-{
-    static const QRegularExpression English = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:unknown|invalid|non-?existent|unrouteable|disabled|inactive)\\s+(?:local\\s+)?(?:user|"
-        "recipient|mailbox|address|account|addressee|alias|domain|e-?mail\\s+address)|(?<!\\p{L})(?:user|recipient|"
-        "mailbox|addressee|account|alias|domain)(?:\\s+(?:name|address))?\\s+(?:is\\s+)?(?:unknown|not\\s+found|"
-        "does\\s*n[o'\\x{2019}]t\\s+exist|not\\s+exist|invalid|disabled|inactive|deactivated|not\\s+recognized)|"
-        "no\\s+such\\s+(?:local\\s+)?(?:user|recipient|mailbox|address|account|domain)|"
-        "not\\s+a\\s+valid\\s+(?:user|recipient|mailbox|address|account|e-?mail\\s+address)|"
-        "address\\s+does\\s*n[o'\\x{2019}]t\\s+exist|does\\s*n[o'\\x{2019}]t\\s+have\\s+an?\\s+(?:\\S+\\s+)?account|"
-        "host\\s+or\\s+domain\\s+name\\s+not\\s+found|no\\s+route|unrouteable\\s+address|recip(?:ient)?notfound|"
-        "(?<!\\p{L})(?:host|domain)\\s+(?:name\\s+)?(?:is\\s+)?(?:unknown|not\\s+found)|unknown\\s+host|"
-        "domain\\s+(?:\\S+\\s+){0,2}?does\\s*n[o'\\x{2019}]t\\s+exist|domain\\s*non-?existent|"
-        // a loop of the recipient's own forwarding; an edge's directory
-        // that holds no such recipient
-        "mail\\s+forwarding\\s+loop|recipient\\s+address\\s+rejected:\\s*access\\s+denied|"
-        "(?:user|recipient|addressee)\\s+(?:\\S+\\s+){0,3}?not\\s+listed|no\\s+mailbox\\s+here|"
-        "domain\\s+(?:\\S+\\s+){0,2}?(?:could\\s*n[o'\\x{2019}]t|can\\s*n[o'\\x{2019}]t)\\s+be\\s+found"));
-    static const AnyWord EnglishWords{u"unknown",  u"valid", u"exist",      u"unrouteable", u"disabled",
-                                      u"inactive", u"found", u"recognized", u"such",        u"account",
-                                      u"route",    u"loop",  u"denied",     u"listed",      u"here"};
-    static const QRegularExpression European = insensitive(QStringLiteral(
-        "(?:benutzer|empf\\x{E4}nger|postfach|adresse|konto|gebruiker|ontvanger|adres|postvak|utilisateur|"
-        "destinataire|bo\\x{EE}te|compte|usuario|destinatario|direcci\\x{F3}n|buz\\x{F3}n|cuenta|usu\\x{E1}rio|"
-        "utilizador|destinat\\x{E1}rio|endere\\x{E7}o|caixa|conta|utente|indirizzo|casella|anv\\x{E4}ndare|"
-        "mottagare|adress|brevl\\x{E5}da|u\\x{17C}ytkownik|adresat|odbiorca|skrzynka|konto)\\p{L}*\\s+"
-        "(?:\\S+\\s+){0,3}?(?:unbekannt|existiert\\s+nicht|gibt\\s+es\\s+nicht|deaktiviert|onbekend|bestaat\\s+niet|"
-        "inconnu\\p{L}*|inexistant\\p{L}*|n['\\x{2019}]existe\\s+pas|introuvable|d\\x{E9}sactiv\\p{L}*|"
-        "desconocid\\p{L}*|no\\s+existe|inexistente|desactivad\\p{L}*|desconhecid\\p{L}*|n\\x{E3}o\\s+existe|"
-        "desativad\\p{L}*|inesistente|non\\s+esiste|sconosciut\\p{L}*|disattivat\\p{L}*|ok\\x{E4}nd|finns\\s+inte|"
-        "nieznan\\p{L}*|nie\\s+istnieje|zablokowan\\p{L}*)(?!\\p{L})|"
-        "(?<!\\p{L})(?:unbekannte[rn]?|onbekende|unknown)\\s+(?:empf\\x{E4}nger|benutzer|ontvanger|gebruiker)"));
-    static const AnyWord EuropeanWords{
-        u"benutzer",  u"empf\u00E4nger", u"postfach",        u"konto",     u"gebruiker",  u"ontvanger",
-        u"adres",     u"postvak",        u"utilisateur",     u"destinat",  u"bo\u00EEte", u"compte",
-        u"usu",       u"direcci\u00F3n", u"buz\u00F3n",      u"cuenta",    u"utilizador", u"endere\u00E7o",
-        u"caixa",     u"conta",          u"utente",          u"indirizzo", u"casella",    u"anv\u00E4ndare",
-        u"mottagare", u"brevl\u00E5da",  u"u\u017Cytkownik", u"odbiorca",  u"skrzynka",   u"unbekannt",
-        u"onbekend"};
-    // Russian; Chinese, Japanese, Korean: a noun of the recipient, its
-    // mailbox, address, user or account, then "does not exist"
-    static const QRegularExpression OtherScripts = insensitive(QStringLiteral(
-        "(?:\\x{430}\\x{434}\\x{440}\\x{435}\\x{441}|\\x{44F}\\x{449}\\x{438}\\x{43A}|"
-        "\\x{43F}\\x{43E}\\x{43B}\\x{44C}\\x{437}\\x{43E}\\x{432}\\x{430}\\x{442}\\x{435}\\x{43B}|"
-        "\\x{43F}\\x{43E}\\x{43B}\\x{443}\\x{447}\\x{430}\\x{442}\\x{435}\\x{43B}|\\x{430}\\x{43A}\\x{43A}"
-        "\\x{430}\\x{443}\\x{43D}\\x{442})\\p{L}*\\s+(?:\\S+\\s+){0,3}?(?:\\x{43D}\\x{435}\\s+\\x{441}\\x{443}"
-        "\\x{449}\\x{435}\\x{441}\\x{442}\\x{432}\\x{443}\\x{435}\\x{442}|\\x{43D}\\x{435}\\x{438}\\x{437}\\x{432}"
-        "\\x{435}\\x{441}\\x{442}\\x{435}\\x{43D}\\p{L}*|\\x{43E}\\x{442}\\x{43A}\\x{43B}\\x{44E}\\x{447}\\x{435}"
-        "\\x{43D}\\p{L}*)|\\x{43D}\\x{435}\\x{442}\\s+\\x{442}\\x{430}\\x{43A}\\x{43E}\\x{433}\\x{43E}\\s+"
-        "(?:\\x{43F}\\x{43E}\\x{43B}\\x{44C}\\x{437}\\x{43E}\\x{432}\\x{430}\\x{442}\\x{435}\\x{43B}\\x{44F}|"
-        "\\x{44F}\\x{449}\\x{438}\\x{43A}\\x{430}|\\x{430}\\x{434}\\x{440}\\x{435}\\x{441}\\x{430})|"
-        "(?:\\x{6536}\\x{4EF6}|\\x{90AE}\\x{7BB1}|\\x{90F5}\\x{7BB1}|\\x{4FE1}\\x{7BB1}|\\x{5730}\\x{5740}|"
-        "\\x{7528}\\x{6237}|\\x{7528}\\x{6236}|\\x{4F7F}\\x{7528}\\x{8005}|\\x{5E10}|\\x{8D26}|\\x{5E33}|"
-        "\\x{5B9B}\\x{5148}|\\x{30A2}\\x{30C9}\\x{30EC}\\x{30B9}|\\x{30E6}\\x{30FC}\\x{30B6}|"
-        "\\x{30E1}\\x{30FC}\\x{30EB}\\x{30DC}\\x{30C3}\\x{30AF}\\x{30B9}|\\x{30A2}\\x{30AB}\\x{30A6}\\x{30F3}"
-        "\\x{30C8})[^\\s\\x{3002}\\x{FF0C},.!?]{0,10}?(?:\\x{4E0D}\\x{5B58}\\x{5728}|\\x{5B58}\\x{5728}\\x{3057}"
-        "\\x{307E}\\x{305B}\\x{3093}|\\x{5B58}\\x{5728}\\x{3057}\\x{306A}\\x{3044}|\\x{4E0D}\\x{660E})|"
-        "\\x{65E0}\\x{6B64}\\x{7528}\\x{6237}|\\x{67E5}\\x{65E0}\\x{6B64}\\x{4EBA}|"
-        "(?:\\x{C218}\\x{C2E0}\\x{C790}|\\x{C8FC}\\x{C18C}|\\x{ACC4}\\x{C815}|\\x{C0AC}\\x{C6A9}\\x{C790}|"
-        "\\x{BA54}\\x{C77C}\\x{D568})[^.!?]{0,12}?\\x{C874}\\x{C7AC}\\x{D558}\\x{C9C0}\\s*\\x{C54A}"));
-    constexpr char16_t FirstCyrillic = 0x400;
-    return (EnglishWords.in(text) && holds(English, text)) || (EuropeanWords.in(text) && holds(European, text)) ||
-           (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= FirstCyrillic; }) &&
-            holds(OtherScripts, text));
-}
-
-// Whether a text holds words of a full mailbox ("mailbox full", "over
-// quota", "File too large" where a mailbox file reached its limit,
-// "Postfach voll", "邮箱已满").
-bool tellsOfFullMailbox(QStringView text)
-{
-    // Each alternative holds one of these.
-    static const AnyWord Needed{u"mailbox",  u"quota",        u"large",        u"inbox",       u"postfach",
-                                u"postvak",  u"bo\u00EEte",   u"buz\u00F3n",   u"caixa",       u"casella",
-                                u"skrzynka", u"\u90AE\u7BB1", u"\u90F5\u7BB1", u"\u4FE1\u7BB1"};
-    static const QRegularExpression Words = insensitive(QStringLiteral(
-        "mailbox\\s+(?:\\S+\\s+){0,2}?(?:full|exceeded|quota)|over\\s+quota|quota\\s+exceeded|file\\s+too\\s+large|"
-        "(?:inbox|mailbox)\\s+(?:\\S+\\s+){0,2}?out\\s+of\\s+(?:storage|space)|"
-        "(?:postfach|postvak|mailbox|bo\\x{EE}te|buz\\x{F3}n|caixa|casella|skrzynka)\\p{L}*\\s+(?:\\S+\\s+){0,3}?"
-        "(?:voll|vol|pleine|llen[oa]|chei[ao]|pien[oa]|pe\\x{142}n[ao]|przepe\\x{142}nion\\p{L}*)(?!\\p{L})|"
-        "(?:\\x{90AE}\\x{7BB1}|\\x{90F5}\\x{7BB1}|\\x{4FE1}\\x{7BB1})[^\\s\\x{3002}\\x{FF0C},.]{0,6}?"
-        "(?:\\x{6EE1}|\\x{6EFF})"));
-    return Needed.in(text) && holds(Words, text);
-}
-
-// Whether a text holds words of a failure that is no failure of the
-// recipient's own: a limit of rate or volume ("Rate limit exceeded for this
-// recipient", "Too many messages for this recipient today", "per hour
-// message receive limit"), a mail loop ("Hop count exceeded - possible mail
-// loop").
-bool tellsOfNoOwnFailure(QStringView text)
-{
-    // Each alternative holds one of these.
-    static const AnyWord Needed{u"loop", u"hop", u"rate", u"throttl", u"many", u"limit", u"hour", u"day", u"minute"};
-    static const QRegularExpression Words = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:loop(?:s|ing)?|hop\\s+count|too\\s+many\\s+hops|rate\\s+limit\\p{L}*|rate-limit\\p{L}*|"
-        "throttl\\p{L}*|too\\s+many\\s+(?:messages|mails|e-?mails|recipients|connections)|"
-        "(?:receive|receiving|sending|message|hourly|daily)\\s+limit|limit\\s+(?:\\S+\\s+){0,6}?exceeded|"
-        "exceeded\\s+(?:\\S+\\s+){0,3}?limit|per\\s+(?:hour|day|minute))(?!\\p{L})"));
-    return Needed.in(text) && holds(Words, text);
-}
-
-// Whether a text tells of our own account's limits: a quota or limit of
-// sending ("Daily sending quota exceeded", "Sending quota exceeded for this
-// account", "you've reached your daily limit for message recipients"). A
-// run past such a limit has the answer for every recipient left.
-bool tellsOfOurLimits(QStringView text)
-{
-    // Each alternative holds one of these.
-    static const AnyWord Needed{u"sending", u"send", u"outbound", u"outgoing", u"daily", u"your"};
-    static const QRegularExpression Words = insensitive(QStringLiteral(
-        "(?<!\\p{L})(?:(?:sending|send|outbound|outgoing)\\s+(?:message\\s+|mail\\s+)?(?:quota|limit)|"
-        "daily\\s+(?:message\\s+|recipient\\s+)?quota|daily\\s+limit\\s+for\\s+(?:message\\s+)?recipients|"
-        "your\\s+(?:daily|hourly)\\s+(?:message\\s+|recipient\\s+)?limit)(?!\\p{L})"));
-    return Needed.in(text) && holds(Words, text);
-}
-
-// Whether a text says that a mailbox is unavailable, which a server says
-// of a mailbox it does not have ("Requested action not taken: mailbox
-// unavailable") and no more: it counts only where no status says otherwise.
-bool tellsOfUnavailableMailbox(QStringView text)
-{
-    static const QRegularExpression Words =
-        insensitive(QStringLiteral("mailbox\\s+(?:is\\s+)?(?:unavailable|not\\s+available)"));
-    static const AnyWord Needed{u"available"};
-    return Needed.in(text) && holds(Words, text);
-}
-
-// An address, up to the colon of a tag after it ("ann@x.test:blocked").
-const QRegularExpression &addressWord()
-{
-    static const QRegularExpression Address(QStringLiteral("[^\\s<>()\\[\\]]+@[^\\s<>()\\[\\]:]+"));
-    return Address;
-}
-
-// A text without its addresses: an address is no word
-// ("blocked.list@example.com").
-QString withoutAddresses(const QString &text)
-{
-    return text.contains(QLatin1Char('@')) ? QString(text).remove(addressWord()) : text;
-}
-
-// Whether a statement gives a server's answer: it begins with a reply
-// code, or holds an enhanced status.
-bool givesAnswer(QStringView statement)
-{
-    static const QRegularExpression Answer(QStringLiteral(
-        "^\\s*[245]\\d\\d[- ]|(?<![\\p{L}\\p{N}_.,/+-])#?[245]\\.\\d{1,3}\\.\\d{1,3}(?![\\p{L}\\p{N}])"));
-    return holds(Answer, statement);
-}
-
-// A failure without its statements that name only addresses of ours, and
-// whether one of those gives an answer: a statement runs from a reply code,
-// a line that begins with an address, or a blank line to the next of them.
-struct OfRecipient
-{
-    QString failure;
-    bool answerOfOurs = false;
-};
-
-OfRecipient withoutStatementsOf(const QString &failure, const OurAddresses &ours)
-{
-    if (!ours.mayBeIn(failure))
-        return {failure};
-    static const QRegularExpression Start(
-        QStringLiteral("(?:^|(?<=\\s))(?=[245]\\d\\d[- ])|\\n(?=[ \\t]*\\n|[ \\t]*<?[^\\s<>@]+@)"));
-    // The marks that quote or end an address in running text.
-    static const QString Marks = QStringLiteral("\"'.,;:");
-    const auto namesOnlyOurs = [&](QStringView statement) {
-        bool named = false;
-        for (QRegularExpressionMatchIterator it = addressWord().globalMatch(statement); it.hasNext();) {
-            QStringView address = it.next().capturedView();
-            while (!address.isEmpty() && Marks.contains(address.back()))
-                address.chop(1);
-            while (!address.isEmpty() && Marks.contains(address.front()))
-                address = address.sliced(1);
-            if (!ours.contains(address.toString()))
-                return false;
-            named = true;
-        }
-        return named;
-    };
-    OfRecipient kept;
-    qsizetype from = 0;
-    const auto keep = [&](qsizetype to) {
-        const QStringView statement = QStringView(failure).sliced(from, to - from);
-        if (!namesOnlyOurs(statement))
-            kept.failure += statement;
-        else
-            kept.answerOfOurs = kept.answerOfOurs || givesAnswer(statement);
-        from = to;
-    };
-    for (QRegularExpressionMatchIterator it = Start.globalMatch(failure); it.hasNext();)
-        if (const qsizetype at = it.next().capturedStart(); at > from)
-            keep(at);
-    keep(failure.size());
-    return kept;
-}
-
 } // namespace
-
-OurAddresses::OurAddresses(const QSet<QString> &keys)
-    : m_keys(keys)
-{
-    for (const QString &key : keys)
-        m_domains << key.sliced(key.lastIndexOf(QLatin1Char('@')) + 1);
-}
-
-bool OurAddresses::contains(const QString &address) const
-{
-    return m_keys.contains(mailboxKey(address));
-}
-
-bool OurAddresses::mayBeIn(QStringView text) const
-{
-    // A domain of a key is in lower case; a text's is compared letter by
-    // letter, as most differ at once.
-    const auto startsWithDomain = [](QStringView after, const QString &domain) {
-        if (after.size() < domain.size())
-            return false;
-        for (qsizetype n = 0; n < domain.size(); ++n)
-            if (after[n].toLower() != domain[n])
-                return false;
-        return true;
-    };
-    for (qsizetype at = text.indexOf(QLatin1Char('@')); at >= 0; at = text.indexOf(QLatin1Char('@'), at + 1)) {
-        const QStringView after = text.sliced(at + 1);
-        if (std::any_of(m_domains.cbegin(), m_domains.cend(),
-                        [&](const QString &domain) { return startsWithDomain(after, domain); }))
-            return true;
-    }
-    return false;
-}
 
 bool quotesSubject(QStringView line)
 {
@@ -2027,81 +1623,6 @@ bool givesFailureWithoutCode(QStringView text)
     // A number where a code could stand that is no answer ("Error 550 in
     // the app: user not found") makes the line a person's.
     return (holds(Failure, text) || tellsOfUnknownRecipient(text)) && !nextCode(text, 0).found();
-}
-
-bool showsOwnFailure(const QString &failure, const OurAddresses &ours)
-{
-    // What is about us is decided first: a failure before any recipient,
-    // our account's limits, an answer about one of our addresses or a status
-    // of our sender tell nothing of the recipient, whatever else they say.
-    if (failsBeforeAnyRecipient(failure) || tellsOfOurLimits(failure))
-        return false;
-    // Our sender refused ("Sender address rejected: Domain not found",
-    // "Sender verify failed", "your envelope sender is in my badmailfrom
-    // list"): its words of a domain not found are our domain's.
-    static const QRegularExpression SenderRefused = insensitive(QStringLiteral(
-        "badmailfrom|(?<!\\p{L})(?:sender|mail\\s+from)(?:'s)?\\s+(?:\\S+\\s+){0,3}?(?:rejected|"
-        "refused|denied|blocked|not\\s+allowed|verif\\p{L}*|fail\\p{L}*|not\\s+found|unknown|invalid)[^.;\\n]*"));
-    // Every refusal in words holds one of these.
-    static const AnyWord RefusalWords{
-        u"block",          u"black",       u"dnsbl", u"rbl",     u"spam",   u"reputation", u"client",  u"accepted",
-        u"listed",         u"unsolicited", u"virus", u"malware", u"banned", u"content",    u"polic",   u"spoof",
-        u"relay",          u"authenticat", u"spf",   u"dkim",    u"dmarc",  u"message",    u"exceeds", u"size",
-        u"administrative", u"your",        u"this",  u"sending"};
-    static const QRegularExpression Refusal = insensitive(QStringLiteral(
-        // our server or its address blocked, also by a gateway's tag
-        // ("(ann@x.test:blocked)"), or denied by an access check
-        "(?<!\\p{L})(?:blocked|blocklist\\p{L}*|block\\s+list|blacklist\\p{L}*|black\\s+list|dnsbl|rbl|spamhaus|"
-        "spamcop|reputation|client\\s+host|not\\s+accepted\\s+from|administrative\\s+prohibition|"
-        "(?:your|this|sending)\\s+ip|(?<!not\\s)listed\\s+(?:at|in|on|by)|"
-        // our content
-        "(?:as|like|be|is|probable|likely|suspected|possible)\\s+spam|spam\\s+(?:detected|content|message|"
-        "filter\\p{L}*|score|policy|block\\p{L}*|suspect\\p{L}*)|spammy|unsolicited|virus|malware|banned|"
-        "content\\s+(?:rejected|refused|blocked|policy|filter\\p{L}*|violat\\p{L}*)|"
-        "(?:rejected|refused|blocked)\\s+(?:\\S+\\s+){0,2}?content|"
-        // a policy, relaying, our authentication
-        "(?:by|due\\s+to|per|against|violat\\p{L}*)\\s+(?:\\S+\\s+){0,3}?polic(?:y|ies)|polic(?:y|ies)\\s+"
-        "(?:reasons|rejection|violation|block\\p{L}*|restriction\\p{L}*)|anti-?spoof\\p{L}*|spoof\\p{L}*|"
-        "relay(?:ing)?\\s+(?:access\\s+)?(?:denied|not\\s+permitted|prohibited|not\\s+allowed)|"
-        "unauthenticated|not\\s+authenticated|authentication\\s+(?:fail\\p{L}*|required)|spf|dkim|dmarc|"
-        // our message too large
-        "message\\s+(?:size\\s+)?(?:exceeds|is\\s+too\\s+(?:large|big)|too\\s+(?:large|big))|size\\s+exceeds|"
-        "exceeds\\s+(?:\\S+\\s+){0,3}?(?:size|length)\\s+limit)(?!\\p{L})"));
-    // What the failure says of our own addresses (an SPF, DMARC or
-    // anti-spoofing refusal naming our sender, a callout that verified it:
-    // "550 5.1.1 <news@ourcompany.test>: Recipient address rejected")
-    // tells nothing of the recipient.
-    const OfRecipient stripped = withoutStatementsOf(failure, ours);
-    if (stripped.answerOfOurs)
-        return false;
-    const QString &ofRecipient = stripped.failure;
-    const StatusMeanings meanings = statusMeaningsOf(ofRecipient);
-    if (meanings.ourSender)
-        return false;
-    if (meanings.recipient)
-        return true;
-    QString words = withoutAddresses(ofRecipient);
-    // Our sender is named by one of these words wherever it is refused.
-    static const AnyWord SenderWords{u"sender", u"from"};
-    const bool senderRefused = SenderWords.in(words) && holds(SenderRefused, words);
-    if (senderRefused)
-        words.remove(SenderRefused);
-    if (tellsOfUnknownRecipient(words) || (!meanings.other && tellsOfFullMailbox(words)))
-        return true;
-    if (meanings.refusal || meanings.other || senderRefused || (RefusalWords.in(words) && holds(Refusal, words)) ||
-        tellsOfNoOwnFailure(words))
-        return false;
-    if (tellsOfUnavailableMailbox(words))
-        return true;
-    // A permanent answer without such words names nobody. A failure that
-    // gives none, or whose statuses are all temporary ("550 4.4.7
-    // QUEUE.Expired"), is a temporary one the mail system gave up on, or an
-    // address listed under a statement of permanent failure; an answer
-    // that gives nothing but its code ("<ann@x.test>: 550", "Status:
-    // 5.0.0") leaves the notice's own words of failure to tell.
-    const bool temporaryOnly = meanings.temporary && !meanings.permanent;
-    const bool wordless = std::none_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetter(); });
-    return temporaryOnly || wordless || !givesPermanentCode(ofRecipient);
 }
 
 bool readsAsAnswerAfterWords(QStringView words, QStringView tail)

@@ -133,45 +133,6 @@ bool headsAReason(QStringView line);
 // could stand.
 bool givesFailureWithoutCode(QStringView text);
 
-// Our own addresses by their mailbox keys (the sender, the Reply-To, the
-// mailbox being read), with their domains, one of which a text names after
-// an "@" before it can name one of them.
-class OurAddresses
-{
-  public:
-    explicit OurAddresses(const QSet<QString> &keys);
-    bool contains(const QString &address) const;
-    // Whether a text may name one of them: one of their domains follows an
-    // "@" in it.
-    bool mayBeIn(QStringView text) const;
-
-  private:
-    QSet<QString> m_keys;
-    QStringList m_domains;
-};
-
-// Whether the text of one failure (a report's field group, a transcript's
-// entry, a notice's own words) shows the recipient's own failure: a status
-// of its address, mailbox or domain (X.1.x, X.2.1, X.2.2, X.4.4, each read
-// whole: X.2.121 is no X.2.1), or words of an unknown, invalid, disabled or
-// non-existent user, mailbox, address or domain in the languages the rules
-// read, also inside a policy answer ("550 5.7.1 Recipient address rejected:
-// User unknown"), or of a full mailbox, or "mailbox unavailable" where no
-// status says otherwise. Nothing else names the recipient: a failure given
-// before any recipient was offered (at the greeting, in answer to HELO,
-// EHLO or MAIL FROM), whatever its code or words; a refusal of our mail (a
-// status X.7.x, X.6.x or X.3.4, words of a block of our server, also a
-// gateway's tag "(ann@x.test:blocked)", an access check denied, spam, our
-// sender or our authentication refused, a message too large); a limit of
-// rate or volume or a loop (their statuses, "Rate limit exceeded", "Hop
-// count exceeded"); a permanent answer without such words. What it says of
-// one of our addresses, such as a verification of our sender ("550 5.1.1
-// <news@ourcompany.test>: Recipient address rejected"), is no word of the
-// recipient. A failure without a permanent answer (a temporary one the mail
-// system gave up on, an address listed under a statement of permanent
-// failure) names it unless it is of those kinds.
-bool showsOwnFailure(const QString &failure, const OurAddresses &ours);
-
 // Whether a reply code on an entry's line after the address and words
 // ("ann@x.test <words> 550 ...") is a server's answer: the words do not name
 // an error by it ("Error 550: user not found in the app"), and what follows

@@ -697,13 +697,16 @@ QString ProcessEMail::processMailBox(bool bPreDefined, DeleteMessageList &aDelet
         if (found.failed.isEmpty()) {
             // Mail that names nobody is no concern, but a failure that is not
             // the recipient's own is told: the user may wish to read it.
-            if (!found.notTheirOwn.isEmpty())
+            if (!found.notTheirOwn.isEmpty()) {
+                QStringList causes;
+                for (const FailureCause cause : found.causes)
+                    causes << describedCause(cause);
                 emit showCurrentOperation(QStringLiteral("Message ") + QString::number(number) +
                                           QStringLiteral(" stays on the server: the failure it gives is not the "
                                                          "recipient's own (") +
-                                          found.notTheirOwn.join(QStringLiteral(", ")) +
-                                          QStringLiteral("): a refusal of our mail, a limit, a loop or an answer "
-                                                         "that names no cause."));
+                                          found.notTheirOwn.join(QStringLiteral(", ")) + QStringLiteral("): ") +
+                                          causes.join(QStringLiteral("; ")) + QLatin1Char('.'));
+            }
             continue;
         }
         QStringList untaken = found.unsettled;

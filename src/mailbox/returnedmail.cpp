@@ -6,7 +6,11 @@
 #include "common/mimeparts.h"
 #include "import/addressscan.h"
 #include "import/mdlparser.h"
+#include "mailbox/failuredecision.h"
+#include "mailbox/noticeaddresses.h"
 #include "mailbox/noticereading.h"
+#include "mailbox/reportreading.h"
+#include "mailbox/transcriptreading.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -81,157 +85,6 @@ void collectParts(const QList<MimePart> &walked, qsizetype from, qsizetype to, Q
     }
 }
 
-// The address of a mailbox value ("Ann Bell <ann@x.test>", "<ann@x.test>",
-// "MAILER-DAEMON (Mail Delivery System)"): the one between angle brackets,
-// else the value without its comments.
-QString mailboxValueAddress(const QString &value)
-{
-    const qsizetype open = value.lastIndexOf(QLatin1Char('<'));
-    const qsizetype close = value.indexOf(QLatin1Char('>'), open + 1);
-    if (open >= 0 && close > open)
-        return value.mid(open + 1, close - open - 1).trimmed();
-    static const QRegularExpression Comment(QStringLiteral("\\([^()]*\\)"));
-    return QString(value).remove(Comment).trimmed();
-}
-
-// "\x{F6}" -> "ö": how an address of type utf-8 writes a character that its
-// report cannot carry as it is.
-QString withUnicodeEscapesDecoded(const QString &text)
-{
-    static const QRegularExpression Escape(QStringLiteral("\\\\x\\{([0-9A-Fa-f]{1,6})\\}"));
-    QString out;
-    qsizetype done = 0;
-    for (QRegularExpressionMatchIterator it = Escape.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const char32_t c = m.captured(1).toUInt(nullptr, 16);
-        out += text.mid(done, m.capturedStart() - done);
-        out += c > 0 && c <= 0x10FFFF ? QString::fromUcs4(&c, 1) : m.captured();
-        done = m.capturedEnd();
-    }
-    return out + text.mid(done);
-}
-
-// "rfc822; peggy@example.com (Peggy Hill)" or "rfc822; Peggy Hill
-// <peggy@example.com>" -> "peggy@example.com"; the address type, the name
-// and the comment may be missing. An internationalised address
-// (type utf-8) is taken like any other.
-QString recipientAddress(const QString &value)
-{
-    const bool typed = value.contains(QLatin1Char(';'));
-    QString address = mailboxValueAddress(typed ? value.section(QLatin1Char(';'), 1) : value);
-    if (typed && headerToken(value) == QLatin1String("utf-8"))
-        address = withUnicodeEscapesDecoded(address);
-    return address;
-}
-
-// Addresses in the order met, each mailbox once, held by its key so that
-// a notice naming thousands is read in time linear in its size.
-class MailboxList
-{
-  public:
-    bool contains(const QString &address) const
-    {
-        return !m_places.isEmpty() && m_places.contains(mailboxKey(address));
-    }
-    // Adds the address unless the list already holds that mailbox.
-    void add(const QString &address)
-    {
-        const QString key = mailboxKey(address);
-        if (!m_places.contains(key)) {
-            m_places.insert(key, m_addresses.size());
-            m_addresses << address;
-        }
-    }
-    void reserve(qsizetype size)
-    {
-        m_addresses.reserve(size);
-        m_places.reserve(size);
-    }
-    // Takes the mailbox out, leaving its place empty.
-    void remove(const QString &address)
-    {
-        if (const auto place = m_places.constFind(mailboxKey(address)); place != m_places.cend()) {
-            m_addresses[*place].clear();
-            m_places.erase(place);
-        }
-    }
-    QStringList addresses() const
-    {
-        QStringList held = m_addresses;
-        held.removeAll(QString());
-        return held;
-    }
-
-  private:
-    QStringList m_addresses;
-    QHash<QString, qsizetype> m_places;
-};
-
-// Whether a recipient's field group reports a failure: its Action says so,
-// or, flattened without an Action, its Status ("5.1.1") or else its
-// Diagnostic-Code ("smtp; 550 ...") is permanent. Nothing for a group that
-// tells neither.
-std::optional<bool> reportsFailure(const QString &group)
-{
-    if (const std::optional<QString> action = headerField(group, QStringLiteral("Action")))
-        return headerToken(*action) == QLatin1String("failed");
-    static const QRegularExpression Status(QStringLiteral("^([245])\\.\\d{1,3}\\.\\d{1,3}(?!\\d)"));
-    static const QRegularExpression Diagnostic(QStringLiteral("^[^;]*;[ \\t]*([245])\\d\\d(?!\\d)"));
-    const std::pair<const char *, const QRegularExpression *> fields[] = {{"Status", &Status},
-                                                                          {"Diagnostic-Code", &Diagnostic}};
-    for (const auto &[name, code] : fields) {
-        const QRegularExpressionMatch m = code->match(headerField(group, QLatin1String(name)).value_or(QString()));
-        if (m.hasMatch())
-            return m.captured(1) == QLatin1String("5");
-    }
-    return std::nullopt;
-}
-
-// What a recipient's field group says of its failure: its Status and its
-// Diagnostic-Code without the code's type ("5.1.1", "550 5.1.1 User
-// unknown"). The other fields name hosts and addresses.
-QString reportedFailure(const QString &group)
-{
-    QString failure = headerField(group, QStringLiteral("Status")).value_or(QString());
-    if (const std::optional<QString> diagnostic = headerField(group, QStringLiteral("Diagnostic-Code")))
-        failure += QLatin1Char('\n') +
-                   (diagnostic->contains(QLatin1Char(';')) ? diagnostic->section(QLatin1Char(';'), 1) : *diagnostic);
-    return failure;
-}
-
-// The failed recipients of a report's per-recipient field groups, also
-// flattened into a notice's text without their Action; nothing when the
-// text holds no such group. A recipient's Original-Recipient is the
-// address as the sender gave it, so it is the one on the sender's list; its
-// Final-Recipient (a forward target, a list member) is given too. A failure
-// that is not the recipient's own (see showsOwnFailure) tells nothing of
-// the recipient: it is given only with `refused`, which gives those alone.
-std::optional<QStringList> failedAddresses(const QString &report, const OurAddresses &ours, bool refused)
-{
-    static const QRegularExpression GroupEnd(QStringLiteral("\\r?\\n[ \\t]*\\r?\\n"));
-    // Each recipient's field names it so: a text without it is not cut.
-    if (!report.contains(QLatin1String("recipient"), Qt::CaseInsensitive))
-        return std::nullopt;
-    std::optional<MailboxList> failed;
-    for (const QString &group : report.split(GroupEnd)) {
-        const std::optional<QString> finalRecipient = headerField(group, QStringLiteral("Final-Recipient"));
-        const std::optional<QString> originalRecipient = headerField(group, QStringLiteral("Original-Recipient"));
-        const std::optional<bool> failure = reportsFailure(group);
-        if (!failure || !(finalRecipient || originalRecipient))
-            continue;
-        if (!failed)
-            failed.emplace();
-        if (!*failure || showsOwnFailure(reportedFailure(group), ours) == refused)
-            continue;
-        for (const std::optional<QString> &recipient : {originalRecipient, finalRecipient})
-            if (const QString address = recipientAddress(recipient.value_or(QString())); IsValidEmailAddress(address))
-                failed->add(address);
-    }
-    if (!failed)
-        return std::nullopt;
-    return failed->addresses();
-}
-
 // The header of the message the report returns, when it is quoted, as it
 // travelled (one character per byte).
 QString quotedOriginalHeader(const QList<MimePart> &parts)
@@ -298,256 +151,13 @@ bool isDeliveryStatusPart(const MimePart &part)
            part.type == QLatin1String("message/global-delivery-status");
 }
 
-// What a delivery transcript says of the addresses it lists: those that
-// failed, those whose failure is not their own, those it gives no answer
-// for, and the addresses we mailed that forwarded to a failed one.
-struct TranscriptReading
+// The notice's own words of a failure, where no layout gives its answer
+// apart.
+RecipientFailure ownWords(const QString &text)
 {
-    MailboxList failed;
-    MailboxList refused;
-    QStringList unsettled;
-    QStringList forwarders;
-};
-
-// An entry of a delivery transcript: its address, the rest of its line
-// where its answer may stand, the class of a reply code that follows the
-// address and words on the line, and the address that forwarded to it.
-struct TranscriptEntry
-{
-    QString address;
-    QStringView said;
-    std::optional<QChar> codeAfterWords;
-    QString forwardedFrom;
-};
-
-// The address a forward's target was made from, which is the one we
-// mailed: Exim's "(generated from ann@old.test)" on a line of the entry,
-// Postfix's "<ann@new.test> (expanded from <ann@old.test>): ..." beside it,
-// and their other forms ("(expanded from: <ann@old.test>)").
-const QString Forwarder =
-    QStringLiteral("(?:generated|expanded)[ \\t]+(?:from|by):?[ \\t]+<?([^\\s<>()]+@[^\\s<>()]+?)>?");
-const QString ForwardedFrom = QStringLiteral("\\(") + Forwarder + QStringLiteral("\\)");
-
-// The forwarder a line of an entry gives alone, in a parenthesis or, as
-// older Exim writes it, bare ("generated by ann@old.test").
-QString forwarderIn(QStringView line)
-{
-    static const QRegularExpression Alone(QStringLiteral("^[ \\t]*\\(?") + Forwarder + QStringLiteral("\\)?[ \\t]*$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QStringView trimmed = line.trimmed();
-    if (!trimmed.startsWith(QLatin1Char('(')) && !trimmed.startsWith(QLatin1String("generated"), Qt::CaseInsensitive))
-        return {};
-    const QRegularExpressionMatch m = Alone.match(line);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-// A label alone on its line, as a table's cell holds it ("主题：",
-// "Subject:"): its value stands on the lines under it.
-bool isLabelAlone(QStringView line)
-{
-    static const QRegularExpression Label(
-        QStringLiteral("^[ \\t]*\\p{L}[\\p{L}\\p{M} '\\x{2019}-]{0,40}[:\\x{FF1A}]$"));
-    return (line.endsWith(QLatin1Char(':')) || line.endsWith(QChar(0xFF1A))) && Label.match(line).hasMatch();
-}
-
-// The line's entry, if it begins one: a recipient's label and address
-// alone ("Recipient: ann@x.test", "Empfänger: <ann@x.test>", "收件人：
-// ann@x.test", "Адрес: ann@x.test"), a line that begins with an address
-// ("<ann@x.test>: host mx said: 550 ...", " ann@x.test", "<ann@x.test>",
-// Exchange's "ann@x.test on <date>", "ann@x.test <words> 550 ...",
-// "ann@x.test (user not found)", also with a quoted local part), or an SMTP
-// session's "RCPT TO:<ann@x.test>" (not a reply's line quoting one).
-std::optional<TranscriptEntry> entryOf(QStringView line)
-{
-    static const QString Address = QStringLiteral("<?((?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s<>\"]+)@[^\\s<>:]+)>?");
-    static const QRegularExpression AddressFirst(
-        QStringLiteral("^[ \\t]*") + Address +
-        QStringLiteral("(?:[ \\t]*:.*| on .*|[ \\t]+([^\\d@<>\\n]+)[ \\t]([245])\\d\\d(.*)|[ \\t]+\\(([^()]*)\\))?$"));
-    static const QRegularExpression Labelled(
-        QStringLiteral("^[ \\t]*(?:(?:final |original )?recipient(?:'s)?(?: address)?|rcpt(?: to)?|addressee|"
-                       "e-?mail address|address|empf\\x{E4}nger(?:adresse)?|adresse|destinataire|destinatario|"
-                       "direcci\\x{F3}n|destinat\\x{E1}rio|endere\\x{E7}o|indirizzo|ontvanger|geadresseerde|adres|"
-                       "mottagare|adress|odbiorca|adresat|\\x{C218}\\x{C2E0}\\x{C790}|\\x{BC1B}\\x{B294}\\s*\\x{C0AC}"
-                       "\\x{B78C}|\\x{C218}\\x{C2E0}\\x{C778}|\\x{C8FC}\\x{C18C}|\\x{53D7}\\x{4FE1}\\x{8005}|"
-                       "\\x{5B9B}\\x{5148}|\\x{6536}(?:\\x{4EF6}\\x{4EBA}|\\x{4EF6}\\x{8005}|\\x{4FE1}\\x{4EBA})"
-                       "(?:\\x{5730}\\x{5740})?|\\x{430}\\x{434}"
-                       "\\x{440}\\x{435}\\x{441}(?:\\x{430}\\x{442})?|\\x{43F}\\x{43E}\\x{43B}\\x{443}\\x{447}"
-                       "\\x{430}\\x{442}\\x{435}\\x{43B}\\x{44C})[ \\t]*[:\\x{FF1A}][ \\t]*") +
-            Address + QStringLiteral("$"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression Command(QStringLiteral("RCPT TO:[ \\t]*<([^<>]+)>"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression Forwarded(QStringLiteral("^[ \\t]*") + Address + QStringLiteral("[ \\t]+") +
-                                                  ForwardedFrom,
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression ReplyLine(QStringLiteral("^[ \\t]*[245]\\d\\d[- ]"));
-    // An entry's address stands at an "@", or in an SMTP command between
-    // brackets: most lines of a transcript hold neither.
-    if (!line.contains(QLatin1Char('@')) && !line.contains(QLatin1Char('<')))
-        return std::nullopt;
-    // A label glued to its address ("收件人：ann@x.test") is no local part.
-    // A label ends with a colon before the address: most lines hold none.
-    const QStringView beforeAt = line.left(line.indexOf(QLatin1Char('@')));
-    if (beforeAt.contains(QLatin1Char(':')) || beforeAt.contains(QChar(0xFF1A)))
-        if (const QRegularExpressionMatch m = Labelled.match(line); m.hasMatch())
-            return TranscriptEntry{m.captured(1), QStringView(), std::nullopt};
-    if (line.contains(QLatin1String("ed from"), Qt::CaseInsensitive) ||
-        line.contains(QLatin1String("ed by"), Qt::CaseInsensitive))
-        if (const QRegularExpressionMatch m = Forwarded.match(line); m.hasMatch())
-            return TranscriptEntry{m.captured(1), line.mid(m.capturedEnd()), std::nullopt, m.captured(2)};
-    if (const QRegularExpressionMatch m = AddressFirst.match(line); m.hasMatch()) {
-        if (m.hasCaptured(3) && !readsAsAnswerAfterWords(m.capturedView(2), m.capturedView(4)))
-            return std::nullopt; // a number with a unit, an error's name, no answer
-        // Words of failure in a parenthesis after the address are its own;
-        // any other is a comment ("ann@x.test (Ann Lee)").
-        if (m.hasCaptured(5))
-            return givesFailureWithoutCode(m.capturedView(5))
-                       ? std::optional(TranscriptEntry{m.captured(1), m.capturedView(5), std::nullopt})
-                       : std::nullopt;
-        // The rest after the address and the bracket that closes it
-        // ("<ann@x.test>: 550 ..." -> ": 550 ...").
-        const qsizetype end = m.capturedEnd(1);
-        const QStringView said = line.mid(end < line.size() && line.at(end) == QLatin1Char('>') ? end + 1 : end);
-        return TranscriptEntry{m.captured(1), said,
-                               m.hasCaptured(3) ? std::optional<QChar>(m.captured(3).at(0)) : std::nullopt};
-    }
-    if (const QRegularExpressionMatch m = Command.match(line); m.hasMatch() && !ReplyLine.match(line).hasMatch())
-        return TranscriptEntry{m.captured(1), line, std::nullopt};
-    return std::nullopt;
-}
-
-// The addresses a delivery transcript gives as failed. An entry (see
-// entryOf) runs with the lines after it up to a blank line or the next
-// entry, each read without its trailing blanks; its answer is the first
-// reply code in them, or else a mail system's words of failure without a
-// code. Those answered 5xx failed, as do the entries of a list under a
-// statement of permanent failure (up to the next text between entries),
-// and those answered 4xx when the notice says its mail system gave up; but
-// an entry whose lines do not show the recipient's own failure (see
-// showsOwnFailure) is refused, not failed. An entry whose paragraph ends
-// without an answer takes it from a reason's label that begins the next
-// ("退信原因：550 ...", or "退信原因" alone with the reason on the lines
-// under it, as a table's rows or a heading set it). The address a target
-// was forwarded from fares as the target. Nothing when no entry holds an
-// answer. `gaveUp`: the text says its mail system gave up (see
-// statesGivingUp); `answers` reads the lines.
-std::optional<TranscriptReading> transcriptFailures(const QString &text, bool gaveUp, LineAnswers &answers,
-                                                    const OurAddresses &ours)
-{
-    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
-    std::optional<TranscriptReading> reading;
-    // A line begins one entry at most: the lists of entries never grow.
-    QStringList named; // each entry's address, repeats and all
-    named.reserve(lines.size());
-    MailboxList answered;
-    QString failedHere; // the address the entry being read gave as failed
-    QString entryLines;
-    QString entryAddress;                        // the address of the entry being read
-    QList<std::pair<QString, QString>> forwards; // each target with the address it was forwarded from
-    const auto settle = [&](const QString &address, QChar replyClass) {
-        if (!reading) {
-            reading.emplace();
-            reading->failed.reserve(lines.size());
-        }
-        const bool failed = replyClass == QLatin1Char('5') || (replyClass == QLatin1Char('4') && gaveUp);
-        if (failed)
-            failedHere = address;
-        // Once an entry refused our mail for this address, no other entry
-        // of it tells of the address itself.
-        if (!failed || !reading->refused.contains(address))
-            (failed ? reading->failed : answered).add(address);
-    };
-    // Why an entry failed may stand on any of its lines, also after the code.
-    const auto endEntry = [&] {
-        if (!failedHere.isEmpty() && !showsOwnFailure(entryLines, ours)) {
-            reading->failed.remove(failedHere);
-            reading->refused.add(failedHere);
-        }
-        failedHere.clear();
-        entryLines.clear();
-    };
-    QString address;         // the entry whose answer is still to come
-    QString awaitingReason;  // an entry whose paragraph ended without an answer
-    bool underLabel = false; // its reason's label came, what it gives is to come
-    bool otherRow = false;   // a row of another label stands between them ("主题：" over its value)
-    bool inEntry = false;
-    bool permanentList = false;
-    QStringView above;
-    for (QStringView line : lines) {
-        while (!line.isEmpty() && line.back().isSpace())
-            line.chop(1);
-        // A table's rows stand apart by blank lines.
-        if (line.isEmpty() && underLabel && !address.isEmpty())
-            continue;
-        const QStringView lineAbove = std::exchange(above, line);
-        const std::optional<TranscriptEntry> entry = entryOf(line);
-        if (entry || line.isEmpty())
-            endEntry();
-        if (!line.isEmpty()) {
-            const bool awaiting = !entry && !inEntry && !awaitingReason.isEmpty();
-            underLabel = awaiting && headsAReason(line);
-            if (underLabel) {
-                address = awaitingReason;
-                inEntry = true;
-            }
-            otherRow = awaiting && !underLabel && (otherRow || isLabelAlone(line));
-            if (!otherRow)
-                awaitingReason.clear();
-        } else {
-            otherRow = false;
-        }
-        if (inEntry || entry)
-            entryLines += line + QLatin1Char('\n');
-        const QString forwardedFrom = entry ? entry->forwardedFrom : inEntry ? forwarderIn(line) : QString();
-        if (entry) {
-            inEntry = true;
-            entryAddress = entry->address;
-            address = IsValidEmailAddress(entry->address) ? entry->address : QString();
-            if (!address.isEmpty())
-                named << address;
-            if (permanentList && !address.isEmpty()) {
-                settle(address, QLatin1Char('5'));
-                address.clear();
-            }
-        } else if (line.isEmpty()) {
-            if (!address.isEmpty())
-                awaitingReason = std::exchange(address, QString());
-            inEntry = false;
-        } else if (!inEntry) {
-            permanentList = introducesPermanentFailures(line);
-        }
-        if (IsValidEmailAddress(forwardedFrom) && IsValidEmailAddress(entryAddress))
-            forwards.emplaceBack(entryAddress, forwardedFrom);
-        if (address.isEmpty())
-            continue;
-        const QStringView said = entry ? entry->said : line;
-        std::optional<QChar> answer =
-            entry && entry->codeAfterWords ? entry->codeAfterWords : answers.inEntry(said, lineAbove);
-        if (!answer && givesFailureWithoutCode(said))
-            answer = QLatin1Char('5');
-        if (!answer)
-            continue;
-        settle(address, *answer);
-        address.clear();
-    }
-    endEntry();
-    if (reading) {
-        // The address a target was forwarded from fares as the target.
-        for (const auto &[target, forwarder] : std::as_const(forwards)) {
-            if (reading->failed.contains(target)) {
-                reading->failed.add(forwarder);
-                reading->forwarders << forwarder;
-            } else if (reading->refused.contains(target)) {
-                reading->refused.add(forwarder);
-            }
-        }
-        MailboxList unsettled;
-        for (const QString &held : std::as_const(named))
-            if (!reading->failed.contains(held) && !reading->refused.contains(held) && !answered.contains(held))
-                unsettled.add(held);
-        reading->unsettled = unsettled.addresses();
-    }
-    return reading;
+    RecipientFailure failure;
+    failure.words = text;
+    return failure;
 }
 
 bool isText(const MimePart &part)
@@ -617,6 +227,18 @@ QString noticeText(const QList<MimePart> &parts)
         if (isText(part))
             text += ownText(part.text) + QLatin1Char('\n');
     return text;
+}
+
+// The recipients of a report's groups whose answer the notice's text gives
+// as one before any recipient was offered (see refusedBeforeRecipient); the
+// text is read for them only where the notice holds such groups.
+QSet<QString> reportsRefusedBeforeRecipient(const QList<MimePart> &parts)
+{
+    const bool groups = std::any_of(parts.cbegin(), parts.cend(), [](const MimePart &part) {
+        return isDeliveryStatusPart(part) ||
+               (isText(part) && part.text.contains(QLatin1String("-Recipient"), Qt::CaseInsensitive));
+    });
+    return groups ? refusedBeforeRecipient(noticeText(parts)) : QSet<QString>();
 }
 
 // The addresses of a list field such as X-Failed-Recipients, in order: each
@@ -709,10 +331,14 @@ std::optional<FoundAddress> soleNamedAddress(const QString &subject, const QStri
 }
 
 // Reads a report's failures in a text: those of its recipients (see
-// failedAddresses), or with `refused` those whose failure refuses our mail.
-auto failuresOf(const OurAddresses &ours, bool refused)
+// failedAddresses), or with `refused` those whose failure is not their own,
+// adding why to `causes`.
+auto failuresOf(const OurAddresses &ours, bool refused, const QSet<QString> &refusedBeforeRecipient,
+                QList<FailureCause> &causes)
 {
-    return [&ours, refused](const QString &text) { return failedAddresses(text, ours, refused); };
+    return [&ours, refused, &refusedBeforeRecipient, &causes](const QString &text) {
+        return failedAddresses(text, ours, refused, refusedBeforeRecipient, causes);
+    };
 }
 
 // What a notice's own evidence says of the recipients its X-Failed-Recipients
@@ -724,20 +350,33 @@ auto failuresOf(const OurAddresses &ours, bool refused)
 struct ListedEvidence
 {
     std::optional<QStringList> notTheirOwn;
+    QList<FailureCause> causes;
     QStringList forwarders;
 };
 
 ListedEvidence listedEvidence(const QList<MimePart> &parts, const OurAddresses &ours)
 {
-    if (const std::optional<QStringList> reported = gathered(parts, isDeliveryStatusPart, failuresOf(ours, true)))
-        return {reported, {}};
-    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ours, true)))
-        return {written, {}};
     const QString text = noticeText(parts);
+    const QSet<QString> before = refusedBeforeRecipient(text);
+    ListedEvidence evidence;
+    if (const std::optional<QStringList> reported =
+            gathered(parts, isDeliveryStatusPart, failuresOf(ours, true, before, evidence.causes))) {
+        evidence.notTheirOwn = reported;
+        return evidence;
+    }
+    if (const std::optional<QStringList> written =
+            gathered(parts, isText, failuresOf(ours, true, before, evidence.causes))) {
+        evidence.notTheirOwn = written;
+        return evidence;
+    }
     LineAnswers answers;
     if (const std::optional<TranscriptReading> transcript =
             transcriptFailures(text, statesGivingUp(text), answers, ours))
-        return {transcript->refused.addresses(), transcript->forwarders};
+        return {transcript->refused.addresses(), transcript->causes, transcript->forwarders};
+    // Without a recipient's own evidence, the notice's own words tell for
+    // each address the field lists.
+    if (const FailureCause cause = causeOf(ownWords(text), ours); cause != FailureCause::RecipientsOwn)
+        return {std::nullopt, {cause}, {}};
     return {};
 }
 
@@ -756,7 +395,8 @@ QStringList forwardersOf(const QList<MimePart> &parts, const OurAddresses &ours)
 
 // The failed recipients without those whose failure refuses our mail,
 // which stay unsettled.
-ReturnedRecipients withoutRefused(const QList<FoundAddress> &failed, const QStringList &refused)
+ReturnedRecipients withoutRefused(const QList<FoundAddress> &failed, const QStringList &refused,
+                                  const QList<FailureCause> &causes)
 {
     MailboxList refusedMailboxes;
     for (const QString &address : refused)
@@ -770,6 +410,8 @@ ReturnedRecipients withoutRefused(const QList<FoundAddress> &failed, const QStri
             kept.failed << found;
         }
     }
+    if (!kept.notTheirOwn.isEmpty())
+        kept.causes = causes;
     return kept;
 }
 
@@ -904,23 +546,26 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         const QStringList listed = listedAddresses(*field);
         readTexts(parts);
         const ListedEvidence evidence = listedEvidence(parts, ourAddresses);
-        const QStringList refused =
-            evidence.notTheirOwn.value_or(showsOwnFailure(noticeText(parts), ourAddresses) ? QStringList() : listed);
-        return withoutRefused(named(evidence.forwarders + listed), refused);
+        const QStringList refused = evidence.notTheirOwn.value_or(evidence.causes.isEmpty() ? QStringList() : listed);
+        return withoutRefused(named(evidence.forwarders + listed), refused, evidence.causes);
     }
     readTexts(parts);
+    const QSet<QString> before = reportsRefusedBeforeRecipient(parts);
+    QList<FailureCause> causes;
     if (const std::optional<QStringList> reported =
-            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, false))) {
+            gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, false, before, causes))) {
         const QStringList refused =
-            notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, true)).value_or(QStringList()));
+            notOurs(gathered(parts, isDeliveryStatusPart, failuresOf(ourAddresses, true, before, causes))
+                        .value_or(QStringList()));
         // A report without the Original-Recipient leaves its text to name
         // the address a failed target was forwarded from.
-        return {named(*reported + forwardersOf(parts, ourAddresses)), refused, refused};
+        return {named(*reported + forwardersOf(parts, ourAddresses)), refused, refused, causes};
     }
-    if (const std::optional<QStringList> written = gathered(parts, isText, failuresOf(ourAddresses, false))) {
+    if (const std::optional<QStringList> written =
+            gathered(parts, isText, failuresOf(ourAddresses, false, before, causes))) {
         const QStringList refused =
-            notOurs(gathered(parts, isText, failuresOf(ourAddresses, true)).value_or(QStringList()));
-        return {named(*written), refused, refused};
+            notOurs(gathered(parts, isText, failuresOf(ourAddresses, true, before, causes)).value_or(QStringList()));
+        return {named(*written), refused, refused, causes};
     }
     if (!hasMailSystemSender(head))
         return {};
@@ -935,7 +580,7 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
     if (const std::optional<TranscriptReading> transcript =
             transcriptFailures(notice.text(), notice.givesUp(), answers, ourAddresses))
         return {named(transcript->failed.addresses()), notOurs(transcript->unsettled + transcript->refused.addresses()),
-                notOurs(transcript->refused.addresses())};
+                notOurs(transcript->refused.addresses()), transcript->causes};
     // Mail systems mark their notices as automatic answers (RFC 3834 asks
     // them to), so the mark alone proves nothing; but an automatic answer
     // that gives no permanent reply code of its own and does not speak as a
@@ -957,7 +602,10 @@ ReturnedRecipients returnedRecipients(const QByteArray &message, const QSet<QStr
         if (sole && (!notOwn(addressesIn(subject), ours).isEmpty() || givesAnswerOfClass(notice, QLatin1Char('5'))))
             recipient << *sole;
     }
-    if (recipient.isEmpty() || showsOwnFailure(notice.text(), ourAddresses))
+    if (recipient.isEmpty())
+        return {};
+    const FailureCause cause = causeOf(ownWords(notice.text()), ourAddresses);
+    if (cause == FailureCause::RecipientsOwn)
         return {recipient};
-    return {{}, {recipient[0].address}, {recipient[0].address}};
+    return {{}, {recipient[0].address}, {recipient[0].address}, {cause}};
 }

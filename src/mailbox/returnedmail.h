@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mailbox/failuredecision.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -62,6 +64,7 @@ struct ReturnedRecipients
     QList<FoundAddress> failed;
     QStringList unsettled;
     QStringList notTheirOwn;
+    QList<FailureCause> causes; // why those are not their own, each once
 };
 
 // The recipients a returned message gives as failed: `message` is its
@@ -88,7 +91,7 @@ struct ReturnedRecipients
 // address its subject (or, with a 5xx answer, its own words) names when it
 // names no other. The first of these the message holds decides, even when
 // it names no failed recipient (a report of a delay). Only a failure that
-// shows the recipient's own failure names it (see showsOwnFailure). A
+// shows the recipient's own failure names it (see causeOf). A
 // forward's failure ("ann@new.test (generated from ann@old.test)", as an
 // Original-Recipient) names the address we mailed beside its target. A message without a
 // text part is read by the text of its HTML parts, each table cell a line.

@@ -276,6 +276,139 @@ TEST_F(WizardTest, ReturnedMailRunAgainstRealServer)
     EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == 2; }, 5000)) << pop.messagesLeft();
 }
 
+// A delivery report of one failed recipient, as a relay writes it (its text
+// gives the answer and the command it answered) or as the hosted suite
+// writes its non-delivery report, returning our mailing's header.
+QByteArray deliveryReport(const QString &recipient, const QString &status, const QString &answer,
+                          const QString &command, bool hosted)
+{
+    const QString from = hosted ? "Hosted Mail <MicrosoftExchange5a0e9b41c7d24f3e9a61b0c2d8e7f410@corp.example.test>"
+                                : "Mail Delivery System <MAILER-DAEMON@relay.example.test>";
+    QString text = "I'm sorry to have to inform you that your message could not\r\nbe delivered to one or more "
+                   "recipients.\r\n\r\n<" +
+                   recipient + ">: host mx.example.test[192.0.2.5] said: " + answer + " (in reply to " + command +
+                   " command)\r\n";
+    if (hosted)
+        text = "Your message to " + recipient +
+               " couldn't be delivered.\r\n\r\nDiagnostic information for administrators:\r\n\r\n" + recipient +
+               "\r\nRemote server returned '" + answer + "'\r\n";
+    return ("Return-Path: <>\r\nFrom: " + from +
+            "\r\nTo: news@ourcompany.test\r\nSubject: Undeliverable: Spring newsletter\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: multipart/report; report-type=delivery-status; boundary=\"R\"\r\n\r\n"
+            "--R\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+            text +
+            "\r\n--R\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; relay.example.test\r\n\r\n"
+            "Final-Recipient: rfc822; " +
+            recipient + "\r\nAction: failed\r\nStatus: " + status + "\r\nDiagnostic-Code: smtp; " + answer +
+            "\r\n\r\n--R\r\nContent-Type: text/rfc822-headers\r\n\r\nFrom: Our News <news@ourcompany.test>\r\n"
+            "To: " +
+            recipient + "\r\nSubject: Spring newsletter\r\n\r\n--R--\r\n")
+        .toUtf8();
+}
+
+// A mail system's notice in its own words: a transcript line for the
+// recipient, or a Chinese provider's labels for the recipient and the
+// remote server's answer.
+QByteArray textNotice(const QString &recipient, const QString &answer, bool chineseLabels)
+{
+    QString text = "Your message could not be delivered to one or more recipients.\r\n\r\n<" + recipient +
+                   ">: host mx.example.test[192.0.2.5] said: " + answer + " (in reply to RCPT TO command)";
+    if (chineseLabels)
+        text = QString::fromUtf8("\u5F88\u9057\u61BE\uFF0C\u60A8\u53D1\u9001\u7684\u90AE\u4EF6\u672A\u80FD\u6210"
+                                 "\u529F\u6295\u9012\u3002\r\n\r\n\u6536\u4EF6\u4EBA\u5730\u5740\uFF1A") +
+               recipient + "\r\n" + QString::fromUtf8("\u8FDC\u7A0B\u670D\u52A1\u5668\u8FD4\u56DE\uFF1A") + answer;
+    return ("Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@relay.example.test>\r\n"
+            "To: news@ourcompany.test\r\nSubject: Undelivered Mail Returned to Sender\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
+            text +
+            "\r\n\r\n------ This is a copy of the message, including all the headers. ------\r\n\r\n"
+            "From: Our News <news@ourcompany.test>\r\nTo: " +
+            recipient +
+            "\r\nSubject: Spring newsletter\r\n\r\n"
+            "Dear reader,\r\n")
+        .toUtf8();
+}
+
+// Against a real server with a list that holds every address: a refusal of
+// our sender, in a relay's report (a 5.1.x Status, or 5.0.0 with the 5.1.x
+// in the Diagnostic-Code alone, or given to MAIL FROM) and in the hosted
+// suite's report, keeps its live subscriber on the list and the notice on
+// the server; a closed, suspended, frozen or gone account, with or without
+// an enhanced status, in the languages the rules read, removes its dead one.
+TEST_F(WizardTest, SenderRefusalsKeepTheSubscriberAndClosedAccountsRemoveIt)
+{
+    struct Refusal
+    {
+        const char *status;
+        const char *answer;
+        const char *command;
+        bool hosted;
+    };
+    const QList<Refusal> refusals = {
+        {"5.1.0", "501 5.1.0 Emetteur invalide. Invalid Sender", "MAIL FROM", false},
+        {"5.1.0", "550 5.1.0 Sender rejected: domain has no MX record", "RCPT TO", false},
+        {"5.1.3", "553 5.1.3 Sender address syntax error", "RCPT TO", false},
+        {"5.1.0", "554 5.1.0 Sender address rejected: Access denied", "RCPT TO", false},
+        {"5.1.1", "550 5.1.1 Sender address rejected: unverified address", "RCPT TO", false},
+        {"5.1.2", "550 5.1.2 Sender domain not found", "RCPT TO", false},
+        {"5.1.0", "550 5.1.0 Address rejected.", "MAIL FROM", false},
+        {"5.0.0", "550 5.1.0 Address rejected.", "MAIL FROM", false},
+        {"5.0.0", "550 5.1.0 Sender rejected: domain has no MX record", "RCPT TO", false},
+        {"5.1.0", "550 5.1.0 Sender denied", "", true},
+        {"5.0.0", "550 5.1.0 Sender denied", "", true},
+    };
+    const QStringList closed = {
+        "550 User suspended: <%1>",
+        "550 User no longer exists",
+        "550 Mailbox is frozen",
+        "550 Account suspended",
+        "550 Account disabled",
+        "550 Mailbox closed",
+        "550 Benutzer gesperrt",
+        "550 Cuenta suspendida",
+        QString::fromUtf8("550 \u7528\u6237\u5DF2\u51BB\u7ED3"),
+        QString::fromUtf8("550 \u5E10\u6237\u5DF2\u505C\u7528"),
+        QString::fromUtf8("550 \u30A2\u30AB\u30A6\u30F3\u30C8\u306F\u505C\u6B62\u3055\u308C\u3066\u3044\u307E\u3059"),
+        QString::fromUtf8("550 \u0423\u0447\u0435\u0442\u043D\u0430\u044F \u0437\u0430\u043F\u0438\u0441\u044C "
+                          "\u0437\u0430\u0431\u043B\u043E\u043A\u0438\u0440\u043E\u0432\u0430\u043D\u0430"),
+    };
+    QVector<MailingFixture::ListRow> rows = {{{"EAddress", "keep@example.test"}}};
+    QStringList live{"keep@example.test"};
+    QList<QByteArray> mails;
+    for (qsizetype n = 0; n < refusals.size(); ++n) {
+        const QString address = QString("live%1@example.test").arg(n);
+        const Refusal &r = refusals[n];
+        mails << deliveryReport(address, r.status, r.answer, r.command, r.hosted);
+        rows.append({{"EAddress", address}});
+        live << address;
+    }
+    for (qsizetype n = 0; n < closed.size(); ++n) {
+        const QString address = QString("closed%1@example.test").arg(n);
+        mails << textNotice(address, QString(closed[n]).replace("%1", address), n == 0);
+        rows.append({{"EAddress", address}});
+    }
+    MailingFixture::addList("Subscribers", "Subscribers.mdb", rows);
+    const auto real = startRealPop3(mails);
+    if (!real)
+        GTEST_SKIP() << "dovecot (POP3) is not installed";
+    DovecotPop3 &pop = real->pop;
+    port = pop.port();
+
+    auto w = openOnLastPage("Subscribers", true);
+    w->Start();
+    prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
+    EXPECT_TRUE(w->Finish());
+    QStringList kept = addresses(ListFolder() + "Subscribers.mdb");
+    kept.sort();
+    live.sort();
+    EXPECT_EQ(kept.join(" ").toStdString(), live.join(" ").toStdString());
+    EXPECT_TRUE(waitUntil([&] { return pop.messagesLeft() == refusals.size(); }, 5000)) << pop.messagesLeft();
+    QList<int> refusalNotices;
+    for (int n = 1; n <= refusals.size(); ++n)
+        refusalNotices << n;
+    EXPECT_EQ(pop.addedMessagesLeft(), refusalNotices);
+}
+
 // The bounce quotes the original header with Reply-To and In-Reply-To before
 // To: only the failed recipient leaves the list.
 TEST_F(WizardTest, ReturnedMailRemovesTheFailedRecipientNotTheReplyAddress)

@@ -1302,8 +1302,9 @@ TEST_F(ProcessorTest, RealServerReadsQuotedHeadersAsMailHeaders)
 }
 
 // Against a real POP3 server, looking for returned mail: a notice whose
-// failure is not the recipient's own (a limit of rate, a loop) removes
-// nobody and stays on the server, and the status says why; a forward's
+// failure is not the recipient's own (a limit of rate, a loop, a refusal of
+// our sender) removes nobody and stays on the server, and the status says
+// which it found; a forward's
 // failure takes the address we mailed and its target, and its notice goes.
 TEST_F(ProcessorTest, RealServerKeepsAFailureThatIsNotTheirOwn)
 {
@@ -1323,7 +1324,8 @@ TEST_F(ProcessorTest, RealServerKeepsAFailureThatIsNotTheirOwn)
         {postfix("rate@example.com", "550 5.2.121 The recipient's per hour message receive limit from specific "
                                      "sender has been exceeded"),
          postfix("loop@example.com", "554 5.4.14 Hop count exceeded - possible mail loop"),
-         postfix("gone@new.example (expanded from <gone@example.com>)", "550 5.1.1 User unknown")});
+         postfix("gone@new.example (expanded from <gone@example.com>)", "550 5.1.1 User unknown"),
+         postfix("live@example.com", "554 5.1.0 Sender address rejected: Access denied")});
     if (!real)
         GTEST_SKIP() << "dovecot (POP3) is not installed";
     DovecotPop3 &pop = real->pop;
@@ -1332,13 +1334,15 @@ TEST_F(ProcessorTest, RealServerKeepsAFailureThatIsNotTheirOwn)
     EXPECT_EQ(returnedMailRun(pop, picked), (QStringList{"gone@example.com||", "gone@new.example||"}));
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(picked[0].number, 3);
-    for (const auto &[number, address] : {std::pair{1, "rate@example.com"}, std::pair{2, "loop@example.com"}})
-        EXPECT_TRUE(operations.contains(QString("Message %1 stays on the server: the failure it gives is not the "
-                                                "recipient's own (%2): a refusal of our mail, a limit, a loop or an "
-                                                "answer that names no cause.")
-                                            .arg(number)
-                                            .arg(address)))
-            << operations.join("\n").toStdString();
+    const QStringList kept = {
+        "Message 1 stays on the server: the failure it gives is not the recipient's own (rate@example.com): a "
+        "limit or a loop.",
+        "Message 2 stays on the server: the failure it gives is not the recipient's own (loop@example.com): a "
+        "limit or a loop.",
+        "Message 4 stays on the server: the failure it gives is not the recipient's own (live@example.com): a "
+        "refusal of our sender."};
+    for (const QString &line : kept)
+        EXPECT_TRUE(operations.contains(line)) << operations.join("\n").toStdString();
 }
 
 // Against a real POP3 server, looking for returned mail: each message gives
@@ -1445,9 +1449,9 @@ QStringList expectedAddresses(const QString &text)
 // shape's number: a writer may write shapes its list leaves unscored), each
 // with the addresses the list gives ("-" for none) and those after "|
 // optional:", a reason after " # " aside; empty when the writer cannot run
-// (a failure then). Where the list says a notice may stay (one that names a
-// subscriber refused beside a failed one), a notice that gives addresses and
-// names another address on the list (the writer's onlist.txt) may stay.
+// (a failure then). A notice that gives addresses and names another address
+// on the list (the writer's onlist.txt) may stay: it also tells of a
+// subscriber refused beside the failed one, so it is kept as evidence.
 QList<Shape> writtenShapes(int set)
 {
     QTemporaryDir maildir;
@@ -1464,7 +1468,7 @@ QList<Shape> writtenShapes(int set)
     const QStringList files = box.entryList(QDir::Files, QDir::Name);
     EXPECT_GE(files.size(), lines.size());
     QFile onListFile(maildir.filePath("onlist.txt"));
-    const QStringList onList = lines.join('\n').contains("notice may stay") && onListFile.open(QIODevice::ReadOnly)
+    const QStringList onList = onListFile.open(QIODevice::ReadOnly)
                                    ? QString::fromUtf8(onListFile.readAll()).split('\n', Qt::SkipEmptyParts)
                                    : QStringList();
     QList<Shape> shapes;
@@ -1630,9 +1634,9 @@ TEST_F(ProcessorTest, RealServerShapesOfReturnedMail)
     for (const Written &w : written)
         shapes << Shape{w.file, fixtureMail(w.file), w.taken, {}, w.stays};
     shapes << Shape{"HTML notice on one 300 KB line", singleLineHtmlNotice(), {"ndr.line@example.com"}, {}};
-    for (int set = 1; set <= 13; ++set)
+    for (int set = 1; set <= 14; ++set)
         shapes << writtenShapes(set);
-    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52 + 91 + 99 + 98);
+    ASSERT_EQ(shapes.size(), written.size() + 1 + 89 + 39 + 55 + 56 + 13 + 49 + 52 + 91 + 99 + 98 + 111);
 
     QList<QByteArray> mails;
     QSet<QString> expected;

@@ -831,6 +831,112 @@ TEST(ReturnedMailAboutUs, AnAnswerAboutUsNamesNobody)
     expectInEveryLayout("550 5.1.1 User unknown", true, copied);
 }
 
+// A refusal of our sender names nobody in every layout, whatever its
+// status (a report's Status 5.1.x or 5.0.0 with the 5.1.x in its
+// Diagnostic-Code alone): an answer whose words are about the sender, in the
+// languages the rules read, or one given to MAIL FROM, as the notice's
+// transcript of the recipient says. The recipient's own failure beside our
+// sender still names it.
+TEST(ReturnedMailAboutUs, ARefusalOfOurSenderNamesNobodyInEveryLayout)
+{
+    const QStringList senderRefusals = {
+        "501 5.1.0 Emetteur invalide. Invalid Sender",
+        "550 5.1.0 Sender rejected: domain has no MX record",
+        "553 5.1.3 Sender address syntax error",
+        "554 5.1.0 Sender address rejected: Access denied",
+        "550 5.1.1 Sender address rejected: unverified address",
+        "550 5.1.2 Sender domain not found",
+        "550 5.1.0 Sender denied",
+        "550 5.1.0 Absender abgelehnt",
+        QString::fromUtf8("550 5.1.0 Direcci\u00F3n del remitente rechazada"),
+        "550 5.1.0 Indirizzo del mittente non valido",
+        QString::fromUtf8("550 5.1.0 \u041E\u0442\u043F\u0440\u0430\u0432\u0438\u0442\u0435\u043B\u044C "
+                          "\u043E\u0442\u043A\u043B\u043E\u043D\u0451\u043D"),
+        QString::fromUtf8("550 5.1.0 \u53D1\u4EF6\u4EBA\u88AB\u62D2\u7EDD"),
+    };
+    for (const QString &answer : senderRefusals) {
+        expectInEveryLayout(answer, false);
+        EXPECT_EQ(failedIn(report("5.0.0", answer)), "") << answer.toStdString();
+    }
+    // Given to MAIL FROM, as the report's text or the transcript says.
+    const QString atMailFrom = "550 5.1.0 Address rejected.";
+    for (const QString &status : QStringList{"5.1.0", "5.0.0"}) {
+        SCOPED_TRACE(status.toStdString());
+        EXPECT_EQ(failedIn(report(status, atMailFrom)
+                               .replace("Your message could not be delivered.",
+                                        "<ann@example.com>: host mx.example.com[192.0.2.5] said: 550 5.1.0 Address\r\n"
+                                        "    rejected. (in reply to MAIL FROM command)")),
+                  "");
+        EXPECT_EQ(failedIn(report(status, atMailFrom)), "ann@example.com");
+    }
+    EXPECT_EQ(failedIn(postfixNotice(atMailFrom, "MAIL FROM")), "");
+    EXPECT_EQ(failedIn(eximNotice("MAIL FROM:<news@ourcompany.test>", atMailFrom)), "");
+    EXPECT_EQ(failedIn(postfixNotice(atMailFrom)), "ann@example.com");
+    // A session's transcript: the refusal on the line after the command.
+    const auto session = [](const QString &command, const QString &answer) {
+        return notice("Permanent Delivery Failure",
+                      "The attached message had PERMANENT fatal delivery errors!\r\n\r\n"
+                      "--- Session Transcript ---\r\n"
+                      " Mon 2025-12-01 12:03:58.140: <-- 220 mx.example.com ESMTP\r\n"
+                      " Mon 2025-12-01 12:03:58.151: --> " +
+                          command + "\r\n Mon 2025-12-01 12:03:58.160: <-- " + answer +
+                          "\r\n Mon 2025-12-01 12:03:58.171: --> QUIT\r\n--- End Transcript ---\r\n" + Copy);
+    };
+    EXPECT_EQ(failedIn(session("MAIL From:<news@ourcompany.test> SIZE=1234", atMailFrom)), "");
+    EXPECT_EQ(failedIn(session("EHLO mail.remote.test", "550 5.1.1 User unknown")), "");
+    EXPECT_EQ(failedIn(session("RCPT To:<ann@example.com>", atMailFrom)), "ann@example.com");
+    // Words of the sender beside the recipient's own failure, and a limit
+    // from a sender, tell what they told before.
+    expectInEveryLayout("550 5.1.1 <ann@example.com>: Recipient address rejected: User unknown (from "
+                        "<news@ourcompany.test>)",
+                        true);
+    expectInEveryLayout("550 5.1.1 User unknown; please ask the sender to check the address", true);
+}
+
+// A closed, suspended, frozen or gone account is the recipient's own
+// failure, as 5.2.1 is, with or without an enhanced status, in the languages
+// the rules read; our own account suspended or our sender's disabled is no
+// word of the recipient.
+TEST(ReturnedMailFailure, AClosedSuspendedOrGoneAccountIsTheRecipientsOwn)
+{
+    const QList<std::pair<const char *, bool>> cases = {
+        {"550 User suspended: <ann@example.com>", true},
+        {"550 User no longer exists", true},
+        {"550 Mailbox is frozen", true},
+        {"550 Account suspended", true},
+        {"550 Account disabled", true},
+        {"550 Mailbox closed", true},
+        {"550 5.2.1 Mailbox closed", true},
+        {"550 This account has been terminated", true},
+        {"550 Benutzer gesperrt", true},
+        {"550 Cuenta suspendida", true},
+        {"550 Compte d\u00E9sactiv\u00E9", true},
+        {"550 Casella sospesa", true},
+        {"550 \u7528\u6237\u5DF2\u51BB\u7ED3", true},
+        {"550 \u5E10\u6237\u5DF2\u505C\u7528", true},
+        {"550 \u30A2\u30AB\u30A6\u30F3\u30C8\u306F\u505C\u6B62\u3055\u308C\u3066\u3044\u307E\u3059", true},
+        {"550 \u0423\u0447\u0435\u0442\u043D\u0430\u044F \u0437\u0430\u043F\u0438\u0441\u044C "
+         "\u0437\u0430\u0431\u043B\u043E\u043A\u0438\u0440\u043E\u0432\u0430\u043D\u0430",
+         true},
+        // our account or our sender
+        {"550 5.7.1 Your account has been suspended for sending spam", false},
+        {"550 Your account is disabled", false},
+        {"554 Sender account disabled", false},
+        {"550 Sending account suspended", false},
+    };
+    for (const auto &[answer, names] : cases)
+        expectInEveryLayout(QString::fromUtf8(answer), names);
+    // A Chinese provider's labels for the recipient and the remote
+    // server's answer.
+    const QString chinese = QString::fromUtf8("\u60A8\u597D\uFF01\n\n\u5F88\u9057\u61BE\uFF0C\u60A8\u53D1\u9001"
+                                              "\u7684\u90AE\u4EF6\u672A\u80FD\u6210\u529F\u6295\u9012\u3002\n\n");
+    EXPECT_EQ(failedIn(gb18030Notice(chinese + QString::fromUtf8("\u6536\u4EF6\u4EBA\u5730\u5740\uFF1A") +
+                                     "ann@example.cn\n" +
+                                     QString::fromUtf8("\u8FDC\u7A0B\u670D\u52A1\u5668\u8FD4\u56DE\uFF1A") +
+                                     "550 User suspended: <ann@example.cn>\n")),
+              "ann@example.cn");
+}
+
 // A notice that names a recipient whose failure is not its own keeps it
 // unsettled and tells why: the notice stays on the server.
 TEST(ReturnedMailRefusal, AFailureThatIsNotTheirOwnIsToldAsSuch)
