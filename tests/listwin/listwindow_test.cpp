@@ -845,8 +845,8 @@ QString pastedLine(int line, const QStringList &cells)
 // and pasted by Ctrl+V on the new row: each row is a row of the list, with
 // each mailbox once, stored cleaned; one box names the rows that repeat a
 // mailbox (of the list, or of the block above them), the values that are no
-// address or hold two, and the cells beyond the last column, which are not
-// pasted.
+// address or hold two (one of them a typo), and the cells beyond the last
+// column, which are not pasted.
 TEST_F(ListWindow, ABlockPastedOnTheNewRowFillsARowALineWithEachMailboxOnce)
 {
     const QString path = makeTempList({{"kim@example.com", "Kim"}});
@@ -856,11 +856,12 @@ TEST_F(ListWindow, ABlockPastedOnTheNewRowFillsARowALineWithEachMailboxOnce)
     const QStringList beyondTheLast = {"extra@example.com", "Ed", "E", "k1", "k2", "d", "s", "t", "ninth"};
     lines << "KIM@example.com\tKim again"
           << "no address here\tNo"
-          << "<eve@club.test> <finn@club.test>\tEve" << beyondTheLast.join(QLatin1Char('\t'));
+          << "<eve@club.test> <finn@club.test>\tEve"
+          << "gil@club.test; bo@club\tGil" << beyondTheLast.join(QLatin1Char('\t'));
     QStringList repeats;
     for (const int place : repeatedMailboxForms())
         repeats << pastedLine(place, lines.at(place - 1).split(QLatin1Char('\t')));
-    const int kim = int(lines.size()) - 3;
+    const int kim = int(lines.size()) - 4;
     repeats << pastedLine(kim, {"KIM@example.com", "Kim again"});
 
     grid.setFocus();
@@ -876,9 +877,10 @@ TEST_F(ListWindow, ABlockPastedOnTheNewRowFillsARowALineWithEachMailboxOnce)
                               QStringLiteral("These rows hold no valid email address, and were not pasted:"),
                               pastedLine(kim + 1, {"no address here", "No"}),
                               QStringLiteral("These rows hold two addresses in one cell, and were not pasted:"),
-                              pastedLine(kim + 2, {"<eve@club.test> <finn@club.test>", "Eve"}),
+                              pastedLine(kim + 2, {"<eve@club.test> <finn@club.test>", "Eve"}) +
+                                  QStringLiteral("\r\n") + pastedLine(kim + 3, {"gil@club.test; bo@club", "Gil"}),
                               QStringLiteral("These cells lie beyond the last column, and were not pasted:"),
-                              pastedLine(kim + 3, {"ninth"})};
+                              pastedLine(kim + 4, {"ninth"})};
     EXPECT_EQ(prompts.messages(), QStringList{told.join(QStringLiteral("\r\n"))});
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblRecCount"))->text(),
               QString::number(1 + storedMailboxes().size() + 1));
