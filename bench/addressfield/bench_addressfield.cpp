@@ -6,6 +6,7 @@
 // reader linear in its input stays near 1, one that grows with the square
 // of its input shows near 4. Each should stay under 0.1 s per MB and grow
 // less than 2 from size to size; a run over 10 s ends its reader's shape.
+// Shapes named as arguments are read alone ("<<a@x.test>>" "\"a\"").
 #include "common/addressfield.h"
 #include "common/generalprocedures.h"
 
@@ -60,7 +61,8 @@ constexpr double MostGrowth = 2;
 
 } // namespace
 
-int main()
+// Shapes may be named as arguments to read only those.
+int main(int argc, char **argv)
 {
     const Shape shapes[] = {
         repeated("<@a.test>,"),
@@ -97,7 +99,12 @@ int main()
     double worstGrowth = 0;
     int stopped = 0;
     std::printf("%-22s %-9s %8s %10s %10s %8s\n", "shape", "reader", "size", "ms", "s/MB", "growth");
+    QStringList chosen;
+    for (int i = 1; i < argc; ++i)
+        chosen << QString::fromLocal8Bit(argv[i]);
     for (const Shape &shape : shapes) {
+        if (!chosen.isEmpty() && !chosen.contains(QString::fromUtf8(shape.name)))
+            continue;
         for (const Reader &reader : readers) {
             double before = 0;
             double beforeSeconds = 0;
