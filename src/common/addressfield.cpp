@@ -80,6 +80,10 @@ class FieldReader
         return m_found;
     }
 
+    // Whether the field held a bracket or a colon that opens or closes
+    // nothing, which is part of no mailbox.
+    bool heldStray() const { return m_strays; }
+
   private:
     bool atEnd() const { return m_i >= m_s.size(); }
     QChar peek() const { return m_s.at(m_i); }
@@ -149,7 +153,8 @@ class FieldReader
     }
 
     // Where angle brackets open before the item ends (at a comma or a
-    // semicolon outside quotes and comments), or -1. A look that found none
+    // semicolon outside quotes and comments, or a line break, which no
+    // unfolded field holds and no one name spans), or -1. A look that found none
     // answers for every later start before the end it reached, so the
     // mailboxes of one item ("a@x.test b@x.test ...") are not looked over
     // again each.
@@ -175,7 +180,7 @@ class FieldReader
                 quoted = true;
             } else if (c == u'<') {
                 return at;
-            } else if (c == u',' || c == u';') {
+            } else if (c == u',' || c == u';' || c == u'\r' || c == u'\n') {
                 break;
             }
         }
@@ -218,11 +223,13 @@ class FieldReader
     }
 
     // "mailto:" before an address in angle brackets, as mail clients link
-    // an address written in plain text.
+    // an address written in plain text; one a blank follows is no link.
     void skipMailto()
     {
         static constexpr QLatin1StringView scheme("mailto:");
-        if (m_s.sliced(m_i).startsWith(scheme, Qt::CaseInsensitive))
+        const QStringView rest = m_s.sliced(m_i);
+        if (rest.startsWith(scheme, Qt::CaseInsensitive) && rest.size() > scheme.size() &&
+            !rest.at(scheme.size()).isSpace())
             m_i += scheme.size();
     }
 
@@ -235,6 +242,14 @@ class FieldReader
     {
         ++m_i;
         skipSpaceAndComments(&comments);
+        // Brackets in brackets ("<<a@x.test>>"): the address is the
+        // innermost's, as mail readers read it, and the outer ones open
+        // and close no mailbox.
+        while (!atEnd() && peek() == u'<') {
+            m_strays = true;
+            ++m_i;
+            skipSpaceAndComments(&comments);
+        }
         skipRoute();
         skipMailto();
         QString address;
@@ -300,7 +315,9 @@ class FieldReader
     // One mailbox, or a group, up to its comma (which is passed) or, in a
     // group, its semicolon (which is not). Text after a mailbox's address
     // that is no comment is read as a mailbox of its own ("<a@x.test>
-    // <b@x.test>" is two), as mail readers read it: never left out.
+    // <b@x.test>" is two), as mail readers read it: never left out. A stray
+    // bracket or colon ends the words before it, which are never joined
+    // across it ("aa>@x.test" is "aa" and "@x.test").
     void readItem(bool inGroup)
     {
         const qsizetype start = m_i;
@@ -310,10 +327,14 @@ class FieldReader
             const QChar c = peek();
             if (c == u'<' || c == u'@' || c == u',' || c == u';' || (c == u':' && !inGroup && !phrase.isEmpty()))
                 break;
-            if (c == u'"' || !isSpecial(c))
+            if (c == u'"' || !isSpecial(c)) {
                 phrase << word();
-            else
-                ++m_i; // a stray bracket or colon
+            } else if (phrase.isEmpty()) {
+                ++m_i;
+                m_strays = true;
+            } else {
+                break;
+            }
         }
         const QChar stop = atEnd() ? QChar() : peek();
         if (stop == u':') {
@@ -338,8 +359,10 @@ class FieldReader
             skipSpaceAndComments(&comments);
             add(phrase.isEmpty() ? comments.join(u' ') : wordTexts(phrase), address);
         } else if (!phrase.isEmpty()) {
-            // A local part alone ("postmaster"), as mail readers keep it.
-            add(comments.join(u' '), localPart(phrase));
+            // A local part alone ("postmaster"), as mail readers keep it;
+            // a quoted string alone is its text ("\"ann@x.test\"").
+            add(comments.join(u' '),
+                phrase.size() == 1 && phrase.first().quoted ? phrase.first().text() : localPart(phrase));
         }
         endItem(inGroup);
     }
@@ -373,7 +396,16 @@ class FieldReader
     qsizetype m_noAngleFrom = 0;
     qsizetype m_noAngleTo = 0;
     QList<FieldMailbox> m_found;
+    bool m_strays = false;
 };
+
+// Whether a text is read as it stands, as nearly every cell is: no special
+// in it but "@". Blanks beside its dots and its "@" are kept, so the text is
+// no address ("ann @x.test"), as words are never joined to make one.
+bool readsAsWritten(QStringView text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return isSpecial(c) && c != u'@'; });
+}
 
 bool endsAddressWord(QChar c)
 {
@@ -388,28 +420,55 @@ QList<FieldMailbox> fieldMailboxes(QStringView value)
     return FieldReader(value).mailboxes();
 }
 
-std::optional<QString> soleMailboxAddress(QStringView value)
+std::optional<FieldMailbox> cellMailbox(QStringView text)
 {
-    const QList<FieldMailbox> found = fieldMailboxes(value);
-    if (found.size() != 1)
+    const QStringView trimmed = text.trimmed();
+    if (readsAsWritten(trimmed)) {
+        QString address = trimmed.toString();
+        if (!IsValidEmailAddress(address))
+            return std::nullopt;
+        return FieldMailbox{{}, address};
+    }
+    // A control character inside is no mailbox (a forged
+    // "a@x.test\r\nRCPT TO:<b@y.test>" is refused whole); a line break
+    // folding a header is a blank.
+    if (std::any_of(trimmed.begin(), trimmed.end(),
+                    [](QChar c) { return !c.isSpace() && c.category() == QChar::Other_Control; }))
         return std::nullopt;
-    return found.first().address;
+    FieldReader reader(trimmed);
+    QList<FieldMailbox> found = reader.mailboxes();
+    if (found.size() != 1 || reader.heldStray() || !IsValidEmailAddress(found.first().address))
+        return std::nullopt;
+    FieldMailbox mailbox = std::move(found.first());
+    mailbox.address = mailbox.address.trimmed();
+    return mailbox;
 }
+
+namespace {
+
+// Whether a text holds more than one mailbox, one of them at least with a
+// valid address: a typo beside an address ("ann@x.test; bo@x") leaves it
+// more than one address, not none.
+bool holdsMoreThanOneMailbox(QStringView text)
+{
+    const QList<FieldMailbox> found = fieldMailboxes(text);
+    return found.size() > 1 && std::any_of(found.begin(), found.end(), [](const FieldMailbox &mailbox) {
+               return IsValidEmailAddress(mailbox.address);
+           });
+}
+
+} // namespace
 
 bool holdsTwoAddresses(const QString &text)
 {
-    if (IsValidEmailAddress(mailboxAddress(text)))
-        return false;
-    const QList<FieldMailbox> found = fieldMailboxes(text);
-    return std::count_if(found.begin(), found.end(),
-                         [](const FieldMailbox &mailbox) { return IsValidEmailAddress(mailbox.address); }) > 1;
+    return !cellMailbox(text) && holdsMoreThanOneMailbox(text);
 }
 
 QString mailboxRefusal(const QString &text)
 {
-    if (IsValidEmailAddress(mailboxAddress(text)))
+    if (cellMailbox(text))
         return {};
-    return holdsTwoAddresses(text) ? QStringLiteral("holds two addresses") : QStringLiteral("no valid address");
+    return holdsMoreThanOneMailbox(text) ? QStringLiteral("holds two addresses") : QStringLiteral("no valid address");
 }
 
 bool holdsAddress(QStringView text)

@@ -31,18 +31,25 @@ Q_DECLARE_TYPEINFO(FieldMailbox, Q_RELOCATABLE_TYPE);
 // The mailboxes of a field's value, in order.
 QList<FieldMailbox> fieldMailboxes(QStringView value);
 
-// The address of a text that is one mailbox and no more ("Ann Lee
-// <ann@x.test>", "ann@x.test (Ann)"); nothing when it holds none or several.
-std::optional<QString> soleMailboxAddress(QStringView value);
+// The mailbox a list cell holds, as every road into a list reads a text
+// (mailboxAddress gives its address): the one mailbox of the text when it
+// holds one and no more, with a valid address, blanks around it taken off.
+// Angle brackets, a "mailto:" in them, a name, a comment, a trailing comma
+// or semicolon and a group's name ("SMTP:ann@x.test") are read as mail
+// readers read them ("<ann@x.test>", "Ann <mailto:ann@x.test>",
+// "ann@x.test;", "\"ann@x.test\"" are ann@x.test). Nothing when the text
+// holds no mailbox or several, a bracket or colon of no mailbox
+// ("aa>@x.test"), or a control character other than a blank or line end.
+std::optional<FieldMailbox> cellMailbox(QStringView text);
 
 // Why a text is refused as one mailbox's address, as the one cleaning
-// (mailboxAddress) reads it: "holds two addresses" where it holds more than
-// one mailbox with a valid address, else "no valid address"; empty when it
-// is one.
+// (cellMailbox) reads it: "holds two addresses" where it holds more than
+// one mailbox, one at least with a valid address, else "no valid address";
+// empty when it is one.
 QString mailboxRefusal(const QString &text);
 
 // Whether a text refused as one mailbox's address is refused for holding
-// more than one mailbox with a valid address.
+// more than one mailbox, one at least with a valid address.
 bool holdsTwoAddresses(const QString &text);
 
 // Whether a text holds an address anywhere, in angle brackets or not

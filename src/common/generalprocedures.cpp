@@ -300,42 +300,12 @@ bool IsValidEmailAddress(const QString &address)
            isDomain(text.mid(at + 1));
 }
 
-namespace {
-
-// Whether every angle bracket of a text closes one opened before it: the
-// brackets around "<eve@x.test> <finn@x.test>" are no pair, and it is two
-// mailboxes.
-bool bracketsPaired(QStringView text)
-{
-    qsizetype depth = 0;
-    for (const QChar c : text) {
-        depth += c == QLatin1Char('<') ? 1 : c == QLatin1Char('>') ? -1 : 0;
-        if (depth < 0)
-            return false;
-    }
-    return depth == 0;
-}
-
-} // namespace
-
 QString mailboxAddress(const QString &text)
 {
-    QStringView address = QStringView(text).trimmed();
-    while (address.size() >= 2 && address.front() == QLatin1Char('<') && address.back() == QLatin1Char('>') &&
-           bracketsPaired(address.sliced(1, address.size() - 2)))
-        address = address.mid(1, address.size() - 2).trimmed();
-    // Nearly every address is plain and needs no more; a name beside it
-    // ("Ann Lee <ann@x.test>", "ann@x.test (Ann)") or a quoted local part
-    // is read as mail readers read the text, and only a valid address
-    // found so replaces it. A line break or another control character
-    // inside is no mailbox (a forged "a@x.test\r\nRCPT TO:<b@y.test>").
-    if (std::any_of(address.begin(), address.end(), [](QChar c) { return c == u'<' || c == u'"' || c == u'('; }) &&
-        std::none_of(address.begin(), address.end(),
-                     [](QChar c) { return c != u'\t' && isControlCharacter(c.unicode()); })) {
-        if (const std::optional<QString> sole = soleMailboxAddress(address); sole && IsValidEmailAddress(*sole))
-            return *sole;
-    }
-    return address.size() == text.size() ? text : address.toString();
+    if (std::optional<FieldMailbox> mailbox = cellMailbox(text))
+        return std::move(mailbox->address);
+    const QStringView trimmed = QStringView(text).trimmed();
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 QString asciiDomainAddress(const QString &address)
@@ -375,12 +345,14 @@ QString plainestLocalPart(const QString &address)
 }
 
 // Plain ASCII with nothing mailboxKey would take off or read as a quoted
-// local part: an address of such characters alone is its own key once in
+// local part or as the parts of a field (a comma, a semicolon, a group's
+// colon): an address of such characters alone is its own key once in
 // lower case. Most list addresses are such, which keeps a duplicate search
 // over a whole list near a comparison without regard to case.
 bool keysAsLowerCase(char16_t c)
 {
-    return c > u' ' && c < 0x7f && c != u'"' && c != u'<' && c != u'>' && c != u'\\' && c != u'(' && c != u')';
+    return c > u' ' && c < 0x7f && c != u'"' && c != u'<' && c != u'>' && c != u'\\' && c != u'(' && c != u')' &&
+           c != u',' && c != u';' && c != u':';
 }
 
 bool keysAsLowerCase(QByteArrayView utf8)
@@ -404,7 +376,12 @@ QString mailboxKey(const QString &text)
 {
     if (keysAsLowerCase(text))
         return text.toLower();
-    const QString address = plainestLocalPart(mailboxAddress(text)).normalized(QString::NormalizationForm_C);
+    const std::optional<FieldMailbox> mailbox = cellMailbox(text);
+    // A text that is no mailbox keys as its folded self: its domain's
+    // ASCII form might read as one, and a key is its own key.
+    if (!mailbox)
+        return foldedCase(QStringView(text).trimmed().toString());
+    const QString address = plainestLocalPart(mailbox->address).normalized(QString::NormalizationForm_C);
     QString ascii = asciiDomainAddress(address);
     // A domain without an ASCII form as written is keyed as its folded form
     // is, which may have one ("-ẞ" has none, its "-ß" has): a key is then

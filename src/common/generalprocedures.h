@@ -17,14 +17,14 @@ bool IsValidEmailAddress(const QString &address);
 // the dot, and "@").
 bool isLocalPartCharacter(char32_t c);
 
-// An address as it is checked, used and stored in a list: every kind of
-// white space around it (blanks, tabs, no-break spaces, line ends) and
-// every pair of angle brackets around it taken off, with the white space
-// inside them (" <ann@example.com>\t" is "ann@example.com"); a mailbox
-// with a name ("Ann Lee <ann@example.com>", "ann@example.com (Ann)") is
-// its address as mail readers read it (fieldMailboxes), the name never
-// taken. Every road that puts an address into a list cleans it so, before
-// it checks it.
+// An address as it is checked, used and stored in a list: the address of
+// the one mailbox the text holds, as mail readers read it (cellMailbox:
+// " <ann@example.com>\t", "Ann Lee <ann@example.com>" and
+// "ann@example.com (Ann)" are "ann@example.com"), the name never taken;
+// else the text as written, without the white space of any kind around it
+// (blanks, tabs, no-break spaces, line ends), for the check to refuse.
+// Every road that puts an address into a list cleans it so, before it
+// checks it.
 QString mailboxAddress(const QString &text);
 
 // The address with its domain in ASCII form (IDNA, "xn--..."), as SMTP
@@ -37,12 +37,14 @@ QString asciiDomainAddress(const QString &address);
 // composed and letter case folded ("<Jörg@Bücher.example>" and
 // "jörg@xn--bcher-kva.example" give one key); a quoted local part in its
 // plainest spelling ("q.dot"@x.test is q.dot@x.test, "john doe"@x.test
-// keeps its quotes). A key is its own key; SQL's mailboxkey() is this key.
+// keeps its quotes). A text that is no mailbox (mailboxAddress refuses it)
+// is keyed as its own text, case folded. A key is its own key; SQL's
+// mailboxkey() is this key.
 QString mailboxKey(const QString &text);
 
 // Whether an address is its own mailbox key once its letters A-Z are in
 // lower case: plain ASCII with nothing the key takes off or reads as a
-// quoted local part. Two such addresses are one mailbox exactly when they
+// quoted local part or a field's parts. Two such addresses are one mailbox exactly when they
 // are equal without regard to ASCII case, as a list's key column compares
 // them.
 bool keysAsLowerCase(QStringView address);

@@ -223,27 +223,21 @@ QString nameWithoutAddresses(const QString &name)
     return words.join(u' ').remove(u'"');
 }
 
-// The valid addresses of an address field, in order, each with the names
-// its display name (or comment) gives, else its address: the names are
-// guessed as from "Name" <address>, where no name can hide the address.
-QList<FoundAddress> namedMailboxes(const QString &value)
+// A mailbox's address with the names its display name (or comment) gives,
+// else its address: the names are guessed as from "Name" <address>, where
+// no name can hide the address.
+FoundAddress namedAddress(const FieldMailbox &mailbox)
 {
-    QList<FoundAddress> found;
-    for (const FieldMailbox &mailbox : fieldMailboxes(value)) {
-        const QString &address = mailbox.address;
-        if (!IsValidEmailAddress(address))
-            continue;
-        const QString name = nameWithoutAddresses(mailbox.name);
-        const bool named = !name.isEmpty();
-        const QString text = named ? u'"' + name + QStringLiteral("\" <") + address + u'>' : address;
-        const auto start = qint32(named ? text.size() - address.size() : 1);
-        FoundAddress next{address, {}, {}};
-        ParseNamesNearAddress(text, start, start + qint32(address.size()) - 1, named,
-                              address.left(address.lastIndexOf(u'@')), next.firstName, next.lastName);
-        if (next.firstName.compare(nameNotFound(), Qt::CaseInsensitive) == 0)
-            next.firstName.clear();
-        found << next;
-    }
+    const QString &address = mailbox.address;
+    const QString name = nameWithoutAddresses(mailbox.name);
+    const bool named = !name.isEmpty();
+    const QString text = named ? u'"' + name + QStringLiteral("\" <") + address + u'>' : address;
+    const auto start = qint32(named ? text.size() - address.size() : 1);
+    FoundAddress found{address, {}, {}};
+    ParseNamesNearAddress(text, start, start + qint32(address.size()) - 1, named,
+                          address.left(address.lastIndexOf(u'@')), found.firstName, found.lastName);
+    if (found.firstName.compare(nameNotFound(), Qt::CaseInsensitive) == 0)
+        found.firstName.clear();
     return found;
 }
 
@@ -570,15 +564,15 @@ bool ProcessEMail::picks(const QString &header, const QString &subject, bool bui
     return m_takeEveryMessage || IsBounceSubject(subject, builtInRules, m_phrases);
 }
 
-// What a picked message gives: its sender (the first mailbox of its From
-// that is not ours, standing in `failed`, never an address its display
-// name shows), or for returned mail the recipients it gives as failed. A
-// lost connection while the whole message is fetched leaves m_connected
-// False.
+// What a picked message gives: its sender (its From read as a list cell
+// reads it, standing in `failed` unless it is ours, never an address its
+// display name shows), or for returned mail the recipients it gives as
+// failed. A lost connection while the whole message is fetched leaves
+// m_connected False.
 ReturnedRecipients ProcessEMail::harvest(qint32 number, const QString &header, bool returnedMail)
 {
     if (!returnedMail)
-        return {notOwn(namedMailboxes(fieldOf(header, "From")), m_ownAddresses).mid(0, 1)};
+        return {notOwn(sender(number, fieldOf(header, "From")), m_ownAddresses)};
     // A message listed past the largest the client reads would end the
     // session part-way: it is left alone, and the walk goes on.
     const qint64 listed = m_popMain->MessageSize(number).toLongLong();
@@ -593,6 +587,22 @@ ReturnedRecipients ProcessEMail::harvest(qint32 number, const QString &header, b
     if (!m_connected)
         return {};
     return returnedRecipients(message.toLatin1(), m_ownAddresses);
+}
+
+// The sender a From names: its one mailbox, as a list cell holds it. A
+// From the cell would refuse (two mailboxes, no valid address) gives none,
+// and the message stays on the server, named with the reason.
+QList<FoundAddress> ProcessEMail::sender(qint32 number, const QString &from)
+{
+    if (const std::optional<FieldMailbox> mailbox = cellMailbox(from))
+        return {namedAddress(*mailbox)};
+    if (!from.trimmed().isEmpty())
+        emit showCurrentOperation(QStringLiteral("Message ") + QString::number(number) +
+                                  QStringLiteral(" stays on the server: its From (") + from.simplified() +
+                                  (holdsTwoAddresses(from) ? QStringLiteral(") holds two addresses")
+                                                           : QStringLiteral(") holds no valid address")) +
+                                  QStringLiteral(", and no sender was taken."));
+    return {};
 }
 
 // Writes a found address with its names into the scratch table: True when

@@ -109,6 +109,7 @@ class ProcessEMail : public QObject
     void reportLostConnection();
     bool picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const;
     ReturnedRecipients harvest(qint32 number, const QString &header, bool returnedMail);
+    QList<FoundAddress> sender(qint32 number, const QString &from);
     bool takeAddress(Database &scratch, ListMailboxes &taken, const FoundAddress &found, const QString &subject);
     void leaveTooLarge(qint32 number, const QString &why);
     void endWalk();

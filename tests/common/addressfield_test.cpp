@@ -77,6 +77,13 @@ const QList<FieldCase> Fields = {
     {"Ann <a@x.test> b@y.test"},
     {"Cy Dee <cy dee@club.test>"},
     {"Ann <ann . lee @ x.test>"},
+    {"\"ann@x.test\""},
+    {"\"ann@x.test\" (Ann)"},
+    {"SMTP:ann@x.test"},
+    {"ann@x.test;"},
+    {"aa>@r.test (Ann)"},
+    {"[john]@x.test (John)"},
+    {"<<a@x.test>>"},
 };
 
 // Each field read as Python's email.utils.getaddresses reads it: the same
@@ -124,7 +131,8 @@ TEST(AddressField, TheSendersMailboxIsTheOneInAngleBrackets)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field.toStdString());
-        EXPECT_EQ(soleMailboxAddress(c.field).value_or(QString()), c.address);
+        const std::optional<FieldMailbox> mailbox = cellMailbox(c.field);
+        EXPECT_EQ(mailbox ? mailbox->address : QString(), c.address);
     }
 }
 
@@ -143,8 +151,11 @@ TEST(AddressField, TheOneCleaningReadsEveryFormAsPythonsParseaddr)
         SCOPED_TRACE(written.at(i).toStdString());
         const QString cleaned = mailboxAddress(written.at(i));
         const MailboxForm &form = mailboxForms().at(i);
-        EXPECT_EQ(form.python == PythonParseaddr::TakesScheme ? QStringLiteral("mailto") : cleaned,
-                  python.at(i).trimmed());
+        if (form.python == PythonParseaddr::TakesScheme) {
+            EXPECT_EQ(python.at(i).trimmed().toLower(), QStringLiteral("mailto"));
+        } else {
+            EXPECT_EQ(cleaned, python.at(i).trimmed());
+        }
         if (!form.stored.isEmpty()) {
             EXPECT_EQ(cleaned, form.stored);
         }

@@ -123,7 +123,9 @@ TEST(EmailAddressCheck, MailboxAndAsciiForms)
     EXPECT_EQ(mailboxAddress("  <angle@example.com> "), "angle@example.com");
     EXPECT_EQ(mailboxAddress("< angle@example.com >"), "angle@example.com");
     EXPECT_EQ(mailboxAddress(" plain@example.com"), "plain@example.com");
-    EXPECT_EQ(mailboxAddress("<<twice@example.com>>"), "twice@example.com");
+    // Brackets in brackets are no mailbox (Python's parseaddr finds none):
+    // the text stays as written, for the check to refuse.
+    EXPECT_EQ(mailboxAddress("<<twice@example.com>>"), "<<twice@example.com>>");
     EXPECT_EQ(mailboxAddress(QStringLiteral("\t<\u00A0tab@example.com\r>\u3000")), "tab@example.com");
     // A name before the brackets is no part of the address, as mail
     // readers read it.
@@ -179,8 +181,13 @@ const QList<MailboxPair> &mailboxPairs()
         // A leading U+FEFF is a character of the address, in SQL as here.
         {QStringLiteral("\uFEFFann@example.com"), "ann@example.com", false},
         {QStringLiteral("\uFEFFann@b\u00FCcher.example"), "ann@xn--bcher-kva.example", false},
-        // Every pair of brackets comes off, as the key of a key would take it.
-        {"<<Ann@Example.com>>", "ann@example.com", true},
+        // Brackets inside brackets are no mailbox, as mail readers read them.
+        {"<<Ann@Example.com>>", "ann@example.com", false},
+        // The forms copied from a To box or an address book's export.
+        {"Ann@Example.com;", "ann@example.com", true},
+        {"SMTP:Ann@Example.com", "ann@example.com", true},
+        {"\"Ann@Example.com\"", "ann@example.com", true},
+        {"<MAILTO:Ann@Example.com>", "ann@example.com", true},
         // Every kind of white space around an address, and inside its
         // brackets, comes off as blanks do: a tab, a no-break space, the
         // carriage return of a line, an ideographic space; inside it stays.

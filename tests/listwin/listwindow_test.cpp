@@ -755,48 +755,66 @@ TEST_F(ListWindow, KeysTypedAheadOfARefusedAddressGoIntoNoColumn)
     EXPECT_EQ(editor->text(), QStringLiteral("Dave"));
 }
 
-// Addresses pasted into the new row's address cell, each another form of a
-// few mailboxes (blanks, a tab, a no-break space, angle brackets, letter
-// case of any script, a decomposed letter, the domain's two forms): the
-// first form of each is stored cleaned, every other is refused as a
-// mailbox the list holds.
-TEST_F(ListWindow, APastedAddressIsStoredCleanedAndEveryOtherFormOfItsMailboxRefused)
+// Addresses typed or pasted into the new row's address cell, each another
+// form of a few mailboxes (blanks, a no-break space, angle brackets, a
+// mailto: link, a semicolon or comma after it, "SMTP:" before it, typed
+// quotes, letter case of any script, a decomposed letter, the domain's two
+// forms): the first form of each is stored cleaned, every other is refused
+// as a mailbox the list holds.
+TEST_F(ListWindow, ATypedOrPastedAddressIsStoredCleanedAndEveryOtherFormOfItsMailboxRefused)
 {
-    const QString path = makeTempList();
-    frmList *w = open(path, false);
-    ListGridView &grid = w->grid();
-    int refused = 0;
-    for (const MailboxForm &form : mailboxForms()) {
-        SCOPED_TRACE(form.written.toStdString());
-        grid.setFocus();
-        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(&grid, Qt::Key_F2);
-        auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
-        ASSERT_NE(editor, nullptr);
-        QGuiApplication::clipboard()->setText(form.written);
-        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-        // A tab after the address is a blank cell copied after it.
-        ASSERT_EQ(editor->text(), form.written.section(QLatin1Char('\t'), 0, 0));
-        if (form.stored.isEmpty())
-            prompts.button(vbOK);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        if (form.stored.isEmpty()) {
-            ++refused;
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // drops the row
+    for (const bool typing : {true, false}) {
+        SCOPED_TRACE(typing ? "typed" : "pasted");
+        const QString path = makeTempList();
+        frmList *w = open(path, false);
+        ListGridView &grid = w->grid();
+        const qsizetype before = prompts.messages().size();
+        int refused = 0;
+        for (const MailboxForm &form : mailboxForms()) {
+            SCOPED_TRACE(form.written.toStdString());
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(&grid, Qt::Key_F2);
+            auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+            ASSERT_NE(editor, nullptr);
+            // A tab after the address is a blank cell copied after it.
+            const QString cell = form.written.section(QLatin1Char('\t'), 0, 0);
+            if (typing) {
+                // Key by key, as a keyboard of any script types them.
+                for (const QChar c : cell)
+                    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            } else {
+                // As a spreadsheet copies a cell that starts with a quote.
+                QGuiApplication::clipboard()->setText(
+                    cell.startsWith(u'"') ? u'"' + QString(cell).replace(u'"', QStringLiteral("\"\"")) + u'"'
+                                          : form.written);
+                QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            }
+            ASSERT_EQ(editor->text(), cell);
+            if (form.stored.isEmpty())
+                prompts.button(vbOK);
+            QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::processEvents();
+            if (form.stored.isEmpty()) {
+                ++refused;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // drops the row
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(prompts.messages().size() - before, refused);
         }
-        EXPECT_EQ(prompts.messages().size(), refused);
+        EXPECT_EQ(addresses(path), storedMailboxes());
+        for (const QString &message : prompts.messages())
+            EXPECT_TRUE(message.startsWith(QStringLiteral("This email address already exists")))
+                << message.toStdString();
+        w->close();
     }
-    EXPECT_EQ(addresses(path), storedMailboxes());
-    for (const QString &message : prompts.messages())
-        EXPECT_TRUE(message.startsWith(QStringLiteral("This email address already exists"))) << message.toStdString();
 }
 
 // A cell typed that is no one mailbox (words or specials inside the angle
-// brackets, two mailboxes) is kept as typed, brackets around the whole
-// taken off, as any text that is no valid address: never stored with its
-// words joined or cut to one of its mailboxes, which the sender would mail.
+// brackets, brackets in brackets, a stray bracket, two mailboxes) is kept as
+// typed, as any text that is no valid address: never stored with its words
+// joined, its brackets taken off or cut to one of its mailboxes, which the
+// sender would mail.
 TEST_F(ListWindow, ATypedCellThatIsNoOneMailboxIsKeptAsTyped)
 {
     const QString path = makeTempList();
@@ -813,14 +831,7 @@ TEST_F(ListWindow, ATypedCellThatIsNoOneMailboxIsKeptAsTyped)
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    QStringList typed;
-    for (const QString &written : writtenRefusedForms()) {
-        const QString inner = written.mid(1, written.size() - 2);
-        const bool bracketed =
-            written.startsWith(u'<') && written.endsWith(u'>') && !inner.contains(u'<') && !inner.contains(u'>');
-        typed << (bracketed ? inner : written);
-    }
-    EXPECT_EQ(addresses(path).join(u'\n').toStdString(), typed.join(u'\n').toStdString());
+    EXPECT_EQ(addresses(path).join(u'\n').toStdString(), writtenRefusedForms().join(u'\n').toStdString());
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'\n').toStdString();
 }
 
@@ -834,8 +845,8 @@ QString pastedLine(int line, const QStringList &cells)
 // and pasted by Ctrl+V on the new row: each row is a row of the list, with
 // each mailbox once, stored cleaned; one box names the rows that repeat a
 // mailbox (of the list, or of the block above them), the values that are no
-// address or hold two, and the cells beyond the last column, which are not
-// pasted.
+// address or hold two (one of them a typo), and the cells beyond the last
+// column, which are not pasted.
 TEST_F(ListWindow, ABlockPastedOnTheNewRowFillsARowALineWithEachMailboxOnce)
 {
     const QString path = makeTempList({{"kim@example.com", "Kim"}});
@@ -845,11 +856,12 @@ TEST_F(ListWindow, ABlockPastedOnTheNewRowFillsARowALineWithEachMailboxOnce)
     const QStringList beyondTheLast = {"extra@example.com", "Ed", "E", "k1", "k2", "d", "s", "t", "ninth"};
     lines << "KIM@example.com\tKim again"
           << "no address here\tNo"
-          << "<eve@club.test> <finn@club.test>\tEve" << beyondTheLast.join(QLatin1Char('\t'));
+          << "<eve@club.test> <finn@club.test>\tEve"
+          << "gil@club.test; bo@club\tGil" << beyondTheLast.join(QLatin1Char('\t'));
     QStringList repeats;
     for (const int place : repeatedMailboxForms())
         repeats << pastedLine(place, lines.at(place - 1).split(QLatin1Char('\t')));
-    const int kim = int(lines.size()) - 3;
+    const int kim = int(lines.size()) - 4;
     repeats << pastedLine(kim, {"KIM@example.com", "Kim again"});
 
     grid.setFocus();
@@ -865,9 +877,10 @@ TEST_F(ListWindow, ABlockPastedOnTheNewRowFillsARowALineWithEachMailboxOnce)
                               QStringLiteral("These rows hold no valid email address, and were not pasted:"),
                               pastedLine(kim + 1, {"no address here", "No"}),
                               QStringLiteral("These rows hold two addresses in one cell, and were not pasted:"),
-                              pastedLine(kim + 2, {"<eve@club.test> <finn@club.test>", "Eve"}),
+                              pastedLine(kim + 2, {"<eve@club.test> <finn@club.test>", "Eve"}) +
+                                  QStringLiteral("\r\n") + pastedLine(kim + 3, {"gil@club.test; bo@club", "Gil"}),
                               QStringLiteral("These cells lie beyond the last column, and were not pasted:"),
-                              pastedLine(kim + 3, {"ninth"})};
+                              pastedLine(kim + 4, {"ninth"})};
     EXPECT_EQ(prompts.messages(), QStringList{told.join(QStringLiteral("\r\n"))});
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblRecCount"))->text(),
               QString::number(1 + storedMailboxes().size() + 1));

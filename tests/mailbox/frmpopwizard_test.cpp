@@ -1,10 +1,12 @@
 #include "mailbox/frmpopwizard.h"
 
+#include "common/programfolders.h"
 #include "common/stores/pop3accountstore.h"
 #include "mailbox/pop3password.h"
 #include "mailboxfixture.h"
 #include "platform/timescale.h"
 #include "support/mailboxforms.h"
+#include "support/mailingfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -352,6 +354,88 @@ TEST_F(WizardViewTest, ThePopImportListsEachSenderOnceWhateverFormTheAddressCome
                   .arg(stored.size())
                   .arg(repeatedMailboxForms().size())
                   .toStdString());
+}
+
+template <typename T> T *childOf(const QWidget &window, const char *name)
+{
+    return window.findChild<T *>(QString::fromLatin1(name));
+}
+
+// The Subscription Manager, driven by hand over a scripted POP3 server,
+// reads each From as a list cell reads the same text: a mailto: link in
+// brackets, a semicolon after it, "SMTP:" before it and typed quotes give
+// the sender; a From of two mailboxes (one may be a typo) or with a stray
+// bracket gives none, and the run's log names the message and why.
+TEST_F(WizardViewTest, TheSubscriptionManagerReadsEachFromAsAListCellDoes)
+{
+    MailingFixture::addList("Readers", "Readers.mdb", {{{"EAddress", "kim@example.com"}}});
+    std::unique_ptr<POPWizard> manager = POPWizard::create(2, {});
+    manager->popPort = server.port();
+    frmPOPWizard view(*manager);
+    // On a button's left end, where a round mark has its box.
+    const auto click = [&view](const char *name) {
+        auto *button = childOf<QAbstractButton>(view, name);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    };
+    const QList<const char *> senders = {"<mailto:dan@example.com>",
+                                         "fay@example.com;",
+                                         "SMTP:gus@example.com",
+                                         "\"hal@example.com\"",
+                                         "Kim <kim@example.com>, Lou <lou@example.com>",
+                                         "ann@example.com; bo@example",
+                                         "aa>@example.com (Ann)"};
+    QList<QByteArray> mail;
+    for (const char *sender : senders)
+        mail << letterFrom(sender, int(mail.size()) + 1);
+    scriptLogin(mail);
+    for (const QByteArray &letter : mail)
+        server.reply(topReply(letter));
+
+    view.show();
+    QTest::keyClicks(childOf<QLineEdit>(view, "txtUserName"), "tester");
+    QTest::keyClicks(childOf<QLineEdit>(view, "txtPassword"), "s3cret");
+    QTest::keyClicks(childOf<QLineEdit>(view, "txtPOPHostName"), "127.0.0.1");
+    click("cmdWizard3");
+    click("optFilterMethod2"); // all mail
+    click("cmdWizard3");
+    ASSERT_EQ(manager->miCurrentPage, 4);
+    click("optMethod0"); // update lists
+    click("cmdWizard3");
+    ASSERT_EQ(manager->miCurrentPage, 5);
+    click("optAction0"); // adding
+    auto *lists = childOf<QListWidget>(view, "lstApplicableLists");
+    const QList<QListWidgetItem *> readers = lists->findItems(QStringLiteral("Readers"), Qt::MatchExactly);
+    ASSERT_EQ(readers.size(), 1);
+    lists->setFocus();
+    lists->setCurrentItem(readers.first());
+    QTest::keyClick(lists, Qt::Key_Space);
+    ASSERT_EQ(readers.first()->checkState(), Qt::Checked);
+    click("cmdWizard3");
+    ASSERT_EQ(manager->miCurrentPage, 6);
+    click("cmdBuild");
+
+    EXPECT_EQ(listRows(manager->mstrNewListPath).size(), 4) << manager->lstStatus.join("\n").toStdString();
+    const QStringList refusals = {
+        "Message 5 stays on the server: its From (Kim <kim@example.com>, Lou <lou@example.com>) holds two addresses, "
+        "and no sender was taken.",
+        "Message 6 stays on the server: its From (ann@example.com; bo@example) holds two addresses, and no sender "
+        "was taken.",
+        "Message 7 stays on the server: its From (aa>@example.com (Ann)) holds no valid address, and no sender was "
+        "taken."};
+    QStringList told;
+    auto *status = childOf<QListWidget>(view, "lstStatus");
+    for (int row = 0; row < status->count(); ++row)
+        if (status->item(row)->text().contains(QStringLiteral("no sender was taken")))
+            told << status->item(row)->text();
+    EXPECT_EQ(told.join(u'\n').toStdString(), refusals.join(u'\n').toStdString());
+
+    prompts.button(vbOK).answer(PromptAnswer{.text = "Ok"});
+    click("cmdWizard4"); // Finish
+    QStringList listed;
+    for (const QString &row : listRows(ListFolder() + "Readers.mdb"))
+        listed << row.section(u'|', 0, 0);
+    EXPECT_EQ(listed, (QStringList{"dan@example.com", "fay@example.com", "gus@example.com", "hal@example.com",
+                                   "kim@example.com"}));
 }
 
 } // namespace

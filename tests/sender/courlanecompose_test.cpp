@@ -233,7 +233,9 @@ TEST_F(CourlaneComposition, ListValuesPicturesTagsAndNamesArriveAsWritten)
     EXPECT_EQ(log.count("C: RCPT TO:"), 2) << log.toStdString();
     EXPECT_FALSE(logBytes.contains('\0'));
     EXPECT_FALSE(log.contains("\nRCPT TO:<evil")) << log.toStdString();
-    EXPECT_TRUE(log.contains("Invalid address, not sent: evil@example.com\\r\\nRCPT TO:<evil@example.net>\r\n"))
+    // Read as mail readers read it, the forged line holds two addresses.
+    EXPECT_TRUE(
+        log.contains("Address holds two addresses, not sent: evil@example.com\\r\\nRCPT TO:<evil@example.net>\r\n"))
         << log.toStdString();
     EXPECT_TRUE(log.contains("Invalid address, not sent: nul\\0@example.com\r\n")) << log.toStdString();
     for (const QString &address : invalid.mid(0, 4))

@@ -5,7 +5,9 @@
 #include <QStringList>
 
 // The forms one mailbox comes in as users bring addresses: pasted from a
-// mail client (in angle brackets) or a web page (after a no-break space), a
+// mail client (in angle brackets, as a mailto: link) or a web page (after a
+// no-break space), copied from a To box (a semicolon or comma after it) or
+// a mail server's address book ("SMTP:" before it), typed in quotes, a
 // spreadsheet cell with blanks or a tab, the letter case of any script, a
 // decomposed letter, the domain's Unicode and "xn--" forms. Every road
 // into a list stores each mailbox once, as the first of its forms cleaned,
@@ -18,7 +20,8 @@
 enum class PythonParseaddr {
     Same,
     // It takes the scheme of "<mailto:ann@x.test>" for the address: we read
-    // the address after it, as mail clients mean it.
+    // the address after it, as mail clients mean it. (Bare, "mailto:" and
+    // "SMTP:" are a group's name to it as to us, and the address is read.)
     TakesScheme,
     // It takes the first of two mailboxes (its strict reading, from 3.13,
     // gives none): we refuse the text.
@@ -62,13 +65,25 @@ inline const QList<MailboxForm> &mailboxForms()
         {QStringLiteral("Carl <mailto:carl@example.com>"), QStringLiteral("carl@example.com"), false,
          PythonParseaddr::TakesScheme},
         {QStringLiteral("ann@example.com <mailto:ann@example.com>"), {}, true},
+        {QStringLiteral("<mailto:dan@example.com>"), QStringLiteral("dan@example.com"), false,
+         PythonParseaddr::TakesScheme},
+        {QStringLiteral("<MAILTO:Dan@Example.com>\t"), {}, false, PythonParseaddr::TakesScheme},
+        {QStringLiteral("mailto:DAN@example.com"), {}},
+        {QStringLiteral("fay@example.com;"), QStringLiteral("fay@example.com")},
+        {QStringLiteral("FAY@example.com, "), {}},
+        {QStringLiteral("Fay <Fay@Example.com>;"), {}},
+        {QStringLiteral("SMTP:gus@example.com"), QStringLiteral("gus@example.com")},
+        {QStringLiteral("smtp: Gus@Example.com"), {}},
+        {QStringLiteral("\"hal@example.com\""), QStringLiteral("hal@example.com")},
     };
     return forms;
 }
 
 // Cells that are no one mailbox's address: words, blanks or specials inside
-// the angle brackets, or more than one mailbox. Every road refuses them and
-// names them; none is stored with its words joined or cut to one mailbox.
+// the angle brackets, brackets inside brackets, a bracket that closes or
+// opens nothing, or more than one mailbox (even where one of them is no
+// valid address). Every road refuses them and names them; none is stored
+// with its words joined or cut to one mailbox.
 struct RefusedForm
 {
     QString written;
@@ -86,6 +101,12 @@ inline const QList<RefusedForm> &refusedMailboxForms()
         {QStringLiteral("<eve@example.com> <finn@example.com>"), true, PythonParseaddr::TakesFirstOfTwo},
         {QStringLiteral("Ann <ann@example.com> <bo@example.com>"), true, PythonParseaddr::TakesFirstOfTwo},
         {QStringLiteral("Ann <ann@example.com> bo@example.com"), true, PythonParseaddr::TakesFirstOfTwo},
+        {QStringLiteral("<SMTP:lee@example.com>")},
+        {QStringLiteral("<<kim@example.com>>")},
+        {QStringLiteral("aa>@example.com (Ann)")},
+        {QStringLiteral("[jon]@example.com (Jon)")},
+        {QStringLiteral("ann@example.com; bo@example"), true, PythonParseaddr::TakesFirstOfTwo},
+        {QStringLiteral("Kim <kim@example.com>, Lou <lou@example.com>"), true, PythonParseaddr::TakesFirstOfTwo},
     };
     return forms;
 }
