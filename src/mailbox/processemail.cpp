@@ -414,7 +414,7 @@ void ProcessEMail::onPopStatus(const QString &, int code, const QString &descrip
         emit showCurrentOperation(QStringLiteral("Password Ok.  Retrieving Mail Drop."));
         break;
     case POP_PASSWORDFAILED:
-        refuseLogin(QStringLiteral("Password or Username failed, check both."));
+        refuseLogin(QStringLiteral("Password or Username failed, check both."), serverAnswer());
         break;
     case POP_QUITSUCCESS:
     case POP_QUITFAILED:
@@ -444,7 +444,7 @@ void ProcessEMail::onPopStatus(const QString &, int code, const QString &descrip
         emit showCurrentOperation(QStringLiteral("User ok...Checking Password..."));
         break;
     case POP_USERFAILED:
-        refuseLogin(QStringLiteral("UserName Failed"));
+        refuseLogin(QStringLiteral("UserName Failed"), serverAnswer());
         break;
     case POP_TIMEOUT:
         onTimedOut();
@@ -452,6 +452,23 @@ void ProcessEMail::onPopStatus(const QString &, int code, const QString &descrip
     default:
         break;
     }
+}
+
+// A login refused for something other than the name or the password (a
+// server that takes none without TLS: "-ERR [AUTH] Plaintext authentication
+// disallowed ...") says so only in its own answer: its status line, shown as
+// it came up to the longest a server may send, the password never.
+QString ProcessEMail::serverAnswer() const
+{
+    constexpr qsizetype LongestStatusLine = 512;
+    QString line = m_popMain->Data().section(u'\n', 0, 0).trimmed();
+    if (const QString password = m_popMain->password(); !password.isEmpty())
+        line.replace(password, QStringLiteral("****"));
+    if (line.isEmpty())
+        return {};
+    const QString shown = userCharactersLeft(line, LongestStatusLine);
+    return QStringLiteral("The server answered: ") + shown +
+           (shown.size() < line.size() ? QString(QChar(0x2026)) : QString());
 }
 
 void ProcessEMail::reportLostConnection()

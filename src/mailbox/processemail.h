@@ -106,6 +106,7 @@ class ProcessEMail : public QObject
     void onPopStatus(const QString &lastCommand, int code, const QString &description);
     void onTimedOut();
     QString readingName() const;
+    QString serverAnswer() const;
     void reportLostConnection();
     bool picks(const QString &header, const QString &subject, bool builtInRules, bool returnedMail) const;
     ReturnedRecipients harvest(qint32 number, const QString &header, bool returnedMail);

@@ -3,6 +3,7 @@
 #include "shell/programstate.h"
 
 #include "platform/ui/forms.h"
+#include "platform/ui/windowteardown.h"
 #include "platform/vberror.h"
 
 #include <QCloseEvent>
@@ -53,8 +54,11 @@ DocumentWindow::DocumentWindow(const QString &formName, QWidget *parent)
     connect(this, &QMdiSubWindow::aboutToActivate, this, &DocumentWindow::showChangesOfOthers);
 }
 
+// The derived window's part is gone already; nothing of any document
+// window runs while Qt destroys its parts.
 DocumentWindow::~DocumentWindow()
 {
+    detachWindowFromItsParts(*this);
     Forms::unload(this);
 }
 

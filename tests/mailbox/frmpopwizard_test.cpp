@@ -225,6 +225,46 @@ TEST_F(WizardViewTest, BackKeepsWhatWasTypedAndTheLoginUsesIt)
     }
 }
 
+// A server that takes no password without TLS refuses USER (dovecot) or
+// PASS: the status box shows its own answer under the wizard's words, and
+// Start can be pressed again.
+TEST_F(WizardViewTest, ARefusedLoginShowsTheServersOwnAnswerInTheStatusBox)
+{
+    const QString noTls = "-ERR [AUTH] Plaintext authentication disallowed on non-secure (SSL/TLS) connections.";
+    struct Case
+    {
+        QStringList replies;
+        QString words;
+    };
+    const QList<Case> cases = {
+        {{"+OK POP3 ready", noTls}, "UserName Failed"},
+        {{"+OK POP3 ready", "+OK", noTls}, "Password or Username failed, check both."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words.toStdString());
+        window.reset();
+        wizard = POPWizard::create(3, {});
+        window = std::make_unique<frmPOPWizard>(*wizard);
+        ScriptedServer pop;
+        for (const QString &reply : c.replies)
+            pop.reply(reply);
+        wizard->popPort = pop.port();
+        window->show();
+        logInAndTakeAllMail();
+        ASSERT_EQ(wizard->miCurrentPage, 6);
+        QTest::mouseClick(child<QPushButton>("cmdBuild"), Qt::LeftButton);
+        QStringList shown;
+        const auto *status = child<QListWidget>("lstStatus");
+        for (int i = 0; i < status->count(); ++i)
+            shown << status->item(i)->text();
+        const qsizetype at = shown.indexOf(c.words);
+        ASSERT_GE(at, 0) << shown.join("\n").toStdString();
+        EXPECT_EQ(shown.value(at + 1), "The server answered: " + noTls);
+        EXPECT_TRUE(child<QPushButton>("cmdBuild")->isEnabled());
+    }
+    EXPECT_TRUE(prompts.asked().isEmpty());
+}
+
 TEST_F(WizardViewTest, F1OpensThePagesHelpTopic)
 {
     window->show();

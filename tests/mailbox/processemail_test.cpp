@@ -1087,6 +1087,43 @@ TEST_F(ProcessorTest, LoginRefusals)
     }
 }
 
+// A refused USER or PASS shows the server's own answer after the words for
+// it: a server that takes no password without TLS has refused no name. The
+// answer shows as it came, cut to a status line's length, the password never.
+TEST_F(ProcessorTest, ARefusedLoginShowsTheServersOwnAnswer)
+{
+    const QString noTls = "-ERR [AUTH] Plaintext authentication disallowed on non-secure (SSL/TLS) connections.";
+    const QString longAnswer = "-ERR " + QString(600, 'x');
+    struct Case
+    {
+        QStringList replies;
+        QString words;
+        QString answer;
+    };
+    const QList<Case> cases = {
+        {{"+OK", noTls}, "UserName Failed", noTls},
+        {{"+OK", "+OK", noTls}, "Password or Username failed, check both.", noTls},
+        {{"+OK", "+OK", "-ERR [AUTH] s3cret is not the password"},
+         "Password or Username failed, check both.",
+         "-ERR [AUTH] **** is not the password"},
+        {{"+OK", longAnswer}, "UserName Failed", longAnswer.left(512) + QChar(0x2026)},
+    };
+    processor.reset();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer.left(40).toStdString());
+        ScriptedServer refusing;
+        for (const QString &reply : c.replies)
+            refusing.reply(reply);
+        ProcessEMail p;
+        QStringList texts;
+        QObject::connect(&p, &ProcessEMail::showCurrentOperation, [&](const QString &t) { texts << t; });
+        EXPECT_FALSE(p.connectToMailBox("127.0.0.1", "tester", "s3cret", refusing.port(), false));
+        const qsizetype at = texts.indexOf(c.words);
+        ASSERT_GE(at, 0) << texts.join(" / ").toStdString();
+        EXPECT_EQ(texts.value(at + 1), "The server answered: " + c.answer);
+    }
+}
+
 TEST_F(ProcessorTest, NobodyListeningEndsTheLogin)
 {
     processor.reset();

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // Message windows in a main window; on the small test screen the list bar
@@ -185,6 +187,31 @@ TEST_F(Window, AnEmptyNewMessageIsDeletedOnClosingWithoutAQuestion)
     EXPECT_TRUE(rowNames().isEmpty());
     EXPECT_TRUE(prompts.asked().isEmpty());
     EXPECT_EQ(window->messageWindows().count(), 0);
+}
+
+// A window destroyed with the keyboard in the From box, its text selected:
+// the box drops the selection as Qt destroys it, after the window's own
+// part, and nothing of the window hears it. What the window last read from
+// the box stands while its controller is still there to hold it.
+TEST_F(Window, NothingOfTheWindowRunsWhileQtDestroysItsBoxes)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    frmMessageEdit *message = newMessage();
+    auto *from = message->findChild<QLineEdit *>("txtFrom");
+    QTest::mouseClick(from, Qt::LeftButton);
+    QTest::keyClicks(from, "Club");
+    QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), from);
+    const MessageWindowController &controller = message->controller();
+    ASSERT_EQ(controller.txtFrom.selLength, 4);
+    std::optional<TextBoxState> once; // once the boxes are gone, before the controller goes
+    QObject::connect(message->findChild<QWidget *>("picMain"), &QObject::destroyed, [&] { once = controller.txtFrom; });
+    delete message;
+    ASSERT_TRUE(once);
+    EXPECT_EQ(once->text, "Club");
+    EXPECT_EQ(once->selStart, 0);
+    EXPECT_EQ(once->selLength, 4);
 }
 
 // Anything the user gave a new message makes closing ask; Cancel keeps the

@@ -82,20 +82,25 @@ class DialogWindows final : public QObject
     using QObject::QObject;
 
   protected:
+    // Every event of the program passes here, also those of objects this
+    // filter has no business with: the browser engine's own, built without
+    // type information, and objects half made or half destroyed. Only a
+    // show or a hide is looked at, and only then the object it is for.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!isDialogWindow(watched))
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide) || !isDialogWindow(watched))
             return false;
         auto *window = static_cast<QWidget *>(watched);
         // The show event comes before the window is mapped, so the window
         // manager learns the owner with the window itself.
-        if (event->type() == QEvent::Show) {
+        if (type == QEvent::Show) {
             if (QWidget *opener = openerOf(*window))
                 window->windowHandle()->setTransientParent(opener->windowHandle());
             widenForTitle(*window);
         }
         // A dialog that had the keyboard as it went.
-        if (event->type() == QEvent::Hide && QGuiApplication::focusWindow() == window->windowHandle())
+        if (type == QEvent::Hide && QGuiApplication::focusWindow() == window->windowHandle())
             keyboardBackTo(window->windowHandle()->transientParent());
         return false;
     }
