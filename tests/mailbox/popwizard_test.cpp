@@ -491,6 +491,25 @@ TEST_F(WizardTest, TheSubscriptionManagerAddsOnlyTheMailboxesAListLacksInEveryFo
     EXPECT_EQ(StatusLines(statusReport), (StatusTable{{"Readers", "1"}}));
 }
 
+namespace {
+
+// A list "Readers" of the senders of these letters (sender, subject), and
+// the letters as they reach our mailbox.
+QList<QByteArray> readersWhoWrote(const QList<std::pair<QString, QString>> &letters)
+{
+    QVector<MailingFixture::ListRow> rows;
+    QList<QByteArray> mail;
+    for (const auto &[sender, subject] : letters) {
+        rows.append({{"EAddress", sender}});
+        mail << ("From: " + sender + "\r\nTo: news@shop.example.test\r\nSubject: " + subject + "\r\n\r\nThanks.\r\n")
+                    .toUtf8();
+    }
+    MailingFixture::addList("Readers", "Readers.mdb", rows);
+    return mail;
+}
+
+} // namespace
+
 // Members ask to leave with a phrase beside punctuation, in a mailbox read
 // over POP3: each asker leaves the list; a member whose subject only holds a
 // longer word that contains a phrase stays.
@@ -510,14 +529,7 @@ TEST_F(WizardTest, TheSubscriptionManagerRemovesWhoAskedBesidePunctuation)
         {"gina@readers.example.test", "Bitte abmeldenx"},
         {"hugo@readers.example.test", "Spring offers"},
     };
-    QVector<MailingFixture::ListRow> rows;
-    QList<QByteArray> mail;
-    for (const auto &[sender, subject] : letters) {
-        rows.append({{"EAddress", sender}});
-        mail << ("From: " + sender + "\r\nTo: news@shop.example.test\r\nSubject: " + subject + "\r\n\r\nThanks.\r\n")
-                    .toUtf8();
-    }
-    MailingFixture::addList("Readers", "Readers.mdb", rows);
+    const QList<QByteArray> mail = readersWhoWrote(letters);
     ASSERT_NO_FATAL_FAILURE(runSubscriptionManager(mail, "Readers", 1, 1)); // remove the mail picked by phrase
     EXPECT_EQ(found, (QStringList{"ann@readers.example.test", "bert@readers.example.test", "cleo@readers.example.test",
                                   "dmitri@readers.example.test", "emma@readers.example.test"}));
@@ -552,14 +564,7 @@ TEST_F(WizardTest, TheSubscriptionManagerRemovesWhoAskedInAScriptWithoutBlanks)
         {"naoki@readers.example.test", encoded("ISO-2022-JP", "ノンストップ便のご案内")},
         {"pim@readers.example.test", encoded("UTF-8", "ขอบคุณครับ")},
     };
-    QVector<MailingFixture::ListRow> rows;
-    QList<QByteArray> mail;
-    for (const auto &[sender, subject] : letters) {
-        rows.append({{"EAddress", sender}});
-        mail << ("From: " + sender + "\r\nTo: news@shop.example.test\r\nSubject: " + subject + "\r\n\r\nThanks.\r\n")
-                    .toUtf8();
-    }
-    MailingFixture::addList("Readers", "Readers.mdb", rows);
+    const QList<QByteArray> mail = readersWhoWrote(letters);
     ASSERT_NO_FATAL_FAILURE(runSubscriptionManager(mail, "Readers", 1, 1)); // remove the mail picked by phrase
     EXPECT_EQ(found, (QStringList{"fang@readers.example.test", "gang@readers.example.test", "hui@readers.example.test",
                                   "jing@readers.example.test", "kenji@readers.example.test", "mai@readers.example.test",
