@@ -177,13 +177,6 @@ void appendLines(QByteArrayView bytes, QString &text, QList<qsizetype> *windows1
 
 } // namespace
 
-QString decodeWindows1252(QByteArrayView bytes)
-{
-    QString text;
-    appendWindows1252(bytes, text);
-    return text;
-}
-
 namespace {
 
 struct CodePageName
@@ -211,7 +204,6 @@ constexpr CodePageName CodePageNames[] = {
     {950, "windows-950", true},
     {1250, "windows-1250"},
     {1251, "windows-1251"},
-    {1252, "windows-1252"},
     {1253, "windows-1253"},
     {1254, "windows-1254"},
     {1255, "windows-1255"},
@@ -254,10 +246,24 @@ std::array<char16_t, 128> highHalf(int codePage, QStringDecoder &decoder)
     return high;
 }
 
+// Windows-1252 is read by the one table every other source's text uses.
+std::array<char16_t, 128> windows1252HighHalf()
+{
+    std::array<char16_t, 128> high{};
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high[b - 0x80] = b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b);
+    return high;
+}
+
 } // namespace
 
 std::optional<CodePageDecoder> CodePageDecoder::forCodePage(int codePage)
 {
+    if (codePage == 1252) {
+        CodePageDecoder pageDecoder;
+        pageDecoder.m_high = std::make_shared<const std::array<char16_t, 128>>(windows1252HighHalf());
+        return pageDecoder;
+    }
     const auto *name = std::find_if(std::begin(CodePageNames), std::end(CodePageNames),
                                     [codePage](const CodePageName &n) { return n.codePage == codePage; });
     if (name == std::end(CodePageNames))

@@ -26,9 +26,6 @@ QString decodeExternalText(QByteArrayView bytes);
 // rule alone, with no byte-order mark looked for.
 QString decodeUtf8OrWindows1252(QByteArrayView bytes);
 
-// Windows-1252 alone, for sources that declare that code page.
-QString decodeWindows1252(QByteArrayView bytes);
-
 // Text in a code page that a source declares, named by its Windows number:
 // the DOS pages (437, 737, 850, 852, 857, 860, 861, 863, 865, 866), the
 // Windows pages (874, 1250 to 1257), the East Asian ones (932 Shift-JIS,
