@@ -7,12 +7,19 @@
 // of its input shows near 4. Each should stay under 0.1 s per MB and grow
 // less than 2 from size to size; a run over 10 s ends its reader's shape.
 // Shapes named as arguments are read alone ("<<a@x.test>>" "\"a\"").
+//
+// Every size is timed on memory the process already holds (see
+// keepFreedMemory): the figures compare the readers, not the machine's cost
+// of handing out fresh pages.
 #include "common/addressfield.h"
 #include "common/generalprocedures.h"
 
 #include "benchtimer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <functional>
 
@@ -53,6 +60,18 @@ Shape nested(const char *name, QChar open, QChar close, const QString &inside)
             }};
 }
 
+// Left to itself glibc maps every block of 32 MB or more afresh and gives it
+// back when freed, and gives back the top of its heap; only the largest sizes
+// would then pay the first touch of each page, on a virtual machine several
+// times a warm pass over it, and show a growth of time per MB that is the
+// machine's, not the reader's. Blocks come from the heap at every size and
+// what a run frees stays for the next.
+void keepFreedMemory()
+{
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+}
+
 constexpr qsizetype Base = 16 * 1024;
 constexpr int LargestTimes = 1024; // 16 MB
 constexpr double RunLimitSeconds = 10;
@@ -64,6 +83,7 @@ constexpr double MostGrowth = 2;
 // Shapes may be named as arguments to read only those.
 int main(int argc, char **argv)
 {
+    keepFreedMemory();
     const Shape shapes[] = {
         repeated("<@a.test>,"),
         repeated("<@a.test,"),
