@@ -831,22 +831,29 @@ TEST_F(ImportTest, AParadoxTableWithEmptyDatesAndNumbersImportsWhole)
     const QString folder = home.file("pxblank");
     QDir().mkpath(folder);
     {
-        const std::pair<const char *, std::pair<char, int>> layout[] = {
-            {"Email", {pxfAlpha, 20}},    {"Born", {pxfDate, 4}},     {"Count", {pxfLong, 4}}, {"Small", {pxfShort, 2}},
-            {"Score", {pxfNumber, 8}},    {"Paid", {pxfCurrency, 8}}, {"Ok", {pxfLogical, 1}}, {"At", {pxfTime, 4}},
-            {"Stamp", {pxfTimestamp, 8}}, {"Joined", {pxfDate, 4}},
+        struct Field
+        {
+            const char *name;
+            char type;
+            int length;
+            int decimals = 0;
+        };
+        const Field layout[] = {
+            {"Email", pxfAlpha, 20},    {"Born", pxfDate, 4},     {"Count", pxfLong, 4},     {"Small", pxfShort, 2},
+            {"Score", pxfNumber, 8},    {"Paid", pxfCurrency, 8}, {"Ok", pxfLogical, 1},     {"At", pxfTime, 4},
+            {"Stamp", pxfTimestamp, 8}, {"Joined", pxfDate, 4},   {"Amount", pxfBCD, 17, 2},
         };
         constexpr int Fields = int(std::size(layout));
         pxdoc_t *doc = PX_new();
         auto *fields = static_cast<pxfield_t *>(malloc(Fields * sizeof(pxfield_t)));
         for (int i = 0; i < Fields; ++i)
-            fields[i] = {strdup(layout[i].first), layout[i].second.first, layout[i].second.second, 0};
+            fields[i] = {strdup(layout[i].name), layout[i].type, layout[i].length, layout[i].decimals};
         ASSERT_GE(PX_create_file(doc, fields, Fields, QFile::encodeName(folder + "/people.db").constData(),
                                  pxfFileTypNonIndexDB),
                   0);
         const int size = PX_get_recordsize(doc);
         // Offsets: Email 0, Born 20, Count 24, Small 28, Score 30, Paid 38,
-        // Ok 46, At 47, Stamp 51, Joined 59.
+        // Ok 46, At 47, Stamp 51, Joined 59, Amount 63.
         auto put = [&](const char *email, auto fill) {
             QByteArray record(size, '\0');
             char *p = record.data();
@@ -864,6 +871,7 @@ TEST_F(ImportTest, AParadoxTableWithEmptyDatesAndNumbersImportsWhole)
             PX_put_data_long(doc, p + 47, 4, 49530250);              // 13:45:30.250
             PX_put_data_double(doc, p + 51, 8, 730120.5 * 86400000); // 2000-01-01 12:00
             PX_put_data_long(doc, p + 59, 4, 730119);                // 1999-12-31
+            PX_put_data_bcd(doc, p + 63, 2, const_cast<char *>("-1234.5"));
         });
         put("blank@x.test", [](char *) {});
         put("some@x.test", [&](char *p) {
@@ -871,21 +879,22 @@ TEST_F(ImportTest, AParadoxTableWithEmptyDatesAndNumbersImportsWhole)
             PX_put_data_short(doc, p + 28, 2, 0);
             PX_put_data_double(doc, p + 30, 8, 0);
             PX_put_data_byte(doc, p + 46, 1, 0);
+            PX_put_data_bcd(doc, p + 63, 2, const_cast<char *>("12345678901234567890.12"));
         });
         PX_close(doc);
         PX_delete(doc);
     }
     host.wizard.ImportEmailField = "Email";
-    auto db =
-        import(DBPARADOX5, folder, "people.db", "people", "Email,Born,Count,Small,Score,Paid,Ok,At,Stamp,Joined,");
+    auto db = import(DBPARADOX5, folder, "people.db", "people",
+                     "Email,Born,Count,Small,Score,Paid,Ok,At,Stamp,Joined,Amount,");
     ASSERT_TRUE(db && db->isOpen()) << prompts.messages().join("\n").toStdString();
     EXPECT_EQ(readRows(db->path()).join('\n').toStdString(),
               "full@x.test|||||||"
-              "|2000-01-01|7|-3|2.5|-12.25|True|13:45:30|2000-01-01 12:00:00|1999-12-31\n"
+              "|2000-01-01|7|-3|2.5|-12.25|True|13:45:30|2000-01-01 12:00:00|1999-12-31|-1234.50\n"
               "blank@x.test|||||||"
-              "|||||||||\n"
+              "||||||||||\n"
               "some@x.test|||||||"
-              "||-40000|0|0||False|||");
+              "||-40000|0|0||False||||12345678901234567890.12");
     db->close();
 }
 

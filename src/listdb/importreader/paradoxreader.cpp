@@ -99,6 +99,8 @@ int fixedFieldLength(char type)
     case pxfCurrency:
     case pxfTimestamp:
         return 8;
+    case pxfBCD:
+        return 17;
     default:
         return 0;
     }
@@ -210,6 +212,14 @@ class ParadoxReader : public TableReader
         case pxfCurrency: {
             const std::optional<double> v = storedDouble(data);
             return v ? QVariant(*v) : QVariant();
+        }
+        case pxfBCD: {
+            // Its decimal digits as written, as many after the point as the
+            // field keeps: a double would round a figure of 32 digits.
+            char *value = nullptr;
+            if (PX_get_data_bcd(px, reinterpret_cast<unsigned char *>(data), f->px_fdc, &value) <= 0)
+                return {};
+            return text(px, value);
         }
         case pxfLogical:
             return data[0] == 0 ? QVariant() : QVariant((data[0] & 0x7F) != 0);
