@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 
+#include <cstring>
+#include <functional>
 #include <optional>
 
 extern "C" {
@@ -32,6 +34,37 @@ extern "C" {
 namespace {
 
 const QStringList kStandard{"EAddress", "FirstName", "LastName", "Title", "Sent", "Date", "Keyword1", "Keyword2"};
+
+struct ParadoxField
+{
+    const char *name; // in the table's code page
+    char type;
+    int length;
+    int decimals = 0;
+};
+
+// Sets the bytes of one record, which start as zeros (empty fields).
+using ParadoxRecord = std::function<void(pxdoc_t *doc, char *record)>;
+
+// A Paradox table written through pxlib in a code page.
+void writeParadoxTable(const QString &path, const QList<ParadoxField> &layout, const QList<ParadoxRecord> &records,
+                       int codePage = 1252)
+{
+    pxdoc_t *doc = PX_new();
+    auto *fields = static_cast<pxfield_t *>(malloc(layout.size() * sizeof(pxfield_t)));
+    for (qsizetype i = 0; i < layout.size(); ++i)
+        fields[i] = {strdup(layout[i].name), layout[i].type, layout[i].length, layout[i].decimals};
+    ASSERT_GE(
+        PX_create_file(doc, fields, int(layout.size()), QFile::encodeName(path).constData(), pxfFileTypNonIndexDB), 0);
+    PX_set_value(doc, "codepage", float(codePage));
+    for (const ParadoxRecord &fill : records) {
+        QByteArray record(PX_get_recordsize(doc), '\0');
+        fill(doc, record.data());
+        PX_put_record(doc, record.data());
+    }
+    PX_close(doc);
+    PX_delete(doc);
+}
 
 class ImportTest : public HomeTest
 {
@@ -428,20 +461,10 @@ TEST_F(ImportTest, EverySourceTypeGivesAListWithMappedColumns)
 {
     const QString px = home.file("px");
     QDir().mkpath(px);
-    {
-        pxdoc_t *doc = PX_new();
-        auto *fields = static_cast<pxfield_t *>(malloc(2 * sizeof(pxfield_t)));
-        fields[0] = {strdup("Email"), pxfAlpha, 40, 0};
-        fields[1] = {strdup("Name"), pxfAlpha, 20, 0};
-        ASSERT_GE(
-            PX_create_file(doc, fields, 2, QFile::encodeName(px + "/people.db").constData(), pxfFileTypNonIndexDB), 0);
-        QByteArray record(PX_get_recordsize(doc), '\0');
-        PX_put_data_alpha(doc, record.data(), 40, const_cast<char *>("pat@x.com"));
-        PX_put_data_alpha(doc, record.data() + 40, 20, const_cast<char *>("Pat"));
-        PX_put_record(doc, record.data());
-        PX_close(doc);
-        PX_delete(doc);
-    }
+    writeParadoxTable(px + "/people.db", {{"Email", pxfAlpha, 40}, {"Name", pxfAlpha, 20}}, {[](pxdoc_t *doc, char *p) {
+                          PX_put_data_alpha(doc, p, 40, const_cast<char *>("pat@x.com"));
+                          PX_put_data_alpha(doc, p + 40, 20, const_cast<char *>("Pat"));
+                      }});
     struct Case
     {
         int type;
@@ -830,60 +853,52 @@ TEST_F(ImportTest, AParadoxTableWithEmptyDatesAndNumbersImportsWhole)
 {
     const QString folder = home.file("pxblank");
     QDir().mkpath(folder);
-    {
-        struct Field
-        {
-            const char *name;
-            char type;
-            int length;
-            int decimals = 0;
-        };
-        const Field layout[] = {
-            {"Email", pxfAlpha, 20},    {"Born", pxfDate, 4},     {"Count", pxfLong, 4},     {"Small", pxfShort, 2},
-            {"Score", pxfNumber, 8},    {"Paid", pxfCurrency, 8}, {"Ok", pxfLogical, 1},     {"At", pxfTime, 4},
-            {"Stamp", pxfTimestamp, 8}, {"Joined", pxfDate, 4},   {"Amount", pxfBCD, 17, 2},
-        };
-        constexpr int Fields = int(std::size(layout));
-        pxdoc_t *doc = PX_new();
-        auto *fields = static_cast<pxfield_t *>(malloc(Fields * sizeof(pxfield_t)));
-        for (int i = 0; i < Fields; ++i)
-            fields[i] = {strdup(layout[i].name), layout[i].type, layout[i].length, layout[i].decimals};
-        ASSERT_GE(PX_create_file(doc, fields, Fields, QFile::encodeName(folder + "/people.db").constData(),
-                                 pxfFileTypNonIndexDB),
-                  0);
-        const int size = PX_get_recordsize(doc);
-        // Offsets: Email 0, Born 20, Count 24, Small 28, Score 30, Paid 38,
-        // Ok 46, At 47, Stamp 51, Joined 59, Amount 63.
-        auto put = [&](const char *email, auto fill) {
-            QByteArray record(size, '\0');
-            char *p = record.data();
+    // Offsets: Email 0, Born 20, Count 24, Small 28, Score 30, Paid 38,
+    // Ok 46, At 47, Stamp 51, Joined 59, Amount 63.
+    auto row = [](const char *email, const ParadoxRecord &fill) -> ParadoxRecord {
+        return [=](pxdoc_t *doc, char *p) {
             PX_put_data_alpha(doc, p, 20, const_cast<char *>(email));
-            fill(p);
-            PX_put_record(doc, p);
+            fill(doc, p);
         };
-        put("full@x.test", [&](char *p) {
-            PX_put_data_long(doc, p + 20, 4, 730120); // 2000-01-01
-            PX_put_data_long(doc, p + 24, 4, 7);
-            PX_put_data_short(doc, p + 28, 2, -3);
-            PX_put_data_double(doc, p + 30, 8, 2.5);
-            PX_put_data_double(doc, p + 38, 8, -12.25);
-            PX_put_data_byte(doc, p + 46, 1, 1);
-            PX_put_data_long(doc, p + 47, 4, 49530250);              // 13:45:30.250
-            PX_put_data_double(doc, p + 51, 8, 730120.5 * 86400000); // 2000-01-01 12:00
-            PX_put_data_long(doc, p + 59, 4, 730119);                // 1999-12-31
-            PX_put_data_bcd(doc, p + 63, 2, const_cast<char *>("-1234.5"));
-        });
-        put("blank@x.test", [](char *) {});
-        put("some@x.test", [&](char *p) {
-            PX_put_data_long(doc, p + 24, 4, -40000);
-            PX_put_data_short(doc, p + 28, 2, 0);
-            PX_put_data_double(doc, p + 30, 8, 0);
-            PX_put_data_byte(doc, p + 46, 1, 0);
-            PX_put_data_bcd(doc, p + 63, 2, const_cast<char *>("12345678901234567890.12"));
-        });
-        PX_close(doc);
-        PX_delete(doc);
-    }
+    };
+    writeParadoxTable(folder + "/people.db",
+                      {
+                          {"Email", pxfAlpha, 20},
+                          {"Born", pxfDate, 4},
+                          {"Count", pxfLong, 4},
+                          {"Small", pxfShort, 2},
+                          {"Score", pxfNumber, 8},
+                          {"Paid", pxfCurrency, 8},
+                          {"Ok", pxfLogical, 1},
+                          {"At", pxfTime, 4},
+                          {"Stamp", pxfTimestamp, 8},
+                          {"Joined", pxfDate, 4},
+                          {"Amount", pxfBCD, 17, 2},
+                      },
+                      {
+                          row("full@x.test",
+                              [](pxdoc_t *doc, char *p) {
+                                  PX_put_data_long(doc, p + 20, 4, 730120); // 2000-01-01
+                                  PX_put_data_long(doc, p + 24, 4, 7);
+                                  PX_put_data_short(doc, p + 28, 2, -3);
+                                  PX_put_data_double(doc, p + 30, 8, 2.5);
+                                  PX_put_data_double(doc, p + 38, 8, -12.25);
+                                  PX_put_data_byte(doc, p + 46, 1, 1);
+                                  PX_put_data_long(doc, p + 47, 4, 49530250);              // 13:45:30.250
+                                  PX_put_data_double(doc, p + 51, 8, 730120.5 * 86400000); // 2000-01-01 12:00
+                                  PX_put_data_long(doc, p + 59, 4, 730119);                // 1999-12-31
+                                  PX_put_data_bcd(doc, p + 63, 2, const_cast<char *>("-1234.5"));
+                              }),
+                          row("blank@x.test", [](pxdoc_t *, char *) {}),
+                          row("some@x.test",
+                              [](pxdoc_t *doc, char *p) {
+                                  PX_put_data_long(doc, p + 24, 4, -40000);
+                                  PX_put_data_short(doc, p + 28, 2, 0);
+                                  PX_put_data_double(doc, p + 30, 8, 0);
+                                  PX_put_data_byte(doc, p + 46, 1, 0);
+                                  PX_put_data_bcd(doc, p + 63, 2, const_cast<char *>("12345678901234567890.12"));
+                              }),
+                      });
     host.wizard.ImportEmailField = "Email";
     auto db = import(DBPARADOX5, folder, "people.db", "people",
                      "Email,Born,Count,Small,Score,Paid,Ok,At,Stamp,Joined,Amount,");
@@ -896,6 +911,56 @@ TEST_F(ImportTest, AParadoxTableWithEmptyDatesAndNumbersImportsWhole)
               "some@x.test|||||||"
               "||-40000|0|0||False||||12345678901234567890.12");
     db->close();
+}
+
+// A Paradox table's names, text and memos are read in the code page its
+// header names, as Python's codecs read it, every byte of a full field kept:
+// a field full of Thai, or of Windows-1252's quotes and euro signs, grows to
+// more than twice its bytes in UTF-8. The memos fit their leaders, which is
+// where a table keeps a short memo's text.
+TEST_F(ImportTest, AParadoxTableIsReadInItsCodePage)
+{
+    struct Case
+    {
+        int codePage;
+        const char *nameColumn;
+        const char *name;
+        const char *memo;
+        QString column;
+        QString expected;
+    };
+    const Case cases[] = {
+        {1252, "Pr\xE9nom", "\x93Zo\xEB\x94 \x80\x80", "Zo\xEB \x80", QString::fromUtf8("Prénom"),
+         QString::fromUtf8("“Zoë” €€|Zoë €")},
+        {874, "\xAA\xD7\xE8\xCD", "\xCA\xC1\xAA\xD2\xC2", "\xCA\xC7\xD1\xCA\xB4\xD5", QString::fromUtf8("ชื่อ"),
+         QString::fromUtf8("สมชาย|สวัสดี")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.codePage);
+        const QString folder = home.file("px" + QString::number(c.codePage));
+        QDir().mkpath(folder);
+        const int nameLength = int(std::strlen(c.name));
+        const int memoLength = int(std::strlen(c.memo));
+        // A memo field of 30 bytes: a leader of 20, then the memo's place in
+        // the memo file and its size, little-endian, and its version.
+        writeParadoxTable(folder + "/people.db",
+                          {{"Email", pxfAlpha, 20}, {c.nameColumn, pxfAlpha, nameLength}, {"Note", pxfMemoBLOb, 30}},
+                          {[&](pxdoc_t *doc, char *p) {
+                              PX_put_data_alpha(doc, p, 20, const_cast<char *>("zoe@x.test"));
+                              std::memcpy(p + 20, c.name, nameLength);
+                              char *memo = p + 20 + nameLength;
+                              std::memcpy(memo, c.memo, memoLength);
+                              memo[24] = char(memoLength);
+                              memo[28] = 1;
+                          }},
+                          c.codePage);
+        host.wizard.ImportEmailField = "Email";
+        auto db = import(DBPARADOX5, folder, "people.db", "people", "Email," + c.column + ",Note,");
+        ASSERT_TRUE(db && db->isOpen()) << prompts.messages().join("\n").toStdString();
+        EXPECT_EQ(readRows(db->path()).join('\n').toStdString(),
+                  QString("zoe@x.test||||||||" + c.expected).toStdString());
+        db->close();
+    }
 }
 
 TEST_F(ImportTest, InterruptKeepsTheRowsStoredSoFar)

@@ -2,6 +2,7 @@
 // a table when there is one.
 
 #include "platform/db/jeterrors.h"
+#include "platform/textcodec.h"
 #include "tablereader.h"
 
 #include <QDate>
@@ -143,7 +144,13 @@ class ParadoxReader : public TableReader
             PX_delete(m_px.release());
             notExpectedFormat();
         }
-        PX_set_parameter(m_px.get(), "targetencoding", "UTF-8");
+        // Text is read in the table's code page by the code-page reader
+        // every other source uses, not by pxlib's conversion, which gives
+        // nothing for a value whose UTF-8 is over twice its stored size (a
+        // full field of Thai, or of Windows-1252's curly quotes).
+        float codePage = 0;
+        PX_get_value(m_px.get(), "codepage", &codePage);
+        m_decoder = CodePageDecoder::forCodePage(int(codePage));
         const QString blobs = blobPath(path);
         if (!blobs.isEmpty())
             PX_set_blob_file(m_px.get(), QFile::encodeName(blobs).constData());
@@ -163,7 +170,7 @@ class ParadoxReader : public TableReader
     {
         ImportReader::TableInfo info{m_name};
         for (const pxfield_t *f : m_fields)
-            info.columns << QString::fromLocal8Bit(f->px_fname);
+            info.columns << decoded(f->px_fname);
         info.rows = qMax(PX_get_num_records(m_px.get()), 0);
         return {info};
     }
@@ -188,14 +195,24 @@ class ParadoxReader : public TableReader
     }
 
   private:
-    static QVariant text(pxdoc_t *px, char *value)
+    // Text the table holds in its code page; a code page this system cannot
+    // read is read as other text from outside is.
+    QString decoded(QByteArrayView bytes) const
     {
-        const QString s = QString::fromUtf8(value);
+        return m_decoder ? (*m_decoder)(bytes) : decodeUtf8OrWindows1252(bytes);
+    }
+
+    // A value pxlib gave, freed once read.
+    QVariant text(pxdoc_t *px, char *value, qsizetype size) const
+    {
+        const QString s = decoded(QByteArrayView(value, size));
         px->free(px, value);
         return s.isEmpty() ? QVariant() : QVariant(s);
     }
 
-    static QVariant fieldValue(pxdoc_t *px, char *data, const pxfield_t *f)
+    QVariant text(pxdoc_t *px, char *value) const { return text(px, value, qsizetype(std::strlen(value))); }
+
+    QVariant fieldValue(pxdoc_t *px, char *data, const pxfield_t *f) const
     {
         switch (f->px_ftype) {
         case pxfAlpha: {
@@ -247,9 +264,7 @@ class ParadoxReader : public TableReader
             int size = 0;
             if (PX_get_data_blob(px, data, f->px_flen, &mod, &size, &value) <= 0 || !value)
                 return {};
-            const QString s = QString::fromLocal8Bit(value, size);
-            px->free(px, value);
-            return s.isEmpty() ? QVariant() : QVariant(s);
+            return text(px, value, size);
         }
         default:
             return {};
@@ -260,6 +275,7 @@ class ParadoxReader : public TableReader
     QString m_error;
     std::unique_ptr<pxdoc_t, PxCloser> m_px;
     QList<pxfield_t *> m_fields;
+    std::optional<CodePageDecoder> m_decoder;
 };
 
 } // namespace
